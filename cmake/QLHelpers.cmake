@@ -1,0 +1,90 @@
+# Build helpers shared by every component.
+
+set(QL_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundles CACHE INTERNAL "where bundles are laid out")
+set(QL_TESTDATA_DIR ${CMAKE_SOURCE_DIR} CACHE INTERNAL "source root, for tests that read testdata/")
+
+# ql_add_bundle(<target> NAME <BundleName> INFO_PLIST <template> [EXECUTABLE <name>]
+#               [RESOURCES <file>...] [RESOURCE_DIRS <dir>...] [OUTPUT_DIR <dir>])
+# Lays a MODULE target out as <BundleName>.plugin/Contents/{Info.plist,Linux/<exe>.so,Resources/}.
+# The Info.plist template is configured with @QL_BUNDLE_EXECUTABLE@ and @QL_BUNDLE_NAME@.
+# A RESOURCES entry may be "src=>dest" to rename the file inside Resources/.
+function(ql_add_bundle target)
+  cmake_parse_arguments(B "" "NAME;INFO_PLIST;EXECUTABLE;OUTPUT_DIR" "RESOURCES;RESOURCE_DIRS" ${ARGN})
+  if(NOT B_NAME)
+    set(B_NAME ${target})
+  endif()
+  if(NOT B_EXECUTABLE)
+    set(B_EXECUTABLE ${target})
+  endif()
+  if(NOT B_OUTPUT_DIR)
+    set(B_OUTPUT_DIR ${QL_BUNDLE_DIR})
+  endif()
+  set(contents ${B_OUTPUT_DIR}/${B_NAME}.plugin/Contents)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${B_EXECUTABLE}
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${contents}/Linux
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  set(QL_BUNDLE_EXECUTABLE ${B_EXECUTABLE}.so)
+  set(QL_BUNDLE_NAME ${B_NAME})
+  configure_file(${B_INFO_PLIST} ${contents}/Info.plist @ONLY)
+  file(MAKE_DIRECTORY ${contents}/Resources)
+  set(copies "")
+  foreach(res IN LISTS B_RESOURCES)
+    if(res MATCHES "^(.*)=>(.*)$")
+      set(src ${CMAKE_MATCH_1})
+      set(dst ${CMAKE_MATCH_2})
+    else()
+      set(src ${res})
+      get_filename_component(dst ${res} NAME)
+    endif()
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src} ${contents}/Resources/${dst})
+  endforeach()
+  foreach(dir IN LISTS B_RESOURCE_DIRS)
+    if(NOT IS_ABSOLUTE ${dir})
+      set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    endif()
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir} ${contents}/Resources)
+  endforeach()
+  if(copies)
+    add_custom_command(TARGET ${target} POST_BUILD ${copies} VERBATIM)
+  endif()
+  set_property(TARGET ${target} PROPERTY QL_BUNDLE_PATH ${B_OUTPUT_DIR}/${B_NAME}.plugin)
+endfunction()
+
+# ql_add_test(<name> SOURCES <file>... [LIBS <lib>...] [DEPENDS <target>...] [LABELS <label>...])
+# One GoogleTest executable beside its code; each TEST becomes a CTest case.
+function(ql_add_test name)
+  if(NOT QL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    QL_BUNDLE_DIR="${QL_BUNDLE_DIR}"
+    QL_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# ql_add_bench(<name> SOURCES <file>... [LIBS <lib>...]): a Google Benchmark program in bench/.
+function(ql_add_bench name)
+  if(NOT QL_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(BM "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${BM_SOURCES})
+  target_link_libraries(${name} PRIVATE ${BM_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
