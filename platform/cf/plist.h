@@ -1,0 +1,23 @@
+// XML property lists in Apple's format, read and written through libplist.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/cf/value.h"
+
+namespace cf {
+
+// Parses a whole XML property list. A malformed or truncated document answers nullopt (never a
+// partial tree) and, when `error` is given, a one-line reason.
+std::optional<Value> readPlist(std::string_view xml, std::string* error = nullptr);
+std::optional<Value> readPlistFile(const std::string& path, std::string* error = nullptr);
+
+// Serialises to XML. Object and pointer values cannot be stored: nullopt and a reason.
+std::optional<std::string> writePlist(const Value& root, std::string* error = nullptr);
+// Writes whole or not at all: a temporary file in the same folder, then rename. An existing file
+// is kept when anything fails.
+bool writePlistFile(const std::string& path, const Value& root, std::string* error = nullptr);
+
+}  // namespace cf
