@@ -1,0 +1,48 @@
+// System queries: the system version, the tick clock, the metric setting, thread yielding,
+// keeping the computer awake, and the user's and the computer's names.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+typedef uint32_t OSType;
+typedef int32_t SInt32;
+typedef uint32_t UInt32;
+typedef int16_t OSErr;
+
+// Identical redefinitions are allowed, so other stand-ins may define the same codes.
+#define noErr 0
+#define paramErr (-50)
+#define gestaltUnknownErr (-5550)
+#define gestaltUndefSelectorErr (-5551)
+
+// Selector 'sysv': the system version as packed hexadecimal digits (0x1068 is 10.6.8).
+inline constexpr OSType gestaltSystemVersion = 0x73797376;
+
+// Answers a selector into *response. Unknown selectors give gestaltUndefSelectorErr and a null
+// response gives paramErr; *response is then left alone.
+OSErr Gestalt(OSType selector, SInt32* response);
+// Sixtieths of a second since the process started, from the monotonic clock.
+UInt32 TickCount();
+// True unless the user's measurement locale is the US customary one.
+bool IsMetric();
+// Lets other threads run; always noErr.
+OSErr YieldToAnyThread();
+
+namespace sys {
+
+// Requests to keep the computer awake, counted in pairs. Nothing on this platform needs
+// them, so they only count; an end without a begin is ignored.
+void beginKeepAwake();
+void endKeepAwake();
+int keepAwakeCount();
+
+// $HOME, or the password entry's home folder when it is unset or empty; "" when neither.
+std::string homeFolder();
+// The password entry's login name, else $USER; "" when neither.
+std::string userName();
+// The host name; "" when it cannot be read.
+std::string computerName();
+
+}  // namespace sys
