@@ -76,7 +76,11 @@ function(ql_add_test name)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # ql_add_bench(<name> SOURCES <file>... [LIBS <lib>...]): a Google Benchmark program in bench/.
