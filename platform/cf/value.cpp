@@ -23,23 +23,23 @@ std::size_t Array::size() const { return impl_ ? impl_->size() : 0; }
 
 Value Array::at(std::size_t i) const { return impl_ && i < impl_->size() ? (*impl_)[i] : Value(); }
 
-void Array::push_back(Value v) {
+void Array::push_back(Value v) const {
     if (impl_) impl_->push_back(std::move(v));
 }
 
-void Array::set(std::size_t i, Value v) {
+void Array::set(std::size_t i, Value v) const {
     if (impl_ && i < impl_->size()) (*impl_)[i] = std::move(v);
 }
 
-void Array::insert(std::size_t i, Value v) {
+void Array::insert(std::size_t i, Value v) const {
     if (impl_ && i <= impl_->size()) impl_->insert(impl_->begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
 }
 
-void Array::remove(std::size_t i) {
+void Array::remove(std::size_t i) const {
     if (impl_ && i < impl_->size()) impl_->erase(impl_->begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-void Array::clear() {
+void Array::clear() const {
     if (impl_) impl_->clear();
 }
 
@@ -79,7 +79,7 @@ Value Dictionary::get(std::string_view key) const {
     return Value();
 }
 
-void Dictionary::set(std::string_view key, Value v) {
+void Dictionary::set(std::string_view key, Value v) const {
     if (!impl_) return;
     for (auto& e : *impl_) {
         if (e.first == key) {
@@ -90,13 +90,13 @@ void Dictionary::set(std::string_view key, Value v) {
     impl_->emplace_back(std::string(key), std::move(v));
 }
 
-void Dictionary::remove(std::string_view key) {
+void Dictionary::remove(std::string_view key) const {
     if (!impl_) return;
     impl_->erase(std::remove_if(impl_->begin(), impl_->end(), [&](const Entry& e) { return e.first == key; }),
                  impl_->end());
 }
 
-void Dictionary::clear() {
+void Dictionary::clear() const {
     if (impl_) impl_->clear();
 }
 

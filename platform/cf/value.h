@@ -122,11 +122,11 @@ public:
     bool empty() const { return size() == 0; }
     // Out-of-range reads answer a null Value.
     Value at(std::size_t i) const;
-    void push_back(Value v);
-    void set(std::size_t i, Value v);  // ignored when out of range
-    void insert(std::size_t i, Value v);
-    void remove(std::size_t i);
-    void clear();
+    void push_back(Value v) const;
+    void set(std::size_t i, Value v) const;  // ignored when out of range
+    void insert(std::size_t i, Value v) const;
+    void remove(std::size_t i) const;
+    void clear() const;
 
     std::vector<Value>::const_iterator begin() const;
     std::vector<Value>::const_iterator end() const;
@@ -141,6 +141,7 @@ private:
     friend class Value;
 };
 
+// Mutators are const: they change the shared contents, not the handle.
 // Keys keep their insertion order; set() on an existing key replaces the value in place.
 class Dictionary {
 public:
@@ -155,9 +156,9 @@ public:
     bool contains(std::string_view key) const;
     // A missing key answers a null Value.
     Value get(std::string_view key) const;
-    void set(std::string_view key, Value v);
-    void remove(std::string_view key);
-    void clear();
+    void set(std::string_view key, Value v) const;
+    void remove(std::string_view key) const;
+    void clear() const;
     std::vector<std::string> keys() const;
 
     std::vector<Entry>::const_iterator begin() const;

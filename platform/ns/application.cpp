@@ -1,0 +1,156 @@
+#include "platform/ns/application.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace ns {
+
+namespace {
+
+bool matches(std::uint64_t mask, int type) { return mask == kAnyEventMask || (mask & eventMask(type)) != 0; }
+
+}  // namespace
+
+Application& Application::shared() {
+    static Application app;
+    return app;
+}
+
+void Application::postEvent(Event event, bool atStart) {
+    if (event.timestamp == 0) event.timestamp = currentClock().nowSeconds();
+    {
+        std::lock_guard lock(mutex_);
+        if (atStart) {
+            queue_.push_front(std::move(event));
+        } else {
+            queue_.push_back(std::move(event));
+        }
+    }
+    RunLoop::main().wake();
+}
+
+std::optional<Event> Application::take(std::uint64_t mask, bool dequeue) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Event& e) { return matches(mask, e.type); });
+    if (it == queue_.end()) return std::nullopt;
+    Event event = *it;
+    if (dequeue) queue_.erase(it);
+    return event;
+}
+
+std::optional<Event> Application::nextEvent(std::uint64_t mask, double untilSeconds, bool dequeue,
+                                             RunLoopModes mode) {
+    if (!MainThread::isMainThread()) return std::nullopt;
+    if (auto event = take(mask, dequeue)) return event;
+    RunLoop& loop = RunLoop::main();
+    if (untilSeconds == 0) {
+        loop.runOnce(0, mode);
+        return take(mask, dequeue);
+    }
+    std::optional<Event> event;
+    loop.runUntil(
+        [&] {
+            event = take(mask, dequeue);
+            return event.has_value();
+        },
+        untilSeconds, mode);
+    return event;
+}
+
+void Application::sendEvent(const Event& event) {
+    EventHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = handler_;
+    }
+    if (handler) handler(event);
+}
+
+void Application::setEventHandler(EventHandler handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void Application::postPeriodic() {
+    {
+        std::lock_guard lock(mutex_);
+        // Coalesced: a pump that has not come round yet needs only one.
+        if (std::any_of(queue_.begin(), queue_.end(), [](const Event& e) { return e.type == Event::Periodic; })) {
+            return;
+        }
+    }
+    Event event;
+    event.type = Event::Periodic;
+    postEvent(std::move(event));
+}
+
+void Application::startPeriodicEvents(double delaySeconds, double periodSeconds) {
+    RunLoop& loop = RunLoop::main();
+    const Clock::TimePoint first = deadlineAfter(currentClock().now(), toDuration(delaySeconds));
+    Timer timer = loop.addTimer(first, periodSeconds, true, [this] { postPeriodic(); }, kCommonRunLoopModes);
+    Timer previous;
+    {
+        std::lock_guard lock(mutex_);
+        previous = std::exchange(periodic_, timer);
+    }
+    previous.invalidate();
+}
+
+void Application::stopPeriodicEvents() {
+    Timer timer;
+    {
+        std::lock_guard lock(mutex_);
+        timer = std::exchange(periodic_, Timer{});
+        queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                    [](const Event& e) { return e.type == Event::Periodic; }),
+                     queue_.end());
+    }
+    timer.invalidate();
+}
+
+bool Application::stopped(const std::shared_ptr<ModalSession>& session) const {
+    std::lock_guard lock(mutex_);
+    return session->stopped;
+}
+
+int Application::runModal() {
+    if (!MainThread::isMainThread()) return kModalResponseAbort;
+    auto session = std::make_shared<ModalSession>();
+    {
+        std::lock_guard lock(mutex_);
+        modal_.push_back(session);
+    }
+    RunLoop& loop = RunLoop::main();
+    while (!stopped(session)) {
+        std::optional<Event> event;
+        loop.runUntil(
+            [&] {
+                if (stopped(session)) return true;
+                event = take(kAnyEventMask, true);
+                return event.has_value();
+            },
+            -1, kModalPanelRunLoopMode);
+        if (event) sendEvent(*event);
+    }
+    std::lock_guard lock(mutex_);
+    modal_.erase(std::find(modal_.begin(), modal_.end(), session));
+    return session->code;
+}
+
+void Application::stopModal(int code) {
+    {
+        std::lock_guard lock(mutex_);
+        if (modal_.empty() || modal_.back()->stopped) return;
+        modal_.back()->stopped = true;
+        modal_.back()->code = code;
+    }
+    RunLoop::main().wake();
+}
+
+int Application::modalDepth() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(modal_.size());
+}
+
+}  // namespace ns

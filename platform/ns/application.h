@@ -1,0 +1,112 @@
+// The application's event queue and modal loops, on the main thread.
+//
+// Events are posted from any thread and taken on the main thread by nextEvent(), which runs the
+// main run loop (queued calls, timers) while it waits. sendEvent() hands an event to the handler
+// that the user-interface toolkit installs. Periodic events bound a wait that no other event ends.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ns/run_loop.h"
+
+namespace ns {
+
+struct Event {
+    // Event types (the numbering the masks use).
+    static constexpr int LeftMouseDown = 1;
+    static constexpr int LeftMouseUp = 2;
+    static constexpr int RightMouseDown = 3;
+    static constexpr int RightMouseUp = 4;
+    static constexpr int MouseMoved = 5;
+    static constexpr int LeftMouseDragged = 6;
+    static constexpr int KeyDown = 10;
+    static constexpr int KeyUp = 11;
+    static constexpr int FlagsChanged = 12;
+    static constexpr int ApplicationDefined = 15;
+    static constexpr int Periodic = 16;
+    static constexpr int ScrollWheel = 22;
+
+    int type = 0;
+    int windowNumber = 0;    // 0: no window
+    double x = 0, y = 0;     // location, in the window's coordinates
+    unsigned modifierFlags = 0;
+    int keyCode = 0;
+    std::string characters;  // typed text of a key event
+    std::int64_t data1 = 0, data2 = 0;
+    double timestamp = 0;    // seconds on currentClock(), set by postEvent when 0
+};
+
+// Mask bit of one event type (1 << 16 for Periodic); 0 for a type outside 0..63.
+constexpr std::uint64_t eventMask(int type) {
+    return type >= 0 && type < 64 ? std::uint64_t{1} << type : 0;
+}
+inline constexpr std::uint64_t kAnyEventMask = ~std::uint64_t{0};  // also matches types outside 0..63
+
+// Codes of a modal loop that was stopped without one, or could not run.
+inline constexpr int kModalResponseStop = -1000;
+inline constexpr int kModalResponseAbort = -1001;
+
+class Application {
+public:
+    using EventHandler = std::function<void(const Event&)>;
+
+    static Application& shared();
+
+    // Any thread, never blocks: adds the event at the end of the queue (or at its start) and wakes
+    // the main loop.
+    void postEvent(Event event, bool atStart = false);
+
+    // Main thread only (elsewhere answers nothing at once). The first queued event whose type is
+    // in mask, removed from the queue when dequeue is set. When none is queued it runs the main
+    // loop in mode until one arrives or untilSeconds have passed (0: one turn without waiting;
+    // negative or infinite: no limit), so queued calls and timers run meanwhile.
+    std::optional<Event> nextEvent(std::uint64_t mask, double untilSeconds, bool dequeue,
+                                   RunLoopModes mode = kDefaultRunLoopMode);
+
+    // Main thread: hands the event to the installed handler (nothing happens without one).
+    void sendEvent(const Event& event);
+    // Any thread: installs the dispatcher of sendEvent (an empty handler removes it).
+    void setEventHandler(EventHandler handler);
+
+    // Main thread: posts Periodic events on the main loop, in every mode, the first after
+    // delaySeconds (0: on the next turn), then every periodSeconds. At most one is queued at a
+    // time. Starting again replaces the previous schedule; stopping also drops queued Periodic
+    // events.
+    void startPeriodicEvents(double delaySeconds, double periodSeconds);
+    void stopPeriodicEvents();
+
+    // Main thread only (elsewhere answers kModalResponseAbort at once). Runs a modal loop: the
+    // main loop in the modal-panel mode, dispatching every event through sendEvent, until
+    // stopModal() is called; answers the code given to it. A loop run from inside a modal loop
+    // nests; stopModal() always stops the innermost running one.
+    int runModal();
+    // Any thread, from inside a handler as a rule: stops the innermost modal loop once its current
+    // callback returns. Its first stop code counts; without a running modal loop nothing happens.
+    void stopModal(int code = kModalResponseStop);
+    int modalDepth() const;
+
+private:
+    struct ModalSession {
+        bool stopped = false;
+        int code = kModalResponseStop;
+    };
+
+    std::optional<Event> take(std::uint64_t mask, bool dequeue);
+    bool stopped(const std::shared_ptr<ModalSession>& session) const;
+    void postPeriodic();
+
+    mutable std::mutex mutex_;
+    std::deque<Event> queue_;
+    EventHandler handler_;
+    Timer periodic_;
+    std::vector<std::shared_ptr<ModalSession>> modal_;  // innermost last
+};
+
+}  // namespace ns

@@ -1,0 +1,143 @@
+// Run loops, timers and the main thread.
+//
+// Every thread has a run loop (RunLoop::current()); the main thread's is RunLoop::main(). A loop
+// holds queued calls and timers and runs them only while its own thread runs it (runOnce,
+// runUntil, or the event waits and modal loops of application.h), each callback with no lock held,
+// so a callback may queue, add timers or run the loop again (a nested loop). Every timed wait goes
+// through currentClock(), so a ManualClock runs timers and time-outs in virtual time.
+//
+// Modes: a loop runs in one mode at a time, and a queued call or timer runs only in the modes it
+// was given. Plain loops and event waits run in the default mode, modal loops in the modal-panel
+// mode; so a call queued for the default mode waits while the main thread runs a modal loop.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/ns/clock.h"
+
+namespace ns {
+
+using RunLoopModes = unsigned;  // a set of the modes below
+inline constexpr RunLoopModes kDefaultRunLoopMode = 1u << 0;
+inline constexpr RunLoopModes kModalPanelRunLoopMode = 1u << 1;
+inline constexpr RunLoopModes kEventTrackingRunLoopMode = 1u << 2;
+inline constexpr RunLoopModes kCommonRunLoopModes =
+    kDefaultRunLoopMode | kModalPanelRunLoopMode | kEventTrackingRunLoopMode;
+
+namespace detail {
+struct TimerState;
+}
+
+// Handle of a timer on a run loop. Copies share the timer; dropping the handle does not stop it.
+class Timer {
+public:
+    Timer() = default;  // no timer
+    // Any thread: the timer fires no more. A firing already running on the loop's thread completes.
+    void invalidate();
+    // False once invalidated, once a one-shot timer has fired, or when its loop's thread ended.
+    bool isValid() const;
+
+private:
+    explicit Timer(std::shared_ptr<detail::TimerState> state) : state_(std::move(state)) {}
+    std::shared_ptr<detail::TimerState> state_;
+    friend class RunLoop;
+};
+
+class RunLoop {
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    explicit RunLoop(Token);  // loops are made by current() and main() only
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // The calling thread's loop (the main loop on the main thread). A thread's own loop lives as
+    // long as the thread.
+    static RunLoop& current();
+    // The main thread's loop. It exists before the main thread is marked, so calls queued early
+    // run once the main thread runs it.
+    static RunLoop& main();
+
+    // Any thread, never blocks: queues fn to run on the loop's thread in one of modes. Queued calls
+    // run in the order queued.
+    void perform(std::function<void()> fn, RunLoopModes modes = kDefaultRunLoopMode);
+
+    // Any thread, never blocks: a timer that first fires after intervalSeconds (or at fireDate on
+    // currentClock()'s time line), then, when repeats, every intervalSeconds (at least 0.1 ms).
+    // A repeating timer that falls behind skips the missed fires. A timer does not fire again
+    // while its own handler runs (in a nested loop).
+    Timer addTimer(double intervalSeconds, bool repeats, std::function<void()> fn,
+                   RunLoopModes modes = kDefaultRunLoopMode);
+    Timer addTimer(Clock::TimePoint fireDate, double intervalSeconds, bool repeats, std::function<void()> fn,
+                   RunLoopModes modes = kDefaultRunLoopMode);
+
+    // Only on the loop's own thread, in one mode. One turn: runs the queued calls and due timers
+    // of that mode; when there were none, waits up to maxWaitSeconds (0: no wait; negative or
+    // infinite: no limit) for the next timer or queued call and runs what is due then. Answers
+    // whether anything ran.
+    bool runOnce(double maxWaitSeconds, RunLoopModes mode = kDefaultRunLoopMode);
+
+    // Only on the loop's own thread: runs turns until done() holds (answers true) or
+    // timeoutSeconds have passed on currentClock() (answers false; negative or infinite: no
+    // limit). done() is tested before every turn, so a predicate that already holds runs nothing;
+    // a loop woken by wake() or by queued work tests it again.
+    bool runUntil(const std::function<bool()>& done, double timeoutSeconds,
+                  RunLoopModes mode = kDefaultRunLoopMode);
+
+    // Any thread: ends the current wait of the loop so that runUntil tests its predicate again.
+    void wake();
+
+private:
+    struct Call {
+        std::uint64_t seq;
+        RunLoopModes modes;
+        std::function<void()> fn;
+    };
+
+    bool turn(Clock::Duration maxWait, RunLoopModes mode, std::uint64_t seenGeneration);
+    bool runDue(RunLoopModes mode);
+    std::uint64_t generation() const;
+    void adoptFrom(RunLoop& other);  // moves other's calls and timers here (marking the main thread)
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Call> calls_;
+    std::vector<std::shared_ptr<detail::TimerState>> timers_;
+    std::uint64_t nextSeq_ = 0;
+    std::uint64_t generation_ = 0;  // bumped by every change a waiting loop must notice
+
+    friend class MainThread;
+};
+
+// On the calling thread's loop: runs fn once after seconds (0: on the next turn).
+Timer performAfterDelay(std::function<void()> fn, double seconds, RunLoopModes modes = kDefaultRunLoopMode);
+
+// Which thread is the main thread is the caller's decision: the program (or each test) marks it.
+class MainThread {
+public:
+    // Makes the calling thread the main thread; calls and timers it had on its own loop move to
+    // the main loop. Marking another thread later moves the mark (the main loop stays the same).
+    static void markMainThread();
+    static bool isMainThread();
+    static bool hasMainThread();
+    static std::thread::id mainThreadId();  // std::thread::id{} when none is marked
+
+    // Queues fn to the main loop in modes. Without waitUntilDone it returns at once (also on the
+    // main thread: fn runs on a later turn). With waitUntilDone it runs fn at once on the main
+    // thread and otherwise blocks until the main thread has run it; the main thread must then be
+    // running its loop in one of modes, or the caller waits until it does.
+    static void performOnMainThread(std::function<void()> fn, bool waitUntilDone,
+                                    RunLoopModes modes = kDefaultRunLoopMode);
+};
+
+}  // namespace ns
