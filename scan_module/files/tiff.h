@@ -1,0 +1,27 @@
+// The scan module's image files: uncompressed single-strip TIFF with the directory at byte 8 and the
+// pixels at byte 256, written from and read into an smBITMAP_5.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "scan_module/files/sm_bitmap.h"
+
+// The TIFF header and directory occupy the first kTiffPixelOffset bytes; the rows follow unpadded.
+inline constexpr std::uint32_t kTiffPixelOffset = 256;
+
+// Writes the store's window (after Reset) to `path`, replacing any old file. `order` 0 writes "II",
+// non-zero "MM"; `invert` inverts the rows of a one-sample store. 0, kSmErrMemory (also for an image
+// whose strip would not fit a 32-bit count), kSmErrOpen, kSmErrWrite, or the store's own read error.
+std::int32_t SaveTiff(const std::string& path, smBITMAP_5& bitmap, std::int32_t order, std::int32_t invert);
+
+// Reads a file in the form that SaveTiff writes into a new memory store (mode 0, boundary 1) whose
+// file fallback is `file` (empty for none). The store is not Reset. 0, kSmErrMemory, kSmErrOpen,
+// kSmErrRead (short pixel data) or kSmErrFormat; on failure `out` is empty.
+std::int32_t LoadTiff(const std::string& path, std::unique_ptr<smBITMAP_5>& out, std::string_view file);
+
+// As SaveTiff, for a file that must not exist yet: never replaces a file nor follows a link planted
+// at `path` (temporary names are predictable).
+std::int32_t SaveTiffToNewFile(const std::string& path, smBITMAP_5& bitmap, std::int32_t order, std::int32_t invert);
