@@ -1,0 +1,89 @@
+#include "host/testing/twain_harness.h"
+
+#include "host/dsm/dsm.h"
+#include "platform/ns/run_loop.h"
+
+namespace twain_testing {
+
+std::string defaultBundlePath() { return std::string(QL_HARNESS_BUNDLE_DIR) + "/twain_source.plugin"; }
+
+std::string modelBundlePath(std::string_view model) {
+    return std::string(QL_HARNESS_BUNDLE_DIR) + "/twain_source-" + std::string(model) + ".plugin";
+}
+
+TwainHarness::TwainHarness(TW_IDENTITY app) : app_(app) {
+    ns::MainThread::markMainThread();
+    twain_dsm::resetForTesting();
+}
+
+TwainHarness::~TwainHarness() {
+    if (sourceOpen_) closeSource();
+    if (managerOpen_) dsm(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
+    twain_dsm::resetForTesting();
+}
+
+bool TwainHarness::load(const std::string& bundlePath, std::string* error) {
+    if (!twain_dsm::registerSource(bundlePath, error)) return false;
+    if (dsm(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr) != TWRC_SUCCESS) {
+        if (error) *error = "the source manager did not open";
+        return false;
+    }
+    managerOpen_ = true;
+    TW_CALLBACK callback{};
+    callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&TwainHarness::onCallback);
+    callback.RefCon = this;
+    dsm(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
+    if (dsm(DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &source_) != TWRC_SUCCESS) {
+        if (error) *error = "no source to select";
+        return false;
+    }
+    return true;
+}
+
+TW_UINT16 TwainHarness::ds(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
+    return DSM_Entry(&app_, &source_, DG, DAT, MSG, data);
+}
+
+TW_UINT16 TwainHarness::dsm(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
+    return DSM_Entry(&app_, nullptr, DG, DAT, MSG, data);
+}
+
+TW_UINT16 TwainHarness::conditionCode() {
+    TW_STATUS status{};
+    ds(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    return status.ConditionCode;
+}
+
+TW_UINT16 TwainHarness::openSource() {
+    TW_UINT16 rc = dsm(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_);
+    if (rc == TWRC_SUCCESS) sourceOpen_ = true;
+    return rc;
+}
+
+TW_UINT16 TwainHarness::closeSource() {
+    TW_UINT16 rc = dsm(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source_);
+    sourceOpen_ = false;
+    return rc;
+}
+
+bool TwainHarness::runMainThreadUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    return ns::RunLoop::main().runUntil(done, timeoutSeconds);
+}
+
+void TwainHarness::turnMainThread() { ns::RunLoop::main().runOnce(0); }
+
+std::vector<HarnessCallback> TwainHarness::callbacks() const {
+    std::lock_guard<std::mutex> lock(callbacksLock_);
+    return callbacks_;
+}
+
+TW_UINT16 TwainHarness::onCallback(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16 MSG,
+                                   TW_MEMREF refCon) {
+    auto* self = static_cast<TwainHarness*>(refCon);
+    if (!self) return TWRC_FAILURE;
+    std::lock_guard<std::mutex> lock(self->callbacksLock_);
+    self->callbacks_.push_back({MSG, std::this_thread::get_id(), ns::currentClock().now()});
+    return TWRC_SUCCESS;
+}
+
+}  // namespace twain_testing

@@ -1,0 +1,165 @@
+#include "host/twain-scan/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace twain_scan {
+
+namespace {
+
+// Largest resolution and frame edge a TWAIN fixed-point number carries.
+constexpr int kMaxResolution = 32767;
+constexpr double kMaxInches = 32767.0;
+constexpr int kMaxPages = 100000;
+// Characters of a Pascal identity string.
+constexpr std::size_t kMaxIdentityText = 32;
+
+std::optional<int> parseInt(std::string_view s) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseReal(std::string_view s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep, std::size_t maxParts) {
+    std::vector<std::string_view> parts;
+    while (parts.size() + 1 < maxParts) {
+        auto at = s.find(sep);
+        if (at == std::string_view::npos) break;
+        parts.push_back(s.substr(0, at));
+        s.remove_prefix(at + 1);
+    }
+    parts.push_back(s);
+    return parts;
+}
+
+bool takes(const std::vector<std::string>& given, std::string_view option) {
+    return std::find(given.begin(), given.end(), option) != given.end();
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    ScanOptions o;
+    auto error = [&](std::string reason) {
+        result.error = std::move(reason);
+        return result;
+    };
+    bool depthGiven = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            result.help = true;
+            return result;
+        }
+        static const std::vector<std::string_view> kFlags = {"--no-ui", "--trace"};
+        static const std::vector<std::string_view> kValued = {"--source", "--host-identity", "--transfer",
+                                                              "--resolution", "--mode", "--depth",
+                                                              "--frame", "--pages", "-o"};
+        const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
+        const bool valued = std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
+        if (!flag && !valued) return error("unknown argument " + arg);
+        if (takes(o.given, arg)) return error(arg + " given twice");
+        o.given.push_back(arg);
+        if (arg == "--no-ui") {
+            o.noUI = true;
+            continue;
+        }
+        if (arg == "--trace") {
+            o.trace = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) return error(arg + " needs a value");
+        const std::string& value = args[++i];
+
+        if (arg == "--source") {
+            if (value.empty()) return error("--source needs a bundle path");
+            o.source = value;
+        } else if (arg == "--host-identity") {
+            auto parts = split(value, '/', 3);
+            if (parts.size() != 3) return error("--host-identity wants MANUFACTURER/FAMILY/PRODUCT");
+            for (auto p : parts)
+                if (p.size() > kMaxIdentityText)
+                    return error("--host-identity: \"" + std::string(p) + "\" is longer than 32 bytes");
+            o.hostIdentity = HostName{std::string(parts[0]), std::string(parts[1]), std::string(parts[2])};
+        } else if (arg == "--transfer") {
+            if (value == "memory") o.transfer = Transfer::Memory;
+            else if (value == "native") o.transfer = Transfer::Native;
+            else if (value == "file") o.transfer = Transfer::File;
+            else return error("--transfer wants memory, native or file, not " + value);
+        } else if (arg == "--resolution") {
+            auto dpi = parseInt(value);
+            if (!dpi || *dpi < 1 || *dpi > kMaxResolution)
+                return error("--resolution wants dots per inch from 1 to 32767, not " + value);
+            o.resolution = *dpi;
+        } else if (arg == "--mode") {
+            if (value == "bw") o.mode = Mode::BW;
+            else if (value == "gray") o.mode = Mode::Gray;
+            else if (value == "color") o.mode = Mode::Color;
+            else return error("--mode wants bw, gray or color, not " + value);
+        } else if (arg == "--depth") {
+            auto depth = parseInt(value);
+            if (!depth || (*depth != 1 && *depth != 8 && *depth != 16))
+                return error("--depth wants 1, 8 or 16, not " + value);
+            o.depth = *depth;
+            depthGiven = true;
+        } else if (arg == "--frame") {
+            auto parts = split(value, ',', 5);
+            if (parts.size() != 4) return error("--frame wants LEFT,TOP,RIGHT,BOTTOM in inches");
+            double edge[4];
+            for (int k = 0; k < 4; ++k) {
+                auto v = parseReal(parts[k]);
+                if (!v || *v < 0 || *v > kMaxInches) return error("--frame: bad edge " + std::string(parts[k]));
+                edge[k] = *v;
+            }
+            if (edge[0] >= edge[2] || edge[1] >= edge[3])
+                return error("--frame: LEFT must be below RIGHT and TOP below BOTTOM");
+            o.frame = Frame{edge[0], edge[1], edge[2], edge[3]};
+        } else if (arg == "--pages") {
+            auto n = parseInt(value);
+            if (!n || *n < 1 || *n > kMaxPages) return error("--pages wants a count from 1 to 100000, not " + value);
+            o.pages = *n;
+        } else if (arg == "-o") {
+            if (value.empty()) return error("-o needs a file name");
+            o.output = value;
+        }
+    }
+
+    // A black-and-white page has one bit per pixel; gray and colour pages 8 or 16 per sample.
+    if (!depthGiven) o.depth = o.mode == Mode::BW ? 1 : 8;
+    if ((o.mode == Mode::BW) != (o.depth == 1))
+        return error("--depth " + std::to_string(o.depth) + " does not go with that --mode");
+    if (o.pages > 1 && o.output.find("%d") == std::string::npos)
+        return error("-o needs \"%d\" in its name for several pages");
+    result.options = std::move(o);
+    return result;
+}
+
+std::optional<std::string> unavailableOption(const ScanOptions& options) {
+    // This host opens and closes the data source; no scanning road is built yet.
+    static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--transfer", "--resolution", "--mode",
+                                                              "--depth",  "--frame",    "--pages",      "-o"};
+    for (const auto& option : options.given) {
+        if (std::find(kScanOptions.begin(), kScanOptions.end(), option) == kScanOptions.end()) continue;
+        std::string what = option;
+        if (option == "--transfer") {
+            what += options.transfer == Transfer::Memory ? " memory"
+                    : options.transfer == Transfer::Native ? " native"
+                                                            : " file";
+        }
+        return what + " is not available yet: this host only opens and closes the data source";
+    }
+    return std::nullopt;
+}
+
+}  // namespace twain_scan

@@ -1,0 +1,60 @@
+// The command line of twain-scan:
+//   twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]
+//              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
+//              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twain_scan {
+
+enum class Transfer { Memory, Native, File };
+enum class Mode { BW, Gray, Color };
+
+struct HostName {
+    std::string manufacturer, productFamily, productName;
+};
+
+struct Frame {
+    double left = 0, top = 0, right = 0, bottom = 0;  // inches
+};
+
+struct ScanOptions {
+    std::string source;  // empty: the data source of the build
+    std::optional<HostName> hostIdentity;
+    bool noUI = true;
+    Transfer transfer = Transfer::Memory;
+    int resolution = 300;
+    Mode mode = Mode::Color;
+    int depth = 8;
+    std::optional<Frame> frame;  // none: the whole area
+    int pages = 1;
+    bool trace = false;
+    std::string output = "scan.tiff";  // a TIFF; "%d" numbers the pages of a multi-page scan
+
+    // The options the command line named, in its order (without their values).
+    std::vector<std::string> given;
+};
+
+struct ParseResult {
+    std::optional<ScanOptions> options;
+    bool help = false;
+    std::string error;  // one line, when options is empty and help is not set
+};
+
+inline constexpr std::string_view kUsage =
+    "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]\n"
+    "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
+    "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n";
+
+// Reads the arguments after the program name. Every value is checked here.
+ParseResult parseOptions(const std::vector<std::string>& args);
+
+// The reason why the host cannot do what the options ask yet, for the first option given whose
+// road is not built; nullopt when it can do all of it.
+std::optional<std::string> unavailableOption(const ScanOptions& options);
+
+}  // namespace twain_scan
