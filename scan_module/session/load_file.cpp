@@ -1,0 +1,46 @@
+#include "scan_module/session/load_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+std::int32_t LoadFileToMemory(const char* path, void** block, std::int32_t* size) {
+    if (!block || !size) return -1;
+    *block = nullptr;
+    *size = 0;
+    if (!path) return -1;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        st.st_size > std::numeric_limits<std::int32_t>::max()) {
+        ::close(fd);
+        return -1;
+    }
+    const auto length = static_cast<std::size_t>(st.st_size);
+    // One spare byte so that an empty file still answers a block.
+    auto* bytes = static_cast<unsigned char*>(std::malloc(length + 1));
+    if (!bytes) {
+        ::close(fd);
+        return -1;
+    }
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd, bytes + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done < length) {
+        std::free(bytes);
+        return -1;
+    }
+    *block = bytes;
+    *size = static_cast<std::int32_t>(length);
+    return 0;
+}
