@@ -1,0 +1,79 @@
+// libFuzzer over the reader: the input as a whole table file (every query that its keys suggest,
+// with each table unpacked) and as a packed table on its own. Run by hand (FORMAT.md).
+//
+// A flipped bit in a scrambled block garbles all of it, so half of the mutations are made on the
+// descrambled blocks and the blocks scrambled again afterwards.
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <streambuf>
+
+#include "devices/lld/runtime/zrvs.h"
+#include "devices/tables/tv_bytes.h"
+#include "devices/tables/tv_format.h"
+#include "devices/tables/tv_packed.h"
+#include "devices/tables/tv_scramble.h"
+#include "devices/tables/writer/tv_dump.h"
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+// Calls f on the bytes of every block that the group-8 tag list names and that lies inside.
+template <class F>
+void forEachBlock(uint8_t* data, size_t size, F f) {
+    if (size < fennow::kFileHeaderBytes)
+        return;
+    const uint64_t list = fennow::le32(data + fennow::kBlockGroup);
+    if (list + 4 > size)
+        return;
+    const uint64_t count = fennow::le32(data + list);
+    for (uint64_t i = 0; i < count && list + 4 + 12 * (i + 1) <= size; ++i) {
+        const uint8_t* e = data + list + 4 + 12 * i;
+        const uint64_t offset = fennow::le32(e + 8);
+        if (fennow::le32s(e) != fennow::kBlockGroup || offset + 4 > size)
+            continue;
+        const uint64_t length = fennow::le32(data + offset);
+        if (length > 0 && length <= size - offset - 4)
+            f(data + offset + 4, static_cast<size_t>(length));
+    }
+}
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    if (seed & 1)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    forEachBlock(data, size, fennow::descramble);
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    forEachBlock(data, size, fennow::scramble);
+    return size;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    if (auto* table = static_cast<uint8_t*>(ZRVSNewPTRX(size))) {
+        std::memcpy(table, data, size);
+        uint8_t* unpacked = fennow::unpackTable(table, size);
+        fennow::PackedHeader h;
+        if (unpacked && fennow::readPackedHeader(unpacked, SIZE_MAX, h))
+            fennow::convertToHostOrder(unpacked, h.length);
+        if (unpacked != table)
+            ZRVSDisposePTRX(unpacked);
+        ZRVSDisposePTRX(table);
+    }
+    FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!file)
+        return 0;
+    NullBuffer sink;
+    std::ostream out(&sink);
+    fennow::writer::dumpTable(file, out);
+    std::fclose(file);
+    return 0;
+}
