@@ -2,12 +2,6 @@
 // does while that piece is absent; the work that brings the piece replaces its stub here.
 #include "twain_source/entry/ql_twain.h"
 
-// Until the settings record exists, the defaults are only those of an unopened source.
-void QLTWAIN_KV582N_180100::dsSet() { mCurrentState = 35; }
-
-// Until the settings record exists, clearing only lets the entry release the object.
-void QLTWAIN_KV582N_180100::dsClear() { mRequiredRelease = 1; }
-
 // Until the scan module and the windows exist, there is nothing to close or release.
 void QLTWAIN_KV582N_180100::smRelease() {}
 
@@ -15,10 +9,11 @@ void QLTWAIN_KV582N_180100::smRelease() {}
 // host's thread.
 void QLTWAIN_KV582N_180100::sendCheckProcessingStatus() {}
 
-// Until the capability tables exist, an open source knows no capability.
-TW_UINT16 QLTWAIN_KV582N_180100::controlCapability(pTW_IDENTITY, TW_UINT16, pTW_CAPABILITY) {
-    return fail(mCurrentState == 35 ? TWCC_SEQERROR : TWCC_BADCAP);
-}
+// Until the scan module exists, the feeder reports no paper.
+std::int32_t QLTWAIN_KV582N_180100::checkADFPaperStatus() { return 0; }
+
+// Until the event pump exists, no scan-module event can be pending, so there is nothing to wait for.
+std::int16_t QLTWAIN_KV582N_180100::dsWaitForNextEvent(std::int32_t) { return 0; }
 
 // Until enabling, pending transfers and the transfer set-ups exist, each of their triplets is
 // refused: out of its states as a sequence error, in them as not handled.
@@ -68,3 +63,93 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupFileXfer2(pTW_IDENTITY, TW_UINT16 M
 TW_UINT16 QLTWAIN_KV582N_180100::image(pTW_IDENTITY, TW_UINT16, TW_UINT16, TW_MEMREF, const std::string&) {
     return fail(mCurrentState == 60 || mCurrentState == 70 ? TWCC_BADPROTOCOL : TWCC_SEQERROR);
 }
+
+// Observer handlers whose work comes with later pieces; until then a notification changes nothing.
+#define QL_PENDING_HANDLER(name) \
+    void QLTWAIN_KV582N_180100::name(const ns::Notification&) {}
+
+// The progress window's close request, handled with the scan-module events.
+QL_PENDING_HANDLER(dsCloseProgressWin)
+
+// The windows' close buttons and results, handled with the scan-module events; the usage-log
+// counters of the user interface, handled by the usage log.
+QL_PENDING_HANDLER(uiCloseButton)
+QL_PENDING_HANDLER(uiLessCloseButton)
+QL_PENDING_HANDLER(uiResultWindow)
+QL_PENDING_HANDLER(uiCloseResultWin)
+QL_PENDING_HANDLER(uiCloseSelectWin)
+QL_PENDING_HANDLER(uiAlmNotify)
+
+// The user interface's requests, relayed to the scan module by the relays.
+QL_PENDING_HANDLER(viaDsPreview_Scan)
+QL_PENDING_HANDLER(viaDscrop_Imageset2)
+QL_PENDING_HANDLER(viaDsAuto_Crop2)
+QL_PENDING_HANDLER(viaDsStandardMode_Scan)
+QL_PENDING_HANDLER(viaDsMultiScanMode_Scan)
+QL_PENDING_HANDLER(viaDsAdvancedMode_Scan)
+QL_PENDING_HANDLER(viaDsZoom_Scan)
+QL_PENDING_HANDLER(viaDsScanModule_Backup2)
+QL_PENDING_HANDLER(viaDsScanModule_Resume2)
+QL_PENDING_HANDLER(viaDsClear_Preview)
+QL_PENDING_HANDLER(viaDsSet_User_Gamma)
+QL_PENDING_HANDLER(viaDsExecuteCalibrationPost)
+QL_PENDING_HANDLER(viaDsExecuteScannerTestPost)
+QL_PENDING_HANDLER(viaDsSet_ShutOffLampTime)
+QL_PENDING_HANDLER(viaDsUILessMode_Scan)
+QL_PENDING_HANDLER(viaDschangeInputSourcePost)
+QL_PENDING_HANDLER(viaExecuteHSL)
+QL_PENDING_HANDLER(viaResizeBitmap)
+QL_PENDING_HANDLER(viaSetSilentSetting)
+QL_PENDING_HANDLER(viaGetSilentSetting)
+QL_PENDING_HANDLER(viaSetAutoPowerOffSetting)
+QL_PENDING_HANDLER(viaGetAutoPowerOffSetting)
+QL_PENDING_HANDLER(viaDsCancel_Scan)
+
+// The language and bundle questions, answered by the relays.
+QL_PENDING_HANDLER(setUILanguageNumNtf)
+QL_PENDING_HANDLER(setUIDSBundleIDNtf)
+
+// The scan module's events and its requests to the windows, handled with the scan-module events;
+// its usage counters, handled by the usage log.
+QL_PENDING_HANDLER(smDocumentStart)
+QL_PENDING_HANDLER(smDocumentEnd)
+QL_PENDING_HANDLER(smPageStartObject)
+QL_PENDING_HANDLER(smPageEnd)
+QL_PENDING_HANDLER(smImageInfo)
+QL_PENDING_HANDLER(smImageInfoDummy)
+QL_PENDING_HANDLER(smErrorInfoObject)
+QL_PENDING_HANDLER(smModalDialogObject)
+QL_PENDING_HANDLER(smErrorWillOccur)
+QL_PENDING_HANDLER(smStartNoSleep)
+QL_PENDING_HANDLER(smStopNoSleep)
+QL_PENDING_HANDLER(smUpdateReadPushButton)
+QL_PENDING_HANDLER(smAlmNotify)
+QL_PENDING_HANDLER(createMainWindowNtf)
+QL_PENDING_HANDLER(showMainWindowNtf)
+QL_PENDING_HANDLER(closeMainWindowNtf)
+QL_PENDING_HANDLER(terminateMainWindowNtf)
+QL_PENDING_HANDLER(setInitSettingNtf)
+QL_PENDING_HANDLER(setPreviewDataNtf)
+QL_PENDING_HANDLER(setPreviewMakeSizeNtf)
+QL_PENDING_HANDLER(drawPreviewAreaNtf)
+QL_PENDING_HANDLER(endPreviewNtf)
+QL_PENDING_HANDLER(endScanNtf)
+QL_PENDING_HANDLER(ManualCalibrationErrorNtf)
+QL_PENDING_HANDLER(createProgressWindowNtf)
+QL_PENDING_HANDLER(showProgressWindowNtf)
+QL_PENDING_HANDLER(closeProgressWindowNtf)
+QL_PENDING_HANDLER(releaseProgressWindowNtf)
+QL_PENDING_HANDLER(setInformationDataNtf)
+QL_PENDING_HANDLER(setPercentageNtf)
+QL_PENDING_HANDLER(setScanningInfoNtf)
+QL_PENDING_HANDLER(setEstimatedRemainingTimeNtf)
+QL_PENDING_HANDLER(setMessageFieldInfoNtf)
+QL_PENDING_HANDLER(displayCalibrationProcWindowNtf)
+QL_PENDING_HANDLER(closeCalibrationProcWindowNtf)
+QL_PENDING_HANDLER(displayScannerConnectWindowNtf)
+QL_PENDING_HANDLER(closeScannerConnectWindowNtf)
+
+// The host's termination, handled by the host-thread waits.
+QL_PENDING_HANDLER(getTerminateApp)
+
+#undef QL_PENDING_HANDLER

@@ -25,6 +25,7 @@ struct Manager {
     TW_UINT16 conditionCode = TWCC_SUCCESS;
     bool userSelectCancels = false;
     std::vector<twain_dsm::CallbackRecord> log;
+    std::vector<twain_dsm::TripletRecord> triplets;
     std::deque<TW_UINT16> queue;
     TW_UINT32 nextId = 1;
 };
@@ -208,7 +209,13 @@ TW_UINT16 dispatch(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UI
 extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT,
                                TW_UINT16 MSG, TW_MEMREF pData) {
     try {
-        return dispatch(pOrigin, pDest, DG, DAT, MSG, pData);
+        const TW_UINT16 rc = dispatch(pOrigin, pDest, DG, DAT, MSG, pData);
+        if (!(DG == DG_CONTROL && DAT == DAT_CALLBACK && MSG == MSG_INVOKE_CALLBACK)) {
+            Manager& m = manager();
+            Lock lock(m.lock);
+            m.triplets.push_back({DG, DAT, MSG, pDest != nullptr, rc});
+        }
+        return rc;
     } catch (...) {
         return TWRC_FAILURE;
     }
@@ -260,6 +267,12 @@ std::vector<CallbackRecord> callbackLog() {
     return m.log;
 }
 
+std::vector<TripletRecord> tripletLog() {
+    Manager& m = manager();
+    Lock lock(m.lock);
+    return m.triplets;
+}
+
 std::optional<TW_UINT16> takeMessage() {
     Manager& m = manager();
     Lock lock(m.lock);
@@ -278,6 +291,7 @@ void resetForTesting() {
     m.conditionCode = TWCC_SUCCESS;
     m.userSelectCancels = false;
     m.log.clear();
+    m.triplets.clear();
     m.queue.clear();
     if (m.source) m.source->open = false;
 }

@@ -39,8 +39,18 @@ std::vector<CallbackRecord> callbackLog();
 // The oldest callback message not yet taken by the host.
 std::optional<TW_UINT16> takeMessage();
 
+struct TripletRecord {
+    TW_UINT32 DG = 0;
+    TW_UINT16 DAT = 0;
+    TW_UINT16 MSG = 0;
+    bool toSource = false;  // a destination was given
+    TW_UINT16 rc = 0;
+};
+// Every triplet a host sent to the manager, oldest first (the source's callbacks are not in it).
+std::vector<TripletRecord> tripletLog();
+
 // Tests: closes the manager's bookkeeping (not the source itself), forgets the registered
-// callback, the log and the queue, and the cancel script. The loaded source stays registered.
+// callback, the logs and the queue, and the cancel script. The loaded source stays registered.
 void resetForTesting();
 
 }  // namespace twain_dsm

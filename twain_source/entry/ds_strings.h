@@ -79,7 +79,90 @@ inline constexpr std::string_view kNoLangId = "none";
 // String tables of the bundle.
 inline constexpr std::string_view kUserInterfaceTable = "UserInterface";
 
+// Keys of the user's "Preference.xml" that the data source reads.
+namespace prefs {
+inline constexpr std::string_view kPreferenceFile = "Preference.xml";
+inline constexpr std::string_view kMonitorGamma = "MonitorGammma";
+inline constexpr std::string_view kColor = "Color";
+inline constexpr std::string_view kOutProfileFileName = "OutProfileFileName";
+}  // namespace prefs
+
 // Notifications the data source posts.
 inline constexpr std::string_view kCancelScan = "Cancel_Scan";
+
+// Notifications the data source observes (its observer groups).
+namespace ntf {
+inline constexpr std::string_view kDsCloseProgressWin = "DS_CLOSE_PROGRESS_WIN";
+inline constexpr std::string_view kClickCloseButton = "Click_CloseButton";
+inline constexpr std::string_view kUILessModeCancelClosePost = "UILessMode_CancelClosePost";
+inline constexpr std::string_view kNeedScanResultWindowPost = "needScanResultWindowPost";
+inline constexpr std::string_view kClickCloseButtonPost = "clickCloseButtonPost";
+inline constexpr std::string_view kCloseSelectClickButtonPost = "closeSelectClickButtonPost";
+inline constexpr std::string_view kSetALMUserInterfaceData = "setALMUserInterfaceData";
+inline constexpr std::string_view kPreviewScan = "Preview_Scan";
+inline constexpr std::string_view kCropImageset2 = "crop_Imageset2";
+inline constexpr std::string_view kAutoCrop2 = "Auto_Crop2";
+inline constexpr std::string_view kStandardModeScan = "StandardMode_Scan";
+inline constexpr std::string_view kMultiScanModeScan = "MultiScanMode_Scan";
+inline constexpr std::string_view kAdvancedModeScan = "AdvancedMode_Scan";
+inline constexpr std::string_view kZoomScan = "Zoom_Scan";
+inline constexpr std::string_view kScanModuleBackup2 = "ScanModule_Backup2";
+inline constexpr std::string_view kScanModuleResume2 = "ScanModule_Resume2";
+inline constexpr std::string_view kClearPreview = "Clear_Preview";
+inline constexpr std::string_view kSetUserGamma = "Set_User_Gamma";
+inline constexpr std::string_view kExecuteCalibrationPost = "ExecuteCalibrationPost";
+inline constexpr std::string_view kExecuteScannerTestPost = "ExecuteScannerTestPost";
+inline constexpr std::string_view kSetShutOffLampTime = "Set_ShutOffLampTime";
+inline constexpr std::string_view kUILessModeScan = "UILessMode_Scan";
+inline constexpr std::string_view kChangeInputSourcePost = "changeInputSourcePost";
+inline constexpr std::string_view kExecuteHSL = "ExecuteHSL";
+inline constexpr std::string_view kResizeBitmap = "ResizeBitmap";
+inline constexpr std::string_view kNcSetSilentSetting = "NC_SetSilentSetting";
+inline constexpr std::string_view kNcGetSilentSetting = "NC_GetSilentSetting";
+inline constexpr std::string_view kNcSetAutoPowerOffSetting = "NC_SetAutoPowerOffSetting";
+inline constexpr std::string_view kNcGetAutoPowerOffSetting = "NC_GetAutoPowerOffSetting";
+inline constexpr std::string_view kUILanguageNumPost = "UILanguageNumPost";
+inline constexpr std::string_view kUIDSBundleIDPost = "UIDSBundleIDPost";
+inline constexpr std::string_view kSmDocumentStart = "SM_DOCUMENT_START";
+inline constexpr std::string_view kSmDocumentEnd = "SM_DOCUMENT_END";
+inline constexpr std::string_view kSmPageStartObject = "SM_PAGE_START_OBJECT";
+inline constexpr std::string_view kSmPageEnd = "SM_PAGE_END";
+inline constexpr std::string_view kSmImageinfo = "SM_IMAGEINFO";
+inline constexpr std::string_view kSmImageinfoDummy = "SM_IMAGEINFO_DUMMY";
+inline constexpr std::string_view kTwainErrorInformationObject = "TWAIN_ERROR_INFORMATION_OBJECT";
+inline constexpr std::string_view kTwainModalDialogObject = "TWAIN_MODAL_DIALOG_OBJECT";
+inline constexpr std::string_view kErrorWillBeNortified = "ERROR_WILL_BE_NORTIFIED";
+inline constexpr std::string_view kStartNoSleep = "StartNoSleep";
+inline constexpr std::string_view kStopNoSleep = "StopNoSleep";
+inline constexpr std::string_view kUpdateReadPushButton = "UpdateReadPushButton";
+inline constexpr std::string_view kAlmNotifyFromSm = "ALM_NOTIFY_FROM_SM";
+inline constexpr std::string_view kCreateMainWindowPost = "createMainWindowPost";
+inline constexpr std::string_view kShowMainWindowPost = "showMainWindowPost";
+inline constexpr std::string_view kCloseMainWindowPost = "closeMainWindowPost";
+inline constexpr std::string_view kTerminateMainWindowPost = "terminateMainWindowPost";
+inline constexpr std::string_view kSetInitSettingPost = "setInitSettingPost";
+inline constexpr std::string_view kSetPreviewDataPost = "setPreviewDataPost";
+inline constexpr std::string_view kSetPreviewMakeSizePost = "setPreviewMakeSizePost";
+inline constexpr std::string_view kDrawPreviewAreaPost = "drawPreviewAreaPost";
+inline constexpr std::string_view kEndPreviewPost = "endPreviewPost";
+inline constexpr std::string_view kEndScanPost = "endScanPost";
+inline constexpr std::string_view kManualCalibrationErrorPost = "ManualCalibrationErrorPost";
+inline constexpr std::string_view kCreateProgressWindowPost = "createProgressWindowPost";
+inline constexpr std::string_view kShowProgressWindowPost = "showProgressWindowPost";
+inline constexpr std::string_view kCloseProgressWindowPost = "closeProgressWindowPost";
+inline constexpr std::string_view kReleaseProgressWindowPost = "releaseProgressWindowPost";
+inline constexpr std::string_view kSetInformationDataPost = "setInformationDataPost";
+inline constexpr std::string_view kSetPercentagePost = "setPercentagePost";
+inline constexpr std::string_view kSetScanningInfoPost = "setScanningInfoPost";
+inline constexpr std::string_view kSetEstimatedRemainingTimePost = "setEstimatedRemainingTimePost";
+inline constexpr std::string_view kSetMessageFieldInfoPost = "setMessageFieldInfoPost";
+inline constexpr std::string_view kDisplayCalibrationProcWindowPost = "displayCalibrationProcWindowPost";
+inline constexpr std::string_view kCloseCalibrationProcWindowPost = "closeCalibrationProcWindowPost";
+inline constexpr std::string_view kDisplayScannerConnectWindow = "displayScannerConnectWindow";
+inline constexpr std::string_view kCloseScannerConnectWindow = "closeScannerConnectWindow";
+// The application framework's notification that the application is about to end.
+inline constexpr std::string_view kApplicationWillTerminate = "NSApplicationWillTerminateNotification";
+inline constexpr std::string_view kCancelScan = ds::kCancelScan;
+}  // namespace ntf
 
 }  // namespace ds

@@ -11,11 +11,13 @@ QLTWAIN_KV582N_180100::QLTWAIN_KV582N_180100() {
     ++sLive;
     dsSet();
     std::memset(&mQLAppIdentity, 0, sizeof mQLAppIdentity);
+    // Whole records, padding included: the button-stopper's open hands this one to the host as it is.
+    std::memset(&mQLDSIdentity, 0, sizeof mQLDSIdentity);
 }
 
 QLTWAIN_KV582N_180100::~QLTWAIN_KV582N_180100() {
     smRelease();
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    dsRemoveObserver(50, nullptr);
     --sLive;
 }
 

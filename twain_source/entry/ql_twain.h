@@ -6,16 +6,32 @@
 // that the source runs while it waits.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/cf/value.h"
+#include "platform/ns/notification_center.h"
 #include "platform/twain/twain.h"
 
 class ZEZ1800_ProgressWindow;
+
+namespace ds {
+
+// Runs f under one of the locks that exist only while the source is open; without the lock, f
+// runs alone (nothing else can race with it then).
+template <class F>
+auto withLock(const std::unique_ptr<std::mutex>& lock, F&& f) {
+    if (!lock) return f();
+    std::lock_guard<std::mutex> guard(*lock);
+    return f();
+}
+
+}  // namespace ds
 
 class QLTWAIN_KV582N_180100 {
 public:
@@ -64,9 +80,121 @@ public:
     void setTwainALMInfo(cf::Dictionary dic);
     bool imageReverse(int bitsPerPixel);
 
-    // Settings defaults and release of the open source's settings.
+    // ---- Settings record and capabilities ----
+    // dsSet: every setting to its default, state 35 (at init and at open). dsReset: the per-scan
+    // state back for the next enable (at every disable). dsClear: releases what the open source
+    // holds and lets the entry release the object (at close and at a failed open).
     void dsSet();
+    void dsReset();
     void dsClear();
+
+    // The capability triplets; the three queries and the set and reset behind the state gate.
+    TW_UINT16 controlCapabilityGet(pTW_CAPABILITY capability);
+    TW_UINT16 controlCapabilityGetCurrent(pTW_CAPABILITY capability);
+    TW_UINT16 controlCapabilityGetDefault(pTW_CAPABILITY capability);
+    TW_UINT16 controlCapabilitySet(pTW_CAPABILITY capability);
+    TW_UINT16 controlCapabilityReset(pTW_CAPABILITY capability);
+    // Every edge below 0.0 becomes 0.
+    void checkFrameMinusValue(TW_FRAME* frame);
+    // "MonitorGammma" of "Preference.xml" in the preferences folder, from 0.1 to 10.0; else 1.8.
+    double getMonitorGamma();
+    // "OutProfileFileName" in the "Color" dictionary of the same file.
+    std::optional<std::string> getOutputProfile();
+
+    // The capabilities offered, zero-terminated: 65 ids, and the one that may be set in states 60
+    // and 70.
+    static const std::array<TW_UINT16, 66> capList;
+    static const std::array<TW_UINT16, 2> capExtList;
+
+    // The scan module's feeder paper check (CheckADFPaperStatus: with no request): 1 paper present.
+    std::int32_t checkADFPaperStatus();
+    // Waits on the host's thread for a scan-module event of the given kind; 0 or an error message.
+    std::int16_t dsWaitForNextEvent(std::int32_t kind);
+
+    // ---- Observer groups ----
+    // Registers every notification of the group with the sender filter (nullptr: any sender); a
+    // group outside the table registers nothing.
+    void dsAddObserver(std::int32_t group, const void* object);
+    // Groups 1 and 2: the registrations that adding the group made for that sender; group 50:
+    // every registration of the object; any other group: nothing.
+    void dsRemoveObserver(std::int32_t group, const void* object);
+
+    // Group 0: the user-interface controller.
+    virtual void dsCloseProgressWin(const ns::Notification& notification);
+    // Group 1: the user-interface module's windows and the requests relayed to the scan module.
+    virtual void uiCloseButton(const ns::Notification& notification);
+    virtual void uiLessCloseButton(const ns::Notification& notification);
+    virtual void uiResultWindow(const ns::Notification& notification);
+    virtual void uiCloseResultWin(const ns::Notification& notification);
+    virtual void uiCloseSelectWin(const ns::Notification& notification);
+    virtual void uiAlmNotify(const ns::Notification& notification);
+    virtual void viaDsPreview_Scan(const ns::Notification& notification);
+    virtual void viaDscrop_Imageset2(const ns::Notification& notification);
+    virtual void viaDsAuto_Crop2(const ns::Notification& notification);
+    virtual void viaDsStandardMode_Scan(const ns::Notification& notification);
+    virtual void viaDsMultiScanMode_Scan(const ns::Notification& notification);
+    virtual void viaDsAdvancedMode_Scan(const ns::Notification& notification);
+    virtual void viaDsZoom_Scan(const ns::Notification& notification);
+    virtual void viaDsScanModule_Backup2(const ns::Notification& notification);
+    virtual void viaDsScanModule_Resume2(const ns::Notification& notification);
+    virtual void viaDsClear_Preview(const ns::Notification& notification);
+    virtual void viaDsSet_User_Gamma(const ns::Notification& notification);
+    virtual void viaDsExecuteCalibrationPost(const ns::Notification& notification);
+    virtual void viaDsExecuteScannerTestPost(const ns::Notification& notification);
+    virtual void viaDsSet_ShutOffLampTime(const ns::Notification& notification);
+    virtual void viaDsUILessMode_Scan(const ns::Notification& notification);
+    virtual void viaDschangeInputSourcePost(const ns::Notification& notification);
+    virtual void viaExecuteHSL(const ns::Notification& notification);
+    virtual void viaResizeBitmap(const ns::Notification& notification);
+    virtual void viaSetSilentSetting(const ns::Notification& notification);
+    virtual void viaGetSilentSetting(const ns::Notification& notification);
+    virtual void viaSetAutoPowerOffSetting(const ns::Notification& notification);
+    virtual void viaGetAutoPowerOffSetting(const ns::Notification& notification);
+    // Group 2: the cancel of the progress window and of the scanner-connect window.
+    virtual void viaDsCancel_Scan(const ns::Notification& notification);
+    // Group 3: the user interface's language and bundle questions.
+    virtual void setUILanguageNumNtf(const ns::Notification& notification);
+    virtual void setUIDSBundleIDNtf(const ns::Notification& notification);
+    // Group 4: the scan module's events and its requests to the windows.
+    virtual void smDocumentStart(const ns::Notification& notification);
+    virtual void smDocumentEnd(const ns::Notification& notification);
+    virtual void smPageStartObject(const ns::Notification& notification);
+    virtual void smPageEnd(const ns::Notification& notification);
+    virtual void smImageInfo(const ns::Notification& notification);
+    virtual void smImageInfoDummy(const ns::Notification& notification);
+    virtual void smErrorInfoObject(const ns::Notification& notification);
+    virtual void smModalDialogObject(const ns::Notification& notification);
+    virtual void smErrorWillOccur(const ns::Notification& notification);
+    virtual void smStartNoSleep(const ns::Notification& notification);
+    virtual void smStopNoSleep(const ns::Notification& notification);
+    virtual void smUpdateReadPushButton(const ns::Notification& notification);
+    virtual void smAlmNotify(const ns::Notification& notification);
+    virtual void createMainWindowNtf(const ns::Notification& notification);
+    virtual void showMainWindowNtf(const ns::Notification& notification);
+    virtual void closeMainWindowNtf(const ns::Notification& notification);
+    virtual void terminateMainWindowNtf(const ns::Notification& notification);
+    virtual void setInitSettingNtf(const ns::Notification& notification);
+    virtual void setPreviewDataNtf(const ns::Notification& notification);
+    virtual void setPreviewMakeSizeNtf(const ns::Notification& notification);
+    virtual void drawPreviewAreaNtf(const ns::Notification& notification);
+    virtual void endPreviewNtf(const ns::Notification& notification);
+    virtual void endScanNtf(const ns::Notification& notification);
+    virtual void ManualCalibrationErrorNtf(const ns::Notification& notification);
+    virtual void createProgressWindowNtf(const ns::Notification& notification);
+    virtual void showProgressWindowNtf(const ns::Notification& notification);
+    virtual void closeProgressWindowNtf(const ns::Notification& notification);
+    virtual void releaseProgressWindowNtf(const ns::Notification& notification);
+    virtual void setInformationDataNtf(const ns::Notification& notification);
+    virtual void setPercentageNtf(const ns::Notification& notification);
+    virtual void setScanningInfoNtf(const ns::Notification& notification);
+    virtual void setEstimatedRemainingTimeNtf(const ns::Notification& notification);
+    virtual void setMessageFieldInfoNtf(const ns::Notification& notification);
+    virtual void displayCalibrationProcWindowNtf(const ns::Notification& notification);
+    virtual void closeCalibrationProcWindowNtf(const ns::Notification& notification);
+    virtual void displayScannerConnectWindowNtf(const ns::Notification& notification);
+    virtual void closeScannerConnectWindowNtf(const ns::Notification& notification);
+    // Group 6: the host application is terminating.
+    virtual void getTerminateApp(const ns::Notification& notification);
     // Closes the windows and releases the scan module and the objects around it.
     void smRelease();
 
@@ -94,7 +222,153 @@ public:
     std::uint8_t mCalledCloseDSReq = 0;
     std::uint8_t mCloseDSReqWillCall = 0;
     std::int16_t mCloseQuilloraUI = 0;
+
+    // ---- Locks of the open source (made at open, released by dsClear) ----
+    std::unique_ptr<std::mutex> DS_NTC_STATE_SM_LOCK;
+    std::unique_ptr<std::mutex> DS_NTC_STATE_YX_LOCK;
+    std::unique_ptr<std::mutex> DS_NTC_XFERCOUNT_LOCK;
+    std::unique_ptr<std::mutex> DS_ERR_NUMBER_LOCK;
+    std::unique_ptr<std::mutex> DS_ERR_NOTIFY_LOCK;
+    std::unique_ptr<std::mutex> DS_ERR_FORECAST_LOCK;
+
+    // ---- Settings record: what a host can negotiate (defaults are dsSet's) ----
+    std::int16_t mXferCount = -1;  // under DS_NTC_XFERCOUNT_LOCK
+    std::uint8_t mShowIndicators = 1;
+    std::int16_t mScanningMode = 0;  // 0 platen, 1 document feeder, 2 film unit
+    std::int32_t mADFSupported = 0;  // 0 none, 1 one-sided, 2 two-sided
+    std::int16_t mADFOption = 0;     // 2: two-sided feeding
+    std::int32_t mFAUSupported = 0;
+    std::int32_t mLUNESupported = 0;   // 1: CCAP_LUNE, 2: CCAP_SOFTLUNE may be switched on
+    std::int32_t m16bitSupported = 0;  // bit 0 on the platen, bit 1 with the film unit
+    std::int16_t mIsOrgFileTransfer = 0;
+    std::int32_t mDeviceError = 0;  // under DS_ERR_NUMBER_LOCK
+    std::int16_t mDoingDSpage = 1;
+    std::array<std::int16_t, 3> mPixelTypes{TWPT_BW, TWPT_GRAY, TWPT_RGB};
+    std::int16_t mNumPixelTypes = 3;
+    std::int16_t mCurPixelType = TWPT_RGB;
+    std::int16_t mDefPixelType = TWPT_RGB;
+    std::int16_t mSamplesPerPixel = 3;
+    std::int16_t mCurBitDepth = 8;
+    std::int16_t mDefBitDepth = 8;
+    std::array<std::int16_t, 3> mMeasureUnit{TWUN_INCHES, TWUN_CENTIMETERS, TWUN_PIXELS};
+    std::int16_t mNumMeasureUnit = 3;
+    std::int16_t mCurMeasureUnit = TWUN_INCHES;
+    std::int16_t mDefMeasureUnit = TWUN_INCHES;
+    std::array<std::int16_t, 4> mOrientation{TWOR_ROT0, TWOR_ROT90, TWOR_ROT180, TWOR_ROT270};
+    std::int16_t mNumOrientation = 4;
+    std::int16_t mCurOrientation = TWOR_ROT0;
+    std::int16_t mDefOrientation = TWOR_ROT0;
+    std::int16_t mTransferMode = TWSX_MEMORY;
+    std::int16_t mFileFormat = TWFF_SPIFF;
     std::int16_t mPixelFlavor = 0;
+    float mXScaling = 1.0f;
+    float mYScaling = 1.0f;
+    std::int32_t mThreshold = 72;
+    std::int32_t mThresholdDefault = 72;
+    std::int32_t mBrightness = 0;
+    std::int32_t mContrast = 0;
+    double mGamma = 1.8;
+    std::uint8_t mAppSetGamma = 0;
+    std::int32_t mXResMinValue = 25, mXResMaxValue = 9600, mXResStepSize = 1;
+    std::int32_t mXResDefaultValue = 75, mXResCurrentValue = 75;
+    std::int32_t mYResMinValue = 25, mYResMaxValue = 9600, mYResStepSize = 1;
+    std::int32_t mYResDefaultValue = 75, mYResCurrentValue = 75;
+    std::int32_t mOpticalXRes = 2400, mOpticalYRes = 2400;
+    std::int32_t mMaximumXRes = 2400, mMaximumYRes = 2400;
+    float mMaxPixelWidth = 20400, mMaxPixelHeight = 28062;        // platen, at the optical resolution
+    float mMaxPixelADFWidth = 20400, mMaxPixelADFHeight = 33600;  // feeder
+    // The scan area in pixels at the current resolutions.
+    std::int32_t mImageLeft = 0, mImageTop = 0, mImageWidth = 0, mImageLength = 0;
+    // ICAP_FRAMES as the host set it, kept in pixels at the X resolution of that moment, so that
+    // the query hands the host its own frame back in any unit. Doubles: at high resolutions a
+    // frame in pixels does not fit a TW_FIX32.
+    struct PixelFrame {
+        double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    PixelFrame mFrame;
+    std::array<unsigned char, 256> mProfileStr{};  // Pascal string
+
+    // One field per custom capability.
+    std::uint16_t mColorMatching = 3;
+    std::uint16_t mMCropSlant = 0;
+    std::uint16_t mLune = 0;
+    std::uint16_t mMoire = 0;
+    std::uint16_t mUSM = 0;
+    std::uint16_t mFilmMode = 0;
+    std::uint16_t mAutoScan = 0;
+    std::uint16_t mUseCGamma = 0;
+    std::uint16_t mCalibrationLess = 1;
+    std::uint16_t mRuZE = 0;
+    std::uint16_t mRotateRear = 2;
+    std::uint16_t mSoftLune = 0;
+    std::uint16_t mFilmType = 0;
+    std::uint16_t mFilmScan = 0;
+    std::uint16_t mPullPush = 0;
+    std::uint16_t mImageDocType = 0;
+    std::uint16_t mJpegCompression = 2;
+    std::uint16_t mHostError = 0;
+    std::uint16_t mOrderRejection = 0;
+    std::uint16_t mSourceType = 0;
+    std::uint16_t mMultiPage = 0;
+    std::uint16_t mReduceShowThrough = 0;
+    std::uint16_t mImageDocType2009 = 0;
+    std::uint16_t mDravensholmeScanMode = 0;
+    std::uint16_t mAutoImageProcess = 0;
+    std::uint16_t mAdfAsyncroRead = 0;
+    std::uint16_t mAutoRotateImage = 0;
+
+    // Feature words and driver limits.
+    std::int16_t mAutoTone = 0;
+    std::int16_t mReadAhead = 0;
+    std::int16_t mOnePassStyle = 0;
+    std::int16_t mFilmScanCommand = 0;  // 1 film mode set, 2 film type or scan set
+    std::int16_t mFAUOption = 0;
+    std::int32_t mMaxDriverHeight = 30000;
+    std::int32_t mMaxDriverWidth = 21000;
+    std::int32_t mMaxDriverWidth16 = 10000;
+    double mMaxScanSize = 0.0;
+    std::int32_t mDeviceFunction = 1;
+    std::int32_t mNetworkSupported = 0;
+    std::int32_t mModelYear = 0;
+    std::int32_t mCancelInterval = 0;
+    std::int32_t mLangNumSuported = 7;
+
+    // Per-scan state: messages, pages and transfers.
+    std::int16_t mTWMessage = -1;
+    std::int16_t mIsTransferReady = 0;
+    std::int16_t mIsUILessMode = 0;
+    double mImageWidthDouble = 0.0;
+    double mImageLengthDouble = 0.0;
+    std::int16_t mNeedActivateWindow = 1;
+    std::int16_t mDoingDSdocument = 1;
+    std::int16_t mDoingSMpage = 0;
+    std::int16_t mYXControlUInc = 0;  // under DS_NTC_STATE_YX_LOCK
+    std::int16_t mRemainTransData = 0;
+    std::int16_t mIsFinalLine = 0;
+    std::int16_t mXferReadyDone = 0;
+    std::int16_t mXferDone = 0;
+    std::int16_t mReverseImage = 0;
+    std::int16_t mNeedAlignWidth = 0;
+    std::int16_t mDoneScaling = 0;
+    std::int32_t mMainLoopCount = 0;
+    std::int32_t mRowsTransfered = 0;
+    std::int32_t mCurImageBlock = 0;
+    std::int16_t mShowErrorDialog = 0;
+    std::int16_t mStartedScan = 0;
+    std::int16_t mControlMainWindow = 0;
+    std::int16_t mCalledEnableDsCmd = 0;
+
+    // Paths of the open source, empty while there are none.
+    std::string mFilePathStr;
+    std::string mTempPathStr;
+    std::string mPrefPathStr;
+    std::string mUIMInitPathStr;
+    std::string mDSInitPathStr;
+    std::string mDSNameTitleStr;
+    std::string mFileDefFullPathStr;
+    std::string mFileCurFullPathStr;
+    // The usage report of the last scan that ended in an error.
+    cf::Dictionary myAlmDic = cf::Dictionary::null();
 
 private:
     TW_UINT16 fail(TW_UINT16 conditionCode) {
