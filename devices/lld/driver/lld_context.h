@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -105,6 +106,7 @@ struct LLDModeFlags {
     std::atomic<std::uint8_t> fastFeederActive{0};
     std::atomic<std::uint8_t> fastFeederDecided{0};
     std::atomic<std::uint32_t> fastFeederQueueSize{0};
+    std::atomic<std::uint8_t> openFailed{0};  // a network open failed: closing skips the module's close
 };
 
 // The unit-status command as the context's own checks send it. The command layer provides the
@@ -190,6 +192,8 @@ struct LLDContext {
     std::string settingsText;
     LLDOwned<_OS_Struct> systemRecord;
     std::unique_ptr<ADFAutoReadHandler> feederHandler;
+    // The job identifier of the last StartJob reply, for the EndJob and ModeShift documents.
+    std::optional<std::string> jobIdentifier;
 
     // The unit-status command of the context's status and feeder checks.
     std::unique_ptr<UnitStatusSource> unitStatus;

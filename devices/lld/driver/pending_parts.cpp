@@ -4,6 +4,8 @@
 // deleters have nothing to free.
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/driver/read_thread.h"
+#include "devices/lld/transport/command_transport.h"
+#include "devices/lld/transport/scanner_address.h"
 
 namespace {
 
@@ -22,11 +24,11 @@ std::uint8_t cannotOpen(LLDContext** handle) {
     return 0;
 }
 
+// The unit-status command goes to the device; the unit status record is not read yet.
 class PendingUnitStatus final : public UnitStatusSource {
 public:
-    std::uint16_t sendUnitStatus(LLDContext& c, std::uint8_t (&)[16]) override {
-        setLastErrorDetail(&c, 250, 0);
-        return lastStatusCode(&c);
+    std::uint16_t sendUnitStatus(LLDContext& c, std::uint8_t (&data)[16]) override {
+        return sendUnitStatusCommand(c, data);
     }
     std::uint8_t getOPUMode(LLDContext& c, OPUPARAMETER&) override { return notYet(&c); }
 };
@@ -35,16 +37,33 @@ public:
 
 std::unique_ptr<UnitStatusSource> makeDeviceUnitStatus() { return std::make_unique<PendingUnitStatus>(); }
 
-std::uint8_t allocMemoryOSStruct(LLDOwned<_OS_Struct>& record) noexcept {
-    record.reset();
-    return 1;
-}
-
 void LLDPartDeleter::operator()(FENNOWINFO*) const noexcept {}
-void LLDPartDeleter::operator()(_OS_Struct*) const noexcept {}
 void LLDPartDeleter::operator()(FilterInfo*) const noexcept {}
 void LLDPartDeleter::operator()(KTFConversionWork*) const noexcept {}
 void LLDPartDeleter::operator()(AutoScanHandler_Wrap*) const noexcept {}
+
+// The network addresses and the parameter-list take-over: no address is made yet.
+std::int32_t CreateScannerAddress_ICA_Network(cf::Bytes* address, const char*, const char*, const char*) {
+    if (address) address->clear();
+    return -1;
+}
+std::int32_t CreateScannerAddress_Network_Push(cf::Bytes* address, const char*, const char*, const char*, const char*,
+                                               const char*) {
+    if (address) address->clear();
+    return -2;
+}
+std::int32_t CreateScannerAddress_Network_Pull(LLDContext*, cf::Bytes* address, const char*, const char*, const char*,
+                                               const char*, char*) {
+    if (address) address->clear();
+    return -2;
+}
+std::int32_t CreateScannerAddress_Network(LLDContext*, cf::Bytes* address, const char*, const char*, const char*,
+                                          const char*) {
+    if (address) address->clear();
+    return 248;
+}
+std::uint8_t GetPropertyListInfoMain(LLDContext* c, const LLDParameterObject*) { return notYet(c); }
+std::uint8_t confirmPreviousSelect(LLDContext*) { return 0; }
 
 void ReadThread::read_thread_main() {
     mErrorClass = 250;

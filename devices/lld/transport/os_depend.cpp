@@ -1,0 +1,374 @@
+#include "devices/lld/transport/os_depend.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "devices/lld/transport/command_transport.h"
+#include "devices/lld/transport/scanner_address.h"
+#include "devices/lld/xml/ivec_docs.h"
+#include "filters/common/plugin_object.h"
+#include "platform/cf/uuid.h"
+#include "platform/ns/clock.h"
+
+#ifndef QL_USB_VENDOR_ID
+#error "QL_USB_VENDOR_ID comes from the ql_usb_config build setting"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kReadTries = 3;
+
+constexpr std::uint16_t status(std::uint16_t statusClass, std::uint16_t detail) {
+    return CreateDetailErrorCode(statusClass, detail);
+}
+
+bool networkConnection(const LLDContext* c) { return c->modeFlags && c->modeFlags->network.load() != 0; }
+
+const IOMFunctionTable* tableOf(const _OS_Struct& os) {
+    return os.ioModule && os.ioModule->interface ? &IOMTableOf(os.ioModule->interface) : nullptr;
+}
+
+// The two network modules whose contexts the driver fills in itself.
+bool namedNetworkModule(const PlugInInfo* module) {
+    if (!module || !module->Interface) return false;
+    const auto id = cf::Uuid::parse(module->Interface);
+    return id && (*id == *cf::Uuid::parse(kIOMNetworkICAInterfaceID) || *id == *cf::Uuid::parse(kIOMNetworkTWAINInterfaceID));
+}
+
+const IOMNetworkFunctionTable& networkTableOf(const _OS_Struct& os) {
+    return **static_cast<const IOMNetworkFunctionTable* const*>(os.ioModule->interface);
+}
+
+std::int32_t apiVersion(LLDContext* c) {
+    std::int32_t version = 0;
+    GetPelvaAPIVersion(c, &version);
+    return version;
+}
+
+// Makes the address the connection asks for: 0, or the status of a failed address.
+std::uint16_t makeAddress(LLDContext* c, _OS_Struct& os, const char* pushData, const std::string& product,
+                          const std::string& location, cf::Bytes& address) {
+    const char* vendor = usbVendorIdText();
+    if (!networkConnection(c))
+        return CreateScannerAddress(&address, vendor, product.c_str(), location.c_str()) == 0 ? 0 : status(155, 0);
+    if (os.imageCaptureFlag)
+        return CreateScannerAddress_ICA_Network(&address, vendor, product.c_str(), location.c_str()) == 0
+                   ? 0
+                   : status(248, 0);
+    if (os.pushFlag) {
+        char deviceName[sizeof os.pushData + 1] = {};
+        std::memcpy(deviceName, os.pushData, sizeof os.pushData);
+        return CreateScannerAddress_Network_Push(&address, vendor, product.c_str(), location.c_str(), pushData,
+                                                 deviceName) == 0
+                   ? 0
+                   : status(155, 0);
+    }
+    std::int32_t r = CreateScannerAddress_Network_Pull(c, &address, vendor, product.c_str(), location.c_str(), pushData,
+                                                       os.addressText);
+    if (r == -1 && os.selectorGeneration == 0) {
+        r = CreateScannerAddress_Network(c, &address, vendor, product.c_str(), location.c_str(), pushData);
+        if (r != 0 || address.empty()) return status(248, 0);
+        return 0;
+    }
+    return r < 0 ? status(248, 0) : 0;
+}
+
+class SilentButtonStopper final : public ButtonStopperClient {
+public:
+    std::int32_t SendOpenTWAINDSEvent(const cf::Dictionary&) override { return 0; }
+    std::int32_t SendCloseTWAINDSEvent(const cf::Dictionary&) override { return 0; }
+};
+
+SilentButtonStopper gSilentButtonStopper;
+std::atomic<ButtonStopperClient*> gButtonStopper{nullptr};
+
+cf::Dictionary buttonStopperMessage() {
+    cf::Dictionary d;
+    d.set(kTwainDsNameKey, kTwainDsName);
+    return d;
+}
+
+// Stops the push-button thread: asks it to end, aborts its interrupt read through the module,
+// and waits for it.
+void endButtonThread(_OS_Struct& os) {
+    if (!os.buttonThread.joinable()) return;
+    os.buttonThreadCancel = true;
+    if (const IOMFunctionTable* t = tableOf(os); t && os.moduleContext) t->IOMClose(os.moduleContext);
+    if (os.buttonThread.get_id() == std::this_thread::get_id())
+        os.buttonThread.detach();
+    else
+        os.buttonThread.join();
+}
+
+}  // namespace
+
+_OS_Struct::_OS_Struct() = default;
+
+_OS_Struct::~_OS_Struct() {
+    endButtonThread(*this);
+    if (const IOMFunctionTable* t = tableOf(*this); t && moduleContext) t->IOMTerminate(&moduleContext);
+    freePluginInfo(&ioModule);
+}
+
+void LLDPartDeleter::operator()(_OS_Struct* p) const noexcept { std::unique_ptr<_OS_Struct> owned(p); }
+
+const char* usbVendorIdText() {
+    static const std::string text = std::to_string(QL_USB_VENDOR_ID);
+    return text.c_str();
+}
+
+std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData, const char*, std::int32_t) {
+    if (!c || !c->systemRecord) return status(155, 0);
+    _OS_Struct& os = *c->systemRecord;
+    const bool network = networkConnection(c);
+    try {
+        // The I/O mutex lives with the context from its creation.
+        const std::string product = std::to_string(c->deviceInfo ? c->deviceInfo->deviceId : 0);
+        const std::string location = std::to_string(port);
+
+        if (!os.ioModule || load_plugin_2(os.ioModule) != 0 || !tableOf(os)) return status(252, 230);
+        const IOMFunctionTable& t = *tableOf(os);
+
+        bool refuseAfterOpen = false;
+        if (network && os.selectorGeneration != 0 && confirmPreviousSelect(c)) {
+            if (!os.pushFlag) return status(248, 1);
+            refuseAfterOpen = true;
+        }
+
+        std::uint16_t result = 0;
+        {
+            cf::Bytes address;
+            if (const std::uint16_t failed = makeAddress(c, os, pushData, product, location, address)) return failed;
+            const IOMScannerAddress handed{address.data(), static_cast<std::uint32_t>(address.size())};
+            std::int32_t r = t.IOMInitialize(&handed, &os.moduleContext);
+            if (os.addressTextFlag) {
+                if (namedNetworkModule(os.ioModule)) {
+                    if (os.moduleContext) {
+                        auto* bytes = reinterpret_cast<char*>(os.moduleContext);
+                        const std::int32_t one = 1;
+                        std::memcpy(bytes + kIOMNetworkAddressFlagOffset, &one, sizeof one);
+                        const std::size_t n = strnlen_s(os.addressText, sizeof os.addressText - 1);
+                        std::memcpy(bytes + kIOMNetworkAddressTextOffset, os.addressText, n);
+                        bytes[kIOMNetworkAddressTextOffset + n] = '\0';
+                    }
+                } else {
+                    os.addressText[sizeof os.addressText - 1] = '\0';
+                    r = networkTableOf(os).IOMSetAddressText(os.moduleContext, os.addressText);
+                }
+            }
+            if (r != 0) return status(155, 0);
+        }
+
+        if (os.moduleContext)
+            std::memcpy(reinterpret_cast<char*>(os.moduleContext) + kIOMPortObjectOffset, &os.parameterList,
+                        sizeof os.parameterList);
+        const std::int32_t opened = t.IOMOpen(os.moduleContext);
+        if (opened != 0) {
+            const std::uint16_t statusClass = opened == kIOMExclusiveAccess || opened == kIOMNetworkBusy ? 249
+                                              : opened == 248                                            ? 248
+                                              : apiVersion(c) > 3                                        ? 155
+                                                                                                         : 1;
+            result = status(statusClass, 0);
+            if (network && c->modeFlags) c->modeFlags->openFailed = 1;
+        } else {
+            std::uint8_t kind = 0;
+            if (network) {
+                kind = kConnectionNetwork;
+                if (!namedNetworkModule(os.ioModule)) {
+                    std::int32_t wireless = 0;
+                    networkTableOf(os).IOMGetWireless(os.moduleContext, &wireless);
+                    if (wireless == 1) kind = kConnectionWireless;
+                }
+            } else {
+                if (!os.moduleContext) return status(155, 0);
+                kind = t.IOMGetDeviceSpeed(os.moduleContext) == 2 ? kConnectionUSB20 : kConnectionUSB11;
+            }
+            if (c->abilities) c->abilities->connectionKind = kind;
+        }
+
+        if (refuseAfterOpen && LockScanner(c, 0)) {
+            SetErrorToDevice(c, 3);
+            if (UnlockScanner(c)) result = status(248, 1);
+        }
+        return result;
+    } catch (...) {
+        return status(250, 0);
+    }
+}
+
+void CloseInterface(LLDContext* c) {
+    if (!c || !c->systemRecord) return;
+    _OS_Struct& os = *c->systemRecord;
+    const IOMFunctionTable* t = tableOf(os);
+    if (!os.ioModule || !os.moduleContext || !t) return;
+    const bool openFailed = c->modeFlags && c->modeFlags->openFailed.load() != 0;
+    if (!openFailed) {
+        if (!networkConnection(c) && os.buttonThread.joinable())
+            endButtonThread(os);  // the close ends the interrupt read the thread waits in
+        else
+            t->IOMClose(os.moduleContext);
+    }
+    t->IOMTerminate(&os.moduleContext);
+    os.moduleContext = nullptr;
+    freePluginInfo(&os.ioModule);
+}
+
+std::int32_t iom_write(LLDContext* c, const void* buffer, std::uint32_t length) {
+    if (!c || !c->systemRecord) return -1;
+    const IOMFunctionTable* t = tableOf(*c->systemRecord);
+    if (!t) return -1;
+    std::uint32_t copy = length;
+    return t->IOMWrite(c->systemRecord->moduleContext, buffer, &copy);
+}
+
+std::int32_t iom_read(LLDContext* c, void* buffer, std::uint32_t* length) {
+    if (!c || !c->systemRecord || !length) return -1;
+    const IOMFunctionTable* t = tableOf(*c->systemRecord);
+    if (!t) return -1;
+    const std::uint32_t capacity = *length;
+    std::int32_t r = -1;
+    for (int i = 0; i < kReadTries; ++i) {
+        *length = capacity;
+        r = t->IOMRead(c->systemRecord->moduleContext, buffer, length);
+        if (r == 0) break;
+    }
+    return r;
+}
+
+std::uint8_t checkUSB(LLDContext* c) {
+    return c && c->systemRecord && c->systemRecord->ioModule && c->systemRecord->ioModule->plugin ? 1 : 0;
+}
+
+std::uint8_t GetDirectOpen(const LLDParameterObject* p) {
+    if (!p || !p->dictionary) return 0;
+    const cf::Value v = p->dictionary->get("DirectOpen");
+    return v.kind() == cf::Kind::Boolean && v.boolValue() ? 1 : 0;
+}
+
+void set_flg_osdepend(LLDContext* c, const LLDParameterObject* p, std::uint8_t a, std::uint8_t b) {
+    if (!c || !c->systemRecord) return;
+    if (a == 1) {
+        c->systemRecord->parameterList = p;
+        c->systemRecord->parameterListFlag = 1;
+    }
+    if (b == 1) c->systemRecord->imageCaptureFlag = 1;
+}
+
+std::uint8_t GetPropertyListInfo(LLDContext* c, const LLDParameterObject* p) {
+    return GetPropertyListInfoMain(c, p) ? 1 : 0;
+}
+
+std::int32_t setLANSettingForMac(LLDContext* c) {
+    if (!c || !networkConnection(c) || !c->deviceInfo) return 0;
+    DeviceInfo_struct& d = *c->deviceInfo;
+    if (d.value25 == 0) d.value25 = d.value26;
+    if (d.networkValue == 0) d.networkValue = d.value97;
+    return 0;
+}
+
+void btnReadForWin(LLDContext* c, READBUTTONINDEX* out) {
+    if (!c || !out || !c->systemRecord) return;
+    _OS_Struct& os = *c->systemRecord;
+    if (!os.imageCaptureFlag || networkConnection(c)) return;
+    std::lock_guard lock(os.buttonLock);
+    if (!os.buttonStatus || os.buttonStatus->byte[0] != 0x80) return;
+    *out = *os.buttonStatus;
+    *os.buttonStatus = READBUTTONINDEX{};
+}
+
+std::uint8_t btnDeleteInfo(LLDContext* c) {
+    if (!c || !c->systemRecord || !c->systemRecord->imageCaptureFlag) return 1;
+    _OS_Struct& os = *c->systemRecord;
+    std::lock_guard lock(os.buttonLock);
+    if (os.buttonStatus && os.buttonStatus->byte[0] == 0x80) *os.buttonStatus = READBUTTONINDEX{};
+    return 1;
+}
+
+ButtonStopperClient& buttonStopperClient() {
+    ButtonStopperClient* client = gButtonStopper.load();
+    return client ? *client : gSilentButtonStopper;
+}
+
+ButtonStopperClient* setButtonStopperClient(ButtonStopperClient* client) { return gButtonStopper.exchange(client); }
+
+std::int32_t sendOpenEventToPKTBS(LLDContext*) {
+    try {
+        const std::int32_t r = buttonStopperClient().SendOpenTWAINDSEvent(buttonStopperMessage());
+        return static_cast<std::int16_t>(r);
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::int32_t sendCloseEventToPKTBS(LLDContext*) {
+    try {
+        const std::int32_t r = buttonStopperClient().SendCloseTWAINDSEvent(buttonStopperMessage());
+        return static_cast<std::int16_t>(r);
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::uint8_t send_gss_osdepend(LLDContext* c) {
+    if (!c) return 0;
+    std::uint8_t data[16] = {};
+    return sendUnitStatusCommand(*c, data) == 0 ? 1 : 0;
+}
+
+char* CreateIvecCmdStringOSDepend(LLDContext*, std::uint8_t type, const char* jobId, std::uint8_t useJobId,
+                                  std::uint16_t* code) {
+    return CreateIvecCmdString(type, jobId, useJobId, code);
+}
+
+void get_CurrentTime_SilentMode(LLDContext*, std::uint8_t* hour, std::uint8_t* minute) {
+    std::uint8_t h = 0, m = 0;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (now != static_cast<std::time_t>(-1) && localtime_r(&now, &local)) {
+        h = static_cast<std::uint8_t>(local.tm_hour);
+        m = static_cast<std::uint8_t>(local.tm_min);
+    }
+    if (hour) *hour = h;
+    if (minute) *minute = m;
+}
+
+void Sleep(std::uint32_t milliseconds) { ns::sleepFor(std::chrono::milliseconds(milliseconds)); }
+
+int common_pthread_cond_timedwait(std::condition_variable& condition, OwnedMutex& mutex, std::uint32_t,
+                                  const std::function<bool()>& done) {
+    return mutex.waitFor(condition, 1s, done) ? 0 : ETIMEDOUT;
+}
+
+void unlockMutexForMac(OwnedMutex& mutex) {
+    if (mutex.heldByCurrentThread()) mutex.unlock();
+}
+
+std::uint8_t ringBufferWritable(std::uint32_t, std::uint32_t fill, std::uint32_t limit) {
+    return fill < limit || limit == 0 ? 1 : 0;
+}
+
+std::uint8_t allocMemoryOSStruct(LLDOwned<_OS_Struct>& record) noexcept {
+    try {
+        auto made = std::make_unique<_OS_Struct>();
+        made->buttonStatus = std::make_unique<READBUTTONINDEX>();
+        record.reset(made.release());
+        return 1;
+    } catch (...) {
+        record.reset();
+        return 0;
+    }
+}
+
+void freeOSStruct(LLDOwned<_OS_Struct>& record) noexcept { record.reset(); }
+
+char* getParamDir(const void*, std::int32_t* error) {
+    auto* text = static_cast<char*>(std::calloc(kParamDirSize, 1));
+    if (error) *error = text ? 0 : 1;
+    return text;
+}

@@ -1,0 +1,97 @@
+// One simulated scanner: the device side of the command protocol.
+//
+// Bulk out takes command blocks (16 bytes, then the write data of write commands) and XML job
+// documents (a write that begins with "<"); each complete command makes one reply that bulk in
+// hands out. The scanner keeps its lamp, reserve, job and mode-shift state, checks write-data
+// checksums, answers a failed command's detail with the error-detail command (0xFF), and applies
+// the setting's scripted deviations. Every exchange goes into the log.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/ql_sim.h"
+#include "sim/sim_model.h"
+#include "sim/sim_setting.h"
+
+namespace sim {
+
+class Scanner {
+public:
+    Scanner(const Model& model, Setting setting);
+    ~Scanner();
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+
+    // Every call below runs between enter() and leave(); enter() answers false once closing.
+    bool enter();
+    void leave();
+    // Ends the waiting reads and waits until every call has left.
+    void shutdown();
+
+    std::int32_t claim();
+    std::int32_t bulkOut(const std::uint8_t* data, std::uint32_t length);
+    std::int32_t bulkIn(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* received, std::uint32_t timeoutMs);
+    std::int32_t interruptIn(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* received);
+    void abort(std::uint8_t endpoint);
+    std::int32_t controlIn(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                           std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* received);
+
+    void addFaults(const std::vector<Fault>& faults);
+    QlSimState state();
+    std::string log();
+
+private:
+    using Bytes = std::vector<std::uint8_t>;
+
+    // All below under mutex_.
+    void logLine(const std::string& line);
+    bool countTransfer();  // false once the connection is cut
+    Fault* takeFault(FaultKind kind, int opcode);
+    Fault* findFault(FaultKind kind);
+    void takeBinary();
+    void answerCommand(const Bytes& command);
+    void answerDocument(const std::string& text);
+    void reply(Bytes bytes);
+    Bytes header(std::uint16_t word, std::uint8_t reason = 0) const;
+    void replyError(std::uint8_t key, std::uint8_t code, std::uint8_t qualifier, const char* why);
+    void replyDocument(const std::string& operation, const std::string& jobId, const std::string& detail);
+
+    const Model& model_;
+    Setting setting_;
+    std::FILE* logFile_ = nullptr;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int calls_ = 0;
+    bool closing_ = false;
+    std::map<std::uint8_t, std::uint64_t> aborts_;  // abort generation per endpoint
+
+    bool claimed_ = false;
+    bool cut_ = false;
+    std::uint32_t transfers_ = 0;
+    std::uint32_t reads_ = 0;
+    Bytes input_;    // bytes of a command still arriving
+    Bytes pending_;  // the reply not yet read
+    std::uint8_t sense_[3] = {};
+
+    std::uint8_t lamp_ = 0;
+    bool reserved_ = false;
+    std::uint8_t lockMode_ = 0;
+    std::uint8_t releaseFlag_ = 0;
+    std::uint8_t hostError_[3] = {};
+    bool jobOpen_ = false;
+    std::string jobId_;
+    std::uint32_t jobsStarted_ = 0;
+    bool modeShifted_ = false;
+    std::uint32_t commands_ = 0;
+    std::uint32_t waiting_ = 0;  // reads waiting now
+    std::string log_;
+};
+
+}  // namespace sim

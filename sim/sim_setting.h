@@ -1,0 +1,53 @@
+// The simulator's setting (the value of QL_SIM) and its scripted deviations ("fault=").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+enum class FaultKind {
+    Busy,        // busy replies with a reason
+    Error,       // an error reply whose detail is a sense triple
+    Short,       // a reply cut to a length
+    StatusWord,  // a reply header with another status word
+    ReadFail,    // bulk reads that fail
+    Claimed,     // the interface is held by another client
+    Cut,         // the connection goes after some transfers
+    Mute,        // bulk reads never answer
+    Ng,          // XML documents answered NG
+    XmlJunk,     // XML replies with bytes before "<?xml"
+    XmlPrefix,   // XML replies bind the common namespace to another prefix
+};
+
+inline constexpr int kAnyCommand = -1;  // binary faults: any command but the error detail (0xFF)
+
+struct Fault {
+    FaultKind kind = FaultKind::Busy;
+    int opcode = kAnyCommand;   // Busy, Error, Short, StatusWord: the command they apply to
+    std::uint32_t count = 1;    // replies (or reads) it still applies to
+    std::uint8_t reason = 0;    // Busy
+    std::uint8_t sense[3] = {}; // Error: key, code, qualifier
+    std::uint32_t length = 0;   // Short
+    std::uint16_t word = 0;     // StatusWord
+    std::uint32_t first = 0;    // ReadFail: first failing read (1-based); Cut: transfers before the cut
+    std::string text;           // Ng: the response_detail; XmlPrefix: the prefix
+    std::string operation;      // Ng: StartJob, EndJob or ModeShift; empty for any
+};
+
+struct Setting {
+    std::string model;
+    std::vector<Fault> faults;
+    bool highSpeed = true;
+    std::string logPath;
+};
+
+// "key=value;key=value" with the keys model (required), fault, speed (high or full) and log.
+std::optional<Setting> parseSetting(std::string_view text, std::string& error);
+// A "fault=" value: items separated by ",".
+std::optional<std::vector<Fault>> parseFaults(std::string_view text, std::string& error);
+
+}  // namespace sim
