@@ -1,4 +1,5 @@
-// Triplets through the source manager to the data source bundle of the build.
+// Triplets through the source manager to a data source bundle. The triplets run against the fixture
+// bundle, whose parameter list names the fake drivers, so that opening needs no scanner.
 #include "host/testing/twain_harness.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,14 @@ class HarnessTest : public ::testing::Test {
 protected:
     void load(TwainHarness& harness) {
         std::string error;
-        ASSERT_TRUE(harness.load(defaultBundlePath(), &error)) << error;
+        ASSERT_TRUE(harness.load(DS_FIXTURE_BUNDLE, &error)) << error;
     }
 };
 
 TEST_F(HarnessTest, TripletTable) {
     TwainHarness harness;
     load(harness);
-    EXPECT_EQ(identityText(harness.source().ProductName), "Quillora SIM-CCD2") << "selected by the manager";
+    EXPECT_EQ(identityText(harness.source().ProductName), "Quillora FAKE") << "selected by the manager";
 
     struct Step {
         const char* what;
@@ -89,7 +90,7 @@ TEST_F(HarnessTest, TripletTable) {
             EXPECT_EQ(event.TWMessage, MSG_NULL);
         }
         if (s.MSG == MSG_OPENDS && rc == TWRC_SUCCESS) {
-            EXPECT_EQ(identityText(harness.source().ProductName), "Quillora SIM-CCD2");
+            EXPECT_EQ(identityText(harness.source().ProductName), "Quillora FAKE");
         }
     }
 }
@@ -111,7 +112,7 @@ TEST_F(HarnessTest, ButtonStopperAndZeroTerminatedHosts) {
     TwainHarness harness(hostIdentity(kGenericHost, StringForm::ZeroTerminated));
     load(harness);
     ASSERT_EQ(harness.openSource(), TWRC_SUCCESS);
-    EXPECT_EQ(identityText(harness.source().ProductName), "Quillora SIM-CCD2");
+    EXPECT_EQ(identityText(harness.source().ProductName), "Quillora FAKE");
     EXPECT_EQ(harness.closeSource(), TWRC_SUCCESS);
 }
 
@@ -162,7 +163,7 @@ TEST_F(HarnessTest, ManagerTriplets) {
     EXPECT_EQ(harness.dsm(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_FAILURE) << "already open";
     EXPECT_EQ(harness.dsm(DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &id), TWRC_SUCCESS);
     EXPECT_EQ(id.Id, harness.source().Id);
-    EXPECT_EQ(identityText(id.ProductName), "Quillora SIM-CCD2");
+    EXPECT_EQ(identityText(id.ProductName), "Quillora FAKE");
     EXPECT_EQ(harness.dsm(DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &id), TWRC_ENDOFLIST);
     twain_dsm::setUserSelectCancels(true);
     EXPECT_EQ(harness.dsm(DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &id), TWRC_CANCEL);

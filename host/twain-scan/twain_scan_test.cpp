@@ -129,20 +129,22 @@ TEST(TwainScanProgram, Runs) {
         int exitCode;
         std::string output;  // whole, or the start of a one-line reason when it ends in "..."
     };
+    // The fixture bundle names the fake drivers; the delivered bundles need the real ones to open.
+    const std::string fixture = "--source " + std::string(DS_FIXTURE_BUNDLE);
     const Case cases[] = {
-        {"--trace", 0,
+        {fixture + " --trace", 0,
          "DG_CONTROL/DAT_PARENT/MSG_OPENDSM -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_USERSELECT -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_GET -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS -> TWRC_SUCCESS cc=0 state=4\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_CLOSEDS -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_PARENT/MSG_CLOSEDSM -> TWRC_SUCCESS cc=0 state=2\n"},
-        {"", 0, "twain-scan: opened and closed \"Quillora SIM-CCD2\"\n"},
-        {"--source " + bundles + "/twain_source-sim-cis.plugin", 0,
-         "twain-scan: opened and closed \"Quillora SIM-CIS\"\n"},
-        {"--source " + bundles + "/twain_source-sim-ccd4.plugin --host-identity 'Microsoft/Word/Scan'", 0,
-         "twain-scan: opened and closed \"Quillora SIM-CCD4\"\n"},
-        {"--host-identity Pelva//Pressgard", 0, "twain-scan: opened and closed \"\"\n"},
+        {fixture, 0, "twain-scan: opened and closed \"Quillora FAKE\"\n"},
+        {fixture + " --host-identity 'Microsoft/Word/Scan'", 0, "twain-scan: opened and closed \"Quillora FAKE\"\n"},
+        {fixture + " --host-identity Pelva//Pressgard", 0, "twain-scan: opened and closed \"\"\n"},
+        {"", 1, "twain-scan: opening the data source failed: TWRC_FAILURE..."},
+        {"--source " + bundles + "/twain_source-sim-cis.plugin", 1,
+         "twain-scan: opening the data source failed: TWRC_FAILURE..."},
         {"--source /nonexistent/ds.plugin", 1, "twain-scan: no data source bundle at /nonexistent/ds.plugin\n"},
         {"--source " + bundles, 1, "twain-scan: cannot load the data source ..."},
         {"--transfer native", 2, "twain-scan: --transfer native is not available yet..."},

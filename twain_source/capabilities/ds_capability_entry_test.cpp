@@ -50,7 +50,7 @@ struct OneValue {
 TEST(CapabilityTriplets, ThroughTheSourceManager) {
     TwainHarness h;
     std::string error;
-    ASSERT_TRUE(h.load(defaultBundlePath(), &error)) << error;
+    ASSERT_TRUE(h.load(DS_FIXTURE_BUNDLE, &error)) << error;  // the source on the fake scanner
 
     Answer a = capability(h, MSG_GET, CAP_SUPPORTEDCAPS);
     EXPECT_EQ(a.rc, TWRC_FAILURE);

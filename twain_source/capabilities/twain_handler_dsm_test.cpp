@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         twain_dsm::resetForTesting();
         std::string error;
-        ASSERT_TRUE(twain_dsm::registerSource(twain_testing::defaultBundlePath(), &error)) << error;
+        ASSERT_TRUE(twain_dsm::registerSource(DS_FIXTURE_BUNDLE, &error)) << error;
         gSeen = {};
     }
     void TearDown() override { twain_dsm::resetForTesting(); }
@@ -94,7 +94,7 @@ TEST_F(HandlerDsmTest, SelectOpenMessageAndClose) {
 
     ASSERT_EQ(h->selectDS(), TWRC_SUCCESS);
     EXPECT_TRUE(h->dsSelected);
-    EXPECT_EQ(twain_testing::identityText(h->dsIdentity.ProductName), "Quillora SIM-CCD2");
+    EXPECT_EQ(twain_testing::identityText(h->dsIdentity.ProductName), "Quillora FAKE");
 
     ASSERT_EQ(h->openDS(), TWRC_SUCCESS);
     EXPECT_TRUE(h->dsOpen);

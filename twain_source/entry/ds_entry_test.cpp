@@ -16,10 +16,12 @@ namespace {
 using twain_testing::identityText;
 using twain_testing::StringForm;
 
+// The scan module runs on the fake drivers of the test build.
 const char* const kFixtureList =
     "<key>IDENTITY</key><dict><key>DSName</key><string>DSName</string>"
     "<key>MajorNum</key><integer>3</integer><key>MinorNum</key><integer>4</integer></dict>"
-    "<key>Version</key><string>3.4.0</string>";
+    "<key>Version</key><string>3.4.0</string>"
+    "<key>PATH</key><dict><key>SMPath</key><string>" SM_FIXTURE_DIR "/SMPARAM-v7.plist</string></dict>";
 
 class EntryTest : public ::testing::Test {
 protected:
@@ -87,9 +89,9 @@ TEST_F(EntryTest, IdentityQueryWithoutAListFillsNothing) {
     const TW_IDENTITY before = id;
     EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
     EXPECT_EQ(std::memcmp(&id, &before, sizeof id), 0);
-    // The open goes on with the readers' defaults.
-    EXPECT_EQ(open(), TWRC_SUCCESS);
-    EXPECT_EQ(identityText(source_.ProductName), "");
+    // Without the list there is no parameter list for the scan module either: the open fails.
+    EXPECT_EQ(open(), TWRC_FAILURE);
+    EXPECT_FALSE(ds::testing::currentDataSource());
 }
 
 TEST_F(EntryTest, OpenFillsBothIdentitiesAndCloseReleasesTheObject) {

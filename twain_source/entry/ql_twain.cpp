@@ -3,7 +3,12 @@
 #include <cstring>
 
 #include "platform/ns/notification_center.h"
+#include "scan_module/session/scan_interface.h"
+#include "twain_source/entry/ds_alm_data.h"
+#include "twain_source/entry/ds_perform_method.h"
 #include "twain_source/entry/ds_strings.h"
+#include "twain_source/entry/ui_controller.h"
+#include "twain_source/entry/ui_surface.h"
 
 std::atomic<int> QLTWAIN_KV582N_180100::sLive{0};
 

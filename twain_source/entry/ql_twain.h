@@ -19,6 +19,11 @@
 #include "platform/twain/twain.h"
 
 class ZEZ1800_ProgressWindow;
+class ZEZ1800_UserInterfaceModule;
+class ScanInterface_5;
+class UIController_KV582N_180100;
+class DSPerformMethod_KV582N_180100;
+class DSALMData_KV582N_180100;
 
 namespace ds {
 
@@ -197,6 +202,16 @@ public:
     virtual void getTerminateApp(const ns::Notification& notification);
     // Closes the windows and releases the scan module and the objects around it.
     void smRelease();
+    // ---- Opening and closing ----
+    // Takes the scanner's description from the scan module's device dictionary.
+    void setDeviceDictionary(const cf::Dictionary& device);
+    void uimCloseWindow();
+    void uimCloseProgress();
+    // Turns the pending device error into a message, a retry or a close request. entry 1: on the
+    // host's thread; 0: from a scan-module notification.
+    void dsCheckError(cf::Dictionary dic, std::int32_t entry);
+    // Ends the page the scan module is on; 1 when no error is pending.
+    void dsEndScan(std::int32_t noError);
 
     // ---- TWAIN state and entry bookkeeping ----
     std::int16_t mCurrentState = 35;
@@ -350,7 +365,8 @@ public:
     std::int16_t mReverseImage = 0;
     std::int16_t mNeedAlignWidth = 0;
     std::int16_t mDoneScaling = 0;
-    std::int32_t mMainLoopCount = 0;
+    // Read by the scan module's error thread while the host's thread counts its waits.
+    std::atomic<std::int32_t> mMainLoopCount{0};
     std::int32_t mRowsTransfered = 0;
     std::int32_t mCurImageBlock = 0;
     std::int16_t mShowErrorDialog = 0;
@@ -369,6 +385,25 @@ public:
     std::string mFileCurFullPathStr;
     // The usage report of the last scan that ended in an error.
     cf::Dictionary myAlmDic = cf::Dictionary::null();
+
+    // ---- The objects of the open source (made at open, released by smRelease and dsClear) ----
+    std::unique_ptr<ScanInterface_5> mySMInterface;
+    std::unique_ptr<UIController_KV582N_180100> myUIController;
+    std::unique_ptr<DSPerformMethod_KV582N_180100> myPMethod;
+    std::unique_ptr<DSALMData_KV582N_180100> myALMData;
+    std::shared_ptr<ZEZ1800_UserInterfaceModule> myUIM;
+    // Detail numbers of mDeviceError, under DS_ERR_NUMBER_LOCK.
+    std::array<std::int32_t, 3> mErrNum{};
+    std::int32_t mErrWillOccur = 0;   // an error is forecast, under DS_ERR_FORECAST_LOCK
+    std::uint8_t mSkipOpenDsErr = 0;  // a start failure let through, shown at enable
+    std::uint8_t mIsTavolineToolbox = 0;
+    std::uint16_t mQLHostError = 0;
+    std::int16_t mDoneNextPage = 0;
+    std::uint8_t mCalledSMMultiPage = 0;
+    std::uint8_t mCalledSMStartScan = 0;
+    std::uint8_t mCalledOpenMainUI = 0;
+    std::uint8_t mCalledOpenThumbUI = 0;
+    std::uint8_t mShowingSelectWin = 0;
 
 private:
     TW_UINT16 fail(TW_UINT16 conditionCode) {

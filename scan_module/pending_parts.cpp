@@ -1,0 +1,64 @@
+// Operations of the scan module whose own code comes with later work. Each answers as the module
+// does while that piece is absent: no stage, no table, nothing started; where the piece would have
+// been needed, 0xA0000 (a start-up that cannot be completed). The work that brings a piece deletes
+// its stubs here.
+#include "scan_module/session/error_decode.h"
+#include "scan_module/session/scan_interface.h"
+
+// ---- middle-level driver callbacks: no observer answers yet ----
+extern "C" std::int32_t mldCallBack(std::uint32_t, std::uint32_t) { return 0; }
+extern "C" std::int32_t mldCallBack2(std::uint32_t, std::uint32_t, void*) { return 0; }
+
+// ---- jobs: a job that cannot run reports that, as a job, and ends ----
+namespace {
+void jobCannotRun(ScanInterface_5& module) {
+    std::lock_guard<std::mutex> job(*module.SCAN_THREAD_LOCK);
+    module.ErrorNotification(kSMErrorStartUp, nullptr);
+}
+}  // namespace
+
+void ScanInterface_5::PreviewScanThread(cf::Dictionary) { jobCannotRun(*this); }
+void ScanInterface_5::StartScanThread(cf::Dictionary) { jobCannotRun(*this); }
+
+// ---- commands answered by later parts: the poster's userInfo is left as it was ----
+void ScanInterface_5::cropCorrect2(const ns::Notification&) {}
+void ScanInterface_5::cancelscan(const ns::Notification&) {}
+void ScanInterface_5::AutoCrop(const ns::Notification&) {}
+void ScanInterface_5::AutoCrop2(const ns::Notification&) {}
+void ScanInterface_5::ScanModuleBackup2(const ns::Notification&) {}
+void ScanInterface_5::ScanModuleResume2(const ns::Notification&) {}
+void ScanInterface_5::ClearPreview(const ns::Notification&) {}
+void ScanInterface_5::RequestPixelInfo(const ns::Notification&) {}
+void ScanInterface_5::RequestHistgram(const ns::Notification&) {}
+void ScanInterface_5::SetUserGamma(const ns::Notification&) {}
+void ScanInterface_5::ResizeBitmap(const ns::Notification&) {}
+void ScanInterface_5::ExecuteHSL(const ns::Notification&) {}
+void ScanInterface_5::NC_Calibration(const ns::Notification&) {}
+void ScanInterface_5::NC_ScannterTest(const ns::Notification&) {}
+void ScanInterface_5::SetLampOff(const ns::Notification&) {}
+void ScanInterface_5::ChangeInputSource(const ns::Notification&) {}
+void ScanInterface_5::NC_SetSilentSetting(const ns::Notification&) {}
+void ScanInterface_5::NC_GetSilentSetting(const ns::Notification&) {}
+void ScanInterface_5::NC_SetAutoPowerOffSetting(const ns::Notification&) {}
+void ScanInterface_5::NC_GetAutoPowerOffSetting(const ns::Notification&) {}
+
+// ---- filter plug-ins: a present entry cannot be started yet ----
+std::int32_t ScanInterface_5::startMC(std::int32_t) { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::startRACS() { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::GetFilterParameters(PlugInInfo*) { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::startAG(std::int32_t) { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::startCAPS(std::int32_t) { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::startKTFSHLIB() { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::startMC2P() { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::startTDG(std::int32_t) { return kSMErrorStartUp; }
+
+// ---- chain and scan thread: no stage exists, nothing keeps the computer awake ----
+void ScanInterface_5::ImageProcess_Clear() {}
+void ScanInterface_5::StartNoSleep() {}
+void ScanInterface_5::StopNoSleep() {}
+void ScanInterface_5::SetMaxPercentage(std::int32_t page, std::int32_t line) {
+    ScanProgressRangePage = page;
+    ScanProgressRangeLine = line;
+}
+void ScanInterface_5::SetTransferMode(std::int32_t mode) { TwainTransferMode = mode; }
+void ScanInterface_5::Stop_MultiPagePDF() {}

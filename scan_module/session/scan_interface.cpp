@@ -1,0 +1,652 @@
+// ScanInterface_5: creation, start-up, the driver binding, the device queries and tear-down.
+#include "scan_module/session/scan_interface.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <utility>
+
+#include "platform/cf/plist.h"
+#include "scan_module/files/temporary_folder.h"
+#include "scan_module/session/device_info.h"
+#include "scan_module/session/error_decode.h"
+#include "scan_module/session/load_file.h"
+
+using namespace sm;
+
+namespace {
+
+constexpr InterfaceVersionChoice kMC2PVersions[] = {{"1229C9FC-5234-4FE5-9887-B11F4249CADA", 2}};
+constexpr InterfaceVersionChoice kMCVersions[] = {{"FB71D62E-D778-4179-8B1C-4448C59170FF", 2},
+                                                  {"9C74C661-1AF6-40B8-AB07-01888E9710EE", 3}};
+constexpr InterfaceVersionChoice kAGVersions[] = {{"851EECFB-E2A3-4767-857B-91B6E1215ECD", 3},
+                                                  {"B184E238-0873-4CB3-8A4B-314262595E78", 2}};
+constexpr InterfaceVersionChoice kCAPSVersions[] = {{"495D53A7-F7FE-444C-8810-C3AA9AD69D9F", 3},
+                                                    {"5FB9665B-8E71-48EA-ABFF-7581865E8087", 2}};
+constexpr InterfaceVersionChoice kTIVAVersions[] = {{"130C109E-8524-42E2-88E4-29DF5EA08887", 2},
+                                                    {"2EDDE03B-FDB3-4A86-A1A3-57065AD4A55A", 1}};
+constexpr InterfaceVersionChoice kSIRVersions[] = {{"BBB9153D-4398-443A-95EC-22B0F42738D3", 2},
+                                                   {"B184E238-0873-4CB3-8A4B-314262595E78", 1}};
+constexpr InterfaceVersionChoice kROTATEVersions[] = {{"5D091A2E-0B2F-4026-AE40-610E92C18DE9", 2},
+                                                      {"64041F6D-5836-4850-A175-6DAF8C3BCDCF", 1}};
+
+// The identifier of the middle-level driver's table version 1 (the module's version 2), the only
+// one that is unbound through its own device and work operations.
+constexpr char kMLDVersion2Interface[] = "5A5B5661-D6A1-48DA-8BD4-AA0C919C9FA4";
+
+// Square resolutions that "RSCANMINRES" may take away, with their slots in AvailableResInfo.
+constexpr struct {
+    std::int32_t dpi;
+    int slot;
+} kMinimumResolutions[] = {{75, 0}, {100, 1}, {150, 2}, {200, 3}, {300, 4}, {400, 5}, {600, 6}};
+
+// A start key of the wrong kind reads as absent.
+std::string startString(const cf::Dictionary& start, const char* key) {
+    if (!start) return {};
+    const cf::Value v = start.get(key);
+    const std::string* s = v.string();
+    return s ? *s : std::string();
+}
+
+std::optional<std::int32_t> startNumber(const cf::Dictionary& start, const char* key) {
+    if (!start) return std::nullopt;
+    const cf::Value v = start.get(key);
+    if (!v.isNumber()) return std::nullopt;
+    return static_cast<std::int32_t>(v.intValue());
+}
+
+// The first `limit` bytes of text, not cutting a UTF-8 sequence, so the name stays valid text.
+std::string cutUtf8(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n);
+}
+
+bool validIndex(const MLDAbilityXp* ability, std::int32_t index) {
+    return ability && ability->ResolutionList && index >= 0 && index < ability->ResolutionCount;
+}
+
+}  // namespace
+
+std::int32_t ChooseInterfaceVersion(const PlugInInfo* entry, std::span<const InterfaceVersionChoice> table,
+                                    std::int32_t other, std::int32_t previous) {
+    if (!entry) return previous;
+    const std::string_view id = entry->Interface ? entry->Interface : "";
+    for (const auto& choice : table)
+        if (id == choice.identifier) return choice.version;
+    return other;
+}
+
+// ---- life ---------------------------------------------------------------------------------------
+
+ScanInterface_5::ScanInterface_5() : nc(&ns::NotificationCenter::defaultCenter()) {
+    notification_past_version = 0;
+}
+
+ScanInterface_5::~ScanInterface_5() { Terminate(); }
+
+void ScanInterface_5::Initialize(const void* commandSender) {
+    // 1.
+    ToolBoxFlag = 0;
+    nc = &ns::NotificationCenter::defaultCenter();
+    cannot_alloc = 0;
+    spam.reset();
+    filter.reset();
+    for (auto& g : ugt) g.reset();
+    for (auto& t : stad_tbl) t.reset();
+    for (auto& t : ag_retain_tbl) t.reset();
+    try {
+        // 2.
+        TWAIN_BITMAP_LOCK = std::make_unique<std::mutex>();
+        SCAN_THREAD_LOCK = std::make_unique<std::mutex>();
+        ERROR_THREAD_LOCK = std::make_unique<std::mutex>();
+        ADF_NEXTPAGE_LOCK = std::make_unique<std::mutex>();
+        read_cond = std::make_unique<SMCondition>();
+        write_cond = std::make_unique<SMCondition>();
+        end_cond = std::make_unique<SMCondition>();
+        start_cond = std::make_unique<SMCondition>();
+        cancel_flag_mutex = std::make_unique<std::mutex>();
+        cancel_cond = std::make_unique<SMCondition>();
+        DSS_cond = std::make_unique<SMCondition>();
+        DSS_doing_flag = 0;
+        smStartScanDone = 0;
+        sag_cond = std::make_unique<SMCondition>();
+        LineModeLock = std::make_unique<std::mutex>();
+        // 3.
+        ProgressDialog = std::make_unique<smif_progress_5>();
+        ProgressDialog->smif_setNotificationSender(this);
+        FileUtility = std::make_unique<smif_files_5>();
+    } catch (const std::bad_alloc&) {
+        cannot_alloc = 1;
+    }
+    // The module's own private folder rather than the shared "/tmp/", where anyone could plant
+    // files under the names it is about to use.
+    TemporaryPath = DefaultTemporaryFolder();
+    if (TemporaryPath.empty()) cannot_alloc = 1;
+    if (FileUtility) FileUtility->SetTemporaryPath(TemporaryPath);
+    // 4.
+    param_buffer.reset();
+    param_size = 0;
+    param_cg_buffer.reset();
+    param_cg_size = 0;
+    ActionMode = 0;
+    last_error = 0;
+    Initialized_flag = 0;
+    PreferencePath.clear();
+    UIMInitPath.clear();
+    UIMInitFile.clear();
+    DriverVersion.clear();
+    AppOverride.clear();
+    LLDPortName.clear();
+    CropCorrectting = 0;
+    MakeHistgram = 0;
+    TwainTransferMode = 0;
+    for (auto& b : rw_line_buffer) b.reset();
+    PreviewExist = 0;
+    // 5.
+    sender = commandSender;
+    registerCommands(commandSender);
+    // 6.
+    adjustWindowTimer = ns::Timer();
+    NoSleepFlag = 0;
+    nc_start_page_flag = 0;
+    OpIcaFilmOverview = 0;
+    MultiCrop2_targetCrop = 0;
+    MultiPagePDFMode = 0;
+    FA_ADF_ReadLines = 0;
+}
+
+std::int32_t ScanInterface_5::InitSetting(const cf::Dictionary& start) {
+    notification_past_version = 1;
+    return InitSetting_object(start, nullptr);
+}
+
+std::int32_t ScanInterface_5::InitSetting2(const cf::Dictionary& start) {
+    notification_past_version = 0;
+    return InitSetting_object(start, nullptr);
+}
+
+std::int32_t ScanInterface_5::startFailure(std::int32_t code) {
+    ErrorNotification(code, nullptr);
+    return kStartFailed;
+}
+
+std::int32_t ScanInterface_5::deviceFailure(std::int32_t result) {
+    ErrorNotification(result, nullptr);
+    const std::int32_t cls = (static_cast<std::uint32_t>(result) >> 8) & 0xFF;
+    if (spam->LLDYEAR >= 2008) {
+        if (cls == 249) return kStartScannerNotFound;
+        if (cls == 141) return kStartScannerLocked;
+        return kStartFailed;
+    }
+    switch (cls) {
+    case 150:
+        return spam->SFS == 1 ? kStartScannerNotFound : kStartFailed;
+    case 1:
+        return spam->SFS == 0 || spam->SFS == 2 ? kStartScannerNotFound : kStartFailed;
+    case 141:
+        return kStartScannerLocked;
+    default:
+        return kStartFailed;
+    }
+}
+
+void ScanInterface_5::chooseInterfaceVersions() {
+    mc2p_version = ChooseInterfaceVersion(spam->MC2P.get(), kMC2PVersions, 1, mc2p_version);
+    mc2_version = ChooseInterfaceVersion(spam->MC.get(), kMCVersions, 1, mc2_version);
+    if (spam->MLD)
+        mld_version = MLDScanModuleVersionForInterface(spam->MLD->Interface ? spam->MLD->Interface : "");
+    ag_version = ChooseInterfaceVersion(spam->AG.get(), kAGVersions, 1, ag_version);
+    caps_version = ChooseInterfaceVersion(spam->CAPS.get(), kCAPSVersions, 1, caps_version);
+    tiva_version = ChooseInterfaceVersion(spam->TIVA.get(), kTIVAVersions, 0, tiva_version);
+    sir_version = ChooseInterfaceVersion(spam->SIR.get(), kSIRVersions, 0, sir_version);
+    rotate_version = ChooseInterfaceVersion(spam->ROTATE.get(), kROTATEVersions, 0, rotate_version);
+}
+
+std::int32_t ScanInterface_5::startPlugins() {
+    if (spam->MC && startMC(mc2_version) != 0) return kSMErrorStartUp;
+    if (spam->RACS && startRACS() != 0) return kSMErrorStartUp;
+    if (spam->FILTER && GetFilterParameters(spam->FILTER.get()) != 0) return kSMErrorStartUp;
+    if (spam->AG && startAG(ag_version) != 0) return kSMErrorStartUp;
+    if (spam->CAPS && startCAPS(caps_version) != 0) return kSMErrorStartUp;
+    if (spam->KTFSHLIB && startKTFSHLIB() != 0) return kSMErrorStartUp;
+    if (spam->MC2P && startMC2P() != 0) return kSMErrorStartUp;
+    if (spam->TDG && startTDG(1) != 0) return kSMErrorStartUp;
+    return 0;
+}
+
+std::int32_t ScanInterface_5::InitSetting_object(const cf::Dictionary& start, const void* commandSender) {
+    try {
+        // 1.
+        Initialize(commandSender);
+        Initialized_flag = 0;
+        if (cannot_alloc) return startFailure(kSMErrorNoMemory);
+
+        // 2.
+        UIMInitPath = startString(start, kINITXML);
+        UIMInitFile = startString(start, kINITXML2);
+        PreferencePath = startString(start, kPREFERENCE);
+        DriverVersion = startString(start, kVERSION);
+        AppOverride = startString(start, kAPPOVERRIDE);
+        LLDPortName = startString(start, kLLDPORTNAME);
+        ICAMode = startNumber(start, kICA).value_or(0);
+        LLD_Interface = startNumber(start, kINTERFACE).value_or(0);
+        ScanProgressRangePage = ScanProgressRangeLine = startNumber(start, kSCAN_PROGRESS_RANGE).value_or(100);
+        Progress_LampWarmUp = 0;
+        Progress_Calibration = 1;
+        SMAC_MAX_RESOLUTION = 600;
+        SENSOR_TYPE = 0;
+        SMAC_ON_ALL_COLOR = 1;
+        FileUtility->SetPreferencePath(PreferencePath);
+
+        // 3.
+        const std::string listPath = startString(start, kSMPARAM);
+        spam = GetSMParameters(listPath.c_str());
+        if (!spam) return startFailure(kSMErrorStartUp);
+        const std::string listFolder = std::filesystem::path(listPath).parent_path().string();
+
+        // 4.
+        MultiCropResolution = spam->MC2RESOLUTION;
+        chooseInterfaceVersions();
+
+        // 5.
+        if (startPlugins() != 0) return startFailure(kSMErrorStartUp);
+        if (!spam->CNC.empty()) {
+            void* block = nullptr;
+            if (LoadFileToMemory(ResolvePlugInPath(spam->CNC, listFolder).c_str(), &block, &param_size) != 0)
+                return startFailure(kSMErrorStartUp);
+            param_buffer.reset(static_cast<std::uint8_t*>(block));
+        }
+        if (!spam->COPYGAMMA.empty()) {
+            void* block = nullptr;
+            if (LoadFileToMemory(ResolvePlugInPath(spam->COPYGAMMA, listFolder).c_str(), &block, &param_cg_size) != 0)
+                return startFailure(kSMErrorStartUp);
+            param_cg_buffer.reset(static_cast<std::uint8_t*>(block));
+        }
+
+        // 6. A longer name is cut to the 16 characters the field holds; a missing one is blanks.
+        const std::string name = cutUtf8(spam->DeviceName, 16);
+        std::memset(param_deviceName, ' ', 16);
+        std::memcpy(param_deviceName, name.data(), name.size());
+        param_deviceName[16] = '\0';
+
+        // 7.
+        if (LLD_Interface != 0) {
+            spam->NETMES = spam->NETMESCHANGE;
+            if (!spam->NETINTERFACEID.empty() && spam->LLD) {
+                PlugInInfo* lld = spam->LLD.get();
+                unload_plugin_2(lld);
+                char* id = getStringInfo(cf::Value(spam->NETINTERFACEID));
+                if (!id) return startFailure(kSMErrorStartUp);
+                std::free(lld->Interface);
+                lld->Interface = id;
+                spam->NETINTERFACEID.clear();
+                if (load_plugin_2(lld) != 0) return startFailure(kSMErrorStartUp);
+            }
+        } else {
+            spam->NETINTERFACEID.clear();
+        }
+
+        // 8.
+        std::int32_t r = Initialize_ScannerDriver();
+        if (r == 0) r = static_cast<std::int32_t>(mld_procs->smif_scan_GetADF(mld_work, &adf));
+        if (r == 0) r = static_cast<std::int32_t>(mld_procs->smif_scan_GetFAU(mld_work, &fau));
+        if (r != 0) return deviceFailure(r);
+
+        // 9.
+        const ScannerParam noScannerRecord{};
+        mld_procs->SetScannerDeviceInfo(mld_work, spam->ScannerParam ? spam->ScannerParam.get() : &noScannerRecord);
+        freeAbility();
+        MLDAbilityXp* ability = nullptr;
+        if (mld_procs->smif_scan_GetScannerAbilityXp(mld_work, &ability) != 0) ability = nullptr;
+        MLDAbilityXp* driverRecord = ability;
+        UpdateScannerAbilityXp(&ability);
+        ScannerAbilityXp = ability;
+        ownsAbilityXp = ability && ability != driverRecord;
+        AvailableResInfo = GetAvailableResolution(ScannerAbilityXp);
+
+        // 10. and 11.
+        applyPreviewResolution();
+        clearScanMinResolutions();
+
+        // 12.
+        BaseResolution = mld_procs->smif_scan_GetBaseResolution(mld_work);
+        FlatbedMaxWidth = mld_procs->smif_scan_GetFlatbedMaxWidth(mld_work);
+        FlatbedMaxHeight = mld_procs->smif_scan_GetFlatbedMaxHeight(mld_work);
+
+        // 13.
+        PreviewResolutionX = PreviewResolutionY = 0;
+        if (ScannerAbilityXp && ScannerAbilityXp->Flatbed &&
+            validIndex(ScannerAbilityXp, ScannerAbilityXp->Flatbed->CurrentIndex)) {
+            const MLDAbilityResolution& r0 = ScannerAbilityXp->ResolutionList[ScannerAbilityXp->Flatbed->CurrentIndex];
+            PreviewResolutionX = r0.x;
+            PreviewResolutionY = r0.y;
+            if (PreviewResolutionX != PreviewResolutionY) {
+                if (PreviewResolutionY == 100)
+                    PreviewResolutionY = 75;
+                else if (PreviewResolutionX == 100)
+                    PreviewResolutionX = PreviewResolutionY = 67;
+            }
+        }
+
+        // 14.
+        if (fau == 1 && ScannerAbilityXp && ScannerAbilityXp->TPU_RGB &&
+            validIndex(ScannerAbilityXp, ScannerAbilityXp->TPU_RGB->CurrentIndex)) {
+            const MLDAbilityResolution& rf = ScannerAbilityXp->ResolutionList[ScannerAbilityXp->TPU_RGB->CurrentIndex];
+            FilmPreviewResolutionX = rf.x;
+            FilmPreviewResolutionY = rf.y;
+        }
+
+        // 15.
+        MultiCrop_Max_X = FlatbedMaxWidth;
+        MultiCrop_Max_Y = FlatbedMaxHeight;
+        if (!spam->PreviewSize) {
+            auto size = std::make_unique<PreviewSize>();
+            size->ResolutionX = size->ResolutionY = MultiCropResolution;
+            size->MaxWidth = MultiCropResolution * FlatbedMaxWidth;
+            size->MaxHeight = MultiCropResolution * FlatbedMaxHeight;
+            spam->PreviewSize = std::move(size);
+        }
+
+        // 16.
+        PortType = ScannerAbilityXp && std::strncmp(ScannerAbilityXp->PortType, "USB2.0", kMLDAbilityTextSize) == 0
+                       ? 2
+                       : 0;
+
+        // 17.
+        if (spam->SLEEPLESS == 1)
+            adjustWindowTimer = ns::RunLoop::current().addTimer(15.0, true, [this] { timerNotSleep(); });
+        else if (spam->SLEEPLESS == 3)
+            StartNoSleep();
+
+        // 18.
+        ProgressDialog->set_ProgressForV15(spam->PROGRESSV15);
+        Initialized_flag = 1;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return startFailure(kSMErrorNoMemory);
+    }
+}
+
+void ScanInterface_5::applyPreviewResolution() {
+    MLDAbilityXp* a = ScannerAbilityXp;
+    if (spam->RPREVIEWRES == 0 || !a || !a->Flatbed || !a->ResolutionList) return;
+    MLDAbilityArea* list = a->Flatbed;
+    for (std::int32_t i = list->FirstIndex; i <= list->LastIndex; ++i) {
+        if (!validIndex(a, i)) continue;
+        if (a->ResolutionList[i].x == spam->RPREVIEWRES) {
+            list->CurrentIndex = i;
+            return;
+        }
+    }
+}
+
+void ScanInterface_5::clearScanMinResolutions() {
+    if (spam->RSCANMINRES <= 75 || !AvailableResInfo) return;
+    for (const auto& m : kMinimumResolutions) {
+        if (spam->RSCANMINRES <= m.dpi) continue;
+        AvailableResInfo->flag[kResBlockFlatbed][m.slot] = 0;
+        AvailableResInfo->flag[kResBlockADF][m.slot] = 0;
+    }
+}
+
+void ScanInterface_5::freeAbility() {
+    if (ownsAbilityXp) free_abilityXp(&ScannerAbilityXp);
+    ScannerAbilityXp = nullptr;
+    ownsAbilityXp = false;
+}
+
+// ---- driver binding -----------------------------------------------------------------------------
+
+std::int32_t ScanInterface_5::Initialize_ScannerDriver() {
+    // 1.
+    if (!spam || !spam->MLD || !spam->LLD || !spam->MLD->interface) return kStartFailed;
+    mld_procs = MLDTableOf(spam->MLD->interface);
+    MLDFunctionTable* t = mld_procs;
+    PlugInInfo* lld = spam->LLD.get();
+
+    if (mld_version <= 1) {
+        // 2.
+        if (const std::uint32_t r = t->smif_scan_initialize(&mld_work, lld, mldCallBack))
+            return static_cast<std::int32_t>(r);
+        if (!mld_work) return kSMErrorNoWork;
+        t->smif_set_SFS(mld_work, spam->SFS);
+        return 0;
+    }
+    if (!t->Initialize) return kStartFailed;  // a table without the slots of the version it claims
+    if (mld_version == 2) {
+        // 3.
+        if (const std::uint32_t r = t->Initialize(&mld_work, lld, mldCallBack)) return static_cast<std::int32_t>(r);
+        if (!mld_work) return kSMErrorNoWork;
+    } else {
+        // 4.
+        if (const std::uint32_t r = t->Initialize(&mld_work, lld, nullptr)) return static_cast<std::int32_t>(r);
+        if (!mld_work) return kSMErrorNoWork;
+        if (!t->set_callback_with_id) return kStartFailed;
+        t->set_callback_with_id(mld_work, this, mldCallBack2);
+        t->set_Button_DeviceType(mld_work, spam->RMPSTYPE);
+        if (!spam->RMPSNAME.empty()) t->set_Button_DeviceName(mld_work, spam->RMPSNAME.c_str());
+        t->set_Button_PortName(mld_work, LLDPortName.c_str());
+    }
+    // 5.
+    t->smif_set_SFS(mld_work, spam->SFS);
+    if (const std::int32_t r = t->set_FindRetry(mld_work, spam->FINDRETRY)) return r;
+    if (const std::int32_t r = t->set_PID(mld_work, spam->PID)) return r;
+    if (const std::int32_t r = t->set_Network(mld_work, spam->NETMES)) return r;
+    if (const std::uint32_t r = t->create_gamma_22_table(mld_work)) return static_cast<std::int32_t>(r);
+    if (const std::uint32_t r = t->device_initialize(mld_work)) return static_cast<std::int32_t>(r);
+    // 6.
+    if ((mld_version == 6 || mld_version == 7) && t->v6_set_cali_mes_on) {
+        if (spam->CALIMESON != 0) t->v6_set_cali_mes_on(mld_work, spam->CALIMESON);
+        if (spam->CALIMESOFF != 0) t->v6_set_cali_mes_off(mld_work, spam->CALIMESOFF);
+    }
+    return 0;
+}
+
+void ScanInterface_5::Terminate_ScannerDriver() {
+    if (!mld_procs) return;
+    const bool version2 = spam && spam->MLD && spam->MLD->Interface &&
+                          std::strcmp(spam->MLD->Interface, kMLDVersion2Interface) == 0;
+    if (version2 && mld_procs->device_terminate && mld_procs->Terminate) {
+        mld_procs->device_terminate(mld_work);
+        mld_procs->Terminate(&mld_work);
+        return;
+    }
+    mld_procs->smif_scan_terminate(&mld_work);
+    mld_procs = nullptr;
+}
+
+// ---- user interface and busy queries --------------------------------------------------------------
+
+void ScanInterface_5::OpenUserInterface(std::int32_t uiLess) {
+    if (Initialized_flag != 1) return;
+    cf::Dictionary info = CreateDeviceInfoDictionary(ScannerAbilityXp, adf, fau);
+    if (!info) info = cf::Dictionary();
+    info.set(kModel, spam->DeviceName);
+    if (!PreferencePath.empty()) info.set(kPreferencePath, PreferencePath);
+    if (!UIMInitPath.empty()) info.set(kInitPath, UIMInitPath);
+    if (!UIMInitFile.empty()) info.set(kInitFile, UIMInitFile);
+    info.set(kUILessMode, uiLess);
+    if (!AppOverride.empty()) info.set(kAPPOVERRIDE, AppOverride);
+    if (!DriverVersion.empty()) info.set(kVersion, DriverVersion);
+    info.set(kMaxWidth, FlatbedMaxWidth);
+    info.set(kMaxHeight, FlatbedMaxHeight);
+    nc->post(kSetInitSettingPost, this, info);
+}
+
+void ScanInterface_5::CloseUserInterface() {
+    if (!SCAN_THREAD_LOCK) return;
+    std::lock_guard<std::mutex> wait(*SCAN_THREAD_LOCK);
+}
+
+std::int32_t ScanInterface_5::NowScanning() {
+    if (!SCAN_THREAD_LOCK) return 0;
+    if (!SCAN_THREAD_LOCK->try_lock()) return 1;
+    SCAN_THREAD_LOCK->unlock();
+    return 0;
+}
+
+// ---- device queries -----------------------------------------------------------------------------
+
+cf::Dictionary ScanInterface_5::smGetDeviceInformation() {
+    return CreateDeviceInfoDictionary(ScannerAbilityXp, adf, fau);
+}
+
+std::int32_t ScanInterface_5::GetLLDInterface() {
+    if (!ScannerAbilityXp) return 0;
+    const std::string_view port(ScannerAbilityXp->PortType,
+                                strnlen(ScannerAbilityXp->PortType, kMLDAbilityTextSize));
+    if (port == "USB2.0") return 2;
+    if (port == "LAN") return 3;
+    if (port == "USB1.1") return 1;
+    if (port == "Wireless LAN") return 4;
+    return 0;
+}
+
+std::int32_t ScanInterface_5::CheckFAUFilmStatus() {
+    if (!mld_procs) return 0;
+    mld_procs->smif_scan_SetLamp(mld_work, 255);
+    const std::uint32_t status = mld_procs->smif_scan_GetScannerStatus(mld_work);
+    const std::uint32_t cls = (status >> 8) & 0xFF;
+    if (cls == 167) return 1;
+    if (cls == 166) return 0;
+    return static_cast<std::int32_t>(status);
+}
+
+std::int32_t ScanInterface_5::CheckADFPaperStatus(const ScanInfo* request) {
+    if (!mld_procs) return 0;
+    std::int32_t status = 0;
+    const std::int32_t r = mld_procs->smif_scan_ADF_Paper_Check(mld_work, &status);
+    if (r == -1) ErrorNotification(status, request);
+    return r;
+}
+
+std::int32_t ScanInterface_5::ICA_CheckADFPaperStatus(const ScanInfo*) {
+    if (!mld_procs) return 0;
+    std::int32_t status = 0;
+    const std::int32_t r = mld_procs->smif_scan_ADF_Paper_Check(mld_work, &status);
+    return r == -1 ? 0 : r;
+}
+
+std::int32_t ScanInterface_5::CheckInputSource() {
+    const MLDAbilityXp* a = ScannerAbilityXp;
+    if (fau != 0 && a && a->TPU_RGB) {
+        const std::int32_t film = CheckFAUFilmStatus();
+        if (film == 1) return 7;
+        if (film != 0) return film;
+    }
+    if (a && (a->ADF || a->ADF_W)) {
+        const std::int32_t paper = CheckADFPaperStatus(nullptr);
+        return paper == 1 || paper == 2 ? 1 : 0;
+    }
+    return 0;
+}
+
+cf::Dictionary ScanInterface_5::ICA_GetRMPSInfo() {
+    if (!mld_procs || !mld_procs->MLD_GetRMPSInfo) return cf::Dictionary::null();
+    char* text = mld_procs->MLD_GetRMPSInfo(mld_work);
+    if (!text) return cf::Dictionary::null();
+    const auto list = cf::readPlist(text);
+    std::free(text);
+    return list ? list->dictionary() : cf::Dictionary::null();
+}
+
+void ScanInterface_5::ApplicationErrorNortification(std::int32_t value) {
+    // Tables below version 5 have no such slot.
+    if (mld_procs && mld_procs->v5_device_setError) mld_procs->v5_device_setError(mld_work, value);
+}
+
+// The system here has no idle sleep that user activity must hold off.
+void ScanInterface_5::timerNotSleep() {}
+
+// ---- tear-down ----------------------------------------------------------------------------------
+
+void ScanInterface_5::cancelAndWakeAll() {
+    if (cancel_flag_mutex) {
+        std::lock_guard<std::mutex> guard(*cancel_flag_mutex);
+        cancel_flag = 1;
+    }
+    for (SMCondition* c : {read_cond.get(), write_cond.get(), end_cond.get(), start_cond.get(), cancel_cond.get(),
+                           DSS_cond.get(), sag_cond.get()}) {
+        if (!c) continue;
+        std::lock_guard<std::mutex> guard(c->mutex);
+        c->cond.notify_all();
+    }
+}
+
+void ScanInterface_5::Terminate() {
+    if (terminated) return;
+    terminated = true;
+
+    // No command may start anything new, and every thread of the module must be out before a lock
+    // or condition that it may be waiting on goes.
+    if (nc) nc->removeObserver(this);
+    cancelAndWakeAll();
+    threads.joinAll();
+
+    // 1. and 2. The scan lock first: it is the outermost lock of the module (a job holds it while it
+    // reports an error under ERROR_THREAD_LOCK), so taking it last would invert that order.
+    std::unique_ptr<std::mutex>* locks[] = {&SCAN_THREAD_LOCK, &TWAIN_BITMAP_LOCK, &ERROR_THREAD_LOCK,
+                                            &ADF_NEXTPAGE_LOCK, &LineModeLock};
+    for (auto* l : locks)
+        if (*l) (*l)->lock();
+    for (auto* l : locks) {
+        if (!*l) continue;
+        (*l)->unlock();
+        l->reset();
+    }
+    // 3.
+    read_cond.reset();
+    write_cond.reset();
+    end_cond.reset();
+    start_cond.reset();
+    cancel_flag_mutex.reset();
+    cancel_cond.reset();
+    DSS_cond.reset();
+    sag_cond.reset();
+    // 4.
+    FileUtility.reset();
+    ProgressDialog.reset();
+    // 5.
+    if (mld_procs) {
+        mld_procs->smif_scan_terminate(&mld_work);
+        mld_procs = nullptr;
+    }
+    mld_work = nullptr;
+    // 7.
+    for (auto& g : ugt) g.reset();
+    for (auto& t : stad_tbl) t.reset();
+    for (auto& t : ag_retain_tbl) t.reset();
+    param_buffer.reset();
+    param_cg_buffer.reset();
+    AvailableResInfo.reset();
+    freeAbility();
+    // 8.
+    ImageProcess_Clear();
+    // 9. Shared references: one release each, whichever of them alias.
+    for (auto* b : {&smBitmap08, &smCropBuffer08, &smResultImage, &smBitmapOnePass, &process_bitmap, &previewForSTAD,
+                    &previewForRuZE, &previewForRSTCOL, &twainBitmap, &smBitmapRAW, &smBitmapRAWinZoom,
+                    &smBitmapHistgram})
+        b->reset();
+    // 10.
+    PreferencePath.clear();
+    UIMInitPath.clear();
+    UIMInitFile.clear();
+    DriverVersion.clear();
+    AppOverride.clear();
+    LLDPortName.clear();
+    // 11.
+    if (spam && spam->SLEEPLESS == 3) StopNoSleep();
+    freeSPAM(spam);
+    // 12.
+    filter.reset();
+    FilterNum = 0;
+    MC2_Array = cf::Array::null();
+    for (auto& b : rw_line_buffer) b.reset();
+    AgDataPtr.reset();
+    adjustWindowTimer.invalidate();
+    adjustWindowTimer = ns::Timer();
+    Initialized_flag = 0;
+}

@@ -1,0 +1,372 @@
+// ScanInterface_5: the scan-module object. The data source (or a second host) creates it, starts it
+// with the start dictionary, and from then on sends it commands as notifications on the default
+// centre; the object binds the middle-level driver to the low-level driver, owns the locks that its
+// jobs share, and reports errors through its error thread.
+//
+// Fields keep their names and are public: the jobs, the data source's tests and the later parts of
+// the module read them as the object's record.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "devices/mld/mld_interface.h"
+#include "platform/cf/value.h"
+#include "platform/ns/notification_center.h"
+#include "platform/ns/run_loop.h"
+#include "scan_module/files/sm_bitmap.h"
+#include "scan_module/files/smif_files.h"
+#include "scan_module/session/scan_info.h"
+#include "scan_module/session/sm_export.h"
+#include "scan_module/session/sm_param.h"
+#include "scan_module/session/sm_threads.h"
+#include "scan_module/session/smif_progress.h"
+
+namespace sm {
+// Start dictionary keys.
+inline constexpr char kINITXML[] = "INITXML";
+inline constexpr char kINITXML2[] = "INITXML2";
+inline constexpr char kPREFERENCE[] = "PREFERENCE";
+inline constexpr char kVERSION[] = "VERSION";
+inline constexpr char kAPPOVERRIDE[] = "APPOVERRIDE";
+inline constexpr char kLLDPORTNAME[] = "LLDPORTNAME";
+inline constexpr char kICA[] = "ICA";
+inline constexpr char kINTERFACE[] = "INTERFACE";
+inline constexpr char kSCAN_PROGRESS_RANGE[] = "SCAN_PROGRESS_RANGE";
+inline constexpr char kSMPARAM[] = "SMPARAM";
+
+// "setInitSettingPost" and its keys.
+inline constexpr char kSetInitSettingPost[] = "setInitSettingPost";
+inline constexpr char kModel[] = "Model";
+inline constexpr char kPreferencePath[] = "PreferencePath";
+inline constexpr char kInitPath[] = "InitPath";
+inline constexpr char kInitFile[] = "InitFile";
+inline constexpr char kUILessMode[] = "UILessMode";
+inline constexpr char kVersion[] = "Version";
+inline constexpr char kMaxWidth[] = "MaxWidth";
+inline constexpr char kMaxHeight[] = "MaxHeight";
+
+// Error notifications.
+inline constexpr char kERROR_WILL_BE_NORTIFIED[] = "ERROR_WILL_BE_NORTIFIED";
+inline constexpr char kTWAIN_ERROR_INFORMATION_OBJECT[] = "TWAIN_ERROR_INFORMATION_OBJECT";
+inline constexpr char kTWAIN_ERROR_INFORMATION[] = "TWAIN_ERROR_INFORMATION";
+inline constexpr char kObject[] = "object";
+
+// The command table, in the order of registration.
+inline constexpr char kPreview_Scan[] = "Preview_Scan";
+inline constexpr char kCrop_Imageset2[] = "crop_Imageset2";
+inline constexpr char kCancel_Scan[] = "Cancel_Scan";
+inline constexpr char kChange_Preview_Mode[] = "Change_Preview_Mode";
+inline constexpr char kChange_Zoom_Mode[] = "Change_Zoom_Mode";
+inline constexpr char kChange_Scan_Mode[] = "Change_Scan_Mode";
+inline constexpr char kAuto_Crop[] = "Auto_Crop";
+inline constexpr char kStandardMode_Scan[] = "StandardMode_Scan";
+inline constexpr char kMultiScanMode_Scan[] = "MultiScanMode_Scan";
+inline constexpr char kAdvancedMode_Scan[] = "AdvancedMode_Scan";
+inline constexpr char kZoom_Scan[] = "Zoom_Scan";
+inline constexpr char kSet_TemporaryFolder[] = "Set_TemporaryFolder";
+inline constexpr char kScanModule_Backup2[] = "ScanModule_Backup2";
+inline constexpr char kScanModule_Resume2[] = "ScanModule_Resume2";
+inline constexpr char kClear_Preview[] = "Clear_Preview";
+inline constexpr char kRequest_Pixel_Info[] = "Request_Pixel_Info";
+inline constexpr char kRequest_Histgram[] = "Request_Histgram";
+inline constexpr char kSet_User_Gamma[] = "Set_User_Gamma";
+inline constexpr char kGet_PreferencePath[] = "Get_PreferencePath";
+inline constexpr char kExecuteCalibrationPost[] = "ExecuteCalibrationPost";
+inline constexpr char kExecuteScannerTestPost[] = "ExecuteScannerTestPost";
+inline constexpr char kSet_ShutOffLampTime[] = "Set_ShutOffLampTime";
+inline constexpr char kUILessMode_Scan[] = "UILessMode_Scan";
+inline constexpr char kCancel_ScannerConnect[] = "Cancel_ScannerConnect";
+inline constexpr char kChangeInputSourcePost[] = "changeInputSourcePost";
+inline constexpr char kResizeBitmap[] = "ResizeBitmap";
+inline constexpr char kExecuteHSL[] = "ExecuteHSL";
+inline constexpr char kAuto_Crop2[] = "Auto_Crop2";
+inline constexpr char kNC_SetSilentSetting[] = "NC_SetSilentSetting";
+inline constexpr char kNC_GetSilentSetting[] = "NC_GetSilentSetting";
+inline constexpr char kNC_SetAutoPowerOffSetting[] = "NC_SetAutoPowerOffSetting";
+inline constexpr char kNC_GetAutoPowerOffSetting[] = "NC_GetAutoPowerOffSetting";
+
+inline constexpr const char* kCommandTable[] = {
+    kPreview_Scan, kCrop_Imageset2, kCancel_Scan, kChange_Preview_Mode, kChange_Zoom_Mode, kChange_Scan_Mode,
+    kAuto_Crop, kStandardMode_Scan, kMultiScanMode_Scan, kAdvancedMode_Scan, kZoom_Scan, kSet_TemporaryFolder,
+    kScanModule_Backup2, kScanModule_Resume2, kClear_Preview, kRequest_Pixel_Info, kRequest_Histgram,
+    kSet_User_Gamma, kGet_PreferencePath, kExecuteCalibrationPost, kExecuteScannerTestPost, kSet_ShutOffLampTime,
+    kUILessMode_Scan, kCancel_ScannerConnect, kChangeInputSourcePost, kResizeBitmap, kExecuteHSL, kAuto_Crop2,
+    kNC_SetSilentSetting, kNC_GetSilentSetting, kNC_SetAutoPowerOffSetting, kNC_GetAutoPowerOffSetting};
+
+// The version choices: entry key, identifier texts with their versions, and the version of any
+// other identifier.
+struct InterfaceVersionChoice {
+    const char* identifier;
+    std::int32_t version;
+};
+
+// Start-up results.
+inline constexpr std::int32_t kStartFailed = -1;
+inline constexpr std::int32_t kStartScannerNotFound = -2;
+inline constexpr std::int32_t kStartScannerLocked = -3;
+}  // namespace sm
+
+// The cancel code a device sequence answers after smif_scan_Cancel.
+inline constexpr std::int32_t kSMDeviceCancelled = 0x20000;
+
+// A mutex, a condition and the waiting flag that the signaller tests under the mutex.
+struct SMCondition {
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::int32_t waiting = 0;
+};
+
+// The middle-level driver's callbacks (their bodies come with the callback handling).
+extern "C" {
+std::int32_t mldCallBack(std::uint32_t message, std::uint32_t value);
+std::int32_t mldCallBack2(std::uint32_t message, std::uint32_t value, void* userData);
+}
+
+class QLSM_EXPORT ScanInterface_5 {
+public:
+    // init: notifications in the newer forms.
+    ScanInterface_5();
+    // Runs Terminate when the owner did not, so that no observer or thread outlives the object.
+    ~ScanInterface_5();
+    ScanInterface_5(const ScanInterface_5&) = delete;
+    ScanInterface_5& operator=(const ScanInterface_5&) = delete;
+
+    // ---- life ----
+    // 0 success; -1 failure; -2 scanner not found, -3 scanner in use. Every failure is reported
+    // through ErrorNotification first. `sender` filters every command observer (null: any poster).
+    std::int32_t InitSetting_object(const cf::Dictionary& start, const void* sender);
+    // Older and newer notification forms, both without a sender.
+    std::int32_t InitSetting(const cf::Dictionary& start);
+    std::int32_t InitSetting2(const cf::Dictionary& start);
+    void Initialize(const void* sender);
+    void OpenUserInterface(std::int32_t uiLess);
+    void CloseUserInterface();
+    std::int32_t NowScanning();
+    // Idempotent. Stops observing, cancels and wakes every wait, joins every thread of the module,
+    // and only then takes the locks in their order and frees everything.
+    void Terminate();
+
+    // ---- device queries ----
+    cf::Dictionary smGetDeviceInformation();
+    std::int32_t GetLLDInterface();
+    std::int32_t Initialize_ScannerDriver();
+    void Terminate_ScannerDriver();
+    std::int32_t CheckFAUFilmStatus();
+    std::int32_t CheckADFPaperStatus(const ScanInfo* request);
+    std::int32_t CheckInputSource();
+    std::int32_t ICA_CheckADFPaperStatus(const ScanInfo* request);
+    cf::Dictionary ICA_GetRMPSInfo();
+    void ApplicationErrorNortification(std::int32_t value);
+    void timerNotSleep();
+
+    // ---- request and errors ----
+    // 0 with a new record in `out` (also the current request sif, sharing its crops); 0x10000 when
+    // the record cannot be made (out empty); -1 when a crop record cannot be made.
+    std::int32_t GetScanInfo(std::unique_ptr<ScanInfo>& out, const cf::Dictionary& request);
+    void ErrorNotification(std::int32_t code, const ScanInfo* request);
+    void ErrorNotificationThread(cf::Dictionary request);
+
+    // ---- commands (the handlers of the command table) ----
+    void previewscan(const ns::Notification& n);
+    void startZoomscan(const ns::Notification& n);
+    void startscan(const ns::Notification& n);
+    void multiscan(const ns::Notification& n);
+    void uilessscan(const ns::Notification& n);
+    void cropCorrect2(const ns::Notification& n);
+    void cancelscan(const ns::Notification& n);
+    void AutoCrop(const ns::Notification& n);
+    void AutoCrop2(const ns::Notification& n);
+    void ScanModuleBackup2(const ns::Notification& n);
+    void ScanModuleResume2(const ns::Notification& n);
+    void ClearPreview(const ns::Notification& n);
+    void RequestPixelInfo(const ns::Notification& n);
+    void RequestHistgram(const ns::Notification& n);
+    void SetUserGamma(const ns::Notification& n);
+    void ResizeBitmap(const ns::Notification& n);
+    void ExecuteHSL(const ns::Notification& n);
+    void NC_Calibration(const ns::Notification& n);
+    void NC_ScannterTest(const ns::Notification& n);
+    void SetLampOff(const ns::Notification& n);
+    void ChangeInputSource(const ns::Notification& n);
+    void cancel_connect(const ns::Notification& n);
+    void NC_SetSilentSetting(const ns::Notification& n);
+    void NC_GetSilentSetting(const ns::Notification& n);
+    void NC_SetAutoPowerOffSetting(const ns::Notification& n);
+    void NC_GetAutoPowerOffSetting(const ns::Notification& n);
+    void SetTemporaryFolder(const ns::Notification&) {}
+    void PreferencePath_command(const ns::Notification&) {}  // "Get_PreferencePath" (clashes with the field)
+    void ChangePreviewMode(const ns::Notification&) {}
+    void ChangeZoomMode(const ns::Notification&) {}
+    void ChangeScanMode(const ns::Notification&) {}
+
+    // ---- operations of the jobs and the filter chain that the start-up and tear-down call ----
+    void PreviewScanThread(cf::Dictionary request);
+    void StartScanThread(cf::Dictionary request);
+    std::int32_t startMC(std::int32_t version);
+    std::int32_t startRACS();
+    std::int32_t GetFilterParameters(PlugInInfo* entry);
+    std::int32_t startAG(std::int32_t version);
+    std::int32_t startCAPS(std::int32_t version);
+    std::int32_t startKTFSHLIB();
+    std::int32_t startMC2P();
+    std::int32_t startTDG(std::int32_t version);
+    void ImageProcess_Clear();
+    void StartNoSleep();
+    void StopNoSleep();
+    void SetMaxPercentage(std::int32_t page, std::int32_t line);
+    void SetTransferMode(std::int32_t mode);
+    void Stop_MultiPagePDF();
+
+    // The table of the bound driver, or null.
+    MLDFunctionTable* mld() const { return mld_procs; }
+    // Starts a thread of the module (every one goes through here).
+    bool startThread(const char* name, std::function<void()> body) { return threads.start(name, std::move(body)); }
+    // Sets the cancel flag and wakes every condition wait.
+    void cancelAndWakeAll();
+
+    // ---- plumbing ----
+    ns::NotificationCenter* nc = nullptr;
+    std::unique_ptr<smif_files_5> FileUtility;
+    std::unique_ptr<smif_progress_5> ProgressDialog;
+    std::int32_t cannot_alloc = 0;
+    std::int32_t ToolBoxFlag = 0;
+    const void* sender = nullptr;  // the object filter of the command observers
+    SMThreadStarter threads;
+
+    // ---- parameters ----
+    std::unique_ptr<SPAM> spam;
+    char param_deviceName[17] = {};
+    SmBlock param_buffer;
+    std::int32_t param_size = 0;
+    SmBlock param_cg_buffer;
+    std::int32_t param_cg_size = 0;
+    SmBlock filter;
+    std::int32_t FilterNum = 0;
+
+    // ---- drivers ----
+    MLDFunctionTable* mld_procs = nullptr;
+    MLDWork* mld_work = nullptr;
+    std::int32_t mld_version = 0;
+    std::int32_t LLD_Interface = 0;
+    std::string LLDPortName;
+    std::int32_t ICAMode = 0;
+
+    // ---- interface versions ----
+    std::int32_t mc2_version = 0;
+    std::int32_t mc2p_version = 0;
+    std::int32_t ag_version = 0;
+    std::int32_t caps_version = 0;
+    std::int32_t tiva_version = 0;
+    std::int32_t sir_version = 0;
+    std::int32_t rotate_version = 0;
+
+    // ---- device facts ----
+    std::int32_t adf = 0;
+    std::int32_t fau = 0;
+    MLDAbilityXp* ScannerAbilityXp = nullptr;  // the driver's, unless brought up to date here
+    bool ownsAbilityXp = false;                // the record was made by UpdateScannerAbilityXp
+    std::unique_ptr<::AvailableResInfo> AvailableResInfo;
+    double BaseResolution = 0;
+    double FlatbedMaxWidth = 0;
+    double FlatbedMaxHeight = 0;
+    double PreviewResolutionX = 0;
+    double PreviewResolutionY = 0;
+    double FilmPreviewResolutionX = 0;
+    double FilmPreviewResolutionY = 0;
+    double MultiCrop_Max_X = 0;
+    double MultiCrop_Max_Y = 0;
+    std::int32_t MultiCropResolution = 0;
+    std::int32_t PortType = 0;
+
+    // ---- paths and strings ----
+    std::string PreferencePath;
+    std::string UIMInitPath;
+    std::string UIMInitFile;
+    std::string TemporaryPath;
+    std::string DriverVersion;
+    std::string AppOverride;
+
+    // ---- progress ----
+    std::int32_t ScanProgressRangePage = 0;
+    std::int32_t ScanProgressRangeLine = 0;
+    std::int32_t Progress_LampWarmUp = 0;
+    std::int32_t Progress_Calibration = 0;
+
+    // ---- defaults set at start ----
+    std::int32_t SMAC_MAX_RESOLUTION = 0;
+    std::int32_t SENSOR_TYPE = 0;
+    std::int32_t SMAC_ON_ALL_COLOR = 0;
+
+    // ---- state ----
+    std::atomic<std::int32_t> Initialized_flag{0};
+    std::int32_t last_error = 0;  // under ERROR_THREAD_LOCK
+    std::int32_t ActionMode = 0;
+    std::int32_t notification_past_version = 0;
+    std::int32_t ApplicationError = 0;
+    std::int32_t preview_or_zoom = 0;
+    ns::Timer adjustWindowTimer;
+    ScanInfo sif;
+    std::int32_t CropCorrectting = 0;
+    std::int32_t MakeHistgram = 0;
+    std::int32_t TwainTransferMode = 0;
+    std::int32_t PreviewExist = 0;
+    std::int32_t NoSleepFlag = 0;
+    std::int32_t nc_start_page_flag = 0;
+    std::int32_t OpIcaFilmOverview = 0;
+    std::int32_t MultiCrop2_targetCrop = 0;
+    std::int32_t MultiPagePDFMode = 0;
+    std::int32_t FA_ADF_ReadLines = 0;
+    bool terminated = false;
+
+    // ---- locks (created by Initialize, destroyed by Terminate) ----
+    std::unique_ptr<std::mutex> TWAIN_BITMAP_LOCK;
+    std::unique_ptr<std::mutex> SCAN_THREAD_LOCK;
+    std::unique_ptr<std::mutex> ERROR_THREAD_LOCK;
+    std::unique_ptr<std::mutex> ADF_NEXTPAGE_LOCK;
+    std::unique_ptr<std::mutex> LineModeLock;
+    std::unique_ptr<SMCondition> read_cond;
+    std::unique_ptr<SMCondition> write_cond;
+    std::unique_ptr<SMCondition> end_cond;
+    std::unique_ptr<SMCondition> start_cond;
+    std::unique_ptr<SMCondition> cancel_cond;
+    std::unique_ptr<SMCondition> DSS_cond;
+    std::unique_ptr<SMCondition> sag_cond;
+    std::unique_ptr<std::mutex> cancel_flag_mutex;
+    std::int32_t cancel_flag = 0;  // under cancel_flag_mutex
+    std::int32_t DSS_doing_flag = 0;
+    std::int32_t smStartScanDone = 0;
+
+    // ---- work handles ----
+    std::shared_ptr<smBITMAP_5> smBitmapRAW, smBitmapRAWinZoom, smBitmapOnePass, smBitmap08, smResultImage,
+        smCropBuffer08, smBitmapHistgram, process_bitmap, previewForSTAD, previewForRuZE, previewForRSTCOL,
+        twainBitmap;
+    std::unique_ptr<UserGamma> ugt[kScanInfoMaxCrops];
+    SmStadTable stad_tbl[kScanInfoMaxCrops];
+    SmBlock ag_retain_tbl[2];
+    SmBlock rw_line_buffer[16];
+    cf::Array MC2_Array = cf::Array::null();
+    SmBlock AgDataPtr;
+    std::int32_t AgDataSize = 0;
+
+private:
+    void registerCommands(const void* sender);
+    std::int32_t startFailure(std::int32_t code);
+    std::int32_t deviceFailure(std::int32_t result);
+    void chooseInterfaceVersions();
+    std::int32_t startPlugins();
+    void applyPreviewResolution();
+    void clearScanMinResolutions();
+    void freeAbility();
+};
+
+// The interface version of a plug-in entry's identifier under the choice table; `other` for an
+// identifier the table does not name.
+std::int32_t ChooseInterfaceVersion(const PlugInInfo* entry, std::span<const sm::InterfaceVersionChoice> table,
+                                    std::int32_t other, std::int32_t previous);

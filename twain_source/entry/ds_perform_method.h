@@ -1,0 +1,25 @@
+// DSPerformMethod_KV582N_180100: the small event pump of the host-thread waits and of the UI
+// controller. At most one pump runs at a time per object; a call that finds one running returns
+// at once, so a pump that leads back into a wait cannot block itself.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+class DSPerformMethod_KV582N_180100 {
+public:
+    // On the main thread: mode 1 runs the main loop until one item ran or 0.1 s passed; any other
+    // mode runs what is ready without waiting. Off the main thread: only yields.
+    void sendAnyEvents(std::int32_t mode);
+    // On the main thread: runs the main loop's queued work for up to one turn of 0.1 s, so that
+    // calls other threads queued there get done. Off the main thread: only yields.
+    void performMethods();
+    void checkProcessingStatus();
+
+    std::mutex PM_LOCK;
+    std::int32_t mProcessing = 0;  // under PM_LOCK
+
+private:
+    bool enter();
+    void leave();
+};

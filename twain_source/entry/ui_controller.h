@@ -1,0 +1,79 @@
+// UIController_KV582N_180100: the data source's one way to the user-interface framework. Every call
+// of the framework runs on the main thread; the controller runs a request at once on the main
+// thread and queues it there from other threads. It owns the user-interface module, the progress
+// window, the scanner-connect window and the no-sleep timer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/cf/value.h"
+#include "platform/ns/run_loop.h"
+#include "twain_source/entry/ds_perform_method.h"
+#include "twain_source/entry/ui_surface.h"
+
+namespace ui_controller {
+inline constexpr char kTWAINID[] = "TWAINID";
+inline constexpr char kThreadMode[] = "ThreadMode";
+inline constexpr char kReturnValue[] = "ReturnValue";
+inline constexpr char kErrorID[] = "ErrorID";
+inline constexpr char kErrorNum1[] = "ErrorNum1";
+inline constexpr char kErrorNum2[] = "ErrorNum2";
+inline constexpr char kErrorNum3[] = "ErrorNum3";
+inline constexpr char kErrorType[] = "ErrorType";
+
+// Message kinds.
+inline constexpr std::int32_t kShowMessageAndNumber = 300;
+inline constexpr std::int32_t kNetworkErrorMessage = 301;
+inline constexpr std::int32_t kShowMessageAndNumberWait = 302;
+}  // namespace ui_controller
+
+class UIController_KV582N_180100 {
+public:
+    // init: the locks and the event pump.
+    UIController_KV582N_180100();
+    // dealloc: stops the no-sleep timer; releases the windows and the module after their queued
+    // requests.
+    ~UIController_KV582N_180100();
+    UIController_KV582N_180100(const UIController_KV582N_180100&) = delete;
+    UIController_KV582N_180100& operator=(const UIController_KV582N_180100&) = delete;
+
+    // Keeps "TWAINID" (the first time only) and the data-source object.
+    void initWithUISetting(const cf::Dictionary& settings, const void* dataSource);
+    std::shared_ptr<ZEZ1800_UserInterfaceModule> initUIM(const cf::Dictionary& request);
+    std::shared_ptr<ZEZ1800_ProgressWindow> initProgress(const cf::Dictionary& settings);
+    std::shared_ptr<ZEZ1800_ProgressWindow> initConnectWin();
+    void releaseUIM();
+    void releaseProgress();
+    void releaseConnectWin();
+    void uiClearCounter();
+    void checkProcessingStatus();
+
+    void uiControlMethod(cf::Dictionary request, std::int32_t kind);
+    void uiControlNotification(cf::Dictionary request, std::int32_t kind);
+    void uiControlSystemEvent(cf::Dictionary request, std::int32_t kind);
+    // The user's answer under "ReturnValue"; 1 without a dictionary and for kinds that do not wait.
+    std::int32_t uiControlMessage(cf::Dictionary request, std::int32_t kind);
+    void uiControlEvent(const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel, std::int32_t kind);
+    void dsTimerNotSleep() {}
+
+    std::mutex UI_CONTROL_LOCK;
+    std::mutex UI_COUNTER_LOCK;
+    std::shared_ptr<ZEZ1800_UserInterfaceModule> moUIM;
+    std::shared_ptr<ZEZ1800_ProgressWindow> moProgress;
+    std::shared_ptr<ZEZ1800_ProgressWindow> moConnectWin;
+    std::unique_ptr<DSPerformMethod_KV582N_180100> moPMethod;
+    std::int32_t mPerformCounter = 0;  // under UI_COUNTER_LOCK
+    std::int32_t mProcessing = 0;
+    ns::Timer mTimerNotSleep;
+    std::int32_t mTimerCounter = 0;
+    std::string mDSBundleStr;
+    bool mHasDSBundleStr = false;
+    const void* mDSSenderObject = nullptr;
+
+private:
+    // Waits until no request is queued, letting the main loop run the queued ones.
+    void drain();
+};
