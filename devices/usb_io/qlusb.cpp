@@ -135,7 +135,7 @@ std::vector<std::string> debugDumpLines(const char* label, const std::uint8_t* b
             hexColumn += pair;
             textColumn += b < 0x20 ? '.' : static_cast<char>(b);
         }
-        char position[8];
+        char position[12];
         std::snprintf(position, sizeof position, "%04x", offset);
         lines.push_back(std::string(label ? label : "") + "    " + position + ": " + hexColumn + "  " + textColumn);
     }
