@@ -112,6 +112,11 @@ TEST(SimulatedScanner, DescribesItsModelsAndRefusesBadSettings) {
     ASSERT_EQ(ql_sim_describe(" model = sim-test-xml ; speed=full", &id), QL_SIM_OK);
     EXPECT_EQ(id.productId, 0x0F02);
     EXPECT_EQ(id.highSpeed, 0);
+    // The resources models, read from their device-table sources.
+    ASSERT_EQ(ql_sim_describe("model=sim-ccd2", &id), QL_SIM_OK);
+    EXPECT_EQ(id.productId, 0x0F11);
+    ASSERT_EQ(ql_sim_describe("model=sim-cis", &id), QL_SIM_OK);
+    EXPECT_EQ(id.productId, 0x0F12);
 
     for (const char* bad : {"", "model=nope", "model=sim-test;colour=red", "model=sim-test;fault=busy",
                             "model=sim-test;fault=ng:X:Bogus", "model=sim-test;speed=slow", "fault=mute",

@@ -179,6 +179,7 @@ struct LLDContext {
     std::uint32_t rawRequest = 0;
     char deviceName[kDeviceNameSize] = {};
     LLDOwned<FENNOWINFO> tableReader;
+    std::string tablePath;  // the device-table file of the parameter list ("FENNOW")
     std::uint32_t pageLines = 0;
     std::string parameterText;
     std::uint8_t detectedDocumentKind = 0;  // 1 film, 0 reflective document

@@ -37,7 +37,6 @@ public:
 
 std::unique_ptr<UnitStatusSource> makeDeviceUnitStatus() { return std::make_unique<PendingUnitStatus>(); }
 
-void LLDPartDeleter::operator()(FENNOWINFO*) const noexcept {}
 void LLDPartDeleter::operator()(FilterInfo*) const noexcept {}
 void LLDPartDeleter::operator()(KTFConversionWork*) const noexcept {}
 void LLDPartDeleter::operator()(AutoScanHandler_Wrap*) const noexcept {}
@@ -99,8 +98,6 @@ std::uint8_t FindScannerEx2007_Network(LLDContext** handle, const LLDParameterOb
 std::uint8_t InitializeScanner(LLDContext* c) noexcept { return notYet(c); }
 std::uint8_t TerminateScanner(LLDContext** handle) noexcept { return notYet(handle); }
 std::uint8_t GetOPUMode(LLDContext* c, OPUPARAMETER*) noexcept { return notYet(c); }
-std::uint8_t GetScannerAbilitySize(LLDContext* c, std::uint16_t*) noexcept { return notYet(c); }
-std::uint8_t GetScannerAbilityXp(LLDContext* c, std::uint8_t*) noexcept { return notYet(c); }
 std::uint8_t SetLamp(LLDContext* c, std::uint8_t) noexcept { return notYet(c); }
 std::uint8_t GetLampStatus(LLDContext* c, std::uint8_t) noexcept { return notYet(c); }
 std::uint8_t SetScanParameter(LLDContext* c, SCANPARAMETER*) noexcept { return notYet(c); }
