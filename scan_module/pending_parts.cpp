@@ -5,10 +5,6 @@
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/scan_interface.h"
 
-// ---- middle-level driver callbacks: no observer answers yet ----
-extern "C" std::int32_t mldCallBack(std::uint32_t, std::uint32_t) { return 0; }
-extern "C" std::int32_t mldCallBack2(std::uint32_t, std::uint32_t, void*) { return 0; }
-
 // ---- jobs: a job that cannot run reports that, as a job, and ends ----
 namespace {
 void jobCannotRun(ScanInterface_5& module) {
@@ -52,8 +48,25 @@ std::int32_t ScanInterface_5::startKTFSHLIB() { return kSMErrorStartUp; }
 std::int32_t ScanInterface_5::startMC2P() { return kSMErrorStartUp; }
 std::int32_t ScanInterface_5::startTDG(std::int32_t) { return kSMErrorStartUp; }
 
-// ---- chain and scan thread: no stage exists, nothing keeps the computer awake ----
-void ScanInterface_5::ImageProcess_Clear() {}
+// ---- automatic tone, per-crop bitmaps and crop search, as the chain set-ups call them ----
+// Without a tone plug-in there is no table and no automatic-gamma stage; the document type is 0;
+// the gutter-shadow gamma is 1.0; the per-crop bitmaps are not made.
+std::int32_t ScanInterface_5::getAutoToneTable(ScanInfo&, SmBlock& table, std::shared_ptr<smBITMAP_5>) {
+    table.reset();
+    return spam && (spam->RACS || spam->STAD) ? kSMErrorStartUp : 0;
+}
+std::int32_t ScanInterface_5::AGSetup(ScanInfo&, void** work, std::int32_t, std::int32_t, std::int32_t,
+                                      std::int32_t) {
+    *work = nullptr;
+    return spam && spam->AG ? kSMErrorStartUp : 0;
+}
+std::int32_t ScanInterface_5::GetDocumentType(ScanInfo&, std::shared_ptr<smBITMAP_5>) { return 0; }
+double ScanInterface_5::GetRuZEGamma() { return 1.0; }
+std::int32_t ScanInterface_5::CreateParameterBitmaps(ScanInfo&) { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::CreateDataAndParameterBitmaps(ScanInfo&) { return kSMErrorStartUp; }
+std::shared_ptr<smBITMAP_5> ScanInterface_5::createCroppedBitmapCopyOnlyInitialize(ScanInfo&) { return nullptr; }
+
+// ---- scan thread: nothing keeps the computer awake ----
 void ScanInterface_5::StartNoSleep() {}
 void ScanInterface_5::StopNoSleep() {}
 void ScanInterface_5::SetMaxPercentage(std::int32_t page, std::int32_t line) {

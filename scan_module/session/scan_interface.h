@@ -20,6 +20,9 @@
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
+#include "scan_module/chain/stage_adapters.h"
+#include "scan_module/chain/stage_filters.h"
+#include "scan_module/chain/stage_qlgip.h"
 #include "scan_module/files/sm_bitmap.h"
 #include "scan_module/files/smif_files.h"
 #include "scan_module/session/scan_info.h"
@@ -354,6 +357,135 @@ public:
     cf::Array MC2_Array = cf::Array::null();
     SmBlock AgDataPtr;
     std::int32_t AgDataSize = 0;
+
+    // ---- scan resolution and area (scan_module/chain/scan_geometry.cpp) ----
+    // Each answers 0, or 0xA0000 when a divisor it needs (a frame size, a resolution of the device
+    // record, the parameter list or the request) is 0 or a record it reads is missing.
+    std::int32_t SetScanResolution(const ScanInfo& request);
+    std::int32_t SetScanArea(const ScanInfo& request);
+    std::int32_t CalcRealScan(const ScanInfo& request);  // the crop MultiCrop2_targetCrop
+    // The film frame in pixels of the preview bitmap that holds it, and that bitmap
+    // (scan_module/chain/film_xywh.cpp).
+    std::int32_t GetFilmXYWH(const ScanInfo& request, const ScanRect& frame, std::int32_t* X, std::int32_t* Y,
+                             std::int32_t* W, std::int32_t* H, std::shared_ptr<smBITMAP_5>* bitmap);
+    double ResolutionX = 0;
+    double ResolutionY = 0;
+    double ScaleResolution = 0;
+    double ImageX = 0;
+    double ImageY = 0;
+    double OffsetX = 0;
+    double OffsetY = 0;
+    std::int32_t ImageXint = 0;
+    std::int32_t ImageYint = 0;
+    std::int32_t Live_ImageX = 0;
+    std::int32_t Live_ImageY = 0;
+    std::int32_t Live_OffsetX = 0;
+    std::int32_t Live_OffsetY = 0;
+    double ZoomStartX = 0;
+    double ZoomStartY = 0;
+    std::int32_t trim_crop[4] = {};  // left, top, right, bottom
+    std::int32_t trim_off_x = 0;
+    std::int32_t trim_off_y = 0;
+    std::int32_t trim_illegal = 0;
+
+    // ---- the middle-level driver's callback (scan_module/chain/mld_callback.cpp) ----
+    // Posts the message's notification with the module as object; the answer an observer wrote,
+    // else 0.
+    std::int32_t MLDCallBack(std::int32_t message, std::int32_t value);
+
+    // ---- the filter chain (scan_module/chain/chain_*.cpp) ----
+    // Set-ups of the request's target crop: 0 or an error code; Process2Init also -1 when the user
+    // tone stage could not be made. The stages built so far stay until the matching terminate.
+    std::int32_t Process1Init(ScanInfo& request, std::int32_t width, std::int32_t height, std::int32_t samples,
+                              double scanGamma, std::shared_ptr<smBITMAP_5> raw, std::int32_t mode,
+                              std::int32_t cropCorrect);
+    std::int32_t Process2Init(ScanInfo& request, std::int32_t width, std::int32_t height, std::int32_t samples,
+                              std::int32_t livePreview, std::shared_ptr<smBITMAP_5> preview);
+    std::int32_t ImageProcess_Initialize(ScanInfo& request);
+    std::int32_t SetUpResize(ScanInfo& request, std::int32_t ratio);
+    // A copy of the stored user tone table `number` (three 65536-entry planes), brought into the
+    // gamma domain of `request`; null when there is none or memory runs out.
+    SmBlock GetUserGammaTable(std::int32_t number, const ScanInfo& request);
+    // Tear-downs; every one may run at any time (a null slot is skipped).
+    std::int32_t ImageProcess_Terminate(ScanInfo& request);
+    void Process1Term();
+    void Process2Term();
+
+    // Operations of the automatic tone, the per-crop bitmaps and the crop search that the set-ups
+    // call (their Parts come later; until then ../pending_parts.cpp answers for them).
+    std::int32_t getAutoToneTable(ScanInfo& request, SmBlock& table, std::shared_ptr<smBITMAP_5> bitmap);
+    std::int32_t AGSetup(ScanInfo& request, void** work, std::int32_t width, std::int32_t height,
+                         std::int32_t samples, std::int32_t mode);
+    std::int32_t GetDocumentType(ScanInfo& request, std::shared_ptr<smBITMAP_5> bitmap);
+    double GetRuZEGamma();
+    std::int32_t CreateParameterBitmaps(ScanInfo& request);
+    std::int32_t CreateDataAndParameterBitmaps(ScanInfo& request);
+    std::shared_ptr<smBITMAP_5> createCroppedBitmapCopyOnlyInitialize(ScanInfo& request);
+
+    // The adapters the chain reaches its plug-in stages through.
+    SMStageAdapters stage_adapters = SMDefaultStageAdapters();
+
+    // Stage slots: a null slot is a stage absent from the chain. Built-in stages own their records;
+    // plug-in stages are the adapters' work records, ended through stage_adapters.
+    void* filterWork = nullptr;
+    void* smac_work = nullptr;
+    std::unique_ptr<SMLineCopyWork> saveRAW_work;
+    std::unique_ptr<SMLineCopyWork> save16_work;
+    void* ruzeWork = nullptr;
+    void* aggamma_work = nullptr;
+    void* aggamma_work_scan = nullptr;
+    std::unique_ptr<SMGammaWork> degamma_work;
+    std::unique_ptr<SMGammaWork> gamma_16_work;
+    std::unique_ptr<SMGammaWork> regamma_work;
+    void* rgbmasking_work = nullptr;
+    void* ktfshlib_work = nullptr;
+    std::unique_ptr<SMRgbToGrayWork> rgbToGray_work;
+    std::unique_ptr<SMTone16Work> tone_16_work;
+    std::unique_ptr<SMTone8Work> tone_8_work;
+    std::unique_ptr<SMTone8Work> tone_8_gray_work;
+    std::unique_ptr<SMTone8Work> tone_16_8_work;
+    std::unique_ptr<SMColorSyncWork> cmm_work;
+    std::unique_ptr<SMHistgramWork> histgram_work;
+    std::unique_ptr<SMTone16Work> user_gamma_work;
+    std::unique_ptr<SMTone8Work> user_gamma_8_work;
+    std::unique_ptr<SMConv16to8Work> conv16to8_work;
+    std::unique_ptr<SMBlackWhiteWork> blackWhite_work;
+    void* TivaWork = nullptr;
+    void* IRWork = nullptr;
+    void* SIRWork = nullptr;
+    void* moireWork = nullptr;
+    void* resizeWork = nullptr;
+    void* resize2Work = nullptr;
+    void* GercCWork = nullptr;
+    void* divurWork = nullptr;
+    void* hslWork = nullptr;
+    void* hslWork2 = nullptr;
+    void* GercGWork = nullptr;
+    void* ausmWork = nullptr;
+    void* af_document_work = nullptr;
+    void* af_photo_work = nullptr;
+    void* rotateWork = nullptr;
+
+    // Image descriptors: the input image, the output image, the rotation's.
+    QLGIP_struct gip_raw;
+    QLGIP_struct gip_resize;
+    QLGIP_struct gip_rotate;
+
+    // Chain state.
+    std::shared_ptr<smBITMAP_5> smCropBuffer16;  // the whole-image chain's input
+    std::int32_t ScanSamples = 0;
+    std::int32_t InputBitDepth = 0;
+    std::int32_t OutputBitDepth = 0;
+    std::int32_t LineBufferSizeNB = 0;  // the group's line width in samples
+    std::int32_t StadDocumentType = 0;
+    std::int32_t FA_ADF_MODE = 0;  // one-pass feeder pass (1 or 2), 0 for none
+    std::int32_t ADF_Page = 0;     // the current feeder sheet, from 1
+    std::int32_t SourceType[kScanInfoMaxCrops] = {};
+    double monitor_gamma_adjust = 1.0;  // gamma domain of the stored user tone tables
+    std::int32_t resize_flag = 0;
+    std::int32_t progress_range = 100;
+    std::int64_t FilmReadBytes = 0;
+    std::int32_t OnePassPageWindow[4] = {};  // x, y, width, height of the one-pass feeder page
 
 private:
     void registerCommands(const void* sender);

@@ -1,0 +1,385 @@
+// ScanInterface_5: the resolution at which the scanner reads, the area it reads, and the area of a
+// slanted crop's pass.
+#include "scan_module/chain/scan_geometry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "scan_module/chain/mck_resampler.h"
+#include "scan_module/session/error_decode.h"
+#include "scan_module/session/scan_interface.h"
+
+using sm_geometry::cropAt;
+using sm_geometry::kGroupFilm;
+using sm_geometry::kGroupPlaten;
+using sm_geometry::sourceGroup;
+using sm_geometry::truncInt;
+
+namespace {
+
+struct Pair {
+    double x = 0, y = 0;
+    bool operator==(const Pair&) const = default;
+};
+
+// Whether the scanner offers x × y for the source group (from the start-up's table).
+bool offered(const AvailableResInfo* info, int group, Pair p) {
+    if (!info || group < 0 || group >= kAvailableResBlocks) return false;
+    for (int slot = 0; slot < kAvailableResSlots; ++slot)
+        if (kAvailableResolutionPairs[slot].x == p.x && kAvailableResolutionPairs[slot].y == p.y)
+            return info->flag[group][slot] != 0;
+    return false;
+}
+
+// The resolution ladder of a scan: the first class whose limit reaches the asked resolution and
+// that the scanner offers wins; a second choice marked `square` is read at its horizontal
+// resolution in both directions for scan kinds other than 0.
+struct Rung {
+    double limit;
+    Pair first;
+    Pair second;
+    bool square;
+};
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+constexpr Rung kLadder[] = {
+    {75, {75, 75}, {75, 100}, true},
+    {100, {100, 100}, {}, false},
+    {150, {150, 150}, {150, 200}, true},
+    {200, {200, 200}, {}, false},
+    {300, {300, 300}, {}, false},
+    {400, {400, 400}, {}, false},
+    {600, {600, 600}, {}, false},
+    {800, {800, 800}, {}, false},
+    {1200, {1200, 1200}, {600, 1200}, false},
+    {1600, {1600, 1600}, {}, false},
+    {2400, {2400, 2400}, {1200, 2400}, false},
+    {3200, {3200, 3200}, {}, false},
+    {4800, {4800, 4800}, {2400, 4800}, false},
+    {6400, {3200, 6400}, {}, false},
+    {kNoLimit, {9600, 9600}, {4800, 9600}, false},
+};
+// When nothing at or above the asked resolution is offered: the first of these that is.
+constexpr Pair kFallback[] = {{4800, 4800}, {3200, 6400}, {3200, 3200}, {2400, 4800}, {2400, 2400},
+                              {1200, 2400}, {1200, 1200}, {600, 1200},  {600, 600}};
+
+// The resolution pair at a frame list's current index, or false when the index is outside the table.
+bool previewPair(const MLDAbilityXp* ability, const MLDAbilityArea* list, Pair& out) {
+    if (!ability || !list || !ability->ResolutionList) return false;
+    if (list->CurrentIndex < 0 || list->CurrentIndex >= ability->ResolutionCount) return false;
+    out = {ability->ResolutionList[list->CurrentIndex].x, ability->ResolutionList[list->CurrentIndex].y};
+    return true;
+}
+
+}  // namespace
+
+std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
+    const int group = sourceGroup(request.InputSource);
+    const ::AvailableResInfo* available = AvailableResInfo.get();
+    auto set = [this](Pair p) { ResolutionX = p.x, ResolutionY = p.y; };
+    auto both = [this](double v) { ResolutionX = ResolutionY = v; };
+
+    switch (ActionMode) {
+    case 1: {  // zoom
+        const ScanRect& f = request.Setting.ScanRect;
+        if (f.width == 0 || f.height == 0) return kSMErrorStartUp;
+        const double h = std::max(request.Setting.WindowHeight / f.height, request.Setting.WindowWidth / f.width);
+        bool chosen = false;
+        if (group == kGroupFilm) {
+            for (const double v : {300.0, 400.0, 600.0, 800.0})
+                if (!chosen && v >= h && offered(available, group, {v, v})) both(v), chosen = true;
+            for (const double v : {1200.0, 1600.0})
+                if (!chosen && offered(available, group, {v, v})) both(v), chosen = true;
+        } else {
+            if (h <= 150 && (offered(available, group, {150, 150}) || offered(available, group, {150, 200})))
+                both(150), chosen = true;
+            for (const double v : {200.0, 300.0, 400.0})
+                if (!chosen && v >= h && offered(available, group, {v, v})) both(v), chosen = true;
+            for (const double v : {600.0, 800.0})
+                if (!chosen && offered(available, group, {v, v})) both(v), chosen = true;
+        }
+        ScaleResolution = ResolutionY;
+        return 0;
+    }
+    case 2: {  // scan
+        const CropSetting* crop = cropAt(request, request.targetCrop);
+        if (!crop || !spam) return kSMErrorStartUp;
+        const ResolutionInfo limits = spam->ResolutionInfo ? *spam->ResolutionInfo : ResolutionInfo{};
+        double m = crop->Resolution;
+        const double s = crop->Scale;
+        if (s != 0 && s != 100 && (crop->FREESIZE == 1 || s < 100 || s > spam->NORESUPLIMIT || group != kGroupPlaten))
+            m = s * m / 100;
+        ScaleResolution = m;
+
+        bool chosen = false;
+        for (const Rung& r : kLadder) {
+            if (r.limit < m) continue;
+            if (offered(available, group, r.first)) {
+                set(r.first);
+            } else if (r.second.x != 0 && offered(available, group, r.second)) {
+                set(r.square && request.OnePass != 0 ? Pair{r.second.x, r.second.x} : r.second);
+            } else {
+                continue;
+            }
+            chosen = true;
+            break;
+        }
+        for (const Pair p : kFallback)
+            if (!chosen && offered(available, group, p)) set(p), chosen = true;
+
+        // 1. Descreen: a minimum resolution by the moire setting.
+        if (crop->Descreen) {
+            double g = 0;
+            switch (limits.Moire) {
+            case 1:
+            case 3: {
+                const double base = limits.Moire == 1 ? 600 : 800;
+                if (PortType == 2) {
+                    if (m <= base / 2) g = base / 2;
+                } else if (m < base) {
+                    g = base;
+                }
+                break;
+            }
+            case 2:
+                g = m < 300 ? 300 : m < 600 ? 600 : 0;
+                break;
+            case 4:
+                g = m <= 200 ? 400 : m <= 800 ? 800 : 0;
+                break;
+            default:
+                g = m <= 600 ? 600 : 0;
+                break;
+            }
+            if (g != 0) both(g);
+        }
+        // 2. Dust reduction.
+        if (crop->ReduceDust) {
+            if (spam->RESTYPE == 0) {
+                if (m <= 300 && ResolutionX <= 300)
+                    both(300);
+                else if (m > spam->TIVALIMITRES && ResolutionX > spam->TIVALIMITRES)
+                    both(spam->TIVALIMITRES);
+            } else if (m <= 400 && ResolutionX <= 400) {
+                both(400);
+            }
+        }
+        // 3.
+        if (request.Setting.ColorMode == 3 && ResolutionX == 75) both(150);
+        // 4.
+        if (request.OnePass != 0 && limits.MinOnePass != 0 && limits.MinOnePass > ResolutionX) both(limits.MinOnePass);
+        // 5. Descreen and gutter-shadow correction need square pixels.
+        if (crop->Descreen || crop->RuZE) both(std::min(ResolutionX, ResolutionY));
+        // 6. Infrared.
+        if (crop->IRScan) {
+            if (ResolutionX < 600)
+                both(600);
+            else if (m > spam->IRLIMITRES && ResolutionX > spam->IRLIMITRES)
+                both(spam->IRLIMITRES);
+        }
+        // 7. Soft infrared.
+        if (crop->SIRScan) {
+            if (ResolutionX < 600)
+                both(600);
+            else if (m > 4800 && ResolutionX > 4800)
+                both(4800);
+        }
+        // 8. Document auto-fix.
+        if (crop->AUTOFINEDOCUMENT) {
+            if (ResolutionX < 75)
+                both(150);
+            else if (m > 600 && ResolutionX > 600)
+                both(600);
+        }
+        return 0;
+    }
+    case 5: {  // film overview
+        const CropSetting* crop = cropAt(request, request.targetCrop);
+        Pair p;
+        if (!crop || !ScannerAbilityXp || !previewPair(ScannerAbilityXp, ScannerAbilityXp->TPU_RGB, p))
+            return kSMErrorStartUp;
+        set(p);
+        ScaleResolution = crop->Resolution;
+        return 0;
+    }
+    case 0:
+    case 3: {  // preview, film preview
+        Pair p;
+        const MLDAbilityArea* list =
+            ScannerAbilityXp ? (group == kGroupFilm ? ScannerAbilityXp->TPU_RGB : ScannerAbilityXp->Flatbed) : nullptr;
+        if (!previewPair(ScannerAbilityXp, list, p)) return kSMErrorStartUp;
+        if (p == Pair{75, 100}) p = {75, 75};
+        if (p == Pair{100, 67}) p = {67, 67};
+        set(p);
+        ScaleResolution = ResolutionX;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+std::int32_t ScanInterface_5::SetScanArea(const ScanInfo& request) {
+    const int group = sourceGroup(request.InputSource);
+    const double base = ScannerAbilityXp ? ScannerAbilityXp->OpticalResolution : 0;
+    // A frame list of the ability record (base units) at the scan resolution.
+    auto wholeList = [&](const MLDAbilityArea* list) {
+        if (!list || base == 0) return false;
+        ImageX = list->width * ResolutionX / base;
+        ImageY = list->height * ResolutionY / base;
+        OffsetX = list->x * ResolutionX / base;
+        OffsetY = list->y * ResolutionY / base;
+        return true;
+    };
+    // The request's inch frame at the scan resolution, and the live window the same, truncated.
+    auto inchFrame = [&] {
+        const ScanRect& f = request.Setting.ScanRect;
+        ImageX = f.width * ResolutionX;
+        ImageY = f.height * ResolutionY;
+        OffsetX = f.x * ResolutionX;
+        OffsetY = f.y * ResolutionY;
+        Live_ImageX = truncInt(ImageX), Live_ImageY = truncInt(ImageY);
+        Live_OffsetX = truncInt(OffsetX), Live_OffsetY = truncInt(OffsetY);
+    };
+
+    switch (ActionMode) {
+    case 0:
+    case 3:
+        if (group == kGroupPlaten && request.InputDocumentSize == 0) {
+            const ScanRect& f = request.Setting.ScanRect;
+            Live_ImageX = truncInt(f.width * ResolutionX), Live_ImageY = truncInt(f.height * ResolutionY);
+            Live_OffsetX = truncInt(f.x * ResolutionX), Live_OffsetY = truncInt(f.y * ResolutionY);
+            if (!wholeList(ScannerAbilityXp ? ScannerAbilityXp->Flatbed_Ex : nullptr)) return kSMErrorStartUp;
+        } else {
+            inchFrame();
+        }
+        break;
+    case 1:
+        inchFrame();
+        ZoomStartX = OffsetX;
+        ZoomStartY = OffsetY;
+        break;
+    case 2:
+    case 5: {
+        const CropSetting* crop = cropAt(request, request.targetCrop);
+        const std::int32_t kind = request.OnePass;
+        if (kind == 2 || kind == 3) {
+            // The platen search.
+            if (mld_version < 2) {
+                const PreviewSize* mc = spam ? spam->PreviewSize.get() : nullptr;
+                if (!mc || mc->ResolutionX == 0 || mc->ResolutionY == 0) return kSMErrorStartUp;
+                ImageX = ResolutionX / mc->ResolutionX * mc->MaxWidth;
+                ImageY = ResolutionY / mc->ResolutionY * mc->MaxHeight;
+                OffsetX = OffsetY = 0;
+            } else if (!wholeList(ScannerAbilityXp ? ScannerAbilityXp->Flatbed_Ex : nullptr)) {
+                return kSMErrorStartUp;
+            }
+        } else if (kind == 6) {
+            // The automatic source: the whole frame list of the source.
+            const MLDAbilityXp* a = ScannerAbilityXp;
+            const std::int32_t s = request.InputSource;
+            const MLDAbilityArea* list = !a                 ? nullptr
+                                         : s == 1           ? a->ADF
+                                         : s == 2 || s == 8 ? a->ADF_W
+                                         : s >= 3 && s <= 7 ? a->TPU_RGB
+                                                            : a->Flatbed_Ex;
+            if (!wholeList(list)) return kSMErrorStartUp;
+        } else {
+            // The crop's frame.
+            if (!crop || !spam) return kSMErrorStartUp;
+            const ScanRect& f = crop->ScanRect;
+            if (crop->RangeMode) {
+                // Pixels at the crop's resolution.
+                const double s = crop->Scale;
+                const bool scaled = !(crop->FREESIZE == 1 || s == 0 || s == 100 || s < 100 || s > spam->NORESUPLIMIT ||
+                                      group != kGroupPlaten);
+                const double d = scaled ? s * ScaleResolution / 100 : ScaleResolution;
+                if (d == 0 || crop->Resolution == 0) return kSMErrorStartUp;
+                ImageX = f.width * ResolutionX / d;
+                ImageY = f.height * ResolutionY / d;
+                OffsetX = f.x * ResolutionX / crop->Resolution;
+                OffsetY = f.y * ResolutionY / crop->Resolution;
+            } else {
+                // Preview pixels.
+                const double px = group == kGroupFilm ? FilmPreviewResolutionX : MultiCropResolution;
+                const double py = group == kGroupFilm ? FilmPreviewResolutionY : MultiCropResolution;
+                if (px == 0 || py == 0) return kSMErrorStartUp;
+                ImageX = f.width * ResolutionX / px;
+                ImageY = f.height * ResolutionY / py;
+                OffsetX = f.x * ResolutionX / px;
+                OffsetY = f.y * ResolutionY / py;
+            }
+        }
+        // Descreening scales by a whole factor: the sizes become whole multiples of it.
+        if (crop && crop->Descreen && spam) {
+            const double m = crop->Resolution * crop->Scale / 100;
+            const bool output =
+                spam->RESTYPE == 0 ? (m == 75 || m == 150 || m == 300) : (m == 100 || m == 200 || m == 400);
+            if (output && kind == 0) {
+                // A factor of 0 (read below the output resolution) leaves the sizes as they are.
+                const std::int32_t n = truncInt(ResolutionX / m);
+                if (n > 1) {
+                    ImageX = static_cast<double>(n) * (truncInt(ImageX) / n);
+                    ImageY = static_cast<double>(n) * (truncInt(ImageY) / n);
+                }
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    ImageXint = truncInt(ImageX);
+    ImageYint = truncInt(ImageY);
+    return 0;
+}
+
+std::int32_t ScanInterface_5::CalcRealScan(const ScanInfo& request) {
+    const CropSetting* crop = cropAt(request, MultiCrop2_targetCrop);
+    const MLDAbilityXp* a = ScannerAbilityXp;
+    if (!crop || !a || !a->Flatbed || BaseResolution == 0 || a->OpticalResolution == 0 || MultiCropResolution == 0)
+        return kSMErrorStartUp;
+    // 1. The trim frame at the scan resolution.
+    const ScanRect& t = crop->TRIMRECT;
+    const double left = ResolutionX * t.x / BaseResolution;
+    const double top = ResolutionY * t.y / BaseResolution;
+    const double right = left + ResolutionX * t.width / BaseResolution - 1;
+    const double bottom = top + ResolutionY * t.height / BaseResolution - 1;
+    trim_crop[0] = truncInt(left), trim_crop[1] = truncInt(top);
+    trim_crop[2] = truncInt(right), trim_crop[3] = truncInt(bottom);
+    // 2.
+    std::int32_t shiftX = 0, shiftY = 0;
+    const CropSetting* crop0 = cropAt(request, 0);
+    if ((request.OnePass == 1 || request.OnePass == 8) && spam && spam->MC2USEOFFSET && crop0)
+        shiftX = truncInt(crop0->ScanRect.x), shiftY = truncInt(crop0->ScanRect.y);
+    // 3. The corner points 0, 1 and 3 of the crop's shape.
+    std::int32_t p[8];
+    std::memcpy(p, crop->CropShape.Shape, sizeof p);
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const std::int32_t r =
+        MCK_CalcSource(p[0], p[1], p[2], p[3], p[6], p[7], truncInt(ResolutionY), shiftX, shiftY, trim_crop[0],
+                       trim_crop[2], trim_crop[1], trim_crop[3], &x0, &y0, &x1, &y1, MultiCropResolution);
+    bool illegal = r != 0;  // a crop without direction has nothing to scan
+    if (!illegal) {
+        // 4.
+        trim_off_x = x0, trim_off_y = y0;
+        OffsetX += x0, OffsetY += y0;
+        ImageX = static_cast<double>(x1) + 1 - x0;
+        ImageY = static_cast<double>(y1) + 1 - y0;
+        // 5.
+        if (OffsetX < 0) trim_off_x = truncInt(trim_off_x - OffsetX), ImageX += OffsetX, OffsetX = 0;
+        if (OffsetY < 0) trim_off_y = truncInt(trim_off_y - OffsetY), ImageY += OffsetY, OffsetY = 0;
+        // 6. Within the glass.
+        const double wl = truncInt(a->Flatbed->width * ResolutionX / a->OpticalResolution);
+        const double hl = truncInt(a->Flatbed->height * ResolutionY / a->OpticalResolution);
+        if (OffsetX + ImageX > wl) ImageX = wl - OffsetX;
+        if (OffsetY + ImageY > hl) ImageY = hl - OffsetY;
+        illegal = ImageX < 1 || ImageY < 1;
+    }
+    // 7.
+    trim_illegal = illegal ? 1 : 0;
+    if (illegal) ImageX = ImageY = 1, OffsetX = OffsetY = 0;
+    ImageXint = truncInt(ImageX);
+    ImageYint = truncInt(ImageY);
+    return 0;
+}
