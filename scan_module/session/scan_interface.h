@@ -18,6 +18,7 @@
 
 #include "devices/mld/mld_interface.h"
 #include "platform/cf/value.h"
+#include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "scan_module/chain/stage_adapters.h"
@@ -124,6 +125,26 @@ struct SMCondition {
     std::mutex mutex;
     std::condition_variable cond;
     std::int32_t waiting = 0;
+
+    // One wait of at most d on the replaceable clock, `lock` holding `mutex`; the flag stays raised
+    // while done() is false, so a signal that finds the condition not yet met is not lost. done().
+    bool waitOnce(std::unique_lock<std::mutex>& lock, ns::Clock::Duration d, const std::function<bool()>& done) {
+        waiting = 1;
+        const bool met = ns::currentClock().waitFor(cond, lock, d, [&] {
+            const bool r = done();
+            if (!r) waiting = 1;
+            return r;
+        });
+        waiting = 0;
+        return met;
+    }
+    // Wakes the waiter only when one raised the flag, and clears it.
+    void signal() {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (!waiting) return;
+        waiting = 0;
+        cond.notify_all();
+    }
 };
 
 // The middle-level driver's callbacks (their bodies come with the callback handling).
@@ -354,6 +375,51 @@ public:
     SmStadTable stad_tbl[kScanInfoMaxCrops];
     SmBlock ag_retain_tbl[2];
     SmBlock rw_line_buffer[16];
+    std::int32_t rw_line_length[16] = {};  // bytes of the line in each slot, under LineModeLock
+    std::uint64_t rw_slot_bytes = 0;        // size of each allocated slot
+    std::int64_t LineModeWriteLines = 0;    // under LineModeLock
+    std::int64_t LineModeReadLines = 0;     // under LineModeLock
+    std::int32_t rw_read_length = 0;        // length of the line smReadScan returned last
+
+    // ---- the line ring (scan_module/jobs/line_ring.cpp) ----
+    // 0 when a transfer bitmap exists, else -1; tells a waiting scan thread that the reader is ready.
+    std::int32_t smStartScan();
+    // The next processed line, valid until the next call, or null (empty ring, cancelled, no slot).
+    std::uint8_t* smReadScan();
+    // Bytes of the line smReadScan returned last (0 after a null answer); valid until the next call.
+    std::int32_t smReadScanLength() const { return rw_read_length; }
+    // 1 after a completed transfer, 0 to abort (cancels a running job and waits for its end).
+    void smEndScan(std::int32_t normal);
+    // Frees the slots, then allocates `count` slots of `bytes` (zero-filled); 0 or 0x10010000.
+    std::int32_t AllocateLineSlots(std::int32_t count, std::uint64_t bytes);
+    void FreeLineSlots();
+    // The writer's step for a completed line of `length` bytes in the current working slot: waits
+    // while 14 lines are unread (or until a cancel), counts the line, wakes the reader; the next
+    // working slot.
+    std::uint8_t* LineRingWrite(std::int32_t length);
+    // Starts a page: both counters 0, the working slot is slot 0.
+    void LineRingReset();
+    // The cancel flag, read under cancel_flag_mutex.
+    std::int32_t CancelFlag();
+    void SetCancelFlag(std::int32_t value);
+
+    // ---- mode switches and bitmap helpers (scan_module/jobs/scan_modes.cpp) ----
+    void PreviewMode();
+    void ZoomMode();
+    void ScanMode();
+    double ScanGamma = 0;
+    double ScanGammaPreview = 0;
+    static void ClearSMBitmap(std::shared_ptr<smBITMAP_5>* bitmap);
+    // Clears the field, then makes a memory store (a file store at `file` when memory runs out);
+    // 0 after Reset, else 0x10010000 with the field cleared.
+    static std::int32_t ReCreateSMBitmap(std::shared_ptr<smBITMAP_5>* bitmap, std::int32_t boundary, std::int32_t w,
+                                         std::int32_t h, std::int32_t s, std::int32_t d, double rx, double ry,
+                                         const char* file);
+    // The device start's progress kind (DSS_progress and its numbers) and progress_range.
+    void SetUpProgress(const ScanInfo& request);
+    std::int32_t DSS_progress = 0;
+    std::int32_t DSS_progress_num = 0;
+    std::int32_t DSS_progress_crop_num = 0;
     cf::Array MC2_Array = cf::Array::null();
     SmBlock AgDataPtr;
     std::int32_t AgDataSize = 0;

@@ -1,0 +1,1 @@
+ql_add_bench(jobs_bench SOURCES jobs_bench.cpp LIBS QLSM5_09)
