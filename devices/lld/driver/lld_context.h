@@ -195,6 +195,8 @@ struct LLDContext {
     std::unique_ptr<ADFAutoReadHandler> feederHandler;
     // The job identifier of the last StartJob reply, for the EndJob and ModeShift documents.
     std::optional<std::string> jobIdentifier;
+    // The release flag of the last stop control (byte 5), for the release command of UnlockScanner.
+    std::uint8_t stopReleaseFlag = 0;
 
     // The unit-status command of the context's status and feeder checks.
     std::unique_ptr<UnitStatusSource> unitStatus;

@@ -5,7 +5,6 @@
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/driver/read_thread.h"
 #include "devices/lld/transport/command_transport.h"
-#include "devices/lld/transport/scanner_address.h"
 
 namespace {
 
@@ -40,29 +39,6 @@ std::unique_ptr<UnitStatusSource> makeDeviceUnitStatus() { return std::make_uniq
 void LLDPartDeleter::operator()(FilterInfo*) const noexcept {}
 void LLDPartDeleter::operator()(KTFConversionWork*) const noexcept {}
 void LLDPartDeleter::operator()(AutoScanHandler_Wrap*) const noexcept {}
-
-// The network addresses and the parameter-list take-over: no address is made yet.
-std::int32_t CreateScannerAddress_ICA_Network(cf::Bytes* address, const char*, const char*, const char*) {
-    if (address) address->clear();
-    return -1;
-}
-std::int32_t CreateScannerAddress_Network_Push(cf::Bytes* address, const char*, const char*, const char*, const char*,
-                                               const char*) {
-    if (address) address->clear();
-    return -2;
-}
-std::int32_t CreateScannerAddress_Network_Pull(LLDContext*, cf::Bytes* address, const char*, const char*, const char*,
-                                               const char*, char*) {
-    if (address) address->clear();
-    return -2;
-}
-std::int32_t CreateScannerAddress_Network(LLDContext*, cf::Bytes* address, const char*, const char*, const char*,
-                                          const char*) {
-    if (address) address->clear();
-    return 248;
-}
-std::uint8_t GetPropertyListInfoMain(LLDContext* c, const LLDParameterObject*) { return notYet(c); }
-std::uint8_t confirmPreviousSelect(LLDContext*) { return 0; }
 
 void ReadThread::read_thread_main() {
     mErrorClass = 250;
@@ -109,16 +85,7 @@ std::uint8_t GetDataStatus(LLDContext* c, DATASTATUS*) noexcept { return notYet(
 std::uint8_t GetCalibrationStatus(LLDContext* c, std::uint8_t*) noexcept { return notYet(c); }
 std::uint8_t SetAGData(LLDContext* c, AGDATA*) noexcept { return notYet(c); }
 std::uint8_t GetAGData(LLDContext* c, AGDATA*) noexcept { return notYet(c); }
-std::uint8_t TestScanner(LLDContext* c, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) noexcept {
-    return notYet(c);
-}
-std::uint8_t InitialButton(LLDContext* c, BUTTONCAPABILITY*) noexcept { return notYet(c); }
-std::uint8_t ReadPushButton(LLDContext* c, std::uint8_t, READBUTTONINDEX*) noexcept { return notYet(c); }
 std::uint8_t SetGamma(LLDContext* c, std::uint16_t*, std::uint8_t, std::uint32_t) noexcept { return notYet(c); }
-std::uint8_t GetPelvaAPIVersion(LLDContext* c, std::int32_t*) noexcept { return notYet(c); }
-std::uint8_t LockScanner(LLDContext* c, std::uint8_t) noexcept { return notYet(c); }
-std::uint8_t UnlockScanner(LLDContext* c) noexcept { return notYet(c); }
-std::uint8_t SetErrorToDevice(LLDContext* c, std::uint32_t) noexcept { return notYet(c); }
 std::uint8_t GetCropStatus(LLDContext* c, std::uint8_t*) noexcept { return notYet(c); }
 std::uint8_t GetReadStatus(LLDContext* c, READSTATUS*) noexcept { return notYet(c); }
 std::uint8_t GetDeviceSettings(LLDContext* c, DEVICESETTINGS*) noexcept { return notYet(c); }
