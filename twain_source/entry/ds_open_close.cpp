@@ -287,7 +287,7 @@ void QLTWAIN_KV582N_180100::smRelease() {
 void QLTWAIN_KV582N_180100::uimCloseWindow() {
     if (!mySMInterface) return;
     // 1.
-    const std::int16_t state = ds::withLock(DS_NTC_STATE_SM_LOCK, [&] { return mReceivedSMnc; });
+    const std::int16_t state = ds::withLock(DS_NTC_STATE_SM_LOCK, [&] { return mReceivedSMnc.load(); });
     if (mDoneNextPage == 1 || state == 1) dsEndScan(0);
     // 2.
     uimCloseProgress();

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "devices/lld/driver/lld_function_table.h"
 #include "devices/mld/mld_interface.h"
 #include "host/testing/host_identities.h"
 #include "platform/cf/plugin.h"
 #include "platform/ns/clock.h"
+#include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/sm_fixture.h"
@@ -124,7 +127,7 @@ TEST_F(OpenCloseTest, AScannerThatIsOffPerHost) {
     } rows[] = {
         {"Generic", 249, TWRC_FAILURE, true},      // shown now, the open fails
         {"Microsoft", 249, TWRC_SUCCESS, false},   // question 3: kept for the enable
-        {"TWAINBridge", 249, TWRC_FAILURE, true},  // question 8: not found is a failure
+        {"TWAINBridge", 249, TWRC_FAILURE, false}, // question 8: not found is a failure; question 7: no message
         {"TWAINBridge", 141, TWRC_SUCCESS, false}, // question 8: any other is kept
     };
     for (const auto& row : rows) {
@@ -205,6 +208,71 @@ TEST_F(OpenCloseTest, CloseInStateFiftyReleasesEverythingAndAnswersASequenceErro
     EXPECT_FALSE(object->mySMInterface);
     EXPECT_EQ(fake().works(), 0);
     EXPECT_EQ(ds::testing::currentDataSource(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A paper error answered with OK and a loaded feeder: with the window the user interface starts
+// the scan again; without it a thread of the source posts the scan request again.
+TEST_F(OpenCloseTest, APaperRetryWithPaperRestartsTheScan) {
+    auto object = installObject();
+    ASSERT_EQ(open(hostIdentity(twain_testing::kGenericHost)), TWRC_SUCCESS);
+    {
+        std::lock_guard<std::mutex> guard(fake().lock);
+        fake().sheets = {100};
+    }
+    struct Seen {
+        int retries = 0;
+        int scans = 0;
+        std::thread::id scanThread;
+        cf::Dictionary scanInfo = cf::Dictionary::null();
+        std::int32_t errorAtScan = -1;
+        std::int16_t wordAtScan = -1;
+    } seen;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.addObserver(&seen, "scanRetryStartPost", object.get(), [&](const ns::Notification&) { ++seen.retries; });
+    center.addObserver(&seen, "StandardMode_Scan", object.get(), [&](const ns::Notification& n) {
+        ++seen.scans;
+        seen.scanThread = std::this_thread::get_id();
+        seen.scanInfo = n.userInfo;
+        // The restarted scan's own reports come later and asynchronously.
+        seen.errorAtScan = ds::withLock(object->DS_ERR_NUMBER_LOCK, [&] { return object->mDeviceError; });
+        seen.wordAtScan = object->mReceivedSMnc.load();
+    });
+    const cf::Dictionary request;
+    // The scan module's own report about the restarted scan is left to a wait (none runs here):
+    // a message on its error thread would wait for this thread while it closes.
+    object->mMainLoopCount = 1;
+    for (int uiLess = 0; uiLess <= 1; ++uiLess) {
+        SCOPED_TRACE(uiLess);
+        ui_->clear();
+        ui_->script({1});
+        object->mCurrentState = 50;
+        object->mIsUILessMode = static_cast<std::int16_t>(uiLess);
+        object->mPullPush = 1;  // a panel scan keeps 1211 as it is
+        object->mShowErrorDialog = 0;
+        object->mDeviceError = 1211;
+        object->mReceivedSMnc = 3;
+        object->dsCheckError(request, 1);
+        object->joinRecoveryThreads();
+        if (!uiLess) {
+            EXPECT_EQ(object->mDeviceError, 0);
+            EXPECT_EQ(object->mReceivedSMnc.load(), 0);
+        }
+        EXPECT_EQ(object->mCalledCloseDSReq, 0);
+        EXPECT_EQ(ui_->calls(kShown).size(), 1u);
+    }
+    center.removeObserver(&seen);
+    EXPECT_EQ(seen.retries, 1);
+    EXPECT_EQ(seen.scans, 1);
+    EXPECT_NE(seen.scanThread, std::this_thread::get_id());
+    EXPECT_TRUE(seen.scanInfo.same(request));
+    EXPECT_EQ(seen.errorAtScan, 0);
+    EXPECT_EQ(seen.wordAtScan, 0);
+    object->mCurrentState = 40;
+    EXPECT_EQ(close(), TWRC_SUCCESS);
 }
 
 }  // namespace

@@ -14,12 +14,16 @@ public:
     // On the main thread: runs the main loop's queued work for up to one turn of 0.1 s, so that
     // calls other threads queued there get done. Off the main thread: only yields.
     void performMethods();
+    // Lets the waits of a shutdown pump again from inside a running pump. The interrupted pump
+    // then leaves a later pump's mark alone.
     void checkProcessingStatus();
 
     std::mutex PM_LOCK;
     std::int32_t mProcessing = 0;  // under PM_LOCK
 
 private:
-    bool enter();
-    void leave();
+    // The running pump's number, 0 when another pump runs.
+    std::uint64_t enter();
+    void leave(std::uint64_t pump);
+    std::uint64_t mPump = 0;  // under PM_LOCK
 };

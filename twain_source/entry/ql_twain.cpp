@@ -21,6 +21,8 @@ QLTWAIN_KV582N_180100::QLTWAIN_KV582N_180100() {
 }
 
 QLTWAIN_KV582N_180100::~QLTWAIN_KV582N_180100() {
+    joinRecoveryThreads();
+    cancelDelayedCallbacks();
     smRelease();
     dsRemoveObserver(50, nullptr);
     --sLive;

@@ -13,13 +13,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
+#include "platform/ns/run_loop.h"
 #include "platform/twain/twain.h"
 
 class ZEZ1800_ProgressWindow;
 class ZEZ1800_UserInterfaceModule;
+class ZEZ1800_progressCancelStatus;
 class ScanInterface_5;
 class UIController_KV582N_180100;
 class DSPerformMethod_KV582N_180100;
@@ -212,6 +216,41 @@ public:
     void dsCheckError(cf::Dictionary dic, std::int32_t entry);
     // Ends the page the scan module is on; 1 when no error is pending.
     void dsEndScan(std::int32_t noError);
+    // 0 enables the main window's controls, 1 disables them (only with a user-interface module).
+    void dsMainWindowControl(std::int16_t mode);
+
+    // ---- Scan-module events and callbacks ----
+    // The source manager's callbacks; dsInvokeXferReady answers the manager's code.
+    TW_UINT16 dsInvokeXferReady();
+    void dsInvokeCloseDSReq();
+    // Schedule the delayed callbacks on the calling thread's run loop, for the hosts that want them.
+    void checkXferReady();
+    void checkCloseDSReq(std::int16_t mode);
+    void performXferReady();
+    void performCloseDSReq();
+    // Reads the image description that the scan module announces before a page.
+    void getScanSetting(const cf::Dictionary& dic);
+    // 0 when the start volume and the temporary folder's volume have room for `size` bytes, else 255.
+    std::int32_t dsCheckVolumeInfo(std::uint64_t size);
+
+    // ---- Error checks and messages ----
+    // Shows message `number` with the three detail numbers in `info`; num 1 waits for the answer;
+    // leaves the gate at opt. The answer, or -1 when nothing was shown.
+    std::int32_t dsShowMessageEx(std::int32_t number, const void* str, std::int32_t num,
+                                 const std::int32_t* info, std::int32_t opt);
+    // The feeder-without-paper dialog; 1 when the user loaded paper and the scan is to be retried.
+    std::int32_t dsCheckPaper(std::int32_t* error);
+    // The pending error as a TWAIN return code (and condition code).
+    TW_UINT16 dsGetErrorInfo();
+    // The recovery scan's thread body: posts "StandardMode_Scan" with the request again.
+    void dsPostNCThread(cf::Dictionary dic);
+    // Waits for the recovery threads that are still running.
+    void joinRecoveryThreads();
+    // The pages the scan module has announced in this document.
+    std::int16_t pagesAnnounced();
+    // Callbacks scheduled on a run loop; the object withdraws those not yet due when it goes.
+    void keepDelayedCallback(ns::Timer timer);
+    void cancelDelayedCallbacks();
 
     // ---- TWAIN state and entry bookkeeping ----
     std::int16_t mCurrentState = 35;
@@ -220,7 +259,8 @@ public:
     std::mutex QLTWAIN_ENTRY_LOCK;
     std::int16_t mPostCancelScan = 0;
     std::int16_t mCreatedProgressWin = 0;
-    std::int16_t mReceivedSMnc = 0;
+    // The scan-module state word; written under DS_NTC_STATE_SM_LOCK, polled by the waits.
+    std::atomic<std::int16_t> mReceivedSMnc{0};
     std::uint8_t mCloseDSReqDone = 0;
     std::uint8_t mAppWillTerminate = 0;
     std::uint8_t mRequiredRelease = 0;
@@ -369,7 +409,7 @@ public:
     std::atomic<std::int32_t> mMainLoopCount{0};
     std::int32_t mRowsTransfered = 0;
     std::int32_t mCurImageBlock = 0;
-    std::int16_t mShowErrorDialog = 0;
+    std::atomic<std::int16_t> mShowErrorDialog{0};  // the message gate: 0 open, 1 up, 2 closed
     std::int16_t mStartedScan = 0;
     std::int16_t mControlMainWindow = 0;
     std::int16_t mCalledEnableDsCmd = 0;
@@ -405,6 +445,32 @@ public:
     std::uint8_t mCalledOpenThumbUI = 0;
     std::uint8_t mShowingSelectWin = 0;
 
+    // ---- Scan-module events, waits and errors ----
+    std::int32_t mCancelEventMode = 0;  // the pump mode of the waits
+    std::uint8_t mNeedShowErrDlg = 0;
+    std::int32_t mDocEndInfo = 0;
+    std::int16_t mNeedResultWindow = 0;
+    std::int16_t mShowingResWin = 0;
+    std::int16_t mClosedProgressWin = 0;
+    std::int16_t mActivateForMainWin = 0;
+    std::atomic<std::int16_t> mImageInfoDummy{0};  // 10 after a dummy page, 20 after its 1224
+    std::int16_t mErrorProcessing = 0;             // under DS_ERR_NOTIFY_LOCK
+    cf::Dictionary myAdfDic = cf::Dictionary::null();  // under DS_ERR_NOTIFY_LOCK
+    std::int16_t mDataTransMode = 0;  // 1 line ring, 2 page file, 3 page memory
+    void* mPointerPath = nullptr;
+    struct SmImageInfo {
+        std::int32_t crops = 0;
+        std::int32_t samples = 0;
+        std::int32_t pixels = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t resolution = 0;
+        std::uint64_t size = 0;
+        std::int32_t sourcetype = 0;
+    };
+    SmImageInfo mSmImageInfo;
+    std::shared_ptr<ZEZ1800_ProgressWindow> myConnectWin;
+
 private:
     TW_UINT16 fail(TW_UINT16 conditionCode) {
         mConditionCode = conditionCode;
@@ -418,6 +484,13 @@ private:
 
     TW_UINT16 openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY identity, const std::string& devInfo);
     TW_UINT16 closeDS();
+
+    // Runs one wait of dsWaitForNextEvent.
+    std::int16_t waitKind(std::int32_t kind, const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel);
+    std::mutex mCallbackLock;
+    std::vector<ns::Timer> mDelayedCallbacks;  // under mCallbackLock
+    std::mutex mRecoveryLock;
+    std::vector<std::thread> mRecoveryThreads;  // under mRecoveryLock
 
     static std::atomic<int> sLive;
 };

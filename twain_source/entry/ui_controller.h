@@ -4,6 +4,7 @@
 // window, the scanner-connect window and the no-sleep timer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "platform/cf/value.h"
 #include "platform/ns/run_loop.h"
 #include "twain_source/entry/ds_perform_method.h"
+#include "twain_source/events/processing_lock.h"
 #include "twain_source/entry/ui_surface.h"
 
 namespace ui_controller {
@@ -23,6 +25,37 @@ inline constexpr char kErrorNum1[] = "ErrorNum1";
 inline constexpr char kErrorNum2[] = "ErrorNum2";
 inline constexpr char kErrorNum3[] = "ErrorNum3";
 inline constexpr char kErrorType[] = "ErrorType";
+inline constexpr char kPreviewSendSize[] = "PreviewSendSize";
+inline constexpr char kPreviewSendData[] = "PreviewSendData";
+inline constexpr char kPreviewWidth[] = "PreviewWidth";
+inline constexpr char kPreviewHeight[] = "PreviewHeight";
+inline constexpr char kPercentVal[] = "PercentVal";
+inline constexpr char kNowVal[] = "NowVal";
+inline constexpr char kTotalVal[] = "TotalVal";
+inline constexpr char kSourceVal[] = "SourceVal";
+inline constexpr char kTimeVal[] = "TimeVal";
+inline constexpr char kMessageID[] = "MessageID";
+inline constexpr char kPFormat[] = "PFormat";
+inline constexpr char kPParameter[] = "PParameter";
+inline constexpr char kDisplayMode[] = "DisplayMode";
+inline constexpr char kModelYear[] = "ModelYear";
+inline constexpr char kCancelObject[] = "CancelObject";
+inline constexpr char kPCancelSts[] = "pCancelSts";
+
+// Notifications the controller posts.
+inline constexpr char kDsCloseProgressWin[] = "DS_CLOSE_PROGRESS_WIN";
+inline constexpr char kShowCloseSelectWindowPost[] = "showCloseSelectWindowPost";
+inline constexpr char kCloseCloseSelectWindowPost[] = "closeCloseSelectWindowPost";
+inline constexpr char kShowScanResultWindowPost[] = "showScanResultWindowPost";
+inline constexpr char kAddScanResultImagePost[] = "addScanResultImagePost";
+inline constexpr char kCloseScanResultWindowPost[] = "closeScanResultWindowPost";
+inline constexpr char kStartEventScanResultWindowPost[] = "startEventScanResultWindowPost";
+inline constexpr char kEnableMultiScanWindowPost[] = "enableMultiScanWindowPost";
+inline constexpr char kScanResultMousedownEventPost2[] = "scanResultMousedownEventPost2";
+inline constexpr char kCloseSelectMousedownEventPost2[] = "closeSelectMousedownEventPost2";
+
+// The no-sleep timer's period.
+inline constexpr double kNoSleepInterval = 15.0;
 
 // Message kinds.
 inline constexpr std::int32_t kShowMessageAndNumber = 300;
@@ -59,21 +92,41 @@ public:
     void uiControlEvent(const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel, std::int32_t kind);
     void dsTimerNotSleep() {}
 
-    std::mutex UI_CONTROL_LOCK;
+    // Held while one request is run or queued; a nested disable or close may release it early.
+    ds::ProcessingLock UI_CONTROL_LOCK;
     std::mutex UI_COUNTER_LOCK;
     std::shared_ptr<ZEZ1800_UserInterfaceModule> moUIM;
     std::shared_ptr<ZEZ1800_ProgressWindow> moProgress;
     std::shared_ptr<ZEZ1800_ProgressWindow> moConnectWin;
     std::unique_ptr<DSPerformMethod_KV582N_180100> moPMethod;
     std::int32_t mPerformCounter = 0;  // under UI_COUNTER_LOCK
-    std::int32_t mProcessing = 0;
+    // 1 while a request holds UI_CONTROL_LOCK; mProcessingToken names that holding (0: none).
+    std::atomic<std::int32_t> mProcessing{0};
+    std::atomic<ds::ProcessingLock::Token> mProcessingToken{0};
     ns::Timer mTimerNotSleep;
+    bool mTimerRunning = false;
     std::int32_t mTimerCounter = 0;
     std::string mDSBundleStr;
     bool mHasDSBundleStr = false;
     const void* mDSSenderObject = nullptr;
 
+    std::int32_t performCounter();
+
 private:
+    enum class Group { Method, Notification, Message, SystemEvent };
     // Waits until no request is queued, letting the main loop run the queued ones.
     void drain();
+    // The frame of every request: lock, "ThreadMode", run or queue, unlock. False for a kind the
+    // group does not know.
+    bool dispatch(Group group, const cf::Dictionary& request, std::int32_t kind);
+    // The kind's target; false when the group has no such kind.
+    static bool known(Group group, std::int32_t kind);
+    void runTarget(Group group, const cf::Dictionary& request, std::int32_t kind);
+    void methodTarget(const cf::Dictionary& request, std::int32_t kind);
+    void notificationTarget(const cf::Dictionary& request, std::int32_t kind);
+    void messageTarget(const cf::Dictionary& request, std::int32_t kind);
+    void systemEventTarget(std::int32_t kind);
+    void takeCountBack(const cf::Dictionary& request);
+    ds::ProcessingLock::Token beginHolding();
+    void endHolding(ds::ProcessingLock::Token token);
 };
