@@ -75,3 +75,13 @@ void ScanInterface_5::SetMaxPercentage(std::int32_t page, std::int32_t line) {
 }
 void ScanInterface_5::SetTransferMode(std::int32_t mode) { TwainTransferMode = mode; }
 void ScanInterface_5::Stop_MultiPagePDF() {}
+
+// ---- the page loop, the line pump and the live preview, as the device scan calls them ----
+// Without the page loop every page is the last one; without the pump no line moves and the
+// pump's set-up cannot be completed; without the live preview nothing is sent.
+std::int32_t ScanInterface_5::ContinousScan(const ScanInfo&) { return 0; }
+std::int32_t ScanInterface_5::ScanAndGo(std::int32_t, std::shared_ptr<smBITMAP_5>, std::shared_ptr<smBITMAP_5>,
+                                        std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+    return kSMErrorStartUp;
+}
+std::int32_t ScanInterface_5::SendLivePreviewData(std::int32_t) { return 0; }

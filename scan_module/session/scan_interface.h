@@ -147,6 +147,19 @@ struct SMCondition {
     }
 };
 
+// One record of the matrix filter's table (`filter`, `FilterNum` records): the source mask and the
+// resolutions it applies to, then the part handed to the plug-in (counts and a 7 x 7 table).
+struct SMFilterKernel {
+    std::int32_t ID;
+    std::int32_t ResolutionX;
+    std::int32_t ResolutionY;
+    std::uint8_t CountX;
+    std::uint8_t CountY;
+    std::uint8_t Table[49];
+    std::uint8_t pad;
+};
+static_assert(sizeof(SMFilterKernel) == 64);
+
 // The middle-level driver's callbacks (their bodies come with the callback handling).
 extern "C" {
 std::int32_t mldCallBack(std::uint32_t message, std::uint32_t value);
@@ -423,6 +436,65 @@ public:
     cf::Array MC2_Array = cf::Array::null();
     SmBlock AgDataPtr;
     std::int32_t AgDataSize = 0;
+
+    // ---- device start and stop (scan_module/jobs/device_scan.cpp) ----
+    // Sends the scan gamma (once), the scan parameters, the lamp and the scan setting to the driver,
+    // from the DSS_ copies of the request; on the set-up's thread, before the device-start thread.
+    void DSS_Initialize();
+    // The device-start thread's body: starts the device, tells the progress window, ends the start.
+    void DoScanStart();
+    // Waits (1 s of clock time at a time) until the device start has ended; its result, then 0.
+    std::int32_t WaitDSSEnd();
+    // Cancels the device first when the job failed or was cancelled; the driver's stop result.
+    std::int32_t StopScanCommon(std::int32_t continuation);
+    // One line into LineBuffer through the sensor-correction or matrix-filter stage, or straight
+    // from the device; 0 or the first error.
+    std::int32_t ReadLine();
+    std::int32_t DSS_InputSRC = 0;
+    std::int32_t DSS_OrderRejection = 0;
+    std::int32_t DSS_PullPush = 0;
+    std::int32_t DSS_Calibration = 0;
+    std::int32_t DSS_Silent = 0;
+    std::int32_t DSS_ADFPrefetch = 0;
+    std::int32_t DSS_OnePass = 0;
+    double DSS_ScanGamma = 0;
+    std::int32_t DSS_SetGammaNeedFlag = 0;
+    std::int32_t DSS_ERROR = 0;  // under DSS_cond's mutex once the thread runs
+    std::int32_t LLDExpand16bit = 0;
+    std::int32_t error_for_stop = 0;
+    SmBlock AgDataPtrForScan;
+    SmBlock LineBuffer;
+    SmBlock LineBuffer16;
+    SmBlock GraySamplesBuffer;
+    std::int32_t LineBufferSize = 0;
+    std::int32_t LineBufferSize16NB = 0;
+    std::int32_t LineBufferSize16 = 0;
+
+    // ---- one device scan (scan_module/jobs/scan_setup.cpp) ----
+    // The set-up of a page or preview: sizes, depths, gamma, device start, work bitmaps, line
+    // buffers, device stages and the chain; 0 or the first error. The device-start thread runs from
+    // the device start on, so the caller always ends with Scan_Terminate.
+    std::int32_t Scan_Initialize(ScanInfo& request);
+    // The whole-image scan into the work bitmaps; the pump's result.
+    std::int32_t Scan_Main(ScanInfo& request);
+    // Waits for the device start, stops the device and ends the stages; the device start's error
+    // before the stop's result.
+    std::int32_t Scan_Terminate(ScanInfo& request);
+    std::int32_t PREVIEW_RESOLUTION = 0;
+    std::int32_t RemainCrops = 0;
+    std::int32_t PreviewDone = 0;
+    std::int32_t NoPreviewInfo = 0;
+    std::int32_t cancel_fill_data = 0xffff;
+    std::int32_t livepreview_line = 0;
+    std::int32_t LivePreviewSwitch = 0;  // on while the whole-image scan of a preview runs
+    std::shared_ptr<smBITMAP_5> smBitmap08Live;
+
+    // Operations of the scan thread, the line pump and the live preview that the scan calls (their
+    // own code comes later; until then ../pending_parts.cpp answers for them).
+    std::int32_t ContinousScan(const ScanInfo& request);
+    std::int32_t ScanAndGo(std::int32_t lines, std::shared_ptr<smBITMAP_5> from, std::shared_ptr<smBITMAP_5> to,
+                           std::int32_t lineBufferSize, std::int32_t progress, std::int32_t cont, std::int32_t mode);
+    std::int32_t SendLivePreviewData(std::int32_t lines);
 
     // ---- scan resolution and area (scan_module/chain/scan_geometry.cpp) ----
     // Each answers 0, or 0xA0000 when a divisor it needs (a frame size, a resolution of the device
