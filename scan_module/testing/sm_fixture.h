@@ -9,28 +9,16 @@
 #include <string_view>
 
 #include "platform/cf/plist.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/cf/value.h"
 #include "scan_module/testing/mld_fake/fake_mld_access.h"
 
 namespace sm_testing {
 
-class TempFolder {
+// A private folder for one test, removed with its contents.
+class TempFolder : public ql_testing::TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ql-sm-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
+    TempFolder() : ql_testing::TempFolder("ql-sm") {}
 };
 
 // A configured fixture list of the test build ("SMPARAM-v7.plist", "SMPARAM-net.plist", ...).

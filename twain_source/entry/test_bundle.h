@@ -9,27 +9,15 @@
 #include <string>
 
 #include "platform/cf/bundle.h"
+#include "platform/testing/temp_folder.h"
 #include "twain_source/entry/ds_strings.h"
 
 namespace ds_test {
 
-class TempFolder {
+// A private folder for one test, removed with its contents.
+class TempFolder : public ql_testing::TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ql-ds-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
+    TempFolder() : ql_testing::TempFolder("ql-ds") {}
 };
 
 inline void writeFile(const std::string& path, std::string_view text) {
