@@ -1,105 +1,32 @@
-// The object model of every plug-in of the system, small enough for the loader tests.
+// The loader tests' plug-in, on the object model every plug-in of the system uses.
 #include "scan_module/session/testing/loader_test_plugin.h"
 
-#include <cstring>
-#include <new>
+#include "filters/common/plugin_object.h"
 
 namespace {
 
 using namespace sm_loader_test_plugin;
 
-bool same(const CFUUIDBytes& a, const cf::Uuid& b) { return std::memcmp(&a, b.bytes().data(), 16) == 0; }
+std::int32_t WhichA(void*) { return 1; }
+std::int32_t WhichB(void*) { return 2; }
 
-CFUUIDBytes bytesOf(const cf::Uuid& id) {
-    CFUUIDBytes out;
-    std::memcpy(&out, id.bytes().data(), sizeof out);
-    return out;
+template <std::int32_t (*Which)(void*)>
+void fill(void** slots, std::size_t) {
+    plugin_model::setSlot(slots, 3, Which);
 }
 
-struct FactoryObject {
-    PlugInFactoryTable* table;
-    PlugInFactoryTable inlineTable;
-    std::uint32_t refCount;
+constexpr plugin_model::InterfaceEntry kEntries[] = {
+    {kInterfaceA, 4, fill<WhichA>},
+    {kInterfaceB, 4, fill<WhichB>},
+    {kNoObject, 0, nullptr},
 };
 
-struct InterfaceObject {
-    InterfaceTable* table;
-    InterfaceTable inlineTable;
-    std::uint32_t refCount;
-    std::int32_t which;
-};
-
-std::uint32_t InterfaceAddRef(void* self) {
-    if (self) ++static_cast<InterfaceObject*>(self)->refCount;
-    return 0;
-}
-
-std::uint32_t InterfaceRelease(void** selfAddress) {
-    if (!selfAddress || !*selfAddress) return 0;
-    auto* object = static_cast<InterfaceObject*>(*selfAddress);
-    *selfAddress = nullptr;
-    if (object->refCount == 0) return 0;
-    if (--object->refCount == 0) {
-        CFPlugInRemoveInstanceForFactory(bytesOf(kFactory));
-        delete object;
-    }
-    return 0;
-}
-
-std::uint32_t InterfaceGetVersion(void*, PlugInVersion* out) {
-    if (out) *out = PlugInVersion{{1, 0, 1, 0}};
-    return 0;
-}
-
-std::int32_t Which(void* self) { return static_cast<InterfaceObject*>(self)->which; }
-
-std::uint32_t FactoryAddRef(void* self) {
-    if (!self) return 0;
-    return ++static_cast<FactoryObject*>(self)->refCount;
-}
-
-std::uint32_t FactoryRelease(void* self) {
-    auto* object = static_cast<FactoryObject*>(self);
-    if (!object || object->refCount == 0) return 0;
-    const std::uint32_t left = --object->refCount;
-    if (left == 0) {
-        CFPlugInRemoveInstanceForFactory(bytesOf(cf::kIUnknownUUID));
-        delete object;
-    }
-    return left;
-}
-
-std::int32_t QueryInterface(void* self, CFUUIDBytes iid, void** out) {
-    if (!out) return E_NOINTERFACE;
-    *out = nullptr;
-    if (same(iid, cf::kIUnknownUUID)) {
-        FactoryAddRef(self);
-        *out = self;
-        return S_OK;
-    }
-    if (same(iid, kNoObject)) return S_OK;
-    const std::int32_t which = same(iid, kInterfaceA) ? 1 : same(iid, kInterfaceB) ? 2 : 0;
-    if (which == 0) return E_NOINTERFACE;
-    auto* object = new (std::nothrow) InterfaceObject;
-    if (object) {
-        object->table = &object->inlineTable;
-        object->inlineTable = InterfaceTable{{InterfaceAddRef, InterfaceRelease, InterfaceGetVersion}, Which};
-        object->refCount = 1;
-        object->which = which;
-    }
-    *out = object;
-    return S_OK;
+std::int32_t QueryInterface(void* self, CFUUIDBytes iid, void** out) noexcept {
+    return plugin_model::queryInterface(self, iid, out, kFactory, kEntries);
 }
 
 }  // namespace
 
 CFPLUGIN_EXPORT void* SmLoaderTestFactory(void*, const CFUUIDBytes* typeId) noexcept {
-    if (!typeId || !same(*typeId, kType)) return nullptr;
-    auto* object = new (std::nothrow) FactoryObject;
-    if (!object) return nullptr;
-    object->table = &object->inlineTable;
-    object->inlineTable = PlugInFactoryTable{nullptr, QueryInterface, FactoryAddRef, FactoryRelease};
-    object->refCount = 1;
-    CFPlugInAddInstanceForFactory(bytesOf(kFactory));
-    return object;
+    return plugin_model::makeFactoryObject(typeId, kType, kFactory, QueryInterface);
 }
