@@ -5,6 +5,7 @@
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/driver/read_thread.h"
 #include "devices/lld/transport/command_transport.h"
+#include "devices/lld/setup/sensor_recognition.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ public:
 };
 
 }  // namespace
+
+// Without the scan set-up the sensor keeps the name and block codes its tables give.
+std::uint8_t SensorRecognition(LLDContext*) { return 0; }
 
 std::unique_ptr<UnitStatusSource> makeDeviceUnitStatus() { return std::make_unique<PendingUnitStatus>(); }
 
