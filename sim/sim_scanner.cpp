@@ -382,21 +382,9 @@ void Scanner::answerCommand(const Bytes& command) {
     if (c.data == Data::Read) r.resize(dataStart + c.length, 0);
     std::uint8_t* d = r.data() + dataStart;
     switch (opcode) {
-    case 0xD5:
-        lamp_ = command[3] == 1 ? 2 : 1;
-        break;
-    case 0xD7:
-        d[0] = lamp_ == 1 ? 0x01 : lamp_ == 2 ? 0x02 : 0x00;
-        break;
     case 0xDB:
         reserved_ = true;
         lockMode_ = command[3];
-        break;
-    case 0xDD:
-        lamp_ = 0;
-        break;
-    case 0xDE:
-        d[0] = lamp_ ? 2 : 1;
         break;
     case 0xDF:
         std::copy_n(command.begin() + 16, 3, hostError_);
@@ -409,10 +397,6 @@ void Scanner::answerCommand(const Bytes& command) {
         releaseFlag_ = command[6];
         modeShifted_ = false;
         break;
-    case 0xF3:
-        d[13] = static_cast<std::uint8_t>(model_.revision >> 8);
-        d[14] = static_cast<std::uint8_t>(model_.revision);
-        break;
     case 0xFF:
         d[0] = 0x70;
         d[2] = sense_[0];
@@ -422,7 +406,14 @@ void Scanner::answerCommand(const Bytes& command) {
         std::fill(std::begin(sense_), std::end(sense_), 0);
         break;
     default:
-        return replyError(5, 0x20, 0x00, "command not simulated");
+        switch (answerScanSetup(command, d)) {
+        case SetupAnswer::NotMine:
+            return replyError(5, 0x20, 0x00, "command not simulated");
+        case SetupAnswer::Refused:
+            return;
+        case SetupAnswer::Answered:
+            break;
+        }
     }
     if (shortened && shortLength < r.size()) {
         logLine("< short " + std::to_string(shortLength) + " of " + std::to_string(r.size()));

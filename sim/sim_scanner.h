@@ -61,6 +61,9 @@ private:
     Bytes header(std::uint16_t word, std::uint8_t reason = 0) const;
     void replyError(std::uint8_t key, std::uint8_t code, std::uint8_t qualifier, const char* why);
     void replyDocument(const std::string& operation, const std::string& jobId, const std::string& detail);
+    // The scan set-up commands (sim_scan_setup.cpp); `d` is the reply's data area.
+    enum class SetupAnswer { NotMine, Answered, Refused };
+    SetupAnswer answerScanSetup(const Bytes& command, std::uint8_t* d);
 
     const Model& model_;
     Setting setting_;
@@ -92,6 +95,7 @@ private:
     std::uint32_t commands_ = 0;
     std::uint32_t waiting_ = 0;  // reads waiting now
     std::string log_;
+    ScanSetupState setup_;
 };
 
 }  // namespace sim

@@ -167,6 +167,10 @@ std::optional<Setting> parseSetting(std::string_view text, std::string& error) {
             setting.highSpeed = value == "high";
         } else if (key == "log") {
             setting.logPath = std::string(value);
+        } else if (key == "unit") {
+            auto unit = parseUnitSetting(value, error);
+            if (!unit) return std::nullopt;
+            setting.unit = *unit;
         } else {
             error = "unknown key \"" + std::string(key) + "\"";
             return std::nullopt;

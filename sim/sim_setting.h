@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/sim_scan_setup.h"
+
 namespace sim {
 
 enum class FaultKind {
@@ -43,6 +45,7 @@ struct Setting {
     std::vector<Fault> faults;
     bool highSpeed = true;
     std::string logPath;
+    UnitSetting unit;  // "unit=", sim_scan_setup.h
 };
 
 // "key=value;key=value" with the keys model (required), fault, speed (high or full) and log.

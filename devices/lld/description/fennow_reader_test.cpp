@@ -242,7 +242,8 @@ TEST(ParameterFiles, LoadingAndItsCodes) {
     const std::string dir = ::testing::TempDir();
     const std::string empty = dir + "description_empty.ktf", full = dir + "description_full.ktf";
     std::ofstream(empty, std::ios::binary).flush();
-    std::ofstream(full, std::ios::binary) << "tables";
+    // Also a linearity file: a header with a count of 0.
+    std::ofstream(full, std::ios::binary) << "tables" << std::string(18, '\0');
     struct Load {
         const char* name;
         std::string colour, linearity;

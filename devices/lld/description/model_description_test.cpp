@@ -325,7 +325,8 @@ struct ParameterFiles {
         : colour(::testing::TempDir() + model + "_description_colour.ktf"),
           linearity(::testing::TempDir() + model + "_description_linearity.lnr") {
         std::ofstream(colour, std::ios::binary) << "colour tables";
-        std::ofstream(linearity, std::ios::binary) << "linearity";
+        // A linearity file without entries: its header and a count of 0.
+        std::ofstream(linearity, std::ios::binary) << "linearity" << std::string(15, '\0');
     }
     ~ParameterFiles() {
         std::remove(colour.c_str());

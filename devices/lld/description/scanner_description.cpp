@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/lld/description/fennow_reader.h"
+#include "devices/lld/setup/linearity.h"
 
 namespace {
 
@@ -658,7 +659,14 @@ std::int32_t LoadFileToMemory(const char* path, void** buffer, std::size_t* size
 
 std::uint8_t ReadLinerityTbl(void** buffer, const char* path) {
     std::size_t size = 0;
-    return LoadFileToMemory(path, buffer, &size) == 0 ? 1 : 0;
+    if (LoadFileToMemory(path, buffer, &size) != 0) return 0;
+    // Entries and tables that lie outside the file would be read past its end.
+    if (!linearityImageValid(*buffer, size)) {
+        std::free(*buffer);
+        *buffer = nullptr;
+        return 0;
+    }
+    return 1;
 }
 
 std::uint16_t startKTFSHLIB(ParamInfo_struct* info) {

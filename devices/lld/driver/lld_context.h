@@ -171,9 +171,11 @@ struct LLDContext {
     std::uint8_t documentStates[2] = {};
     std::uint16_t lensValue = 0;
     std::uint8_t lamp = 0;
+    std::uint8_t lampState = 0;  // 0 off, 1 on
     std::unique_ptr<LLDModeFlags> modeFlags;
     std::unique_ptr<std::uint8_t[]> reductionBuffer;
     std::unique_ptr<std::uint8_t[]> doublingBuffer;
+    std::size_t doublingBufferSize = 0;
     std::uint32_t readResult = 0;
     std::uint32_t plainReadEnd = 0;
     std::uint32_t rawRequest = 0;

@@ -5,22 +5,14 @@
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/driver/read_thread.h"
 #include "devices/lld/transport/command_transport.h"
-#include "devices/lld/setup/sensor_recognition.h"
+#include "devices/lld/transport/os_depend.h"
+#include "devices/lld/setup/scan_parameter.h"
+#include "devices/lld/setup/setup_hooks.h"
 
 namespace {
 
 std::uint8_t notYet(LLDContext* c) {
     if (c) setLastErrorDetail(c, 250, 0);
-    return 0;
-}
-
-std::uint8_t notYet(LLDContext** handle) {
-    if (!handle) return 0;
-    return notYet(*handle);
-}
-
-std::uint8_t cannotOpen(LLDContext** handle) {
-    if (handle) *handle = nullptr;
     return 0;
 }
 
@@ -30,13 +22,38 @@ public:
     std::uint16_t sendUnitStatus(LLDContext& c, std::uint8_t (&data)[16]) override {
         return sendUnitStatusCommand(c, data);
     }
-    std::uint8_t getOPUMode(LLDContext& c, OPUPARAMETER&) override { return notYet(&c); }
+    std::uint8_t getOPUMode(LLDContext& c, OPUPARAMETER& out) override { return GetOPUModeMain(&c, &out); }
 };
 
 }  // namespace
 
-// Without the scan set-up the sensor keeps the name and block codes its tables give.
-std::uint8_t SensorRecognition(LLDContext*) { return 0; }
+// The scan set-up's calls into the feeder pre-read, the line filter, the colour conversion and
+// the film detection: the feeder hooks let every operation proceed, the filters have nothing to
+// set up, and the film detection cannot run.
+std::uint8_t fastADF_preSetScanParameter(LLDContext*, SCANPARAMETER*, std::uint8_t* proceed) {
+    if (proceed) *proceed = 1;
+    return 1;
+}
+std::uint8_t fastADF_postSetScanParameter(LLDContext*) { return 1; }
+std::uint8_t fastADF_GetOPUMode(LLDContext*, OPUPARAMETER*, std::uint8_t* proceed) {
+    if (proceed) *proceed = 1;
+    return 1;
+}
+std::uint8_t fastADF_preGetCalibrationStatus(LLDContext*, std::uint8_t*, std::uint8_t* proceed) {
+    if (proceed) *proceed = 1;
+    return 1;
+}
+std::uint8_t fastADF_postGetCalibrationStatus(LLDContext*, std::uint8_t) { return 1; }
+std::uint16_t FLT_Initialize(LLDContext*) { return 0; }
+std::uint16_t KTF_Initialize(LLDContext*) { return 0; }
+std::uint8_t autoModeSequence(LLDContext* c) { return c ? setLastErrorDetail(c, 151, 0) : 0; }
+
+// Without the push-button thread only a context that needs none can start: an Image Capture
+// host over USB would need it.
+std::uint8_t btnThreadStart(LLDContext* c) {
+    if (!c || !c->systemRecord || !c->modeFlags) return 0;
+    return !c->systemRecord->imageCaptureFlag || c->modeFlags->network.load() != 0 ? 1 : 0;
+}
 
 std::unique_ptr<UnitStatusSource> makeDeviceUnitStatus() { return std::make_unique<PendingUnitStatus>(); }
 
@@ -52,44 +69,10 @@ void ReadThread::read_thread_main() {
 
 extern "C" {
 
-std::uint8_t FindScannerEx(LLDContext** handle, const LLDParameterObject*, std::uint16_t) noexcept {
-    return cannotOpen(handle);
-}
-std::uint8_t FindScannerEx_Network(LLDContext** handle, const LLDParameterObject*, std::uint16_t) noexcept {
-    return cannotOpen(handle);
-}
-std::uint8_t FindScannerEx2008(LLDContext** handle, const LLDParameterObject*, std::uint16_t) noexcept {
-    return cannotOpen(handle);
-}
-std::uint8_t FindScannerEx2008_Network(LLDContext** handle, const LLDParameterObject*, std::uint16_t) noexcept {
-    return cannotOpen(handle);
-}
-std::uint8_t FindScannerEx_ICA(LLDContext** handle, const LLDParameterObject*, std::uint16_t) noexcept {
-    return cannotOpen(handle);
-}
-std::uint8_t FindScannerEx_ICA_Network(LLDContext** handle, const LLDParameterObject*, std::uint16_t) noexcept {
-    return cannotOpen(handle);
-}
-std::uint8_t FindScannerEx2007(LLDContext** handle, const LLDParameterObject*) noexcept { return cannotOpen(handle); }
-std::uint8_t FindScannerEx2007_Network(LLDContext** handle, const LLDParameterObject*) noexcept {
-    return cannotOpen(handle);
-}
-
-std::uint8_t InitializeScanner(LLDContext* c) noexcept { return notYet(c); }
-std::uint8_t TerminateScanner(LLDContext** handle) noexcept { return notYet(handle); }
-std::uint8_t GetOPUMode(LLDContext* c, OPUPARAMETER*) noexcept { return notYet(c); }
-std::uint8_t SetLamp(LLDContext* c, std::uint8_t) noexcept { return notYet(c); }
-std::uint8_t GetLampStatus(LLDContext* c, std::uint8_t) noexcept { return notYet(c); }
-std::uint8_t SetScanParameter(LLDContext* c, SCANPARAMETER*) noexcept { return notYet(c); }
-std::uint8_t DoCalibration(LLDContext* c, std::uint8_t, std::uint8_t, std::uint8_t) noexcept { return notYet(c); }
 std::uint8_t StartScanEx(LLDContext* c, DIRECTIONCONTROL*) noexcept { return notYet(c); }
 std::uint8_t ReadScan(LLDContext* c, std::uint8_t*, std::uint8_t*, std::uint32_t) noexcept { return notYet(c); }
 std::uint8_t StopScanEx(LLDContext* c, DIRECTIONCONTROL*) noexcept { return notYet(c); }
 std::uint8_t GetDataStatus(LLDContext* c, DATASTATUS*) noexcept { return notYet(c); }
-std::uint8_t GetCalibrationStatus(LLDContext* c, std::uint8_t*) noexcept { return notYet(c); }
-std::uint8_t SetAGData(LLDContext* c, AGDATA*) noexcept { return notYet(c); }
-std::uint8_t GetAGData(LLDContext* c, AGDATA*) noexcept { return notYet(c); }
-std::uint8_t SetGamma(LLDContext* c, std::uint16_t*, std::uint8_t, std::uint32_t) noexcept { return notYet(c); }
 std::uint8_t GetCropStatus(LLDContext* c, std::uint8_t*) noexcept { return notYet(c); }
 std::uint8_t GetReadStatus(LLDContext* c, READSTATUS*) noexcept { return notYet(c); }
 std::uint8_t GetDeviceSettings(LLDContext* c, DEVICESETTINGS*) noexcept { return notYet(c); }

@@ -192,9 +192,14 @@ std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData
             if (c->abilities) c->abilities->connectionKind = kind;
         }
 
-        if (refuseAfterOpen && LockScanner(c, 0)) {
-            SetErrorToDevice(c, 3);
-            if (UnlockScanner(c)) result = status(248, 1);
+        if (refuseAfterOpen) {
+            // The older selector still lists the model: tell the scanner when it can be reserved,
+            // but the open is refused whatever the lock and release answer.
+            if (LockScanner(c, 0)) {
+                SetErrorToDevice(c, 3);
+                UnlockScanner(c);
+            }
+            result = status(248, 1);
         }
         return result;
     } catch (...) {

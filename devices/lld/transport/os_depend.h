@@ -85,6 +85,9 @@ std::int32_t setLANSettingForMac(LLDContext* context);
 
 // ---- push-button hand-over -------------------------------------------------------------------
 
+// 1 when no thread is needed (no Image Capture host, or a network connection) or the push-button
+// thread started; 0 when it could not start.
+std::uint8_t btnThreadStart(LLDContext* context);
 void btnReadForWin(LLDContext* context, READBUTTONINDEX* out);
 std::uint8_t btnDeleteInfo(LLDContext* context);
 

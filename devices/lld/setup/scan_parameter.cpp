@@ -1,0 +1,342 @@
+// SetScanParameter, GetOPUMode and their main routines.
+#include "devices/lld/setup/scan_parameter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "devices/lld/description/device_info_roles.h"
+#include "devices/lld/driver/read_thread.h"
+#include "devices/lld/setup/linearity.h"
+#include "devices/lld/setup/scan_checks.h"
+#include "devices/lld/setup/setup_hooks.h"
+#include "devices/lld/transport/command_transport.h"
+#include "devices/lld/transport/os_depend.h"
+
+namespace {
+
+std::uint8_t codedState(std::uint8_t v) {
+    switch (v) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    case 8: return 4;
+    default: return 0;
+    }
+}
+
+std::uint32_t bytesPerPixelOf(std::uint8_t bits) { return bits >= 8 ? bits / 8u : 1u; }
+
+// The mode byte of the device information for the source: platen, feeder, film; -1 for none.
+int sourceByte(std::uint8_t source) {
+    switch (source) {
+    case 0: return 0;
+    case 1:
+    case 3: return 1;
+    case 2: return 2;
+    default: return -1;
+    }
+}
+
+bool depthBitSet(std::uint8_t modeByte, std::uint8_t bits) {
+    switch (bits) {
+    case 8: return modeByte & 0x01;
+    case 16: return modeByte & 0x02;
+    case 24: return modeByte & 0x04;
+    case 48: return modeByte & 0x10;
+    default: return false;
+    }
+}
+
+void putBig32(std::uint8_t* p, std::uint32_t v) { set_DWORD(p, v); }
+
+void clearModeFlags(LLDModeFlags& f) {
+    for (auto* flag : {&f.twoByTwoReduction, &f.linearityCorrection, &f.infraredGrey, &f.colourConversion,
+                       &f.lineFilter, &f.widthDoubling, &f.widthDoublingOdd, &f.plainRead, &f.replyInHand,
+                       &f.expand16, &f.lastLine})
+        flag->store(0);
+}
+
+std::uint8_t recordStatus(LLDContext* c, std::uint16_t code) {
+    return setLastErrorDetail(c, GetHighByte(code), GetLowByte(code));
+}
+
+}  // namespace
+
+std::uint8_t GetOPUModeMain(LLDContext* c, OPUPARAMETER* out, std::uint8_t* deviceByte3) {
+    if (!out) return setLastErrorDetail(c, 151, 81);
+    std::memset(out, 0, sizeof *out);
+    std::uint8_t d[16] = {};
+    if (sendUnitStatusCommand(*c, d) != 0) return 0;
+    if (deviceByte3) *deviceByte3 = d[3];
+    c->documentStates[0] = codedState(d[11]);
+    c->documentStates[1] = codedState(d[12]);
+    c->lensValue = static_cast<std::uint16_t>(d[13] << 8 | d[14]);
+    out->filmUnit = (d[0] >> 2) & 1;
+    out->feeder = static_cast<std::uint8_t>(((d[0] >> 1) & 1) | (((d[0] >> 3) & 1) << 1));
+    out->coded11 = c->documentStates[0];
+    out->coded12 = c->documentStates[1];
+    if (d[0] & 0x02) {
+        if (d[1] & 0x02) return setLastErrorDetail(c, 103, 0);
+        if (d[1] & 0x08) return setLastErrorDetail(c, 9, 0);
+        if (d[1] & 0x10) return setLastErrorDetail(c, 118, 0);
+    }
+    const std::uint8_t units = c->abilities ? c->abilities->unitBits : 0;
+    if (units & 0x04)
+        out->paperFlags = d[2] == 1 ? ((d[1] & 0x01) ? 1 : 0) : 0x10;
+    else if (units & 0x02)
+        out->paperFlags = d[1];
+    if (out->paperFlags == 0) {
+        std::lock_guard lock(c->ioMutex);
+        if (c->lastStatusBits == 0x38) out->paperFlags = 1;
+    }
+    return 1;
+}
+
+std::uint16_t buildScanParameterData(LLDContext* c, std::uint8_t (&d)[56]) {
+    std::memset(d, 0, sizeof d);
+    const SCANPARAMETER& s = *c->scanParameter;
+    const SCANPARAMETER& asked = *c->requestedParameter;
+    const LLDModeFlags& flags = *c->modeFlags;
+    const bool plain = flags.plainRead.load() != 0;
+    const bool compressed = jrOrNot(s.compression1) != 0;
+    const std::uint16_t bad = CreateDetailErrorCode(151, 100);
+
+    switch (s.source) {
+    case 0: d[0] = 1, d[1] = 1, d[2] = 1, d[3] = 0; break;
+    case 1:
+    case 5: d[0] = 2, d[1] = 1, d[2] = 1, d[3] = 1; break;
+    case 2: d[0] = c->lamp == 8 ? 3 : 4, d[1] = 2, d[2] = 1, d[3] = 0; break;
+    case 3:
+    case 4: d[0] = 2, d[1] = 1, d[2] = 3, d[3] = (s.feederFlags & 0x04) ? 1 : 3; break;
+    default: return bad;
+    }
+    if (s.bitsPerPixel != 8 && s.bitsPerPixel != 16 && s.bitsPerPixel != 24 && s.bitsPerPixel != 48) return bad;
+    d[4] = s.option26 == 1 ? 1 : 0;
+    d[5] = s.option25 == 0 ? 1 : 0;
+    d[6] = s.pushScan == 1 ? 1 : 0;
+    set_WORD(d + 8, static_cast<std::uint16_t>(s.xResolution | 0x8000));
+    set_WORD(d + 10, static_cast<std::uint16_t>(s.yResolution | 0x8000));
+
+    bool refused = false;
+    std::uint32_t left, top, width, height;
+    if (flags.twoByTwoReduction.load()) {
+        left = 2 * CalDWORDToScanResFromBaseRes(c, asked.left, asked.xResolution, &refused);
+        top = 2 * CalDWORDToScanResFromBaseRes(c, asked.top, asked.yResolution, &refused);
+        width = 2 * CalDWORDToScanResFromBaseRes(c, asked.width, asked.xResolution, &refused);
+        height = 2 * CalDWORDToScanResFromBaseRes(c, asked.height, asked.yResolution, &refused);
+    } else {
+        left = CalDWORDToScanResFromBaseRes(c, s.left, s.xResolution, &refused);
+        top = CalDWORDToScanResFromBaseRes(c, s.top, s.yResolution, &refused);
+        height = CalDWORDToScanResFromBaseRes(c, s.height, s.yResolution, &refused);
+        width = LLD_CalOriginalWidth_PXL(c, &refused);
+    }
+    if (refused) return bad;
+
+    std::uint32_t rawLeft = left, rawWidth = width, lines = height;
+    if (!plain) {
+        const auto step = static_cast<std::uint32_t>(std::max<std::int16_t>(horizontalStep(*c->deviceInfo), 0));
+        const auto widthStep_ = static_cast<std::uint32_t>(std::max<std::int16_t>(widthStep(*c->deviceInfo), 0));
+        if (step > 1) rawLeft = left - left % step;
+        rawWidth = left + width - rawLeft;
+        if (widthStep_ > 1 && rawWidth % widthStep_) rawWidth += widthStep_ - rawWidth % widthStep_;
+        const ResolutionInfo_struct& r = c->selectedResolution;
+        std::int64_t n = std::int64_t{height} + 2 * std::int64_t{r.colourLineGap} +
+                         (r.fourLineStaggerGaps[3] ? r.fourLineStaggerGaps[3] : r.twoLineStaggerGap);
+        const std::uint16_t revision = c->lensValue;
+        if (c->deviceInfo->deviceLineKind == 1 && revision != 0 && (revision < 2573 || revision > 2624)) {
+            std::int64_t m = 0;
+            switch (s.yResolution) {
+            case 1200: m = 1; break;
+            case 2400: m = 2; break;
+            case 4800: m = 4; break;
+            case 9600: m = 8; break;
+            default: break;
+            }
+            n += revision < 2573 ? m : -m;
+        }
+        lines = static_cast<std::uint32_t>(std::max<std::int64_t>(n, 0));
+    }
+    c->rawWindow[0] = rawLeft;
+    c->rawWindow[1] = rawWidth;
+    c->rawWindow[2] = lines;
+    putBig32(d + 12, rawLeft);
+    putBig32(d + 16, top);
+    putBig32(d + 20, rawWidth);
+    putBig32(d + 24, lines);
+    d[28] = s.bitsPerPixel <= 16 ? 4 : 8;
+    d[29] = s.bitsPerPixel;
+    if (s.source == 2) {
+        switch (s.filmType) {
+        case 0:
+        case 4: d[30] = 1; break;
+        case 1:
+        case 5: d[30] = 2; break;
+        default: return bad;
+        }
+    }
+    d[32] = 0xFF;
+    d[35] = 2;
+    d[36] = 1;
+    d[37] = s.option23;
+    if (c->modelNames && c->modelNames->value163 != 0) {
+        std::uint8_t hour = 0, minute = 0;
+        get_CurrentTime_SilentMode(c, &hour, &minute);
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d%02d", hour % 100, minute % 100);
+        std::memcpy(d + 38, text, 4);
+    }
+    d[48] = 1;
+    if (compressed) {
+        if (s.compression1 > 3 || s.compression[0] > 2) return bad;
+        d[31] = s.compression[0] == 0 ? 1 : 2;
+        d[33] = static_cast<std::uint8_t>(0x81 + s.compression1);
+        d[42] = s.compression[0];
+        for (int i = 0; i < 5; ++i) d[43 + i] = s.compression[1 + i] ? 1 : 0;
+        d[48] = s.compression[7];
+        d[49] = 1;
+    } else {
+        d[33] = 0x81;
+    }
+    return 0;
+}
+
+std::uint8_t SetScanParameterMain(LLDContext* c, const SCANPARAMETER* request) {
+    call_jobstart(c);
+    const SCANNERABILITYXP& a = *c->abilities;
+    if (c->baseAreas && c->baseAreas->flag && (request->source == 4 || request->source == 5))
+        return setLastErrorDetail(c, 151, 100);
+    std::uint16_t areaError = 0;
+    if (CheckScanParameter(c, request, &a, &areaError) != 0)
+        return setLastErrorDetail(c, 151, (areaError & 1) ? 101 : 100);
+
+    *c->requestedParameter = *request;
+    *c->scanParameter = *request;
+    LLDModeFlags& flags = *c->modeFlags;
+    SCANPARAMETER& sent = *c->scanParameter;
+    if (!flags.fastFeederActive.load()) clearModeFlags(flags);
+
+    const auto selectRecord = [c](const SCANPARAMETER* r) {
+        return setResDependParam(&c->selectedResolution, c->resolutionRecords.get(), c->resolutionRecordCount, r);
+    };
+    if (!selectRecord(request)) return setLastErrorDetail(c, 152, 0);
+    if (c->lamp == 8) {
+        flags.infraredGrey = 1;
+        sent.bitsPerPixel = 48;
+    }
+
+    if (jrOrNot(request->compression1)) {
+        flags.plainRead = 1;
+    } else {
+        if (sideMultiple(c, request->source, request->xResolution, request->yResolution)) {
+            flags.widthDoubling = 1;
+            sent.xResolution = static_cast<std::uint16_t>(sent.xResolution / 2);
+            bool refused = false;
+            if (CalDWORDToScanResFromBaseRes(c, request->width, request->xResolution, &refused) & 1)
+                flags.widthDoublingOdd = 1;
+            if (refused) return setLastErrorDetail(c, 151, 100);
+            const std::size_t size =
+                std::size_t{bytesPerPixelOf(sent.bitsPerPixel)} * 2 * LLD_CalOriginalWidth_PXL(c, &refused);
+            c->doublingBuffer.reset(new (std::nothrow) std::uint8_t[size ? size : 1]());
+            c->doublingBufferSize = c->doublingBuffer ? size : 0;
+            if (!c->doublingBuffer) return setLastErrorDetail(c, 152, 0);
+        }
+        const int byteIndex = sourceByte(request->source);
+        if (byteIndex >= 0 && depthBitSet(c->deviceInfo->linearityModeBits[byteIndex], sent.bitsPerPixel))
+            flags.linearityCorrection = 1;
+
+        bool reduce = false;
+        if (const SubResolution* list = c->selectedResolution.subResolutions) {
+            for (const SubResolution* e = list; e; e = e->next) {
+                if (e->kind != request->bitsPerPixel) continue;
+                if (e->horizontal == request->xResolution && e->vertical == request->yResolution) break;
+                if (e->horizontal == 2 * request->xResolution && e->vertical == 2 * request->yResolution) {
+                    reduce = true;
+                    break;
+                }
+                return setLastErrorDetail(c, 151, 0);
+            }
+        } else {
+            reduce = cmp150x150to75x75orNot(request->source, request->xResolution, request->yResolution,
+                                            request->bitsPerPixel) != 0;
+        }
+        if (reduce) {
+            flags.twoByTwoReduction = 1;
+            sent.xResolution = static_cast<std::uint16_t>(2 * request->xResolution);
+            sent.yResolution = static_cast<std::uint16_t>(2 * request->yResolution);
+            bool refused = false;
+            const std::size_t size = std::size_t{bytesPerPixelOf(sent.bitsPerPixel)} * 4 *
+                                     CalDWORDToScanResFromBaseRes(c, request->width, sent.xResolution, &refused);
+            if (refused) return setLastErrorDetail(c, 151, 100);
+            c->reductionBuffer.reset(new (std::nothrow) std::uint8_t[size ? size : 1]());
+            if (!c->reductionBuffer || !selectRecord(&sent)) return setLastErrorDetail(c, 151, 100);
+        }
+        if (byteIndex >= 0 && depthBitSet(c->deviceInfo->conversionModeBits[byteIndex], sent.bitsPerPixel))
+            flags.colourConversion = 1;
+        if (jgyOrNot(&c->selectedResolution)) flags.lineFilter = 1;
+        if (sent.expand16 == 1 && (sent.bitsPerPixel == 8 || sent.bitsPerPixel == 24)) flags.expand16 = 1;
+    }
+
+    waitWEtoPE(c);
+    if (ADFOrNot(request->source) && flags.lockKind.load() == 0) {
+        OPUPARAMETER unit{};
+        if (!GetOPUModeMain(c, &unit)) return 0;
+        if (unit.paperFlags & 0x01) return setLastErrorDetail(c, 105, 0);
+    }
+
+    auto cmd = newLLDCommand(c, 0xD8);
+    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    std::uint8_t data[56];
+    if (const std::uint16_t status = buildScanParameterData(c, data)) return recordStatus(c, status);
+    std::memcpy(cmd->writeData(), data, sizeof data);
+    set_checksum(c, cmd->writeBuffer, cmd->writeLength);
+    if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
+
+    if (flags.fastFeederActive.load()) return 1;
+    if (flags.lineFilter.load())
+        if (const std::uint16_t status = FLT_Initialize(c)) return recordStatus(c, status);
+    if (flags.colourConversion.load())
+        if (const std::uint16_t status = KTF_Initialize(c)) return recordStatus(c, status);
+    if (flags.linearityCorrection.load() && c->deviceInfo->linearityTable &&
+        c->deviceInfo->linearityTable->contents)
+        if (const std::uint16_t status =
+                lnrAdjust48(c, c->deviceInfo->linearityTable->contents, c->requestedParameter.get()))
+            return recordStatus(c, status);
+    return 1;
+}
+
+extern "C" {
+
+std::uint8_t SetScanParameter(LLDContext* c, SCANPARAMETER* request) noexcept {
+    if (!c) return 0;
+    try {
+        if (!request) return setLastErrorDetail(c, 151, 81);
+        if (request->source != 0 && request->source != 2) {
+            std::uint8_t proceed = 1;
+            if (!fastADF_preSetScanParameter(c, request, &proceed)) return 0;
+            if (c->modeFlags->fastFeederActive.load() && !proceed) return 1;
+        }
+        if (!SetScanParameterMain(c, request)) return 0;
+        if (c->modeFlags->fastFeederActive.load() && !fastADF_postSetScanParameter(c)) return 0;
+        return 1;
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+std::uint8_t GetOPUMode(LLDContext* c, OPUPARAMETER* out) noexcept {
+    if (!c) return 0;
+    try {
+        if (!out) return setLastErrorDetail(c, 151, 81);
+        if (c->modeFlags->fastFeederActive.load()) {
+            std::uint8_t proceed = 1;
+            if (!fastADF_GetOPUMode(c, out, &proceed)) return 0;
+            if (!proceed) return 1;
+        }
+        return GetOPUModeMain(c, out);
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+}  // extern "C"
