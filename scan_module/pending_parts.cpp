@@ -5,20 +5,13 @@
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/scan_interface.h"
 
-// ---- jobs: a job that cannot run reports that, as a job, and ends ----
-namespace {
-void jobCannotRun(ScanInterface_5& module) {
-    std::lock_guard<std::mutex> job(*module.SCAN_THREAD_LOCK);
-    module.ErrorNotification(kSMErrorStartUp, nullptr);
-}
-}  // namespace
-
-void ScanInterface_5::PreviewScanThread(cf::Dictionary) { jobCannotRun(*this); }
-void ScanInterface_5::StartScanThread(cf::Dictionary) { jobCannotRun(*this); }
+// ---- jobs: what the scan job calls of later parts ----
+// A multi-scan cannot search without its search.
+std::int32_t ScanInterface_5::SetupMultiScan(ScanInfo&) { return kSMErrorStartUp; }
+std::int32_t ScanInterface_5::SetupFilmMultiScan(ScanInfo&) { return kSMErrorStartUp; }
 
 // ---- commands answered by later parts: the poster's userInfo is left as it was ----
 void ScanInterface_5::cropCorrect2(const ns::Notification&) {}
-void ScanInterface_5::cancelscan(const ns::Notification&) {}
 void ScanInterface_5::AutoCrop(const ns::Notification&) {}
 void ScanInterface_5::AutoCrop2(const ns::Notification&) {}
 void ScanInterface_5::ScanModuleBackup2(const ns::Notification&) {}
@@ -38,15 +31,14 @@ void ScanInterface_5::NC_GetSilentSetting(const ns::Notification&) {}
 void ScanInterface_5::NC_SetAutoPowerOffSetting(const ns::Notification&) {}
 void ScanInterface_5::NC_GetAutoPowerOffSetting(const ns::Notification&) {}
 
-// ---- filter plug-ins: a present entry cannot be started yet ----
+// ---- filter plug-ins of the film, crop and geometry stages: a present entry cannot be started yet ----
 std::int32_t ScanInterface_5::startMC(std::int32_t) { return kSMErrorStartUp; }
-std::int32_t ScanInterface_5::startRACS() { return kSMErrorStartUp; }
-std::int32_t ScanInterface_5::GetFilterParameters(PlugInInfo*) { return kSMErrorStartUp; }
-std::int32_t ScanInterface_5::startAG(std::int32_t) { return kSMErrorStartUp; }
 std::int32_t ScanInterface_5::startCAPS(std::int32_t) { return kSMErrorStartUp; }
-std::int32_t ScanInterface_5::startKTFSHLIB() { return kSMErrorStartUp; }
 std::int32_t ScanInterface_5::startMC2P() { return kSMErrorStartUp; }
 std::int32_t ScanInterface_5::startTDG(std::int32_t) { return kSMErrorStartUp; }
+// Without the infrared and rotation adapters there is nothing to cancel in those stages.
+void ScanInterface_5::IR_cancel(void*) {}
+void ScanInterface_5::rotate_cancel(void*) {}
 
 // ---- automatic tone, per-crop bitmaps and crop search, as the chain set-ups call them ----
 // Without a tone plug-in there is no table and no automatic-gamma stage; the document type is 0;
@@ -65,23 +57,6 @@ double ScanInterface_5::GetRuZEGamma() { return 1.0; }
 std::int32_t ScanInterface_5::CreateParameterBitmaps(ScanInfo&) { return kSMErrorStartUp; }
 std::int32_t ScanInterface_5::CreateDataAndParameterBitmaps(ScanInfo&) { return kSMErrorStartUp; }
 std::shared_ptr<smBITMAP_5> ScanInterface_5::createCroppedBitmapCopyOnlyInitialize(ScanInfo&) { return nullptr; }
+// Without the crop search there is nothing to search with.
+std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo&, std::int32_t) { return kSMErrorStartUp; }
 
-// ---- scan thread: nothing keeps the computer awake ----
-void ScanInterface_5::StartNoSleep() {}
-void ScanInterface_5::StopNoSleep() {}
-void ScanInterface_5::SetMaxPercentage(std::int32_t page, std::int32_t line) {
-    ScanProgressRangePage = page;
-    ScanProgressRangeLine = line;
-}
-void ScanInterface_5::SetTransferMode(std::int32_t mode) { TwainTransferMode = mode; }
-void ScanInterface_5::Stop_MultiPagePDF() {}
-
-// ---- the page loop, the line pump and the live preview, as the device scan calls them ----
-// Without the page loop every page is the last one; without the pump no line moves and the
-// pump's set-up cannot be completed; without the live preview nothing is sent.
-std::int32_t ScanInterface_5::ContinousScan(const ScanInfo&) { return 0; }
-std::int32_t ScanInterface_5::ScanAndGo(std::int32_t, std::shared_ptr<smBITMAP_5>, std::shared_ptr<smBITMAP_5>,
-                                        std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
-    return kSMErrorStartUp;
-}
-std::int32_t ScanInterface_5::SendLivePreviewData(std::int32_t) { return 0; }

@@ -60,7 +60,7 @@ void ScanInterface_5::DSS_Initialize() {
     }
 
     if (IsFilmSource(DSS_InputSRC) && (ActionMode == 1 || ActionMode == 2))
-        t->smif_scan_SetAGData(mld_work, AgDataPtrForScan.get(), AgDataSize);
+        t->smif_scan_SetAGData(mld_work, AgDataPtrForScan.get(), AgDataPtrForScan ? AgDataSize : 0);
 
     t->smif_scan_SetScanSetting(mld_work, nullptr, Progress_LampWarmUp, Progress_Calibration);
 }

@@ -115,10 +115,16 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     }
     if (!PreviewLike(ActionMode) &&
         !((spam->LLDYEAR > 2008 || spam->SFS == 1) && ActionMode == kZoom && !needScan)) {
-        // The automatic-gamma plug-in's scan data and device table come with its adapter; without
-        // it the set-up gives no work record.
+        // The device table of the automatic gamma (SFS) comes with its adapter; without it the
+        // set-up gives no work record.
         if ((r = AGSetup(request, &aggamma_work_scan, Trunc32(ImageX), Trunc32(ImageY), ScanSamples, 1)) != 0)
             return r;
+        // The preview's automatic-gamma data goes to the device with the scan (film, DSS_Initialize).
+        if (AgDataPtr && AgDataSize > 0) {
+            AgDataPtrForScan = SmAllocate(static_cast<std::uint64_t>(AgDataSize));
+            if (!AgDataPtrForScan) return kSMErrorNoMemory;
+            std::memcpy(AgDataPtrForScan.get(), AgDataPtr.get(), static_cast<std::size_t>(AgDataSize));
+        }
     }
 
     // 7: the device start.

@@ -2,6 +2,7 @@
 // and the fixture list (no plug-in stages).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -246,7 +247,7 @@ TEST_F(ScanSetup, EndReportsTheDeviceStartBeforeTheStop) {
         {0, 0x1234, 2008, 0, 0, 0x1234, 0},
         {0, 0, 2008, -1, 0, 0, -2},  // a feeder sheet: the device stops after each one
         {0, 0, 2008, 3, 0, 0, 2},
-        {0, 0, 2007, 3, 0, 0, 0},
+        {0, 0, 2007, 3, 0, 0, 3},  // the older flow asks the page loop: the platen's crops left
         {0, 0, 2008, 3, 1, kSMDeviceCancelled, 0},
     };
     for (const Case& c : cases) {
@@ -295,6 +296,33 @@ TEST_F(ScanSetup, WholeImageScanGuardsAndFillValue) {
     EXPECT_FALSE(m.smBitmap08Live);
     EXPECT_EQ(m.LivePreviewSwitch, 0);
     m.Scan_Terminate(request_);
+}
+
+TEST_F(ScanSetup, FilmScanSendsThePreviewsAutomaticGammaData) {
+    constexpr int kSetAGData = 18;
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview);
+        ScanInterface_5& m = start(2);
+        request_.InputSource = 3;
+        std::uint8_t data[44];
+        for (int i = 0; i < 44; ++i) data[i] = static_cast<std::uint8_t>(i * 5 + 1);
+        if (preview) {
+            m.AgDataPtr = SmAllocate(44);
+            std::memcpy(m.AgDataPtr.get(), data, 44);
+        }
+        m.AgDataSize = 44;
+        ASSERT_EQ(m.Scan_Initialize(request_), 0);
+        const auto calls = callsOf(kSetAGData);
+        ASSERT_EQ(calls.size(), 1u);
+        // Without a preview's data nothing is claimed to be there.
+        EXPECT_EQ(calls[0].ints, std::vector<std::int64_t>{preview ? 44 : 0});
+        if (preview) {
+            EXPECT_EQ(std::memcmp(m.mld()->smif_scan_GetAGDataPointer(m.mld_work), data, 44), 0);
+        }
+        m.Scan_Terminate(request_);
+        EXPECT_FALSE(m.AgDataPtrForScan);
+        m.Terminate();
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "scan_module/chain/stage_adapters.h"
 #include "scan_module/chain/stage_filters.h"
 #include "scan_module/chain/stage_qlgip.h"
+#include "scan_module/chain/stage_tables.h"
 #include "scan_module/files/sm_bitmap.h"
 #include "scan_module/files/smif_files.h"
 #include "scan_module/session/scan_info.h"
@@ -159,6 +160,8 @@ struct SMFilterKernel {
     std::uint8_t pad;
 };
 static_assert(sizeof(SMFilterKernel) == 64);
+
+struct FilmCropInfo;
 
 // The middle-level driver's callbacks (their bodies come with the callback handling).
 extern "C" {
@@ -360,7 +363,7 @@ public:
     std::int32_t MultiCrop2_targetCrop = 0;
     std::int32_t MultiPagePDFMode = 0;
     std::int32_t FA_ADF_ReadLines = 0;
-    bool terminated = false;
+    std::atomic<bool> terminated{false};  // read by the button poll on another thread
 
     // ---- locks (created by Initialize, destroyed by Terminate) ----
     std::unique_ptr<std::mutex> TWAIN_BITMAP_LOCK;
@@ -495,6 +498,110 @@ public:
     std::int32_t ScanAndGo(std::int32_t lines, std::shared_ptr<smBITMAP_5> from, std::shared_ptr<smBITMAP_5> to,
                            std::int32_t lineBufferSize, std::int32_t progress, std::int32_t cont, std::int32_t mode);
     std::int32_t SendLivePreviewData(std::int32_t lines);
+
+    // ---- the line pump (scan_module/jobs/line_pump.cpp) ----
+    // ScanAndGo (above) builds the pump's program from the chain, makes the line slots and the
+    // driver's read-ahead, runs ScanAndGoMain on a thread of its own and waits for it: 0, or the
+    // first error of the set-up or the pump. It ends the chain's stages (ImageProcess_Clear).
+    void ScanAndGoMain();
+    // Set-up steps 1 to 6 into `program`: the stage table of "SCANFLOW", absent stages dropped, the
+    // one-pass rule, the fusions, compaction and back distances; 0 or a fusion's error. A fusion
+    // ends the stages it replaces.
+    std::int32_t EditScanAndGoProgram(SMStageEntry (&program)[kSMStageListEntries], bool fromBitmap, bool onePass,
+                                      std::int32_t progress, std::int32_t mode);
+    // The longest line, in bytes, that an entry of the edited program reads or leaves in the
+    // working line (from the source, the sink and each stage's record or image descriptor).
+    std::uint64_t ScanAndGoLongestLine(const SMStageEntry (&program)[kSMStageListEntries]) const;
+    std::unique_ptr<SMStageEntry[]> ScanAndGo_program;  // kSMStageListEntries entries while a pump runs
+    std::int32_t image_process_point = 0;               // the current entry
+    std::int32_t ScanAndGo_loopLines = 0;
+    std::shared_ptr<smBITMAP_5> ScanAndGo_in_bitmap;
+    std::shared_ptr<smBITMAP_5> ScanAndGo_out_bitmap;
+    std::int32_t ScanAndGo_line_buffer_size = 0;
+    std::int32_t ScanAndGo_progress_mode = 0;
+    std::int32_t ScanAndGo_Contious = 0;
+    std::int32_t ScanAndGo_mode = 0;
+    std::int32_t ScanAndGo_Error = 0;
+    std::int32_t sag_signal_status = 0;  // under sag_cond's mutex
+    std::int32_t use_mld_buffering = 0;
+    double Progress_Update_SaG = 0;  // seconds between film time estimates
+    double FilmLastTime = 0;         // clock seconds of the last estimate; 0 none yet
+
+    // ---- chain drivers (scan_module/jobs/chain_drivers.cpp) ----
+    // Pumps every line of smCropBuffer16 into smResultImage, then releases smCropBuffer16.
+    std::int32_t ImageProcess_Main();
+    // One crop processed in memory; on success `result` owns the former smCropBuffer08.
+    std::int32_t ImageProcessMemory(ScanInfo& request, std::shared_ptr<smBITMAP_5>& result);
+    // Scan_Initialize, Scan_Main, the multi-crop search (mode -1: none), always Scan_Terminate; the
+    // first error, which also goes into error_for_stop when none is there.
+    std::int32_t ScanMain(ScanInfo& request, std::int32_t mcMode);
+    // The multi-crop search over the image just scanned (its Part comes later: ../pending_parts.cpp).
+    std::int32_t MultiCropProcess(ScanInfo& request, std::int32_t mode);
+
+    // ---- the scan job, the preview job and the compressed-file page (scan_module/jobs/scan_thread*.cpp,
+    //      preview_thread.cpp, compressed_scan.cpp) ----
+    // Feeder questions between pages: -1 paper ready, -2 the check failed, 0 none; other sources
+    // RemainCrops. The second form reports a failed check with the request.
+    std::int32_t ContinousScan2(std::int32_t inputSource);
+    // `object` is the page's pixel buffer (of `objectBytes`), or null for a file page or ring lines.
+    void SendPageStart(const char* name, void* object, std::size_t objectBytes, const cf::Dictionary& userInfo);
+    void SendPageEnd(const ScanInfo& request);
+    void SendSMEndPage(const ScanInfo& request);
+    // Waits until the data source has taken or released the page; false when a cancel ended the wait.
+    bool WaitTwainBitmapClear();
+    void setNotUnlock(std::int32_t keep);
+    std::int32_t Start_MultiPagePDF();
+    // The button state, or -1 (driver error, cancel, tear-down, or 10 minutes without a button).
+    std::int32_t GetButton_MultiPagePDF();
+    void Request_ADF_NextPage();
+    void Cancel_ADF_NextPage();
+    std::int32_t NeedProgress(const cf::Dictionary& request);
+    void sendTWAINNotification(const ns::Notification& n);
+    void SetProgressRange();
+    std::int32_t PreviewScanMain(ScanInfo& request, std::int32_t mode);
+    // One compressed page copied from the device into `file`; 0, or an error with the file removed.
+    std::int32_t StartYXScan(ScanInfo& request, const std::string& file);
+    // Parts that come later: the usage count, the multi-scan set-ups and the stages' cancel hooks.
+    void ALMNotify(const ScanInfo& request);
+    std::int32_t SetupMultiScan(ScanInfo& request);
+    std::int32_t SetupFilmMultiScan(ScanInfo& request);
+    void IR_cancel(void* work);
+    void rotate_cancel(void* work);
+
+    ScanInfo twainScanInfo;
+    std::int32_t twainProcessLine = 0;  // under TWAIN_BITMAP_LOCK
+    std::int32_t twainCropNum = 0;
+    std::int32_t ActionModePrevious = 0;
+    std::int32_t isADF_flag = 0;
+    std::int32_t document_start_send_flag = 0;
+    std::int32_t SendImageInfo = 0;
+    std::int32_t MultiScanMode = 0;
+    std::int32_t jpegRemainCrops = -1;
+    std::int32_t YX_SCAN_PAGE = 0;
+    std::int32_t YX_TOTAL_PAGE = 0;
+    std::atomic<std::int32_t> twain_lock_scanner{0};
+    std::int32_t adf_nextpage = 0;  // under ADF_NEXTPAGE_LOCK
+    std::int32_t FilmScanProcess = 0;
+    // 64-bit: a film frame at 9600 dpi holds more than 4 GiB.
+    std::int64_t FilmTotalLines = 0;
+    std::int64_t FilmTotalBytes = 0;
+    std::int64_t FilmBytesPerLine = 0;
+    double ScanLineTime = 0;
+    std::int32_t FDP_Detect_Faces = 0;
+    std::int32_t filmTypeBefore = 0;
+    std::int32_t filmKindBefore = 0;
+    std::int32_t MC2DuplicateAuto = 0;
+    std::shared_ptr<FilmCropInfo> csr;  // the film frame search's result
+    // The preview state a film multi-scan parks for the job's end.
+    bool previewSaved = false;
+    cf::Array savedMC2_Array = cf::Array::null();
+    std::shared_ptr<smBITMAP_5> savedBitmapRAW;
+    std::int32_t savedFilmType = 0;
+    std::int32_t savedFilmKind = 0;
+    SmBlock savedAgData;
+    std::int32_t savedAgDataSize = 0;
+    std::int32_t OpIcaFilmOverviewResolution = 0;
+    double OpIcaFilmOverviewMonitorGamma = 0;
 
     // ---- scan resolution and area (scan_module/chain/scan_geometry.cpp) ----
     // Each answers 0, or 0xA0000 when a divisor it needs (a frame size, a resolution of the device
@@ -640,3 +747,6 @@ private:
 // identifier the table does not name.
 std::int32_t ChooseInterfaceVersion(const PlugInInfo* entry, std::span<const sm::InterfaceVersionChoice> table,
                                     std::int32_t other, std::int32_t previous);
+
+// A boolean made from the low byte of `value` (the progress requests' flags).
+QLSM_EXPORT cf::Value getNSNumberBoolObject(std::int32_t value);

@@ -307,11 +307,17 @@ TEST_F(ScanInterfaceTest, StartUpFailuresAreReported) {
         std::vector<std::int64_t> message;  // empty: decodes to nothing and is not posted
     } rows[] = {
         {"no parameter list", [](TempFolder& f) { return f / "absent.plist"; }, {1208, 0, 0, 0}},
-        {"a filter entry that cannot be started yet",
+        {"a matrix filter whose kernel list is refused",
          [](TempFolder& f) {
-             return ParamList()
-                 .set("AG", ParamList().root().get("LLD"))  // any entry that loads
-                 .write(f);
+             cf::Dictionary kernel;  // larger than the 7 x 7 table the filter runs over
+             kernel.set("CountX", 8);
+             kernel.set("CountY", 8);
+             cf::Array kernels;
+             kernels.push_back(kernel);
+             cf::writePlistFile(f / "filter.plist", kernels);
+             cf::Dictionary entry = ParamList().root().get("LLD").dictionary().deepCopy();  // any entry that loads
+             entry.set("Parameter", "filter.plist");
+             return ParamList().set("FILTER", entry).write(f);
          },
          {1208, 0, 0, 0}},
         {"a missing parameter file", [](TempFolder& f) { return ParamList().set("CNC", "absent.dat").write(f); },

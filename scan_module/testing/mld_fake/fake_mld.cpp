@@ -240,7 +240,7 @@ std::uint32_t readLine(FakeWork* w, std::uint8_t* line) {
         std::lock_guard<std::mutex> guard(gControl.lock);
         if (w->block < gControl.compressedBlocks.size()) {
             const auto& b = gControl.compressedBlocks[w->block++];
-            if (line && !b.empty()) std::memcpy(line, b.data(), b.size());
+            if (line && !b.empty()) std::memcpy(line, b.data(), std::min(b.size(), gControl.compressedCopyLimit));
             w->readSize = static_cast<std::uint32_t>(b.size());
         } else {
             w->readSize = 0;
@@ -380,7 +380,7 @@ std::int32_t s22_ADF_Paper_Check(MLDWork*, std::int32_t* status) {
         return -1;
     }
     std::lock_guard<std::mutex> guard(gControl.lock);
-    return gControl.sheets.empty() ? 0 : 1;
+    return gControl.sheets.empty() ? 0 : gControl.paperState;
 }
 std::int32_t s23_CreateScanParameter(MLDWork*) {
     call(23);
@@ -468,6 +468,11 @@ std::int32_t s42_set_PushScanSettings(MLDWork*, std::int32_t v) { return setter(
 std::int32_t s43_get_ButtonStatus(MLDWork*, std::int32_t* state) {
     if (state) *state = 0;
     if (auto r = call(43)) return static_cast<std::int32_t>(*r);
+    std::lock_guard<std::mutex> guard(gControl.lock);
+    if (!gControl.buttons.empty()) {
+        if (state) *state = gControl.buttons.front();
+        gControl.buttons.pop_front();
+    }
     return 0;
 }
 std::uint32_t s44_create_gamma_22_table(MLDWork*) { return call(44).value_or(0); }
@@ -531,8 +536,7 @@ std::int32_t s56_setScanParameterJPEG(MLDWork* work, std::int32_t s1, std::int32
     return s9;
 }
 std::int32_t s57_getCropNumber(MLDWork*) {
-    call(57);
-    return 1;
+    return static_cast<std::int32_t>(call(57).value_or(1));
 }
 std::uint32_t s58_v5_device_setError(MLDWork* work, std::int32_t kind) {
     return sequence(fake(work), 58, {kind}).value_or(0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -78,8 +79,14 @@ struct Control {
     double baseResolution = 1200, flatbedWidth = 10200, flatbedHeight = 14040;  // pixels at the base
     // Sheets in the feeder: the number of lines after which each one ends.
     std::deque<std::uint32_t> sheets;
-    // Blocks of a compressed page, read one per line read.
+    // Blocks of a compressed page, read one per line read. A block longer than `compressedCopyLimit`
+    // is reported whole but only that much is copied (a device that misstates its block size).
     std::vector<std::vector<std::uint8_t>> compressedBlocks;
+    std::size_t compressedCopyLimit = SIZE_MAX;
+    // What the paper check answers while sheets remain (1 ready, 2 the sheet's other side).
+    std::int32_t paperState = 1;
+    // Button states the button query answers, first in first out (0 once they are used up).
+    std::deque<std::int32_t> buttons;
     std::array<std::uint8_t, 44> agData{};
     std::int32_t silent[5] = {0, 22, 0, 7, 0};  // mode, start hour, start minute, end hour, end minute
     std::int32_t autoPowerOff = 0;
@@ -98,6 +105,9 @@ struct Control {
         flatbedHeight = 14040;
         sheets.clear();
         compressedBlocks.clear();
+        compressedCopyLimit = SIZE_MAX;
+        paperState = 1;
+        buttons.clear();
         agData.fill(0);
         silent[0] = 0, silent[1] = 22, silent[2] = 0, silent[3] = 7, silent[4] = 0;
         autoPowerOff = 0;

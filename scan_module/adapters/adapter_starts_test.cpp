@@ -1,0 +1,54 @@
+// The start steps in a whole start-up: each present entry loads its parameter file, and a missing
+// file fails the start.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "scan_module/adapters/testing/fake_filters_access.h"
+#include "scan_module/session/scan_interface.h"
+#include "scan_module/testing/sm_fixture.h"
+
+TEST(AdapterStarts, PresentEntriesLoadTheirFilesAndAMissingOneFailsTheStart) {
+    struct Row {
+        const char* key;
+        std::size_t version;  // AG: 0 is the version-3 identifier, which loads the file
+        const char* file;
+        const char* bytes;  // what the entry holds afterwards, null for the kernel list
+    };
+    const std::string testdata = SM_ADAPTER_TESTDATA;
+    const Row rows[] = {{"RACS", 0, "racs.dat", "RACS"},
+                        {"KTFSHLIB", 0, "ktf.dat", "KTF!"},
+                        {"AG", 0, "ag.dat", "AGPARAMS"},  // the fake logs 8 bytes of it
+                        {"FILTER", 0, "filter-7x7.plist", nullptr}};
+    for (const Row& row : rows) {
+        for (bool present : {true, false}) {
+            SCOPED_TRACE(std::string(row.key) + (present ? " present" : " missing"));
+            fake_mld::control().reset();
+            sm_testing::TempFolder folder;
+            std::string file = folder / row.file;
+            if (row.bytes) {
+                std::ofstream(file) << row.bytes;
+            } else {
+                file = testdata + "/" + row.file;
+            }
+            if (!present) file = folder / "absent";
+            const cf::Value entry(fake_filters::entryFor(row.key, file, row.version));
+            sm_testing::ParamList params;
+            params.set(row.key, entry);
+            const std::string list = params.write(folder);
+            ScanInterface_5 m;
+            ASSERT_EQ(m.InitSetting_object(sm_testing::startDictionary(list, folder), nullptr),
+                      present ? 0 : sm::kStartFailed);
+            if (present) {
+                PlugInInfo* entry = m.spam->entry(row.key)->get();
+                if (row.bytes) {
+                    EXPECT_EQ(std::memcmp(entry->Parameter, row.bytes, 4), 0) << "the file's bytes replace the path";
+                } else {
+                    EXPECT_EQ(m.FilterNum, 3);
+                }
+            }
+            m.Terminate();
+        }
+    }
+}

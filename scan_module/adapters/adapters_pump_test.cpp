@@ -1,0 +1,77 @@
+// The adapters in the line pump: the fake backlight and hue-and-saturation plug-ins behind the fused
+// built-in tone stages, over a bitmap, through the module's own adapter table.
+#include <gtest/gtest.h>
+
+#include "scan_module/adapters/testing/adapter_test_support.h"
+#include "scan_module/adapters/tone_adapters.h"
+#include "scan_module/chain/stage_filters.h"
+#include "scan_module/session/scan_interface.h"
+#include "scan_module/testing/sm_fixture.h"
+
+using namespace adapter_testing;
+
+namespace {
+
+constexpr std::int32_t kW = 70, kH = 66;
+
+SmBlock InvertedTone16() {
+    SmBlock block = SmAllocate(kTone16BlockBytes);
+    auto* t = reinterpret_cast<std::uint16_t*>(block.get());
+    for (std::int32_t i = 0; i < 3 * kToneEntries; ++i) t[i] = static_cast<std::uint16_t>(65535 - i % kToneEntries);
+    return block;
+}
+
+std::shared_ptr<smBITMAP_5> bitmap() {
+    auto b = std::make_shared<smBITMAP_5>();
+    if (b->CreateSMBitmap(0, 1, kW, kH, 3, 8, 300, 300, "") != 0) return nullptr;
+    b->Reset();
+    return b;
+}
+
+}  // namespace
+
+class AdaptersInThePump : public FakeFilters {};
+
+TEST_F(AdaptersInThePump, BacklightAndHueAfterTheFusedTone) {
+    sm_testing::TempFolder tmp;
+    ScanInterface_5 m;
+    m.Initialize(nullptr);
+    m.spam = std::make_unique<SPAM>();
+    m.spam->SCANFLOW = 2007;
+    m.ActionMode = 2;
+    auto divur = fake_filters::load("DIVUR");
+    auto hsl = fake_filters::load("HSL");
+
+    // Degamma 1.0, the inverting 16-bit tone and 16 to 8 fuse into one 8-bit tone (255 - v); the
+    // backlight fake inverts back; hue and saturation add 10, 20 and 30 to R, G and B.
+    ASSERT_EQ(degamma_initialize(m.degamma_work, kW, kH, 3, 1.0), 0);
+    ASSERT_EQ(tone_16_initialize(m.tone_16_work, InvertedTone16(), kW, kH, 3, 3), 0);
+    ASSERT_EQ(conv16to8_initialize(m.conv16to8_work, kW, kH, 3), 0);
+    QLGIP_struct gip = descriptor(kW, kH, 3, 8);
+    const std::string file = tmp / "bitmap", base = tmp / "tiff";
+    QLGIPBacklightOption backlight{file.c_str(), base.c_str()};
+    gip.optionType = kQLGIPBacklight;
+    gip.options = &backlight;
+    ASSERT_EQ(m.stage_adapters.divur_initialize(&m.divurWork, divur.get(), &gip), 0);
+    QLGIPHSLOption hue{10, 20, 30, 0};
+    gip.optionType = kQLGIPHSL;
+    gip.options = &hue;
+    ASSERT_EQ(m.stage_adapters.pHSL_Initialzie(&m.hslWork, hsl.get(), &gip), 0);
+
+    auto from = bitmap(), to = bitmap();
+    ASSERT_TRUE(from && to);
+    for (std::int64_t i = 0; i < from->GetBitmapSize(); ++i)
+        from->GetBitmapPointer()[i] = static_cast<std::uint8_t>(i * 7);
+    ASSERT_EQ(m.ScanAndGo(kH, from, to, static_cast<std::int32_t>(2 * from->lineBytes), 0, 0, 0), 0);
+
+    const int add[3] = {10, 20, 30};
+    for (std::int64_t i = 0; i < from->GetBitmapSize(); ++i) {
+        const int v = from->GetBitmapPointer()[i];
+        ASSERT_EQ(to->GetBitmapPointer()[i], std::min(255, v + add[i % 3])) << "byte " << i;
+    }
+    EXPECT_EQ(ops("DIVUR"), (std::vector<int>{3, 4, 5, 6})) << "the whole image once";
+    EXPECT_EQ(calls("HSL").size(), 2u + kH) << "initialise, a call per line, terminate";
+    EXPECT_EQ(m.divurWork, nullptr) << "the pump ends the chain";
+    EXPECT_EQ(m.hslWork, nullptr);
+    m.Terminate();
+}

@@ -1,0 +1,750 @@
+// The line pump: one image, line by line, from the scanner or a bitmap through the chain's stages
+// into a bitmap or the line ring. The set-up turns the stage table into a program of the stages
+// that exist (fusing neighbouring tone stages), and the pump thread walks it: an entry answers 1
+// (go on), 0 (go back to the last entry that can give a line) or an error (stop).
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "scan_module/chain/chain_setup.h"
+#include "scan_module/chain/stage_filters.h"
+#include "scan_module/session/error_decode.h"
+#include "scan_module/session/scan_interface.h"
+
+namespace {
+
+constexpr std::int32_t kZoom = 1, kScan = 2, kPreview = 0;
+constexpr std::int32_t kPumpTooManyLines = 0x10080000;
+constexpr std::int32_t kPumpSourceError = 0x10060000;
+constexpr std::int32_t kPumpNoMemory = kSMErrorNoMemory;
+constexpr std::uint64_t kSlotLimit = 606208;  // 0x94000
+constexpr std::uint32_t kDeviceCancelled = 0x20000;
+constexpr std::uint32_t kClass110 = 110;  // device errors that cancel a preview
+constexpr std::int32_t kRingSlots = 16;
+
+// Codes that keep their entry in a one-pass image, and those kept only for a one-pass feeder page.
+bool KeptInOnePass(std::int32_t code) {
+    return (code >= kStageSource && code <= kStageMatrixGet) || (code >= kStageSink && code <= kStageWriteRing) ||
+           code == kStageLineProgress;
+}
+bool KeptInOnePassFeeder(std::int32_t code) {
+    return code == kStageGamma16 || code == kStage3DTable || code == kStageTone16 || code == kStageUserTone ||
+           code == kStage16To8 || code == kStageUnsharpSetGet || code == kStageUnsharpGet;
+}
+
+void Drop(SMStageEntry& e) {
+    e.code = 0;
+    e.pull = 0;
+}
+
+// Index of the next entry after i whose code is not 0, or -1.
+int Next(const SMStageEntry* p, int i) {
+    for (int j = i + 1; j < kSMStageListEntries; ++j)
+        if (p[j].code != 0) return j;
+    return -1;
+}
+// Index of the first entry with `code` at or after `from`, or -1.
+int Find(const SMStageEntry* p, std::int32_t code, int from = 0) {
+    for (int j = std::max(from, 0); j < kSMStageListEntries; ++j)
+        if (p[j].code == code) return j;
+    return -1;
+}
+// The entry after i has `code` (and the one after that `code2`, when given).
+bool Followed(const SMStageEntry* p, int i, std::int32_t code, std::int32_t code2 = 0) {
+    if (i < 0) return false;
+    const int n = Next(p, i);
+    if (n < 0 || p[n].code != code) return false;
+    if (code2 == 0) return true;
+    const int m = Next(p, n);
+    return m >= 0 && p[m].code == code2;
+}
+
+std::uint64_t Bytes(std::int64_t width, std::int64_t samples, std::int64_t bytesPerSample) {
+    if (width <= 0 || samples <= 0 || bytesPerSample <= 0) return 0;
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(samples) *
+           static_cast<std::uint64_t>(bytesPerSample);
+}
+std::uint64_t DescriptorBytes(const QLGIP_struct& g) {
+    const std::int64_t computed = g.width > 0 && g.samples > 0 && g.depth > 0 ? QLGIPLineBytes(g) : 0;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>({computed, g.nextlineOffset, 0}));
+}
+// A quarter-turn rotation hands out lines as long as the image is high.
+std::uint64_t RotatedBytes(const QLGIP_struct& g) {
+    QLGIP_struct turned = g;
+    turned.width = std::max(g.width, g.height);
+    return DescriptorBytes(turned);
+}
+
+// The next line of a store to read or write; null when the store has none left or reports an error.
+std::uint8_t* NextReadLine(smBITMAP_5& b, std::uint64_t bytes) {
+    if (b.fp != 0) {
+        std::uint8_t* line = b.ReadNext();
+        return b.error == 0 ? line : nullptr;
+    }
+    std::uint8_t* line = b.readPoint;
+    const std::uint8_t* end = b.image ? b.image.get() + b.bitmap_size : nullptr;
+    if (!line || !end || line < b.image.get() || static_cast<std::uint64_t>(end - line) < bytes) return nullptr;
+    b.readPoint += b.lineBytes;
+    return line;
+}
+// The bytes the line may take at the write cursor (at most `bytes`), 0 with none.
+std::uint8_t* NextWriteLine(smBITMAP_5& b, std::uint64_t& bytes) {
+    if (b.fp != 0) {
+        std::uint8_t* line = b.WriteNext();
+        return b.error == 0 ? line : nullptr;
+    }
+    std::uint8_t* line = b.writePoint;
+    const std::uint8_t* end = b.image ? b.image.get() + b.bitmap_size : nullptr;
+    if (!line || !end || line < b.image.get() || line >= end) return nullptr;
+    // The last row of a window ends before a full stored row does.
+    bytes = std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(end - line));
+    b.writePoint += b.lineBytes;
+    return line;
+}
+
+}  // namespace
+
+cf::Value getNSNumberBoolObject(std::int32_t value) { return cf::Value((value & 0xff) != 0); }
+
+std::int32_t ScanInterface_5::EditScanAndGoProgram(SMStageEntry (&program)[kSMStageListEntries], bool fromBitmap,
+                                                   bool onePass, std::int32_t progress, std::int32_t mode) {
+    SMStageEntry* p = program;
+    CopyStageTable(sm_chain::Generation(*this), program);
+
+    // 2: drop absent stages.
+    for (int i = 0; i < kSMStageListEntries; ++i) {
+        SMStageEntry& e = p[i];
+        bool keep = true;
+        switch (e.code) {
+        case 0: continue;
+        case kStageSource: e.code = fromBitmap ? kStageBitmapRead : kStageDeviceRead; break;
+        case kStageSink: e.code = mode == 1 ? kStageWriteRing : kStageWriteBitmap; break;
+        case kStageLivePreview: keep = progress == 3; break;
+        case kStageFilmProgress: keep = progress == 2; break;
+        case kStageLineProgress: keep = progress != 0; break;
+        case kStageAutoGamma:
+            if (ActionMode == kZoom) {
+                keep = false;
+            } else if (!aggamma_work && !fromBitmap && aggamma_work_scan) {
+                aggamma_work = std::exchange(aggamma_work_scan, nullptr);
+            } else {
+                keep = aggamma_work != nullptr;
+            }
+            break;
+        case kStageAutoGammaZoom:
+            keep = ActionMode == kZoom && !aggamma_work && aggamma_work_scan;
+            if (keep) aggamma_work = std::exchange(aggamma_work_scan, nullptr);
+            break;
+        case kStageSensorSetGet: case kStageSensorGet: keep = smac_work; break;
+        case kStageMatrixSetGet: case kStageMatrixGet: keep = filterWork; break;
+        case kStageRawCopy: keep = saveRAW_work != nullptr; break;
+        case kStageGutterOneCall: case kStageGutterSetGet: case kStageGutterGet: keep = ruzeWork; break;
+        case kStageDegamma: keep = degamma_work != nullptr; break;
+        case kStageGamma16: keep = gamma_16_work != nullptr; break;
+        case kStageColourMasking: keep = rgbmasking_work; break;
+        case kStage3DTable: keep = ktfshlib_work; break;
+        case kStageRgbToGray: keep = rgbToGray_work != nullptr; break;
+        case kStageRegamma: keep = regamma_work != nullptr; break;
+        case kStageCopy16: keep = save16_work != nullptr; break;
+        case kStageTone16: keep = tone_16_work != nullptr; break;
+        case kStageTone8: keep = tone_8_work != nullptr; break;
+        case kStageTone8Gray: keep = tone_8_gray_work != nullptr; break;
+        case kStageTone16To8: keep = tone_16_8_work != nullptr; break;
+        case kStageColourMatching: keep = cmm_work != nullptr; break;
+        case kStageHistgram: keep = histgram_work != nullptr; break;
+        case kStageUserTone: keep = user_gamma_work != nullptr; break;
+        case kStageUserTone16To8: keep = user_gamma_8_work != nullptr; break;
+        case kStage16To8: keep = conv16to8_work != nullptr; break;
+        case kStageTivaSetGet: case kStageTivaGet: keep = TivaWork; break;
+        case kStageIRSetGet: case kStageIRGet: keep = IRWork; break;
+        case kStageSIRSetGet: case kStageSIRGet: keep = SIRWork; break;
+        case kStageMoireSetGet: case kStageMoireGet: keep = moireWork; break;
+        case kStageResizeSetGet: case kStageResizeGet: keep = resizeWork; break;
+        case kStageFading: keep = GercCWork; break;
+        case kStageBacklightSetGet: case kStageBacklightGet: keep = divurWork; break;
+        case kStageHSL: keep = hslWork; break;
+        case kStageGrainSetGet: case kStageGrainGet: keep = GercGWork; break;
+        case kStageUnsharpSetGet: case kStageUnsharpGet: keep = ausmWork; break;
+        case kStageRotateSetGet: case kStageRotateGet: keep = rotateWork; break;
+        case kStageBlackWhite: keep = blackWhite_work != nullptr; break;
+        case kStagePhotoFixSetGet: case kStagePhotoFixGet: keep = af_photo_work; break;
+        case kStageDocumentFixSetGet: case kStageDocumentFixGet: keep = af_document_work; break;
+        case kStageResize2SetGet: case kStageResize2Get: keep = resize2Work; break;
+        case kStageHSL2: keep = hslWork2; break;
+        default: keep = false; break;
+        }
+        if (!keep) Drop(e);
+    }
+
+    // 3: a one-pass image keeps the raw lines.
+    if (onePass) {
+        for (int i = 0; i < kSMStageListEntries; ++i) {
+            const std::int32_t c = p[i].code;
+            if (c != 0 && !KeptInOnePass(c) && !(FA_ADF_MODE && KeptInOnePassFeeder(c))) Drop(p[i]);
+        }
+    }
+
+    // 4: fusions; each looks at the first entry with its code only.
+    if (const int t = Find(p, kStageTone16); Followed(p, t, kStageUserTone)) {
+        // A failed merge keeps both stages: the image stays right, only slower.
+        if (MixUserGammaToSTAD(tone_16_work.get(), user_gamma_work.get()) == 0) {
+            Drop(p[Next(p, t)]);
+            user_gamma_terminate(user_gamma_work);
+        }
+    }
+    if (const int d = Find(p, kStageDegamma); Followed(p, d, kStageTone16, kStage16To8)) {
+        if (const std::int32_t e = ChangeTone8bit(tone_8_work, tone_16_work.get(), degamma_work.get()); e != 0)
+            return e;
+        const int t = Next(p, d);
+        const int c = Next(p, t);
+        p[t].code = kStageTone8;
+        Drop(p[d]);
+        Drop(p[c]);
+        tone_16_terminate(tone_16_work);
+        degamma_terminate(degamma_work);
+        conv16to8_terminate(conv16to8_work);
+    }
+    if (const int d = Find(p, kStageDegamma); d >= 0) {
+        if (const int g = Find(p, kStageRgbToGray, d + 1); Followed(p, g, kStageTone16, kStage16To8)) {
+            if (ChangeTone8bitGRAY(tone_8_gray_work, tone_16_work.get(), degamma_work.get(), rgbToGray_work.get()) ==
+                0) {
+                const int t = Next(p, g);
+                const int c = Next(p, t);
+                p[t].code = kStageTone8Gray;
+                Drop(p[d]);
+                Drop(p[g]);
+                Drop(p[c]);
+                rgbToGray_terminate(rgbToGray_work);
+                tone_16_terminate(tone_16_work);
+                degamma_terminate(degamma_work);
+                conv16to8_terminate(conv16to8_work);
+            }
+        }
+    }
+    if (const int t = Find(p, kStageTone16); Followed(p, t, kStage16To8)) {
+        if (const std::int32_t e = Mix_TONE_C16To8(tone_16_8_work, tone_16_work.get()); e != 0) return e;
+        Drop(p[Next(p, t)]);
+        p[t].code = kStageTone16To8;
+        tone_16_terminate(tone_16_work);
+        conv16to8_terminate(conv16to8_work);
+    }
+    if (const int d = Find(p, kStageDegamma); Followed(p, d, kStage16To8, kStageBlackWhite)) {
+        // As with the first fusion, a threshold that cannot be moved keeps the stages.
+        if (UpdateBlackAndWhite(blackWhite_work.get(), degamma_work.get()) == 0) {
+            Drop(p[Next(p, d)]);
+            Drop(p[d]);
+            degamma_terminate(degamma_work);
+            conv16to8_terminate(conv16to8_work);
+        }
+    }
+    if (const int u = Find(p, kStageUserTone); Followed(p, u, kStage16To8)) {
+        if (const std::int32_t e = Mix_UserGamma_C16To8(user_gamma_8_work, user_gamma_work.get()); e != 0) return e;
+        Drop(p[Next(p, u)]);
+        p[u].code = kStageUserTone16To8;
+        user_gamma_terminate(user_gamma_work);
+        conv16to8_terminate(conv16to8_work);
+    }
+    // 5, 6: compaction and back distances.
+    int n = 0;
+    for (int i = 0; i < kSMStageListEntries; ++i)
+        if (p[i].code != 0) p[n++] = p[i];
+    for (int i = n; i < kSMStageListEntries; ++i) p[i] = SMStageEntry{};
+    int previous = -1;
+    for (int i = 0; i < n; ++i) {
+        if (p[i].pull == 0) continue;
+        p[i].pull = previous < 0 ? 4 : 4 * (i - previous);
+        previous = i;
+    }
+    image_process_point = 0;
+    return 0;
+}
+
+std::uint64_t ScanInterface_5::ScanAndGoLongestLine(const SMStageEntry (&program)[kSMStageListEntries]) const {
+    const std::int64_t deviceLine = static_cast<std::int64_t>(ScanSamples) * ImageXint * (InputBitDepth / 8);
+    const std::uint64_t device = std::max<std::uint64_t>(deviceLine > 0 ? (deviceLine + 3) / 4 * 4 : 0,
+                                                         LineBufferSize > 0 ? LineBufferSize : 0);
+    // Stages next to the device work on the scan's lines at up to 16 bits.
+    const std::uint64_t device16 = std::max<std::uint64_t>(device, LineBufferSize16 > 0 ? LineBufferSize16 : 0);
+    std::uint64_t longest = 0;
+    auto need = [&](std::uint64_t bytes) { longest = std::max(longest, bytes); };
+    for (const SMStageEntry& e : program) {
+        switch (e.code) {
+        case kStageDeviceRead: case kStageCancelFill: need(device); break;
+        case kStageBitmapRead:
+            if (ScanAndGo_in_bitmap) need(ScanAndGo_in_bitmap->lineBytesNB);
+            break;
+        case kStageWriteBitmap: case kStageWriteRing:
+            if (ScanAndGo_out_bitmap) need(ScanAndGo_out_bitmap->lineBytes);
+            break;
+        case kStageSensorSetGet: case kStageSensorGet: case kStageMatrixSetGet: case kStageMatrixGet:
+        case kStageGutterOneCall: case kStageGutterSetGet: case kStageGutterGet: case kStageAutoGamma:
+        case kStageAutoGammaZoom: case kStageColourMasking: case kStage3DTable:
+            need(device16);
+            break;
+        case kStageRawCopy:
+            if (saveRAW_work && saveRAW_work->bitmap) need(saveRAW_work->bitmap->lineBytes);
+            break;
+        case kStageCopy16:
+            if (save16_work && save16_work->bitmap) need(save16_work->bitmap->lineBytes);
+            break;
+        case kStageDegamma:
+            if (degamma_work) need(Bytes(degamma_work->width, degamma_work->samples, 2));
+            break;
+        case kStageGamma16:
+            if (gamma_16_work) need(Bytes(gamma_16_work->width, gamma_16_work->samples, 2));
+            break;
+        case kStageRegamma:
+            if (regamma_work) need(Bytes(regamma_work->width, regamma_work->samples, 2));
+            break;
+        case kStageRgbToGray:
+            if (rgbToGray_work) need(Bytes(rgbToGray_work->width, 3, rgbToGray_work->depth / 8));
+            break;
+        case kStageTone16:
+            if (tone_16_work) need(Bytes(tone_16_work->width, tone_16_work->samples, 2));
+            break;
+        case kStageUserTone:
+            if (user_gamma_work) need(Bytes(user_gamma_work->width, user_gamma_work->samples, 2));
+            break;
+        case kStageTone8:
+            if (tone_8_work) need(Bytes(tone_8_work->width, tone_8_work->samples, 1));
+            break;
+        case kStageTone8Gray:
+            if (tone_8_gray_work) need(Bytes(tone_8_gray_work->width, 3, 1));
+            break;
+        case kStageTone16To8:
+            if (tone_16_8_work) need(Bytes(tone_16_8_work->width, tone_16_8_work->samples, 2));
+            break;
+        case kStageUserTone16To8:
+            if (user_gamma_8_work) need(Bytes(user_gamma_8_work->width, user_gamma_8_work->samples, 2));
+            break;
+        case kStageColourMatching:
+            if (cmm_work) need(std::max<std::uint64_t>(cmm_work->bitmap.rowBytes, Bytes(cmm_work->bitmap.width, 3, 2)));
+            break;
+        case kStageHistgram:
+            if (histgram_work && histgram_work->bitmap)
+                need(Bytes(histgram_work->bitmap->width, histgram_work->bitmap->samples, 2));
+            break;
+        case kStage16To8:
+            if (conv16to8_work) need(Bytes(conv16to8_work->width, conv16to8_work->samples, 2));
+            break;
+        case kStageBlackWhite:
+            if (blackWhite_work)
+                need(Bytes(blackWhite_work->width, blackWhite_work->samples, std::max(1, blackWhite_work->depth / 8)));
+            break;
+        case kStageTivaSetGet: case kStageTivaGet: case kStageIRSetGet: case kStageIRGet: case kStageSIRSetGet:
+        case kStageSIRGet: case kStageMoireSetGet: case kStageMoireGet:
+            need(DescriptorBytes(gip_raw));
+            break;
+        case kStageResizeSetGet: case kStageResizeGet: case kStageResize2SetGet: case kStageResize2Get:
+            need(DescriptorBytes(gip_raw));
+            need(DescriptorBytes(gip_resize));
+            break;
+        case kStageRotateSetGet: case kStageRotateGet: need(RotatedBytes(gip_resize)); break;
+        case kStageFading: case kStageBacklightSetGet: case kStageBacklightGet: case kStageHSL:
+        case kStageGrainSetGet: case kStageGrainGet: case kStageUnsharpSetGet: case kStageUnsharpGet:
+        case kStagePhotoFixSetGet: case kStagePhotoFixGet: case kStageDocumentFixSetGet: case kStageDocumentFixGet:
+        case kStageHSL2:
+            need(DescriptorBytes(gip_resize));
+            break;
+        default: break;
+        }
+    }
+    return longest;
+}
+
+std::int32_t ScanInterface_5::ScanAndGo(std::int32_t lines, std::shared_ptr<smBITMAP_5> from,
+                                        std::shared_ptr<smBITMAP_5> to, std::int32_t lineBufferSize,
+                                        std::int32_t progress, std::int32_t cont, std::int32_t mode) {
+    Progress_Update_SaG = 0;
+    ScanAndGo_in_bitmap = std::move(from);
+    ScanAndGo_out_bitmap = std::move(to);
+
+    auto pump = [&]() -> std::int32_t {
+        if (!sag_cond || !LineModeLock || !ScanAndGo_out_bitmap) return kSMErrorStartUp;
+        // 1 to 6.
+        ScanAndGo_program = std::make_unique<SMStageEntry[]>(kSMStageListEntries);
+        auto& program = *reinterpret_cast<SMStageEntry(*)[kSMStageListEntries]>(ScanAndGo_program.get());
+        const bool onePass = ScanAndGo_out_bitmap == smBitmapOnePass && !ScanAndGo_in_bitmap;
+        if (const std::int32_t e = EditScanAndGoProgram(program, ScanAndGo_in_bitmap != nullptr, onePass, progress,
+                                                        mode);
+            e != 0)
+            return e;
+
+        // 7.
+        if (progress == 4 || ActionMode != kScan) {
+            progress_range = 100;
+            progress = 1;
+        } else {
+            SetProgressRange();
+        }
+        if (ScanLineTime != 0) {
+            Progress_Update_SaG = 1;
+            ScanLineTime = 0;
+        }
+
+        // 8.
+        if (ScanAndGo_in_bitmap) ScanAndGo_in_bitmap->Reset();
+        ScanAndGo_out_bitmap->Reset();
+
+        // 9: the slots are made for the longest line the program can produce. The caller's size
+        // (ten times it) leaves room for stages that enlarge lines; a line that outgrows the
+        // largest slot fails here instead of overrunning it in a stage.
+        const std::uint64_t longest = ScanAndGoLongestLine(program);
+        const std::uint64_t asked = lineBufferSize > 0 ? 10 * static_cast<std::uint64_t>(lineBufferSize) : 0;
+        const std::uint64_t slot = std::min(std::max(asked, longest), kSlotLimit);
+        if (longest > slot) {
+            FreeLineSlots();
+            return kPumpNoMemory;
+        }
+        if (const std::int32_t e = AllocateLineSlots(mode == 1 ? kRingSlots : 1, slot); e != 0) return e;
+
+        // 10: the scanner's side.
+        if (!ScanAndGo_in_bitmap) {
+            if (const std::int32_t e = WaitDSSEnd(); e != 0) return e;
+            if (!CancelFlag()) {
+                use_mld_buffering = 0;
+                if (mld_procs && mld_version > 2 && spam && (spam->MLDFILEBUFFERING || spam->MLDMEMORYBUFFERING) &&
+                    mld_procs->wb_initialize) {
+                    std::string path;
+                    if (spam->MLDFILEBUFFERING && FileUtility) path = FileUtility->GetTemporaryFileName();
+                    use_mld_buffering = 1;
+                    const std::int64_t budget = std::int64_t{spam->MLDMEMORYBUFFERING} * 1048576;
+                    if (mld_procs->wb_initialize(mld_work, 0, path.empty() ? nullptr : path.c_str(), budget) != 0)
+                        use_mld_buffering = 0;
+                }
+            }
+        }
+
+        // 11.
+        ScanAndGo_loopLines = lines;
+        ScanAndGo_line_buffer_size = lineBufferSize;
+        ScanAndGo_progress_mode = progress;
+        ScanAndGo_Contious = cont;
+        ScanAndGo_mode = mode;
+        ScanAndGo_Error = 0;
+        {
+            std::lock_guard<std::mutex> guard(sag_cond->mutex);
+            sag_signal_status = 0;
+        }
+        if (!startThread("ScanAndGoMain", [this] { ScanAndGoMain(); })) return kPumpNoMemory;
+        {
+            std::unique_lock<std::mutex> lock(sag_cond->mutex);
+            sag_cond->waitOnce(lock, ns::Clock::kForever, [this] { return sag_signal_status == 1; });
+        }
+        // The photo auto-fix stage's face count is not reachable through the adapter table yet.
+        FDP_Detect_Faces = 0;
+        return ScanAndGo_Error;
+    };
+    const std::int32_t result = pump();
+
+    // 12.
+    if (use_mld_buffering) {
+        if (mld_procs && mld_procs->wb_terminate) mld_procs->wb_terminate(mld_work, 0);
+        use_mld_buffering = 0;
+    }
+    ImageProcess_Clear();
+    ScanAndGo_program.reset();
+    ScanAndGo_in_bitmap.reset();
+    ScanAndGo_out_bitmap.reset();
+    return result;
+}
+
+void ScanInterface_5::ScanAndGoMain() {
+    SMStageEntry* p = ScanAndGo_program.get();
+    smBITMAP_5* in = ScanAndGo_in_bitmap.get();
+    smBITMAP_5& out = *ScanAndGo_out_bitmap;
+    const SMStageAdapters& a = stage_adapters;
+    MLDFunctionTable* t = mld_procs;
+    const std::int32_t loopLines = ScanAndGo_loopLines;
+    const bool ring = ScanAndGo_mode == 1;
+
+    // Where d = 0 leads from each entry: back by its distance, or for an entry without one to the
+    // last entry before it that can give a line.
+    int count = 0;
+    while (count < kSMStageListEntries && p[count].code != 0) ++count;
+    int back[kSMStageListEntries] = {};
+    for (int i = 0, mark = 0; i < count; ++i) {
+        back[i] = p[i].pull > 0 ? std::max(0, i - p[i].pull / 4) : mark;
+        if (p[i].pull > 0) mark = i;
+    }
+
+    std::uint64_t slotBytes = 0;
+    std::uint8_t* line = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(*LineModeLock);
+        slotBytes = rw_slot_bytes;
+        line = rw_line_buffer[ring ? LineModeWriteLines % kRingSlots : 0].get();
+    }
+    const std::uint64_t fillBytes = std::min<std::uint64_t>(LineBufferSize > 0 ? LineBufferSize : 0, slotBytes);
+    const std::uint64_t outBytes = std::min<std::uint64_t>(out.lineBytes, slotBytes);
+    const std::int32_t ringLength = static_cast<std::int32_t>(std::min<std::uint64_t>(outBytes, 0x7fffffff));
+
+    std::int32_t r = 0, w = 0, k = 0, percent = 0;
+    std::int32_t d = 0;
+    auto fill = [&] {
+        if (cancel_fill_data == 0 || cancel_fill_data == 0xffff) {
+            std::memset(line, cancel_fill_data & 0xff, fillBytes);
+        } else if (cancel_fill_data == 1) {
+            const std::uint16_t one = 1;
+            for (std::uint64_t i = 0; i + 1 < fillBytes; i += 2) std::memcpy(line + i, &one, 2);
+        }
+    };
+    // A cancel: the pump ends (0 returned in `d`, false), or a preview already shown is filled.
+    auto cancelled = [&](int pos) {
+        if (ActionMode == kScan || (ActionMode == kPreview && PreviewDone == 0)) {
+            d = 0;
+            return false;
+        }
+        p[pos].code = kStageCancelFill;
+        for (int i = 0; i < count; ++i)
+            if (p[i].code == kStageLivePreview || p[i].code == kStageFilmProgress || p[i].code == kStageLineProgress)
+                p[i].code = 0;
+        fill();
+        d = 1;
+        return true;
+    };
+    auto twoEntry = [&](int& pos, SMAdapterLine set, SMAdapterLine get, void* work) {
+        if (!set || !get) return kSMErrorStartUp;
+        const std::int32_t s = set(work, line);
+        if (s != 0 && s != 1) return s;
+        ++pos;
+        p[pos].word2 += 1;
+        p[pos].word3 = 1;
+        return get(work, line);
+    };
+    auto oneCall = [&](SMAdapterLine f, void* work) { return f ? f(work, line) : kSMErrorStartUp; };
+    auto getOnly = oneCall;
+
+    int pos = 0;
+    bool running = true;
+    while (running) {
+        if (pos < 0 || pos >= count) {
+            d = kSMErrorStartUp;  // a program without a sink at its end
+            break;
+        }
+        SMStageEntry& e = p[pos];
+        e.word2 += 1;
+        e.word3 = 1;
+        switch (e.code) {
+        case 0: d = 1; break;
+        case kStageDeviceRead: {
+            if (CancelFlag()) {
+                running = cancelled(pos);
+                break;
+            }
+            if (r == loopLines) {
+                d = kPumpTooManyLines;
+                running = false;
+                break;
+            }
+            if (!t) {
+                d = kSMErrorStartUp;
+                running = false;
+                break;
+            }
+            const std::uint32_t status =
+                use_mld_buffering ? t->wb_read_line(mld_work, 0, line) : t->smif_scan_ReadScan(mld_work, line);
+            const auto err = static_cast<std::int32_t>(status);
+            if (status == kDeviceCancelled) {
+                running = cancelled(pos);
+                break;
+            }
+            if (ActionMode == kScan || ((status >> 8) & 0xff) != kClass110) {
+                if (err != 0) {
+                    d = err;
+                    running = false;
+                    break;
+                }
+                if (FA_ADF_MODE && t->get_line_count) {
+                    if (const std::uint32_t sheet = t->get_line_count(mld_work); sheet != 0) {
+                        if (FA_ADF_ReadLines == 0) FA_ADF_ReadLines = static_cast<std::int32_t>(sheet);
+                        e.code = kStageCancelFill;
+                    }
+                }
+                if (r == loopLines - 1 && !IRWork) {
+                    if (spam && spam->QUICKSTOP) StopScanCommon(ScanAndGo_Contious);
+                    if (ScanAndGo_progress_mode == 2 && ProgressDialog)
+                        ProgressDialog->smif_setEstimatedRemainingTime(-1.0);
+                }
+                ++r;
+                d = 1;
+            } else {
+                SetCancelFlag(1);
+                if (ScanAndGo_Error == 0) ScanAndGo_Error = err;
+                running = cancelled(pos);
+            }
+            break;
+        }
+        case kStageCancelFill:
+            fill();
+            d = 1;
+            break;
+        case kStageBitmapRead: {
+            if (CancelFlag()) {
+                d = 0;
+                running = false;
+                break;
+            }
+            if (r == loopLines) {
+                d = kPumpTooManyLines;
+                running = false;
+                break;
+            }
+            const std::uint64_t bytes = std::min<std::uint64_t>(in->lineBytesNB, slotBytes);
+            const std::uint8_t* from = r < in->height ? NextReadLine(*in, bytes) : nullptr;
+            if (!from) {
+                d = kPumpSourceError;
+                running = false;
+                break;
+            }
+            std::memcpy(line, from, bytes);
+            ++r;
+            d = 1;
+            break;
+        }
+        case kStageWriteBitmap: {
+            std::uint64_t bytes = outBytes;
+            std::uint8_t* to = w < out.height ? NextWriteLine(out, bytes) : nullptr;
+            if (!to) {
+                d = kPumpNoMemory;
+                running = false;
+                break;
+            }
+            std::memcpy(to, line, bytes);
+            ++w;
+            if (FA_ADF_MODE && FA_ADF_ReadLines == 0 && w >= out.height) FA_ADF_ReadLines = out.height;
+            if (w < out.height) {
+                d = 0;
+            } else {
+                // A file store writes the line WriteNext handed out on its next call.
+                if (out.fp != 0) out.WriteNext();
+                d = out.error != 0 ? kPumpNoMemory : 0;
+                running = false;
+            }
+            break;
+        }
+        case kStageWriteRing:
+            line = LineRingWrite(ringLength);
+            ++w;
+            if (w < out.height && line) {
+                d = 0;
+            } else {
+                d = 0;
+                running = false;
+            }
+            break;
+        case kStageLivePreview: {
+            const std::int32_t f = livepreview_line;
+            // A preview under 20 lines would have an interval of 0: every line is sent.
+            const std::int32_t interval = std::max(1, Live_ImageY / 20);
+            if (k != 0 && k <= Live_ImageY && (k - f) % interval == 0) {
+                SendLivePreviewData(k - f);
+                livepreview_line = k;
+            }
+            ++k;
+            d = 1;
+            break;
+        }
+        case kStageFilmProgress: {
+            const double now = ns::currentClock().nowSeconds();
+            if (FilmLastTime == 0 || now - FilmLastTime >= Progress_Update_SaG) {
+                if (ProgressDialog) ProgressDialog->smif_setEstimatedRemainingTime(static_cast<double>(FilmReadBytes));
+                FilmLastTime = now;
+                Progress_Update_SaG = 30;
+            }
+            FilmReadBytes += FilmBytesPerLine;
+            d = 1;
+            break;
+        }
+        case kStageLineProgress:
+            // A page of no lines has no percentage to tell.
+            if (ImageYint > 0) {
+                const std::int64_t q =
+                    std::min<std::int64_t>(progress_range, std::int64_t{progress_range} * r / ImageYint);
+                if (q != percent) {
+                    if (ProgressDialog) ProgressDialog->smif_setPercentage(static_cast<std::int32_t>(q));
+                    percent = static_cast<std::int32_t>(q);
+                }
+            }
+            d = 1;
+            break;
+
+        // Built-in stages.
+        case kStageRawCopy: d = saveBitmap_set_and_get_line(saveRAW_work.get(), line); break;
+        case kStageCopy16: d = saveBitmap_set_and_get_line(save16_work.get(), line); break;
+        case kStageDegamma: d = degamma_set_and_get_line(degamma_work.get(), line); break;
+        case kStageGamma16: d = gamma_16_set_and_get_line(gamma_16_work.get(), line); break;
+        case kStageRgbToGray: d = rgbToGray_set_and_get_line(rgbToGray_work.get(), line); break;
+        case kStageRegamma: d = regamma_set_and_get_line(regamma_work.get(), line); break;
+        case kStageTone16: d = tone_16_set_and_get_line(tone_16_work.get(), line); break;
+        case kStageTone8: d = tone_8_set_and_get_line(tone_8_work.get(), line); break;
+        case kStageTone8Gray: d = tone_8_gray_set_and_get_line(tone_8_gray_work.get(), line); break;
+        case kStageTone16To8: d = tone_16_8_set_and_get_line(tone_16_8_work.get(), line); break;
+        case kStageColourMatching: d = colorsync_set_and_get_line(cmm_work.get(), line); break;
+        case kStageHistgram: d = histgram_set_and_get_line(histgram_work.get(), line); break;
+        case kStageUserTone: d = user_gamma_set_and_get_line(user_gamma_work.get(), line); break;
+        case kStageUserTone16To8: d = user_gamma_8_set_and_get_line(user_gamma_8_work.get(), line); break;
+        case kStage16To8: d = conv16to8_set_and_get_line(conv16to8_work.get(), line); break;
+        case kStageBlackWhite: d = blackwhite_set_and_get_line(blackWhite_work.get(), line); break;
+
+        // Plug-in stages, through the adapters.
+        case kStageSensorSetGet: d = twoEntry(pos, a.SMAC_set_line, a.SMAC_get_line, smac_work); break;
+        case kStageSensorGet: d = getOnly(a.SMAC_get_line, smac_work); break;
+        case kStageMatrixSetGet: d = twoEntry(pos, a.Filter_set_line, a.Filter_get_line, filterWork); break;
+        case kStageMatrixGet: d = getOnly(a.Filter_get_line, filterWork); break;
+        case kStageGutterOneCall: d = oneCall(a.pRuZE_Set_and_Get_line, ruzeWork); break;
+        case kStageGutterSetGet: d = twoEntry(pos, a.pRuZE_set_line, a.pRuZE_get_line, ruzeWork); break;
+        case kStageGutterGet: d = getOnly(a.pRuZE_get_line, ruzeWork); break;
+        case kStageAutoGamma: case kStageAutoGammaZoom: d = oneCall(a.aggamma_set_and_get_line, aggamma_work); break;
+        case kStageColourMasking: d = oneCall(a.rgbmask_set_and_get_line, rgbmasking_work); break;
+        case kStage3DTable: d = oneCall(a.ktfshlib_set_and_get_line, ktfshlib_work); break;
+        case kStageTivaSetGet: d = twoEntry(pos, a.Tiva_set_line, a.Tiva_get_line, TivaWork); break;
+        case kStageTivaGet: d = getOnly(a.Tiva_get_line, TivaWork); break;
+        case kStageIRSetGet: d = twoEntry(pos, a.IR_set_line, a.IR_get_line, IRWork); break;
+        case kStageIRGet: d = getOnly(a.IR_get_line, IRWork); break;
+        case kStageSIRSetGet: d = twoEntry(pos, a.SIR_set_line, a.SIR_get_line, SIRWork); break;
+        case kStageSIRGet: d = getOnly(a.SIR_get_line, SIRWork); break;
+        case kStageMoireSetGet: d = twoEntry(pos, a.moire_set_line, a.moire_get_line, moireWork); break;
+        case kStageMoireGet: d = getOnly(a.moire_get_line, moireWork); break;
+        case kStageResizeSetGet: d = twoEntry(pos, a.resize_set_line, a.resize_get_line, resizeWork); break;
+        case kStageResizeGet: d = getOnly(a.resize_get_line, resizeWork); break;
+        case kStageFading: d = oneCall(a.GercC_Set_and_Get_line, GercCWork); break;
+        case kStageBacklightSetGet: d = twoEntry(pos, a.divur_set_line, a.divur_get_line, divurWork); break;
+        case kStageBacklightGet: d = getOnly(a.divur_get_line, divurWork); break;
+        case kStageHSL: d = oneCall(a.pHSL_Set_and_Get_line, hslWork); break;
+        case kStageHSL2: d = oneCall(a.pHSL_Set_and_Get_line, hslWork2); break;
+        case kStageGrainSetGet: d = twoEntry(pos, a.GercG_set_line, a.GercG_get_line, GercGWork); break;
+        case kStageGrainGet: d = getOnly(a.GercG_get_line, GercGWork); break;
+        case kStageUnsharpSetGet: d = twoEntry(pos, a.ausm_set_line, a.ausm_get_line, ausmWork); break;
+        case kStageUnsharpGet: d = getOnly(a.ausm_get_line, ausmWork); break;
+        case kStageRotateSetGet: d = twoEntry(pos, a.rotate_set_line, a.rotate_get_line, rotateWork); break;
+        case kStageRotateGet: d = getOnly(a.rotate_get_line, rotateWork); break;
+        case kStagePhotoFixSetGet: d = twoEntry(pos, a.af_photo_set_line, a.af_photo_get_line, af_photo_work); break;
+        case kStagePhotoFixGet: d = getOnly(a.af_photo_get_line, af_photo_work); break;
+        case kStageDocumentFixSetGet:
+            d = twoEntry(pos, a.af_document_set_line, a.af_document_get_line, af_document_work);
+            break;
+        case kStageDocumentFixGet: d = getOnly(a.af_document_get_line, af_document_work); break;
+        case kStageResize2SetGet: d = twoEntry(pos, a.resize_set_line, a.resize_get_line, resize2Work); break;
+        case kStageResize2Get: d = getOnly(a.resize_get_line, resize2Work); break;
+        default: d = kSMErrorStartUp; break;
+        }
+        if (!running) break;
+        if (d == 1) {
+            ++pos;
+        } else if (d == 0) {
+            pos = back[pos];
+        } else {
+            break;
+        }
+    }
+    image_process_point = pos;
+
+    if (ScanAndGo_Error == 0) ScanAndGo_Error = d;
+    {
+        std::lock_guard<std::mutex> guard(sag_cond->mutex);
+        sag_signal_status = 1;
+    }
+    sag_cond->signal();
+}
