@@ -8,7 +8,7 @@
 
 namespace {
 constexpr std::int32_t kPreview = 0, kZoom = 1, kScan = 2;
-bool IsFeeder(std::int32_t source) { return source == 2 || source == 8; }
+bool IsFeeder(std::int32_t source) { return source == 1 || source == 2 || source == 8; }
 }  // namespace
 
 void ScanInterface_5::PreviewMode() {
