@@ -182,7 +182,7 @@ typedef struct MLDFunctionTable {
     void (*smif_scan_SetLamp)(MLDWork* work, std::int32_t lamp);                 // 12: 255 film-unit query
     std::uint32_t (*smif_scan_SetLampOff)(MLDWork* work, std::int32_t minutes);  // 13
     void (*smif_scan_SetScanGamma)(MLDWork* work, double gamma);                 // 14
-    // Three planes of 65536 entries; the work record takes them over.
+    // Three planes of 65536 entries (malloc); the work record takes them over and frees them.
     void (*smif_scan_SetScanGammaDirect)(MLDWork* work, std::uint16_t* table);   // 15
     void* (*smif_scan_GetAGDataPointer)(MLDWork* work);                          // 16
     std::int32_t (*smif_scan_GetAGDataSize)(MLDWork* work);                      // 17: 44

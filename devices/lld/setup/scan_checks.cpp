@@ -132,9 +132,15 @@ int checkDetail(const LLDContext* c, const SCANPARAMETER& r, const SCANNERABILIT
         }
     } else {
         if (a.baseResolution == 0) return 0;
-        const std::int64_t b = a.maximumResolution / a.baseResolution;
-        const std::int64_t left = std::int64_t{r.left} * b, top = std::int64_t{r.top} * b;
-        const std::int64_t width = std::int64_t{r.width} * b, height = std::int64_t{r.height} * b;
+        // B = maximum / base is a ratio, below 1 when the base resolution is the higher one (areas
+        // in 9600-dpi units on a 2400-dpi scanner): ⌊value × B⌋ in exact integer arithmetic.
+        const std::int64_t maxRes = a.maximumResolution, baseRes = a.baseResolution;
+        const auto scaled = [maxRes, baseRes](std::int64_t v) {
+            const std::int64_t n = v * maxRes;
+            return n >= 0 ? n / baseRes : -((-n + baseRes - 1) / baseRes);
+        };
+        const std::int64_t left = scaled(r.left), top = scaled(r.top);
+        const std::int64_t width = scaled(r.width), height = scaled(r.height);
 
         const SOURCE_AREA* block = nullptr;  // resolutions and depth
         const SOURCE_AREA* areaBlock = nullptr;
@@ -167,8 +173,8 @@ int checkDetail(const LLDContext* c, const SCANPARAMETER& r, const SCANNERABILIT
             !inColumn(a.resolutionList, block->lowestResolutionIndex, block->highestResolutionIndex,
                       a.resolutionCount, true, r.yResolution))
             return rangeDetail;
-        const std::int64_t x = std::int64_t{areaBlock->xOffset} * b, y = std::int64_t{areaBlock->yOffset} * b;
-        const std::int64_t w = std::int64_t{areaBlock->width} * b, hgt = std::int64_t{areaBlock->height} * b;
+        const std::int64_t x = scaled(areaBlock->xOffset), y = scaled(areaBlock->yOffset);
+        const std::int64_t w = scaled(areaBlock->width), hgt = scaled(areaBlock->height);
         switch (r.source) {
         case 0:
             if (left < x || left > x + w - 32) return 105;

@@ -1,0 +1,124 @@
+// The work record's machinery: the clock, the work mutex, the busy rule's status read, the
+// callbacks to the scan module and the tone tables.
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "devices/mld/mld_operations.h"
+#include "devices/mld/mld_work.h"
+#include "devices/mld/read_ahead.h"
+#include "scan_module/session/plugin_loader.h"
+
+namespace {
+
+class SystemClock final : public MLDClock {
+public:
+    double now() override {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+    void sleepMilliseconds(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+}  // namespace
+
+MLDClock& systemClock() {
+    static SystemClock clock;
+    return clock;
+}
+
+bool WorkMutex::lock() {
+    const std::thread::id self = std::this_thread::get_id();
+    if (mOwner.load() == self) return false;
+    mMutex.lock();
+    mOwner.store(self);
+    return true;
+}
+
+void WorkMutex::unlock() {
+    mOwner.store(std::thread::id{});
+    mMutex.unlock();
+}
+
+std::uint32_t driverStatus(MLDWork& w) {
+    std::uint16_t status = 0;
+    if (!w.lld || !w.lld->GetScannerStatus || !w.lld->GetScannerStatus(w.handle, &status)) status = 0;
+    const std::uint32_t word = deviceStatusWord(status);
+    w.lastStatus.store(word);
+    return word;
+}
+
+std::int32_t mld_pCallBackFunc(MLDWork* w, std::uint32_t message, std::uint32_t value) {
+    if (!w) return 0;
+    if (w->callbackWithId) return w->callbackWithId(message, value, w->callbackUserData);
+    if (w->plainCallback) return w->plainCallback(message, value);
+    return 0;
+}
+
+namespace mld {
+
+std::int32_t smif_displayCalibrationProcWindow(MLDWork* w) {
+    return mld_pCallBackFunc(w, kMLDMessageCalibrationWindow, 0);
+}
+std::int32_t smif_displayCalibrationProcWindow_FAU(MLDWork* w) {
+    return mld_pCallBackFunc(w, kMLDMessageCalibrationWindowFAU, 0);
+}
+std::int32_t smif_closeCalibrationProcWindow(MLDWork* w) {
+    return mld_pCallBackFunc(w, kMLDMessageCloseCalibrationWindow, 0);
+}
+std::int32_t ShowLampWaitMessage(MLDWork* w) { return mld_pCallBackFunc(w, kMLDMessageLampWait, 0); }
+std::int32_t DisplayScannerTestSuccess(MLDWork* w) { return mld_pCallBackFunc(w, kMLDMessageScannerTestSuccess, 0); }
+std::int32_t DisplayScannerTestFail(MLDWork* w) { return mld_pCallBackFunc(w, kMLDMessageScannerTestFail, 0); }
+std::int32_t EndScannerTest(MLDWork* w) { return mld_pCallBackFunc(w, kMLDMessageEndScannerTest, 0); }
+
+}  // namespace mld
+
+std::uint16_t* CreateGamma(double gamma, std::size_t count, std::size_t maxPlusOne, bool swap, int planes) {
+    // A gamma of 0 or below (or NaN) makes infinities: no table.
+    if (!(gamma > 0) || !std::isfinite(gamma) || maxPlusOne == 0 || count > maxPlusOne || planes < 1) return nullptr;
+    auto* table = static_cast<std::uint16_t*>(std::calloc(std::size_t(planes) * maxPlusOne, sizeof(std::uint16_t)));
+    if (!table) return nullptr;
+    const double maximum = double(maxPlusOne - 1);
+    const double exponent = 1.0 / gamma;
+    const double last = count > 1 ? double(count - 1) : 1.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        double v = std::pow(double(i) / last, exponent) * maximum;
+        if (!(v >= 0)) v = 0;
+        if (v > 65535) v = 65535;
+        auto e = static_cast<std::uint16_t>(v);
+        if (swap) e = static_cast<std::uint16_t>((e >> 8) | (e << 8));
+        table[i] = e;
+    }
+    if (planes == 3) {
+        std::memcpy(table + maxPlusOne, table, maxPlusOne * sizeof(std::uint16_t));
+        std::memcpy(table + 2 * maxPlusOne, table, maxPlusOne * sizeof(std::uint16_t));
+    }
+    return table;
+}
+
+const LLDFunctionTable* lldTableOf(const PlugInInfo* info, std::size_t* slots) {
+    *slots = 0;
+    if (!info || !info->interface) return nullptr;
+    // A table whose identifier is not one of the driver's is taken as the shorter one: the
+    // device-settings slots are then never read.
+    *slots = kLLDShortTableSlots;
+    if (info->Interface) {
+        const std::string_view id(info->Interface);
+        for (const auto& entry : kLLDInterfaces)
+            if (entry.slots && entry.interfaceID == id) *slots = entry.slots;
+    }
+    return &LLDTableOf(info->interface);
+}
+
+void freeWorkContents(MLDWork& w) {
+    for (auto& stream : w.readAhead) wbm_terminate(&stream);
+    for (std::uint16_t** t : {&w.currentGamma, &w.gamma10, &w.gamma18, &w.gamma22}) {
+        std::free(*t);
+        *t = nullptr;
+    }
+    std::free(w.agData);
+    w.agData = nullptr;
+    free_abilityXp(w.ability);
+    w.ability = nullptr;
+}

@@ -1,0 +1,296 @@
+#include "devices/mld/tools/harness.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "devices/mld/mld_interface.h"
+#include "platform/cf/value.h"
+#include "scan_module/session/plugin_loader.h"
+
+namespace mld_harness {
+
+namespace {
+
+constexpr std::uint32_t kHarnessFailure = 0xFFFFFFFFu;
+
+// The plain callback carries no user data: the run in progress records through this one owner.
+struct Recorder {
+    std::mutex lock;
+    Result* result = nullptr;
+    const Options* options = nullptr;
+
+    std::int32_t record(std::uint32_t message, std::uint32_t value) {
+        std::lock_guard<std::mutex> g(lock);
+        if (!result) return 0;
+        if (message >= 1 && message <= 11) result->messages.emplace_back(message, value);
+        auto it = options->answers.find(message);
+        return it == options->answers.end() ? 0 : it->second;
+    }
+};
+Recorder gRecorder;
+
+std::int32_t plainCallback(std::uint32_t message, std::uint32_t value) { return gRecorder.record(message, value); }
+std::int32_t callbackWithId(std::uint32_t message, std::uint32_t value, void*) {
+    return gRecorder.record(message, value);
+}
+
+struct RecorderScope {
+    RecorderScope(Result* r, const Options* o) {
+        std::lock_guard<std::mutex> g(gRecorder.lock);
+        gRecorder.result = r;
+        gRecorder.options = o;
+    }
+    ~RecorderScope() {
+        std::lock_guard<std::mutex> g(gRecorder.lock);
+        gRecorder.result = nullptr;
+        gRecorder.options = nullptr;
+    }
+};
+
+// An entry of the parameter list, its bundle moved into `bundles` when one is given.
+PlugInInfoPtr loadEntry(const cf::Dictionary& smparam, const char* key, const std::string& folder,
+                        const std::string& bundles, const std::string& interfaceID, std::string* error) {
+    const cf::Dictionary original = smparam.get(key).dictionary();
+    if (!original) {
+        *error = std::string("no \"") + key + "\" entry";
+        return nullptr;
+    }
+    cf::Dictionary entry = original.deepCopy();
+    if (!bundles.empty()) {
+        const std::string plugin = entry.get(kPlugInKeyPlugin).stringValue();
+        entry.set(kPlugInKeyPlugin, cf::Value((std::filesystem::absolute(bundles) /
+                                               std::filesystem::path(plugin).filename()).string()));
+    }
+    if (!interfaceID.empty()) entry.set(kPlugInKeyInterface, cf::Value(interfaceID));
+    PlugInInfo* info = nullptr;
+    const std::int32_t r = getPluginInfo(cf::Value(entry), &info, folder);
+    if (r != 0 || !info) {
+        *error = std::string("the \"") + key + "\" entry did not load (" + std::to_string(r) + ")";
+        return nullptr;
+    }
+    return PlugInInfoPtr(info);
+}
+
+std::string pagePath(const std::string& output, int page) {
+    if (page == 0) return output;
+    const std::filesystem::path p(output);
+    return (p.parent_path() / (p.stem().string() + "-" + std::to_string(page + 1) + p.extension().string())).string();
+}
+
+bool writePNM(const std::string& path, const std::vector<std::uint8_t>& data, std::uint32_t bytesPerLine,
+              std::uint32_t lines, int samples, int bits, std::string* error) {
+    const std::uint32_t bytesPerSample = bits > 8 ? 2 : 1;
+    const std::uint32_t width = bytesPerLine / (static_cast<std::uint32_t>(samples) * bytesPerSample);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    std::fprintf(f, "P%c\n%u %u\n%u\n", samples == 3 ? '6' : '5', width, lines, bits > 8 ? 65535u : 255u);
+    const std::uint32_t rowBytes = width * samples * bytesPerSample;
+    std::vector<std::uint8_t> row(rowBytes);
+    bool ok = true;
+    for (std::uint32_t y = 0; y < lines && ok; ++y) {
+        std::memcpy(row.data(), data.data() + std::size_t(y) * bytesPerLine, rowBytes);
+        if (bytesPerSample == 2)  // PNM keeps 16-bit samples big-endian
+            for (std::uint32_t i = 0; i + 1 < rowBytes; i += 2) std::swap(row[i], row[i + 1]);
+        ok = std::fwrite(row.data(), 1, rowBytes, f) == rowBytes;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) *error = "cannot write " + path;
+    return ok;
+}
+
+}  // namespace
+
+Result run(const Options& o) {
+    Result result;
+    RecorderScope scope(&result, &o);
+    auto fail = [&](std::string step, std::uint32_t status) {
+        result.failedStep = std::move(step);
+        result.status = status;
+        return result;
+    };
+
+    const auto list = LoadSMParam(o.smparam.c_str());
+    if (!list || list->kind() != cf::Kind::Dictionary) {
+        result.error = "cannot read " + o.smparam;
+        return fail("SMPARAM", kHarnessFailure);
+    }
+    const cf::Dictionary smparam = list->dictionary();
+    const std::string folder = std::filesystem::path(o.smparam).parent_path().string();
+    PlugInInfoPtr lld = loadEntry(smparam, "LLD", folder, o.bundles, {}, &result.error);
+    if (!lld) return fail("LLD", kHarnessFailure);
+    PlugInInfoPtr mldInfo = loadEntry(smparam, "MLD", folder, o.bundles, o.interfaceID, &result.error);
+    if (!mldInfo) return fail("MLD", kHarnessFailure);
+    const MLDFunctionTable* t = MLDTableOf(mldInfo->interface);
+    result.tableVersion = MLDTableVersionForInterface(mldInfo->Interface ? mldInfo->Interface : "");
+    const int version = result.tableVersion;
+    if (!t || version < 0) {
+        result.error = "the MLD interface gave no table";
+        return fail("MLD", kHarnessFailure);
+    }
+    const auto number = [&](const char* key, std::int32_t fallback) {
+        return static_cast<std::int32_t>(smparam.get(key).intValue(fallback));
+    };
+
+    // Create and open in the order the scan module follows for this version.
+    MLDWork* work = nullptr;
+    std::uint32_t s = 0;
+    if (version == 0) {
+        s = t->smif_scan_initialize(&work, lld.get(), plainCallback);
+        if (s) return fail("smif_scan_initialize", s);
+        t->smif_set_SFS(work, number("SFS", 0));
+    } else {
+        s = t->Initialize(&work, lld.get(), version == 1 ? plainCallback : nullptr);
+        if (s) return fail("Initialize", s);
+        if (version >= 2) {
+            t->set_callback_with_id(work, nullptr, callbackWithId);
+            t->set_Button_DeviceType(work, number("RMPSTYPE", 0));
+            t->set_Button_DeviceName(work, smparam.get("DeviceName").stringValue().c_str());
+            t->set_Button_PortName(work, nullptr);
+        }
+        t->smif_set_SFS(work, number("SFS", 0));
+        t->set_FindRetry(work, number("FINDRETRY", 0));
+        t->set_PID(work, number("PID", 0));
+        t->set_Network(work, 0);
+        t->create_gamma_22_table(work);
+        if (version >= 6) {
+            t->v6_set_cali_mes_on(work, number("CALIMESON", 0));
+            t->v6_set_cali_mes_off(work, number("CALIMESOFF", 0));
+        }
+        s = t->device_initialize(work);
+    }
+    const auto close = [&] {
+        if (version == 1) {
+            t->device_terminate(work);
+            t->Terminate(&work);
+        } else {
+            t->smif_scan_terminate(&work);
+        }
+    };
+    if (s) {
+        close();
+        return fail("device_initialize", s);
+    }
+
+    const double ry = o.yResolution > 0 ? o.yResolution : o.resolution;
+    const double width = o.width > 0 ? o.width : std::floor(t->smif_scan_GetFlatbedMaxWidth(work) * o.resolution);
+    const double height = o.height > 0 ? o.height : std::floor(t->smif_scan_GetFlatbedMaxHeight(work) * ry);
+    for (int page = 0; page < o.pages; ++page) {
+        t->smif_scan_SetScanParameter(work, o.inputSource, 0, o.samplesPerPixel, o.bitsPerSample, 0, o.left, o.top,
+                                      width, height, o.resolution, ry, 0, 0, 0, 0);
+        t->smif_scan_SetScanSetting(work, nullptr, 1, 1);
+        t->smif_scan_SetScanGamma(work, o.gamma);
+        const std::int32_t pagesLeft = o.pages - page - 1;
+        s = t->smif_scan_StartScan(work, 0);
+        if (s) {
+            t->smif_scan_StopScan(work, 0);
+            close();
+            return fail("smif_scan_StartScan", s);
+        }
+        // The work record is opaque: like the scan module, the harness sizes lines from the
+        // geometry it asked for (the buffer keeps room for a driver that rounds up).
+        Page p;
+        const bool readAhead = o.readAhead >= 0 && version >= 2;
+        std::vector<std::uint8_t> data;
+        const std::uint32_t expectedLines = static_cast<std::uint32_t>(height);
+        const std::uint32_t sampleBytes = o.bitsPerSample > 8 ? 2 : 1;
+        const std::uint32_t bytesPerLine =
+            static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(o.samplesPerPixel) * sampleBytes;
+        std::uint32_t lines = 0;
+        if (readAhead && t->wb_initialize(work, 0, o.readAheadFile.empty() ? nullptr : o.readAheadFile.c_str(),
+                                          o.readAhead) != 0) {
+            t->smif_scan_StopScan(work, 0);
+            close();
+            return fail("wb_initialize", kHarnessFailure);
+        }
+        std::vector<std::uint8_t> line(bytesPerLine + 65536);
+        for (lines = 0; lines < expectedLines; ++lines) {
+            s = readAhead ? t->wb_read_line(work, 0, line.data()) : t->smif_scan_ReadScan(work, line.data());
+            if (s) break;
+            data.insert(data.end(), line.begin(), line.begin() + bytesPerLine);
+        }
+        if (readAhead) t->wb_terminate(work, 0);
+        const std::uint32_t stop = t->smif_scan_StopScan(work, s ? 0 : pagesLeft);
+        if (s || stop) {
+            close();
+            return fail(s ? "smif_scan_ReadScan" : "smif_scan_StopScan", s ? s : stop);
+        }
+        p.bytesPerLine = bytesPerLine;
+        p.lines = lines;
+        p.path = o.output.empty() ? std::string() : pagePath(o.output, page);
+        if (!p.path.empty() &&
+            !writePNM(p.path, data, bytesPerLine, lines, o.samplesPerPixel, o.bitsPerSample, &result.error)) {
+            close();
+            return fail("PNM", kHarnessFailure);
+        }
+        result.pages.push_back(p);
+    }
+    close();
+    return result;
+}
+
+bool parseArguments(int argc, const char* const* argv, Options* o, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            *error = "missing value after " + arg;
+            return false;
+        }
+        const std::string v = argv[++i];
+        char* end = nullptr;
+        const double d = std::strtod(v.c_str(), &end);
+        const bool isNumber = end && *end == '\0' && !v.empty();
+        auto needNumber = [&]() {
+            if (!isNumber) *error = arg + " needs a number, not \"" + v + "\"";
+            return isNumber;
+        };
+        if (arg == "--smparam") o->smparam = v;
+        else if (arg == "--bundles") o->bundles = v;
+        else if (arg == "--iid") o->interfaceID = v;
+        else if (arg == "--out") o->output = v;
+        else if (arg == "--read-ahead-file") o->readAheadFile = v;
+        else if (arg == "--answer") {
+            const auto eq = v.find('=');
+            if (eq == std::string::npos) {
+                *error = "--answer needs MESSAGE=VALUE";
+                return false;
+            }
+            o->answers[static_cast<std::uint32_t>(std::strtoul(v.substr(0, eq).c_str(), nullptr, 10))] =
+                static_cast<std::int32_t>(std::strtol(v.substr(eq + 1).c_str(), nullptr, 10));
+        } else if (!needNumber()) {
+            return false;
+        } else if (arg == "--dpi") o->resolution = d;
+        else if (arg == "--ydpi") o->yResolution = d;
+        else if (arg == "--gamma") o->gamma = d;
+        else if (arg == "--left") o->left = d;
+        else if (arg == "--top") o->top = d;
+        else if (arg == "--width") o->width = d;
+        else if (arg == "--height") o->height = d;
+        else if (arg == "--source") o->inputSource = static_cast<std::int32_t>(d);
+        else if (arg == "--samples") o->samplesPerPixel = static_cast<std::int32_t>(d);
+        else if (arg == "--bits") o->bitsPerSample = static_cast<std::int32_t>(d);
+        else if (arg == "--pages") o->pages = static_cast<int>(d);
+        else if (arg == "--read-ahead") o->readAhead = static_cast<std::int64_t>(d);
+        else {
+            *error = "unknown option " + arg;
+            return false;
+        }
+    }
+    if (o->smparam.empty()) {
+        *error = "--smparam is required";
+        return false;
+    }
+    if (o->samplesPerPixel != 1 && o->samplesPerPixel != 3) {
+        *error = "--samples is 1 or 3";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mld_harness
