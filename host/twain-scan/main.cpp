@@ -9,10 +9,17 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/dsm/dsm.h"
+#include "host/pict/pict_reader.h"
 #include "host/twain-scan/options.h"
+#include "host/twain-scan/tiff_page.h"
 #include "host/twain-scan/twain_names.h"
+#include "platform/ns/clock.h"
+#include "platform/ns/run_loop.h"
+#include "platform/twain/handles.h"
 
 namespace {
 
@@ -75,6 +82,13 @@ public:
     TW_IDENTITY& sourceIdentity() { return source_; }
     int state() const { return state_; }
     TW_UINT16 lastConditionCode() const { return cc_; }
+    bool tracing() const { return trace_; }
+    // The source told the host a transfer is ready (state 6) or asked to be closed (state 5).
+    void callback(TW_UINT16 message) {
+        if (message == MSG_XFERREADY) state_ = 6;
+        if (message == MSG_CLOSEDSREQ) state_ = 5;
+        if (trace_) std::printf("callback %s state=%d\n", msgName(message).c_str(), state_);
+    }
 
 private:
     TW_UINT16 call(pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
@@ -90,7 +104,17 @@ private:
             if (DAT == DAT_PARENT && MSG == MSG_CLOSEDSM) state_ = 2;
             if (DAT == DAT_IDENTITY && MSG == MSG_OPENDS) state_ = 4;
             if (DAT == DAT_IDENTITY && MSG == MSG_CLOSEDS) state_ = 3;
+            if (DAT == DAT_USERINTERFACE && MSG == MSG_ENABLEDS) state_ = 5;
+            if (DAT == DAT_USERINTERFACE && MSG == MSG_DISABLEDS) state_ = 4;
+            if (DAT == DAT_PENDINGXFERS && (MSG == MSG_ENDXFER || MSG == MSG_RESET))
+                state_ = data && static_cast<const TW_PENDINGXFERS*>(data)->Count != 0 ? 6 : 5;
         }
+        if (DG == DG_IMAGE && DAT == DAT_IMAGEMEMXFER) {
+            if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) state_ = 7;
+            else if (rc == TWRC_FAILURE || rc == TWRC_CANCEL) state_ = 6;
+        }
+        // The native and file transfers hand over the whole page at once.
+        if (DG == DG_IMAGE && (DAT == DAT_IMAGENATIVEXFER || DAT == DAT_IMAGEFILEXFER) && rc == TWRC_XFERDONE) state_ = 7;
         if (trace_)
             std::printf("%s/%s/%s -> %s cc=%u state=%d\n", dgName(DG).c_str(), datName(DAT).c_str(),
                         msgName(MSG).c_str(), rcName(rc).c_str(), cc_, state_);
@@ -109,6 +133,328 @@ int failed(const char* what, const Session& session, TW_UINT16 rc) {
     return kExitFailure;
 }
 
+// A session scans when the command line names anything of a scan; otherwise it only opens and
+// closes the source.
+bool scanRequested(const ScanOptions& options) {
+    static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--transfer", "--resolution", "--mode",
+                                                              "--depth",  "--frame",    "--pages",      "-o"};
+    return std::any_of(options.given.begin(), options.given.end(), [](const std::string& o) {
+        return std::find(kScanOptions.begin(), kScanOptions.end(), o) != kScanOptions.end();
+    });
+}
+
+// A one-value container for a capability set.
+class OneValue {
+public:
+    OneValue(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
+        handle_ = NewHandleClear(sizeof(TW_ONEVALUE));
+        if (!handle_) return;
+        auto* one = reinterpret_cast<TW_ONEVALUE*>(*handle_);
+        one->ItemType = type;
+        one->Item = item;
+        cap_.Cap = cap;
+        cap_.ConType = TWON_ONEVALUE;
+        cap_.hContainer = handle_;
+    }
+    ~OneValue() {
+        if (handle_) DisposeHandle(handle_);
+    }
+    OneValue(const OneValue&) = delete;
+    OneValue& operator=(const OneValue&) = delete;
+    pTW_CAPABILITY get() { return handle_ ? &cap_ : nullptr; }
+
+private:
+    Handle handle_ = nullptr;
+    TW_CAPABILITY cap_{};
+};
+
+TW_UINT32 fix32Item(double value) {
+    const auto v = static_cast<std::int32_t>(value * 65536.0 + 0.5);
+    TW_FIX32 fix{static_cast<TW_INT16>(v >> 16), static_cast<TW_UINT16>(v & 0xFFFF)};
+    TW_UINT32 item = 0;
+    std::memcpy(&item, &fix, sizeof fix);
+    return item;
+}
+
+TW_FIX32 toFix32(double value) {
+    TW_UINT32 item = fix32Item(value);
+    TW_FIX32 fix;
+    std::memcpy(&fix, &item, sizeof fix);
+    return fix;
+}
+
+double fromFix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+// A one-value query's value as a real (fixed-point items) or integer.
+std::optional<double> getOneValue(Session& session, TW_UINT16 cap) {
+    TW_CAPABILITY c{};
+    c.Cap = cap;
+    c.ConType = TWON_DONTCARE16;
+    if (session.source(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &c) != TWRC_SUCCESS || !c.hContainer)
+        return std::nullopt;
+    std::optional<double> value;
+    if (c.ConType == TWON_ONEVALUE && GetHandleSize(c.hContainer) >= static_cast<Size>(sizeof(TW_ONEVALUE))) {
+        const auto* one = reinterpret_cast<const TW_ONEVALUE*>(*c.hContainer);
+        if (one->ItemType == TWTY_FIX32) {
+            TW_FIX32 f;
+            std::memcpy(&f, &one->Item, sizeof f);
+            value = fromFix32(f);
+        } else {
+            value = one->Item;
+        }
+    }
+    DisposeHandle(c.hContainer);
+    return value;
+}
+
+bool setCapability(Session& session, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item, const char* what) {
+    OneValue one(cap, type, item);
+    if (!one.get()) {
+        std::fprintf(stderr, "twain-scan: no memory for the %s set\n", what);
+        return false;
+    }
+    TW_UINT16 rc = session.source(DG_CONTROL, DAT_CAPABILITY, MSG_SET, one.get());
+    if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {
+        failed(what, session, rc);
+        return false;
+    }
+    return true;
+}
+
+// How long the host waits for the source to say a transfer is ready.
+constexpr double kXferReadySeconds = 120.0;
+
+// Runs main-thread turns until the source calls back; the message, or nullopt after the limit.
+std::optional<TW_UINT16> awaitCallback(Session& session) {
+    std::optional<TW_UINT16> message;
+    const auto done = [&] {
+        if (!message) message = twain_dsm::takeMessage();
+        return message.has_value();
+    };
+    ns::RunLoop::main().runUntil(done, kXferReadySeconds);
+    done();
+    if (message) session.callback(*message);
+    return message;
+}
+
+const char* pixelTypeName(TW_INT16 type) {
+    switch (type) {
+    case TWPT_BW: return "BW";
+    case TWPT_GRAY: return "GRAY";
+    case TWPT_RGB: return "RGB";
+    default: return "OTHER";
+    }
+}
+
+// One page by memory transfer into `page`; 0, or the exit code.
+int transferPage(Session& session, Page& page) {
+    TW_IMAGEINFO info{};
+    TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+    if (rc != TWRC_SUCCESS) return failed("the image information", session, rc);
+    if (session.tracing())
+        std::printf("imageinfo %d x %d %s %d bits %g x %g dpi\n", info.ImageWidth, info.ImageLength,
+                    pixelTypeName(info.PixelType), info.BitsPerSample[0], fromFix32(info.XResolution),
+                    fromFix32(info.YResolution));
+    TW_SETUPMEMXFER setup{};
+    rc = session.source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
+    if (rc != TWRC_SUCCESS) return failed("the memory transfer set-up", session, rc);
+    if (session.tracing())
+        std::printf("setupmemxfer min=%u max=%u preferred=%u\n", setup.MinBufSize, setup.MaxBufSize, setup.Preferred);
+    if (info.ImageWidth <= 0 || info.ImageLength <= 0 || setup.Preferred == 0 || setup.Preferred == 0xFFFFFFFFu) {
+        std::fprintf(stderr, "twain-scan: the source describes no transferable page (%d x %d, buffer %u)\n",
+                     info.ImageWidth, info.ImageLength, setup.Preferred);
+        return kExitFailure;
+    }
+    page = Page{};
+    page.width = static_cast<std::uint32_t>(info.ImageWidth);
+    page.length = static_cast<std::uint32_t>(info.ImageLength);
+    page.samplesPerPixel = static_cast<std::uint16_t>(info.SamplesPerPixel);
+    page.bitsPerSample = static_cast<std::uint16_t>(info.BitsPerSample[0]);
+    page.xResolution = fromFix32(info.XResolution);
+    page.yResolution = fromFix32(info.YResolution);
+
+    std::vector<std::uint8_t> buffer(setup.Preferred);
+    for (;;) {
+        TW_IMAGEMEMXFER strip{};
+        strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+        strip.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+        strip.Memory.TheMem = buffer.data();
+        rc = session.source(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
+        if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return failed("the memory transfer", session, rc);
+        if (session.tracing())
+            std::printf("strip rows=%u yoffset=%u bytesperrow=%u\n", strip.Rows, strip.YOffset, strip.BytesPerRow);
+        // Everything the source reports is checked against the page and the buffer before use.
+        const std::uint64_t bytes = std::uint64_t{strip.Rows} * strip.BytesPerRow;
+        if (page.bytesPerRow == 0) {
+            page.bytesPerRow = strip.BytesPerRow;
+            page.pixels.assign(std::uint64_t{page.length} * page.bytesPerRow, 0);
+        }
+        if (strip.BytesPerRow != page.bytesPerRow || bytes > buffer.size() ||
+            std::uint64_t{strip.YOffset} + strip.Rows > page.length) {
+            std::fprintf(stderr, "twain-scan: strip of %u rows at %u (%u bytes a row) does not fit the page\n",
+                         strip.Rows, strip.YOffset, strip.BytesPerRow);
+            return kExitFailure;
+        }
+        std::memcpy(page.pixels.data() + std::uint64_t{strip.YOffset} * page.bytesPerRow, buffer.data(), bytes);
+        if (rc == TWRC_XFERDONE) return 0;
+    }
+}
+
+// One page by native transfer: the source's picture decoded into `page`; 0, or the exit code.
+int transferNativePage(Session& session, Page& page) {
+    TW_IMAGEINFO info{};
+    TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+    if (rc != TWRC_SUCCESS) return failed("the image information", session, rc);
+    TW_HANDLE picture = nullptr;
+    rc = session.source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &picture);
+    if (rc != TWRC_XFERDONE) {
+        DisposeHandle(picture);
+        if (rc == TWRC_SUCCESS) {
+            std::fprintf(stderr, "twain-scan: the source had no page for the native transfer\n");
+            return kExitFailure;
+        }
+        return failed("the native transfer", session, rc);
+    }
+    pict::Page decoded;
+    HLock(picture);
+    const Size size = GetHandleSize(picture);
+    const std::string why = picture && *picture && size > 0
+                                ? pict::DecodePict(reinterpret_cast<const std::uint8_t*>(*picture),
+                                                   static_cast<std::size_t>(size), decoded)
+                                : std::string("the source handed over no picture");
+    HUnlock(picture);
+    DisposeHandle(picture);
+    if (!why.empty()) {
+        std::fprintf(stderr, "twain-scan: the picture of the native transfer: %s\n", why.c_str());
+        return kExitFailure;
+    }
+    if (session.tracing())
+        std::printf("native picture %d x %d, %d bits, %d x %d dpi, %ld bytes\n", decoded.width, decoded.height,
+                    decoded.bitsPerPixel, decoded.resolutionX, decoded.resolutionY, static_cast<long>(size));
+    page = Page{};
+    page.width = static_cast<std::uint32_t>(decoded.width);
+    page.length = static_cast<std::uint32_t>(decoded.height);
+    page.samplesPerPixel = decoded.bitsPerPixel == 24 ? 3 : 1;
+    page.bitsPerSample = decoded.bitsPerPixel == 1 ? 1 : 8;
+    page.bytesPerRow = static_cast<std::uint32_t>(decoded.rowBytes());
+    page.xResolution = decoded.resolutionX;
+    page.yResolution = decoded.resolutionY;
+    page.pixels = std::move(decoded.pixels);
+    return 0;
+}
+
+// One page by file transfer to `file`, which the source writes as it delivers the page; 0, or
+// the exit code.
+int transferFilePage(Session& session, const std::string& file) {
+    std::string name = file;
+    TW_SETUPFILEXFER2 setup{};
+    setup.FileName = name.data();
+    setup.FileNameType = TWTY_STR1024;
+    setup.Format = TWFF_TIFF;
+    TW_UINT16 rc = session.source(DG_CONTROL, DAT_SETUPFILEXFER2, MSG_SET, &setup);
+    if (rc != TWRC_SUCCESS) return failed("the file transfer set-up", session, rc);
+    rc = session.source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+    if (rc == TWRC_SUCCESS) {
+        std::fprintf(stderr, "twain-scan: the source transferred no file: it gives file transfers to one host only "
+                             "(try --host-identity)\n");
+        return kExitFailure;
+    }
+    if (rc != TWRC_XFERDONE) return failed("the file transfer", session, rc);
+    return 0;
+}
+
+int scan(Session& session, const ScanOptions& options) {
+    if (options.transfer == Transfer::Native &&
+        !setCapability(session, ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE, "the transfer mechanism"))
+        return kExitFailure;
+    const TW_UINT16 pixelType = options.mode == Mode::BW ? TWPT_BW : options.mode == Mode::Gray ? TWPT_GRAY : TWPT_RGB;
+    if (!setCapability(session, ICAP_PIXELTYPE, TWTY_UINT16, pixelType, "the pixel type")) return kExitFailure;
+    if (!setCapability(session, ICAP_BITDEPTH, TWTY_UINT16, static_cast<TW_UINT32>(options.depth), "the bit depth"))
+        return kExitFailure;
+    if (!setCapability(session, ICAP_XRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the X resolution") ||
+        !setCapability(session, ICAP_YRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the Y resolution"))
+        return kExitFailure;
+    if (!setCapability(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT32>(options.pages), "the page count"))
+        return kExitFailure;
+
+    Frame frame;
+    if (options.frame) {
+        frame = *options.frame;
+    } else {
+        const auto width = getOneValue(session, ICAP_PHYSICALWIDTH);
+        const auto height = getOneValue(session, ICAP_PHYSICALHEIGHT);
+        if (!width || !height) {
+            std::fprintf(stderr, "twain-scan: the source tells no platen size\n");
+            return kExitFailure;
+        }
+        frame = Frame{0, 0, *width, *height};
+    }
+    TW_IMAGELAYOUT layout{};
+    layout.Frame.Left = toFix32(frame.left);
+    layout.Frame.Top = toFix32(frame.top);
+    layout.Frame.Right = toFix32(frame.right);
+    layout.Frame.Bottom = toFix32(frame.bottom);
+    layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
+    TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
+    if (rc != TWRC_SUCCESS) return failed("the image layout", session, rc);
+
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 0;
+    rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    if (rc != TWRC_SUCCESS) return failed("enabling the data source", session, rc);
+
+    int exitCode = 0;
+    const auto message = awaitCallback(session);
+    if (!message || *message != MSG_XFERREADY) {
+        std::fprintf(stderr, "twain-scan: the source did not get a page ready\n");
+        exitCode = kExitFailure;
+    }
+    for (int number = 1; exitCode == 0; ++number) {
+        Page page;
+        const auto file = pageFileName(options.output, number);
+        if (options.transfer == Transfer::File) {
+            if (!file) {
+                std::fprintf(stderr, "twain-scan: page %d needs \"%%d\" in the -o name\n", number);
+                exitCode = kExitFailure;
+            } else {
+                exitCode = transferFilePage(session, *file);
+            }
+        } else {
+            exitCode = options.transfer == Transfer::Native ? transferNativePage(session, page)
+                                                            : transferPage(session, page);
+        }
+        if (exitCode != 0) {
+            TW_PENDINGXFERS reset{};
+            session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+            break;
+        }
+        TW_PENDINGXFERS pending{};
+        rc = session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+        if (session.tracing()) std::printf("pendingxfers count=%d state=%d\n", static_cast<TW_INT16>(pending.Count), session.state());
+        if (!file) {
+            std::fprintf(stderr, "twain-scan: page %d needs \"%%d\" in the -o name\n", number);
+            exitCode = kExitFailure;
+        } else if (auto why = options.transfer == Transfer::File ? std::optional<std::string>() : writeTiffPage(*file, page)) {
+            std::fprintf(stderr, "twain-scan: %s\n", why->c_str());
+            exitCode = kExitFailure;
+        } else if (!session.tracing()) {
+            std::printf("twain-scan: page %d: %s\n", number, file->c_str());
+        }
+        if (rc != TWRC_SUCCESS) {
+            if (exitCode == 0) exitCode = failed("ending the transfer", session, rc);
+            break;
+        }
+        if (pending.Count == 0) break;
+        if (exitCode != 0) {
+            TW_PENDINGXFERS reset{};
+            session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+        }
+    }
+    rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("disabling the data source", session, rc);
+    return exitCode;
+}
+
 int run(const ScanOptions& options) {
     const std::string bundle = options.source.empty() ? defaultSource() : options.source;
     std::error_code ec;
@@ -122,6 +468,8 @@ int run(const ScanOptions& options) {
         return kExitFailure;
     }
 
+    // The host's thread is the one that turns the run loop the source posts its callbacks to.
+    ns::MainThread::markMainThread();
     Session session(hostIdentity(options), options.trace);
     TW_UINT16 rc = session.manager(DAT_PARENT, MSG_OPENDSM, nullptr);
     if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
@@ -140,9 +488,13 @@ int run(const ScanOptions& options) {
             exitCode = failed("opening the data source", session, rc);
         } else {
             const std::string name = pascalText(session.sourceIdentity().ProductName);
+            if (scanRequested(options)) exitCode = scan(session, options);
             rc = session.manager(DAT_IDENTITY, MSG_CLOSEDS, &session.sourceIdentity());
-            if (rc != TWRC_SUCCESS) exitCode = failed("closing the data source", session, rc);
-            else if (!options.trace) std::printf("twain-scan: opened and closed \"%s\"\n", name.c_str());
+            if (rc != TWRC_SUCCESS) {
+                if (exitCode == 0) exitCode = failed("closing the data source", session, rc);
+            } else if (!options.trace && !scanRequested(options)) {
+                std::printf("twain-scan: opened and closed \"%s\"\n", name.c_str());
+            }
         }
     }
     rc = session.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);

@@ -145,20 +145,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     return result;
 }
 
-std::optional<std::string> unavailableOption(const ScanOptions& options) {
-    // This host opens and closes the data source; no scanning road is built yet.
-    static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--transfer", "--resolution", "--mode",
-                                                              "--depth",  "--frame",    "--pages",      "-o"};
-    for (const auto& option : options.given) {
-        if (std::find(kScanOptions.begin(), kScanOptions.end(), option) == kScanOptions.end()) continue;
-        std::string what = option;
-        if (option == "--transfer") {
-            what += options.transfer == Transfer::Memory ? " memory"
-                    : options.transfer == Transfer::Native ? " native"
-                                                            : " file";
-        }
-        return what + " is not available yet: this host only opens and closes the data source";
-    }
+std::optional<std::string> unavailableOption(const ScanOptions&) {
+    // Every transfer road is built.
     return std::nullopt;
 }
 

@@ -1,15 +1,51 @@
 // twain-scan: its command line, and the program run on the bundles of the build.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <tiffio.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/twain-scan/options.h"
+#include "host/twain-scan/tiff_page.h"
 
 namespace {
 
 using namespace twain_scan;
+
+struct TiffPage {
+    std::uint32_t width = 0, length = 0;
+    std::uint16_t samples = 0, bits = 0, photometric = 0;
+    float xres = 0, yres = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// A TIFF written by twain-scan, read back row by row.
+TiffPage readTiff(const std::string& path) {
+    TiffPage p;
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (!t) return p;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &p.width);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &p.length);
+    TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &p.samples);
+    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &p.bits);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &p.photometric);
+    TIFFGetField(t, TIFFTAG_XRESOLUTION, &p.xres);
+    TIFFGetField(t, TIFFTAG_YRESOLUTION, &p.yres);
+    const tmsize_t row = TIFFScanlineSize(t);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(row));
+    for (std::uint32_t y = 0; y < p.length; ++y) {
+        if (TIFFReadScanline(t, line.data(), y, 0) < 0) break;
+        p.pixels.insert(p.pixels.end(), line.begin(), line.end());
+    }
+    TIFFClose(t);
+    return p;
+}
 
 TEST(TwainScanOptions, Defaults) {
     auto parsed = parseOptions({});
@@ -90,20 +126,69 @@ TEST(TwainScanOptions, Refusals) {
     EXPECT_TRUE(parseOptions({"--trace", "-h"}).help);
 }
 
-TEST(TwainScanOptions, RoadsNotBuiltAreRefused) {
+TEST(TwainScanOptions, EveryTransferRoadIsAvailable) {
     const std::vector<std::vector<std::string>> available = {
-        {}, {"--trace"}, {"--source", "x.plugin", "--host-identity", "a/b/c"}};
+        {}, {"--trace"}, {"--source", "x.plugin", "--host-identity", "a/b/c"}, {"--transfer", "memory"},
+        {"--transfer", "native"}, {"--transfer", "file"},
+        {"--no-ui", "--resolution", "300", "--pages", "2", "-o", "p%d.tif"}};
     for (const auto& args : available) EXPECT_FALSE(unavailableOption(*parseOptions(args).options)) << args.size();
-    const std::pair<std::vector<std::string>, const char*> refused[] = {
-        {{"--transfer", "native"}, "--transfer native"}, {{"--transfer", "memory"}, "--transfer memory"},
-        {{"--trace", "-o", "a.tiff"}, "-o"},             {{"--resolution", "300"}, "--resolution"},
-        {{"--no-ui"}, "--no-ui"},                        {{"--pages", "2", "-o", "p%d.tif"}, "--pages"},
+}
+
+TEST(TwainScanPages, FileNames) {
+    EXPECT_EQ(pageFileName("p%d.tiff", 1), "p1.tiff");
+    EXPECT_EQ(pageFileName("p%d.tiff", 12), "p12.tiff");
+    EXPECT_EQ(pageFileName("scan.tiff", 1), "scan.tiff");
+    EXPECT_FALSE(pageFileName("scan.tiff", 2));
+    // Only the first "%d" counts; anything else of the name is taken as it is, never as a format.
+    EXPECT_EQ(pageFileName("%s-%d-%d.tif", 3), "%s-3-%d.tif");
+}
+
+TEST(TwainScanPages, TiffFormsRoundTrip) {
+    struct Case {
+        std::uint16_t samples, bits;
+        std::uint16_t photometric;
     };
-    for (const auto& [args, option] : refused) {
-        auto reason = unavailableOption(*parseOptions(args).options);
-        ASSERT_TRUE(reason) << option;
-        EXPECT_EQ(reason->rfind(std::string(option) + " is not available yet", 0), 0u) << *reason;
+    const Case cases[] = {{1, 1, PHOTOMETRIC_MINISBLACK},
+                          {1, 8, PHOTOMETRIC_MINISBLACK},
+                          {1, 16, PHOTOMETRIC_MINISBLACK},
+                          {3, 8, PHOTOMETRIC_RGB},
+                          {3, 16, PHOTOMETRIC_RGB}};
+    const std::string path = std::string(QL_BINARY_DIR) + "/twain-scan-roundtrip.tiff";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samples) + "x" + std::to_string(c.bits));
+        Page page;
+        page.width = 13;
+        page.length = 5;
+        page.samplesPerPixel = c.samples;
+        page.bitsPerSample = c.bits;
+        page.bytesPerRow = (13u * c.samples * c.bits + 7) / 8;
+        page.xResolution = 300;
+        page.yResolution = 150;
+        page.pixels.resize(std::size_t{page.length} * page.bytesPerRow);
+        for (std::size_t i = 0; i < page.pixels.size(); ++i) page.pixels[i] = static_cast<std::uint8_t>(i * 37);
+        ASSERT_FALSE(writeTiffPage(path, page));
+        TiffPage back = readTiff(path);
+        EXPECT_EQ(back.width, 13u);
+        EXPECT_EQ(back.length, 5u);
+        EXPECT_EQ(back.samples, c.samples);
+        EXPECT_EQ(back.bits, c.bits);
+        EXPECT_EQ(back.photometric, c.photometric);
+        EXPECT_EQ(back.xres, 300.0f);
+        EXPECT_EQ(back.yres, 150.0f);
+        EXPECT_EQ(back.pixels, page.pixels);
     }
+    Page odd;
+    odd.width = 4;
+    odd.length = 1;
+    odd.samplesPerPixel = 3;
+    odd.bitsPerSample = 1;
+    odd.bytesPerRow = 2;
+    odd.pixels.resize(2);
+    EXPECT_TRUE(writeTiffPage(path, odd));
+    odd.samplesPerPixel = 1;
+    odd.bitsPerSample = 8;
+    EXPECT_TRUE(writeTiffPage(path, odd));  // rows shorter than the width
+    std::remove(path.c_str());
 }
 
 struct ProgramRun {
@@ -147,7 +232,6 @@ TEST(TwainScanProgram, Runs) {
          "twain-scan: opening the data source failed: TWRC_FAILURE..."},
         {"--source /nonexistent/ds.plugin", 1, "twain-scan: no data source bundle at /nonexistent/ds.plugin\n"},
         {"--source " + bundles, 1, "twain-scan: cannot load the data source ..."},
-        {"--transfer native", 2, "twain-scan: --transfer native is not available yet..."},
         {"--frame 1,2", 2, "twain-scan: --frame wants LEFT,TOP,RIGHT,BOTTOM in inches\n"},
     };
     for (const auto& c : cases) {
@@ -161,6 +245,189 @@ TEST(TwainScanProgram, Runs) {
             EXPECT_EQ(run.output, c.output);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture bundle copied with preferences of its own (monitor gamma 1.0, no colour matching), so
+// that the scan's chain is the identity and a page holds the fake driver's pattern; the other
+// tests keep the fixture's own preferences.
+class ScanRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        namespace fs = std::filesystem;
+        const fs::path fixture = DS_FIXTURE_BUNDLE;
+        const std::string fixturePrefs = (fixture.parent_path().parent_path() / "preferences").string();
+        root_ = fs::path(QL_BINARY_DIR) / ("twain-scan-road-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "preferences");
+        fs::copy(fixture, root_ / "FixtureDS.plugin", fs::copy_options::recursive);
+        const fs::path list = root_ / "FixtureDS.plugin/Contents/Resources/PelvaDevice.QL1";
+        std::stringstream text;
+        text << std::ifstream(list).rdbuf();
+        std::string body = text.str();
+        const auto at = body.find(fixturePrefs);
+        ASSERT_NE(at, std::string::npos);
+        body.replace(at, fixturePrefs.size(), (root_ / "preferences").string());
+        // A model with 16-bit scans on the platen and with the film unit.
+        const auto function = body.find("<key>Function</key>");
+        ASSERT_NE(function, std::string::npos);
+        body.insert(function, "<key>BitDepth</key><integer>3</integer>\n\t");
+        std::ofstream(list, std::ios::trunc) << body;
+        std::ofstream(root_ / "preferences/Preference.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>MonitorGammma</key><real>1.0</real>"
+               "<key>Color</key><dict><key>ColorSync</key><integer>2</integer></dict>"
+               "<key>Gray</key><dict><key>ColorSync</key><integer>2</integer></dict>"
+               "</dict></plist>\n";
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(root_); }
+    static std::string source() { return "--source " + (root_ / "FixtureDS.plugin").string(); }
+    static std::string out(const std::string& name) { return (root_ / name).string(); }
+    static std::filesystem::path root_;
+};
+std::filesystem::path ScanRoad::root_;
+
+constexpr std::uint8_t fakeSample(std::uint32_t line, std::uint32_t pixel, std::uint32_t sample) {
+    return static_cast<std::uint8_t>(line * 3 + pixel * 5 + sample * 85);
+}
+
+TEST_F(ScanRoad, AWindowLessColourPageByMemory) {
+    ProgramRun run = runTwainScan(source() + " --no-ui --transfer memory --resolution 300 --mode color --frame 0,0,2,3"
+                                             " --trace -o " + out("page.tiff"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const char* expected[] = {
+        "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS -> TWRC_SUCCESS cc=0 state=5\n",
+        "callback MSG_XFERREADY state=6\n",
+        "imageinfo 600 x 900 RGB 8 bits 300 x 300 dpi\n",
+        "DG_CONTROL/DAT_SETUPMEMXFER/MSG_GET -> TWRC_SUCCESS cc=0 state=6\n",
+        "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET -> TWRC_XFERDONE cc=0 state=7\n",
+        "DG_CONTROL/DAT_PENDINGXFERS/MSG_ENDXFER -> TWRC_SUCCESS cc=0 state=5\n",
+        "pendingxfers count=0 state=5\n",
+        "DG_CONTROL/DAT_USERINTERFACE/MSG_DISABLEDS -> TWRC_SUCCESS cc=0 state=4\n",
+        "DG_CONTROL/DAT_IDENTITY/MSG_CLOSEDS -> TWRC_SUCCESS cc=0 state=3\n",
+    };
+    std::size_t at = 0;
+    for (const char* line : expected) {
+        const std::size_t found = run.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\nin:\n" << run.output;
+        at = found + std::strlen(line);
+    }
+    TiffPage page = readTiff(out("page.tiff"));
+    ASSERT_EQ(page.width, 600u);
+    ASSERT_EQ(page.length, 900u);
+    ASSERT_EQ(page.samples, 3);
+    ASSERT_EQ(page.bits, 8);
+    EXPECT_EQ(page.xres, 300.0f);
+    EXPECT_EQ(page.yres, 300.0f);
+    ASSERT_EQ(page.pixels.size(), 600u * 900u * 3u);
+    for (std::uint32_t l = 0; l < 900; ++l)
+        for (std::uint32_t p = 0; p < 600; ++p)
+            for (std::uint32_t c = 0; c < 3; ++c)
+                ASSERT_EQ(page.pixels[(l * 600 + p) * 3 + c], fakeSample(l, p, c)) << l << "," << p << "," << c;
+}
+
+TEST_F(ScanRoad, GrayAndBlackAndWhiteTakeTheSameRoad) {
+    struct Case {
+        const char* args;
+        std::uint16_t samples, bits;  // 0: the source refuses the scan
+    };
+    // A 16-bit scan on the platen must be colour: the source refuses a 16-bit gray request.
+    const Case cases[] = {{"--mode gray --depth 8", 1, 8},
+                          {"--mode gray --depth 16", 0, 0},
+                          {"--mode color --depth 16", 3, 16},
+                          {"--mode bw", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string file = out("gray.tiff");
+        std::remove(file.c_str());
+        ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 " + c.args + " -o " + file);
+        if (c.bits == 0) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.output, "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5\n");
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        TiffPage page = readTiff(file);
+        EXPECT_EQ(page.width, 150u);
+        EXPECT_EQ(page.length, 150u);
+        EXPECT_EQ(page.samples, c.samples);
+        EXPECT_EQ(page.bits, c.bits);
+        EXPECT_EQ(page.xres, 150.0f);
+        EXPECT_EQ(page.pixels.size(), std::size_t{150} * ((150u * c.samples * c.bits + 7) / 8));
+    }
+}
+
+TEST_F(ScanRoad, ANativePageEqualsTheMemoryPage) {
+    // The native transfer keeps its temporary files in the user's preferences folder, which the
+    // fixture's own preferences elsewhere do not make: a home of this test's own holds it.
+    const std::filesystem::path home = root_ / "home";
+    std::filesystem::create_directories(home / "Library/Preferences");
+    const char* savedHome = std::getenv("HOME");
+    const std::string saved = savedHome ? savedHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    struct RestoreHome {
+        std::string value;
+        bool had;
+        ~RestoreHome() {
+            if (had)
+                ::setenv("HOME", value.c_str(), 1);
+            else
+                ::unsetenv("HOME");
+        }
+    } restore{saved, savedHome != nullptr};
+    for (const char* mode : {"--mode color", "--mode gray --depth 8", "--mode bw"}) {
+        SCOPED_TRACE(mode);
+        const std::string memory = out("memory.tiff"), native = out("native.tiff");
+        std::remove(memory.c_str());
+        std::remove(native.c_str());
+        const std::string args = source() + " --no-ui --resolution 150 --frame 0,0,1,1 " + mode;
+        ProgramRun byMemory = runTwainScan(args + " --transfer memory -o " + memory);
+        ASSERT_EQ(byMemory.exitCode, 0) << byMemory.output;
+        ProgramRun byNative = runTwainScan(args + " --transfer native -o " + native);
+        ASSERT_EQ(byNative.exitCode, 0) << byNative.output;
+        const TiffPage a = readTiff(memory), b = readTiff(native);
+        EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.length, a.length);
+        EXPECT_EQ(b.samples, a.samples);
+        EXPECT_EQ(b.bits, a.bits);
+        EXPECT_EQ(b.photometric, a.photometric);
+        EXPECT_EQ(b.xres, a.xres);
+        EXPECT_EQ(b.yres, a.yres);
+        EXPECT_TRUE(b.pixels == a.pixels);
+        for (const auto& e : std::filesystem::directory_iterator(home / "Library/Preferences"))
+            EXPECT_NE(e.path().filename().string().rfind("TMP_", 0), 0u) << "left behind: " << e.path();
+    }
+}
+
+TEST_F(ScanRoad, AFileTransferGoesToOneHostOnly) {
+    const std::string file = out("page.jpg");
+    std::remove(file.c_str());
+    ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 --transfer file -o " + file);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("twain-scan: the source transferred no file"), std::string::npos) << run.output;
+}
+
+// The fake driver's blocks cannot be scripted from here (its control block is in-process; the
+// data source's file-transfer test checks them byte for byte): unscripted, it delivers none, and
+// the file is the empty stream, not a TIFF.
+TEST_F(ScanRoad, AFileTransferDeliversTheDevicesCompressedStream) {
+    const std::string file = out("page.jpg");
+    std::remove(file.c_str());
+    ProgramRun run = runTwainScan(source() + " --host-identity 'Maker/Family/Dravensholme EX YX' --no-ui"
+                                             " --resolution 150 --frame 0,0,1,1 --transfer file --trace -o " + file);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET -> TWRC_XFERDONE cc=0 state=7\n"), std::string::npos)
+        << run.output;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+}
+
+TEST_F(ScanRoad, AFeederOfTwoSheets) {
+    GTEST_SKIP() << "the fake driver's feeder is scripted through its in-process control block, which the "
+                    "twain-scan child process cannot reach, and twain-scan has no option that selects the feeder";
 }
 
 }  // namespace

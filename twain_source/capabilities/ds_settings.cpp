@@ -4,6 +4,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/sys/sys.h"
+#include "twain_source/entry/ds_alm_data.h"
 #include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
 
@@ -135,6 +136,8 @@ void QLTWAIN_KV582N_180100::dsReset() {
 }
 
 void QLTWAIN_KV582N_180100::dsClear() {
+    // The usage log is written before the state it counts is cleared.
+    if (myALMData) mALMisSupported = dsCloseALMData(*this);
     mRequiredRelease = 1;
     mStartedScan = 0;
     mPostCancelScan = 0;

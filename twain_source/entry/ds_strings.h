@@ -85,7 +85,37 @@ inline constexpr std::string_view kPreferenceFile = "Preference.xml";
 inline constexpr std::string_view kMonitorGamma = "MonitorGammma";
 inline constexpr std::string_view kColor = "Color";
 inline constexpr std::string_view kOutProfileFileName = "OutProfileFileName";
+inline constexpr std::string_view kLampOffTime = "LampOffTime";
+inline constexpr std::string_view kTempFilePath = "TempFilePath";
+inline constexpr std::string_view kUIOffColorMode = "UIOffColorMode";
+inline constexpr std::string_view kUIOffTextOCR = "UIOffTextOCR";
+inline constexpr std::string_view kUIOffThumbSize = "UIOffThumbSize";
+inline constexpr std::string_view kQuietMode = "QuietMode";
+inline constexpr std::string_view kColorSync = "ColorSync";
+inline constexpr std::string_view kGray = "Gray";
+inline constexpr std::string_view kInProfileFilePath = "InProfileFilePath";
+inline constexpr std::string_view kInProfileNegaFilePath = "InProfileNegaFilePath";
+inline constexpr std::string_view kInProfilePosiFilePath = "InProfilePosiFilePath";
+inline constexpr std::string_view kOutProfileFilePath = "OutProfileFilePath";
 }  // namespace prefs
+
+// Keys of the window-less user tone table ("Set_User_Gamma").
+namespace tone {
+inline constexpr char kSpline[] = "Spline";
+inline constexpr char kToneParam[] = "ToneParam";
+inline constexpr char kMaster[] = "Master";
+inline constexpr char kPointNum[] = "PointNum";
+inline constexpr char kUserCurvePoint[] = "UserCurvePoint";
+inline constexpr char kH[] = "h";
+inline constexpr char kV[] = "v";
+inline constexpr char kBrightness[] = "Brightness";
+inline constexpr char kContrast[] = "Contrast";
+inline constexpr char kShadow[] = "Shadow";
+inline constexpr char kMiddle[] = "Middle";
+inline constexpr char kHilight[] = "Hilight";
+inline constexpr char kGrayPoint[] = "GrayPoint";
+inline constexpr char kGamma[] = "Gamma";
+}  // namespace tone
 
 // Notifications the data source posts.
 inline constexpr std::string_view kCancelScan = "Cancel_Scan";

@@ -1,5 +1,6 @@
 #include "twain_source/entry/ql_twain.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ns/notification_center.h"
@@ -18,6 +19,9 @@ QLTWAIN_KV582N_180100::QLTWAIN_KV582N_180100() {
     std::memset(&mQLAppIdentity, 0, sizeof mQLAppIdentity);
     // Whole records, padding included: the button-stopper's open hands this one to the host as it is.
     std::memset(&mQLDSIdentity, 0, sizeof mQLDSIdentity);
+    mFileDefFullPathStr = "/tmp/Quillora.jpg";
+    mFileCurFullPathStr.clear();
+    getDefaultImageLayout(&mImageLayout);
 }
 
 QLTWAIN_KV582N_180100::~QLTWAIN_KV582N_180100() {
@@ -25,6 +29,9 @@ QLTWAIN_KV582N_180100::~QLTWAIN_KV582N_180100() {
     cancelDelayedCallbacks();
     smRelease();
     dsRemoveObserver(50, nullptr);
+    // A page handed over in memory and never ended.
+    std::free(mPointerPath);
+    if (mFp) std::fclose(mFp);
     --sLive;
 }
 

@@ -9,17 +9,20 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "platform/twain/twain.h"
+#include "scan_module/session/scan_info.h"
 
 class ZEZ1800_ProgressWindow;
 class ZEZ1800_UserInterfaceModule;
@@ -28,6 +31,7 @@ class ScanInterface_5;
 class UIController_KV582N_180100;
 class DSPerformMethod_KV582N_180100;
 class DSALMData_KV582N_180100;
+class DSBITMAP_KV582N_180100;
 
 namespace ds {
 
@@ -252,6 +256,78 @@ public:
     void keepDelayedCallback(ns::Timer timer);
     void cancelDelayedCallbacks();
 
+    // ---- Enabling, disabling and transfer set-up ----
+    // Asks the scan module how many transfers follow (0 platen, 1 or 2 feeder, else the film kind).
+    virtual std::int16_t smContinousScan2(std::int32_t source);
+    // The scan module's multi-page document mode: start it, and which button the user pressed.
+    virtual void smStartMultiPagePDF();
+    virtual std::int32_t smGetButtonMultiPagePDF();
+
+    // ---- Scanning without the user interface ----
+    // The scan request built from the negotiated values, or null when it must be refused.
+    std::unique_ptr<ScanInfo> getScanInfoForSM();
+    // Colour mode flag, text recognition, small thumbnail, quiet mode ("Preference.xml").
+    std::array<std::uint8_t, 4> getUILessScanInfo();
+    std::int32_t getColorSetting(std::int32_t colorMode);
+    CMProfileLocation getInputProfileLoc(std::int32_t inputSource);
+    CMProfileLocation getOutputProfileLoc();
+    std::string getUILessTempPath();
+    std::int32_t getLampOffTime();
+    // Width and height in centimetres of paper `index` (0 to 16); 0 x 0 outside the table.
+    static std::pair<double, double> getPaperSizeWHDouble(std::int32_t index);
+    void setUserGammaTableToSM(std::int32_t number, std::int32_t size);
+
+    // ---- Image information and layout ----
+    // imageInfo:message:imageInfoData: (a helper of the events has the short name).
+    TW_UINT16 imageInfo_message_imageInfoData(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_IMAGEINFO imageInfoData);
+    TW_UINT16 imageLayout(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_IMAGELAYOUT imageLayoutData);
+    std::int32_t getImageInfo();
+    std::int32_t getCurrentImageLayout(TW_IMAGELAYOUT* layout);
+    std::int32_t getDefaultImageLayout(TW_IMAGELAYOUT* layout);
+
+    // ---- Memory transfer and the steps the three transfers share ----
+    TW_UINT16 imageMemXfer(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_IMAGEMEMXFER memXfer);
+    // The once-per-page preparation; 0 or an error code (255).
+    std::int32_t getScanImagePage(std::int32_t kind);
+    std::int32_t getScanImageBlock(std::int32_t kind);
+    // One strip from the page file or page memory (modes 2 and 3), or from the line ring (mode 1).
+    std::int32_t setAppImagePage(pTW_IMAGEMEMXFER memXfer);
+    std::int32_t setAppImageBlock(pTW_IMAGEMEMXFER memXfer);
+    std::int32_t startScanForUILess();
+    std::int32_t startScanForRecovery(cf::Dictionary request);
+    std::int32_t getSMStatus(const std::shared_ptr<ZEZ1800_progressCancelStatus>& status);
+    std::int32_t setPercentageAndCheckCancel(std::int32_t percent);
+    // The page start of a transfer (scan-module transfer mode 3 memory, 1 native and file): 0, or
+    // the code for dsTransferErrorEnding.
+    std::int32_t dsStartPage(std::int32_t transferMode);
+    // The error ending of a failed step with its code; memory 1 for the memory transfer's answer.
+    TW_UINT16 dsTransferErrorEnding(std::int32_t code, std::int32_t memory);
+    // Native and file transfers.
+    TW_UINT16 imageNativeXfer(pTW_IDENTITY pOrigin, TW_UINT16 MSG, TW_MEMREF data);
+    TW_UINT16 imageFileXfer(pTW_IDENTITY pOrigin, TW_UINT16 MSG, TW_MEMREF data);
+    // The scan-result window's copy of a memory-transferred page: a new store for the page, its
+    // temporary TIFF file, and the store's write-line step and reset.
+    std::shared_ptr<DSBITMAP_KV582N_180100> prepareDSBitmap();
+    std::optional<std::string> createBitmapFile(const std::shared_ptr<DSBITMAP_KV582N_180100>& bitmap);
+    static std::uint8_t* dsBitmapWriteLine(DSBITMAP_KV582N_180100& bitmap);
+    static void dsBitmapReset(DSBITMAP_KV582N_180100& bitmap);
+
+    TW_IMAGEINFO mImageInfo{};
+    TW_IMAGELAYOUT mImageLayout{};
+    std::int16_t mCalledImageInfo = 0;
+    // mImageInfo is the fixed stand-in of a page whose description never came: nothing is
+    // transferred with it.
+    std::int16_t mImageInfoFallback = 0;
+    std::int16_t mActivateForMemxfer = 0;
+    std::uint32_t mTickTime = 0;
+    std::FILE* mFp = nullptr;
+    Handle mPictureHdl = nullptr;
+    std::shared_ptr<DSBITMAP_KV582N_180100> myBitmap;
+    cf::Dictionary mUIDic = cf::Dictionary::null();
+    TW_SETUPFILEXFER2 mGlobalSetupFile{};
+    // The current transfer file's name as the stored record points at it.
+    std::string mGlobalSetupFileName;
+
     // ---- TWAIN state and entry bookkeeping ----
     std::int16_t mCurrentState = 35;
     TW_UINT16 mConditionCode = 0;
@@ -431,6 +507,7 @@ public:
     std::unique_ptr<UIController_KV582N_180100> myUIController;
     std::unique_ptr<DSPerformMethod_KV582N_180100> myPMethod;
     std::unique_ptr<DSALMData_KV582N_180100> myALMData;
+    bool mALMisSupported = false;  // the survey bundle's answer, asked at close
     std::shared_ptr<ZEZ1800_UserInterfaceModule> myUIM;
     // Detail numbers of mDeviceError, under DS_ERR_NUMBER_LOCK.
     std::array<std::int32_t, 3> mErrNum{};

@@ -231,7 +231,8 @@ std::int16_t QLTWAIN_KV582N_180100::waitKind(std::int32_t kind,
         if (error == events::kErrorNoPaper && deviceError() == 0) {
             const std::int16_t r = waitKind(1, cancel);
             if (r != 0) return r;
-            // The line ring's smStartScan belongs here; the scan module does not offer it yet.
+            // The retried page starts again: tell the scan module the reader is ready.
+            if (mySMInterface) mySMInterface->smStartScan();
             mCalledSMStartScan = 1;
             return waitKind(2, cancel);
         }

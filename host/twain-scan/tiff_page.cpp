@@ -1,0 +1,67 @@
+#include "host/twain-scan/tiff_page.h"
+
+#include <tiffio.h>
+
+#include <memory>
+
+namespace twain_scan {
+
+namespace {
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+}  // namespace
+
+std::optional<std::string> writeTiffPage(const std::string& path, const Page& page) {
+    const bool known = (page.samplesPerPixel == 1 && (page.bitsPerSample == 1 || page.bitsPerSample == 8 ||
+                                                      page.bitsPerSample == 16)) ||
+                       (page.samplesPerPixel == 3 && (page.bitsPerSample == 8 || page.bitsPerSample == 16));
+    if (!known)
+        return "no TIFF form for " + std::to_string(page.samplesPerPixel) + " samples of " +
+               std::to_string(page.bitsPerSample) + " bits";
+    const std::uint64_t bits = std::uint64_t{page.width} * page.samplesPerPixel * page.bitsPerSample;
+    if (page.width == 0 || page.length == 0 || page.bytesPerRow < (bits + 7) / 8 ||
+        page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow)
+        return "the page's rows do not hold its width";
+    // Quiet: a failure is reported below with the file's name.
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), "w"));
+    if (!tiff) return "cannot create " + path;
+    TIFF* t = tiff.get();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(page.xResolution));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(page.yResolution));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    std::vector<std::uint8_t> row(page.bytesPerRow);
+    for (std::uint32_t y = 0; y < page.length; ++y) {
+        const std::uint8_t* src = page.pixels.data() + std::uint64_t{y} * page.bytesPerRow;
+        row.assign(src, src + page.bytesPerRow);
+        if (TIFFWriteScanline(t, row.data(), y, 0) < 0) return "cannot write " + path;
+    }
+    if (!TIFFFlush(t)) return "cannot write " + path;
+    return std::nullopt;
+}
+
+std::optional<std::string> pageFileName(const std::string& pattern, int number) {
+    const auto at = pattern.find("%d");
+    if (at == std::string::npos) {
+        if (number != 1) return std::nullopt;
+        return pattern;
+    }
+    std::string name = pattern;
+    name.replace(at, 2, std::to_string(number));
+    return name;
+}
+
+}  // namespace twain_scan

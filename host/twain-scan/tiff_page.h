@@ -1,0 +1,31 @@
+// Writing a transferred page as a TIFF file, and the page file names of -o.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twain_scan {
+
+// A page as the memory transfer delivered it: rows of bytesPerRow bytes, chunky samples in the
+// host's byte order, 0 the darkest value.
+struct Page {
+    std::uint32_t width = 0;
+    std::uint32_t length = 0;
+    std::uint16_t samplesPerPixel = 0;  // 1 or 3
+    std::uint16_t bitsPerSample = 0;    // 1, 8 or 16
+    std::uint32_t bytesPerRow = 0;
+    double xResolution = 0;  // dots per inch
+    double yResolution = 0;
+    std::vector<std::uint8_t> pixels;  // length × bytesPerRow
+};
+
+// Writes an uncompressed TIFF with the resolution tags; the reason when it cannot.
+std::optional<std::string> writeTiffPage(const std::string& path, const Page& page);
+
+// The file of page `number` (from 1): the first "%d" of `pattern` becomes the number. A pattern
+// without "%d" names page 1 only; nullopt for a later page.
+std::optional<std::string> pageFileName(const std::string& pattern, int number);
+
+}  // namespace twain_scan

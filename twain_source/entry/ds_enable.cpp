@@ -1,0 +1,584 @@
+// The control triplets between open and close: enabling and disabling the source, the
+// pending-transfers triplet that decides whether another page or document follows, the two
+// transfer set-up queries; and ending the scan module's page and switching the main window's
+// controls.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/ns/clock.h"
+#include "platform/ns/notification_center.h"
+#include "scan_module/session/scan_interface.h"
+#include "twain_source/entry/ds_strings.h"
+#include "twain_source/entry/ql_twain.h"
+#include "twain_source/entry/ui_controller.h"
+#include "twain_source/events/ds_events.h"
+#include "twain_source/transfers/ds_transfer_rows.h"
+
+using namespace events;
+
+namespace {
+
+constexpr char kADFPrefetch[] = "ADFPrefetch";
+constexpr char kDeviceNameTitle[] = "DeviceNameTitle";
+constexpr char kInitFile[] = "InitFile";
+constexpr char kShutOffLampTime[] = "ShutOffLampTime";
+constexpr char kNetworkSuffix[] = " Network";
+constexpr char kDefaultTransferFile[] = "/tmp/Quillora.jpg";
+
+constexpr std::int32_t kErrorRefused = 1110;
+constexpr std::int16_t kCountScanError = static_cast<std::int16_t>(65534);
+constexpr std::int16_t kCountNoRoom = static_cast<std::int16_t>(65533);
+constexpr std::int32_t kNextDocumentMode = 1307;
+constexpr std::int16_t kDocEnded = 16;
+
+// How long the end of a document waits for the scan module's error before giving up on it.
+constexpr auto kErrorWaitLimit = std::chrono::seconds(30);
+constexpr auto kErrorWaitPoll = std::chrono::milliseconds(100);
+
+constexpr std::uint32_t kQuestion16MinBW = 4096;
+constexpr std::uint32_t kQuestion16Min = 65536;
+constexpr std::uint32_t kBufferCap = 1048576;
+
+std::string withoutNetworkSuffix(std::string name) {
+    const std::size_t n = sizeof kNetworkSuffix - 1;
+    if (name.size() >= n && name.compare(name.size() - n, n, kNetworkSuffix) == 0) name.resize(name.size() - n);
+    return name;
+}
+
+// The device name of a Pascal identity string.
+std::string pascalText(const TW_STR32& field) {
+    const std::size_t n = std::min<std::size_t>(static_cast<unsigned char>(field[0]), sizeof field - 1);
+    return std::string(field + 1, n);
+}
+
+}  // namespace
+
+// ---- User interface ----
+
+TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MSG, pTW_USERINTERFACE ui) {
+    const auto deviceError = [&] { return ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError; }); };
+    if (MSG == MSG_DISABLEDS) {
+        // 1.
+        mResetXferReady = 1;
+        mResetCloseDSReq = 1;
+        // 2.
+        if ((mIsUILessMode || mDeviceFunction == 0) && myUIController)
+            myUIController->uiControlSystemEvent(cf::Dictionary::null(), 1001);
+        // 3.
+        if (mNeedShowErrDlg) {
+            dsCheckError(cf::Dictionary::null(), 1);
+            mNeedShowErrDlg = 0;
+        }
+        uimCloseWindow();
+        // 4. and 5.
+        TW_UINT16 rc = TWRC_SUCCESS;
+        if (mCurrentState == 50 || deviceError() != 0)
+            mCurrentState = 40;
+        else
+            rc = fail(TWCC_SEQERROR);
+        dsReset();
+        return rc;
+    }
+    if (MSG != MSG_ENABLEDS) return fail(TWCC_BADPROTOCOL);
+    if (!ui) return fail(TWCC_BADVALUE);
+
+    // 1.
+    mResetXferReady = 0;
+    mResetCloseDSReq = 0;
+    mAppWillTerminate = 0;
+    mCancelEventMode = appManipulation(23) ? 1 : 0;
+    // 2.
+    if (!(ui->ShowUI && mDeviceFunction == 1) && myUIController)
+        myUIController->uiControlSystemEvent(cf::Dictionary::null(), 1000);
+    // 3.
+    if (mSkipOpenDsErr) {
+        dsCheckError(cf::Dictionary::null(), 1);
+        mSkipOpenDsErr = 0;
+        return fail(TWCC_OPERATIONERROR);
+    }
+    // 4.
+    if (mCurrentState != 40 || deviceError() != 0) {
+        if (appManipulation(19)) mActivateForMemxfer = 1;
+        if (appManipulation(20)) mActivateForMainWin = 1;
+        return fail(TWCC_SEQERROR);
+    }
+    // 5.
+    mCurrentState = 50;
+
+    const auto makeModule = [&](bool withTitle) {
+        if (myUIM || !myUIController) return;
+        cf::Dictionary request;
+        request.set(kADFPrefetch, static_cast<std::int32_t>(mAdfAsyncroRead));
+        if (withTitle) request.set(kDeviceNameTitle, withoutNetworkSuffix(pascalText(mQLDSIdentity.ProductName)));
+        myUIM = myUIController->initUIM(request);
+        if (myUIM) dsAddObserver(1, myUIM.get());
+    };
+    const auto makeProgress = [&] {
+        if (myProgress || !mShowIndicators || !myUIController) return;
+        cf::Dictionary settings;
+        settings.set(kInitFile, mUIMInitPathStr);
+        myProgress = myUIController->initProgress(settings);
+        if (myProgress) dsAddObserver(2, myProgress.get());
+    };
+
+    TW_UINT16 result = TWRC_SUCCESS;
+    if (ui->ShowUI) {
+        // 6.
+        ui->ModalUI = 0;
+        mIsUILessMode = 0;
+        makeModule(true);
+        makeProgress();
+        if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 0);
+        if (mySMInterface) mySMInterface->OpenUserInterface(0);
+        if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 1);
+        mCalledOpenMainUI = 1;
+    } else {
+        // 7.
+        ui->ModalUI = 0;
+        mIsUILessMode = 1;
+        makeProgress();
+        cf::Dictionary lamp;
+        lamp.set(kShutOffLampTime, getLampOffTime());
+        ns::NotificationCenter::defaultCenter().post(std::string(ds::ntf::kSetShutOffLampTime), this, lamp);
+        if (mFilmMode == 4 || mFilmScan == 1) {
+            makeModule(false);
+            if (mySMInterface) mySMInterface->OpenUserInterface(1);
+            std::unique_ptr<ScanInfo> request = getScanInfoForSM();
+            if (request) {
+                const cf::Dictionary dic = TWAIN_CreateDictionary_ScanInfo(*request);
+                Free_ScanInfo(request);
+                if (myUIController) myUIController->uiControlMethod(dic, 11);
+                mCalledOpenThumbUI = 1;
+            } else {
+                ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+                    mDeviceError = kErrorRefused;
+                    mErrNum = {0, 0, 0};
+                });
+                result = dsInvokeXferReady();
+            }
+        } else {
+            result = dsInvokeXferReady();
+        }
+    }
+    // 8.
+    if (appManipulation(19)) mActivateForMemxfer = 1;
+    if (appManipulation(20)) mActivateForMainWin = 1;
+    // 9.
+    if (result != TWRC_SUCCESS) return result;
+    mCalledEnableDsCmd = 1;
+    return TWRC_SUCCESS;
+}
+
+// ---- Pending transfers ----
+
+namespace {
+
+// Waits, on the replaceable clock, until the scan module has stored an error; false when none came
+// within the limit.
+bool waitForDeviceError(QLTWAIN_KV582N_180100& ds) {
+    const auto deadline = ns::currentClock().now() + kErrorWaitLimit;
+    for (;;) {
+        if (ds::withLock(ds.DS_ERR_NUMBER_LOCK, [&] { return ds.mDeviceError; }) != 0) return true;
+        if (ns::currentClock().now() >= deadline) return false;
+        ns::sleepFor(kErrorWaitPoll);
+    }
+}
+
+}  // namespace
+
+TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG, pTW_PENDINGXFERS pending) {
+    const auto deviceError = [&] { return ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError; }); };
+    const auto setCount = [&](std::int16_t count) { ds::withLock(DS_NTC_XFERCOUNT_LOCK, [&] { mXferCount = count; }); };
+    const auto count = [&] { return ds::withLock(DS_NTC_XFERCOUNT_LOCK, [&] { return mXferCount; }); };
+    const auto answer = [&](std::int16_t c) {
+        if (pending) pending->Count = static_cast<TW_UINT16>(c);
+    };
+    const auto clearCounter = [&] {
+        if (myUIController) myUIController->uiClearCounter();
+    };
+    const auto smState = [&] { return static_cast<std::int16_t>(mReceivedSMnc.load()); };
+    const auto reenableControls = [&] {
+        if (myUIM && !appManipulation(6) && mShowingSelectWin != 1) dsMainWindowControl(0);
+    };
+
+    switch (MSG) {
+    case MSG_GET: {
+        if (mCurrentState == 35) return fail(TWCC_SEQERROR);
+        if (!pending) return fail(TWCC_BADVALUE);
+        answer(mIsTransferReady ? count() : 0);
+        clearCounter();
+        return TWRC_SUCCESS;
+    }
+    case MSG_RESET: {
+        mResetXferReady = 1;
+        mResetCloseDSReq = 1;
+        if (mCurrentState == 60 && mIsTransferReady) {
+            if (smState() != kDocEnded) setCount(0);
+            if (mDoneNextPage == 1) {
+                if (!mCalledSMStartScan && mySMInterface) {
+                    mMainLoopCount = 1;
+                    mySMInterface->smStartScan();
+                    mMainLoopCount = 0;
+                }
+                dsEndScan(0);
+            }
+            uimCloseProgress();
+            dsWaitForNextEvent(5);
+            if (mStartedScan) dsWaitForNextEvent(4);
+            if (appManipulation(18)) {
+                dsInvokeCloseDSReq();
+                mCalledCloseDSReq = 1;
+            }
+            mIsTransferReady = 0;
+        }
+        TW_UINT16 rc = TWRC_SUCCESS;
+        if (mCurrentState == 60 || mCurrentState == 50) {
+            mCurrentState = 50;
+            answer(0);
+        } else {
+            rc = fail(TWCC_SEQERROR);
+        }
+        clearCounter();
+        return rc;
+    }
+    case MSG_ENDXFER:
+        break;
+    default:
+        return fail(TWCC_BADPROTOCOL);
+    }
+
+    // End transfer. 1. Multi-page continuation.
+    bool continuation = false;
+    if (mDoingDSdocument > 1 && mMultiPage == 1 && mPullPush == 1 && deviceError() == kErrorFeederEmpty) {
+        mCurrentState = 70;
+        mRowsTransfered = 0;
+        setCount(0);
+        ds::withLock(DS_ERR_NUMBER_LOCK, [&] { mDeviceError = 0; });
+        continuation = true;
+    }
+    // 2.
+    const TW_UINT16 pendingError = dsGetErrorInfo();
+    if (pendingError != TWRC_SUCCESS && !mXferDone) {
+        if (mDoneNextPage == 1) dsEndScan(1);
+        else if (smState() == 1) dsEndScan(0);
+        uimCloseProgress();
+        dsWaitForNextEvent(5);
+        setCount(0);
+        answer(0);
+        checkCloseDSReq(1);
+        mCurrentState = 50;
+        if (mModelYear >= 2009) return TWRC_SUCCESS;
+        if (pendingError == TWRC_FAILURE && appManipulation(22)) return TWRC_CANCEL;
+        return pendingError;
+    }
+
+    TW_UINT16 rc = TWRC_SUCCESS;
+    if (mCurrentState == 70) {
+        // 3a.
+        if (mIsTransferReady && mPictureHdl) {
+            DisposeHandle(mPictureHdl);
+            mPictureHdl = nullptr;
+        }
+        // b.
+        if (mRowsTransfered > 0 && mRowsTransfered != mImageInfo.ImageLength) {
+            if (mPostCancelScan == 0) {
+                ns::NotificationCenter::defaultCenter().post(std::string(ds::kCancelScan), this);
+                mPostCancelScan = 1;
+            }
+            setCount(0);
+        } else {
+            dsWaitForNextEvent(3);
+        }
+        // c.
+        if (mModelYear >= 2008) {
+            const std::int32_t source = mScanningMode == 0 ? 0 : mScanningMode == 1 ? (mADFOption == 2 ? 2 : 1) : mFAUOption;
+            if (!(mRowsTransfered > 0 && mRowsTransfered != mImageInfo.ImageLength)) setCount(smContinousScan2(source));
+        }
+        std::int16_t c = count();
+        // d.
+        if (c != 0 && c != kCountScanError && !continuation && mScanningMode == 1 &&
+            dsCheckVolumeInfo(mSmImageInfo.size) != 0) {
+            c = kCountNoRoom;
+            setCount(c);
+        }
+        // e.
+        const bool documentDone = (smState() & kDocEnded) && pagesAnnounced() == mDoingDSpage;
+        if (c != 0 && c != kCountScanError && c != kCountNoRoom && !continuation && !documentDone) {
+            answer(c);
+            mCurrentState = 60;
+            mIsTransferReady = 1;
+            mNeedActivateWindow = 1;
+            ++mDoingDSpage;
+            mRowsTransfered = 0;
+            checkXferReady();
+            appManipulation(2);
+            clearCounter();
+            return TWRC_SUCCESS;
+        }
+        // f. The document ends.
+        if (mDoneNextPage == 1) dsEndScan(0);
+        uimCloseProgress();
+        if (mStartedScan) {
+            dsWaitForNextEvent(4);
+            mStartedScan = 0;
+        }
+        const auto showError = [&] { dsCheckError(cf::Dictionary::null(), 1); };
+        // The scan module's error may never come: after the limit the source reports its own.
+        const auto awaitError = [&] {
+            mMainLoopCount = 1;
+            if (!waitForDeviceError(*this)) {
+                ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+                    if (mDeviceError == 0) {
+                        mDeviceError = kErrorNoRoom;
+                        mErrNum = kErrorNoRoomDetail;
+                    }
+                });
+            }
+            mMainLoopCount = 0;
+            showError();
+        };
+        if (c == kCountScanError) {
+            awaitError();
+        } else if (c == kCountNoRoom) {
+            const bool stored = ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+                if (mDeviceError != 0) return false;
+                mDeviceError = kErrorNoRoom;
+                mErrNum = kErrorNoRoomDetail;
+                return true;
+            });
+            if (stored) mQLHostError = 1;
+            showError();
+        }
+        dsWaitForNextEvent(5);
+        if (mCloseQuilloraUI == 2 && pagesAnnounced() >= 1 && !appManipulation(10) && myUIController) {
+            myUIController->uiControlNotification(cf::Dictionary::null(), 200);
+            mShowingSelectWin = 1;
+        }
+        if (mMultiPage == 1 && mPullPush == 1 && mCalledSMMultiPage) {
+            const std::int32_t e = deviceError();
+            if (e != 0 && !(e == kErrorFeederEmpty && mDoingDSdocument > 1)) {
+                c = 0;
+            } else {
+                mMainLoopCount = 1;
+                mRemainTransData = 0;
+                ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+                    if (mDeviceError == kErrorFeederEmpty) mDeviceError = 0;
+                });
+                cf::Dictionary window;
+                window.set(ui_controller::kDisplayMode, kNextDocumentMode);
+                window.set(ui_controller::kModelYear, mModelYear);
+                if (myUIController) myUIController->uiControlMethod(window, 110);
+                const std::int32_t button = smGetButtonMultiPagePDF();
+                if (button == 1 || button == 2) {
+                    c = mOnePassStyle == 3 ? 1 : -1;
+                    mCurPixelType = button == 1 ? TWPT_RGB : TWPT_GRAY;
+                    mSamplesPerPixel = button == 1 ? 3 : 1;
+                } else {
+                    c = 0;
+                    if (button < 0) {
+                        mMainLoopCount = 0;
+                        awaitError();
+                        mMainLoopCount = 1;
+                    }
+                }
+                setCount(c);
+                if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 111);
+                mMainLoopCount = 0;
+            }
+        }
+        if (mMultiPage == 1 && c != 0 && c != kCountScanError && c != kCountNoRoom) {
+            answer(c);
+            setCount(c);
+            mCurrentState = 60;
+            mIsTransferReady = 1;
+            mDoingDSpage = 1;
+            mRowsTransfered = 0;
+            ++mDoingDSdocument;
+            clearCounter();
+            return TWRC_SUCCESS;
+        }
+        answer(appManipulation(1) && mPostCancelScan == 0 ? 1 : 0);
+        setCount(0);
+        mCurrentState = 50;
+        mIsTransferReady = 0;
+        rc = dsGetErrorInfo();
+        checkCloseDSReq(rc != TWRC_SUCCESS ? 1 : mCloseQuilloraUI);
+        reenableControls();
+    } else if (mCurrentState == 60) {
+        // 4.
+        if (mDoneNextPage == 1) dsEndScan(0);
+        uimCloseProgress();
+        dsWaitForNextEvent(5);
+        setCount(0);
+        answer(0);
+        checkCloseDSReq(mCloseQuilloraUI);
+        reenableControls();
+        mCurrentState = 50;
+    } else {
+        // 5.
+        rc = fail(TWCC_SEQERROR);
+    }
+    clearCounter();
+    return rc;
+}
+
+// ---- Transfer set-ups ----
+
+TW_UINT16 QLTWAIN_KV582N_180100::controlSetupMemXfer(pTW_IDENTITY, TW_UINT16 MSG, pTW_SETUPMEMXFER setup) {
+    if (MSG != MSG_GET) return fail(TWCC_BADPROTOCOL);
+    if (mCurrentState < 40 || mCurrentState > 60) return fail(TWCC_SEQERROR);
+    if (!setup) return fail(TWCC_BADVALUE);
+    // 1.
+    if (mTransferMode == 3) {
+        setup->MinBufSize = setup->MaxBufSize = setup->Preferred = static_cast<TW_UINT32>(-1);
+        return TWRC_SUCCESS;
+    }
+    // 2.
+    if (!myUIM && (mMCropSlant == 1 || mReadAhead == 1 || mAutoRotateImage != 0) && mDoingDSpage == 1 &&
+        mRowsTransfered == 0 && !mCalledSMStartScan) {
+        if (startScanForUILess() != 0) {
+            const TW_UINT16 code = dsGetErrorInfo();
+            if (code == TWRC_CANCEL) {
+                setup->MinBufSize = 1024;
+                setup->MaxBufSize = setup->Preferred = kBufferCap;
+                return TWRC_SUCCESS;
+            }
+            mCurrentState = 50;
+            return code != TWRC_SUCCESS ? code : fail(TWCC_OPERATIONERROR);
+        }
+    }
+    // 3.
+    if (mCalledImageInfo < mDoingDSpage) {
+        if (getImageInfo() != 0) return fail(TWCC_OPERATIONERROR);
+    }
+    // 4.
+    const std::uint64_t row = (std::uint64_t{static_cast<std::uint16_t>(mImageInfo.BitsPerPixel)} *
+                                   static_cast<std::uint64_t>(std::max(mImageInfo.ImageWidth, 0)) + 7) / 8;
+    const std::uint64_t length = static_cast<std::uint64_t>(std::max(mImageInfo.ImageLength, 0));
+    std::uint64_t page = row * length;
+    if (page > 0xFFFFFFFFull) page = row * 16;
+    const auto u32 = [](std::uint64_t v) { return static_cast<TW_UINT32>(std::min<std::uint64_t>(v, 0xFFFFFFFFull)); };
+    setup->MinBufSize = u32(row);
+    if (appManipulation(16)) {
+        // 5.
+        std::uint64_t rows16 = row * 16;
+        std::uint64_t minimum = row;
+        if (mImageInfo.BitsPerPixel == 1) {
+            minimum = std::max<std::uint64_t>(minimum, kQuestion16MinBW);
+            rows16 = std::max<std::uint64_t>(rows16, kQuestion16Min);
+        }
+        setup->MinBufSize = u32(minimum);
+        setup->MaxBufSize = setup->Preferred = u32(rows16);
+    } else if (appManipulation(17)) {
+        // 6.
+        std::uint64_t size;
+        if (page > kBufferCap) size = kBufferCap;
+        else if (length <= 16) size = row;
+        else size = row * ((length - 1) / 16 * 16);
+        setup->MaxBufSize = setup->Preferred = u32(size);
+    } else {
+        // 7.
+        setup->MaxBufSize = setup->Preferred = u32(std::min<std::uint64_t>(page, kBufferCap));
+    }
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::controlSetupFileXfer2(pTW_IDENTITY, TW_UINT16 MSG, pTW_SETUPFILEXFER2 setup) {
+    if (MSG != MSG_GET && MSG != MSG_GETDEFAULT && MSG != MSG_SET && MSG != MSG_RESET) return fail(TWCC_BADPROTOCOL);
+    if (mCurrentState < 40 || mCurrentState > 60) return fail(TWCC_SEQERROR);
+    if (mFileDefFullPathStr.empty()) mFileDefFullPathStr = kDefaultTransferFile;
+    const auto resetToDefault = [&] {
+        mGlobalSetupFileName = mFileDefFullPathStr;
+        mGlobalSetupFile.FileName = mGlobalSetupFileName.data();
+        mGlobalSetupFile.FileNameType = TWTY_STR1024;
+        mGlobalSetupFile.Format = TWFF_SPIFF;
+    };
+    switch (MSG) {
+    case MSG_GET:
+        if (!setup) return fail(TWCC_BADVALUE);
+        *setup = mGlobalSetupFile;
+        return TWRC_SUCCESS;
+    case MSG_GETDEFAULT:
+        if (!setup) return fail(TWCC_BADVALUE);
+        setup->FileName = const_cast<char*>(mFileDefFullPathStr.c_str());
+        setup->FileNameType = TWTY_STR1024;
+        setup->Format = TWFF_SPIFF;
+        return TWRC_SUCCESS;
+    case MSG_RESET:
+        resetToDefault();
+        if (!setup) return fail(TWCC_BADVALUE);
+        *setup = mGlobalSetupFile;
+        return TWRC_SUCCESS;
+    default:
+        break;
+    }
+    // Set. The host's name is read only within PATH_MAX bytes and must end there.
+    const char* name = setup ? static_cast<const char*>(setup->FileName) : nullptr;
+    std::size_t length = 0;
+    if (name) {
+        const void* end = std::memchr(name, 0, PATH_MAX);
+        if (!end) {
+            resetToDefault();
+            return fail(TWCC_BADVALUE);
+        }
+        length = static_cast<std::size_t>(static_cast<const char*>(end) - name);
+    }
+    if (!setup || !name || length == 0) {
+        resetToDefault();
+        return fail(TWCC_BADVALUE);
+    }
+    mGlobalSetupFile = *setup;
+    mGlobalSetupFileName.assign(name, length);
+    mGlobalSetupFile.FileName = mGlobalSetupFileName.data();
+    mFileCurFullPathStr = mGlobalSetupFileName;
+    // A file that cannot be made now is reported by the transfer itself.
+    if (std::FILE* f = std::fopen(mFileCurFullPathStr.c_str(), "wb")) std::fclose(f);
+    return TWRC_SUCCESS;
+}
+
+// ---- The scan module's page loop ----
+
+std::int16_t QLTWAIN_KV582N_180100::smContinousScan2(std::int32_t source) {
+    return mySMInterface ? static_cast<std::int16_t>(mySMInterface->ContinousScan2(source)) : 0;
+}
+
+void QLTWAIN_KV582N_180100::smStartMultiPagePDF() {
+    if (mySMInterface) mySMInterface->Start_MultiPagePDF();
+}
+
+std::int32_t QLTWAIN_KV582N_180100::smGetButtonMultiPagePDF() {
+    return mySMInterface ? mySMInterface->GetButton_MultiPagePDF() : 0;
+}
+
+// ---- Shared by the transfers and the close ----
+
+void QLTWAIN_KV582N_180100::dsEndScan(std::int32_t noError) {
+    myBitmap.reset();
+    if (mFp) {
+        std::fclose(mFp);
+        mFp = nullptr;
+    }
+    if (!mFilePathStr.empty()) {
+        std::remove(mFilePathStr.c_str());
+        mFilePathStr.clear();
+    }
+    // The page memory of the scan module became the source's with the page start.
+    std::free(mPointerPath);
+    mPointerPath = nullptr;
+    mDoneNextPage = 0;
+    if (mySMInterface) mySMInterface->smEndScan(noError);
+}
+
+void QLTWAIN_KV582N_180100::dsMainWindowControl(std::int16_t mode) {
+    if (!myUIM || !myUIController) return;
+    if (mode == 0 && mControlMainWindow == 1) {
+        myUIController->uiControlMethod(cf::Dictionary::null(), 9);
+        mControlMainWindow = 0;
+    } else if (mode == 1 && mControlMainWindow == 0) {
+        myUIController->uiControlMethod(cf::Dictionary::null(), 10);
+        mControlMainWindow = 1;
+    }
+}

@@ -1,0 +1,35 @@
+// The steps of the native transfer, on the data source.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QLTWAIN_KV582N_180100;
+class DSBITMAP_KV582N_180100;
+
+namespace ds::native {
+
+// createDSBitmap2: a new page copy of the current page (its page file, its memory or its lines
+// from the line ring), or null.
+std::shared_ptr<DSBITMAP_KV582N_180100> createDSBitmap2(QLTWAIN_KV582N_180100& ds);
+// getScanImageFile: gathers the page copy; 0, 255 or a cancel code.
+std::int32_t getScanImageFile(QLTWAIN_KV582N_180100& ds, std::int32_t kind);
+// createPictImage: makes mPictureHdl from the page copy; 0, 255, -2 (no picture of this page)
+// or a cancel code. No temporary file stays behind.
+std::int32_t createPictImage(QLTWAIN_KV582N_180100& ds);
+// createPictImageQD: the picture kind is not available (-2).
+std::int32_t createPictImageQD(QLTWAIN_KV582N_180100& ds);
+// savePictFile:TIF:SIZE:: the picture file from the TIFF file; 0 or 255.
+std::int32_t savePictFile(QLTWAIN_KV582N_180100& ds, const std::string& pict, const std::string& tif,
+                          std::uint32_t& size);
+
+}  // namespace ds::native
+
+namespace ds::native {
+
+// convertImageFileXfers: moves the page file to the host's file name (DSMoveFile); 0, -2 without
+// a host name, -3 when the move failed (the host's old file is then intact).
+std::int32_t convertImageFileXfers(QLTWAIN_KV582N_180100& ds);
+
+}  // namespace ds::native

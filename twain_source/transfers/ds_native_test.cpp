@@ -1,0 +1,463 @@
+// The native and file transfers and the scan-result copy on a data-source object with its
+// open-source locks and the user-interface doubles, the page given as the scan module hands it
+// over (page memory or page file). No device.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/pict/pict_reader.h"
+#include "host/testing/host_identities.h"
+#include "platform/ns/notification_center.h"
+#include "platform/ns/run_loop.h"
+#include "platform/sys/sys_testing.h"
+#include "platform/twain/handles.h"
+#include "scan_module/files/test_support.h"
+#include "scan_module/files/tiff.h"
+#include "twain_source/entry/ds_perform_method.h"
+#include "twain_source/entry/ql_twain.h"
+#include "twain_source/entry/ui_controller.h"
+#include "twain_source/testing/ui_doubles.h"
+#include "twain_source/transfers/ds_bitmap.h"
+#include "twain_source/transfers/ds_file_move.h"
+
+// No source manager here: the data source's callbacks find none.
+extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
+    return TWRC_SUCCESS;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A progress window that reports a cancel once the source has shown `cancelAt` percent.
+class CancellingProgress : public ZEZ1800_ProgressWindow {
+public:
+    explicit CancellingProgress(std::int16_t cancelAt) : cancelAt_(cancelAt) {}
+    void setInitSettingMainThreadMode(const cf::Dictionary&) override {}
+    void createProgressWindowMainThreadMode() override {}
+    void showProgressWindowMainThreadMode() override {}
+    void activateProgressWindowMainThreadMode() override {}
+    void closeProgressWindowMainThreadMode() override {}
+    void releaseProgressWindowMainThreadMode() override {}
+    std::int32_t setInformationDataMainThreadMode(const cf::Dictionary&) override { return 0; }
+    std::int32_t setPercentageMainThreadMode(std::int16_t p) override {
+        shown.push_back(p);
+        return 0;
+    }
+    std::int32_t setScanningInfoMainThreadMode(std::int16_t, std::int16_t, std::int16_t) override { return 0; }
+    std::int32_t setEstimatedRemainingTimeMainThreadMode(std::int16_t) override { return 0; }
+    void setMessageFieldInfoMainThreadMode(std::int32_t, const std::string&, std::int32_t, std::int32_t, std::int32_t,
+                                           std::int32_t) override {}
+    void displayCalibrationProcWindowMainThreadMode(std::int32_t) override {}
+    void closeCalibrationProcWindowMainThreadMode() override {}
+    void displayScannerConnectWindowMainThreadMode() override {}
+    void closeScannerConnectWindowwMainThreadMode() override {}
+    void attachMousedownEventMainThreadMode(const std::shared_ptr<ZEZ1800_progressCancelStatus>& c) override {
+        if (!shown.empty() && shown.back() == cancelAt_) c->setCancelNum(1);
+    }
+    std::vector<std::int16_t> shown;
+
+private:
+    std::int16_t cancelAt_;
+};
+
+class Provider : public ui_doubles::Doubles {
+public:
+    std::shared_ptr<ZEZ1800_ProgressWindow> newProgressWindow() override { return progress; }
+    std::shared_ptr<CancellingProgress> progress = std::make_shared<CancellingProgress>(-1);
+};
+
+std::size_t rowBytes(std::int32_t width, std::int32_t bits) {
+    const auto w = static_cast<std::size_t>(width);
+    return bits == 1 ? (w + 7) / 8 : w * static_cast<std::size_t>(bits) / 8;
+}
+
+class Transfers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ns::MainThread::markMainThread();
+        if (const char* home = std::getenv("HOME")) savedHome_ = home;
+        ::setenv("HOME", dir_.path().c_str(), 1);
+        fs::create_directories(prefs());
+        fs::create_directories(temp());
+        provider_ = std::make_shared<Provider>();
+        ui_surface::setProvider(provider_);
+        ds_ = std::make_unique<QLTWAIN_KV582N_180100>();
+        auto& d = *ds_;
+        d.DS_NTC_STATE_SM_LOCK = std::make_unique<std::mutex>();
+        d.DS_NTC_STATE_YX_LOCK = std::make_unique<std::mutex>();
+        d.DS_NTC_XFERCOUNT_LOCK = std::make_unique<std::mutex>();
+        d.DS_ERR_NUMBER_LOCK = std::make_unique<std::mutex>();
+        d.DS_ERR_NOTIFY_LOCK = std::make_unique<std::mutex>();
+        d.DS_ERR_FORECAST_LOCK = std::make_unique<std::mutex>();
+        d.myUIController = std::make_unique<UIController_KV582N_180100>();
+        d.myPMethod = std::make_unique<DSPerformMethod_KV582N_180100>();
+        d.myUIController->initWithUISetting(cf::Dictionary(), &d);
+        d.mCurrentState = 60;
+        d.mIsTransferReady = 1;
+        d.mCalledImageInfo = d.mDoingDSpage;
+        d.mTempPathStr = temp();
+        setHost("Generic");
+    }
+    void TearDown() override {
+        ds_->mPointerPath = nullptr;
+        ds_.reset();
+        ui_surface::setProvider(nullptr);
+        if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1);
+        sys::testing::resetAll();
+    }
+
+    QLTWAIN_KV582N_180100& ds() { return *ds_; }
+    std::string prefs() const { return dir_.path() + "Library/Preferences/"; }
+    std::string temp() const { return dir_.path() + "tmp/"; }
+    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row)); }
+
+    // A progress window that cancels at `percent`.
+    std::shared_ptr<CancellingProgress> cancelAt(std::int16_t percent) {
+        provider_->progress = std::make_shared<CancellingProgress>(percent);
+        ds_->myProgress = ds_->myUIController->initProgress(cf::Dictionary());
+        ds_->mCreatedProgressWin = 1;
+        ds_->mClosedProgressWin = 1;  // the scan module has closed it: the ending does not wait
+        return provider_->progress;
+    }
+
+    // The page's description as the image information gives it.
+    void describe(std::int32_t samples, std::int32_t bits, std::int32_t width, std::int32_t height,
+                  std::int32_t resolution) {
+        TW_IMAGEINFO& info = ds_->mImageInfo;
+        info.ImageWidth = width;
+        info.ImageLength = height;
+        info.SamplesPerPixel = static_cast<TW_INT16>(samples);
+        info.BitsPerSample[0] = static_cast<TW_INT16>(bits);
+        info.BitsPerPixel = static_cast<TW_INT16>(samples * bits);
+        info.XResolution = TW_FIX32{static_cast<TW_INT16>(resolution), 0};
+        info.YResolution = TW_FIX32{static_cast<TW_INT16>(resolution), 0};
+        ds_->mSmImageInfo.width = width;
+        ds_->mSmImageInfo.height = height;
+        ds_->mSmImageInfo.samples = samples;
+        ds_->mSmImageInfo.pixels = bits;
+        ds_->mSmImageInfo.resolution = resolution;
+    }
+    // The page in the scan module's memory.
+    void pageInMemory(Bytes& page) {
+        ds_->mDataTransMode = 3;
+        ds_->mPointerPath = page.data();
+        ds_->mSmImageInfo.size = page.size();
+    }
+    // The page in the scan module's page file.
+    std::string pageInFile(const Bytes& page) {
+        const std::string path = temp() + "page.raw";
+        smtest::writeFile(path, page);
+        ds_->mDataTransMode = 2;
+        ds_->mFilePathStr = path;
+        ds_->mSmImageInfo.size = page.size();
+        return path;
+    }
+    std::vector<std::string> tmpFiles() const {
+        std::vector<std::string> names;
+        for (const std::string& folder : {prefs(), temp()})
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().rfind("TMP_", 0) == 0) names.push_back(e.path().string());
+        return names;
+    }
+    std::int32_t deviceError() { return ds_->mDeviceError; }
+    // Ends the page; the page memory is the test's, not the scan module's.
+    void endPage() {
+        ds_->mPointerPath = nullptr;
+        ds_->dsEndScan(1);
+    }
+
+    smtest::ScratchFolder dir_;
+    std::optional<std::string> savedHome_;
+    std::shared_ptr<Provider> provider_;
+    std::unique_ptr<QLTWAIN_KV582N_180100> ds_;
+};
+
+struct HandleGuard {
+    Handle h = nullptr;
+    ~HandleGuard() { DisposeHandle(h); }
+};
+
+// ---- Native transfer ----
+
+TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
+    struct Case {
+        std::int32_t samples, bits, width, height, resolution;
+        bool file;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 77, 40, 300, false},
+        {1, 8, 251, 30, 150, false},
+        {3, 8, 61, 20, 600, false},
+        {3, 8, 300, 12, 300, true},
+        {1, 1, 2550, 3, 300, true},
+    };
+    unsigned seed = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.samples * c.bits
+                                        << (c.file ? " from a page file" : " from page memory"));
+        ds().mCurrentState = 60;
+        ds().mIsTransferReady = 1;
+        describe(c.samples, c.bits, c.width, c.height, c.resolution);
+        Bytes page = smtest::randomBytes(rowBytes(c.width, c.samples * c.bits) * static_cast<std::size_t>(c.height), seed++);
+        if (c.file)
+            pageInFile(page);
+        else
+            pageInMemory(page);
+        HandleGuard picture;
+        ASSERT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &picture.h), TWRC_XFERDONE);
+        EXPECT_EQ(ds().mCurrentState, 70);
+        EXPECT_EQ(ds().mIsTransferReady, 0);
+        ASSERT_NE(picture.h, nullptr);
+        EXPECT_EQ(ds().mPictureHdl, nullptr);
+        pict::Page decoded;
+        ASSERT_EQ(pict::DecodePict(reinterpret_cast<const std::uint8_t*>(*picture.h),
+                                   static_cast<std::size_t>(GetHandleSize(picture.h)), decoded),
+                  "");
+        EXPECT_EQ(decoded.width, c.width);
+        EXPECT_EQ(decoded.height, c.height);
+        EXPECT_EQ(decoded.bitsPerPixel, c.samples * c.bits);
+        EXPECT_EQ(decoded.resolutionX, c.resolution);
+        EXPECT_TRUE(decoded.pixels == page);
+        EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
+        endPage();  // releases the copy (and with it the page file)
+    }
+}
+
+TEST_F(Transfers, NativeFrameIsThePageAtSeventyTwoDpi) {
+    describe(1, 1, 5100, 7014, 600);
+    Bytes page(rowBytes(5100, 1) * 7014, 0xA5);
+    pageInMemory(page);
+    HandleGuard picture;
+    ASSERT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &picture.h), TWRC_XFERDONE);
+    ASSERT_GE(GetHandleSize(picture.h), 10);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(*picture.h);
+    EXPECT_EQ((b[0] << 8) | b[1], (GetHandleSize(picture.h)) & 0xFFFF);  // picSize
+    EXPECT_EQ((b[2] << 8) | b[3], 0);
+    EXPECT_EQ((b[4] << 8) | b[5], 0);
+    EXPECT_EQ((b[6] << 8) | b[7], 841);
+    EXPECT_EQ((b[8] << 8) | b[9], 612);
+}
+
+TEST_F(Transfers, NativePagesNoPictureCanHoldEndWithNothing32100) {
+    struct Case {
+        const char* name;
+        std::int32_t samples, bits, width, height, resolution;
+        const char* host;
+    };
+    const std::vector<Case> cases = {
+        {"16-bit gray", 1, 16, 20, 10, 300, "Generic"},
+        {"48-bit colour", 3, 16, 20, 10, 300, "Generic"},
+        {"question-9 host", 1, 8, 20, 10, 300, "Microsoft"},
+        {"frame wider than 16 bits", 1, 8, 8000, 2, 17, "Generic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds().mCurrentState = 60;
+        ds().mIsTransferReady = 1;
+        ds().mDeviceError = 0;
+        setHost(c.host);
+        describe(c.samples, c.bits, c.width, c.height, c.resolution);
+        Bytes page(rowBytes(c.width, c.samples * c.bits) * static_cast<std::size_t>(c.height), 1);
+        pageInMemory(page);
+        Handle h = reinterpret_cast<Handle>(&page);  // must be cleared
+        EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &h), TWRC_FAILURE);
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(deviceError(), 32100);
+        EXPECT_EQ(ds().mCurrentState, 60);
+        EXPECT_EQ(ds().mIsTransferReady, 0);
+        EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(Transfers, NativeWithoutAReadyPageLeavesTheHandleAlone) {
+    ds().mIsTransferReady = 0;
+    int sentinel = 0;
+    Handle h = reinterpret_cast<Handle>(&sentinel);
+    EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &h), TWRC_SUCCESS);
+    EXPECT_EQ(h, reinterpret_cast<Handle>(&sentinel));
+    EXPECT_EQ(ds().mCurrentState, 60);
+    EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_SET, &h), TWRC_FAILURE);
+    EXPECT_EQ(ds().getConditionCode(), TWCC_BADPROTOCOL);
+    ds().mCurrentState = 70;
+    EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &h), TWRC_FAILURE);
+    EXPECT_EQ(ds().getConditionCode(), TWCC_SEQERROR);
+}
+
+TEST_F(Transfers, NativeCancelAtEveryStepFreesThePictureAndLeavesNoFile) {
+    for (const std::int16_t percent : {83, 88, 93, 98, 100}) {
+        for (const std::int16_t mode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << percent << "% " << (mode ? "feeder" : "platen"));
+            ds().mCurrentState = 60;
+            ds().mIsTransferReady = 1;
+            ds().mDeviceError = 0;
+            ds().mPostCancelScan = 0;
+            ds().mScanningMode = mode;
+            const auto progress = cancelAt(percent);
+            describe(1, 8, 40, 10, 300);
+            Bytes page = smtest::randomBytes(400, static_cast<unsigned>(percent));
+            pageInMemory(page);
+            HandleGuard picture;
+            EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &picture.h), TWRC_CANCEL);
+            EXPECT_EQ(picture.h, nullptr);
+            EXPECT_EQ(ds().mPictureHdl, nullptr);
+            // The feeder's cancel is reported as the cancelled message.
+            EXPECT_EQ(deviceError(), mode ? 1231 : 10002);
+            EXPECT_EQ(ds().mCurrentState, 60);
+            ASSERT_FALSE(progress->shown.empty());
+            EXPECT_EQ(progress->shown.back(), percent);
+            EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
+        }
+    }
+}
+
+// ---- Scan-result copy of a memory transfer ----
+
+class ResultWatch {
+public:
+    ResultWatch(const void* sender) {
+        ns::NotificationCenter::defaultCenter().addObserver(this, "addScanResultImagePost", sender,
+                                                            [this](const ns::Notification& n) { posts.push_back(n); });
+    }
+    ~ResultWatch() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+    std::vector<ns::Notification> posts;
+};
+
+TEST_F(Transfers, MemoryTransferSendsTheResultWindowTheWholePageAndNoRowsWhenInverted) {
+    for (const bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "plain");
+        ds().mCurrentState = 60;
+        ds().mIsTransferReady = 1;
+        ds().mRowsTransfered = 0;
+        ds().mIsFinalLine = 0;  // as the page start sets it
+        ds().mNeedResultWindow = 1;
+        ds().mPixelFlavor = inverted ? TWPF_VANILLA : TWPF_CHOCOLATE;
+        describe(1, 8, 30, 7, 300);
+        Bytes page = smtest::randomBytes(210, 8);
+        pageInMemory(page);
+        ResultWatch watch(&ds());
+        Bytes host(100);
+        TW_IMAGEMEMXFER xfer{};
+        xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+        xfer.Memory.Length = static_cast<TW_UINT32>(host.size());
+        xfer.Memory.TheMem = host.data();
+        TW_UINT16 rc = TWRC_SUCCESS;
+        for (int strip = 0; strip < 10 && rc == TWRC_SUCCESS; ++strip) rc = ds().imageMemXfer(nullptr, MSG_GET, &xfer);
+        ASSERT_EQ(rc, TWRC_XFERDONE);
+        ASSERT_EQ(watch.posts.size(), 1u);
+        const cf::Dictionary& info = watch.posts[0].userInfo;
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info.get("fileErase").intValue(), 1);
+        const std::string path = info.get("filePath").stringValue();
+        EXPECT_EQ(path.rfind(prefs() + "TMP_", 0), 0u) << path;
+        std::unique_ptr<smBITMAP_5> copy;
+        ASSERT_EQ(LoadTiff(path, copy, ""), 0);
+        const Bytes rows = smtest::readRows(*copy);
+        ASSERT_TRUE(ds().myBitmap);
+        EXPECT_EQ(ds().myBitmap->writeLines, inverted ? 0 : 7);
+        if (!inverted) {
+            EXPECT_TRUE(rows == page);
+        } else {
+            EXPECT_TRUE(rows == Bytes(page.size(), 0)) << "a copy that received no rows is blank";
+        }
+        fs::remove(path);
+        endPage();
+    }
+}
+
+// ---- File transfer ----
+
+int gRenameAnswer = 0;
+int scriptedRename(const char* from, const char* to) {
+    if (gRenameAnswer == 0) return std::rename(from, to) == 0 ? 0 : errno;
+    return gRenameAnswer;
+}
+
+class RenameScript {
+public:
+    explicit RenameScript(int answer) {
+        gRenameAnswer = answer;
+        previous_ = DSSetRenameFunction(&scriptedRename);
+    }
+    ~RenameScript() { DSSetRenameFunction(previous_); }
+
+private:
+    DSRenameFunction previous_ = nullptr;
+};
+
+TEST_F(Transfers, FileTransferMovesThePageFileToTheHostsName) {
+    for (const int answer : {0, EXDEV}) {
+        SCOPED_TRACE(answer ? "another file system" : "same file system");
+        const RenameScript script(answer);
+        setHost("DravensholmeYX");
+        ds().mIsOrgFileTransfer = 2;
+        ds().mCurrentState = 60;
+        ds().mIsTransferReady = 1;
+        const Bytes blocks = smtest::randomBytes(5000, 3);
+        const std::string pageFile = pageInFile(blocks);
+        fs::create_directories(dir_.path() + "host");
+        ds().mFileCurFullPathStr = dir_.path() + "host/page.jpg";
+        smtest::writeFile(ds().mFileCurFullPathStr, Bytes(10, 1));  // an old file of the host's
+        EXPECT_EQ(ds().imageFileXfer(nullptr, MSG_GET, nullptr), TWRC_XFERDONE);
+        EXPECT_EQ(ds().mCurrentState, 70);
+        EXPECT_EQ(ds().mIsTransferReady, 0);
+        EXPECT_TRUE(smtest::readFile(ds().mFileCurFullPathStr) == blocks);
+        EXPECT_FALSE(smtest::exists(pageFile));
+        EXPECT_EQ(fs::directory_iterator(dir_.path() + "host") == fs::directory_iterator(), false);
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path() + "host")) ++files;
+        EXPECT_EQ(files, 1u) << "no temporary file beside the target";
+    }
+}
+
+TEST_F(Transfers, AFailedMoveIsAFailureAndKeepsTheHostsOldFile) {
+    struct Case {
+        const char* name;
+        int answer;
+        bool removeSource;
+    };
+    const std::vector<Case> cases = {
+        {"rename refused", EACCES, false},
+        {"copy across file systems of a page file that is gone", EXDEV, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenameScript script(c.answer);
+        ds().mIsOrgFileTransfer = 2;
+        ds().mCurrentState = 60;
+        ds().mIsTransferReady = 1;
+        const std::string pageFile = pageInFile(Bytes(100, 7));
+        if (c.removeSource) fs::remove(pageFile);
+        fs::create_directories(dir_.path() + "host");
+        ds().mFileCurFullPathStr = dir_.path() + "host/page.jpg";
+        const Bytes old(10, 1);
+        smtest::writeFile(ds().mFileCurFullPathStr, old);
+        EXPECT_EQ(ds().imageFileXfer(nullptr, MSG_GET, nullptr), TWRC_FAILURE);
+        EXPECT_EQ(ds().getConditionCode(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(ds().mCurrentState, 60);
+        EXPECT_EQ(ds().mIsTransferReady, 0);
+        EXPECT_TRUE(smtest::readFile(ds().mFileCurFullPathStr) == old);
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path() + "host")) ++files;
+        EXPECT_EQ(files, 1u);
+    }
+}
+
+TEST_F(Transfers, FileTransferOfAnyOtherHostTransfersNothing) {
+    ds().mIsOrgFileTransfer = 0;
+    const std::string pageFile = pageInFile(Bytes(100, 7));
+    ds().mFileCurFullPathStr = dir_.path() + "page.jpg";
+    EXPECT_EQ(ds().imageFileXfer(nullptr, MSG_GET, nullptr), TWRC_SUCCESS);
+    EXPECT_EQ(ds().mCurrentState, 60);
+    EXPECT_TRUE(smtest::exists(pageFile));
+    EXPECT_FALSE(smtest::exists(ds().mFileCurFullPathStr));
+}
+
+}  // namespace
