@@ -31,15 +31,6 @@ void ScanInterface_5::NC_GetSilentSetting(const ns::Notification&) {}
 void ScanInterface_5::NC_SetAutoPowerOffSetting(const ns::Notification&) {}
 void ScanInterface_5::NC_GetAutoPowerOffSetting(const ns::Notification&) {}
 
-// ---- filter plug-ins of the film, crop and geometry stages: a present entry cannot be started yet ----
-std::int32_t ScanInterface_5::startMC(std::int32_t) { return kSMErrorStartUp; }
-std::int32_t ScanInterface_5::startCAPS(std::int32_t) { return kSMErrorStartUp; }
-std::int32_t ScanInterface_5::startMC2P() { return kSMErrorStartUp; }
-std::int32_t ScanInterface_5::startTDG(std::int32_t) { return kSMErrorStartUp; }
-// Without the infrared and rotation adapters there is nothing to cancel in those stages.
-void ScanInterface_5::IR_cancel(void*) {}
-void ScanInterface_5::rotate_cancel(void*) {}
-
 // ---- automatic tone, per-crop bitmaps and crop search, as the chain set-ups call them ----
 // Without a tone plug-in there is no table and no automatic-gamma stage; the document type is 0;
 // the gutter-shadow gamma is 1.0; the per-crop bitmaps are not made.

@@ -1,6 +1,8 @@
-// ScanInterface_5: the start steps of the tone and colour plug-ins, run once per start-up when
-// their entries are present.
+// ScanInterface_5: the start steps of the filter plug-ins, run once per start-up when their entries
+// are present, and the cancel hooks of the stages that run long.
+#include "scan_module/adapters/crop_adapters.h"
 #include "scan_module/adapters/gamma_adapters.h"
+#include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/session/scan_interface.h"
 
@@ -15,3 +17,23 @@ std::int32_t ScanInterface_5::startAG(std::int32_t version) {
 }
 
 std::int32_t ScanInterface_5::startKTFSHLIB() { return ::startKTFSHLIB(spam ? spam->KTFSHLIB.get() : nullptr); }
+
+std::int32_t ScanInterface_5::startMC(std::int32_t version) { return ::startMC(spam ? spam->MC.get() : nullptr, version); }
+
+std::int32_t ScanInterface_5::startCAPS(std::int32_t version) {
+    return ::startCAPS(spam ? spam->CAPS.get() : nullptr, version);
+}
+
+std::int32_t ScanInterface_5::startMC2P() { return ::startMC2P(spam ? spam->MC2P.get() : nullptr); }
+
+std::int32_t ScanInterface_5::startTDG(std::int32_t version) {
+    return ::startTDG(spam ? spam->TDG.get() : nullptr, version);
+}
+
+void ScanInterface_5::IR_cancel(void* work) {
+    if (work) ::IR_cancel(work);
+}
+
+void ScanInterface_5::rotate_cancel(void* work) {
+    if (work) ::rotate_cancel(work);
+}

@@ -20,6 +20,10 @@ TEST(AdapterStarts, PresentEntriesLoadTheirFilesAndAMissingOneFailsTheStart) {
     const Row rows[] = {{"RACS", 0, "racs.dat", "RACS"},
                         {"KTFSHLIB", 0, "ktf.dat", "KTF!"},
                         {"AG", 0, "ag.dat", "AGPARAMS"},  // the fake logs 8 bytes of it
+                        {"MC", 0, "mc.dat", "MCPA"},      // version 2
+                        {"CAPS", 0, "caps.dat", "CAPS"},  // version 3
+                        {"MC2P", 0, "mc2p.dat", "MC2P"},
+                        {"TDG", 0, "tdg.dat", "TDGP"},
                         {"FILTER", 0, "filter-7x7.plist", nullptr}};
     for (const Row& row : rows) {
         for (bool present : {true, false}) {

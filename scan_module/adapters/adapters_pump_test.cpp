@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scan_module/adapters/testing/adapter_test_support.h"
+#include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/chain/stage_filters.h"
 #include "scan_module/session/scan_interface.h"
@@ -73,5 +74,52 @@ TEST_F(AdaptersInThePump, BacklightAndHueAfterTheFusedTone) {
     EXPECT_EQ(calls("HSL").size(), 2u + kH) << "initialise, a call per line, terminate";
     EXPECT_EQ(m.divurWork, nullptr) << "the pump ends the chain";
     EXPECT_EQ(m.hslWork, nullptr);
+    m.Terminate();
+}
+
+// The scaling stage's doubled lines and the rotation after it, through the module's own table: the
+// rotated page holds the scaled page turned a quarter.
+TEST_F(AdaptersInThePump, ScalingThenRotation) {
+    constexpr std::int32_t w = 6, h = 4;
+    sm_testing::TempFolder tmp;
+    ScanInterface_5 m;
+    m.Initialize(nullptr);
+    m.spam = std::make_unique<SPAM>();
+    m.ActionMode = 2;
+    auto zoom = fake_filters::load("ZOOM");
+    auto rotate = fake_filters::load("ROTATE");
+    QLGIP_struct gip = descriptor(w, h, 3, 8);
+    QLGIPResizeOption size{2 * w, 2 * h};
+    gip.optionType = kQLGIPResize;
+    gip.options = &size;
+    ASSERT_EQ(m.stage_adapters.resize_initialze2(&m.resizeWork, zoom.get(), &gip), 0);
+    QLGIP_struct turned = descriptor(2 * w, 2 * h, 3, 8);
+    std::string paths[4];
+    QLGIPRotateOption turn;
+    turn.rotation = 1;
+    for (int i = 0; i < 4; ++i) {
+        paths[i] = tmp / ("r" + std::to_string(i));
+        turn.path[i] = paths[i].c_str();
+    }
+    turned.optionType = kQLGIPRotate;
+    turned.options = &turn;
+    ASSERT_EQ(m.stage_adapters.rotate_initialze(&m.rotateWork, rotate.get(), &turned), 0);
+
+    auto from = std::make_shared<smBITMAP_5>(), to = std::make_shared<smBITMAP_5>();
+    ASSERT_EQ(from->CreateSMBitmap(0, 1, w, h, 3, 8, 300, 300, ""), 0);
+    ASSERT_EQ(to->CreateSMBitmap(0, 1, 2 * h, 2 * w, 3, 8, 300, 300, ""), 0);
+    for (std::int64_t i = 0; i < from->GetBitmapSize(); ++i) from->GetBitmapPointer()[i] = static_cast<std::uint8_t>(i);
+    ASSERT_EQ(m.ScanAndGo(h, from, to, static_cast<std::int32_t>(2 * w * 3), 0, 0, 0), 0);
+    // Output row r, column c is scaled pixel (2w - 1 - r, c), that is source pixel ((2w - 1 - r) / 2, c / 2).
+    for (std::int32_t r = 0; r < 2 * w; ++r)
+        for (std::int32_t c = 0; c < 2 * h; ++c)
+            for (int s = 0; s < 3; ++s) {
+                const std::int32_t sx = (2 * w - 1 - r) / 2, sy = c / 2;
+                ASSERT_EQ(to->GetBitmapPointer()[r * to->lineBytes + c * 3 + s],
+                          from->GetBitmapPointer()[sy * from->lineBytes + sx * 3 + s])
+                    << "row " << r << " column " << c;
+            }
+    EXPECT_EQ(m.resizeWork, nullptr);
+    EXPECT_EQ(m.rotateWork, nullptr);
     m.Terminate();
 }

@@ -1,6 +1,7 @@
 #include "scan_module/chain/stage_adapters.h"
 
 #include "scan_module/adapters/gamma_adapters.h"
+#include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/adapters/ruze_adapter.h"
 #include "scan_module/adapters/tone_adapters.h"
 
@@ -58,6 +59,46 @@ SMStageAdapters SMDefaultStageAdapters() {
     table.ausm_set_line = ausm_set_line;
     table.ausm_get_line = ausm_get_line;
     table.ausm_terminate = ausm_terminate;
+
+    table.Tiva_initialze = Tiva_initialze;
+    table.Tiva_set_line = Tiva_set_line;
+    table.Tiva_get_line = Tiva_get_line;
+    table.Tiva_teminate = Tiva_teminate;
+
+    table.IR_initialze = IR_initialze;
+    table.IR_set_line = IR_set_line;
+    table.IR_get_line = IR_get_line;
+    table.IR_terminate = IR_terminate;
+
+    table.SIR_initialze = SIR_initialze;
+    table.SIR_set_line = SIR_set_line;
+    table.SIR_get_line = SIR_get_line;
+    table.SIR_terminate = SIR_terminate;
+
+    table.moire_initialize = moire_initialize;
+    table.moire_set_line = moire_set_line;
+    table.moire_get_line = moire_get_line;
+    table.moire_terminate = moire_terminate;
+
+    table.resize_initialze2 = resize_initialze2;
+    table.resize_set_line = resize_set_line;
+    table.resize_get_line = resize_get_line;
+    table.resize_teminate = resize_teminate;
+
+    table.af_document_initialize = af_document_initialize;
+    table.af_document_set_line = af_document_set_line;
+    table.af_document_get_line = af_document_get_line;
+    table.af_document_terminate = af_document_terminate;
+
+    table.af_photo_initialize = af_photo_initialize;
+    table.af_photo_set_line = af_photo_set_line;
+    table.af_photo_get_line = af_photo_get_line;
+    table.af_photo_terminate = af_photo_terminate;
+
+    table.rotate_initialze = rotate_initialze;
+    table.rotate_set_line = rotate_set_line;
+    table.rotate_get_line = rotate_get_line;
+    table.rotate_terminate = rotate_terminate;
     return table;
 }
 

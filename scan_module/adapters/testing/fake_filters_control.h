@@ -1,5 +1,5 @@
 // The control block of the fake filter plug-ins (FakeFilters.plugin): one bundle with one factory per
-// plug-in kind that the tone, colour, gamma and gutter-shadow adapters call. Each fake logs its calls
+// plug-in kind that the adapters call. Each fake logs its calls
 // with copies of their argument records and answers from the script. Tests reach the block with
 // fake_filters::control() (fake_filters_access.h); every member is guarded by `lock`.
 #pragma once
@@ -41,6 +41,35 @@ inline constexpr Kind kKinds[] = {
     {"RACS", "14EFCAEA-A9E4-46C1-8A4B-35A4D1562ADB", {"F4854964-0AE8-4F40-A7FD-85C613E51DF7"}},
     {"RUZE", "32632353-5A2C-49A3-AE7E-4CB4B13E2836", {"AC6392A9-A4DB-4AB5-8F60-8CFC070FC53D"}},
     {"ZOOM", "6E61619A-26E9-4DFE-83F7-7C660FC14A58", {"35E3BBA8-7209-4C26-B0A8-DEFB40FB87E7"}},
+    {"IR", "254EA6E5-9793-4492-890D-6E4558BF13C6", {"CFBF62C6-62B3-4F44-AA0F-732BC853015A"}},
+    {"SIR", "97085C48-D5E5-4A7C-B7DD-07248D5467CE",
+     {"BBB9153D-4398-443A-95EC-22B0F42738D3", "B184E238-0873-4CB3-8A4B-314262595E78",
+      "4E433807-90A8-43B7-BC02-65141BE2C9E8"}},
+    {"TIVA", "03A0779B-9ED1-43E3-98C2-9CC8A81E7DB9",
+     {"130C109E-8524-42E2-88E4-29DF5EA08887", "2EDDE03B-FDB3-4A86-A1A3-57065AD4A55A",
+      "F9D68494-2B03-4000-82B9-D592C925FE91"}},
+    {"MOIRE", "CA7FE59E-55C0-4C13-8899-04BF289EF80B", {"B1FAC255-8DF4-4042-B66A-6795D6C22CBF"}},
+    // MC: versions 2, 3 and 1.
+    {"MC", "FAD5A099-B037-492A-9334-03AE477B631A",
+     {"FB71D62E-D778-4179-8B1C-4448C59170FF", "9C74C661-1AF6-40B8-AB07-01888E9710EE",
+      "4DC94C69-1611-403E-B87E-7F627A19E897"}},
+    // MC2P: versions 2 and 1.
+    {"MC2P", "49B31DFC-4C98-4A8A-8C5C-647C0DE2F75F",
+     {"1229C9FC-5234-4FE5-9887-B11F4249CADA", "CA30A754-D6CE-4FC5-B82E-F444425F6299"}},
+    {"DDT", "3204B31C-5DFC-4651-90DD-E3CB639374E4", {"BD2F4AC7-7999-42DF-9227-498203A2EF1E"}},
+    {"NBS", "413DEBEA-80D5-40D6-9F96-C488B5AA0A89", {"15E3A6BF-5D23-4366-B9D8-1041258EE1CB"}},
+    // CAPS: versions 3, 2 and 1.
+    {"CAPS", "18F8006F-2A3C-4E5C-BAE3-0062483F76E9",
+     {"495D53A7-F7FE-444C-8810-C3AA9AD69D9F", "5FB9665B-8E71-48EA-ABFF-7581865E8087",
+      "01B171CF-96FD-4E91-B595-5A737B2E97A1"}},
+    {"FCK", "AEA3403F-7B18-479D-B50D-875752AC7FFC", {"E8B13162-7904-49A4-A4CF-4FEBD3835D0E"}},
+    // ROTATE: versions 2 and 1.
+    {"ROTATE", "FD05C943-39B3-4CDC-9922-2C86D0D2F72B",
+     {"5D091A2E-0B2F-4026-AE40-610E92C18DE9", "64041F6D-5836-4850-A175-6DAF8C3BCDCF"}},
+    {"TDG", "024B3695-F358-4FC3-9043-FCAC2AAB9E5D", {"60A0C06C-6AC1-434B-A8D8-5355AAE4B7AE"}},
+    {"FDP", "3C60A28C-61EA-4381-AE23-76295120E07F", {"98E5E58D-D866-4B2C-BB3E-7E98C8A7BA92"}},
+    {"VXM", "748226FF-F8A3-4B81-BDD8-75139A2618A4", {"D9718EA0-EA9A-489C-AE66-6DA3F54350A0"}},
+    {"JLB", "85D7C96D-2C8B-410C-BCDE-72554D7610DC", {"716CD09E-C640-4F53-9264-68208895654E"}},
 };
 
 // One call: the kind, the table operation, its integer arguments in order and copies of the records
@@ -74,6 +103,33 @@ struct Control {
     // STAD: the colour-masking matrix (3 rows of 9).
     std::array<double, 27> matrix{};
 
+    // ---- film, crop, geometry and automatic-correction kinds ----
+    // IR rewrites the colour file in place and SIR the TIFF's pixels, each byte inverted.
+    // TIVA: the band height it answers; the line count it reports after a line (-1: what it holds).
+    std::int32_t tivaBand = 4;
+    std::int32_t tivaReport = -1;
+    // MOIRE: lines it holds before it gives a band.
+    std::int32_t moireBand = 4;
+    // MC: the raw result the search writes (at most 900 bytes; the version-1 fake writes it as it is).
+    std::vector<std::uint8_t> mcResult;
+    // MC2P: the crop count its check writes (-1 leaves it).
+    std::int32_t mc2pCount = -1;
+    std::uint32_t ddtFlags = 0;
+    // NBS: the regions it finds {x, y, width, height, kind}; the count it writes (-1: theirs).
+    std::vector<std::array<std::uint16_t, 5>> nbsRegions;
+    std::int32_t nbsCount = -1;
+    // CAPS: the frames it finds (ten values each) and the count it writes (-1: theirs); FCK's
+    // answers, frame by frame (0 passes; 0 once they are used up).
+    std::vector<std::array<std::uint16_t, 10>> capsFrames;
+    std::int32_t capsCount = -1;
+    std::deque<std::int32_t> fckResults;
+    // ROTATE: lines per band.
+    std::int32_t rotateBand = 3;
+    // VXM and FDP: the faces they report once they have run.
+    std::int32_t faces = 2;
+    // JLB: its judgements in turn (1 landscape, 0 portrait, negative undecided).
+    std::deque<std::int32_t> jlbAnswers;
+
     void reset() {
         calls.clear();
         results.clear();
@@ -83,12 +139,27 @@ struct Control {
         documentType = 0x2000;
         channels = 3;
         matrix = {};
+        tivaBand = 4;
+        tivaReport = -1;
+        moireBand = 4;
+        mcResult.clear();
+        mc2pCount = -1;
+        ddtFlags = 0;
+        nbsRegions.clear();
+        nbsCount = -1;
+        capsFrames.clear();
+        capsCount = -1;
+        fckResults.clear();
+        rotateBand = 3;
+        faces = 2;
+        jlbAnswers.clear();
     }
 };
 
 // The fakes' transforms, for the tests to predict: in-place and held-back stages invert every byte;
 // HSL adds its three adjustments to R, G and B (clamped); KTFSHLIB swaps R and B; RACS's table entry
-// i is i ^ 0x5A5A; STAD's table plane c, entry i, of operation op is (op * 1000 + c * 100 + i) & 0xFFFF.
+// i is i ^ 0x5A5A; TIVA, MOIRE, TDG, VXM and FDP invert the bytes of the lines they give back; MC's
+// cut-out is the crop's bounding box; ROTATE turns like referenceRotate; STAD's table plane c, entry i, of operation op is (op * 1000 + c * 100 + i) & 0xFFFF.
 inline std::uint16_t racsEntry(std::uint32_t i) { return static_cast<std::uint16_t>(i ^ 0x5A5A); }
 inline std::uint16_t stadEntry(int op, int plane, std::uint32_t i) {
     return static_cast<std::uint16_t>((op * 1000 + plane * 100 + i) & 0xFFFF);
