@@ -70,6 +70,7 @@ int32_t ql_sim_describe(const char* setting, QlSimIdentity* identity) {
         identity->vendorId = QL_USB_VENDOR_ID;
         identity->productId = model->productId;
         identity->highSpeed = parsed.highSpeed ? 1 : 0;
+        identity->devices = static_cast<uint8_t>(parsed.devices);
         return QL_SIM_OK;
     } catch (...) {
         return QL_SIM_BAD_ARGUMENT;

@@ -39,6 +39,7 @@ typedef struct QlSimIdentity {
     uint16_t vendorId;
     uint16_t productId;
     uint8_t highSpeed;  /* 1 high speed, 0 full speed */
+    uint8_t devices;    /* scanners of the model on the bus ("devices=", 1 or 2) */
 } QlSimIdentity;
 
 typedef struct QlSimState {

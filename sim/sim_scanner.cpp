@@ -99,6 +99,7 @@ Scanner::Scanner(const Model& model, Setting setting) : model_(model), setting_(
     if (!setting_.logPath.empty()) logFile_ = std::fopen(setting_.logPath.c_str(), "a");
     std::lock_guard lock(mutex_);
     logLine("open " + std::string(model_.name));
+    queueInterrupts();
 }
 
 Scanner::~Scanner() {
@@ -215,25 +216,33 @@ std::int32_t Scanner::bulkIn(std::uint8_t* buffer, std::uint32_t capacity, std::
     }
     if (cut_) return QL_SIM_NO_DEVICE;
     if (closing_ || aborts_[QL_SIM_EP_BULK_IN] != generation) return QL_SIM_ABORTED;
-    const std::size_t n = std::min<std::size_t>(capacity, pending_.size());
+    const std::size_t n = std::min<std::size_t>({capacity, pending_.size(), pieceLimit_ ? pieceLimit_ : pending_.size()});
     std::copy_n(pending_.begin(), n, buffer);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
     *received = static_cast<std::uint32_t>(n);
     return QL_SIM_OK;
 }
 
-std::int32_t Scanner::interruptIn(std::uint8_t*, std::uint32_t, std::uint32_t* received) {
+std::int32_t Scanner::interruptIn(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* received) {
     std::unique_lock lock(mutex_);
     *received = 0;
     if (cut_) return QL_SIM_NO_DEVICE;
     const std::uint64_t generation = aborts_[QL_SIM_EP_INTERRUPT_IN];
-    // This version has no push buttons: the read waits until it is ended.
+    // A read waits for the next scripted record, or until it is ended.
     ++waiting_;
     ns::currentClock().waitFor(changed_, lock, ns::Clock::kForever, [&] {
-        return closing_ || cut_ || aborts_[QL_SIM_EP_INTERRUPT_IN] != generation;
+        return closing_ || cut_ || aborts_[QL_SIM_EP_INTERRUPT_IN] != generation || !interrupts_.empty();
     });
     --waiting_;
-    return cut_ ? QL_SIM_NO_DEVICE : QL_SIM_ABORTED;
+    if (cut_) return QL_SIM_NO_DEVICE;
+    if (closing_ || aborts_[QL_SIM_EP_INTERRUPT_IN] != generation) return QL_SIM_ABORTED;
+    const Bytes record = std::move(interrupts_.front());
+    interrupts_.pop_front();
+    const std::size_t n = std::min<std::size_t>(capacity, record.size());
+    std::copy_n(record.begin(), n, buffer);
+    *received = static_cast<std::uint32_t>(n);
+    logLine("< interrupt " + hex(record.data(), record.size()));
+    return QL_SIM_OK;
 }
 
 void Scanner::abort(std::uint8_t endpoint) {
@@ -266,6 +275,7 @@ std::int32_t Scanner::controlIn(std::uint8_t requestType, std::uint8_t request, 
 void Scanner::addFaults(const std::vector<Fault>& faults) {
     std::lock_guard lock(mutex_);
     setting_.faults.insert(setting_.faults.end(), faults.begin(), faults.end());
+    queueInterrupts();
 }
 
 QlSimState Scanner::state() {
@@ -326,6 +336,7 @@ Scanner::Bytes Scanner::header(std::uint16_t word, std::uint8_t reason) const {
 void Scanner::reply(Bytes bytes) {
     if (!pending_.empty()) logLine("! dropped " + std::to_string(pending_.size()) + " unread reply bytes");
     pending_ = std::move(bytes);
+    pieceLimit_ = 0;
     changed_.notify_all();
 }
 
@@ -371,6 +382,8 @@ void Scanner::answerCommand(const Bytes& command) {
     const Fault* shortened = takeFault(FaultKind::Short, opcode);
     const std::uint32_t shortLength = shortened ? shortened->length : 0;
 
+    if (opcode == 0xD4 || opcode == 0xD9) return answerRawData(command);
+
     if (c.data == Data::Write) {
         std::uint8_t sum = 0;
         for (std::size_t i = model_.checksumStart; i < command.size(); ++i) sum = static_cast<std::uint8_t>(sum + command[i]);
@@ -389,6 +402,11 @@ void Scanner::answerCommand(const Bytes& command) {
     case 0xDF:
         std::copy_n(command.begin() + 16, 3, hostError_);
         break;
+    case 0xEB:
+        // The clock text, for tests that check what the host sent.
+        logLine("  clock " + std::string(reinterpret_cast<const char*>(&command[16]),
+                                         strnlen(reinterpret_cast<const char*>(&command[16]), 19)));
+        break;
     case 0xEC:
         d[0] = 0;  // no button pressed
         break;
@@ -396,6 +414,13 @@ void Scanner::answerCommand(const Bytes& command) {
         reserved_ = false;
         releaseFlag_ = command[6];
         modeShifted_ = false;
+        break;
+    case 0xF6:
+        std::copy_n(command.begin() + 16, 16, setting_.deviceSettings);
+        logLine("  data " + hex(command.data() + 16, 16));
+        break;
+    case 0xF7:
+        std::copy_n(setting_.deviceSettings, 16, d);
         break;
     case 0xFF:
         d[0] = 0x70;

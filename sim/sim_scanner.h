@@ -10,12 +10,16 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/ql_sim.h"
+#include "sim/sim_raw_data.h"
 #include "sim/sim_model.h"
 #include "sim/sim_setting.h"
 
@@ -64,6 +68,10 @@ private:
     // The scan set-up commands (sim_scan_setup.cpp); `d` is the reply's data area.
     enum class SetupAnswer { NotMine, Answered, Refused };
     SetupAnswer answerScanSetup(const Bytes& command, std::uint8_t* d);
+    // The start (0xD9) and read (0xD4) commands of the image side (sim_raw_data.cpp).
+    void answerRawData(const Bytes& command);
+    // Interrupt items of the faults into interrupts_ (sim_interrupts.cpp).
+    void queueInterrupts();
 
     const Model& model_;
     Setting setting_;
@@ -96,6 +104,11 @@ private:
     std::uint32_t waiting_ = 0;  // reads waiting now
     std::string log_;
     ScanSetupState setup_;
+    std::optional<Image> image_;
+    std::unique_ptr<RawPage> page_;
+    std::uint32_t emptyLeft_ = 0;   // empty read replies before the next data chunk
+    std::uint32_t pieceLimit_ = 0;  // the reply is read in pieces of this size (0: whole)
+    std::deque<Bytes> interrupts_;  // interrupt records not yet read
 };
 
 }  // namespace sim

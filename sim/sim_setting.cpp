@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "sim/sim_interrupts.h"
 
 namespace sim {
 
@@ -109,6 +112,21 @@ bool parseFault(std::string_view item, Fault& f, std::string& error) {
                 return fail(error, where + "the operation is StartJob, EndJob or ModeShift");
             }
         }
+    } else if (name == "press") {
+        f.kind = FaultKind::Press;
+        const auto code = arg(1, 0xFFFF);
+        const auto count = a.size() > 2 ? arg(2, 0xFFFF) : std::optional<std::uint32_t>(1);
+        if (!arity(1, 2) || !code || !count) return fail(error, where + "press:CODE[:COUNT]");
+        f.word = static_cast<std::uint16_t>(*code);
+        f.count = *count;
+    } else if (name == "record") {
+        f.kind = FaultKind::Record;
+        auto bytes = arity(1, 1) ? parseHexRecord(a[1]) : std::nullopt;
+        if (!bytes) return fail(error, where + "record:HEX, 1 to 256 bytes as pairs of hex digits");
+        f.record = std::move(*bytes);
+    } else if (name == "timereq" || name == "unplug") {
+        f.kind = name == "timereq" ? FaultKind::TimeRequest : FaultKind::Unplug;
+        if (!arity(0, 0)) return fail(error, where + "takes no arguments");
     } else if (name == "xmlprefix") {
         f.kind = FaultKind::XmlPrefix;
         if (!arity(1, 1) || a[1].empty()) return fail(error, where + "xmlprefix:PREFIX");
@@ -167,6 +185,24 @@ std::optional<Setting> parseSetting(std::string_view text, std::string& error) {
             setting.highSpeed = value == "high";
         } else if (key == "log") {
             setting.logPath = std::string(value);
+        } else if (key == "devices") {
+            const auto n = number(value, 2);
+            if (!n || *n == 0) {
+                error = "devices is 1 or 2";
+                return std::nullopt;
+            }
+            setting.devices = *n;
+        } else if (key == "settings") {
+            const std::size_t comma = value.find(',');
+            const auto mode = comma == std::string_view::npos ? std::nullopt : number(value.substr(0, comma), 255);
+            if (!mode || value.size() - comma - 1 != 8) {
+                error = "settings is MODE,TEXT of 8 characters";
+                return std::nullopt;
+            }
+            setting.deviceSettings[0] = static_cast<std::uint8_t>(*mode);
+            std::memcpy(setting.deviceSettings + 2, value.data() + comma + 1, 8);
+        } else if (key == "image" || key == "sensor" || key == "raw") {
+            if (!parseRawDataSetting(key, value, setting.rawData, error)) return std::nullopt;
         } else if (key == "unit") {
             auto unit = parseUnitSetting(value, error);
             if (!unit) return std::nullopt;

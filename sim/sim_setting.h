@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/sim_raw_data.h"
 #include "sim/sim_scan_setup.h"
 
 namespace sim {
@@ -23,6 +24,10 @@ enum class FaultKind {
     Ng,          // XML documents answered NG
     XmlJunk,     // XML replies with bytes before "<?xml"
     XmlPrefix,   // XML replies bind the common namespace to another prefix
+    Press,       // interrupt records of a button press (sim_interrupts.h)
+    Record,      // an interrupt record of given bytes
+    TimeRequest, // an interrupt record that asks for the time
+    Unplug,      // the device goes now
 };
 
 inline constexpr int kAnyCommand = -1;  // binary faults: any command but the error detail (0xFF)
@@ -38,6 +43,7 @@ struct Fault {
     std::uint32_t first = 0;    // ReadFail: first failing read (1-based); Cut: transfers before the cut
     std::string text;           // Ng: the response_detail; XmlPrefix: the prefix
     std::string operation;      // Ng: StartJob, EndJob or ModeShift; empty for any
+    std::vector<std::uint8_t> record;  // Record: the bytes; Press: the code in word
 };
 
 struct Setting {
@@ -46,9 +52,16 @@ struct Setting {
     bool highSpeed = true;
     std::string logPath;
     UnitSetting unit;  // "unit=", sim_scan_setup.h
+    RawDataSetting rawData;  // "image=", "sensor=" and "raw=", sim_raw_data.h
+    std::uint32_t devices = 1;  // "devices=": simulated scanners of the model on the bus (1 or 2)
+    // "settings=MODE,TEXT": the quiet-time settings as 0xF7 answers them: data byte 0 the mode, bytes
+    // 2-9 the 8 characters of TEXT as they stand (digit pairs, or anything else for a bad reply).
+    // 0xF6 replaces them with what it is sent.
+    std::uint8_t deviceSettings[16] = {0, 0, '0', '0', '0', '0', '0', '0', '0', '0'};
 };
 
-// "key=value;key=value" with the keys model (required), fault, speed (high or full) and log.
+// "key=value;key=value" with the keys model (required), fault, speed (high or full), log, unit,
+// devices and settings.
 std::optional<Setting> parseSetting(std::string_view text, std::string& error);
 // A "fault=" value: items separated by ",".
 std::optional<std::vector<Fault>> parseFaults(std::string_view text, std::string& error);

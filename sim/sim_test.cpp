@@ -167,13 +167,6 @@ TEST(SimulatedScanner, RefusedCommandsLeaveTheirReasonForTheErrorDetail) {
     const Case cases[] = {
         {"wrong checksum", write(0xDF, Bytes(16, 0), 1), 5, 0x26, 0x00},
         {"unknown opcode", block(0xC0), 5, 0x20, 0x00},
-        {"framed but not simulated",
-         [] {
-             Bytes b = write(0xEB, Bytes(20, 0));
-             b[1] = 0x80;
-             return b;
-         }(),
-         5, 0x20, 0x00},
         {"a scan request the model cannot scan", write(0xD8, Bytes(56, 0)), 5, 0x24, 0x00},
         {"wrong data length", block(0xF3, 8), 5, 0x24, 0x00},
         {"wrong class byte", block(0xF3, 16, 0, 0, 0x80), 5, 0x24, 0x00},

@@ -208,5 +208,11 @@ const LLDFunctionTable* lldTableOf(const PlugInInfo* info, std::size_t* slots);
 // Builds the table of one version into `slots` (69 entries; slots 0 to 2 are left as they are).
 void fillMLDTable(void** slots, int version);
 
+// The push-scan dictionary of a button record for a button device type, in the hand-over file's
+// keys; a null name leaves its key out. Null without an event (bit 7 of byte 0), for a type above
+// 4 and for a button the type's coding does not know.
+cf::Dictionary GetRMPSInfo(const READBUTTONINDEX* record, std::int32_t type, const char* deviceName,
+                           const char* portName);
+
 // Releases the read-ahead streams, tone tables, gain data, ability record and names.
 void freeWorkContents(MLDWork& w);

@@ -9,8 +9,8 @@
 // Results are IOKit return codes (kIOReturn... below, 0 for success); each backend translates its
 // own errors once, at its edge. Backends:
 //   - libusb-1.0 for real devices;
-//   - virtual: the simulated scanner (sim/), the only backend while the environment setting
-//     QL_SIM is present;
+//   - virtual: the simulated scanner (sim/), one or two of them, the only backend while the
+//     environment setting QL_SIM is present;
 //   - tests install their own with ScopedBackend.
 //
 // Threads: an Interface may be used from several threads at once; abortPipe and a blocked read on
@@ -157,7 +157,9 @@ std::unique_ptr<Backend> makeVirtualBackend();
 // levels are dropped). The same device on the same port always gets the same id.
 std::uint32_t locationIDFromPorts(std::uint8_t bus, std::span<const std::uint8_t> ports);
 
-// The fixed location of the simulated scanner.
+// The fixed locations of the simulated scanners: the first one, and the second of a setting
+// with "devices=2" on the next port.
 inline constexpr std::uint32_t kVirtualLocationID = 0xFA100000u;
+inline constexpr std::uint32_t kVirtualSecondLocationID = 0xFA200000u;
 
 }  // namespace usb

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,38 @@ TEST(UsbVirtualBackend, TranslatesTheSimulatorsAnswers) {
     }
     Environment bad("model=no-such-model");
     EXPECT_TRUE(usb::currentBackend().interfaces().empty());
+}
+
+TEST(UsbVirtualBackend, ASecondSimulatedScannerSitsOnTheNextPort) {
+    struct Case {
+        const char* setting;
+        std::vector<std::uint32_t> locations;
+    };
+    const Case cases[] = {
+        {"model=sim-test", {0xFA100000u}},
+        {"model=sim-test;devices=2", {0xFA100000u, 0xFA200000u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Environment env(c.setting);
+        usb::Backend& backend = usb::currentBackend();
+        const auto list = backend.interfaces();
+        ASSERT_EQ(list.size(), c.locations.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].locationID, c.locations[i]);
+            EXPECT_EQ(list[i].idProduct, list[0].idProduct);
+            usb::Result error = -1;
+            auto iface = backend.open(list[i], error);
+            ASSERT_TRUE(iface);
+            EXPECT_EQ(iface->open(), 0);
+        }
+        // A location with no simulated scanner behind it opens nothing.
+        usb::InterfaceDescription elsewhere = list[0];
+        elsewhere.locationID = c.locations.size() == 1 ? 0xFA200000u : 0xFA300000u;
+        usb::Result error = 0;
+        EXPECT_FALSE(backend.open(elsewhere, error));
+        EXPECT_EQ(error, usb::kIOReturnNoDevice);
+    }
 }
 
 TEST(UsbLibusbBackend, FindsNoScannerOnAMachineWithoutOne) {

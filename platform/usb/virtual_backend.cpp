@@ -1,8 +1,10 @@
-// The virtual backend: one simulated scanner (sim/, library ql_sim) as the only interface. The
-// library is loaded with dlopen from $QL_SIM_LIBRARY, else from the build's own copy; the
-// simulator is opened with the value of QL_SIM when the interface is opened.
+// The virtual backend: the simulated scanners (sim/, library ql_sim) as the only interfaces, one
+// or, with "devices=2", two of the same model. The library is loaded with dlopen from
+// $QL_SIM_LIBRARY, else from the build's own copy; a simulator is opened with the value of QL_SIM
+// when an interface is opened.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -186,6 +188,13 @@ private:
     const bool highSpeed_;
 };
 
+constexpr std::uint32_t kLocations[] = {kVirtualLocationID, kVirtualSecondLocationID};
+
+// How many simulated scanners the identity puts on the bus (at least one, at most the locations).
+std::size_t deviceCount(const QlSimIdentity& identity) {
+    return std::clamp<std::size_t>(identity.devices, 1, std::size(kLocations));
+}
+
 class VirtualBackend final : public Backend {
 public:
     std::vector<InterfaceDescription> interfaces() override {
@@ -194,26 +203,32 @@ public:
         const SimLibrary* library = setting ? simLibrary() : nullptr;
         QlSimIdentity identity{};
         if (!library || library->describe(setting, &identity) != QL_SIM_OK) return out;
-        InterfaceDescription d;
-        d.idVendor = identity.vendorId;
-        d.idProduct = identity.productId;
-        d.bInterfaceClass = 255;
-        d.bInterfaceSubClass = 255;
-        d.bInterfaceProtocol = 255;
-        d.bInterfaceNumber = 0;
-        d.bAlternateSetting = 0;
-        d.bNumEndpoints = static_cast<std::uint8_t>(std::size(kPipes));
-        d.locationID = kVirtualLocationID;
-        out.push_back(std::move(d));
+        for (std::size_t i = 0; i < deviceCount(identity); ++i) {
+            InterfaceDescription d;
+            d.idVendor = identity.vendorId;
+            d.idProduct = identity.productId;
+            d.bInterfaceClass = 255;
+            d.bInterfaceSubClass = 255;
+            d.bInterfaceProtocol = 255;
+            d.bInterfaceNumber = 0;
+            d.bAlternateSetting = 0;
+            d.bNumEndpoints = static_cast<std::uint8_t>(std::size(kPipes));
+            d.locationID = kLocations[i];
+            out.push_back(std::move(d));
+        }
         return out;
     }
 
-    std::unique_ptr<Interface> open(const InterfaceDescription&, Result& error) override {
+    // Each opened interface is a simulator of its own; a location not on the bus has no device.
+    std::unique_ptr<Interface> open(const InterfaceDescription& description, Result& error) override {
         const char* setting = std::getenv("QL_SIM");
         const SimLibrary* library = setting ? simLibrary() : nullptr;
         QlSimIdentity identity{};
         QlSim* sim = nullptr;
-        if (library && library->describe(setting, &identity) == QL_SIM_OK) sim = library->open(setting);
+        if (library && library->describe(setting, &identity) == QL_SIM_OK) {
+            const auto end = std::begin(kLocations) + deviceCount(identity);
+            if (std::find(std::begin(kLocations), end, description.locationID) != end) sim = library->open(setting);
+        }
         if (!sim) {
             error = kIOReturnNoDevice;
             return nullptr;

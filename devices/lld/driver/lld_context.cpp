@@ -96,10 +96,11 @@ bool OwnedMutex::waitFor(std::condition_variable& condition, ns::Clock::Duration
 LLDContext::LLDContext() : unitStatus(makeDeviceUnitStatus()) {}
 
 LLDContext::~LLDContext() {
-    // The read thread uses the rest of the context: end it before anything goes.
+    // The feeder's pre-read thread uses the read thread, and the read thread the rest of the
+    // context: end them in that order before anything goes.
+    feederHandler.reset();
     if (readThread) readThread->read_thread_cancel();
     readThread.reset();
-    feederHandler.reset();
     if (deviceInfo) freeDeviceInfoFields(*deviceInfo);
     if (abilities) freeAbilityFields(*abilities);
     for (std::uint32_t i = 0; resolutionRecords && i < resolutionRecordCount; ++i)

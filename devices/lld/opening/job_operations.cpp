@@ -7,6 +7,8 @@
 
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/driver/read_thread.h"
+#include "devices/lld/driver/adf_auto_read_handler.h"
+#include "devices/lld/feeder/fast_adf.h"
 #include "devices/lld/transport/command_transport.h"
 #include "devices/lld/transport/os_depend.h"
 
@@ -56,7 +58,26 @@ std::uint8_t LockScanner(LLDContext* c, std::uint8_t mode) noexcept {
     }
 }
 
+std::uint8_t UnlockScannerMain(LLDContext* c) noexcept;
+
 std::uint8_t UnlockScanner(LLDContext* c) noexcept {
+    if (!c || !c->modeFlags) return 0;
+    try {
+        // A running pre-read owns the job: it is stopped and unlocks the scanner itself.
+        const bool onPreRead = c->feederHandler && c->feederHandler->isPreReadThread();
+        if (!onPreRead && c->feederHandler && c->modeFlags->fastFeederActive.load() &&
+            c->feederHandler->Get_ExecuteFlg())
+            return fastADF_UnlockScanner(c);
+        const std::uint8_t result = UnlockScannerMain(c);
+        // The fast feeder's mode and handler last until the job's unlock.
+        if (!onPreRead && c->feederHandler) fastADF_UnlockScanner(c);
+        return result;
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+std::uint8_t UnlockScannerMain(LLDContext* c) noexcept {
     if (!c || !c->modeFlags) return 0;
     try {
         c->modeFlags->sideBlockState = 1;

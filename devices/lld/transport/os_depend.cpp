@@ -79,13 +79,6 @@ std::uint16_t makeAddress(LLDContext* c, _OS_Struct& os, const char* pushData, c
     return r < 0 ? status(248, 0) : 0;
 }
 
-class SilentButtonStopper final : public ButtonStopperClient {
-public:
-    std::int32_t SendOpenTWAINDSEvent(const cf::Dictionary&) override { return 0; }
-    std::int32_t SendCloseTWAINDSEvent(const cf::Dictionary&) override { return 0; }
-};
-
-SilentButtonStopper gSilentButtonStopper;
 std::atomic<ButtonStopperClient*> gButtonStopper{nullptr};
 
 cf::Dictionary buttonStopperMessage() {
@@ -95,11 +88,16 @@ cf::Dictionary buttonStopperMessage() {
 }
 
 // Stops the push-button thread: asks it to end, aborts its interrupt read through the module,
-// and waits for it.
-void endButtonThread(_OS_Struct& os) {
+// and waits for it. The module is closed under the I/O mutex, so that a clock command of the
+// thread never runs on a closed interface.
+void endButtonThread(_OS_Struct& os, OwnedMutex* ioMutex = nullptr) {
     if (!os.buttonThread.joinable()) return;
     os.buttonThreadCancel = true;
-    if (const IOMFunctionTable* t = tableOf(os); t && os.moduleContext) t->IOMClose(os.moduleContext);
+    if (const IOMFunctionTable* t = tableOf(os); t && os.moduleContext) {
+        if (ioMutex) ioMutex->lock();
+        t->IOMClose(os.moduleContext);
+        if (ioMutex) ioMutex->unlock();
+    }
     if (os.buttonThread.get_id() == std::this_thread::get_id())
         os.buttonThread.detach();
     else
@@ -215,7 +213,7 @@ void CloseInterface(LLDContext* c) {
     const bool openFailed = c->modeFlags && c->modeFlags->openFailed.load() != 0;
     if (!openFailed) {
         if (!networkConnection(c) && os.buttonThread.joinable())
-            endButtonThread(os);  // the close ends the interrupt read the thread waits in
+            endButtonThread(os, &c->ioMutex);  // the close ends the interrupt read the thread waits in
         else
             t->IOMClose(os.moduleContext);
     }
@@ -297,7 +295,7 @@ std::uint8_t btnDeleteInfo(LLDContext* c) {
 
 ButtonStopperClient& buttonStopperClient() {
     ButtonStopperClient* client = gButtonStopper.load();
-    return client ? *client : gSilentButtonStopper;
+    return client ? *client : defaultButtonStopperClient();
 }
 
 ButtonStopperClient* setButtonStopperClient(ButtonStopperClient* client) { return gButtonStopper.exchange(client); }

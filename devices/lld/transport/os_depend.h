@@ -36,6 +36,7 @@ struct _OS_Struct {
     IOMContextRef moduleContext = nullptr;  // from IOMInitialize
     std::thread buttonThread;               // the push-button thread, when one runs
     std::atomic<bool> buttonThreadCancel{false};  // the thread's cancellation request
+    std::atomic<bool> buttonThreadRunning{false};  // cleared by the thread on its way out
     std::mutex buttonLock;                  // guards buttonStatus
     std::unique_ptr<READBUTTONINDEX> buttonStatus;  // the last button event
     const LLDParameterObject* parameterList = nullptr;  // also the module's port object
@@ -94,14 +95,16 @@ std::uint8_t btnDeleteInfo(LLDContext* context);
 // ---- button-stopper messages -----------------------------------------------------------------
 
 // The button-stopper application's side of the two messages (the application is outside the
-// system). The default client answers 0, as an application that is not running does.
+// system). Without the application both messages answer 0.
 class ButtonStopperClient {
 public:
     virtual ~ButtonStopperClient() = default;
     virtual std::int32_t SendOpenTWAINDSEvent(const cf::Dictionary& message) = 0;
     virtual std::int32_t SendCloseTWAINDSEvent(const cf::Dictionary& message) = 0;
 };
+// The client in use: an installed one, else the application's own connection (button_stopper.h).
 ButtonStopperClient& buttonStopperClient();
+ButtonStopperClient& defaultButtonStopperClient();
 // Installs a client (null: the default) and answers the previous one.
 ButtonStopperClient* setButtonStopperClient(ButtonStopperClient* client);
 

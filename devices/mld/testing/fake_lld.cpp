@@ -116,7 +116,8 @@ std::uint8_t test(LLDContext* h, std::uint8_t a, std::uint8_t b, std::uint8_t c,
 std::uint8_t initialButton(LLDContext* h, BUTTONCAPABILITY*) { return h && of(h)->step("InitialButton", {}); }
 std::uint8_t readButton(LLDContext* h, std::uint8_t source, READBUTTONINDEX* out) {
     if (!h || !of(h)->step("ReadPushButton", {source})) return 0;
-    *out = READBUTTONINDEX{};
+    std::lock_guard<std::mutex> g(of(h)->lock);
+    *out = of(h)->button;
     return 1;
 }
 std::uint8_t setGamma(LLDContext* h, std::uint16_t* table, std::uint8_t channel, std::uint32_t size) {

@@ -107,6 +107,7 @@ public:
     std::vector<DIRECTIONCONTROL> starts, stops;
     std::vector<std::uint16_t> gammaSamples;  // entry 32768 of each table sent
     AGDATA gain{};
+    READBUTTONINDEX button{};  // what ReadPushButton answers, for either source
     std::atomic<std::uint32_t> linesRead{0};
 
     // Line `n` (from 0) of the page: every byte is n + 1 (low byte).

@@ -1,0 +1,11 @@
+# Included by CMakeLists.txt once the driver's folder is configured (lld_buttons_dir set).
+target_sources(lld_driver PRIVATE
+  ${lld_buttons_dir}/push_button_thread.cpp
+  ${lld_buttons_dir}/network_lookup.cpp
+  ${lld_buttons_dir}/button_stopper.cpp)
+target_link_libraries(lld_driver PUBLIC PkgConfig::DNSSD)
+
+ql_add_test(lld_push_button_thread_test SOURCES ${lld_buttons_dir}/push_button_thread_test.cpp LIBS lld_driver ql_sim ${CMAKE_DL_LIBS}
+  DEPENDS qlusb_09 ql_sim LABELS buttons)
+ql_add_test(lld_network_lookup_test SOURCES ${lld_buttons_dir}/network_lookup_test.cpp LIBS lld_driver LABELS buttons)
+ql_add_test(lld_button_stopper_test SOURCES ${lld_buttons_dir}/button_stopper_test.cpp LIBS lld_driver LABELS buttons)

@@ -1,0 +1,169 @@
+// The fast feeder against the simulated scanner: a one-page job through the pre-read thread
+// gives the lines the ordinary path gives, the thread stores the device state for page 2, and a
+// page the thread never produced is an error instead of a hang.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+#include <thread>
+
+#include "devices/lld/driver/adf_auto_read_handler.h"
+#include "devices/lld/feeder/fast_adf.h"
+#include "devices/lld/setup/testing/setup_abilities.h"
+#include "devices/lld/transport/testing/sim_device.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FastFeeder : public SimDevice {
+protected:
+    void TearDown() override {
+        if (c) fastADF_UnlockScanner(c.get());
+        SimDevice::TearDown();
+        std::remove(path_.c_str());
+    }
+
+    void openFeeder(const std::string& unit = "feeder:1,paper:1") {
+        path_ = testing::TempDir() + "fast_feeder_page_" + std::to_string(::getpid()) + ".pgm";
+        std::ofstream out(path_, std::ios::binary);
+        out << "P5\n500 500\n255\n";
+        for (std::uint32_t y = 0; y < 500; ++y)
+            for (std::uint32_t x = 0; x < 500; ++x) out.put(static_cast<char>((x * 7 + y * 13) & 0xFF));
+        out.close();
+        open("model=sim-test;image=" + path_ + ";unit=" + unit);
+        giveSetupAbilities(c.get());
+        giveSetupRecords(c.get(), {{1, 75, 75}});
+        c->abilities->oneSidedFeederArea->lowestResolutionIndex = 0;
+        c->resolutionRecords[0].colourLineGap = 0;
+        c->resolutionRecords[0].twoLineStaggerGap = 0;
+        c->abilities->connectionKind = 2;
+        c->deviceInfo->value24 = 65536;
+    }
+
+    SCANPARAMETER request(bool fast) {
+        // The feeder's smallest sheet, at 75 dpi: 426 pixels by 426 lines.
+        SCANPARAMETER r = setupRequest(75, 24, 1);
+        r.left = 0;
+        r.top = 0;
+        r.width = 13640;
+        r.height = 13640;
+        if (fast) r.feederFlags = 0x08;
+        return r;
+    }
+
+    std::uint8_t readLine(Bytes& line) {
+        for (int tries = 0; tries < 100000; ++tries) {
+            std::uint8_t s = 0;
+            if (ReadScan(c.get(), &s, line.data(), static_cast<std::uint32_t>(line.size()))) return 1;
+            if (GetHighByte(lastStatusCode(c.get())) != 148) return 0;
+            clearLastStatus(c.get());
+            std::this_thread::yield();
+        }
+        return 0;
+    }
+
+    // One page: set up, start, wait for calibration, then every line.
+    std::vector<Bytes> page(bool fast) {
+        SCANPARAMETER r = request(fast);
+        EXPECT_EQ(SetScanParameter(c.get(), &r), 1) << std::hex << lastStatusCode(c.get());
+        DIRECTIONCONTROL control{};
+        EXPECT_EQ(StartScanEx(c.get(), &control), 1) << std::hex << lastStatusCode(c.get());
+        std::uint8_t state = 2;
+        while (GetCalibrationStatus(c.get(), &state) && state != 0) {
+        }
+        DATASTATUS data{};
+        EXPECT_EQ(GetDataStatus(c.get(), &data), 1) << std::hex << lastStatusCode(c.get());
+        std::vector<Bytes> lines;
+        for (std::uint32_t y = 0; y < data.lines; ++y) {
+            Bytes line(data.bytesPerLine);
+            if (!readLine(line)) {
+                ADD_FAILURE() << "line " << y << std::hex << " status " << lastStatusCode(c.get());
+                break;
+            }
+            lines.push_back(line);
+        }
+        READSTATUS rs{};
+        EXPECT_EQ(GetReadStatus(c.get(), &rs), 1);
+        EXPECT_EQ(rs.pageEnd, 1u);
+        EXPECT_EQ(StopScanEx(c.get(), &control), 1) << std::hex << lastStatusCode(c.get());
+        return lines;
+    }
+
+    std::string path_;
+};
+
+TEST_F(FastFeeder, OnePageJobThroughThePreReadThread) {
+    openFeeder();
+    ASSERT_EQ(LockScanner(c.get(), 1), 1);  // no paper check: the simulated feeder reports empty
+    const auto ordinary = page(false);
+    ASSERT_EQ(ordinary.size(), 426u);
+    ASSERT_EQ(UnlockScanner(c.get()), 1);
+
+    ASSERT_EQ(LockScanner(c.get(), 1), 1);
+    const auto fast = page(true);
+    ASSERT_TRUE(c->feederHandler);
+    EXPECT_EQ(c->modeFlags->fastFeederActive.load(), 1);
+    EXPECT_EQ(fast, ordinary);
+
+    // The device state after page 1 answers GetOPUMode.
+    OPUPARAMETER state{};
+    ASSERT_EQ(GetOPUMode(c.get(), &state), 1);
+    EXPECT_EQ(state.paperFlags & 0x01, 1);
+
+    // The feeder ran empty: a second page is refused instead of waited for.
+    SCANPARAMETER r = request(true);
+    ASSERT_EQ(SetScanParameter(c.get(), &r), 1);
+    DATASTATUS data{};
+    EXPECT_EQ(GetDataStatus(c.get(), &data), 0);
+    std::uint16_t status = 0;
+    GetScannerStatus(c.get(), &status);
+    EXPECT_EQ(status, 105 << 8);
+
+    fastADF_UnlockScanner(c.get());
+    EXPECT_FALSE(c->feederHandler);
+    EXPECT_EQ(c->modeFlags->fastFeederActive.load(), 0);
+}
+
+TEST_F(FastFeeder, PagesFollowUntilUnlockStopsTheThread) {
+    openFeeder("feeder:1");  // the feeder never runs empty
+    ASSERT_EQ(LockScanner(c.get(), 1), 1);
+    const auto first = page(true);
+    ASSERT_EQ(first.size(), 426u);
+    EXPECT_EQ(c->feederHandler->Get_PageNumber(), 1u);
+    const auto second = page(true);
+    EXPECT_EQ(c->feederHandler->Get_PageNumber(), 2u);
+    EXPECT_EQ(second, first);
+    received();
+    fastADF_UnlockScanner(c.get());
+    // The thread stopped the scan and released the scanner itself.
+    const auto sent = received();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "EF"), sent.end());
+}
+
+TEST_F(FastFeeder, AStopWhileTheQueueIsFullStillUnlocks) {
+    openFeeder();
+    ASSERT_EQ(LockScanner(c.get(), 1), 1);
+    SCANPARAMETER r = request(true);
+    ASSERT_EQ(SetScanParameter(c.get(), &r), 1);
+    DIRECTIONCONTROL control{};
+    ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+    // Room for three lines: the thread then waits for the caller.
+    c->modeFlags->fastFeederQueueSize = 3 * 426 * 3;
+    DATASTATUS data{};
+    ASSERT_EQ(GetDataStatus(c.get(), &data), 1);
+    while (clock.sleepCount() < 20) std::this_thread::yield();
+    received();
+    // At most the one queue-room wait in progress passes after the request.
+    c->feederHandler->StopThread();
+    const auto before = clock.elapsed();
+    fastADF_UnlockScanner(c.get());
+    EXPECT_LE(clock.elapsed() - before, std::chrono::milliseconds(50));
+    const auto sent = received();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "EF"), sent.end());
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "devices/lld/filters/ktf_writer.h"
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "devices/lld/filters/colour_conversion.h"
+
+namespace {
+
+template <class T>
+void put(std::vector<std::uint8_t>& out, std::size_t at, T value) {
+    std::memcpy(out.data() + at, &value, sizeof value);
+}
+
+void appendLattice(std::vector<std::uint8_t>& out, std::uint32_t grid, std::uint32_t bits) {
+    const std::uint32_t top = bits == 16 ? 65535 : 255;
+    const auto level = [&](std::uint32_t k) { return (k * top + (grid - 1) / 2) / (grid - 1); };
+    for (std::uint32_t r = 0; r < grid; ++r)
+        for (std::uint32_t g = 0; g < grid; ++g)
+            for (std::uint32_t b = 0; b < grid; ++b)
+                for (std::uint32_t v : {level(r), level(g), level(b)}) {
+                    if (bits == 16) {
+                        const auto s = static_cast<std::uint16_t>(v);
+                        const std::size_t at = out.size();
+                        out.resize(at + 2);
+                        put(out, at, s);
+                    } else {
+                        out.push_back(static_cast<std::uint8_t>(v));
+                    }
+                }
+}
+
+}  // namespace
+
+std::vector<KTFEntry> modelKTFEntries() {
+    std::vector<KTFEntry> out;
+    const std::uint16_t nibbles[] = {0x8, 0x9, 0x2, 0x4};
+    const std::pair<std::uint8_t, std::uint16_t> modes[] = {{1, 17}, {2, 33}, {4, 2}, {8, 17}};
+    for (std::uint16_t nibble : nibbles)
+        for (const auto& [bit, grid] : modes)
+            for (std::uint16_t bits : {8, 16})
+                out.push_back({static_cast<std::uint16_t>(nibble << 12 | kKTFModeWordFixed | bit), grid, bits});
+    return out;
+}
+
+std::vector<std::uint8_t> writeIdentityKTF(const std::vector<KTFEntry>& entries) {
+    std::vector<std::uint8_t> out(kKTFEntriesAt + kKTFEntryBytes * entries.size(), 0);
+    static const char kTag[kKTFCountAt] = "QL colour identity";
+    std::memcpy(out.data(), kTag, sizeof kTag);
+    put(out, kKTFCountAt, static_cast<std::uint32_t>(entries.size()));
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint32_t> lattices;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const KTFEntry& e = entries[i];
+        // Lattices start on 4-byte boundaries: 16-bit ones are read as words in place.
+        if (!lattices.count({e.grid, e.bits})) out.resize((out.size() + 3) / 4 * 4, 0);
+        auto [it, added] = lattices.try_emplace({e.grid, e.bits}, static_cast<std::uint32_t>(out.size()));
+        if (added) appendLattice(out, e.grid, e.bits);
+        const std::size_t at = kKTFEntriesAt + kKTFEntryBytes * i;
+        put(out, at, e.modeWord);
+        put(out, at + 2, e.grid);
+        put(out, at + 18, e.bits);
+        put(out, at + 20, it->second);
+    }
+    return out;
+}

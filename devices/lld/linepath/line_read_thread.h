@@ -1,0 +1,50 @@
+// The read thread of one scan with its ring buffer: it sends the read command, writes the chunks
+// the scanner answers into the ring, and holds the device back while the ring is full.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "devices/lld/driver/read_thread.h"
+#include "devices/lld/linepath/ring_buffer.h"
+
+// Reply to the read command, from the start of the header of length H.
+inline constexpr std::uint32_t kReadReplyStatusBits = 0;  // + H
+inline constexpr std::uint32_t kReadReplyPad = 2;         // + H
+inline constexpr std::uint32_t kReadReplySize = 4;        // + H, big-endian
+inline constexpr std::uint32_t kReadReplyData = 8;        // + H
+
+class LineReadThread final : public ReadThread {
+public:
+    LineReadThread();
+    // The body uses the ring and the reply buffer: it ends before they go.
+    ~LineReadThread() override;
+
+    // Builds the read command block (opcode 0xD4, class 0x20, the largest request in bytes 12-15).
+    std::uint8_t InitReadThread();
+    RingBuffer& ring() { return mRingBuffer; }
+    const std::uint8_t* readCommand() const { return mReadCommand; }
+
+protected:
+    void read_thread_main() override;
+
+private:
+    // The loop; answers with the error to end with (class × 256 + detail), 0 for none. `stopped`
+    // is set when a cancellation point saw a stop request.
+    std::uint16_t readLoop(bool& stopped);
+    // Waits for room for count bytes, the I/O mutex released; false on a stop request. `kept`
+    // is set when the chunk went into the side block instead.
+    bool waitForRoom(std::uint32_t count, const std::uint8_t* chunk, std::uint8_t bits, bool& kept,
+                     std::uint16_t& error);
+    void releaseIOMutex();
+    bool pause(std::uint32_t milliseconds);
+
+    std::uint8_t mReadCommand[16] = {};
+    std::uint32_t mMaxRequest = 0;
+    std::unique_ptr<std::uint8_t[]> mReply;
+    std::uint32_t mReplyCapacity = 0;
+    RingBuffer mRingBuffer;
+};
+
+// The context's read thread when it is one with a ring buffer, else null.
+LineReadThread* lineReadThread(LLDContext* context);

@@ -1,0 +1,503 @@
+// The ring buffer and the sensor line correction.
+#include "devices/lld/linepath/ring_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "devices/lld/driver/lld_context.h"
+#include "devices/lld/setup/line_transforms.h"
+#include "devices/lld/setup/scan_checks.h"
+
+std::atomic<std::uint32_t> RingBuffer::sSizeLimit{0};
+
+// What the set-up reads from the context, in one place.
+struct RingBuffer::Layout {
+    std::uint32_t bits = 0;
+    std::uint32_t B = 0;       // bytes per pixel
+    std::uint32_t c = 0;       // bytes between the red, green and blue samples of a pixel
+    std::uint64_t W = 0;       // raw width in pixels
+    std::uint64_t L = 0;       // raw line bytes
+    std::uint64_t H = 0;       // raw lines
+    std::uint64_t s = 0;       // pixels skipped at the start of every raw line
+    std::uint64_t width = 0;   // output pixels
+    std::uint32_t N = 1;       // blocks
+    std::uint8_t blockCode = 0;
+    bool cis = false;
+    StaggerKind stagger = StaggerKind::None;
+    std::uint64_t g = 0, t2 = 0, q[4] = {};
+    std::uint16_t yResolution = 0;
+    std::uint8_t source = 0;
+};
+
+namespace {
+
+// Four-line stagger: the block (in eighths of the line) and the pixel of each of 16 groups.
+constexpr std::uint8_t kFourLineEighth[16] = {4, 0, 4, 0, 5, 1, 5, 1, 6, 2, 6, 2, 7, 3, 7, 3};
+constexpr std::uint8_t kFourLinePixel[4] = {0, 0, 1, 1};
+
+// Raw pixel index of sensor pixel P, by layout.
+std::uint64_t pixelPosition(const RingBuffer::Layout& l, std::uint64_t P) {
+    switch (l.stagger) {
+    case StaggerKind::TwoLine: {
+        // Four blocks, each holding pixel pairs: block (P mod 8) div 2.
+        const std::uint64_t c8 = P % 8;
+        return (c8 / 2) * (l.W / 4) + 2 * (P / 8) + c8 % 2;
+    }
+    case StaggerKind::FourLine: {
+        const std::uint64_t r = P % 16;
+        return kFourLineEighth[r] * (l.W / 8) + kFourLinePixel[r % 4] + 2 * (P / 16);
+    }
+    case StaggerKind::None:
+    default:
+        return (P % l.N) * (l.W / l.N) + P / l.N;
+    }
+}
+
+// Lines behind the current one from which sensor pixel P is read.
+std::uint64_t rowDelay(const RingBuffer::Layout& l, std::uint64_t P) {
+    switch (l.stagger) {
+    case StaggerKind::TwoLine:
+        return P % 2 == 0 ? l.t2 : 0;
+    case StaggerKind::FourLine: {
+        static constexpr int kGap[4] = {2, 3, 1, 0};  // q3, q4, q2, q1
+        return l.q[kGap[P % 4]];
+    }
+    case StaggerKind::None:
+    default:
+        return 0;
+    }
+}
+
+// Pixels per cycle of groups, and how far a group's pixel moves in one cycle.
+std::uint32_t groupsOf(const RingBuffer::Layout& l) {
+    switch (l.stagger) {
+    case StaggerKind::TwoLine: return 8;
+    case StaggerKind::FourLine: return 16;
+    case StaggerKind::None:
+    default: return l.N;
+    }
+}
+std::uint32_t cyclePixels(const RingBuffer::Layout& l) { return l.stagger == StaggerKind::None ? 1 : 2; }
+
+std::int32_t lensLines(std::uint16_t resolution, bool second) {
+    switch (resolution) {
+    case 1200: return second ? 0 : 1;
+    case 2400: return 1;
+    case 4800: return 2;
+    case 9600: return 4;
+    default: return 0;
+    }
+}
+
+bool lensAdjustmentInForce(const LLDContext* c) {
+    const std::uint16_t v = c->lensValue;
+    return c->deviceInfo->deviceLineKind == 1 && v != 0 && (v < 2573 || v > 2624);
+}
+
+// The line readers: one family over bytes per sample S, channels C and groups G. Every group's
+// sample of cycle m lies at its offset plus m cycle steps from the line's start.
+template <unsigned S, unsigned C, unsigned G>
+void readGroups(std::uint8_t* out, const std::uint8_t* base, const std::uint32_t (&offsets)[kMaxGroups][3],
+                std::uint32_t step, std::uint32_t width) {
+    std::uint32_t off[G][C];
+    for (unsigned g = 0; g < G; ++g)
+        for (unsigned k = 0; k < C; ++k) off[g][k] = offsets[g][C == 1 ? 1 : k];
+    const std::uint32_t cycles = width / G, rest = width % G;
+    const std::uint8_t* src = base;
+    for (std::uint32_t m = 0; m < cycles; ++m, src += step)
+        for (unsigned g = 0; g < G; ++g)
+            for (unsigned k = 0; k < C; ++k, out += S) std::memcpy(out, src + off[g][k], S);
+    for (unsigned g = 0; g < rest; ++g)
+        for (unsigned k = 0; k < C; ++k, out += S) std::memcpy(out, src + off[g][k], S);
+}
+
+template <unsigned S, unsigned C>
+void readBySize(std::uint32_t groups, std::uint8_t* out, const std::uint8_t* base,
+                const std::uint32_t (&offsets)[kMaxGroups][3], std::uint32_t step, std::uint32_t width) {
+    switch (groups) {
+    case 1: return readGroups<S, C, 1>(out, base, offsets, step, width);
+    case 2: return readGroups<S, C, 2>(out, base, offsets, step, width);
+    case 4: return readGroups<S, C, 4>(out, base, offsets, step, width);
+    case 8: return readGroups<S, C, 8>(out, base, offsets, step, width);
+    case 16: return readGroups<S, C, 16>(out, base, offsets, step, width);
+    default: return;
+    }
+}
+
+}  // namespace
+
+RingBuffer::RingBuffer() = default;
+RingBuffer::~RingBuffer() = default;
+
+void RingBuffer::setSizeLimitForTesting(std::uint32_t bytes) { sSizeLimit = bytes; }
+
+std::uint8_t RingBuffer::fail(std::uint16_t statusClass, std::uint16_t detail) {
+    return setLastErrorDetail(mContext, statusClass, detail);
+}
+
+std::int32_t RingBuffer::Get_LensAdjustLineOffsetForSFS(std::uint16_t v, std::uint16_t resolution,
+                                                         std::uint32_t channel) {
+    if (channel > 1 || (v >= 2573 && v <= 2624)) return 0;
+    const std::int32_t lines = lensLines(resolution, channel == 0);
+    return v > 2624 ? -lines : lines;
+}
+
+std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
+    mContext = context;
+    if (!context) return 0;
+    LLDContext* c = context;
+    if (!c->scanParameter || !c->requestedParameter || !c->abilities || !c->deviceInfo || !c->modeFlags)
+        return fail(151, 0);
+    {
+        std::lock_guard lock(mLock);
+        mAvailable = 0;
+    }
+    mRing.reset();
+    mRingSize = mWritePosition = mReadPosition = mWindow = mWrapPoint = 0;
+    mInfraredLine.reset();
+    std::memset(mGroupOffsets, 0, sizeof mGroupOffsets);
+
+    const SCANPARAMETER& sp = *c->scanParameter;
+    const LLDModeFlags& flags = *c->modeFlags;
+    Layout l;
+    l.bits = sp.bitsPerPixel;
+    l.source = sp.source;
+    l.yResolution = sp.yResolution;
+    const bool plain = flags.plainRead.load() != 0;
+    if (!plain && l.bits != 8 && l.bits != 24 && l.bits != 48) return fail(151, 0);
+    l.B = l.bits >= 8 ? l.bits / 8 : 1;
+    l.c = l.bits / 24;
+
+    // left, top, width and height at the scan resolution, as the scan-parameter command sent them.
+    bool refused = false;
+    std::uint64_t left, top, width, height;
+    if (flags.twoByTwoReduction.load()) {
+        const SCANPARAMETER& asked = *c->requestedParameter;
+        left = 2ull * CalDWORDToScanResFromBaseRes(c, asked.left, asked.xResolution, &refused);
+        top = 2ull * CalDWORDToScanResFromBaseRes(c, asked.top, asked.yResolution, &refused);
+        width = 2ull * CalDWORDToScanResFromBaseRes(c, asked.width, asked.xResolution, &refused);
+        height = 2ull * CalDWORDToScanResFromBaseRes(c, asked.height, asked.yResolution, &refused);
+    } else {
+        left = CalDWORDToScanResFromBaseRes(c, sp.left, sp.xResolution, &refused);
+        top = CalDWORDToScanResFromBaseRes(c, sp.top, sp.yResolution, &refused);
+        width = LLD_CalOriginalWidth_PXL(c, &refused);
+        height = CalDWORDToScanResFromBaseRes(c, sp.height, sp.yResolution, &refused);
+    }
+    if (refused) return fail(151, 0);
+    mLeft = static_cast<std::uint32_t>(left);
+    mTop = static_cast<std::uint32_t>(top);
+    mOutputWidth = static_cast<std::uint32_t>(width);
+    mOutputHeight = static_cast<std::int32_t>(std::min<std::uint64_t>(height, 0x7FFFFFFF));
+    mInfraredGrey = flags.infraredGrey.load() != 0;
+
+    if (plain) {
+        // Compressed data is a plain byte stream: a queue without a window.
+        const std::uint32_t limit = sSizeLimit.load();
+        const std::uint32_t size = limit ? std::min(limit, kRingFloor) : kRingFloor;
+        mRing.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!mRing) return fail(152, 40);
+        mRingSize = mWrapPoint = size;
+        mLineConsumption = 0;
+        return 1;
+    }
+
+    l.W = c->rawWindow[1];
+    l.H = c->rawWindow[2];
+    const std::uint64_t rawLeft = c->rawWindow[0];
+    l.width = width;
+    if (l.W == 0 || width == 0 || left < rawLeft || left - rawLeft + width > l.W) return fail(151, 0);
+    l.s = left - rawLeft;
+    l.L = l.B * l.W;
+    if (l.L > kRingCeiling / 4 || l.B * width > 0xFFFFFFFFu) return fail(151, 0);
+    mRawLineBytes = static_cast<std::uint32_t>(l.L);
+    mLineConsumption = mRawLineBytes;
+    mOutputLineBytes = static_cast<std::uint32_t>(l.B * width);
+    mBytesPerSample = l.bits == 48 ? 2 : 1;
+    mChannels = l.bits == 8 ? 1 : 3;
+
+    if (mInfraredGrey) {
+        if (l.bits != 48) return fail(151, 0);
+        mInfraredLine.reset(new (std::nothrow) std::uint8_t[mOutputLineBytes]);
+        if (!mInfraredLine) return fail(152, 0);
+    }
+    mChannelTables = l.bits == 48 && (sp.source == 0 || sp.option23 == 1) && c->channelTables[0] &&
+                     c->channelTables[1] && c->channelTables[2];
+
+    const std::uint8_t sensor = c->abilities->sensorKind;
+    const ResolutionInfo_struct& r = c->selectedResolution;
+    l.blockCode = r.blockCode;
+    if (l.blockCode > 3) return fail(151, 0);
+    l.N = 1u << l.blockCode;
+    if (sensor == 1) {
+        l.cis = true;
+        return SetCISOffset(l);
+    }
+    if (sensor > 3) return fail(151, 0);
+    l.g = r.colourLineGap;
+    l.t2 = r.twoLineStaggerGap;
+    for (int i = 0; i < 4; ++i) l.q[i] = r.fourLineStaggerGaps[i];
+    return SetCCDOffset(l);
+}
+
+std::uint8_t RingBuffer::SetCISOffset(const Layout& l) {
+    mStagger = StaggerKind::None;
+    // No reader walks eight blocks of 48-bit pixels.
+    if (l.bits == 48 && l.N == 8) return fail(151, 0);
+    if (l.W % l.N != 0) return fail(151, 0);
+    mBlockBytes = static_cast<std::uint32_t>(l.L / l.N);
+    const std::int64_t none[3] = {0, 0, 0};
+    return setOffsets(l, none, l.L);
+}
+
+std::uint8_t RingBuffer::SetCCDOffset(const Layout& given) {
+    Layout l = given;
+    l.stagger = l.t2 != 0 ? StaggerKind::TwoLine
+                          : (l.q[0] || l.q[1] || l.q[2] || l.q[3]) ? StaggerKind::FourLine : StaggerKind::None;
+    mStagger = l.stagger;
+    // Only the layouts that have a reader: two-line stagger with four blocks, four-line stagger
+    // with four or eight blocks, no stagger with up to eight blocks (four for 48 bits).
+    switch (l.stagger) {
+    case StaggerKind::None:
+        if (l.bits == 48 && l.N == 8) return fail(151, 0);
+        if (l.W % l.N != 0) return fail(151, 0);
+        break;
+    case StaggerKind::TwoLine:
+        if (l.blockCode != 2 || l.W % 8 != 0) return fail(151, 0);
+        break;
+    case StaggerKind::FourLine:
+        if (l.blockCode < 2 || l.W % 16 != 0) return fail(151, 0);
+        break;
+    }
+    mBlockBytes = static_cast<std::uint32_t>(l.L / l.N);
+
+    std::int64_t delay[3] = {};
+    if (!SetLineAdjust(l, delay)) return 0;
+    // The window covers the farthest colour row plus the stagger rows plus the current line.
+    const std::int64_t colourLines = std::max({delay[0], delay[1], delay[2]});
+    std::uint64_t lines = static_cast<std::uint64_t>(colourLines) + 1;
+    if (l.stagger == StaggerKind::TwoLine) lines += l.t2;
+    if (l.stagger == StaggerKind::FourLine) lines += l.q[3];
+    if (lines > kRingCeiling) return fail(151, 0);
+    return setOffsets(l, delay, lines * l.L);
+}
+
+std::uint8_t RingBuffer::SetLineAdjust(const Layout& l, std::int64_t (&delay)[3]) {
+    const DeviceInfo_struct& d = *mContext->deviceInfo;
+    std::uint8_t swap = 0;
+    switch (l.source) {
+    case 0: swap = d.sourceFlags[0]; break;
+    case 2: swap = d.sourceFlags[2]; break;
+    case 1:
+    case 3:
+    case 4:
+    case 5: swap = d.sourceFlags[1]; break;
+    default: return fail(151, 0);
+    }
+    if (swap > 1) return fail(151, 0);
+    const auto g = static_cast<std::int64_t>(l.g);
+    std::int64_t gap1 = g, gap2 = g;  // the two row gaps: red to green, green to blue
+    if (lensAdjustmentInForce(mContext)) {
+        const std::int64_t sign = mContext->lensValue < 2573 ? 1 : -1;
+        gap1 += sign * lensLines(l.yResolution, false);
+        gap2 += sign * lensLines(l.yResolution, true);
+    }
+    // A gap that the lens value turns negative would read behind the current line.
+    if (gap1 < 0 || gap2 < 0) return fail(151, 0);
+    if (swap == 0) {
+        delay[0] = 0;
+        delay[1] = gap1;
+        delay[2] = gap1 + gap2;
+    } else {
+        delay[2] = 0;
+        delay[1] = gap2;
+        delay[0] = gap2 + gap1;
+    }
+    return 1;
+}
+
+std::uint8_t RingBuffer::setOffsets(const Layout& l, const std::int64_t (&delay)[3], std::uint64_t window) {
+    const std::uint32_t groups = groupsOf(l);
+    const std::uint64_t stepPixels = cyclePixels(l);
+    std::uint64_t last = 0;  // the farthest byte any sample of the line reaches
+    for (std::uint32_t k = 0; k < 3; ++k) mLineDelay[k] = delay[k] * static_cast<std::int64_t>(l.L);
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        const std::uint64_t P = l.s + g;
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint64_t offset = (rowDelay(l, P) + static_cast<std::uint64_t>(delay[k])) * l.L +
+                                         l.B * pixelPosition(l, P) + k * l.c;
+            if (offset > 0xFFFFFFFFu) return fail(151, 0);
+            mGroupOffsets[g][k] = static_cast<std::uint32_t>(offset);
+        }
+        if (g >= l.width) continue;
+        // The group's last pixel of the line must lie inside the raw line and inside the window.
+        const std::uint64_t cycles = (l.width - 1 - g) / groups;
+        if (pixelPosition(l, P) + cycles * stepPixels >= l.W) return fail(151, 0);
+        for (std::uint32_t k = 0; k < (mChannels == 1 ? 1u : 3u); ++k) {
+            const std::uint32_t slot = mChannels == 1 ? 1 : k;
+            last = std::max(last, mGroupOffsets[g][slot] + cycles * stepPixels * l.B + mBytesPerSample - 1);
+        }
+    }
+    if (last >= window) return fail(151, 0);
+    mGroups = groups;
+    mCycleStep = static_cast<std::uint32_t>(stepPixels * l.B);
+    return allocateRing(window, l.H, CalMaxRequestSize(mContext));
+}
+
+std::uint8_t RingBuffer::allocateRing(std::uint64_t window, std::uint64_t rawLines, std::uint64_t largestWrite) {
+    // Three windows with a floor, and room for one more read beside a full window so that the
+    // writer can always go on once the reader has drained; never more than the whole scan.
+    std::uint64_t size = std::max({3 * window, 2 * window + largestWrite, std::uint64_t{kRingFloor}});
+    size = std::min(size, rawLines * mRawLineBytes + window);
+    std::uint64_t limit = kRingCeiling;
+    if (const std::uint32_t testLimit = sSizeLimit.load()) limit = std::min<std::uint64_t>(limit, testLimit);
+    if (size > limit) {
+        // A capped ring must still hold two windows and one read, or the two sides stall.
+        if (limit < 2 * window + largestWrite) return fail(151, 0);
+        size = limit;
+    }
+    if (size < window || window == 0) return fail(151, 0);
+    mRing.reset(new (std::nothrow) std::uint8_t[size]);
+    if (!mRing) return fail(152, 40);
+    mRingSize = static_cast<std::uint32_t>(size);
+    mWindow = static_cast<std::uint32_t>(window);
+    mWrapPoint = mRingSize - mWindow;
+    mWritePosition = mReadPosition = 0;
+    std::lock_guard lock(mLock);
+    mAvailable = 0;
+    return 1;
+}
+
+bool RingBuffer::hasRoom(std::uint32_t count) {
+    std::lock_guard lock(mLock);
+    return std::uint64_t{mAvailable} + count <= mWrapPoint;
+}
+
+std::uint32_t RingBuffer::available() {
+    std::lock_guard lock(mLock);
+    return mAvailable;
+}
+
+std::uint32_t RingBuffer::RingWrite(const std::uint8_t* bytes, std::uint32_t count) {
+    if (!mRing || count == 0) return 0;
+    if (!hasRoom(count)) return 0;
+    std::uint32_t done = 0;
+    if (std::uint64_t{mWritePosition} + count > mRingSize) {
+        done = mRingSize - mWritePosition;
+        std::memcpy(mRing.get() + mWritePosition, bytes, done);
+        // The last window goes to the start, so that a line near the end never wraps. When the
+        // ring holds less than two windows the two areas overlap.
+        std::memmove(mRing.get(), mRing.get() + mWrapPoint, mWindow);
+        mWritePosition = mWindow;
+    }
+    std::memcpy(mRing.get() + mWritePosition, bytes + done, count - done);
+    mWritePosition += count - done;
+    std::lock_guard lock(mLock);
+    mAvailable += count;
+    return count;
+}
+
+std::uint32_t RingBuffer::RingWriteSub(const std::uint8_t* bytes, std::uint32_t count) {
+    if (!mSideBlock || mSideBlockSize < count) {
+        mSideBlock.reset(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(count, 1)]);
+        mSideBlockSize = mSideBlock ? count : 0;
+        if (!mSideBlock) return 0;
+    }
+    std::memcpy(mSideBlock.get(), bytes, count);
+    mSideBlockLength = count;
+    return count;
+}
+
+void RingBuffer::freeSideBlock() {
+    mSideBlock.reset();
+    mSideBlockSize = mSideBlockLength = 0;
+}
+
+std::uint32_t RingBuffer::deliveredLineBytes() const {
+    return mInfraredGrey ? mOutputWidth : mOutputLineBytes;
+}
+
+void RingBuffer::assemble(std::uint8_t* out, const std::uint8_t* base) const {
+    // One group with its samples side by side is a plain copy.
+    if (mGroups == 1 && mCycleStep == mChannels * mBytesPerSample &&
+        (mChannels == 1 || (mGroupOffsets[0][1] == mGroupOffsets[0][0] + mBytesPerSample &&
+                            mGroupOffsets[0][2] == mGroupOffsets[0][0] + 2 * mBytesPerSample))) {
+        std::memcpy(out, base + mGroupOffsets[0][mChannels == 1 ? 1 : 0], mOutputLineBytes);
+        return;
+    }
+    if (mBytesPerSample == 2)
+        readBySize<2, 3>(mGroups, out, base, mGroupOffsets, mCycleStep, mOutputWidth);
+    else if (mChannels == 3)
+        readBySize<1, 3>(mGroups, out, base, mGroupOffsets, mCycleStep, mOutputWidth);
+    else
+        readBySize<1, 1>(mGroups, out, base, mGroupOffsets, mCycleStep, mOutputWidth);
+}
+
+void RingBuffer::applyChannelTables(std::uint8_t* line) const {
+    const std::uint16_t* t[3] = {mContext->channelTables[0].get(), mContext->channelTables[1].get(),
+                                 mContext->channelTables[2].get()};
+    for (std::uint32_t i = 0; i < mOutputWidth; ++i, line += 6) {
+        for (int k = 0; k < 3; ++k) {
+            std::uint16_t v;
+            std::memcpy(&v, line + 2 * k, 2);
+            v = t[k][v];
+            std::memcpy(line + 2 * k, &v, 2);
+        }
+    }
+}
+
+std::uint32_t RingBuffer::RingRead(std::uint8_t* destination, std::uint32_t count, std::uint32_t capacity) {
+    if (!mRing || mWindow == 0 || !destination) return 0;
+    if (available() < mWindow) return 0;
+    if (deliveredLineBytes() > capacity) return 0;
+    std::uint8_t* out = mInfraredGrey ? mInfraredLine.get() : destination;
+    assemble(out, mRing.get() + mReadPosition);
+    if (mChannelTables) applyChannelTables(out);
+    std::uint32_t result = count;
+    if (mInfraredGrey) {
+        MakeGrayImageForIR(destination, out, mOutputLineBytes);
+        result = count / 6;
+    }
+    mReadPosition += mLineConsumption;
+    if (mReadPosition > mWrapPoint) mReadPosition -= mWrapPoint;
+    std::lock_guard lock(mLock);
+    mAvailable -= mLineConsumption;
+    return result;
+}
+
+std::uint32_t RingBuffer::RingReadSimple(std::uint8_t* destination, std::uint32_t count) {
+    std::lock_guard lock(mLock);
+    if (!mRing || !destination) return 0;
+    if (count == 0) count = mAvailable;
+    if (count == 0 || mAvailable < count) return 0;
+    // A byte stream wraps at the end of the ring like the feeder queue.
+    const std::uint32_t first = std::min(count, mRingSize - mReadPosition);
+    std::memcpy(destination, mRing.get() + mReadPosition, first);
+    std::memcpy(destination + first, mRing.get(), count - first);
+    mReadPosition = (mReadPosition + count) % mRingSize;
+    mAvailable -= count;
+    return count;
+}
+
+std::uint8_t RingBuffer::InitRingBuffer_forADFFast(std::uint32_t size) {
+    std::lock_guard lock(mLock);
+    mWritePosition = mReadPosition = mAvailable = 0;
+    mRing.reset();
+    mRingSize = mWrapPoint = mWindow = 0;
+    if (size == 0) return 0;
+    mRing.reset(new (std::nothrow) std::uint8_t[size]);
+    if (!mRing) return 0;
+    mRingSize = mWrapPoint = size;
+    return 1;
+}
+
+std::uint8_t RingBuffer::RingRead_ForADFFast(std::uint8_t* destination, std::uint32_t count) {
+    std::lock_guard lock(mLock);
+    if (!mRing || !destination || mAvailable < count) return 0;
+    const std::uint32_t first = std::min(count, mRingSize - mReadPosition);
+    std::memcpy(destination, mRing.get() + mReadPosition, first);
+    std::memcpy(destination + first, mRing.get(), count - first);
+    mReadPosition = (mReadPosition + count) % mRingSize;
+    mAvailable -= count;
+    return 1;
+}

@@ -1,0 +1,411 @@
+// StartScanEx, ReadScan, StopScanEx, GetDataStatus, GetReadStatus and GetCropStatus.
+#include "devices/lld/linepath/scan_operations.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "devices/lld/description/device_info_roles.h"
+#include "devices/lld/linepath/line_read_thread.h"
+#include "devices/lld/linepath/linepath_hooks.h"
+#include "devices/lld/setup/line_transforms.h"
+#include "devices/lld/setup/scan_checks.h"
+#include "devices/lld/transport/command_transport.h"
+#include "devices/lld/transport/os_depend.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kHandshakeWait{1000};
+constexpr milliseconds kPlainPoll{1};
+constexpr milliseconds kLinePoll{10};
+
+bool fastFeeder(const LLDContext* c) { return c->modeFlags->fastFeederActive.load() != 0; }
+
+bool threadEnded(std::int32_t state) {
+    return state == kReadThreadEnded || state == kReadThreadFailed || state == kReadThreadCancelled;
+}
+
+std::uint32_t bytesPerPixel(std::uint8_t bits) { return bits >= 8 ? bits / 8u : 1u; }
+
+// The read thread's error as the context's status, its class in the caller's status byte.
+std::uint8_t takeThreadError(LLDContext* c, const ReadThread& t, std::uint8_t* status) {
+    const auto statusClass = static_cast<std::uint16_t>(t.mErrorClass.load());
+    setLastErrorDetail(c, statusClass ? statusClass : 250, static_cast<std::uint16_t>(t.mErrorDetail.load()));
+    if (status) *status = static_cast<std::uint8_t>(c->statusClass.load());
+    return 0;
+}
+
+// Plain read: the device's bytes as they come, up to length per call.
+std::uint8_t readPlain(LLDContext* c, LineReadThread& t, std::uint8_t* status, std::uint8_t* buffer,
+                       std::uint32_t length) {
+    RingBuffer& ring = t.ring();
+    c->plainReadEnd = 0;
+    std::uint32_t ask = length;
+    for (;;) {
+        if (t.mState.load() == kReadThreadFailed) return takeThreadError(c, t, status);
+        const std::uint32_t n = ring.RingReadSimple(buffer, ask);
+        if (n) {
+            c->readResult = n;
+            ++c->linesRead;
+            return 1;
+        }
+        ns::sleepFor(kPlainPoll);
+        if (c->plainReadEnd) {
+            c->readResult = 0;
+            ++c->linesRead;
+            return 1;
+        }
+        std::uint8_t bits;
+        {
+            std::lock_guard io(c->ioMutex);
+            bits = c->lastStatusBits;
+        }
+        const std::uint32_t held = ring.available();
+        const bool deviceDone = (bits & 0x08) && !c->modeFlags->replyInHand.load() && length >= held;
+        // A thread that ended without the device's end bit ends the data as well.
+        const bool threadDone = threadEnded(t.mState.load()) && held <= length;
+        if (deviceDone || threadDone) {
+            c->plainReadEnd = 1;
+            ask = 0;
+        }
+    }
+}
+
+// The first call of a page: every line the call writes must fit the caller's buffer and the
+// work areas.
+bool linesFit(LLDContext* c, const RingBuffer& ring, std::uint32_t length, std::uint32_t ringLength) {
+    const LLDModeFlags& f = *c->modeFlags;
+    const std::uint64_t delivered = ring.deliveredLineBytes();
+    if (delivered > (f.infraredGrey.load() ? ringLength / 6 : ringLength)) return false;
+    if (f.twoByTwoReduction.load()) {
+        // Two ring lines side by side in the work area, reduced from four times the output.
+        if (!c->reductionBuffer) return false;
+        bool refused = false;
+        const SCANPARAMETER& sent = *c->scanParameter;
+        const std::uint64_t work = std::uint64_t{bytesPerPixel(sent.bitsPerPixel)} * 4 *
+                                   CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, sent.xResolution,
+                                                                &refused);
+        return !refused && 2 * std::uint64_t{ringLength} <= work && 4 * std::uint64_t{length} <= work;
+    }
+    if (f.expand16.load() && 2 * std::uint64_t{ringLength} > length) return false;
+    return delivered <= length;
+}
+
+}  // namespace
+
+std::uint8_t expand16bit(LLDContext* c, std::uint8_t* buffer, std::uint32_t n) {
+    if (!c->expansionTable || !buffer) return setLastErrorDetail(c, 152, 0);
+    const std::uint16_t* table = c->expansionTable.get();
+    // From the end, so that no byte is overwritten before it is read.
+    for (std::uint32_t i = n; i-- > 0;) {
+        const std::uint16_t v = table[buffer[i]];
+        std::memcpy(buffer + 2 * std::size_t{i}, &v, 2);
+    }
+    return 1;
+}
+
+std::uint8_t StartScanExMain(LLDContext* c, DIRECTIONCONTROL* control) {
+    call_jobstart(c);
+    LLDModeFlags& flags = *c->modeFlags;
+    c->linesRead = 0;
+    flags.sideBlockState = 0;
+    c->statusBitsCopy = 0;
+
+    if (const std::uint16_t feederClass = confirm_thread_end(c)) {
+        // The previous scan's thread could not be ended: this start fails rather than start nothing.
+        if (c->statusClass.load() == 0) setLastErrorDetail(c, feederClass, 0);
+        return 0;
+    }
+    if (feederSource(c) && flags.lockKind.load() == 0 && ADFStatusCheck_With_NoPaperError(c)) return 0;
+
+    auto thread = std::make_unique<LineReadThread>();
+    LineReadThread& t = *thread;
+    c->readThread = std::move(thread);
+    c->pageEndSignalled = 0;
+    c->readerStarted = 0;
+    c->threadReady = 0;
+    if (t.read_thread_start(c) != 0) return setLastErrorDetail(c, 250, 0);
+
+    LLDHandshake& h = c->threadReadyLocks;
+    for (;;) {
+        h.lock[1].lock();
+        if (c->threadReady.load()) {
+            c->threadReady = 0;
+            h.lock[1].unlock();
+            break;
+        }
+        if (c->statusClass.load() != 0 || t.mState.load() == kReadThreadFailed) {
+            h.lock[1].unlock();
+            if (c->statusClass.load() == 0) takeThreadError(c, t, nullptr);
+            return 0;
+        }
+        c->startWaiting = 1;
+        h.lock[1].waitFor(h.condition, kHandshakeWait, [c, &t] {
+            return c->threadReady.load() != 0 || c->statusClass.load() != 0 || t.mState.load() == kReadThreadFailed;
+        });
+        c->startWaiting = 0;
+        h.lock[1].unlock();
+    }
+
+    auto cmd = newLLDCommand(c, 0xD9);
+    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    const SCANPARAMETER& sent = *c->scanParameter;
+    cmd->block()[3] = flags.plainRead.load() && sent.compression[0] == 2 && control ? control->byte[4] : 1;
+    if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
+    const std::int16_t delay = startDelay(*c->deviceInfo);
+    if (delay > 0) ns::sleepFor(milliseconds(delay));
+    return 1;
+}
+
+std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buffer, std::uint32_t length) {
+    LLDModeFlags& f = *c->modeFlags;
+    c->lastRequest = static_cast<std::int32_t>(length);
+    if (c->linesRead == 0) raiseReaderStart(c);
+    if (status) *status = 0;
+    if (c->statusClass.load() != 0) return 0;
+    if (!buffer) return setLastErrorDetail(c, 151, 81);
+    LineReadThread* t = lineReadThread(c);
+    if (!t) return setLastErrorDetail(c, 250, 0);
+    if (f.plainRead.load()) return readPlain(c, *t, status, buffer, length);
+
+    RingBuffer& ring = t->ring();
+    const SCANPARAMETER& sent = *c->scanParameter;
+    const bool expand = f.expand16.load() != 0;
+    const bool reduce = f.twoByTwoReduction.load() != 0;
+    const bool infrared = f.infraredGrey.load() != 0;
+    if (c->linesRead == 0) {
+        std::uint64_t L = length;
+        if (expand) L /= 2;
+        if (reduce) {
+            bool refused = false;
+            L = std::uint64_t{bytesPerPixel(sent.bitsPerPixel)} * 2 *
+                CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, c->requestedParameter->xResolution,
+                                             &refused);
+            if (refused) return setLastErrorDetail(c, 151, 81);
+        }
+        if (f.widthDoubling.load()) L = f.widthDoublingOdd.load() ? (bytesPerPixel(sent.bitsPerPixel) + L) / 2 : L / 2;
+        if (infrared) L *= 6;
+        if (L == 0 || L > 0xFFFFFFFFu || !linesFit(c, ring, length, static_cast<std::uint32_t>(L)))
+            return setLastErrorDetail(c, 151, 81);
+        c->rawRequest = static_cast<std::uint32_t>(L);
+    }
+    const std::uint32_t L = c->rawRequest;
+    std::uint32_t wanted = infrared ? L / 6 : L;
+    if (reduce) wanted *= 2;
+    std::uint8_t* const target = reduce ? c->reductionBuffer.get() : buffer;
+    std::uint8_t* dst = target;
+    std::uint32_t got = 0;
+    bool padded = false;
+    const bool filter = !fastFeeder(c) && f.lineFilter.load() && c->lineFilter;
+    bool filtered = false;
+    for (;;) {
+        if (filter) {
+            const std::uint32_t r = Filter_get_line(c, buffer);
+            if (r == 1) {
+                filtered = true;
+                break;
+            }
+            if (r != 0) return setLastErrorDetail(c, 151, 33);
+        }
+        // Room for the line where it is written: the caller's buffer or the rest of the work area.
+        const std::uint32_t room = reduce ? 2 * L - got : length;
+        // The state is read before the ring: a thread seen ended has written all it will.
+        const std::int32_t state = t->mState.load();
+        const std::uint32_t n = ring.RingRead(dst, L, room);
+        if (n == 0) {
+            if (state == kReadThreadFailed) return takeThreadError(c, *t, status);
+            if (threadEnded(state)) {
+                std::memset(buffer, sent.bitsPerPixel == 1 ? 0x00 : 0xFF, length);
+                padded = true;
+                break;
+            }
+            if (c->linesRead == 0 && got == 0) return setLastErrorDetail(c, 148, 0);
+            ns::sleepFor(kLinePoll);
+            continue;
+        }
+        if (expand && !expand16bit(c, dst, n)) return 0;
+        if (f.colourConversion.load() && !fastFeeder(c)) {
+            if (const std::uint16_t r = ktfshlib_set_and_get_line(c, dst, expand ? 2 * n : n))
+                return setLastErrorDetail(c, GetHighByte(r), GetLowByte(r));
+        }
+        if (filter) {
+            if (Filter_set_line(c, dst) != 0) return setLastErrorDetail(c, 151, 32);
+            continue;
+        }
+        got += n;
+        if (got >= wanted) break;
+        if (reduce) dst += n;
+    }
+    if (filtered) padded = true;  // the filter's line is finished as it stands
+    if (!padded && reduce &&
+        !ImageCompression(target, length, buffer, sent.bitsPerPixel))
+        return setLastErrorDetail(c, 152, 0);
+    if (!padded && f.widthDoubling.load()) {
+        const std::uint32_t inputBytes = expand ? 2 * ring.deliveredLineBytes() : ring.deliveredLineBytes();
+        const auto bits = static_cast<std::uint8_t>(expand ? 2 * sent.bitsPerPixel : sent.bitsPerPixel);
+        if (!strechImageLine(bits, inputBytes, buffer, length, buffer, c->doublingBuffer.get(),
+                             c->doublingBufferSize))
+            return setLastErrorDetail(c, 152, 0);
+    }
+    if (c->statusClass.load() != 0) return 0;
+    c->readResult = length;
+    ++c->linesRead;
+    if (c->pageLines != 0 && static_cast<std::uint32_t>(c->linesRead) >= c->pageLines) f.lastLine = 1;
+    return 1;
+}
+
+std::uint8_t StopScanExMain(LLDContext* c, DIRECTIONCONTROL* control) {
+    waitWEtoPE(c);
+    if (c->readThread) {
+        c->readThread->read_thread_cancel();
+        if (c->readThread->mErrorClass.load() != 0)
+            setLastErrorDetail(c, static_cast<std::uint16_t>(c->readThread->mErrorClass.load()),
+                               static_cast<std::uint16_t>(c->readThread->mErrorDetail.load()));
+        c->readThread.reset();
+    }
+    if (control) {
+        if (c->lastStartControl) cpDirectionControl(c->lastStartControl.get(), control);
+        c->stopReleaseFlag = control->byte[5];
+    }
+    if (!fastFeeder(c)) {
+        FLT_End(c);
+        KTF_End(c);
+    }
+    c->reductionBuffer.reset();
+    c->doublingBuffer.reset();
+    c->doublingBufferSize = 0;
+    return c->statusClass.load() != 0 ? 0 : 1;
+}
+
+std::uint8_t GetDataStatusMain(LLDContext* c, DATASTATUS* out) {
+    const SCANPARAMETER& r = *c->requestedParameter;
+    bool refused = false;
+    std::uint64_t bytes = std::uint64_t{CalDWORDToScanResFromBaseRes(c, r.width, r.xResolution, &refused)} *
+                          (r.bitsPerPixel / 8u);
+    if (c->modeFlags->expand16.load()) bytes *= 2;
+    const std::uint32_t lines = CalDWORDToScanResFromBaseRes(c, r.height, r.yResolution, &refused);
+    if (refused || bytes > 0xFFFFFFFFu) return setLastErrorDetail(c, 151, 0);
+    out->bytesPerLine = static_cast<std::uint32_t>(bytes);
+    out->lines = lines;
+    out->available = 0;
+    c->pageLines = lines;
+    auto cmd = newLLDCommand(c, 0xDC);
+    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
+    out->available = get_DWORD(cmd->replyData());
+    return 1;
+}
+
+std::uint8_t GetReadStatusMain(LLDContext* c, READSTATUS* out) {
+    std::memset(out, 0, sizeof *out);
+    if (c->modeFlags->plainRead.load()) {
+        out->pageEnd = c->plainReadEnd;
+        out->size = c->readResult;
+        return 1;
+    }
+    bool drained = false;
+    if (LineReadThread* t = lineReadThread(c)) {
+        // Ended, and no whole line is left to assemble.
+        RingBuffer& ring = t->ring();
+        drained = threadEnded(t->mState.load()) && ring.available() < std::max<std::uint32_t>(ring.window(), 1);
+    }
+    const bool allLines = c->pageLines != 0 && static_cast<std::uint32_t>(c->linesRead) >= c->pageLines;
+    out->pageEnd = drained || allLines ? 1 : 0;
+    out->size = static_cast<std::uint32_t>(c->lastRequest);
+    return 1;
+}
+
+extern "C" {
+
+std::uint8_t StartScanEx(LLDContext* c, DIRECTIONCONTROL* control) noexcept {
+    if (!c) return 0;
+    try {
+        if (fastFeeder(c)) {
+            std::uint8_t handled = 0;
+            if (!fastADF_StartScanEx(c, control, &handled)) return 0;
+            if (handled) return 1;
+        }
+        return StartScanExMain(c, control);
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+std::uint8_t ReadScan(LLDContext* c, std::uint8_t* status, std::uint8_t* buffer, std::uint32_t length) noexcept {
+    if (!c) return 0;
+    try {
+        if (fastFeeder(c)) {
+            std::uint8_t handled = 0;
+            if (!fastADF_ReadScan(c, status, buffer, length, &handled)) return 0;
+            if (handled) return 1;
+        }
+        return ReadScanMain(c, status, buffer, length);
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+std::uint8_t StopScanEx(LLDContext* c, DIRECTIONCONTROL* control) noexcept {
+    if (!c) return 0;
+    try {
+        if (fastFeeder(c)) {
+            std::uint8_t handled = 0;
+            if (!fastADF_StopScanEx(c, control, &handled)) return 0;
+            if (handled) return 1;
+        }
+        return StopScanExMain(c, control);
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+std::uint8_t GetDataStatus(LLDContext* c, DATASTATUS* out) noexcept {
+    if (!c) return 0;
+    try {
+        if (!out) return setLastErrorDetail(c, 151, 81);
+        if (fastFeeder(c)) {
+            std::uint8_t handled = 0;
+            if (!fastADF_preGetDataStatus(c, out, &handled)) return 0;
+            if (handled) return 1;
+            return GetDataStatusMain(c, out) && fastADF_postGetDataStatus(c, out) ? 1 : 0;
+        }
+        return GetDataStatusMain(c, out);
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+std::uint8_t GetReadStatus(LLDContext* c, READSTATUS* out) noexcept {
+    if (!c) return 0;
+    try {
+        if (!out) return setLastErrorDetail(c, 151, 81);
+        if (fastFeeder(c)) {
+            std::uint8_t handled = 0;
+            if (!fastADF_GetReadStatus(c, out, &handled)) return 0;
+            if (handled) return 1;
+        }
+        return GetReadStatusMain(c, out);
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+std::uint8_t GetCropStatus(LLDContext* c, std::uint8_t* out) noexcept {
+    if (!c) return 0;
+    try {
+        if (!out) return setLastErrorDetail(c, 151, 81);
+        *out = 0;
+        auto cmd = newLLDCommand(c, 0xED);
+        if (!cmd) return setLastErrorDetail(c, 152, 42);
+        if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
+        const std::uint8_t* d = cmd->replyData();
+        if (!(d[0] & 0x01)) return setLastErrorDetail(c, 121, 0);
+        *out = d[1];
+        return 1;
+    } catch (...) {
+        return setLastErrorDetail(c, 250, 0);
+    }
+}
+
+}  // extern "C"

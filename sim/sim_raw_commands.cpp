@@ -1,0 +1,125 @@
+// The start (0xD9) and read (0xD4) commands of the simulated scanner: a page of raw sensor data
+// handed out in chunks, with the deviations of the "raw=" setting.
+#include <algorithm>
+#include <memory>
+
+#include "sim/sim_raw_data.h"
+#include "sim/sim_scanner.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint16_t kGoodWord = 0x0606;
+constexpr std::uint16_t kBusyWord = 0x1414;
+
+std::uint32_t big32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+}  // namespace
+
+void Scanner::answerRawData(const Bytes& command) {
+    RawDataSetting& raw = setting_.rawData;
+    if (command[0] == 0xD9) {
+        const ScanRequest& q = setup_.request;
+        if (!q.valid) return replyError(5, 0x2C, 0x00, "start without a scan request");
+        if (!raw.imagePath.empty() && !image_) {
+            std::string error;
+            image_ = readPnm(raw.imagePath, error);
+            if (!image_) {
+                logLine("! " + error);
+                return replyError(5, 0x24, 0x00, "image not readable");
+            }
+        }
+        RawPage::Window w;
+        w.left = q.left;
+        w.top = q.top;
+        w.width = q.width;
+        w.lines = q.lines;
+        w.yResolution = q.yResolution;
+        w.bits = q.bitsPerPixel;
+        w.lensValue = setting_.unit.revision.value_or(model_.revision);
+        const auto gamma = [](const void* s, std::uint16_t v) {
+            return applyGamma(*static_cast<const ScanSetupState*>(s), v);
+        };
+        if (raw.memory && page_ && page_->sameWindow(w))
+            page_->rewind();
+        else
+            page_ = std::make_unique<RawPage>(
+                raw, raw.sensorGiven || !model_.table ? raw.sensor : layoutFromTable(*model_.table, q.source, q.xResolution, q.yResolution),
+                image_ ? &*image_ : nullptr, w, +gamma, &setup_);
+        emptyLeft_ = raw.empty;
+        logLine("< good " + std::to_string(model_.headerLength) + " (start, " + std::to_string(page_->totalBytes()) +
+                " raw bytes)");
+        return reply(header(kGoodWord));
+    }
+
+    // 0xD4: the next chunk.
+    if (!page_) return replyError(5, 0x2C, 0x00, "read without a started scan");
+    const std::uint64_t lines = page_->linesSent();
+    if (raw.busyAfter && lines >= *raw.busyAfter) {
+        raw.busyAfter.reset();
+        logLine("< busy 21 (after " + std::to_string(lines) + " lines)");
+        return reply(header(kBusyWord, 0x21));
+    }
+    if (raw.cutAfter && lines >= *raw.cutAfter) {
+        raw.cutAfter.reset();
+        cut_ = true;
+        logLine("! connection cut after " + std::to_string(lines) + " lines");
+        changed_.notify_all();
+        return;
+    }
+    if (raw.muteAfter && lines >= *raw.muteAfter) {
+        raw.muteAfter.reset();
+        Fault mute;
+        mute.kind = FaultKind::Mute;
+        setting_.faults.push_back(mute);
+        logLine("! silent after " + std::to_string(lines) + " lines");
+        return;
+    }
+    const std::uint32_t asked = big32(command.data() + 12);
+    const std::uint32_t limit = raw.chunk ? std::min(raw.chunk, asked) : asked;
+    std::uint64_t image = 0;
+    if (emptyLeft_ > 0 || page_->done()) {
+        if (emptyLeft_ > 0) --emptyLeft_;
+    } else {
+        image = std::min<std::uint64_t>(page_->totalBytes() - page_->sent(), limit > raw.pad ? limit - raw.pad : 0);
+    }
+    const std::uint32_t pad = image ? raw.pad : 0;
+    Bytes r = header(kGoodWord);
+    const std::size_t h = r.size();
+    r.resize(h + 8, 0);
+    page_->take(image, r);
+    r.insert(r.end(), pad, 0xA5);
+    const std::uint64_t left = page_->totalBytes() - page_->sent();
+    std::uint8_t bits = 0;
+    if (page_->done())
+        bits = raw.endBits;
+    else if (raw.pageBit && left <= limit - std::min(limit, raw.pad))
+        bits = 0x20;
+    auto size = static_cast<std::uint32_t>(image + pad);
+    std::uint32_t statedPad = pad;
+    if (image && raw.badSize) {
+        raw.badSize = false;
+        size = asked + 1;
+    }
+    if (image && raw.badPad) {
+        raw.badPad = false;
+        size = std::min<std::uint32_t>(size, 200);
+        statedPad = size + 1;
+    }
+    r[h] = bits;
+    r[h + 2] = static_cast<std::uint8_t>(statedPad);
+    r[h + 4] = static_cast<std::uint8_t>(size >> 24);
+    r[h + 5] = static_cast<std::uint8_t>(size >> 16);
+    r[h + 6] = static_cast<std::uint8_t>(size >> 8);
+    r[h + 7] = static_cast<std::uint8_t>(size);
+    if (image) emptyLeft_ = raw.empty;
+    logLine("< data " + std::to_string(size) + " bits " + std::to_string(bits));
+    const std::size_t total = r.size();
+    reply(std::move(r));
+    if (raw.split > 1) pieceLimit_ = static_cast<std::uint32_t>((total + raw.split - 1) / raw.split);
+}
+
+}  // namespace sim

@@ -1,0 +1,338 @@
+// The raw sensor data of the simulated scanner and its read and start commands.
+#include "sim/sim_raw_data.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "sim/sim_table_source.h"
+
+namespace sim {
+
+namespace {
+
+std::optional<std::uint32_t> number(std::string_view text) {
+    const std::string s(text);
+    if (s.empty() || s[0] == '-' || s[0] == '+') return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+    if (errno != 0 || !end || *end != '\0' || v > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
+// Calls item(name, value) for every "NAME:VALUE" of a list separated by ",".
+template <class F>
+bool forItems(std::string_view text, const char* key, std::string& error, F item) {
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view it = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        if (it.empty()) continue;
+        const std::size_t colon = it.find(':');
+        if (colon == std::string_view::npos) {
+            error = std::string(key) + " \"" + std::string(it) + "\": NAME:VALUE";
+            return false;
+        }
+        if (!item(it.substr(0, colon), it.substr(colon + 1))) {
+            error = std::string(key) + " \"" + std::string(it) + "\": bad item";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int64_t lensLines(std::uint16_t resolution, bool second) {
+    switch (resolution) {
+    case 1200: return second ? 0 : 1;
+    case 2400: return 1;
+    case 4800: return 2;
+    case 9600: return 4;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+bool parseRawDataSetting(std::string_view key, std::string_view value, RawDataSetting& s, std::string& error) {
+    if (key == "image") {
+        s.imagePath = std::string(value);
+        return true;
+    }
+    if (key == "sensor") {
+        SensorLayout& l = s.sensor;
+        s.sensorGiven = true;
+        return forItems(value, "sensor", error, [&](std::string_view name, std::string_view v) {
+            if (name == "kind") {
+                if (v != "cis" && v != "ccd") return false;
+                l.cis = v == "cis";
+                return true;
+            }
+            if (name == "q") {
+                std::uint32_t q[4];
+                for (int i = 0; i < 4; ++i) {
+                    const std::size_t slash = v.find('/');
+                    const auto n = number(v.substr(0, slash));
+                    if (!n || *n > 1000 || (i < 3) == (slash == std::string_view::npos)) return false;
+                    q[i] = *n;
+                    v = slash == std::string_view::npos ? std::string_view{} : v.substr(slash + 1);
+                }
+                std::copy(q, q + 4, l.q);
+                return true;
+            }
+            const auto n = number(v);
+            if (!n) return false;
+            if (name == "gap" || name == "t2") {
+                if (*n > 1000) return false;
+                (name == "gap" ? l.gap : l.t2) = *n;
+            } else if (name == "blocks") {
+                if (*n != 1 && *n != 2 && *n != 4 && *n != 8) return false;
+                l.blocks = *n;
+            } else if (name == "swap") {
+                if (*n > 1) return false;
+                l.swap = *n == 1;
+            } else if (name == "linekind") {
+                if (*n > 0xFF) return false;
+                l.lineKind = static_cast<std::uint8_t>(*n);
+            } else {
+                return false;
+            }
+            return true;
+        });
+    }
+    if (key == "raw") {
+        return forItems(value, "raw", error, [&](std::string_view name, std::string_view v) {
+            const auto n = number(v);
+            if (!n) return false;
+            if (name == "chunk") s.chunk = *n;
+            else if (name == "pad") {
+                if (*n > 255) return false;
+                s.pad = *n;
+            } else if (name == "empty") s.empty = *n;
+            else if (name == "split") {
+                if (*n == 0 || *n > 1000) return false;
+                s.split = *n;
+            } else if (name == "end") {
+                if (*n != 0x28 && *n != 0x38) return false;
+                s.endBits = static_cast<std::uint8_t>(*n);
+            } else if (name == "pagebit") s.pageBit = *n != 0;
+            else if (name == "busy") s.busyAfter = *n;
+            else if (name == "cut") s.cutAfter = *n;
+            else if (name == "mute") s.muteAfter = *n;
+            else if (name == "memory") s.memory = *n != 0;
+            else if (name == "badsize") s.badSize = *n != 0;
+            else if (name == "badpad") s.badPad = *n != 0;
+            else return false;
+            return true;
+        });
+    }
+    error = "unknown key \"" + std::string(key) + "\"";
+    return false;
+}
+
+std::optional<Image> readPnm(const std::string& path, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        error = "image \"" + path + "\" cannot be opened";
+        return std::nullopt;
+    }
+    const auto fail = [&](const char* why) {
+        error = "image \"" + path + "\": " + why;
+        return std::nullopt;
+    };
+    char magic[3] = {};
+    if (std::fread(magic, 1, 2, f.get()) != 2 || magic[0] != 'P' || (magic[1] != '5' && magic[1] != '6'))
+        return fail("not a binary PNM (P5 or P6)");
+    std::uint32_t values[3];
+    for (std::uint32_t& v : values) {
+        int ch = std::fgetc(f.get());
+        for (;;) {
+            while (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') ch = std::fgetc(f.get());
+            if (ch != '#') break;
+            while (ch != '\n' && ch != EOF) ch = std::fgetc(f.get());
+        }
+        if (ch < '0' || ch > '9') return fail("bad header");
+        std::uint64_t n = 0;
+        while (ch >= '0' && ch <= '9') {
+            n = n * 10 + static_cast<std::uint64_t>(ch - '0');
+            if (n > 0xFFFFFF) return fail("header value too large");
+            ch = std::fgetc(f.get());
+        }
+        v = static_cast<std::uint32_t>(n);
+    }
+    Image img;
+    img.width = values[0];
+    img.height = values[1];
+    img.maxValue = values[2];
+    img.channels = magic[1] == '6' ? 3 : 1;
+    if (img.width == 0 || img.height == 0 || img.maxValue == 0 || img.maxValue > 65535) return fail("bad size or maxval");
+    const std::uint64_t count = std::uint64_t{img.width} * img.height * img.channels;
+    if (count > (std::uint64_t{1} << 28)) return fail("image too large");
+    const std::uint32_t bytes = img.maxValue > 255 ? 2 : 1;
+    std::vector<std::uint8_t> data(count * bytes);
+    if (std::fread(data.data(), 1, data.size(), f.get()) != data.size()) return fail("short pixel data");
+    img.samples.resize(count);
+    for (std::uint64_t i = 0; i < count; ++i)
+        img.samples[i] = bytes == 2 ? static_cast<std::uint16_t>(data[2 * i] << 8 | data[2 * i + 1]) : data[i];
+    return img;
+}
+
+std::uint16_t chartSample(std::uint32_t x, std::uint32_t y, std::uint32_t channel) {
+    // Bands of grey steps with a colour ramp over them: every neighbour differs.
+    const std::uint32_t v = (x * 3 + y * 5 + channel * 85 + (x / 16) * (y / 16) * 7) & 0xFF;
+    return static_cast<std::uint16_t>(v * 257);
+}
+
+namespace {
+
+// Resolution identifiers of the table vocabulary (condition 36), from 1.
+constexpr std::uint16_t kResolutionIds[][2] = {
+    {75, 75},       {75, 100},     {100, 66},      {150, 150},     {150, 200},     {200, 200},     {300, 300},
+    {400, 400},     {600, 600},    {800, 800},     {1200, 1200},   {1600, 1600},   {2400, 2400},   {3200, 3200},
+    {4800, 4800},   {6400, 6400},  {9600, 9600},   {12800, 12800}, {19200, 19200}, {600, 1200},    {800, 1600},
+    {1200, 2400},   {1600, 3200},  {2400, 4800},   {3200, 6400},   {4800, 9600},   {6400, 12800},  {9600, 19200},
+    {12800, 25600}, {19200, 38400}, {300, 75},     {300, 150},     {400, 200},     {600, 300},     {800, 400},
+    {300, 600},     {400, 800},
+};
+
+}  // namespace
+
+SensorLayout layoutFromTable(const TableSource& table, std::uint8_t sourceCode, std::uint16_t x, std::uint16_t y) {
+    SensorLayout l;
+    l.cis = table.mainString(87).value_or("") == "CIS";
+    const std::int32_t line = table.mainNumber(91).value_or(0);
+    l.lineKind = line == 1 || line == 2 ? 1 : 0;
+    const std::int32_t source = sourceCode == 1 ? 1 : sourceCode == 2 ? 2 : 3;
+    l.swap = table.number(10, {{2, source}, {94, 0}}, 42).value_or(0) == 2;
+    std::int32_t id = 0;
+    for (std::size_t i = 0; i < std::size(kResolutionIds); ++i)
+        if (kResolutionIds[i][0] == x && kResolutionIds[i][1] == y) id = static_cast<std::int32_t>(i + 1);
+    if (id == 0) return l;
+    for (const TableEntry& e : table.numbers(9, {{36, id}})) {
+        if (e.flag != 1 || e.value < 0) continue;
+        const auto v = static_cast<std::uint32_t>(e.value);
+        if (e.id == 48 && v >= 1 && v <= 4) l.blocks = 1u << (v - 1);
+        if (e.id == 50) l.gap = v;
+        if (e.id == 51) l.t2 = v;
+        if (e.id >= 52 && e.id <= 55) l.q[e.id - 52] = v;
+    }
+    return l;
+}
+
+RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, const Image* image, const Window& window,
+                 std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState)
+    : setting_(setting), sensor_(sensor), image_(image), window_(window), gamma_(gamma), gammaState_(gammaState) {
+    bytesPerSample_ = window.bits == 48 || window.bits == 16 ? 2 : 1;
+    channels_ = window.bits == 24 || window.bits == 48 ? 3 : 1;
+    bytesPerPixel_ = bytesPerSample_ * channels_;
+    lineBytes_ = std::uint64_t{bytesPerPixel_} * window.width;
+    const SensorLayout& l = sensor_;
+    if (!l.cis) {
+        std::int64_t gap1 = l.gap, gap2 = l.gap;
+        const std::uint16_t v = window.lensValue;
+        if (l.lineKind == 1 && v != 0 && (v < 2573 || v > 2624)) {
+            const std::int64_t sign = v < 2573 ? 1 : -1;
+            gap1 += sign * lensLines(window.yResolution, false);
+            gap2 += sign * lensLines(window.yResolution, true);
+        }
+        gap1 = std::max<std::int64_t>(gap1, 0);
+        gap2 = std::max<std::int64_t>(gap2, 0);
+        if (l.swap) {
+            delay_[0] = gap1 + gap2, delay_[1] = gap2, delay_[2] = 0;
+        } else {
+            delay_[0] = 0, delay_[1] = gap1, delay_[2] = gap1 + gap2;
+        }
+    }
+    if (setting.memory) {
+        page_.resize(totalBytes());
+        for (std::uint32_t k = 0; k < window.lines; ++k) renderLine(k, page_.data() + k * lineBytes_);
+    } else {
+        line_.resize(lineBytes_);
+    }
+}
+
+bool RawPage::sameWindow(const Window& w) const {
+    return w.left == window_.left && w.top == window_.top && w.width == window_.width && w.lines == window_.lines &&
+           w.yResolution == window_.yResolution && w.bits == window_.bits && w.lensValue == window_.lensValue;
+}
+
+std::uint64_t RawPage::position(std::uint64_t P) const {
+    const SensorLayout& l = sensor_;
+    const std::uint64_t W = window_.width;
+    if (!l.cis && l.t2) return (P % 8 / 2) * (W / 4) + 2 * (P / 8) + P % 2;
+    if (!l.cis && (l.q[0] || l.q[1] || l.q[2] || l.q[3])) {
+        static const std::uint64_t eighth[16] = {4, 0, 4, 0, 5, 1, 5, 1, 6, 2, 6, 2, 7, 3, 7, 3};
+        return eighth[P % 16] * (W / 8) + (P % 4 >= 2 ? 1 : 0) + 2 * (P / 16);
+    }
+    return (P % l.blocks) * (W / l.blocks) + P / l.blocks;
+}
+
+std::uint64_t RawPage::rowLate(std::uint64_t P) const {
+    const SensorLayout& l = sensor_;
+    if (l.cis) return 0;
+    if (l.t2) return P % 2 == 0 ? l.t2 : 0;
+    // Pixels 0, 1, 2, 3 of every four come from the rows q3, q4, q2, q1 lines late.
+    static const int row[4] = {2, 3, 1, 0};
+    return l.q[row[P % 4]];
+}
+
+std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t channel) const {
+    if (y < 0) return 0;  // before the document: the dark of the lid edge
+    std::uint32_t v = 0xFFFF;
+    if (image_) {
+        if (x < image_->width && y < image_->height) {
+            const std::uint64_t at = (std::uint64_t{static_cast<std::uint32_t>(y)} * image_->width + x) * image_->channels;
+            const std::uint32_t raw = image_->samples[at + (image_->channels == 3 ? channel : 0)];
+            v = image_->maxValue == 65535 ? raw : raw * 65535u / image_->maxValue;
+        }
+    } else {
+        v = chartSample(x, static_cast<std::uint32_t>(y), channel);
+    }
+    return gamma_(gammaState_, static_cast<std::uint16_t>(v));
+}
+
+void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
+    std::memset(out, 0, lineBytes_);
+    for (std::uint64_t P = 0; P < window_.width; ++P) {
+        const std::uint64_t at = position(P);
+        if (at >= window_.width) continue;
+        for (std::uint32_t ch = 0; ch < channels_; ++ch) {
+            const std::uint32_t colour = channels_ == 1 ? 1 : ch;
+            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - static_cast<std::int64_t>(rowLate(P));
+            const std::int64_t y = docLine < 0 ? -1 : docLine + window_.top;
+            const std::uint16_t v = sample(static_cast<std::uint32_t>(window_.left + P), y, colour);
+            std::uint8_t* p = out + at * bytesPerPixel_ + ch * bytesPerSample_;
+            if (bytesPerSample_ == 2)
+                std::memcpy(p, &v, 2);
+            else
+                *p = static_cast<std::uint8_t>(v >> 8);
+        }
+    }
+}
+
+void RawPage::take(std::uint64_t n, std::vector<std::uint8_t>& out) {
+    n = std::min(n, totalBytes() - sent_);
+    if (!page_.empty()) {
+        out.insert(out.end(), page_.begin() + static_cast<std::ptrdiff_t>(sent_),
+                   page_.begin() + static_cast<std::ptrdiff_t>(sent_ + n));
+        sent_ += n;
+        return;
+    }
+    while (n > 0) {
+        const std::uint64_t k = sent_ / lineBytes_, within = sent_ % lineBytes_;
+        if (static_cast<std::int64_t>(k) != lineInCache_) {
+            renderLine(static_cast<std::uint32_t>(k), line_.data());
+            lineInCache_ = static_cast<std::int64_t>(k);
+        }
+        const std::uint64_t part = std::min(n, lineBytes_ - within);
+        out.insert(out.end(), line_.begin() + static_cast<std::ptrdiff_t>(within),
+                   line_.begin() + static_cast<std::ptrdiff_t>(within + part));
+        sent_ += part;
+        n -= part;
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,135 @@
+// The simulator's image side: the raw lines a sensor of the model's layout sends for the window
+// of the last scan request, and the read command (0xD4) that hands them out in chunks.
+//
+// The forward model: document line y, pixel x (at the scan resolution, from the window's left
+// and top) is seen by the red, green and blue rows of a CCD at raw lines y + dR, y + dG, y + dB
+// (0, g, 2g; swapped 2g, g, 0; the lens value moves the two gaps by A1 and A2 lines); a staggered
+// sensor sees some pixels a few rows later still (two-line: even pixels t2 rows; four-line: rows
+// q1..q4 by pixel); and a raw line holds its pixels in blocks: with N blocks run b carries the
+// pixels P with P mod N = b, a two-line sensor's four blocks carry pixel pairs, a four-line
+// sensor's eighths carry pixel pairs in its own order. Grey scans use the green row; a contact
+// sensor has one row and no delays.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+// "sensor=" items NAME:VALUE separated by ",":
+//   kind      cis or ccd (default ccd)
+//   gap       colour line gap g (0)
+//   t2        two-line stagger gap (0)
+//   q         four-line stagger gaps q1/q2/q3/q4 (0/0/0/0)
+//   blocks    1, 2, 4 or 8 (1)
+//   swap      1: colour rows swapped (0)
+//   linekind  device line kind; 1 lets the lens value move the rows (0)
+// "raw=" items NAME:VALUE separated by ",":
+//   chunk     most bytes one read reply carries (default: what the read command asks)
+//   pad       pad bytes added to every data chunk (0)
+//   empty     empty replies before every data chunk (0)
+//   split     pieces each reply is read in (1)
+//   end       status bits of the last chunk: 0x28 or 0x38 (0x28)
+//   pagebit   1: the chunk before the last carries 0x20 (0)
+//   busy      a busy status word once this many lines went out
+//   cut       the connection goes once this many lines went out
+//   mute      the scanner goes silent once this many lines went out
+//   memory    1: the page is rendered once and served by copying, also to later scans of the
+//             same window (0)
+//   badsize   1: the next data chunk states a size one byte above what the read asked
+//   badpad    1: the next data chunk states more pad bytes than its size
+struct SensorLayout {
+    bool cis = false;
+    std::uint32_t gap = 0, t2 = 0, q[4] = {};
+    std::uint32_t blocks = 1;
+    bool swap = false;
+    std::uint8_t lineKind = 0;
+};
+
+struct RawDataSetting {
+    std::string imagePath;
+    SensorLayout sensor;
+    bool sensorGiven = false;  // else a model with a device table takes the layout from it
+    std::uint32_t chunk = 0;
+    std::uint32_t pad = 0;
+    std::uint32_t empty = 0;
+    std::uint32_t split = 1;
+    std::uint8_t endBits = 0x28;
+    bool pageBit = false;
+    std::optional<std::uint32_t> busyAfter, cutAfter, muteAfter;
+    bool memory = false;
+    bool badSize = false, badPad = false;
+};
+
+// Parses the value of one of the keys "image", "sensor" and "raw" into `setting`: false with a
+// reason for a bad value.
+bool parseRawDataSetting(std::string_view key, std::string_view value, RawDataSetting& setting, std::string& error);
+
+// An image: 8- or 16-bit samples, one or three channels.
+struct Image {
+    std::uint32_t width = 0, height = 0, channels = 0;
+    std::uint32_t maxValue = 255;
+    std::vector<std::uint16_t> samples;  // row after row, channel after channel
+};
+// A binary PNM file (P5 grey or P6 RGB, maxval up to 65535): the image, or nullopt with a reason.
+std::optional<Image> readPnm(const std::string& path, std::string& error);
+
+// The 16-bit sample of the built-in chart at scan pixel (x, y), channel 0 red, 1 green, 2 blue.
+std::uint16_t chartSample(std::uint32_t x, std::uint32_t y, std::uint32_t channel);
+
+class TableSource;
+// The sensor layout the model's device table gives for a source code of the scan request (1
+// platen, 2 feeder, 3 and 4 film) at a resolution: sensor kind (main string 87), line kind (main
+// number 91), swapped rows (category 10, id 42) and the resolution record (category 9: ids 48, 50
+// to 55).
+SensorLayout layoutFromTable(const TableSource& table, std::uint8_t sourceCode, std::uint16_t x, std::uint16_t y);
+
+// One page of raw data being handed out.
+class RawPage {
+public:
+    struct Window {
+        std::uint32_t left = 0, top = 0, width = 0, lines = 0;
+        std::uint16_t yResolution = 0;
+        std::uint8_t bits = 0;
+        std::uint16_t lensValue = 0;
+    };
+    // `gamma` maps a 16-bit sample through the scanner's tone table.
+    RawPage(const RawDataSetting& setting, const SensorLayout& sensor, const Image* image, const Window& window,
+            std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState);
+
+    std::uint64_t lineBytes() const { return lineBytes_; }
+    std::uint64_t totalBytes() const { return lineBytes_ * window_.lines; }
+    std::uint64_t sent() const { return sent_; }
+    std::uint64_t linesSent() const { return lineBytes_ ? sent_ / lineBytes_ : 0; }
+    bool done() const { return sent_ >= totalBytes(); }
+    // Appends the next n bytes of the page to out.
+    void take(std::uint64_t n, std::vector<std::uint8_t>& out);
+    // Memory mode: whether the page was rendered for this window, and starting it over.
+    bool sameWindow(const Window& w) const;
+    void rewind() { sent_ = 0; }
+
+private:
+    void renderLine(std::uint32_t k, std::uint8_t* out) const;
+    std::uint16_t sample(std::uint32_t x, std::int64_t y, std::uint32_t channel) const;
+    std::uint64_t position(std::uint64_t P) const;
+    std::uint64_t rowLate(std::uint64_t P) const;
+
+    const RawDataSetting& setting_;
+    SensorLayout sensor_;
+    const Image* image_;
+    Window window_;
+    std::uint16_t (*gamma_)(const void*, std::uint16_t);
+    const void* gammaState_;
+    std::uint32_t bytesPerSample_ = 1, channels_ = 1, bytesPerPixel_ = 1;
+    std::uint64_t lineBytes_ = 0;
+    std::int64_t delay_[3] = {};
+    std::uint64_t sent_ = 0;
+    std::vector<std::uint8_t> page_;  // memory mode: the whole page
+    std::vector<std::uint8_t> line_;  // otherwise: the line being sent
+    std::int64_t lineInCache_ = -1;
+};
+
+}  // namespace sim
