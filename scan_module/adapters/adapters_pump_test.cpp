@@ -123,3 +123,29 @@ TEST_F(AdaptersInThePump, ScalingThenRotation) {
     EXPECT_EQ(m.rotateWork, nullptr);
     m.Terminate();
 }
+
+// The photo auto-fix stage's face count reaches the scan module when the pump ends.
+TEST_F(AdaptersInThePump, PhotoFixReportsItsFaces) {
+    constexpr std::int32_t w = 4, h = 2;
+    ScanInterface_5 m;
+    m.Initialize(nullptr);
+    m.spam = std::make_unique<SPAM>();
+    m.spam->SCANFLOW = 2010;  // the photo auto-fix joins the stage table in 2010
+    m.ActionMode = 2;
+    auto fdp = fake_filters::load("FDP");
+    ASSERT_TRUE(fdp);
+    QLGIP_struct gip = descriptor(w, h, 3, 8);
+    QLGIPPhotoFixOption option{"/tmp/photo-fix"};
+    gip.optionType = kQLGIPAutoFix;
+    gip.options = &option;
+    ASSERT_EQ(m.stage_adapters.af_photo_initialize(&m.af_photo_work, fdp.get(), &gip, 0), 0);
+
+    auto from = std::make_shared<smBITMAP_5>(), to = std::make_shared<smBITMAP_5>();
+    ASSERT_EQ(from->CreateSMBitmap(0, 1, w, h, 3, 8, 300, 300, ""), 0);
+    ASSERT_EQ(to->CreateSMBitmap(0, 1, w, h, 3, 8, 300, 300, ""), 0);
+    m.FDP_Detect_Faces = -7;
+    ASSERT_EQ(m.ScanAndGo(h, from, to, static_cast<std::int32_t>(2 * w * 3), 0, 0, 0), 0);
+    EXPECT_EQ(m.FDP_Detect_Faces, 2) << "the fake finds two faces";
+    EXPECT_EQ(m.af_photo_work, nullptr) << "the pump ends the chain";
+    m.Terminate();
+}

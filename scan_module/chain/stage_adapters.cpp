@@ -94,6 +94,7 @@ SMStageAdapters SMDefaultStageAdapters() {
     table.af_photo_set_line = af_photo_set_line;
     table.af_photo_get_line = af_photo_get_line;
     table.af_photo_terminate = af_photo_terminate;
+    table.af_photo_get_faces = af_photo_get_faces;
 
     table.rotate_initialze = rotate_initialze;
     table.rotate_set_line = rotate_set_line;

@@ -129,6 +129,8 @@ struct SMStageAdapters {
     SMAdapterLine af_photo_set_line = nullptr;
     SMAdapterLine af_photo_get_line = nullptr;
     SMAdapterTerminate af_photo_terminate = nullptr;
+    // Faces the photo auto-fix found in the page: the count, or a composed error when negative.
+    std::int32_t (*af_photo_get_faces)(void* work) = nullptr;
 
     SMAdapterDescriptorInit rotate_initialze = nullptr;  // ROTATE, option 5
     SMAdapterLine rotate_set_line = nullptr;

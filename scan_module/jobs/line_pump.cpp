@@ -432,8 +432,14 @@ std::int32_t ScanInterface_5::ScanAndGo(std::int32_t lines, std::shared_ptr<smBI
             std::unique_lock<std::mutex> lock(sag_cond->mutex);
             sag_cond->waitOnce(lock, ns::Clock::kForever, [this] { return sag_signal_status == 1; });
         }
-        // The photo auto-fix stage's face count is not reachable through the adapter table yet.
+        // The photo auto-fix stage reports the faces it found in the page.
         FDP_Detect_Faces = 0;
+        if (af_photo_work && stage_adapters.af_photo_get_faces) {
+            // A failed query (an error code with the module byte) counts as no face; the page
+            // itself is good.
+            const std::int32_t faces = stage_adapters.af_photo_get_faces(af_photo_work);
+            if (faces > 0 && faces < 0x01000000) FDP_Detect_Faces = faces;
+        }
         return ScanAndGo_Error;
     };
     const std::int32_t result = pump();
