@@ -12,24 +12,6 @@ std::int32_t ScanInterface_5::SetupFilmMultiScan(ScanInfo&) { return kSMErrorSta
 
 // ---- commands answered by later parts: the poster's userInfo is left as it was ----
 void ScanInterface_5::cropCorrect2(const ns::Notification&) {}
-void ScanInterface_5::AutoCrop(const ns::Notification&) {}
-void ScanInterface_5::AutoCrop2(const ns::Notification&) {}
-void ScanInterface_5::ScanModuleBackup2(const ns::Notification&) {}
-void ScanInterface_5::ScanModuleResume2(const ns::Notification&) {}
-void ScanInterface_5::ClearPreview(const ns::Notification&) {}
-void ScanInterface_5::RequestPixelInfo(const ns::Notification&) {}
-void ScanInterface_5::RequestHistgram(const ns::Notification&) {}
-void ScanInterface_5::SetUserGamma(const ns::Notification&) {}
-void ScanInterface_5::ResizeBitmap(const ns::Notification&) {}
-void ScanInterface_5::ExecuteHSL(const ns::Notification&) {}
-void ScanInterface_5::NC_Calibration(const ns::Notification&) {}
-void ScanInterface_5::NC_ScannterTest(const ns::Notification&) {}
-void ScanInterface_5::SetLampOff(const ns::Notification&) {}
-void ScanInterface_5::ChangeInputSource(const ns::Notification&) {}
-void ScanInterface_5::NC_SetSilentSetting(const ns::Notification&) {}
-void ScanInterface_5::NC_GetSilentSetting(const ns::Notification&) {}
-void ScanInterface_5::NC_SetAutoPowerOffSetting(const ns::Notification&) {}
-void ScanInterface_5::NC_GetAutoPowerOffSetting(const ns::Notification&) {}
 
 // ---- automatic tone, per-crop bitmaps and crop search, as the chain set-ups call them ----
 // Without a tone plug-in there is no table and no automatic-gamma stage; the document type is 0;

@@ -348,4 +348,42 @@ typedef std::int32_t (*ZoomSendFn)(void* handle, const void* line, std::int32_t*
 typedef std::int32_t (*ZoomReadFn)(void* handle, void* line, std::int32_t* ready);
 typedef std::int32_t (*ZoomCloseFn)(void** handle);
 
+// ---- ACROP (acrop_filter) ----
+inline constexpr int kACROPOpAutoCrop = 3;
+// 3: RGB pixels (3 bytes each), bytes per line, width, height and the frame, narrowed in place;
+// 0, or -1 without pixels.
+typedef std::int32_t (*ACROPAutoCropFn)(const std::uint8_t* pixels, std::int32_t lineBytes, std::int32_t width,
+                                       std::int32_t height, std::int32_t* left, std::int32_t* top,
+                                       std::int32_t* right, std::int32_t* bottom);
+
+// ---- TONVEL (tonvel_filter), the tone-curve framework's records ----
+struct ToneCurveParam {
+    std::uint32_t size;
+    std::uint32_t outputRange;
+    std::uint8_t order;  // 0 rising
+    std::uint32_t black[4], mid[4], white[4], gray[4];  // master, red, green, blue
+    std::uint8_t brightness[4], contrast[4], balance[4];
+    float gamma[4];
+};
+static_assert(sizeof(ToneCurveParam) == 104);
+struct ToneCurveEntry {
+    std::uint32_t master, red, green, blue;
+};
+struct TonePoint {
+    std::uint32_t x, y;
+};
+struct KunekuneData {
+    std::int32_t count;
+    std::int32_t x[15];
+    std::int32_t y[15];
+};
+static_assert(sizeof(KunekuneData) == 124);
+inline constexpr int kTONVELOpMakeToneCurve = 3;
+inline constexpr int kTONVELOpCalcToneTableGamma = 4;
+typedef void (*TONVELMakeToneCurveFn)(const std::uint8_t* unused, const ToneCurveParam* param,
+                                     const ToneCurveEntry* curves, ToneCurveEntry* output, KunekuneData* knee);
+// 4: range, point count, points sorted by x, table size, the curve; 0 on success.
+typedef std::int32_t (*TONVELCalcToneTableGammaFn)(std::uint32_t range, std::uint8_t count, const TonePoint* points,
+                                                  std::uint32_t size, std::uint32_t* output);
+
 }  // extern "C"

@@ -163,6 +163,16 @@ static_assert(sizeof(SMFilterKernel) == 64);
 
 struct FilmCropInfo;
 
+// The change masks kept beside a stored user tone table: adjustment (bit 0 brightness, 1 contrast),
+// point (bit 0 shadow, 1 middle, 2 highlight, 3 gray point) and curve (bit 0 master, 1 red, 2 green,
+// 3 blue differs from the straight line). All 0 for ready tables.
+struct UserGammaMasks {
+    std::int32_t adjustment = 0;
+    std::int32_t point = 0;
+    std::int32_t curve = 0;
+    bool operator==(const UserGammaMasks&) const = default;
+};
+
 // The middle-level driver's callbacks (their bodies come with the callback handling).
 extern "C" {
 std::int32_t mldCallBack(std::uint32_t message, std::uint32_t value);
@@ -245,6 +255,19 @@ public:
     void ChangePreviewMode(const ns::Notification&) {}
     void ChangeZoomMode(const ns::Notification&) {}
     void ChangeScanMode(const ns::Notification&) {}
+
+    // ---- preview data, device settings, user tone tables (session/sm_preview_data.cpp,
+    //      sm_device_settings.cpp, sm_user_tone.cpp) ----
+    // The backup into the preference folder and its resume; 0 success, else -1 (or the file
+    // helpers' codes ORed in). A failed resume keeps what it restored before the failure.
+    std::int32_t ScanModuleBackupMain();
+    std::int32_t ScanModuleResumeMain();
+    // "newPoints" into `target` when the auto-crop plug-in narrows the frame of "points".
+    void AutoCropMain(const cf::Dictionary& userInfo, const cf::Dictionary& target);
+    // 0 when the quiet time (the automatic power-off) can be set: -3 no driver, -4 interface
+    // version 6 or less, -6 no ability or support record, -5 not offered.
+    std::int32_t MldCallCheckForSilent();
+    std::int32_t MldCallCheckForAutoPowerOff();
 
     // ---- operations of the jobs and the filter chain that the start-up and tear-down call ----
     void PreviewScanThread(cf::Dictionary request);
@@ -388,6 +411,7 @@ public:
         smCropBuffer08, smBitmapHistgram, process_bitmap, previewForSTAD, previewForRuZE, previewForRSTCOL,
         twainBitmap;
     std::unique_ptr<UserGamma> ugt[kScanInfoMaxCrops];
+    UserGammaMasks ugt_masks[kScanInfoMaxCrops];
     SmStadTable stad_tbl[kScanInfoMaxCrops];
     SmBlock ag_retain_tbl[2];
     SmBlock rw_line_buffer[16];
