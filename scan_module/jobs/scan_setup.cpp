@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/chain/chain_setup.h"
 #include "scan_module/chain/stage_filters.h"
 #include "scan_module/session/error_decode.h"
@@ -115,8 +116,6 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     }
     if (!PreviewLike(ActionMode) &&
         !((spam->LLDYEAR > 2008 || spam->SFS == 1) && ActionMode == kZoom && !needScan)) {
-        // The device table of the automatic gamma (SFS) comes with its adapter; without it the
-        // set-up gives no work record.
         if ((r = AGSetup(request, &aggamma_work_scan, Trunc32(ImageX), Trunc32(ImageY), ScanSamples, 1)) != 0)
             return r;
         // The preview's automatic-gamma data goes to the device with the scan (film, DSS_Initialize).
@@ -124,6 +123,16 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
             AgDataPtrForScan = SmAllocate(static_cast<std::uint64_t>(AgDataSize));
             if (!AgDataPtrForScan) return kSMErrorNoMemory;
             std::memcpy(AgDataPtrForScan.get(), AgDataPtr.get(), static_cast<std::size_t>(AgDataSize));
+        }
+        // A device that applies gamma itself (SFS) gets the automatic gamma as its table instead of
+        // the scan gamma; the stage then has nothing left to do on the lines.
+        if (spam->SFS == 1 && aggamma_work_scan && mld_procs) {
+            SmBlock table;
+            if ((r = agGetGammaLLD(aggamma_work_scan, &table)) != 0) return r;
+            // The driver takes the table over.
+            mld_procs->smif_scan_SetScanGammaDirect(mld_work, reinterpret_cast<std::uint16_t*>(table.release()));
+            SMTerminateAdapterStage(stage_adapters.aggamma_terminate, aggamma_work_scan);
+            DSS_SetGammaNeedFlag = 0;
         }
     }
 

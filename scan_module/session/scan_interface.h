@@ -24,6 +24,7 @@
 #include "scan_module/chain/stage_adapters.h"
 #include "scan_module/chain/stage_filters.h"
 #include "scan_module/chain/stage_qlgip.h"
+#include "scan_module/chain/mck_records.h"
 #include "scan_module/chain/stage_tables.h"
 #include "scan_module/files/sm_bitmap.h"
 #include "scan_module/files/smif_files.h"
@@ -162,6 +163,7 @@ struct SMFilterKernel {
 static_assert(sizeof(SMFilterKernel) == 64);
 
 struct FilmCropInfo;
+struct SMStageState;  // scan_module/jobs/crop_process_state.h
 
 // The change masks kept beside a stored user tone table: adjustment (bit 0 brightness, 1 contrast),
 // point (bit 0 shadow, 1 middle, 2 highlight, 3 gray point) and curve (bit 0 master, 1 red, 2 green,
@@ -559,7 +561,8 @@ public:
     // Scan_Initialize, Scan_Main, the multi-crop search (mode -1: none), always Scan_Terminate; the
     // first error, which also goes into error_for_stop when none is there.
     std::int32_t ScanMain(ScanInfo& request, std::int32_t mcMode);
-    // The multi-crop search over the image just scanned (its Part comes later: ../pending_parts.cpp).
+    // The multi-crop or film frame search over the image just scanned (scan_module/jobs/multi_crop.cpp):
+    // 0, -1 when a search found nothing, or a plug-in's error.
     std::int32_t MultiCropProcess(ScanInfo& request, std::int32_t mode);
 
     // ---- the scan job, the preview job and the compressed-file page (scan_module/jobs/scan_thread*.cpp,
@@ -585,7 +588,8 @@ public:
     std::int32_t PreviewScanMain(ScanInfo& request, std::int32_t mode);
     // One compressed page copied from the device into `file`; 0, or an error with the file removed.
     std::int32_t StartYXScan(ScanInfo& request, const std::string& file);
-    // Parts that come later: the usage count, the multi-scan set-ups and the stages' cancel hooks.
+    // The usage count, the stages' cancel hooks and the multi-scan set-ups (platen and film:
+    // scan_module/jobs/multi_scan.cpp; 0xb0000 nothing found, 0xf0000 no film window-less).
     void ALMNotify(const ScanInfo& request);
     std::int32_t SetupMultiScan(ScanInfo& request);
     std::int32_t SetupFilmMultiScan(ScanInfo& request);
@@ -680,16 +684,46 @@ public:
     void Process1Term();
     void Process2Term();
 
-    // Operations of the automatic tone, the per-crop bitmaps and the crop search that the set-ups
-    // call (their Parts come later; until then ../pending_parts.cpp answers for them).
+    // ---- automatic tone and automatic gamma (scan_module/jobs/auto_tone.cpp) ----
+    // The target crop's 16-bit tone table (three 65536-entry planes) into `table`, or none; 0 or an
+    // error. Kept tables live in stad_tbl[1..60].
     std::int32_t getAutoToneTable(ScanInfo& request, SmBlock& table, std::shared_ptr<smBITMAP_5> bitmap);
+    // The automatic-gamma stage into *work over the crop's exposure frame; 0 without an AG entry.
     std::int32_t AGSetup(ScanInfo& request, void** work, std::int32_t width, std::int32_t height,
                          std::int32_t samples, std::int32_t mode);
-    std::int32_t GetDocumentType(ScanInfo& request, std::shared_ptr<smBITMAP_5> bitmap);
-    double GetRuZEGamma();
+    // The automatic gamma of one area ("AG_AREA": four int32) of the film overview; 0, or
+    // 0x0C060000 when the area is shorter than 16 bytes.
+    std::int32_t DoAGFunc(const cf::Dictionary& info);
+
+    // ---- per-crop bitmaps and re-running the groups (scan_module/jobs/crop_process*.cpp) ----
+    std::shared_ptr<smBITMAP_5> GetCropImageCopy2(ScanInfo& request);
+    std::shared_ptr<smBITMAP_5> GetCropImageCopy(ScanInfo& request);
+    std::int32_t DoAdjustImage2(ScanInfo& request, std::shared_ptr<smBITMAP_5> source,
+                                std::shared_ptr<smBITMAP_5>* out, const MCINFO& crop);
+    smBITMAP_5* GetPreviewBitmap(const ScanInfo& request);  // not retained
+    std::shared_ptr<smBITMAP_5> createAutotoneBitmapForMultiCrop(ScanInfo& request);
+    std::int32_t NeedProcess1(const ScanInfo&) { return 1; }
     std::int32_t CreateParameterBitmaps(ScanInfo& request);
     std::int32_t CreateDataAndParameterBitmaps(ScanInfo& request);
     std::shared_ptr<smBITMAP_5> createCroppedBitmapCopyOnlyInitialize(ScanInfo& request);
+    // Take the 36 stage slots and the group's line state out of the module (all slots empty
+    // after), and put them all back.
+    std::unique_ptr<SMStageState> PushProcess1();
+    std::unique_ptr<SMStageState> PushProcess2();
+    void PopProcess1(std::unique_ptr<SMStageState> state);
+    void PopProcess2(std::unique_ptr<SMStageState> state);
+    // A group run over *bitmap into a new bitmap; on success *bitmap holds the new one, on failure
+    // it is left as it was.
+    std::int32_t DoProcess1(std::shared_ptr<smBITMAP_5>* bitmap, ScanInfo& request);
+    std::int32_t DoProcess2(std::shared_ptr<smBITMAP_5>* bitmap, ScanInfo& request,
+                            std::shared_ptr<smBITMAP_5> preview);
+
+    // ---- crop search, document type and crop correction (scan_module/jobs/multi_crop*.cpp) ----
+    std::int32_t GetDocumentType(ScanInfo& request, std::shared_ptr<smBITMAP_5> bitmap);
+    double GetRuZEGamma();
+    std::int32_t ICA_CropCorrect(const cf::Dictionary& request);
+    std::int32_t ConvertGrayToRGB(std::shared_ptr<smBITMAP_5>* bitmap);
+    std::unique_ptr<MC_SEARCH_RESULT> msr;  // the multi-crop search's result
 
     // The adapters the chain reaches its plug-in stages through.
     SMStageAdapters stage_adapters = SMDefaultStageAdapters();
