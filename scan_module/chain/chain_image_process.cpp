@@ -362,7 +362,9 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         // The rotation's own result does not stop the chain.
         (void)InitDescriptorStage(a.rotate_initialze, a.rotate_terminate, rotateWork, spam->ROTATE.get(), gip_resize,
                                   0, kQLGIPRotate, &o);
-        if (crop->Rotation == 1 || crop->Rotation == 3) {
+        // Only a rotation stage that exists turns the page: without one (no ROTATE entry, or its
+        // set-up failed) the result keeps its shape, or its bytes would be labelled as turned.
+        if (rotateWork && (crop->Rotation == 1 || crop->Rotation == 3)) {
             if (smResultImage == smCropBuffer08) {
                 const smBITMAP_5& r = *smResultImage;
                 const std::string file = temporaryName();

@@ -638,6 +638,15 @@ TEST_F(ChainSetup, FilmCleanUpOptionsAndRotation) {
     EXPECT_EQ(m.smCropBuffer08->GetBitmapPointer(), nullptr);
     m.ImageProcess_Terminate(request);
 
+    // Without a rotation stage nothing turns the page: the result keeps its shape.
+    scanOf(16, 8, 3, 300);
+    m.spam->ROTATE.reset();
+    ASSERT_EQ(m.ImageProcess_Initialize(request), 0);
+    EXPECT_EQ(m.rotateWork, nullptr);
+    EXPECT_EQ(m.smResultImage->width, 16);
+    EXPECT_EQ(m.smResultImage->height, 8);
+    m.ImageProcess_Terminate(request);
+
     // The Tiva adapter missing while TIVA is listed: the set-up cannot be completed.
     scanOf(16, 8, 3, 300);
     crop().IRScan = crop().SIRScan = crop().Rotation = 0;
