@@ -34,6 +34,12 @@ void ScanInterface_5::ALMNotify(const ScanInfo& request) {
 
     auto crop = std::make_shared<CropSetting>(*report.CropItem[report.targetCrop]);
     report.CropItem[report.targetCrop] = crop;
+    // What the user changed in the crop's tone table counts in the usage record.
+    if (const std::int32_t n = crop->UserGamma; n > 0 && n < kScanInfoMaxCrops && ugt[n]) {
+        crop->ALMBrightnessContrast = ugt_masks[n].adjustment;
+        crop->ALMHistogram = ugt_masks[n].point;
+        crop->ALMToneCurve = ugt_masks[n].curve;
+    }
     if (TWAIN_BITMAP_LOCK) {
         std::lock_guard<std::mutex> guard(*TWAIN_BITMAP_LOCK);
         if (twainBitmap) {

@@ -114,3 +114,30 @@ TEST_F(ALMNotifyTest, RequestWithoutAFirstCropPostsNothing) {
 }
 
 }  // namespace
+
+TEST(ALMNotifyMasks, TheStoredToneTablesChangeMasksGoIntoTheReportedCrop) {
+    ScanInterface_5 module;
+    module.Initialize(nullptr);
+    module.ugt[4] = std::make_unique<UserGamma>();
+    module.ugt_masks[4] = UserGammaMasks{1, 4, 8};
+    module.ugt_masks[5] = UserGammaMasks{2, 2, 2};  // no table in slot 5: its masks do not count
+    for (const auto& [slot, expected] :
+         {std::pair{4, UserGammaMasks{1, 4, 8}}, std::pair{5, UserGammaMasks{}}, std::pair{0, UserGammaMasks{}}}) {
+        SCOPED_TRACE(slot);
+        ScanInfo s;
+        s.crop_num = 1;
+        s.CropItem[0] = std::make_shared<CropSetting>();
+        s.CropItem[0]->UserGamma = slot;
+        sm_testing::Recorder posts(alm::kALM_NOTIFY_FROM_SM, &module);
+        module.ALMNotify(s);
+        ASSERT_EQ(posts.count(), 1u);
+        ScanInfo out;
+        GetDictionary_ScanInfo(posts.posts()[0].userInfo, out);
+        ASSERT_TRUE(out.CropItem[0]);
+        EXPECT_EQ(out.CropItem[0]->ALMBrightnessContrast, expected.adjustment);
+        EXPECT_EQ(out.CropItem[0]->ALMHistogram, expected.point);
+        EXPECT_EQ(out.CropItem[0]->ALMToneCurve, expected.curve);
+        EXPECT_EQ(s.CropItem[0]->ALMBrightnessContrast, 0) << "the request itself is left alone";
+    }
+    module.Terminate();
+}
