@@ -183,8 +183,8 @@ TEST_F(DeviceScan, StopCancelsFirstOnlyAfterACancelOrAnError) {
         m.last_error = c.lastError;
         m.error_for_stop = c.errorForStop;
         fake().fail(kStop, {0x1234});
-        // A cancelled device answers its stop with the cancel code.
-        EXPECT_EQ(m.StopScanCommon(-2), c.cancels ? kSMDeviceCancelled : 0x1234);
+        // The driver sees a cancel only while it waits for the device: the stop answers its own result.
+        EXPECT_EQ(m.StopScanCommon(-2), 0x1234);
         const std::vector<int> expected = c.cancels ? std::vector<int>{kCancel, kStop} : std::vector<int>{kStop};
         EXPECT_EQ(fake().slots(), expected);
         EXPECT_EQ(callsOf(kStop).at(0).ints, std::vector<std::int64_t>{-2});

@@ -248,7 +248,9 @@ TEST_F(ScanSetup, EndReportsTheDeviceStartBeforeTheStop) {
         {0, 0, 2008, -1, 0, 0, -2},  // a feeder sheet: the device stops after each one
         {0, 0, 2008, 3, 0, 0, 2},
         {0, 0, 2007, 3, 0, 0, 3},  // the older flow asks the page loop: the platen's crops left
-        {0, 0, 2008, 3, 1, kSMDeviceCancelled, 0},
+        // A cancel is sent first; the stop answers its own result (the driver sees a cancel only
+        // while it waits for the device).
+        {0, 0, 2008, 3, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.startResult << " remain " << c.remain);

@@ -78,10 +78,11 @@ TEST(FakeMLD, ScriptedAnswers) {
         EXPECT_EQ(t->get_line_count(work), 2u) << "the page's lines, once all were read";
     }
 
-    // A cancel answers 0x20000 until the next page starts.
+    // A cancel answers 0x20000 until the next page starts; stopping the cancelled page does not.
     t->smif_scan_Cancel(work);
     std::vector<std::uint8_t> line(64);
     EXPECT_EQ(t->smif_scan_ReadScan(work, line.data()), kMLDStatusCancelled);
+    EXPECT_EQ(t->smif_scan_StopScan(work, 0), 0u);
     EXPECT_EQ(t->smif_scan_StartScan(work, 0), 0u);
     EXPECT_EQ(t->smif_scan_ReadScan(work, line.data()), 0u);
 

@@ -1,6 +1,7 @@
 // Scan-module events, host-thread waits, callbacks, relays and the error road, on a data-source
 // object with its open-source locks and the user-interface doubles (no device).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -317,6 +318,25 @@ TEST_F(Events, APageThatArrivesEndsKind2) {
     EXPECT_EQ(ds().dsWaitForNextEvent(2), 0);
     scan.join();
     EXPECT_EQ(ds().mMainLoopCount.load(), 0);
+}
+
+// Page 2 of a feeder scan: before it waits, kind 2 ends page 1 in the scan module (its page file
+// goes); a module that then posts nothing ends the wait after its idle limit.
+TEST_F(Events, Kind2ForPage2FirstEndsPage1) {
+    ns::ManualClock clock;
+    ns::ScopedClock use(clock);
+    post("SM_DOCUMENT_START");
+    post("SM_IMAGEINFO", page(3, 8, 10, 10));
+    const std::string file = ::testing::TempDir() + "ds-events-page1-" + std::to_string(::getpid()) + ".tmp";
+    std::ofstream(file) << "page 1";
+    ds().mFilePathStr = file;
+    ds().mDoingDSpage = 2;
+    ds().mShowErrorDialog = 2;  // no message in the way
+    ASSERT_EQ(ds().mDoneNextPage, 1);
+    EXPECT_EQ(ds().dsWaitForNextEvent(2), 1216);
+    EXPECT_EQ(ds().mDoneNextPage, 0);
+    EXPECT_FALSE(std::ifstream(file).good()) << "page 1 was ended";
+    EXPECT_TRUE(ds().mFilePathStr.empty());
 }
 
 // A progress window whose cancel button the user has already pressed.

@@ -29,9 +29,6 @@ TW_UINT16 setOne(twain_testing::TwainHarness& h, TW_UINT16 cap, TW_UINT16 type, 
 }
 
 TEST(FeederTransfer, TwoSheetsGiveTwoPagesAndThenNoMore) {
-    GTEST_SKIP() << "the first sheet ends with count -1 as it should, but the end transfer after the last sheet "
-                    "answers TWRC_FAILURE with message 1216 (0, 30, 0): how the scan thread's feeder page loop "
-                    "answers the question for further sheets after the last one is not settled yet";
     {
         fake_mld::Control& fake = fake_mld::control();
         fake.reset();
@@ -79,10 +76,7 @@ TEST(FeederTransfer, TwoSheetsGiveTwoPagesAndThenNoMore) {
         EXPECT_EQ(rows, static_cast<std::uint32_t>(info.ImageLength));
         TW_PENDINGXFERS pending{};
         const TW_UINT16 ended = h.ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        const QLTWAIN_KV582N_180100* source = ds_fixture::dataSource();
-        ASSERT_EQ(ended, TWRC_SUCCESS) << "page " << page << ", error " << (source ? source->mDeviceError : -1) << " ("
-                                       << (source ? source->mErrNum[0] : 0) << ", " << (source ? source->mErrNum[1] : 0)
-                                       << "), count " << pending.Count;
+        ASSERT_EQ(ended, TWRC_SUCCESS) << "page " << page << ", cc " << h.conditionCode() << ", count " << pending.Count;
         counts.push_back(pending.Count);
         if (pending.Count == 0) break;
     }

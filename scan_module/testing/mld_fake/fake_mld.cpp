@@ -25,6 +25,34 @@ constexpr cf::Uuid kFactory = plugin_model::uuid("8944F9E9-36C6-424E-9354-BA96B8
 
 Control gControl;
 
+// The feeder of kFeederVariable. A malformed value scripts nothing, so the child scans the platen
+// and its test sees that; the counts are bounded like any outside input.
+void feederFromEnvironment(Control& c) {
+    const char* value = std::getenv(fake_mld::kFeederVariable);
+    if (!value || !*value) return;
+    constexpr std::size_t kMaxSheets = 1000;
+    constexpr unsigned long kMaxLines = 1000000;
+    std::deque<std::uint32_t> sheets;
+    const char* p = value;
+    for (;;) {
+        if (*p < '0' || *p > '9' || sheets.size() >= kMaxSheets) return;
+        char* end = nullptr;
+        const unsigned long lines = std::strtoul(p, &end, 10);
+        if (end == p || lines == 0 || lines > kMaxLines) return;
+        sheets.push_back(static_cast<std::uint32_t>(lines));
+        if (*end == '\0') break;
+        if (*end != ',') return;
+        p = end + 1;
+    }
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.sheets = std::move(sheets);
+    c.adf = 1;
+    c.ability.adf = c.ability.flatbed;
+    c.ability.supportMethod = 3;  // a one-sided feeder
+}
+
+[[maybe_unused]] const bool gFeederScripted = (feederFromEnvironment(gControl), true);
+
 // ---- the work record ----
 
 struct Free {
@@ -291,7 +319,16 @@ std::uint32_t s5_StartScan(MLDWork* work, std::int32_t lockMode) {
 }
 std::uint32_t s6_StartScanIR(MLDWork* work) { return sequence(fake(work), 6).value_or(0); }
 std::uint32_t s7_StopScan(MLDWork* work, std::int32_t pagesLeft) {
-    return sequence(fake(work), 7, {pagesLeft}).value_or(0);
+    // A driver sees the cancel only while it waits for the device; stopping a cancelled page
+    // answers the stop's own result, as the real one does.
+    FakeWork* w = fake(work);
+    auto scripted = call(7, {pagesLeft});
+    if (scripted) {
+        if (w) w->lastStatus = *scripted;
+        return *scripted;
+    }
+    sendCallbacks(w, 7);
+    return 0;
 }
 std::uint32_t s8_ReadScan(MLDWork* work, std::uint8_t* line) {
     FakeWork* w = fake(work);

@@ -18,6 +18,11 @@ namespace fake_mld {
 
 inline constexpr char kControlSymbol[] = "FakeMLDControlBlock";
 
+// A program run as a child (a host on the fixture bundle) cannot reach the control block; it gets a
+// one-sided feeder through this environment variable instead, read when the fake is loaded: the
+// line counts of the sheets, comma-separated ("60,60": two sheets of 60 lines).
+inline constexpr char kFeederVariable[] = "QL_FAKE_MLD_FEEDER";
+
 // One call of a table slot: its number, the integer and real arguments in order, a text argument
 // (names, identifiers) and the calling thread.
 struct Call {
