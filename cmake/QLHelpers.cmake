@@ -56,7 +56,54 @@ function(ql_add_bundle target)
     add_custom_command(TARGET ${target} POST_BUILD ${copies} VERBATIM)
   endif()
   set_property(TARGET ${target} PROPERTY QL_BUNDLE_PATH ${B_OUTPUT_DIR}/${B_NAME}.plugin)
+  # Only the bundles of the build's bundle folder are installed (test fixtures lie elsewhere).
+  if(B_OUTPUT_DIR STREQUAL QL_BUNDLE_DIR)
+    set_property(GLOBAL APPEND PROPERTY QL_INSTALLED_BUNDLES ${target})
+    install(DIRECTORY ${contents}/ DESTINATION ${QL_INSTALL_BUNDLE_DIR}/${B_NAME}.plugin/Contents
+      USE_SOURCE_PERMISSIONS PATTERN "Linux" EXCLUDE)
+    install(TARGETS ${target} LIBRARY DESTINATION ${QL_INSTALL_BUNDLE_DIR}/${B_NAME}.plugin/Contents/Linux OPTIONAL)
+  endif()
 endfunction()
+
+# Installation: the bundle folder is copied unchanged to <prefix>/bundles (bundles name each other
+# by relative paths), the shared libraries they and the host link go to <prefix>/lib and the host
+# to <prefix>/bin, so that <prefix>/bin/twain-scan finds <prefix>/bundles/twain_source.plugin.
+set(QL_INSTALL_BUNDLE_DIR bundles)
+set(QL_INSTALL_LIB_DIR lib)
+
+# Collects the shared libraries of the tree once every folder is read: each is installed, and
+# every installed bundle's executable also looks for them from Contents/Linux.
+function(_ql_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _ql_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_ql_install_runtime)
+  _ql_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      set_target_properties(${t} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      # OPTIONAL: a partial build installs what it built (a library nobody built is not needed).
+      install(TARGETS ${t} LIBRARY DESTINATION ${QL_INSTALL_LIB_DIR} OPTIONAL)
+    endif()
+  endforeach()
+  get_property(bundles GLOBAL PROPERTY QL_INSTALLED_BUNDLES)
+  foreach(t IN LISTS bundles)
+    get_target_property(rpath ${t} INSTALL_RPATH)
+    if(NOT rpath)
+      set(rpath "")
+    endif()
+    list(APPEND rpath "$ORIGIN/../../../../${QL_INSTALL_LIB_DIR}")
+    set_target_properties(${t} PROPERTIES INSTALL_RPATH "${rpath}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _ql_install_runtime)
 
 # ql_add_test(<name> SOURCES <file>... [LIBS <lib>...] [DEPENDS <target>...] [LABELS <label>...])
 # One GoogleTest executable beside its code; each TEST becomes a CTest case.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,8 +18,10 @@
 #include "host/twain-scan/options.h"
 #include "host/twain-scan/tiff_page.h"
 #include "host/twain-scan/twain_names.h"
+#include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
 #include "platform/ns/run_loop.h"
+#include "platform/sys/sys.h"
 #include "platform/twain/handles.h"
 
 namespace {
@@ -49,6 +52,63 @@ void setPascal(TW_STR32& field, const std::string& text) {
 std::string pascalText(const TW_STR32& field) {
     const auto n = std::min<std::size_t>(static_cast<unsigned char>(field[0]), 32);
     return std::string(field + 1, n);
+}
+
+// The pages written so far, under their temporary names until the scan has succeeded.
+class Outputs {
+public:
+    // The temporary name that `final` is written under.
+    std::string add(const std::string& final) {
+        files_.push_back({final, final + ".part-" + std::to_string(getpid())});
+        return files_.back().second;
+    }
+    // Success: every page gets its name; failure: no page is left.
+    bool finish(bool success) {
+        bool ok = true;
+        for (const auto& [final, temporary] : files_) {
+            std::error_code ec;
+            if (success) {
+                std::filesystem::rename(temporary, final, ec);
+                if (ec) {
+                    std::fprintf(stderr, "twain-scan: cannot name %s: %s\n", final.c_str(), ec.message().c_str());
+                    ok = false;
+                }
+            }
+            if (!success || ec) std::filesystem::remove(temporary, ec);
+        }
+        files_.clear();
+        return ok;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> files_;
+};
+
+// The user's folders that a desktop gives every account and the source takes for granted: the
+// source makes its preferences folder inside "Library/Preferences" of the home folder but not that
+// folder itself. Its "Preference.xml" defaults go there when the user has none.
+void prepareUserFolders(const std::string& bundle) {
+    const std::string home = sys::homeFolder();
+    if (home.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(home) / "Library" / "Preferences", ec);
+    const std::filesystem::path resources = std::filesystem::path(bundle) / "Contents" / "Resources";
+    const std::filesystem::path defaults = resources / "Preference.xml";
+    auto list = cf::readPlistFile((resources / "PelvaDevice.QL1").string());
+    if (!list || !std::filesystem::exists(defaults, ec)) return;
+    const cf::Dictionary root = list->dictionary();
+    const cf::Dictionary paths = root ? root.get("PATH").dictionary() : cf::Dictionary::null();
+    const cf::Value prefPath = paths ? paths.get("PrefPath") : cf::Value();
+    const std::string* format = prefPath.string();
+    if (!format) return;
+    std::string folder = *format;
+    const auto at = folder.find("%@");
+    if (at == std::string::npos) return;
+    folder.replace(at, 2, home);
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return;
+    const std::filesystem::path target = std::filesystem::path(folder) / "Preference.xml";
+    if (!std::filesystem::exists(target, ec)) std::filesystem::copy_file(defaults, target, ec);
 }
 
 TW_IDENTITY hostIdentity(const ScanOptions& options) {
@@ -246,15 +306,19 @@ const char* pixelTypeName(TW_INT16 type) {
     }
 }
 
+void traceImageInfo(const Session& session, const TW_IMAGEINFO& info) {
+    if (session.tracing())
+        std::printf("imageinfo %d x %d %s %d bits %g x %g dpi\n", info.ImageWidth, info.ImageLength,
+                    pixelTypeName(info.PixelType), info.BitsPerSample[0], fromFix32(info.XResolution),
+                    fromFix32(info.YResolution));
+}
+
 // One page by memory transfer into `page`; 0, or the exit code.
 int transferPage(Session& session, Page& page) {
     TW_IMAGEINFO info{};
     TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     if (rc != TWRC_SUCCESS) return failed("the image information", session, rc);
-    if (session.tracing())
-        std::printf("imageinfo %d x %d %s %d bits %g x %g dpi\n", info.ImageWidth, info.ImageLength,
-                    pixelTypeName(info.PixelType), info.BitsPerSample[0], fromFix32(info.XResolution),
-                    fromFix32(info.YResolution));
+    traceImageInfo(session, info);
     TW_SETUPMEMXFER setup{};
     rc = session.source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
     if (rc != TWRC_SUCCESS) return failed("the memory transfer set-up", session, rc);
@@ -305,6 +369,7 @@ int transferNativePage(Session& session, Page& page) {
     TW_IMAGEINFO info{};
     TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     if (rc != TWRC_SUCCESS) return failed("the image information", session, rc);
+    traceImageInfo(session, info);
     TW_HANDLE picture = nullptr;
     rc = session.source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &picture);
     if (rc != TWRC_XFERDONE) {
@@ -363,7 +428,7 @@ int transferFilePage(Session& session, const std::string& file) {
     return 0;
 }
 
-int scan(Session& session, const ScanOptions& options) {
+int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     if (options.transfer == Transfer::Native &&
         !setCapability(session, ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE, "the transfer mechanism"))
         return kExitFailure;
@@ -374,7 +439,11 @@ int scan(Session& session, const ScanOptions& options) {
     if (!setCapability(session, ICAP_XRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the X resolution") ||
         !setCapability(session, ICAP_YRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the Y resolution"))
         return kExitFailure;
-    if (!setCapability(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT32>(options.pages), "the page count"))
+    // Several pages are sheets of the document feeder; one page is the platen's.
+    if (options.pages != 1 && !setCapability(session, CAP_FEEDERENABLED, TWTY_BOOL, 1, "the document feeder"))
+        return kExitFailure;
+    if (!setCapability(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(static_cast<TW_INT16>(options.pages)),
+                       "the page count"))
         return kExitFailure;
 
     Frame frame;
@@ -417,7 +486,7 @@ int scan(Session& session, const ScanOptions& options) {
                 std::fprintf(stderr, "twain-scan: page %d needs \"%%d\" in the -o name\n", number);
                 exitCode = kExitFailure;
             } else {
-                exitCode = transferFilePage(session, *file);
+                exitCode = transferFilePage(session, outputs.add(*file));
             }
         } else {
             exitCode = options.transfer == Transfer::Native ? transferNativePage(session, page)
@@ -434,7 +503,8 @@ int scan(Session& session, const ScanOptions& options) {
         if (!file) {
             std::fprintf(stderr, "twain-scan: page %d needs \"%%d\" in the -o name\n", number);
             exitCode = kExitFailure;
-        } else if (auto why = options.transfer == Transfer::File ? std::optional<std::string>() : writeTiffPage(*file, page)) {
+        } else if (auto why = options.transfer == Transfer::File ? std::optional<std::string>()
+                                                                 : writeTiffPage(outputs.add(*file), page)) {
             std::fprintf(stderr, "twain-scan: %s\n", why->c_str());
             exitCode = kExitFailure;
         } else if (!session.tracing()) {
@@ -455,6 +525,36 @@ int scan(Session& session, const ScanOptions& options) {
     return exitCode;
 }
 
+// The sim's command log for --trace: a file of its own, printed when the session ends.
+class SimLog {
+public:
+    explicit SimLog(bool trace) {
+        const char* setting = std::getenv("QL_SIM");
+        if (!trace || !setting || std::string_view(setting).find("log=") != std::string_view::npos) return;
+        char name[] = "/tmp/twain-scan-sim-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) return;
+        close(fd);
+        path_ = name;
+        setenv("QL_SIM", (std::string(setting) + ";log=" + path_).c_str(), 1);
+    }
+    ~SimLog() {
+        if (path_.empty()) return;
+        if (std::FILE* f = std::fopen(path_.c_str(), "r")) {
+            std::printf("sim log:\n");
+            char line[512];
+            while (std::fgets(line, sizeof line, f)) std::fputs(line, stdout);
+            std::fclose(f);
+        }
+        std::remove(path_.c_str());
+    }
+    SimLog(const SimLog&) = delete;
+    SimLog& operator=(const SimLog&) = delete;
+
+private:
+    std::string path_;
+};
+
 int run(const ScanOptions& options) {
     const std::string bundle = options.source.empty() ? defaultSource() : options.source;
     std::error_code ec;
@@ -462,6 +562,7 @@ int run(const ScanOptions& options) {
         std::fprintf(stderr, "twain-scan: no data source bundle at %s\n", bundle.c_str());
         return kExitFailure;
     }
+    prepareUserFolders(bundle);
     std::string why;
     if (!twain_dsm::registerSource(bundle, &why)) {
         std::fprintf(stderr, "twain-scan: cannot load the data source %s: %s\n", bundle.c_str(), why.c_str());
@@ -488,7 +589,9 @@ int run(const ScanOptions& options) {
             exitCode = failed("opening the data source", session, rc);
         } else {
             const std::string name = pascalText(session.sourceIdentity().ProductName);
-            if (scanRequested(options)) exitCode = scan(session, options);
+            Outputs outputs;
+            if (scanRequested(options)) exitCode = scan(session, options, outputs);
+            if (!outputs.finish(exitCode == 0) && exitCode == 0) exitCode = kExitFailure;
             rc = session.manager(DAT_IDENTITY, MSG_CLOSEDS, &session.sourceIdentity());
             if (rc != TWRC_SUCCESS) {
                 if (exitCode == 0) exitCode = failed("closing the data source", session, rc);
@@ -519,7 +622,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "twain-scan: %s\n", reason->c_str());
         return kExitUsage;
     }
+    // The simulated scanner reads its setting when the source loads the USB layer.
+    const char* inherited = std::getenv("QL_SIM");
+    if (auto sim = simSetting(*parsed.options, inherited ? inherited : "")) setenv("QL_SIM", sim->c_str(), 1);
     try {
+        SimLog simLog(parsed.options->trace);
         return run(*parsed.options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "twain-scan: %s\n", e.what());

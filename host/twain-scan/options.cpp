@@ -65,7 +65,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         static const std::vector<std::string_view> kFlags = {"--no-ui", "--trace"};
         static const std::vector<std::string_view> kValued = {"--source", "--host-identity", "--transfer",
                                                               "--resolution", "--mode", "--depth",
-                                                              "--frame", "--pages", "-o"};
+                                                              "--frame", "--pages", "-o",
+                                                              "--sim-model", "--sim-image", "--sim-feeder",
+                                                              "--sim-fault"};
         const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
         const bool valued = std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
         if (!flag && !valued) return error("unknown argument " + arg);
@@ -127,8 +129,24 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.frame = Frame{edge[0], edge[1], edge[2], edge[3]};
         } else if (arg == "--pages") {
             auto n = parseInt(value);
-            if (!n || *n < 1 || *n > kMaxPages) return error("--pages wants a count from 1 to 100000, not " + value);
+            if (!n || (*n < 1 && *n != -1) || *n > kMaxPages)
+                return error("--pages wants a count from 1 to 100000 or -1, not " + value);
             o.pages = *n;
+        } else if (arg.starts_with("--sim-")) {
+            // ";" separates QL_SIM's keys: a value holding one would set other keys.
+            if (value.empty() || value.find(';') != std::string::npos)
+                return error(arg + " wants a value without \";\"");
+            if (arg == "--sim-model") {
+                o.simModel = value;
+            } else if (arg == "--sim-image") {
+                o.simImage = value;
+            } else if (arg == "--sim-fault") {
+                o.simFault = value;
+            } else {
+                auto n = parseInt(value);
+                if (!n || *n < 1 || *n > kMaxPages) return error("--sim-feeder wants a sheet count from 1, not " + value);
+                o.simFeeder = *n;
+            }
         } else if (arg == "-o") {
             if (value.empty()) return error("-o needs a file name");
             o.output = value;
@@ -139,7 +157,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (!depthGiven) o.depth = o.mode == Mode::BW ? 1 : 8;
     if ((o.mode == Mode::BW) != (o.depth == 1))
         return error("--depth " + std::to_string(o.depth) + " does not go with that --mode");
-    if (o.pages > 1 && o.output.find("%d") == std::string::npos)
+    if (o.pages != 1 && o.output.find("%d") == std::string::npos)
         return error("-o needs \"%d\" in its name for several pages");
     result.options = std::move(o);
     return result;
@@ -148,6 +166,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 std::optional<std::string> unavailableOption(const ScanOptions&) {
     // Every transfer road is built.
     return std::nullopt;
+}
+
+std::optional<std::string> simSetting(const ScanOptions& o, const std::string& inherited) {
+    if (o.simModel.empty() && o.simImage.empty() && o.simFault.empty() && o.simFeeder == 0) return std::nullopt;
+    std::string value = o.simModel.empty() ? inherited : "model=" + o.simModel;
+    const auto add = [&](std::string_view key, const std::string& v) {
+        if (v.empty()) return;
+        if (!value.empty() && value.back() != ';') value += ';';
+        value += std::string(key) + "=" + v;
+    };
+    add("image", o.simImage);
+    add("feeder", o.simFeeder ? std::to_string(o.simFeeder) : std::string());
+    add("fault", o.simFault);
+    return value;
 }
 
 }  // namespace twain_scan

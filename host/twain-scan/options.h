@@ -2,6 +2,8 @@
 //   twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]
 //              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
 //              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT
+// plus --sim-model NAME, --sim-image FILE, --sim-feeder N and --sim-fault SPEC, handed to the
+// simulated scanner as QL_SIM before the source is loaded.
 #pragma once
 
 #include <optional>
@@ -31,9 +33,13 @@ struct ScanOptions {
     Mode mode = Mode::Color;
     int depth = 8;
     std::optional<Frame> frame;  // none: the whole area
-    int pages = 1;
+    int pages = 1;  // -1: every page the source has
     bool trace = false;
     std::string output = "scan.tiff";  // a TIFF; "%d" numbers the pages of a multi-page scan
+
+    // The simulated scanner's settings (empty: not given).
+    std::string simModel, simImage, simFault;
+    int simFeeder = 0;  // sheets in the simulated feeder; 0: not given
 
     // The options the command line named, in its order (without their values).
     std::vector<std::string> given;
@@ -48,7 +54,8 @@ struct ParseResult {
 inline constexpr std::string_view kUsage =
     "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]\n"
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
-    "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n";
+    "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
+    "                  [--sim-model NAME] [--sim-image FILE] [--sim-feeder N] [--sim-fault SPEC]\n";
 
 // Reads the arguments after the program name. Every value is checked here.
 ParseResult parseOptions(const std::vector<std::string>& args);
@@ -56,5 +63,10 @@ ParseResult parseOptions(const std::vector<std::string>& args);
 // The reason why the host cannot do what the options ask yet, for the first option given whose
 // road is not built; nullopt when it can do all of it.
 std::optional<std::string> unavailableOption(const ScanOptions& options);
+
+// The QL_SIM value for the --sim-* options on top of `inherited` (the environment's QL_SIM):
+// --sim-model starts a new setting, the others add their keys to it; nullopt when no --sim-*
+// option was given.
+std::optional<std::string> simSetting(const ScanOptions& options, const std::string& inherited);
 
 }  // namespace twain_scan

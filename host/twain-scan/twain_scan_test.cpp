@@ -116,6 +116,12 @@ TEST(TwainScanOptions, Refusals) {
         {{"--pages", "0"}, "--pages"},
         {{"--pages", "2"}, "\"%d\""},
         {{"-o", ""}, "-o needs a file name"},
+        {{"--pages", "-2"}, "--pages"},
+        {{"--pages", "-1"}, "\"%d\""},
+        {{"--sim-model", "sim-ccd2;fault=mute"}, "without \";\""},
+        {{"--sim-image", ""}, "--sim-image"},
+        {{"--sim-feeder", "0"}, "--sim-feeder"},
+        {{"--sim-feeder", "two"}, "--sim-feeder"},
     };
     for (const auto& c : cases) {
         auto parsed = parseOptions(c.args);
@@ -124,6 +130,30 @@ TEST(TwainScanOptions, Refusals) {
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
     }
     EXPECT_TRUE(parseOptions({"--trace", "-h"}).help);
+}
+
+TEST(TwainScanOptions, SimulatorSetting) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string inherited;
+        std::optional<std::string> setting;
+    };
+    const Case cases[] = {
+        {{"--trace"}, "model=sim-cis", std::nullopt},
+        {{"--sim-model", "sim-ccd2"}, "model=sim-cis;log=x", "model=sim-ccd2"},
+        {{"--sim-model", "sim-ccd2", "--sim-image", "/i/chart.ppm", "--sim-feeder", "3", "--sim-fault", "busy:0x21:3"},
+         "",
+         "model=sim-ccd2;image=/i/chart.ppm;feeder=3;fault=busy:0x21:3"},
+        {{"--sim-fault", "mute"}, "model=sim-cis;", "model=sim-cis;fault=mute"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseOptions(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(simSetting(*parsed.options, c.inherited), c.setting) << c.args[0];
+    }
+    auto all = parseOptions({"--pages", "-1", "-o", "p%d.tiff"});
+    ASSERT_TRUE(all.options) << all.error;
+    EXPECT_EQ(all.options->pages, -1);
 }
 
 TEST(TwainScanOptions, EveryTransferRoadIsAvailable) {
@@ -426,8 +456,25 @@ TEST_F(ScanRoad, AFileTransferDeliversTheDevicesCompressedStream) {
 }
 
 TEST_F(ScanRoad, AFeederOfTwoSheets) {
-    GTEST_SKIP() << "the fake driver's feeder is scripted through its in-process control block, which the "
-                    "twain-scan child process cannot reach, and twain-scan has no option that selects the feeder";
+    // The child's fake driver cannot be scripted in-process: it reads its two sheets from the
+    // environment, which the child inherits.
+    ::setenv("QL_FAKE_MLD_FEEDER", "60,60", 1);
+    const std::string first = out("p1.tiff"), second = out("p2.tiff");
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+    ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 --pages 2 --trace -o " +
+                                  out("p%d.tiff"));
+    ::unsetenv("QL_FAKE_MLD_FEEDER");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t more = run.output.find("pendingxfers count=-1 state=6\n");
+    ASSERT_NE(more, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("pendingxfers count=0 state=5\n", more), std::string::npos) << run.output;
+    for (const std::string& file : {first, second}) {
+        const TiffPage page = readTiff(file);
+        EXPECT_EQ(page.width, 150u) << file;
+        EXPECT_EQ(page.length, 150u) << file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out("p3.tiff")));
 }
 
 }  // namespace
