@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "platform/cf/plist.h"
 #include "platform/sys/sys.h"
 #include "twain_source/entry/ds_file_mgr.h"
@@ -198,6 +200,10 @@ void DSDevInfo_KV582N_180100::createSMStartDic(cf::Dictionary dic, const std::st
 
     std::string home = sys::homeFolder();
     if (home.empty()) return;  // never make the folders at the root of the file system
+    // The desktop the source was made for always has the user's preferences folder; a fresh home
+    // here may not, and without it no preference or temporary folder could be made and every scan
+    // would fail. It is private to the user, as there.
+    for (const char* sub : {"/Library", "/Library/Preferences"}) ::mkdir((home + sub).c_str(), 0700);
     DSFileMgr_KV582N_180100 mgr;
     if (mgr.createDirectory(home + std::string(ds::kPrefFolderMaker), 0) &&
         mgr.createDirectory(home + std::string(ds::kPrefFolderProduct), 0) && prefFolder)

@@ -246,12 +246,14 @@ TEST_F(DevInfoTest, StartDictionaryMakesThePreferenceFolders) {
         write("<key>PATH</key><dict><key>PrefPath</key><string>%@/Library/Preferences/Pelva/Quillora/M%d</string>"
               "</dict>");
 
-    // No intermediate folders: without Library/Preferences nothing is made.
+    // A fresh home gets the user's preferences folder, private to the user, and the source's own.
     cf::Dictionary first;
     info_.createSMStartDic(first, list, "1");
-    EXPECT_FALSE(std::filesystem::exists(folder("Library")));
+    EXPECT_EQ(mode(folder("Library")), 0700u);
+    EXPECT_EQ(mode(folder("Library/Preferences")), 0700u);
+    EXPECT_TRUE(std::filesystem::is_directory(folder("Library/Preferences/Pelva/Quillora/M%d")));
+    std::filesystem::remove_all(folder("Library/Preferences/Pelva"));
 
-    std::filesystem::create_directories(folder("Library/Preferences"));
     const mode_t previous = umask(077);
     cf::Dictionary second;
     info_.createSMStartDic(second, list, "1");
