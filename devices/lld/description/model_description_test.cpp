@@ -95,7 +95,7 @@ std::vector<Expected> models() {
         Expected e{};
         e.model = "sim-ccd2";
         e.modelName = "SIM-CCD2";
-        e.name = "Quillora SIM-CCD2";
+        e.name = "Quillora CCD2";
         e.sensorName = "CCD2L4B";
         e.sensorKind = 3;  // id 57 on the platen and on film setting 1
         e.colourBits = 0x07;
@@ -169,7 +169,7 @@ std::vector<Expected> models() {
         e.basePlaten = {0, 0, 81600, 112256};
         e.baseOneSided = {0, 0, 81600, 134400};
         e.extra = {4, 54536, 54536, 77376, 102960};
-        e.names0 = "Quillora SIM-CCD2";
+        e.names0 = "Quillora CCD2";
         e.names1 = "SIM-CCD2 Series";
         e.flag160 = 1;
         e.value163 = 2;
