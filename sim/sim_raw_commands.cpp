@@ -1,7 +1,10 @@
 // The start (0xD9) and read (0xD4) commands of the simulated scanner: a page of raw sensor data
 // handed out in chunks, with the deviations of the "raw=" setting.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "sim/sim_raw_data.h"
 #include "sim/sim_scanner.h"
@@ -15,6 +18,32 @@ constexpr std::uint16_t kBusyWord = 0x1414;
 
 std::uint32_t big32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The n-th reference file (from 0): the path itself, then "-2", "-3", ... before the suffix.
+std::string referenceName(const std::string& path, std::uint32_t n) {
+    if (n == 0) return path;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const std::size_t at = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
+    return path.substr(0, at) + "-" + std::to_string(n + 1) + path.substr(at);
+}
+
+// A binary PNM of the document lines (16-bit samples go big-endian, as PNM keeps them).
+bool writeReference(const std::string& path, std::vector<std::uint8_t> data, const RawPage::Window& w) {
+    const bool wide = w.bits == 16 || w.bits == 48;
+    const bool colour = w.bits == 24 || w.bits == 48;
+    if (wide)
+        for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+            std::uint16_t v;
+            std::memcpy(&v, &data[i], 2);
+            data[i] = static_cast<std::uint8_t>(v >> 8);
+            data[i + 1] = static_cast<std::uint8_t>(v);
+        }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f) return false;
+    std::fprintf(f.get(), "P%c\n%u %u\n%u\n", colour ? '6' : '5', w.width, w.lines, wide ? 65535u : 255u);
+    return std::fwrite(data.data(), 1, data.size(), f.get()) == data.size() && std::fflush(f.get()) == 0;
 }
 
 }  // namespace
@@ -37,6 +66,13 @@ void Scanner::answerRawData(const Bytes& command) {
         w.top = q.top;
         w.width = q.width;
         w.lines = q.lines;
+        if (q.source == 2 && setting_.sheetsGiven) {
+            // The next sheet is pulled in; an empty feeder has none to scan.
+            if (sheetsTaken_ >= setting_.sheets) return replyError(3, 0x3A, 0x00, "feeder empty");
+            w.sheet = ++sheetsTaken_;
+            if (setting_.sheetLines) w.lines = std::min(w.lines, setting_.sheetLines);
+        }
+        w.xResolution = q.xResolution;
         w.yResolution = q.yResolution;
         w.bits = q.bitsPerPixel;
         w.lensValue = setting_.unit.revision.value_or(model_.revision);
@@ -48,8 +84,16 @@ void Scanner::answerRawData(const Bytes& command) {
         else
             page_ = std::make_unique<RawPage>(
                 raw, raw.sensorGiven || !model_.table ? raw.sensor : layoutFromTable(*model_.table, q.source, q.xResolution, q.yResolution),
-                image_ ? &*image_ : nullptr, w, +gamma, &setup_);
+                image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow);
         emptyLeft_ = raw.empty;
+        lastSheet_ = w.sheet != 0 && sheetsTaken_ >= setting_.sheets;
+        if (!raw.referencePath.empty()) {
+            // A test's reference is small; a page far larger is not written.
+            const std::string path = referenceName(raw.referencePath, referencesWritten_++);
+            if (page_->totalBytes() > (std::uint64_t{1} << 28) ||
+                !writeReference(path, RawPage::document(image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow), w))
+                logLine("! reference " + path + " not written");
+        }
         logLine("< good " + std::to_string(model_.headerLength) + " (start, " + std::to_string(page_->totalBytes()) +
                 " raw bytes)");
         return reply(header(kGoodWord));
@@ -94,8 +138,8 @@ void Scanner::answerRawData(const Bytes& command) {
     r.insert(r.end(), pad, 0xA5);
     const std::uint64_t left = page_->totalBytes() - page_->sent();
     std::uint8_t bits = 0;
-    if (page_->done())
-        bits = raw.endBits;
+    if (page_->done())  // the last sheet ends the whole job
+        bits = lastSheet_ ? 0x38 : raw.endBits;
     else if (raw.pageBit && left <= limit - std::min(limit, raw.pad))
         bits = 0x20;
     auto size = static_cast<std::uint32_t>(image + pad);

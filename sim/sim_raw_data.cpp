@@ -58,8 +58,21 @@ std::int64_t lensLines(std::uint16_t resolution, bool second) {
 }  // namespace
 
 bool parseRawDataSetting(std::string_view key, std::string_view value, RawDataSetting& s, std::string& error) {
-    if (key == "image") {
-        s.imagePath = std::string(value);
+    if (key == "image" || key == "reference") {
+        if (value.empty()) {
+            error = std::string(key) + ": a file path";
+            return false;
+        }
+        (key == "image" ? s.imagePath : s.referencePath) = std::string(value);
+        return true;
+    }
+    if (key == "holder") {
+        const auto n = number(value);
+        if (!n || *n > 600) {
+            error = "holder is a window width in 75-dpi pixels, at most 600";
+            return false;
+        }
+        s.holderWindow = *n;
         return true;
     }
     if (key == "sensor") {
@@ -180,10 +193,20 @@ std::optional<Image> readPnm(const std::string& path, std::string& error) {
     return img;
 }
 
-std::uint16_t chartSample(std::uint32_t x, std::uint32_t y, std::uint32_t channel) {
+std::uint16_t chartSample(std::uint32_t x, std::uint32_t y, std::uint32_t channel, std::uint32_t sheet) {
     // Bands of grey steps with a colour ramp over them: every neighbour differs.
-    const std::uint32_t v = (x * 3 + y * 5 + channel * 85 + (x / 16) * (y / 16) * 7) & 0xFF;
+    const std::uint32_t shift = sheet > 1 ? 61 * (sheet - 1) : 0;
+    const std::uint32_t v = (x * 3 + y * 5 + channel * 85 + (x / 16) * (y / 16) * 7 + shift) & 0xFF;
     return static_cast<std::uint16_t>(v * 257);
+}
+
+std::uint16_t holderSample(std::uint32_t x, std::uint32_t y, std::uint32_t window) {
+    constexpr std::uint16_t kLit = 128 * 257, kDark = 0;
+    if (window == 0) return kLit;
+    // Centred on the middle judge area (pixels 171 to 348 of the strip), on even pixels.
+    const std::uint32_t half = window / 2 > 95 ? 95 : window / 2;
+    const std::uint32_t start = 171 + 2 * ((95 - half) / 2);
+    return y >= 20 && y <= 65 && x >= start && x < start + window ? kLit : kDark;
 }
 
 namespace {
@@ -223,8 +246,15 @@ SensorLayout layoutFromTable(const TableSource& table, std::uint8_t sourceCode, 
 }
 
 RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, const Image* image, const Window& window,
-                 std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState)
-    : setting_(setting), sensor_(sensor), image_(image), window_(window), gamma_(gamma), gammaState_(gammaState) {
+                 std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState,
+                 std::optional<std::uint32_t> holderWindow)
+    : setting_(setting),
+      sensor_(sensor),
+      image_(image),
+      window_(window),
+      gamma_(gamma),
+      gammaState_(gammaState),
+      holder_(holderWindow) {
     bytesPerSample_ = window.bits == 48 || window.bits == 16 ? 2 : 1;
     channels_ = window.bits == 24 || window.bits == 48 ? 3 : 1;
     bytesPerPixel_ = bytesPerSample_ * channels_;
@@ -254,9 +284,23 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
     }
 }
 
+std::vector<std::uint8_t> RawPage::document(const Image* image, const Window& window,
+                                            std::uint16_t (*gamma)(const void*, std::uint16_t),
+                                            const void* gammaState, std::optional<std::uint32_t> holderWindow) {
+    const RawDataSetting plain;
+    SensorLayout direct;
+    direct.cis = true;  // one row, no delays, one block
+    RawPage page(plain, direct, image, window, gamma, gammaState, holderWindow);
+    std::vector<std::uint8_t> out;
+    out.reserve(page.totalBytes());
+    page.take(page.totalBytes(), out);
+    return out;
+}
+
 bool RawPage::sameWindow(const Window& w) const {
     return w.left == window_.left && w.top == window_.top && w.width == window_.width && w.lines == window_.lines &&
-           w.yResolution == window_.yResolution && w.bits == window_.bits && w.lensValue == window_.lensValue;
+           w.xResolution == window_.xResolution && w.yResolution == window_.yResolution && w.bits == window_.bits && w.lensValue == window_.lensValue &&
+           w.sheet == window_.sheet;
 }
 
 std::uint64_t RawPage::position(std::uint64_t P) const {
@@ -288,8 +332,14 @@ std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t cha
             const std::uint32_t raw = image_->samples[at + (image_->channels == 3 ? channel : 0)];
             v = image_->maxValue == 65535 ? raw : raw * 65535u / image_->maxValue;
         }
+    } else if (holder_) {
+        // The holder is drawn at 75 dpi; other resolutions see it scaled.
+        const std::uint32_t rx = window_.xResolution ? window_.xResolution : 75;
+        const std::uint32_t ry = window_.yResolution ? window_.yResolution : 75;
+        v = holderSample(static_cast<std::uint32_t>(std::uint64_t{x} * 75 / rx),
+                         static_cast<std::uint32_t>(static_cast<std::uint64_t>(y) * 75 / ry), *holder_);
     } else {
-        v = chartSample(x, static_cast<std::uint32_t>(y), channel);
+        v = chartSample(x, static_cast<std::uint32_t>(y), channel, window_.sheet);
     }
     return gamma_(gammaState_, static_cast<std::uint16_t>(v));
 }

@@ -51,6 +51,10 @@ struct SensorLayout {
 
 struct RawDataSetting {
     std::string imagePath;
+    std::string referencePath;  // "reference=": each start writes the document it shows there
+    // "holder=W": without an image, the platen shows a film holder with a lit window W pixels wide
+    // at 75 dpi (0: a blank lit page) instead of the chart.
+    std::optional<std::uint32_t> holderWindow;
     SensorLayout sensor;
     bool sensorGiven = false;  // else a model with a device table takes the layout from it
     std::uint32_t chunk = 0;
@@ -64,7 +68,7 @@ struct RawDataSetting {
     bool badSize = false, badPad = false;
 };
 
-// Parses the value of one of the keys "image", "sensor" and "raw" into `setting`: false with a
+// Parses the value of one of the keys "image", "reference", "holder", "sensor" and "raw" into `setting`: false with a
 // reason for a bad value.
 bool parseRawDataSetting(std::string_view key, std::string_view value, RawDataSetting& setting, std::string& error);
 
@@ -78,7 +82,13 @@ struct Image {
 std::optional<Image> readPnm(const std::string& path, std::string& error);
 
 // The 16-bit sample of the built-in chart at scan pixel (x, y), channel 0 red, 1 green, 2 blue.
-std::uint16_t chartSample(std::uint32_t x, std::uint32_t y, std::uint32_t channel);
+// Feeder sheet k (from 1) carries the chart with every level moved by 61 × (k − 1).
+std::uint16_t chartSample(std::uint32_t x, std::uint32_t y, std::uint32_t channel, std::uint32_t sheet = 1);
+
+// The 16-bit sample of the film holder at 75-dpi pixel (x, y): dark, with a lit window of `window`
+// pixels on lines 20 to 65 around the middle of the automatic film detection's strip, so that its
+// eight outer judge areas are dark and the middle one lit; a window of 0 is a blank lit page.
+std::uint16_t holderSample(std::uint32_t x, std::uint32_t y, std::uint32_t window);
 
 class TableSource;
 // The sensor layout the model's device table gives for a source code of the scan request (1
@@ -92,13 +102,15 @@ class RawPage {
 public:
     struct Window {
         std::uint32_t left = 0, top = 0, width = 0, lines = 0;
-        std::uint16_t yResolution = 0;
+        std::uint16_t xResolution = 0, yResolution = 0;
         std::uint8_t bits = 0;
         std::uint16_t lensValue = 0;
+        std::uint32_t sheet = 0;  // the feeder sheet this page shows (0: not a feeder page)
     };
     // `gamma` maps a 16-bit sample through the scanner's tone table.
     RawPage(const RawDataSetting& setting, const SensorLayout& sensor, const Image* image, const Window& window,
-            std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState);
+            std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState,
+            std::optional<std::uint32_t> holderWindow = std::nullopt);
 
     std::uint64_t lineBytes() const { return lineBytes_; }
     std::uint64_t totalBytes() const { return lineBytes_ * window_.lines; }
@@ -110,6 +122,13 @@ public:
     // Memory mode: whether the page was rendered for this window, and starting it over.
     bool sameWindow(const Window& w) const;
     void rewind() { sent_ = 0; }
+
+    // What the page shows of the document, line after line in the page's sample format (16-bit
+    // samples in host order), without the sensor's delays and block order: what a driver that
+    // undoes them all delivers.
+    static std::vector<std::uint8_t> document(const Image* image, const Window& window,
+                                              std::uint16_t (*gamma)(const void*, std::uint16_t),
+                                              const void* gammaState, std::optional<std::uint32_t> holderWindow);
 
 private:
     void renderLine(std::uint32_t k, std::uint8_t* out) const;
@@ -123,6 +142,7 @@ private:
     Window window_;
     std::uint16_t (*gamma_)(const void*, std::uint16_t);
     const void* gammaState_;
+    std::optional<std::uint32_t> holder_;
     std::uint32_t bytesPerSample_ = 1, channels_ = 1, bytesPerPixel_ = 1;
     std::uint64_t lineBytes_ = 0;
     std::int64_t delay_[3] = {};

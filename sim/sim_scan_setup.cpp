@@ -62,10 +62,12 @@ std::optional<UnitSetting> parseUnitSetting(std::string_view text, std::string& 
             u.warmup = *value;
         } else if (name == "calibrate") {
             u.calibrate = *value;
-        } else if (name == "feeder" || name == "paper") {
+        } else if (name == "feeder" || name == "film" || name == "paper") {
             if (*value > 1) return fail("0 or 1");
             if (name == "feeder")
                 u.feeder = *value == 1;
+            else if (name == "film")
+                u.film = *value == 1;
             else
                 u.paper = *value == 1;
         } else if (name == "status1" || name == "variant" || name == "coded11" || name == "coded12") {
@@ -81,12 +83,15 @@ std::optional<UnitSetting> parseUnitSetting(std::string_view text, std::string& 
 
 std::uint16_t applyGamma(const ScanSetupState& state, std::uint16_t sample) {
     if (!state.gammaSet) return sample;
-    // Entry i stands for input i × 65535 / 1023.
-    const std::uint32_t scaled = std::uint32_t{sample} * 1023;
-    const std::uint32_t i = scaled / 65535, rest = scaled % 65535;
+    // Entry i holds the tone of input ⌊i × 65535 / 1023⌋, the points at which the driver samples
+    // its 65536-entry table: interpolating between exactly those inputs keeps an identity table exact.
+    const auto at = [](std::uint32_t i) { return i * 65535u / 1023u; };
+    std::uint32_t i = std::uint32_t{sample} * 1023u / 65535u;
+    if (i < 1023 && at(i + 1) <= sample) ++i;
     if (i >= 1023) return state.gamma[1023];
     const std::int64_t a = state.gamma[i], b = state.gamma[i + 1];
-    return static_cast<std::uint16_t>(a + (b - a) * std::int64_t{rest} / 65535);
+    const std::int64_t span = at(i + 1) - at(i), q = (b - a) * (sample - at(i));
+    return static_cast<std::uint16_t>(a + (q >= 0 ? (q + span / 2) / span : -((-q + span / 2) / span)));
 }
 
 Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t* d) {
@@ -94,7 +99,9 @@ Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t
     const std::uint8_t* data = command.data() + 16;
     const bool hasTable = model_.table != nullptr;
     const auto offers = [&](std::int32_t source) { return !hasTable || model_.table->hasMainNumber(2, source); };
-    const bool feeder = unit.feeder.value_or(hasTable && model_.table->hasMainNumber(2, 2));
+    const bool feeder = unit.feeder.value_or(setting_.sheetsGiven || (hasTable && model_.table->hasMainNumber(2, 2)));
+    // With "feeder=", paper lies in the feeder until its last sheet was pulled in.
+    const bool empty = setting_.sheetsGiven ? sheetsTaken_ >= setting_.sheets : unit.paper;
     const auto refuse = [&](const char* why) {
         replyError(5, 0x24, 0x00, why);
         return SetupAnswer::Refused;
@@ -172,7 +179,7 @@ Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t
     case 0xEE:
         logLine("  data " + hexBytes(data, command.size() - 16));
         if (data[0] != 0x10 || big16(data + 2) != 2052) return refuse("tone table header");
-        for (std::size_t i = 0; i < 1024; ++i)
+        for (std::size_t i = 0; i < 1024; ++i)  // low byte first
             setup_.gamma[i] = static_cast<std::uint16_t>(data[4 + 2 * i] | data[5 + 2 * i] << 8);
         setup_.gammaSet = true;
         return SetupAnswer::Answered;
@@ -187,10 +194,10 @@ Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t
         }
         return SetupAnswer::Answered;
     case 0xF3: {
-        const bool film = hasTable && model_.table->hasMainNumber(2, 3);
+        const bool film = unit.film.value_or(hasTable && model_.table->hasMainNumber(2, 3));
         d[0] = static_cast<std::uint8_t>((feeder ? 0x02 : 0) | (film ? 0x04 : 0));
-        d[1] = static_cast<std::uint8_t>(unit.status1 | (unit.paper ? 0x01 : 0));
-        d[2] = unit.paper ? 1 : 0;
+        d[1] = static_cast<std::uint8_t>(unit.status1 | (empty ? 0x01 : 0));
+        d[2] = empty ? 1 : 0;
         d[3] = unit.variant;
         d[11] = unit.coded11;
         d[12] = unit.coded12;

@@ -15,7 +15,8 @@ namespace sim {
 //   warmup    lamp readiness replies that say "not ready" after each lamp-on (0)
 //   calibrate calibration status replies that say "calibrating" after each scan request (0)
 //   feeder    1: the unit has a document feeder (default: what the model's table lists)
-//   paper     1: paper in the feeder (unit-status byte 1 bit 0, byte 2 = 1)
+//   film      1: the unit has a film unit, lit by lamps 4 and 8 (default: what the model's table lists)
+//   paper     1: the paper flags of an empty feeder (unit-status byte 1 bit 0, byte 2 = 1)
 //   status1   further unit-status byte 1 bits (feeder states)
 //   variant   unit-status byte 3 (sensor variant)
 //   coded11, coded12  unit-status bytes 11 and 12
@@ -24,6 +25,7 @@ struct UnitSetting {
     std::uint32_t warmup = 0;
     std::uint32_t calibrate = 0;
     std::optional<bool> feeder;
+    std::optional<bool> film;
     bool paper = false;
     std::uint8_t status1 = 0;
     std::uint8_t variant = 0;

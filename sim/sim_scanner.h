@@ -106,6 +106,9 @@ private:
     ScanSetupState setup_;
     std::optional<Image> image_;
     std::unique_ptr<RawPage> page_;
+    std::uint32_t referencesWritten_ = 0;
+    std::uint32_t sheetsTaken_ = 0;  // feeder sheets scanned so far ("feeder=")
+    bool lastSheet_ = false;         // the page being sent is the feeder's last sheet  // starts that wrote a "reference=" file
     std::uint32_t emptyLeft_ = 0;   // empty read replies before the next data chunk
     std::uint32_t pieceLimit_ = 0;  // the reply is read in pieces of this size (0: whole)
     std::deque<Bytes> interrupts_;  // interrupt records not yet read

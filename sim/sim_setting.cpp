@@ -192,6 +192,18 @@ std::optional<Setting> parseSetting(std::string_view text, std::string& error) {
                 return std::nullopt;
             }
             setting.devices = *n;
+        } else if (key == "feeder") {
+            const std::size_t colon = value.find(':');
+            const auto n = number(value.substr(0, colon), 999);
+            const auto lines =
+                colon == std::string_view::npos ? std::optional<std::uint32_t>(0) : number(value.substr(colon + 1), 0xFFFFFF);
+            if (!n || !lines) {
+                error = "feeder is SHEETS[:LINES], at most 999 sheets";
+                return std::nullopt;
+            }
+            setting.sheetsGiven = true;
+            setting.sheets = *n;
+            setting.sheetLines = *lines;
         } else if (key == "settings") {
             const std::size_t comma = value.find(',');
             const auto mode = comma == std::string_view::npos ? std::nullopt : number(value.substr(0, comma), 255);
@@ -201,7 +213,7 @@ std::optional<Setting> parseSetting(std::string_view text, std::string& error) {
             }
             setting.deviceSettings[0] = static_cast<std::uint8_t>(*mode);
             std::memcpy(setting.deviceSettings + 2, value.data() + comma + 1, 8);
-        } else if (key == "image" || key == "sensor" || key == "raw") {
+        } else if (key == "image" || key == "reference" || key == "holder" || key == "sensor" || key == "raw") {
             if (!parseRawDataSetting(key, value, setting.rawData, error)) return std::nullopt;
         } else if (key == "unit") {
             auto unit = parseUnitSetting(value, error);

@@ -53,7 +53,12 @@ struct Setting {
     std::string logPath;
     UnitSetting unit;  // "unit=", sim_scan_setup.h
     RawDataSetting rawData;  // "image=", "sensor=" and "raw=", sim_raw_data.h
-    std::uint32_t devices = 1;  // "devices=": simulated scanners of the model on the bus (1 or 2)
+    std::uint32_t devices = 1;
+    // "feeder=N[:LINES]": N sheets in the document feeder, each LINES lines long at the scan's
+    // vertical resolution (0: as long as the window asked for).
+    bool sheetsGiven = false;
+    std::uint32_t sheets = 0;
+    std::uint32_t sheetLines = 0;  // "devices=": simulated scanners of the model on the bus (1 or 2)
     // "settings=MODE,TEXT": the quiet-time settings as 0xF7 answers them: data byte 0 the mode, bytes
     // 2-9 the 8 characters of TEXT as they stand (digit pairs, or anything else for a bad reply).
     // 0xF6 replaces them with what it is sent.

@@ -7,11 +7,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "devices/lld/runtime/zrvs.h"
 #include "devices/lld/xml/ivec_docs.h"
@@ -404,3 +408,125 @@ TEST(SimulatedScanner, FaultsAddedWhileRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+void put32(Bytes& d, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+}  // namespace
+
+Bytes scanRequest(std::uint8_t source, std::uint32_t width, std::uint32_t lines, std::uint8_t bits) {
+    Bytes request(56, 0);
+    request[0] = source;
+    request[8] = request[10] = 0x81;  // 300 dpi
+    request[9] = request[11] = 0x2C;
+    put32(request, 20, width);
+    put32(request, 24, lines);
+    request[28] = bits <= 16 ? 4 : 8;
+    request[29] = bits;
+    return request;
+}
+
+// One read reply: its status bits and data.
+std::pair<std::uint8_t, Bytes> readChunk(QlSim* sim) {
+    Bytes r = talk(sim, block(0xD4, 1000));
+    if (r.size() < 16) return {0xFF, {}};
+    return {r[8], Bytes(r.begin() + 16, r.end())};
+}
+
+// "feeder=N:LINES": each start of a feeder scan pulls in the next sheet, a different page of its
+// own length; the last sheet ends the job, and then the feeder reports empty and starts nothing.
+TEST(SimulatedScanner, FeederSheets) {
+    Sim s("model=sim-test;feeder=2:3");
+    ASSERT_TRUE(s.sim);
+    const auto emptyFlags = [&] {
+        const Bytes r = talk(s.sim, block(0xF3, 16));
+        EXPECT_EQ(r.size(), 24u);
+        return r.size() < 24 ? -1 : (r[8] & 0x02 ? 0x100 : 0) | (r[9] & 0x01) << 4 | r[10];
+    };
+    EXPECT_EQ(emptyFlags(), 0x100) << "a feeder with paper";
+    EXPECT_EQ(word(talk(s.sim, write(0xD8, scanRequest(2, 8, 5, 8)))), kGood);
+    Bytes sheets[2];
+    for (std::uint8_t bits : {0x28, 0x38}) {
+        SCOPED_TRACE(bits);
+        EXPECT_EQ(word(talk(s.sim, block(0xD9))), kGood);
+        const auto [status, data] = readChunk(s.sim);
+        EXPECT_EQ(status, bits);
+        EXPECT_EQ(data.size(), 8u * 3) << "the sheet's 3 lines, not the window's 5";
+        sheets[bits == 0x38] = data;
+    }
+    EXPECT_NE(sheets[0], sheets[1]);
+    EXPECT_EQ(emptyFlags(), 0x100 | 0x10 | 1) << "empty after the last sheet";
+    EXPECT_EQ(word(talk(s.sim, block(0xD9))), kError);
+    expectSense(s.sim, 3, 0x3A, 0x00);
+    // The platen still scans, with its ordinary end bits.
+    EXPECT_EQ(word(talk(s.sim, write(0xD8, scanRequest(1, 8, 5, 8)))), kGood);
+    EXPECT_EQ(word(talk(s.sim, block(0xD9))), kGood);
+    const auto [status, data] = readChunk(s.sim);
+    EXPECT_EQ(status, 0x28);
+    EXPECT_EQ(data.size(), 8u * 5);
+
+    for (const char* bad : {"model=sim-test;feeder=", "model=sim-test;feeder=1000", "model=sim-test;feeder=2:x",
+                            "model=sim-test;holder=601", "model=sim-test;holder=", "model=sim-test;unit=film:2"})
+        EXPECT_EQ(ql_sim_open(bad), nullptr) << bad;
+}
+
+// "unit=film:1": a film unit in the unit status, lit by the film lamp (lamps 4 and 8).
+TEST(SimulatedScanner, AFilmUnit) {
+    for (const bool film : {false, true}) {
+        Sim s(film ? "model=sim-test;unit=film:1" : "model=sim-test");
+        ASSERT_TRUE(s.sim);
+        const Bytes r = talk(s.sim, block(0xF3, 16));
+        ASSERT_EQ(r.size(), 24u);
+        EXPECT_EQ((r[8] & 0x04) != 0, film);
+    }
+}
+
+// The tone table as the driver samples a 65536-entry table (entry i at input ⌊i × 65535 / 1023⌋,
+// low byte first): an identity table leaves all 65536 levels of the document exact in the page
+// the reference shows.
+TEST(SimulatedScanner, AnIdentityToneTableKeepsEveryLevel) {
+    const std::string dir = testing::TempDir() + "sim_tone_" + std::to_string(::getpid());
+    const std::string image = dir + "-levels.pgm", reference = dir + "-shown.pgm";
+    {
+        std::string pgm = "P5\n256 256\n65535\n";
+        for (std::uint32_t v = 0; v < 65536; ++v) pgm += {static_cast<char>(v >> 8), static_cast<char>(v)};
+        std::FILE* f = std::fopen(image.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(pgm.data(), 1, pgm.size(), f);
+        std::fclose(f);
+    }
+    Sim s("model=sim-test;image=" + image + ";reference=" + reference);
+    ASSERT_TRUE(s.sim);
+    Bytes table(2056, 0);
+    table[0] = 0x10;
+    table[2] = 2052 >> 8;
+    table[3] = 2052 & 0xFF;
+    for (std::uint32_t i = 0; i < 1024; ++i) {
+        const std::uint32_t v = i * 65535 / 1023;
+        table[4 + 2 * i] = static_cast<std::uint8_t>(v);
+        table[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
+    }
+    EXPECT_EQ(word(talk(s.sim, write(0xEE, table))), 0x0606);
+    EXPECT_EQ(word(talk(s.sim, write(0xD8, scanRequest(1, 256, 256, 16)))), kGood);
+    EXPECT_EQ(word(talk(s.sim, block(0xD9))), 0x0606);
+
+    std::FILE* f = std::fopen(reference.c_str(), "rb");
+    ASSERT_TRUE(f) << log(s.sim);
+    std::vector<char> shown(32 + 2 * 65536);
+    shown.resize(std::fread(shown.data(), 1, shown.size(), f));
+    std::fclose(f);
+    const std::string header = "P5\n256 256\n65535\n";
+    ASSERT_EQ(shown.size(), header.size() + 2 * 65536);
+    EXPECT_EQ(std::string(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+    std::uint32_t off = 0;
+    for (std::uint32_t v = 0; v < 65536; ++v) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(shown.data() + header.size() + 2 * v);
+        off += (std::uint32_t{p[0]} << 8 | p[1]) != v;
+    }
+    EXPECT_EQ(off, 0u) << "levels changed by the identity table";
+    std::remove(image.c_str());
+    std::remove(reference.c_str());
+}

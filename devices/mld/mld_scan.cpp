@@ -283,6 +283,8 @@ std::uint32_t smif_scan_StartScan(MLDWork* w, std::int32_t lockMode) noexcept {
 
     w->cancel.store(0);
     w->dataStatus = DATASTATUS{};
+    // A new page has not ended yet: the read-ahead's "after the page end" fill belongs to the last one.
+    w->readStatus.pageEnd = 0;
     const std::int32_t src = w->inputSource;
     w->pagePolling = isFeeder(src) || w->compression[0] != 0 ? 1 : 0;
     if (w->pagePolling) w->pageLines = 0;

@@ -326,6 +326,12 @@ TEST(MLDScan, FeederReadAheadModeTwoFillsLinesAfterThePageEnd) {
     ASSERT_EQ(mld::smif_scan_ReadScan(s.work, line.data()), 0u);
     EXPECT_EQ(s.lld.count("ReadScan"), reads);
     EXPECT_EQ(line, std::vector<std::uint8_t>(64, 0xFF));
+
+    // The next sheet's page is read from the driver again.
+    ASSERT_EQ(mld::smif_scan_StopScan(s.work, -1), 0u);
+    ASSERT_EQ(mld::smif_scan_StartScan(s.work, 0), 0u);
+    ASSERT_EQ(mld::smif_scan_ReadScan(s.work, line.data()), 0u);
+    EXPECT_EQ(s.lld.count("ReadScan"), reads + 1);
 }
 
 TEST(MLDScan, NoDataYetIsPolledEveryFiftyMilliseconds) {

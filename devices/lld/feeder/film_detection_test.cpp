@@ -16,29 +16,38 @@ namespace {
 
 // The strip at 75 dpi on a scanner of 9600 dpi.
 constexpr std::uint32_t kWidth = 638, kHeight = 79;
-// A grey level that comes back from the simulator's pre-scan inside the middle area's limits.
-constexpr std::uint8_t kLit = 60;
+// The simulator's holder is lit at this level, inside the middle area's limits.
+constexpr std::uint8_t kLit = 128;
+// A line outside every judge area that carries a ramp of all grey levels.
+constexpr std::uint32_t kRampLine = 30;
+std::uint8_t rampLevel(std::uint32_t x) { return static_cast<std::uint8_t>(x * 255 / (kWidth - 1)); }
 
 class FilmDetection : public SimDevice {
 protected:
     void TearDown() override {
         SimDevice::TearDown();
-        std::remove(path_.c_str());
+        if (!path_.empty()) std::remove(path_.c_str());
     }
 
-    // A holder with a lit window of `window` pixels around the middle area; 0: a blank page.
-    void openWithImage(std::uint32_t window, const std::string& extra = "") {
-        path_ = testing::TempDir() + "film_holder_" + std::to_string(::getpid()) + "_" + std::to_string(window) + ".pgm";
+    // The simulator's film holder with a lit window of `window` pixels; 0: a blank page.
+    void openWithHolder(std::uint32_t window, const std::string& unit = "", const std::string& extra = "") {
+        open("model=sim-test;unit=film:1" + (unit.empty() ? "" : "," + unit) + ";holder=" + std::to_string(window) +
+             extra);
+        setUp();
+    }
+    // A document of our own: a holder with a ramp of all grey levels on one line outside the areas.
+    void openWithRamp() {
+        path_ = testing::TempDir() + "film_ramp_" + std::to_string(::getpid()) + ".pgm";
         std::ofstream out(path_, std::ios::binary);
         out << "P5\n" << kWidth << " " << kHeight << "\n255\n";
-        const std::uint32_t start = 171 + 2 * ((95 - window / 2) / 2);
         for (std::uint32_t y = 0; y < kHeight; ++y)
-            for (std::uint32_t x = 0; x < kWidth; ++x) {
-                const bool lit = window && y >= 20 && y <= 65 && x >= start && x < start + window;
-                out.put(static_cast<char>(window == 0 || lit ? kLit : 0));
-            }
+            for (std::uint32_t x = 0; x < kWidth; ++x)
+                out.put(static_cast<char>(y == kRampLine ? rampLevel(x) : y >= 20 && y <= 65 && x >= 211 && x < 321 ? kLit : 0));
         out.close();
-        open("model=sim-test;image=" + path_ + extra);
+        open("model=sim-test;image=" + path_);
+        setUp();
+    }
+    void setUp() {
         giveSetupAbilities(c.get());
         SCANNERABILITYXP& a = *c->abilities;
         a.baseResolution = a.maximumResolution = 9600;
@@ -72,7 +81,7 @@ TEST_F(FilmDetection, HolderIsFilmAndBlankPageReflective) {
     };
     for (const Row r : {Row{110, 167}, Row{94, 167}, Row{124, 167}, Row{92, 166}, Row{126, 166}, Row{0, 166}}) {
         SCOPED_TRACE(r.window);
-        openWithImage(r.window);
+        openWithHolder(r.window);
         ASSERT_EQ(SetLamp(c.get(), 255), 1) << std::hex << lastStatusCode(c.get());
         ASSERT_TRUE(c->autoScanHandler);
         EXPECT_EQ(c->autoScanHandler->measurementFilmWindow(), static_cast<std::int32_t>(r.window));
@@ -88,8 +97,23 @@ TEST_F(FilmDetection, HolderIsFilmAndBlankPageReflective) {
     }
 }
 
+// The pre-scan's tone table and the 8-to-16-bit expansion undo each other: every grey level comes
+// back within two steps (the 8-bit data of the scanner), in order.
+TEST_F(FilmDetection, ThePreScanKeepsGreyLevels) {
+    openWithRamp();
+    ASSERT_EQ(SetLamp(c.get(), 255), 1) << std::hex << lastStatusCode(c.get());
+    ASSERT_TRUE(c->autoScanHandler);
+    int previous = 0;
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const int level = c->autoScanHandler->getPointImage(x, kRampLine);
+        EXPECT_NEAR(level, rampLevel(x), 2) << "pixel " << x;
+        EXPECT_GE(level, previous) << "pixel " << x;
+        previous = level;
+    }
+}
+
 TEST_F(FilmDetection, ALampThatNeverGetsReadyGivesUpAfter180Tries) {
-    openWithImage(110, ";unit=warmup:1000");
+    openWithHolder(110, "warmup:1000");
     EXPECT_EQ(SetLamp(c.get(), 255), 0);
     EXPECT_EQ(status(), 164 << 8);
     const auto sent = received();
@@ -98,7 +122,7 @@ TEST_F(FilmDetection, ALampThatNeverGetsReadyGivesUpAfter180Tries) {
 }
 
 TEST_F(FilmDetection, ContactSensorSendsNoLampCommand) {
-    openWithImage(110, ";sensor=kind:cis");
+    openWithHolder(110, "", ";sensor=kind:cis");
     c->abilities->sensorKind = 1;
     // SetLamp itself answers for a contact sensor; the sequence, as SetLamp(255) would start it,
     // still waits for the lamp.
@@ -110,7 +134,7 @@ TEST_F(FilmDetection, ContactSensorSendsNoLampCommand) {
 }
 
 TEST_F(FilmDetection, TheCallersLockModeIsRestored) {
-    openWithImage(110);
+    openWithHolder(110);
     ASSERT_EQ(LockScanner(c.get(), 1), 1);
     received();
     ASSERT_EQ(SetLamp(c.get(), 255), 1) << std::hex << lastStatusCode(c.get());

@@ -70,6 +70,7 @@ std::uint8_t GetLampStatus(LLDContext* c, std::uint8_t lamp) noexcept {
         }
         switch (lamp) {
         case 1:
+        case 2:  // the feeder's lamp: the one SetLamp(2) lit, which the middle-level driver then waits for
         case 4:
         case 8:
         case 12: {
@@ -170,7 +171,11 @@ std::uint8_t SetGamma(LLDContext* c, std::uint16_t* table, std::uint8_t channel,
         std::memset(d, 0, 2056);
         d[0] = 0x10;
         set_WORD(d + 2, 2052);
-        for (std::size_t i = 0; i < kSentGammaEntries; ++i) set_Intel_WORD(d + 4 + 2 * i, sent[i]);
+        // The scanner takes the entries low byte first (set_Intel_WORD is big-endian, whatever its name).
+        for (std::size_t i = 0; i < kSentGammaEntries; ++i) {
+            d[4 + 2 * i] = static_cast<std::uint8_t>(sent[i]);
+            d[5 + 2 * i] = static_cast<std::uint8_t>(sent[i] >> 8);
+        }
         set_checksum(c, cmd->writeBuffer, cmd->writeLength);
         return start_command_sequence_with_busy_wait_and_LastError(c, cmd.get());
     } catch (...) {

@@ -291,8 +291,11 @@ TEST_F(ScanSetup, LampStatesAndContactSensor) {
         clearLastStatus(c.get());
     }
     EXPECT_EQ(GetLampStatus(c.get(), 4), 1) << "film lamp ready: data byte 0 = 2";
-    EXPECT_EQ(GetLampStatus(c.get(), 12), 0) << "12 reads bit 0";
-    EXPECT_EQ(lastStatusCode(c.get()), CreateDetailErrorCode(164, 0));
+    for (const std::uint8_t lamp : {1, 2, 12}) {
+        EXPECT_EQ(GetLampStatus(c.get(), lamp), 0) << int{lamp} << " reads bit 0";
+        EXPECT_EQ(lastStatusCode(c.get()), CreateDetailErrorCode(164, 0));
+        clearLastStatus(c.get());
+    }
     EXPECT_EQ(GetLampStatus(c.get(), 255), 0) << "the state travels as the status";
     EXPECT_EQ(lastStatusCode(c.get()), CreateDetailErrorCode(167, 0));
     EXPECT_EQ(c->lampState, 1);
@@ -350,9 +353,12 @@ TEST_F(ScanSetup, GammaSamplingAndWhenItIsSent) {
     ASSERT_EQ(d.size(), 2056u);
     EXPECT_EQ(d[0], 0x10);
     EXPECT_EQ(get_WORD(&d[2]), 2052);
-    EXPECT_EQ(get_Intel_WORD(&d[4]), table[0]);
-    EXPECT_EQ(get_Intel_WORD(&d[6]), table[64]) << "entry 1";
-    EXPECT_EQ(get_Intel_WORD(&d[4 + 2 * 1023]), table[65535]);
+    // Entries go low byte first.
+    const auto entry = [&](std::size_t i) { return static_cast<std::uint16_t>(d[4 + 2 * i] | d[5 + 2 * i] << 8); };
+    EXPECT_EQ(entry(0), table[0]);
+    EXPECT_EQ(entry(1), table[64]);
+    EXPECT_EQ(entry(512), table[512 * 65535 / 1023]);
+    EXPECT_EQ(entry(1023), table[65535]);
     EXPECT_TRUE(c->expansionTable);
 
     EXPECT_EQ(SetGamma(c.get(), table.data(), 1, 0x10000), 0);

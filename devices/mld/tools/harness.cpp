@@ -178,6 +178,14 @@ Result run(const Options& o) {
         return fail("device_initialize", s);
     }
 
+    if (o.fastFeeder != 0) {
+        if (version < 6) {
+            close();
+            result.error = "the fast feeder needs table version 6 or later";
+            return fail("v6_set_AheadScan_ADF", kHarnessFailure);
+        }
+        t->v6_set_AheadScan_ADF(work, o.fastFeeder);
+    }
     const double ry = o.yResolution > 0 ? o.yResolution : o.resolution;
     const double width = o.width > 0 ? o.width : std::floor(t->smif_scan_GetFlatbedMaxWidth(work) * o.resolution);
     const double height = o.height > 0 ? o.height : std::floor(t->smif_scan_GetFlatbedMaxHeight(work) * ry);
@@ -276,6 +284,7 @@ bool parseArguments(int argc, const char* const* argv, Options* o, std::string* 
         else if (arg == "--samples") o->samplesPerPixel = static_cast<std::int32_t>(d);
         else if (arg == "--bits") o->bitsPerSample = static_cast<std::int32_t>(d);
         else if (arg == "--pages") o->pages = static_cast<int>(d);
+        else if (arg == "--fast-feeder") o->fastFeeder = static_cast<std::int32_t>(d);
         else if (arg == "--read-ahead") o->readAhead = static_cast<std::int64_t>(d);
         else {
             *error = "unknown option " + arg;

@@ -25,6 +25,7 @@ struct Options {
     std::int32_t samplesPerPixel = 3;
     std::int32_t bitsPerSample = 8;
     int pages = 1;
+    std::int32_t fastFeeder = 0;  // the feeder read-ahead mode (version 6 and later): 1 on, 2 also automatic length
     std::int64_t readAhead = -1;  // a memory budget in bytes for a read-ahead stream; -1: direct reads
     std::string readAheadFile;    // its temporary file, or empty
     std::string output;           // PNM path; pages after the first get "-2", "-3", ... before the suffix
@@ -48,7 +49,7 @@ struct Result {
 Result run(const Options& options);
 
 // The command line: --smparam, --bundles, --iid, --dpi, --ydpi, --gamma, --left, --top, --width,
-// --height, --source, --samples, --bits, --pages, --read-ahead BYTES, --read-ahead-file PATH,
+// --height, --source, --samples, --bits, --pages, --fast-feeder MODE, --read-ahead BYTES, --read-ahead-file PATH,
 // --answer MESSAGE=VALUE, --out PATH. False with a reason for a malformed one.
 bool parseArguments(int argc, const char* const* argv, Options* options, std::string* error);
 

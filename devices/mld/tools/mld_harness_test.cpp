@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "devices/mld/mld_interface.h"
 #include "devices/mld/tools/harness.h"
@@ -15,10 +17,37 @@
 
 namespace {
 
-constexpr std::uint32_t kNotYetBuilt = kMLDStatusDevice | (250u << 8);
-// The driver's area check scales the request by maximum / base resolution in whole numbers, which
-// is 0 for sim-ccd2 (2400 / 9600): every platen request is refused as an area error.
-constexpr std::uint32_t kAreaRefused = kMLDStatusDevice | (151u << 8) | 101u;
+// A binary PNM as the harness and the simulator write it.
+struct Pnm {
+    std::uint32_t width = 0, height = 0, bytesPerPixel = 0;
+    std::vector<std::uint8_t> data;
+};
+Pnm readPnm(const std::string& path) {
+    Pnm p;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    std::uint32_t maxValue = 0;
+    in >> magic >> p.width >> p.height >> maxValue;
+    in.get();
+    if (!in || (magic != "P5" && magic != "P6")) return {};
+    p.bytesPerPixel = (magic == "P6" ? 3 : 1) * (maxValue > 255 ? 2 : 1);
+    p.data.resize(std::size_t{p.width} * p.height * p.bytesPerPixel);
+    in.read(reinterpret_cast<char*>(p.data.data()), static_cast<std::streamsize>(p.data.size()));
+    return in ? p : Pnm{};
+}
+
+// Lines of `page` that differ from the top-left corner of the simulator's reference.
+std::vector<std::uint32_t> differingLines(const Pnm& page, const Pnm& reference) {
+    std::vector<std::uint32_t> lines;
+    for (std::uint32_t y = 0; y < page.height; ++y) {
+        const std::size_t n = std::size_t{page.width} * page.bytesPerPixel;
+        if (y >= reference.height || page.width > reference.width || page.bytesPerPixel != reference.bytesPerPixel ||
+            std::memcmp(page.data.data() + y * n,
+                        reference.data.data() + std::size_t{y} * reference.width * reference.bytesPerPixel, n) != 0)
+            lines.push_back(y);
+    }
+    return lines;
+}
 
 TEST(MLDHarness, ArgumentsAreChecked) {
     mld_harness::Options o;
@@ -35,47 +64,123 @@ TEST(MLDHarness, ArgumentsAreChecked) {
     EXPECT_FALSE(mld_harness::parseArguments(2, missing, &o, &error));
 }
 
-TEST(MLDHarness, EveryVersionScansTheSimulatedScanner) {
-    setenv("QL_SIM", "model=sim-ccd2", 1);
+// Every version with its calling order, directly and through a read-ahead stream, delivers the
+// document the simulator shows through the tone table it was sent.
+TEST(MLDHarness, EveryVersionScansWhatTheSimulatorShows) {
     const auto dir = std::filesystem::temp_directory_path() / ("mld_harness_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string skipped;
+    const std::string reference = (dir / "reference.pnm").string();
+    // A document with every level in every channel; the window the driver asks for (128 × 24 with
+    // the colour gaps) covers it exactly.
+    const std::string image = (dir / "document.ppm").string();
+    std::vector<std::uint8_t> document(128 * 24 * 3);
+    for (std::size_t i = 0; i < document.size(); ++i) document[i] = static_cast<std::uint8_t>(i * 7 + i / 384);
+    std::ofstream(image, std::ios::binary) << "P6\n128 24\n255\n"
+                                           << std::string(document.begin(), document.end());
+    setenv("QL_SIM", ("model=sim-ccd2;image=" + image + ";reference=" + reference).c_str(), 1);
+    std::vector<std::uint8_t> shown[2];  // the reference at gamma 1.0 and 2.2
     for (const auto& v : kMLDInterfaceVersions) {
         for (const bool readAhead : {false, true}) {
             if (readAhead && v.tableVersion < 2) continue;  // the read-ahead slots come with version 2
-            if (readAhead && !skipped.empty()) continue;    // no page gets as far as its lines
-            SCOPED_TRACE(std::string(v.interfaceID) + (readAhead ? " with read-ahead" : ""));
-            mld_harness::Options o;
-            o.smparam = std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/SMPARAM.plist";
-            o.bundles = QL_BUNDLE_DIR;
-            o.interfaceID = std::string(v.interfaceID);
-            o.width = 120;
-            o.height = 16;
-            o.output = (dir / "page.pnm").string();
-            if (readAhead) {
-                o.readAhead = 4 * 120 * 3;
-                o.readAheadFile = (dir / "ahead.tmp").string();
+            for (const double gamma : {1.0, 2.2}) {
+                SCOPED_TRACE(std::string(v.interfaceID) + (readAhead ? " with read-ahead" : "") + " gamma " +
+                             std::to_string(gamma));
+                std::filesystem::remove(reference);
+                mld_harness::Options o;
+                o.smparam = std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/SMPARAM.plist";
+                o.bundles = QL_BUNDLE_DIR;
+                o.interfaceID = std::string(v.interfaceID);
+                o.width = 120;
+                o.height = 16;
+                o.gamma = gamma;
+                o.output = (dir / "page.pnm").string();
+                if (readAhead) {
+                    o.readAhead = 4 * 120 * 3;
+                    o.readAheadFile = (dir / "ahead.tmp").string();
+                }
+                const mld_harness::Result r = mld_harness::run(o);
+                ASSERT_EQ(r.status, 0u) << r.failedStep << " " << std::hex << r.status << " " << r.error;
+                EXPECT_EQ(r.tableVersion, v.tableVersion);
+                ASSERT_EQ(r.pages.size(), 1u);
+                EXPECT_EQ(r.pages[0].lines, 16u);
+                const Pnm page = readPnm(o.output), shows = readPnm(reference);
+                ASSERT_EQ(page.width, 120u);
+                ASSERT_EQ(page.height, 16u);
+                ASSERT_FALSE(shows.data.empty()) << "the simulator wrote no reference";
+                EXPECT_EQ(differingLines(page, shows), std::vector<std::uint32_t>{});
+                // An identity table, sent and applied, leaves every level as it is.
+                if (gamma == 1.0) {
+                    EXPECT_EQ(shows.data, document);
+                }
+                std::vector<std::uint8_t>& seen = shown[gamma == 1.0 ? 0 : 1];
+                if (seen.empty()) seen = shows.data;
+                EXPECT_EQ(seen, shows.data) << "the same document through the same table";
             }
-            const mld_harness::Result r = mld_harness::run(o);
-            ASSERT_NE(r.failedStep, "MLD") << r.error;
-            ASSERT_NE(r.failedStep, "LLD") << r.error;
-            EXPECT_EQ(r.tableVersion, v.tableVersion);
-            // Opening went through the real driver and the simulator: the ability stream, the
-            // open tail and the calling order of this version.
-            ASSERT_NE(r.failedStep, "device_initialize") << std::hex << r.status;
-            if (r.failedStep == "smif_scan_StartScan" && (r.status == kNotYetBuilt || r.status == kAreaRefused)) {
-                skipped = r.status == kNotYetBuilt ? "the low-level driver's scan path is not built yet (status 250)"
-                                                   : "the low-level driver refuses every sim-ccd2 area (151/101)";
-                continue;
-            }
-            ASSERT_EQ(r.status, 0u) << r.failedStep << " " << r.error;
-            ASSERT_EQ(r.pages.size(), 1u);
-            EXPECT_EQ(r.pages[0].lines, 16u);
-            EXPECT_TRUE(std::filesystem::exists(o.output));
         }
     }
+    // The 2.2 table reached the scanner: the two references differ.
+    EXPECT_NE(shown[0], shown[1]);
+    unsetenv("QL_SIM");
     std::filesystem::remove_all(dir);
-    if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// Where `page` lies in the top lines of the reference: its left edge, or -1. The driver starts
+// the window at a step at or left of the area, so the page may begin a few pixels in.
+int placeInReference(const Pnm& page, const Pnm& reference) {
+    if (page.bytesPerPixel != reference.bytesPerPixel || page.width > reference.width || page.height > reference.height)
+        return -1;
+    const std::size_t n = std::size_t{page.width} * page.bytesPerPixel;
+    for (std::uint32_t x = 0; x + page.width <= reference.width; ++x) {
+        bool all = true;
+        for (std::uint32_t y = 0; y < page.height && all; ++y)
+            all = std::memcmp(page.data.data() + y * n,
+                              reference.data.data() +
+                                  (std::size_t{y} * reference.width + x) * reference.bytesPerPixel,
+                              n) == 0;
+        if (all) return static_cast<int>(x);
+    }
+    return -1;
+}
+
+// A feeder job on three sheets, with the fast feeder's pre-read and without: three pages, each
+// the sheet the simulator pulled in for it, in order; asking for a fourth finds the feeder empty.
+TEST(MLDHarness, AFeederJobDeliversTheSheetsInOrder) {
+    const auto dir = std::filesystem::temp_directory_path() / ("mld_feeder_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string reference = (dir / "sheet.pnm").string();
+    setenv("QL_SIM", ("model=sim-ccd2;feeder=3;reference=" + reference).c_str(), 1);
+    for (const int fast : {0, 1}) {
+        SCOPED_TRACE(fast ? "fast feeder" : "page by page");
+        mld_harness::Options o;
+        o.smparam = std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/SMPARAM.plist";
+        o.bundles = QL_BUNDLE_DIR;
+        o.inputSource = 1;
+        o.fastFeeder = fast;
+        // The smallest page the feeder takes, at 75 dpi.
+        o.resolution = 75;
+        o.width = o.height = 430;
+        o.pages = 4;
+        o.output = (dir / "page.pnm").string();
+        const mld_harness::Result r = mld_harness::run(o);
+        EXPECT_EQ(r.failedStep, "smif_scan_StartScan");
+        EXPECT_EQ(r.status, kMLDStatusDevice | (105u << 8)) << std::hex << r.status << " " << r.error;
+        ASSERT_EQ(r.pages.size(), 3u);
+        std::vector<std::uint8_t> previous;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            const std::string suffix = i ? "-" + std::to_string(i + 1) : "";
+            const Pnm page = readPnm(r.pages[i].path);
+            const Pnm sheet = readPnm((dir / ("sheet" + suffix + ".pnm")).string());
+            ASSERT_EQ(page.height, 430u);
+            EXPECT_GE(placeInReference(page, sheet), 0) << "not the sheet pulled in for it";
+            EXPECT_NE(page.data, previous) << "the same sheet again";
+            previous = page.data;
+        }
+        for (int i = 0; i < 3; ++i)
+            std::filesystem::remove(dir / ("sheet" + (i ? "-" + std::to_string(i + 1) : std::string()) + ".pnm"));
+    }
+    unsetenv("QL_SIM");
+    std::filesystem::remove_all(dir);
 }
 
 // The scan module's own reader loads both drivers from one SMPARAM, laid out as the data source
