@@ -80,9 +80,9 @@ TEST_F(GammaAdapters, AdaptiveGammaRecordsAndFallBack) {
     EXPECT_EQ(param.documentType, 0x1000);
     EXPECT_EQ(param.v777, 777);
     EXPECT_EQ(param.v216, 216u);
-    const auto spec = as<STADGammaSpec>(c[0].records[3]);
-    EXPECT_EQ(spec.in, 256);
-    EXPECT_EQ(spec.gamma, 1.0);
+    const auto range = as<STADGammaRange>(c[0].records[3]);
+    EXPECT_EQ(range.in, 256);
+    EXPECT_EQ(range.gamma, 1.0);
 
     // A failed adaptive gamma gives the second base gamma of the type found, with the samples.
     clearCalls();

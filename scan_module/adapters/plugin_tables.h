@@ -182,12 +182,12 @@ struct STADParamTable {  // second base gamma and copy gamma
 static_assert(sizeof(STADImage) == 52);
 static_assert(sizeof(STADParamTone) == 16);
 static_assert(sizeof(STADParamTable) == 20);
-struct STADGammaSpec {
+struct STADGammaRange {
     std::uint16_t in, out;
     std::uint8_t zero[4];
     double gamma;
 };
-static_assert(sizeof(STADGammaSpec) == 16);
+static_assert(sizeof(STADGammaRange) == 16);
 inline constexpr std::size_t kSTADOutTone = 16;
 inline constexpr std::size_t kSTADOutTable = 20;
 inline constexpr std::size_t kSTADOutMask = 280;
@@ -197,7 +197,7 @@ inline constexpr int kSTADOpSecondBase = 5;
 inline constexpr int kSTADOpCopyGamma = 6;
 inline constexpr int kSTADOpMasking = 7;
 typedef std::uint8_t (*STADAdaptiveFn)(const std::uint8_t* extra, const char* deviceName, const STADImage* image,
-                                      const void* pixels, const STADParamTone* param, const STADGammaSpec* spec,
+                                      const void* pixels, const STADParamTone* param, const STADGammaRange* range,
                                       std::uint8_t* out, std::uint16_t* table, std::int32_t paramSize,
                                       void* paramBuffer);
 typedef std::uint8_t (*STADTableFn)(const char* deviceName, const STADParamTable* param, std::uint8_t* out,

@@ -105,10 +105,10 @@ std::int32_t smSTAD_Init(SmBlock* table, PlugInInfo* entry, std::int32_t inputSo
     const std::uint8_t extraByte = static_cast<std::uint8_t>(extra);
     const STADImage image = imageRecord(inputSource, *bitmap, 0, 0, bitmap->width, bitmap->height);
     const STADParamTone param = toneParam(inputSource, *documentType);
-    const STADGammaSpec spec{256, 256, {0, 0, 0, 0}, 1.0};
+    const STADGammaRange range{256, 256, {0, 0, 0, 0}, 1.0};
     std::uint16_t out[kSTADOutTone / 2] = {};
     const std::int32_t r =
-        fn(&extraByte, param_deviceName, &image, bitmap->GetBitmapPointer(), &param, &spec,
+        fn(&extraByte, param_deviceName, &image, bitmap->GetBitmapPointer(), &param, &range,
            reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<std::uint16_t*>(t.get()), param_size, param_buffer);
     *documentType = out[0];
     if (r != 0) {

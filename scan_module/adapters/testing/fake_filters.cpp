@@ -320,10 +320,10 @@ void stadFill(int op, std::uint16_t* table, std::uint32_t channels) {
         for (std::uint32_t i = 0; i < 65536; ++i) table[c * 65536 + i] = fake_filters::stadEntry(op, c, i);
 }
 std::uint8_t stadAdaptive(const std::uint8_t* extra, const char* name, const STADImage* image, const void* pixels,
-                          const STADParamTone* param, const STADGammaSpec* spec, std::uint8_t* out,
+                          const STADParamTone* param, const STADGammaRange* range, std::uint8_t* out,
                           std::uint16_t* table, std::int32_t size, void* buffer) {
     log("STAD", 3, {extra ? *extra : -1, size, pixels ? 1 : 0, buffer ? 1 : 0},
-        {text(name), rec(image), rec(param), rec(spec)});
+        {text(name), rec(image), rec(param), rec(range)});
     const std::int32_t r = result("STAD", 3);
     const auto type = static_cast<std::uint16_t>(with([](Control& c) { return c.documentType; }));
     std::memcpy(out, &type, 2);
