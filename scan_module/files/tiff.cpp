@@ -89,9 +89,9 @@ private:
     int fd_;
 };
 
-void buildHeader(Header& h, const smBITMAP_5& b, bool big, std::uint32_t strip) {
+void buildHeaderAt(std::uint8_t* h, const TiffHeaderInfo& b, bool big, std::uint32_t strip) {
     const Order o{big};
-    h.fill(0);
+    std::memset(h, 0, kTiffPixelOffset);
     h[0] = h[1] = big ? 'M' : 'I';
     o.put16(&h[2], 42);
     o.put32(&h[4], kDirectoryOffset);
@@ -108,10 +108,10 @@ void buildHeader(Header& h, const smBITMAP_5& b, bool big, std::uint32_t strip) 
             o.put32(e + 8, value);
         e += 12;
     };
-    const auto width = static_cast<std::uint32_t>(b.width), height = static_cast<std::uint32_t>(b.height);
+    const auto width = b.width, height = b.height;
     // SHORT keeps the historical bytes; only images beyond its range need LONG.
     const auto sizeType = [](std::uint32_t v) { return v > 0xFFFF ? kLong : kShort; };
-    const auto samples = static_cast<std::uint32_t>(b.samples);
+    const std::uint32_t samples = b.samples;
     const std::uint32_t photometric = samples == 1 ? 1 : samples == 3 ? 2 : samples == 4 ? 5 : 0;
     entry(254, kLong, 1, 0);
     entry(256, sizeType(width), 1, width);
@@ -126,15 +126,22 @@ void buildHeader(Header& h, const smBITMAP_5& b, bool big, std::uint32_t strip) 
     entry(262, kShort, 1, photometric);
     entry(277, kShort, 1, samples);
     if (samples == 1)
-        entry(258, kShort, 1, static_cast<std::uint32_t>(b.depth));
+        entry(258, kShort, 1, b.depth);
     else
         entry(258, kShort, samples, kBitsOffset);
     o.put32(e, 0);  // no next directory
-    for (int i = 0; i < 4; ++i) o.put16(&h[kBitsOffset + 2 * i], static_cast<std::uint32_t>(b.depth));
-    o.put32(&h[kXResolutionOffset], static_cast<std::uint32_t>(b.resolution_x));
+    for (int i = 0; i < 4; ++i) o.put16(&h[kBitsOffset + 2 * i], b.depth);
+    o.put32(&h[kXResolutionOffset], static_cast<std::uint32_t>(b.resolutionX));
     o.put32(&h[kXResolutionOffset + 4], 1);
-    o.put32(&h[kYResolutionOffset], static_cast<std::uint32_t>(b.resolution_y));
+    o.put32(&h[kYResolutionOffset], static_cast<std::uint32_t>(b.resolutionY));
     o.put32(&h[kYResolutionOffset + 4], 1);
+}
+
+void buildHeader(Header& h, const smBITMAP_5& b, bool big, std::uint32_t strip) {
+    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width),  static_cast<std::uint32_t>(b.height),
+                              static_cast<std::uint32_t>(b.samples), static_cast<std::uint32_t>(b.depth),
+                              static_cast<std::int32_t>(b.resolution_x), static_cast<std::int32_t>(b.resolution_y)};
+    buildHeaderAt(h.data(), info, big, strip);
 }
 
 // What the directory says about the image.
@@ -265,6 +272,10 @@ std::int32_t saveTiff(const std::string& path, int openFlags, smBITMAP_5& bitmap
 }
 
 }  // namespace
+
+void BuildTiffHeader(std::uint8_t* header, const TiffHeaderInfo& info, bool bigEndian, std::uint32_t stripBytes) {
+    if (header) buildHeaderAt(header, info, bigEndian, stripBytes);
+}
 
 std::int32_t SaveTiff(const std::string& path, smBITMAP_5& bitmap, std::int32_t order, std::int32_t invert) {
     // Truncated, so that an old longer file keeps no stale tail.

@@ -12,6 +12,15 @@
 // The TIFF header and directory occupy the first kTiffPixelOffset bytes; the rows follow unpadded.
 inline constexpr std::uint32_t kTiffPixelOffset = 256;
 
+// What the header of such a file describes.
+struct TiffHeaderInfo {
+    std::uint32_t width = 0, height = 0, samples = 0, depth = 0;
+    std::int32_t resolutionX = 0, resolutionY = 0;
+};
+// The kTiffPixelOffset bytes of header and directory for a single strip of `stripBytes`, "MM" when
+// `bigEndian`, else "II". Every writer of the form uses it, so their files agree byte for byte.
+void BuildTiffHeader(std::uint8_t* header, const TiffHeaderInfo& info, bool bigEndian, std::uint32_t stripBytes);
+
 // Writes the store's window (after Reset) to `path`, replacing any old file. `order` 0 writes "II",
 // non-zero "MM"; `invert` inverts the rows of a one-sample store. 0, kSmErrMemory (also for an image
 // whose strip would not fit a 32-bit count), kSmErrOpen, kSmErrWrite, or the store's own read error.

@@ -10,32 +10,12 @@
 #include <new>
 
 #include "scan_module/files/ds_create_file.h"
+#include "scan_module/files/tiff.h"
 #include "twain_source/transfers/ds_bitmap.h"
 
 namespace {
 
-constexpr std::uint16_t kShort = 3;
-constexpr std::uint16_t kLong = 4;
-constexpr std::uint16_t kRational = 5;
-constexpr std::uint32_t kPixelOffset = 256;
-constexpr std::uint32_t kBitsOffset = 232;
-constexpr std::uint32_t kXResolutionOffset = 240;
-constexpr std::uint32_t kYResolutionOffset = 248;
-
-using Header = std::array<std::uint8_t, kPixelOffset>;
-
-struct Order {
-    bool big = false;
-    void put16(std::uint8_t* p, std::uint32_t v) const {
-        const auto a = static_cast<std::uint8_t>(v), b = static_cast<std::uint8_t>(v >> 8);
-        p[0] = big ? b : a;
-        p[1] = big ? a : b;
-    }
-    void put32(std::uint8_t* p, std::uint32_t v) const {
-        put16(p + (big ? 2 : 0), v & 0xFFFF);
-        put16(p + (big ? 0 : 2), v >> 16);
-    }
-};
+using Header = std::array<std::uint8_t, kTiffPixelOffset>;
 
 bool machineIsBigEndian() {
     const std::uint16_t one = 1;
@@ -55,51 +35,12 @@ std::uint64_t stripBytes(const DSBITMAP_KV582N_180100& b) {
     }
 }
 
+// The scan module's header, so that both writers' files agree byte for byte.
 void buildHeader(Header& h, const DSBITMAP_KV582N_180100& b, bool big, std::uint32_t strip) {
-    const Order o{big};
-    h.fill(0);
-    h[0] = h[1] = big ? 'M' : 'I';
-    o.put16(&h[2], 42);
-    o.put32(&h[4], 8);
-    o.put16(&h[8], 13);
-    std::uint8_t* e = &h[10];
-    const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-        o.put16(e, tag);
-        o.put16(e + 2, type);
-        o.put32(e + 4, count);
-        if (type == kShort && count == 1)
-            o.put16(e + 8, value);
-        else
-            o.put32(e + 8, value);
-        e += 12;
-    };
-    const auto width = static_cast<std::uint32_t>(b.width), height = static_cast<std::uint32_t>(b.height);
-    // As the scan module's writer: SHORT where it fits, LONG for sizes beyond it.
-    const auto sizeType = [](std::uint32_t v) { return v > 0xFFFF ? kLong : kShort; };
-    const auto samples = static_cast<std::uint32_t>(b.samples);
-    const std::uint32_t photometric = samples == 1 ? 1 : samples == 3 ? 2 : samples == 4 ? 5 : 0;
-    entry(254, kLong, 1, 0);
-    entry(256, sizeType(width), 1, width);
-    entry(257, sizeType(height), 1, height);
-    entry(296, kShort, 1, 2);
-    entry(282, kRational, 1, kXResolutionOffset);
-    entry(283, kRational, 1, kYResolutionOffset);
-    entry(279, kLong, 1, strip);
-    entry(278, kLong, 1, height);
-    entry(259, kShort, 1, 1);
-    entry(273, kLong, 1, kPixelOffset);
-    entry(262, kShort, 1, photometric);
-    entry(277, kShort, 1, samples);
-    if (samples == 1)
-        entry(258, kShort, 1, static_cast<std::uint32_t>(b.depth));
-    else
-        entry(258, kShort, samples, kBitsOffset);
-    o.put32(e, 0);
-    for (int i = 0; i < 4; ++i) o.put16(&h[kBitsOffset + 2 * i], static_cast<std::uint32_t>(b.depth));
-    o.put32(&h[kXResolutionOffset], static_cast<std::uint32_t>(b.resolution_x));
-    o.put32(&h[kXResolutionOffset + 4], 1);
-    o.put32(&h[kYResolutionOffset], static_cast<std::uint32_t>(b.resolution_y));
-    o.put32(&h[kYResolutionOffset + 4], 1);
+    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width),  static_cast<std::uint32_t>(b.height),
+                              static_cast<std::uint32_t>(b.samples), static_cast<std::uint32_t>(b.depth),
+                              b.resolution_x, b.resolution_y};
+    BuildTiffHeader(h.data(), info, big, strip);
 }
 
 struct CloseFile {
