@@ -124,10 +124,14 @@ function(ql_add_test name)
   endif()
   include(GoogleTest)
   set(props TIMEOUT 300)
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  if(T_LABELS)
+    # The discovery script flattens a list of labels, keeping only the first; set them all once the
+    # discovered tests are known.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${script}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
 endfunction()
 
 # ql_add_bench(<name> SOURCES <file>... [LIBS <lib>...]): a Google Benchmark program in bench/.
