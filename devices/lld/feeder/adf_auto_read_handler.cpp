@@ -10,6 +10,13 @@ namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(20);
 
+// The pre-read never stores a page beyond the tables: asking for one fails with the status the
+// pre-read ends such a job with (250/0), also while the thread still finishes the last page.
+std::uint8_t refusePageBeyondTables(ADFAutoReadHandler& h) {
+    if (h.Get_LastError() == 0) h.Set_LastError(250, 0);
+    return 0;
+}
+
 }  // namespace
 
 ADFAutoReadHandler::ADFAutoReadHandler() = default;
@@ -120,7 +127,8 @@ std::uint8_t ADFAutoReadHandler::save(Store<T>& s, const T& record, std::uint32_
 
 template <class T>
 std::uint8_t ADFAutoReadHandler::load(Store<T>& s, T& out, std::uint32_t page, std::uint32_t first, std::uint32_t last) {
-    if (page < first || page > last) return 0;
+    if (page < first) return 0;
+    if (page > last) return refusePageBeyondTables(*this);
     if (!waitFor([&] { return s.highWater.load() >= page; })) return 0;
     std::lock_guard lock(s.lock);
     out = s.slots[page];
@@ -201,6 +209,9 @@ void ADFAutoReadHandler::Save_ReadStatus_ForLastLine(const READSTATUS& status, s
     std::lock_guard lock(mReadStatusLock);
     ReadRecord& r = mReadStatus[page];
     ++r.counted;
+    // A device page that ends before the window keeps reporting its end on the lines that pad the
+    // window: the first one is the page's last line, as the ordinary read path reports it.
+    if (r.lastLine != 0) return;
     r.lastLine = r.counted;
     r.status = status;
 }
@@ -217,7 +228,8 @@ void ADFAutoReadHandler::resetReadCount(std::uint32_t page) {
 }
 
 std::uint8_t ADFAutoReadHandler::Load_ReadStatus(READSTATUS& out, std::uint32_t line, std::uint32_t page) {
-    if (page == 0 || page > kFeederLastPage) return 0;
+    if (page == 0) return 0;
+    if (page > kFeederLastPage) return refusePageBeyondTables(*this);
     const auto counted = [&] {
         std::lock_guard lock(mReadStatusLock);
         return mReadStatus[page].counted >= line;
@@ -225,7 +237,9 @@ std::uint8_t ADFAutoReadHandler::Load_ReadStatus(READSTATUS& out, std::uint32_t 
     if (!waitFor(counted)) return 0;
     std::lock_guard lock(mReadStatusLock);
     const ReadRecord& r = mReadStatus[page];
-    if (line == r.lastLine && r.lastLine != 0) {
+    // From the last line on every line reports the page end; before it the thread has counted the
+    // line and seen no end yet.
+    if (r.lastLine != 0 && line >= r.lastLine) {
         out = r.status;
     } else {
         out = READSTATUS{};

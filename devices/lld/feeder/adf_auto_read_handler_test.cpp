@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "platform/ns/clock.h"
 
@@ -27,13 +28,32 @@ TEST_F(Handler, PagesOutsideTheTablesAreRefused) {
     SCANPARAMETER out{};
     EXPECT_EQ(h.Load_ScanParameter(out, kFeederLastPage), 1);
     EXPECT_EQ(out.xResolution, 300);
-    EXPECT_EQ(h.Load_ScanParameter(out, kFeederSlots), 0);
-    EXPECT_EQ(clock.sleepCount(), 0);
+    EXPECT_EQ(h.Get_LastError(), 0);
     // Calibration and read records of page 1000 are not kept either.
     h.Save_GetCalibrationStatus(0, kFeederSlots);
     READSTATUS rs{};
     h.Save_ReadStatus_ForLastLine(rs, kFeederSlots);
     EXPECT_EQ(h.Get_ReadStatusLastNo(kFeederSlots), 0u);
+
+    // Page 1000 is never stored: asking for it fails at once with 250/0, the end of a full job,
+    // even before the thread has ended.
+    using Load = std::uint8_t (*)(ADFAutoReadHandler&);
+    const std::pair<const char*, Load> loads[] = {
+        {"scan parameter",
+         [](ADFAutoReadHandler& x) { SCANPARAMETER r{}; return x.Load_ScanParameter(r, kFeederSlots); }},
+        {"start control",
+         [](ADFAutoReadHandler& x) { DIRECTIONCONTROL r{}; return x.Load_StartScan(r, kFeederSlots); }},
+        {"device state", [](ADFAutoReadHandler& x) { OPUPARAMETER r{}; return x.LoadOPUParameter(r, kFeederSlots); }},
+        {"data status", [](ADFAutoReadHandler& x) { DATASTATUS r{}; return x.Load_GetDataStatus(r, kFeederSlots); }},
+        {"read status", [](ADFAutoReadHandler& x) { READSTATUS r{}; return x.Load_ReadStatus(r, 1, kFeederSlots); }},
+    };
+    for (const auto& [what, load] : loads) {
+        ADFAutoReadHandler x;
+        EXPECT_EQ(load(x), 0) << what;
+        EXPECT_EQ(x.Get_LastError(), 250) << what;
+        EXPECT_EQ(x.Get_LastErrorDetail(), 0) << what;
+    }
+    EXPECT_EQ(clock.sleepCount(), 0);
 }
 
 TEST_F(Handler, FirstPagesAnswerAtOnce) {
@@ -115,13 +135,15 @@ TEST_F(Handler, ReadStatusOfTheLastLineAndOfOthers) {
     h.Save_ReadStatus(line, 1);
     h.Save_ReadStatus(line, 1);
     h.Save_ReadStatus_ForLastLine(last, 1);
+    // Lines that pad the window after the device's page end report the end again.
+    h.Save_ReadStatus_ForLastLine(last, 1);
     EXPECT_EQ(h.Get_ReadStatusLastNo(1), 3u);
-    READSTATUS out{};
-    ASSERT_EQ(h.Load_ReadStatus(out, 2, 1), 1);
-    EXPECT_EQ(out.pageEnd, 0u);
-    EXPECT_EQ(out.size, 600u);
-    ASSERT_EQ(h.Load_ReadStatus(out, 3, 1), 1);
-    EXPECT_EQ(out.pageEnd, 1u);
+    for (const auto& [lineNo, pageEnd] : {std::pair{2u, 0u}, {3u, 1u}, {4u, 1u}}) {
+        READSTATUS out{};
+        ASSERT_EQ(h.Load_ReadStatus(out, lineNo, 1), 1) << lineNo;
+        EXPECT_EQ(out.pageEnd, pageEnd) << lineNo;
+        EXPECT_EQ(out.size, 600u) << lineNo;
+    }
     // Calibration: the stored state is reported once it was stored often enough.
     h.Clear_GetCalibrationStatus();
     h.Save_GetCalibrationStatus(1, 2);

@@ -1,12 +1,14 @@
 // The fast feeder against the simulated scanner: a one-page job through the pre-read thread
-// gives the lines the ordinary path gives, the thread stores the device state for page 2, and a
-// page the thread never produced is an error instead of a hang.
+// gives the lines the ordinary path gives, the thread stores the device state for page 2, a page
+// the thread never produced is an error instead of a hang, a later page with longer lines arrives
+// whole, and a job ends before page 1000.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <thread>
 
@@ -27,14 +29,15 @@ protected:
         std::remove(path_.c_str());
     }
 
-    void openFeeder(const std::string& unit = "feeder:1,paper:1") {
+    // `more`: further simulator settings ("feeder=N" sheets).
+    void openFeeder(const std::string& unit = "feeder:1,paper:1", const std::string& more = "") {
         path_ = testing::TempDir() + "fast_feeder_page_" + std::to_string(::getpid()) + ".pgm";
         std::ofstream out(path_, std::ios::binary);
         out << "P5\n500 500\n255\n";
         for (std::uint32_t y = 0; y < 500; ++y)
             for (std::uint32_t x = 0; x < 500; ++x) out.put(static_cast<char>((x * 7 + y * 13) & 0xFF));
         out.close();
-        open("model=sim-test;image=" + path_ + ";unit=" + unit);
+        open("model=sim-test;image=" + path_ + ";unit=" + unit + (more.empty() ? "" : ";" + more));
         giveSetupAbilities(c.get());
         giveSetupRecords(c.get(), {{1, 75, 75}});
         c->abilities->oneSidedFeederArea->lowestResolutionIndex = 0;
@@ -66,15 +69,17 @@ protected:
         return 0;
     }
 
-    // One page: set up, start, wait for calibration, then every line.
-    std::vector<Bytes> page(bool fast) {
-        SCANPARAMETER r = request(fast);
+    // One page as the middle-level driver takes it: set up, start, wait for calibration, then
+    // every line. `beforeData` runs just before the data status that starts the pre-read.
+    std::vector<Bytes> page(bool fast) { return page(request(fast)); }
+    std::vector<Bytes> page(SCANPARAMETER r, const std::function<void()>& beforeData = {}) {
         EXPECT_EQ(SetScanParameter(c.get(), &r), 1) << std::hex << lastStatusCode(c.get());
         DIRECTIONCONTROL control{};
         EXPECT_EQ(StartScanEx(c.get(), &control), 1) << std::hex << lastStatusCode(c.get());
         std::uint8_t state = 2;
         while (GetCalibrationStatus(c.get(), &state) && state != 0) {
         }
+        if (beforeData) beforeData();
         DATASTATUS data{};
         EXPECT_EQ(GetDataStatus(c.get(), &data), 1) << std::hex << lastStatusCode(c.get());
         std::vector<Bytes> lines;
@@ -109,10 +114,12 @@ TEST_F(FastFeeder, OnePageJobThroughThePreReadThread) {
     EXPECT_EQ(c->modeFlags->fastFeederActive.load(), 1);
     EXPECT_EQ(fast, ordinary);
 
-    // The device state after page 1 answers GetOPUMode.
+    // The device state stored after page 1 answers GetOPUMode; the device is not asked.
+    received();
     OPUPARAMETER state{};
     ASSERT_EQ(GetOPUMode(c.get(), &state), 1);
     EXPECT_EQ(state.paperFlags & 0x01, 1);
+    EXPECT_EQ(received(), std::vector<std::string>{});
 
     // The feeder ran empty: a second page is refused instead of waited for.
     SCANPARAMETER r = request(true);
@@ -164,6 +171,70 @@ TEST_F(FastFeeder, AStopWhileTheQueueIsFullStillUnlocks) {
     EXPECT_LE(clock.elapsed() - before, std::chrono::milliseconds(50));
     const auto sent = received();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "EF"), sent.end());
+}
+
+// The pre-read sets every later page up with the parameter stored for page 1. Stored wider than
+// page 1 was set up, it makes the device's page 2 longer-lined than page 1: page 2 still arrives
+// whole, as an ordinary scan of the wider window gives it.
+TEST_F(FastFeeder, ALaterPageWithLongerLinesIsReadWhole) {
+    openFeeder("feeder:1", "feeder=4");  // the same image on every sheet; empty after the fourth
+    SCANPARAMETER narrow = request(false), wide = request(false);
+    wide.width = 15360;  // 480 pixels against 426
+    ASSERT_EQ(LockScanner(c.get(), 1), 1);
+    const auto narrowLines = page(narrow);
+    const auto wideLines = page(wide);
+    ASSERT_EQ(UnlockScanner(c.get()), 1);
+    ASSERT_EQ(narrowLines.size(), 426u);
+    ASSERT_EQ(wideLines.size(), 426u);
+    ASSERT_EQ(wideLines[0].size(), 480u * 3);
+
+    narrow.feederFlags = wide.feederFlags = 0x08;
+    ASSERT_EQ(LockScanner(c.get(), 1), 1);
+    EXPECT_EQ(page(narrow, [&] { ASSERT_EQ(c->feederHandler->Save_ScanParameter(wide, 1), 1); }), narrowLines);
+    EXPECT_EQ(page(wide), wideLines);
+    EXPECT_EQ(c->feederHandler->Get_PageNumber(), 2u);
+}
+
+// A job holds 999 pages: the pre-read ends before page 1000 with 250/0 and releases the scanner,
+// and the caller's page 1000 is refused with that status instead of being stored.
+TEST_F(FastFeeder, TheJobEndsBeforePage1000) {
+    openFeeder("feeder:1");  // the feeder never runs empty
+    // Pages of 10 pixels by 2 lines: the model sets no least feeder page.
+    c->tableExtra = std::make_unique<TableExtra_struct>(TableExtra_struct{4, 0, 0, 0, 0});
+    SCANPARAMETER r = request(true);
+    r.width = 320;
+    r.height = 64;
+    ASSERT_EQ(LockScanner(c.get(), 1), 1);
+    ASSERT_EQ(SetScanParameter(c.get(), &r), 1) << std::hex << lastStatusCode(c.get());
+    DIRECTIONCONTROL control{};
+    ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+    std::uint8_t state = 2;
+    while (GetCalibrationStatus(c.get(), &state) && state != 0) {
+    }
+    received();
+    DATASTATUS data{};
+    ASSERT_EQ(GetDataStatus(c.get(), &data), 1);
+    ADFAutoReadHandler& h = *c->feederHandler;
+    while (!h.threadExited()) std::this_thread::yield();
+    EXPECT_EQ(h.Get_LastError(), 250);
+    EXPECT_EQ(h.Get_LastErrorDetail(), 0);
+    const auto sent = received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "D9"), static_cast<long>(kFeederLastPage) - 1);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "EF"), sent.end());
+
+    // The caller, done with page 999, asks for the next one.
+    h.Set_PageNumber(kFeederLastPage);
+    const auto status = [&] {
+        std::uint16_t s = 0;
+        GetScannerStatus(c.get(), &s);
+        return s;
+    };
+    OPUPARAMETER unit{};
+    EXPECT_EQ(GetOPUMode(c.get(), &unit), 0);
+    EXPECT_EQ(status(), 250 << 8);
+    EXPECT_EQ(SetScanParameter(c.get(), &r), 0);
+    EXPECT_EQ(status(), 250 << 8);
+    EXPECT_EQ(received(), std::vector<std::string>{});
 }
 
 }  // namespace

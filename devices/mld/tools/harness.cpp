@@ -224,6 +224,7 @@ Result run(const Options& o) {
             data.insert(data.end(), line.begin(), line.begin() + bytesPerLine);
         }
         if (readAhead) t->wb_terminate(work, 0);
+        if (version >= 2) p.measuredLines = t->get_line_count(work);
         const std::uint32_t stop = t->smif_scan_StopScan(work, s ? 0 : pagesLeft);
         if (s || stop) {
             close();

@@ -34,6 +34,9 @@ struct Options {
 
 struct Page {
     std::uint32_t bytesPerLine = 0, lines = 0;
+    // The lines up to the page end as the driver counted them (get_line_count, version 2 and
+    // later), or 0 when it gives none. With automatic length the lines after it are filler.
+    std::uint32_t measuredLines = 0;
     std::string path;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,75 @@ TEST(MLDHarness, AFeederJobDeliversTheSheetsInOrder) {
         }
         for (int i = 0; i < 3; ++i)
             std::filesystem::remove(dir / ("sheet" + (i ? "-" + std::to_string(i + 1) : std::string()) + ".pnm"));
+    }
+    unsetenv("QL_SIM");
+    std::filesystem::remove_all(dir);
+}
+
+// The lines of every window the scanner was set up with (0xD8, data bytes 24 to 27), in order,
+// from the simulator's log.
+std::vector<std::uint32_t> setUpLines(const std::string& log) {
+    std::ifstream in(log);
+    std::vector<std::uint32_t> lines;
+    bool setUp = false;
+    for (std::string line; std::getline(in, line);) {
+        if (setUp && line.rfind("  data ", 0) == 0) {
+            std::istringstream hex(line.substr(7));
+            std::vector<std::uint32_t> b;
+            for (std::string byte; hex >> byte;) b.push_back(static_cast<std::uint32_t>(std::stoul(byte, nullptr, 16)));
+            if (b.size() >= 28) lines.push_back(b[24] << 24 | b[25] << 16 | b[26] << 8 | b[27]);
+        }
+        setUp = line.rfind("> D8 ", 0) == 0;
+    }
+    return lines;
+}
+
+// Sheets shorter than the window: with the fast feeder's automatic length (mode 2) the pre-read
+// measures page 1 and sets pages 2 and 3 up with that height; with the fast feeder alone (1) and
+// page by page (0) every page is set up with the window asked for. In every mode each page ends
+// where its sheet ends and is, up to there, the sheet pulled in for it.
+TEST(MLDHarness, AutomaticLengthSetsLaterPagesUpWithTheFirstPagesHeight) {
+    const auto dir = std::filesystem::temp_directory_path() / ("mld_length_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string log = (dir / "sim.log").string(), reference = (dir / "sheet.pnm").string();
+    // 450 lines at 75 dpi are still above the feeder's least page length.
+    setenv("QL_SIM", ("model=sim-ccd2;feeder=3:450;log=" + log + ";reference=" + reference).c_str(), 1);
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE("fast feeder mode " + std::to_string(mode));
+        std::filesystem::remove(log);
+        mld_harness::Options o;
+        o.smparam = std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/SMPARAM.plist";
+        o.bundles = QL_BUNDLE_DIR;
+        o.inputSource = 1;
+        o.fastFeeder = mode;
+        o.resolution = 75;
+        o.width = 430;
+        o.height = 600;
+        o.pages = 3;
+        o.output = (dir / "page.pnm").string();
+        const mld_harness::Result r = mld_harness::run(o);
+        ASSERT_EQ(r.status, 0u) << r.failedStep << " " << std::hex << r.status << " " << r.error;
+        ASSERT_EQ(r.pages.size(), 3u);
+        const std::vector<std::uint32_t> setUp = setUpLines(log);
+        ASSERT_EQ(setUp.size(), 3u);
+        // The scanner's window is longer than the page by the sensor's line delays.
+        ASSERT_GE(setUp[0], 600u);
+        const std::uint32_t delay = setUp[0] - 600;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            const std::string suffix = i ? "-" + std::to_string(i + 1) : "";
+            const Pnm sheet = readPnm((dir / ("sheet" + suffix + ".pnm")).string());
+            ASSERT_EQ(sheet.height, 450u);
+            ASSERT_EQ(r.pages[i].measuredLines, sheet.height - delay);
+            Pnm page = readPnm(r.pages[i].path);
+            ASSERT_GE(page.height, r.pages[i].measuredLines);
+            page.height = r.pages[i].measuredLines;
+            page.data.resize(std::size_t{page.width} * page.height * page.bytesPerPixel);
+            EXPECT_GE(placeInReference(page, sheet), 0) << "not the sheet pulled in for it";
+        }
+        const std::uint32_t later = mode == 2 ? r.pages[0].measuredLines + delay : setUp[0];
+        EXPECT_EQ(setUp[1], later);
+        EXPECT_EQ(setUp[2], later);
     }
     unsetenv("QL_SIM");
     std::filesystem::remove_all(dir);
