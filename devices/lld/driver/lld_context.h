@@ -224,7 +224,8 @@ void raiseReaderStart(LLDContext* context);
 void raisePageEnd(LLDContext* context);
 void raiseThreadReady(LLDContext* context);
 
-// Waits until the read thread has finished the current page.
+// Waits until the read thread has finished the current page: at most about 120 s on the current
+// clock, and not once the thread has ended or is being stopped.
 void waitWEtoPE(LLDContext* context);
 // Ends the read thread of the previous scan: 0, or the feeder-check class that stopped the wait.
 std::uint16_t confirm_thread_end(LLDContext* context);

@@ -304,6 +304,46 @@ TEST_F(DriverContext, WaitForThePageEndMeetsTheReadThreadsSignal) {
     ender.join();
 }
 
+TEST_F(DriverContext, WaitForThePageEndEndsWhenTheDeviceNeverEndsThePage) {
+    // All lines read and the thread still reading, or the page end seen and the end bits never
+    // coming: the wait gives up after 120 s, or as soon as the thread is stopped.
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        bool lastLine;
+        bool stopped;
+    } cases[] = {
+        {"every line read, no end bits", kReadThreadReading, true, false},
+        {"page end seen, no end bits", kReadThreadPageEnd, false, false},
+        {"every line read, the thread stopped meanwhile", kReadThreadReading, true, true},
+        {"page end seen, the thread stopped meanwhile", kReadThreadPageEnd, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ns::ManualClock clock;
+        ns::ScopedClock scoped(clock);
+        FakeReadThread& thread = startReadThread({.state = k.state});
+        c->modeFlags->lastLine = k.lastLine ? 1 : 0;
+        std::thread stopper;
+        if (k.stopped)
+            stopper = std::thread([&] {
+                while (clock.elapsed() < 5s) std::this_thread::yield();
+                thread.read_thread_cancel();
+            });
+        waitWEtoPE(c.get());
+        if (stopper.joinable()) stopper.join();
+        if (k.stopped) {
+            EXPECT_LT(clock.elapsed(), 10s);
+        } else {
+            EXPECT_GE(clock.elapsed(), 120s);
+            EXPECT_LT(clock.elapsed(), 122s);
+            EXPECT_EQ(thread.mState.load(), k.state) << "the wait itself stops nothing";
+        }
+        EXPECT_EQ(c->modeFlags->lastLine.load(), 0);
+        c->readThread.reset();
+    }
+}
+
 TEST_F(DriverContext, CleanUpReleasesOnlyTheLocksItsThreadHolds) {
     FakeReadThread& thread = startReadThread({.state = kReadThreadReading, .holdLocks = true});
     EXPECT_FALSE(c->ioMutex.try_lock());

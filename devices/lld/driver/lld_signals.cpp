@@ -15,6 +15,9 @@ constexpr milliseconds kLastLinePoll{10};
 constexpr milliseconds kThreadEndPoll{100};
 // About 120 s of 100 ms checks before a read thread that never ends is stopped.
 constexpr int kThreadEndChecks = 1201;
+// The page end is waited for as long: a device that sent every line but never its end bits would
+// otherwise hold the caller (and StopScanEx, which then stops the thread) for ever.
+constexpr milliseconds kPageEndLimit{120000};
 
 void raise(LLDHandshake& h, std::atomic<std::uint32_t>& flag, const std::atomic<std::uint32_t>& waiting) {
     std::lock_guard second(h.lock[1]);
@@ -45,10 +48,13 @@ void raiseThreadReady(LLDContext* c) {
 void waitWEtoPE(LLDContext* c) {
     if (!c || !c->readThread) return;
     ReadThread& thread = *c->readThread;
+    ns::Clock& clock = ns::currentClock();
+    const ns::Clock::TimePoint deadline = ns::deadlineAfter(clock.now(), kPageEndLimit);
+    const auto givenUp = [&] { return thread.stopRequested() || clock.now() >= deadline; };
     if (c->modeFlags && c->modeFlags->lastLine.load())
-        while (thread.mState.load() == kReadThreadReading) ns::sleepFor(kLastLinePoll);
+        while (thread.mState.load() == kReadThreadReading && !givenUp()) ns::sleepFor(kLastLinePoll);
     LLDHandshake& h = c->pageEndLocks;
-    while (thread.mState.load() == kReadThreadPageEnd) {
+    while (thread.mState.load() == kReadThreadPageEnd && !givenUp()) {
         h.lock[1].lock();
         h.lock[0].lock();
         if (c->pageEndSignalled.load() == 1) {
@@ -59,7 +65,10 @@ void waitWEtoPE(LLDContext* c) {
         }
         h.lock[0].unlock();
         c->callerWaiting = 1;
-        h.lock[1].waitFor(h.condition, kHandshakeWait, [c] { return c->pageEndSignalled.load() == 1; });
+        h.lock[1].waitFor(h.condition, kHandshakeWait, [c, &thread] {
+            return c->pageEndSignalled.load() == 1 || thread.mState.load() != kReadThreadPageEnd ||
+                   thread.stopRequested();
+        });
         c->callerWaiting = 0;
         h.lock[1].unlock();
     }

@@ -1,4 +1,5 @@
-// Scan start when the previous scan's read thread cannot be ended, and the read status of a page.
+// Scan start when the previous scan's read thread cannot be ended, a stop when the device never
+// ends the page, and the read status of a page.
 #include "devices/lld/linepath/scan_operations.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,25 @@ TEST(ScanStart, APreviousThreadThatCannotBeEndedFailsTheStart) {
     EXPECT_EQ(StartScanEx(c.get(), &control), 0) << "a failure is not reported as success";
     EXPECT_EQ(lastStatusCode(c.get()), CreateDetailErrorCode(103, 0));
     EXPECT_EQ(c->readThread, nullptr) << "no new read thread";
+}
+
+TEST(ScanStop, AStopReturnsWhenTheDeviceNeverSendsTheEndBits) {
+    // The caller read every line (or the page end was seen) and the device stays silent about the
+    // end: the stop waits a bounded time, then stops the thread.
+    for (const std::int32_t state : {kReadThreadReading, kReadThreadPageEnd}) {
+        SCOPED_TRACE(state);
+        ns::ManualClock clock;
+        ns::ScopedClock scoped(clock);
+        std::unique_ptr<LLDContext, ContextDeleter> c(newLLDContext());
+        ASSERT_TRUE(c && allocMemoryLLDC(c.get()) && signalInit(c.get()));
+        c->readThread = std::make_unique<FakeReadThread>(c.get(), FakeReadThread::Options{.state = state});
+        c->modeFlags->lastLine = 1;
+        DIRECTIONCONTROL control{};
+        EXPECT_EQ(StopScanEx(c.get(), &control), 1);
+        EXPECT_EQ(c->readThread, nullptr);
+        EXPECT_GE(clock.elapsed(), std::chrono::seconds(120));
+        EXPECT_LT(clock.elapsed(), std::chrono::seconds(122));
+    }
 }
 
 TEST(ScanStart, WithoutAStartedScanReadScanFails) {
