@@ -414,6 +414,9 @@ std::int32_t ScanInterface_5::SetUpResize(ScanInfo& request, std::int32_t ratio)
 
     const SMStageAdapters& a = stage_adapters;
     if (ratio == 1) {
+        // Without the zoom plug-in nothing scales the lines: the smaller result would take only the
+        // corner of the scan and pass for the whole page.
+        if (!spam->ZOOM) return kNoBitmap;
         QLGIPResizeOption o{width, height};
         const std::int32_t e = InitDescriptorStage(a.resize_initialze2, a.resize_teminate, resizeWork, spam->ZOOM.get(),
                                                    gip_resize, 0, kQLGIPResize, &o);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/colour/testing/icc_writer.h"
+#include "scan_module/chain/chain_setup.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/sm_fixture.h"
@@ -498,6 +499,16 @@ TEST_F(ChainSetup, ResizeOnlyWhenTheSizeChanges) {
     EXPECT_EQ(m.smCropBuffer08->width, 32) << "the result becomes the crop buffer";
     EXPECT_FALSE(m.smResultImage);
     EXPECT_EQ(m.resizeWork, nullptr);
+
+    // Without a zoom plug-in the size cannot change: the set-up fails rather than keep a corner.
+    recorder.calls.clear();
+    scanOf(64, 32, 3, 600);
+    m.spam->ZOOM.reset();
+    crop().ScanRect = {0, 0, 32, 16};
+    crop().Resolution = 300;
+    EXPECT_EQ(m.ImageProcess_Initialize(request), sm_chain::kNoBitmap);
+    EXPECT_EQ(recorder.find(kResize), nullptr);
+    m.ImageProcess_Terminate(request);
 }
 
 TEST_F(ChainSetup, BlackAndWhiteByColourModeAndGeneration) {

@@ -59,7 +59,9 @@ void QLTWAIN_KV582N_180100::setDeviceDictionary(const cf::Dictionary& device) {
     if (device.contains(kADF)) {
         const cf::Value method = device.get(kSupportMethod);
         const std::int64_t m = method.isNumber() ? method.intValue() : 0;
-        mADFSupported = m == 3 ? 1 : m == 7 ? 2 : 0;
+        // The method is the unit bits (1 platen, 2 one-sided feeder, 4 two-sided feeder, 8 film
+        // unit, 16 second film setting): a film unit beside the feeder must not hide the feeder.
+        mADFSupported = (m & 7) == 7 ? 2 : (m & 3) == 3 ? 1 : 0;
     }
     const cf::Dictionary adf = device.get(kADF).dictionary();
     mMaxPixelADFHeight = realAsFloat(adf, kH);

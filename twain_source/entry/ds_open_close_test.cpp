@@ -87,6 +87,9 @@ TEST_F(OpenCloseTest, OpenTakesTheDeviceDictionary) {
     } rows[] = {
         {"two-sided feeder", 1200, true, 7, 1200, 2, 10200, 16800},
         {"one-sided feeder", 1200, true, 3, 1200, 1, 10200, 16800},
+        {"one-sided feeder beside a film unit", 1200, true, 0x1B, 1200, 1, 10200, 16800},
+        {"two-sided feeder beside a film unit", 1200, true, 0x0F, 1200, 2, 10200, 16800},
+        {"a feeder list without the feeder's unit bits", 1200, true, 0x09, 1200, 0, 10200, 16800},
         {"method 7 without a feeder keeps the file's value", 1200, false, 7, 1200, 1, 10200, 0},
         {"no optical resolution: nothing taken", 0, true, 7, 0, 1, 20400, 33600},
     };
