@@ -16,8 +16,10 @@
 #include "host/dsm/dsm.h"
 #include "host/pict/pict_reader.h"
 #include "host/twain-scan/options.h"
+#include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
 #include "host/twain-scan/twain_names.h"
+#include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
 #include "platform/ns/run_loop.h"
@@ -188,8 +190,20 @@ private:
     TW_UINT16 cc_ = TWCC_SUCCESS;
 };
 
+// The source's "Message" table, for the messages it shows.
+std::shared_ptr<const cf::StringsTable> gMessageTexts;
+
+// A line of a failure with the message the source showed for it, if any. A message that the
+// source queued for the main thread (an error taken in on a scan-module thread) is shown first.
+void tellFailure(const std::string& line) {
+    ns::RunLoop::main().runOnce(0);
+    const auto message = takeSourceMessage();
+    const std::string why = message ? ": " + describeSourceMessage(*message, gMessageTexts.get()) : std::string();
+    std::fprintf(stderr, "twain-scan: %s%s\n", line.c_str(), why.c_str());
+}
+
 int failed(const char* what, const Session& session, TW_UINT16 rc) {
-    std::fprintf(stderr, "twain-scan: %s failed: %s cc=%u\n", what, rcName(rc).c_str(), session.lastConditionCode());
+    tellFailure(std::string(what) + " failed: " + rcName(rc) + " cc=" + std::to_string(session.lastConditionCode()));
     return kExitFailure;
 }
 
@@ -475,7 +489,7 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     int exitCode = 0;
     const auto message = awaitCallback(session);
     if (!message || *message != MSG_XFERREADY) {
-        std::fprintf(stderr, "twain-scan: the source did not get a page ready\n");
+        tellFailure("the source did not get a page ready");
         exitCode = kExitFailure;
     }
     for (int number = 1; exitCode == 0; ++number) {
@@ -563,6 +577,7 @@ int run(const ScanOptions& options) {
         return kExitFailure;
     }
     prepareUserFolders(bundle);
+    if (auto opened = cf::Bundle::open(bundle)) gMessageTexts = opened->stringsTable(kMessageTable);
     std::string why;
     if (!twain_dsm::registerSource(bundle, &why)) {
         std::fprintf(stderr, "twain-scan: cannot load the data source %s: %s\n", bundle.c_str(), why.c_str());
@@ -602,10 +617,38 @@ int run(const ScanOptions& options) {
     }
     rc = session.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);
     if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("closing the source manager", session, rc);
+    // A message that no failure took is still the user's to read.
+    if (const auto message = takeSourceMessage())
+        std::fprintf(stderr, "twain-scan: %s\n", describeSourceMessage(*message, gMessageTexts.get()).c_str());
     return exitCode;
 }
 
 }  // namespace
+
+// The message functions of the user-interface framework, which the data source finds in the host
+// process when no framework is loaded. Nobody is there to press a button: the answer is 0, so the
+// source neither retries nor asks again.
+extern "C" {
+
+std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                    std::int32_t n3) noexcept {
+    twain_scan::keepSourceMessage({id, {n1, n2, n3}});
+    return 0;
+}
+
+std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                            std::int32_t n3) noexcept {
+    twain_scan::keepSourceMessage({id, {n1, n2, n3}});
+    return 0;
+}
+
+std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                             std::int32_t n3) noexcept {
+    twain_scan::keepSourceMessage({id, {n1, n2, n3}});
+    return 0;
+}
+
+}  // extern "C"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/twain-scan/options.h"
+#include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
 
 namespace {
@@ -221,14 +222,47 @@ TEST(TwainScanPages, TiffFormsRoundTrip) {
     std::remove(path.c_str());
 }
 
+TEST(TwainScanMessages, OneLinePerMessage) {
+    const cf::StringsTable table = {{"1205", "The scanner could not be used."},
+                                    {"1231", "Scanning was cancelled."},
+                                    {"1622", "The scanner did not answer.\r\rCheck the cable."},
+                                    {"1700", ""}};
+    struct Case {
+        SourceMessage message;
+        const cf::StringsTable* table;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{1205, {156, 0, 0}}, &table, "the source's message 1205 (156.0.0): The scanner could not be used."},
+        {{1231, {0, 0, 0}}, &table, "the source's message 1231: Scanning was cancelled."},
+        {{1622, {0, 0, 7}}, &table, "the source's message 1622 (0.0.7): The scanner did not answer.  Check the cable."},
+        {{1700, {-1, 2, 3}}, &table, "the source's message 1700 (-1.2.3)"},
+        {{4242, {1, 0, 0}}, &table, "the source's message 4242 (1.0.0)"},
+        {{1205, {0, 30, 0}}, nullptr, "the source's message 1205 (0.30.0)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describeSourceMessage(c.message, c.table), c.line);
+
+    // The last message shown is told once.
+    EXPECT_FALSE(takeSourceMessage());
+    keepSourceMessage({1205, {156, 0, 0}});
+    keepSourceMessage({1231, {2, 111, 0}});
+    const auto taken = takeSourceMessage();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->id, 1231);
+    EXPECT_EQ(taken->numbers, (std::array<std::int32_t, 3>{2, 111, 0}));
+    EXPECT_FALSE(takeSourceMessage());
+}
+
 struct ProgramRun {
     int exitCode = -1;
     std::string output;  // stdout and stderr
 };
 
-ProgramRun runTwainScan(const std::string& args) {
+// twain-scan with `args`, and with `environment` ("NAME=value ...") added to this process's.
+ProgramRun runTwainScan(const std::string& args, const std::string& environment = "") {
     ProgramRun run;
-    FILE* p = popen((std::string(QL_TWAIN_SCAN) + " " + args + " 2>&1").c_str(), "r");
+    const std::string env = environment.empty() ? "" : "env " + environment + " ";
+    FILE* p = popen((env + QL_TWAIN_SCAN + " " + args + " 2>&1").c_str(), "r");
     if (!p) return run;
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
@@ -376,7 +410,8 @@ TEST_F(ScanRoad, GrayAndBlackAndWhiteTakeTheSameRoad) {
         ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 " + c.args + " -o " + file);
         if (c.bits == 0) {
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(run.output, "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5\n");
+            EXPECT_EQ(run.output, "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1216 "
+                                  "(0.30.0): The scan could not continue: not enough memory or disk space.\n");
             continue;
         }
         ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -1,7 +1,8 @@
 // The user-interface framework as the data source sees it: the user-interface module, the
 // progress window, the message functions and the carriers. The framework (and tests) install a
-// provider that makes the objects; without one the objects are absent and every call does nothing
-// (a message answers 0: no button pressed).
+// provider that makes the objects; without one the objects are absent and every call does nothing.
+// A message then goes to the message function of the same C name that the host process exports,
+// if any (a command-line host shows it as text); else it answers 0: no button pressed.
 //
 // Every "MainThreadMode" method must be called on the main thread; the controller sees to that.
 #pragma once
@@ -112,7 +113,8 @@ std::shared_ptr<UISurfaceProvider> provider();
 
 }  // namespace ui_surface
 
-// The framework's entry points through the provider: absent objects and answer 0 without one.
+// The framework's entry points through the provider: without one absent objects, and messages to
+// the host's functions or answer 0.
 std::shared_ptr<ZEZ1800_UserInterfaceModule> newZEZ1800_UserInterfaceModule();
 std::shared_ptr<ZEZ1800_ProgressWindow> newZEZ1800_ProgressWindow();
 std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
