@@ -1,23 +1,29 @@
 // The main road: twain-scan, installed into a prefix of its own, scans the simulated sim-ccd2
-// through the installed bundles, each run in its own home and temporary folder.
+// through the installed bundles, each run in its own home and temporary folder. Each page is
+// compared with the page the simulator rendered, passed through the tone curves of the road.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/testing/twain_harness.h"
 #include "platform/cf/plist.h"
+#include "platform/twain/twain.h"
 
 namespace {
 
@@ -30,7 +36,7 @@ struct ScanRun {
 
 struct Tiff {
     std::uint32_t width = 0, length = 0;
-    std::uint16_t samples = 0, bits = 0;
+    std::uint16_t samples = 0, bits = 0, photometric = 0;
     std::vector<std::uint8_t> pixels;  // rows of the scan-line size
     std::size_t rowBytes = 0;
 };
@@ -43,6 +49,7 @@ std::optional<Tiff> readTiff(const fs::path& path) {
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.length);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &t.bits);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric);
     t.rowBytes = static_cast<std::size_t>(TIFFScanlineSize(tif));
     t.pixels.resize(t.rowBytes * t.length);
     for (std::uint32_t y = 0; y < t.length; ++y)
@@ -54,10 +61,170 @@ std::optional<Tiff> readTiff(const fs::path& path) {
     return t;
 }
 
+// A page the simulator rendered: a binary PNM (P5 gray, P6 colour) of 8-bit samples.
+struct Reference {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t samples = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+std::optional<Reference> readReference(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    unsigned width = 0, height = 0, maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || (magic != "P5" && magic != "P6") || maximum != 255) {
+        return std::nullopt;
+    }
+    in.get();  // the one white-space byte before the samples
+    Reference r;
+    r.width = width;
+    r.height = height;
+    r.samples = magic == "P6" ? 3 : 1;
+    r.pixels.resize(std::size_t{width} * height * r.samples);
+    if (!in.read(reinterpret_cast<char*>(r.pixels.data()), static_cast<std::streamsize>(r.pixels.size())))
+        return std::nullopt;
+    return r;
+}
+
+// ---- The tone curves of the road ----
+//
+// The scan module sends the device a tone table of exponent 1 / scan gamma, so the reference
+// holds the document through it. The low-level driver widens each 8-bit sample to 16 bits through
+// entry v = trunc((v / 255)^scan gamma × 65535); the user tone stage maps each 16-bit sample
+// through trunc((x / 65535)^(1 / g) × 65535); an 8-bit page keeps the high byte, a black-and-white
+// page is white where the sample exceeds the threshold shifted left by 8.
+
+enum class Mode { BW, Gray, Color };
+
+struct ToneRoad {
+    double scanGamma;  // the device's tone table and the driver's widening
+    double userGamma;  // the user tone stage
+};
+
+// The road's gammas for a mode, with the monitor gamma of the user's preferences. The parameter
+// list of sim-ccd2 has a generation of 2011, no 3D-table conversion and gamma logic 0, and the
+// preferences ask for no colour matching.
+ToneRoad toneRoad(Mode mode, double monitorGamma) {
+    // Colour and gray scan at the monitor's gamma; the user tone stage takes gamma monitor / 2.2.
+    // Black and white scans at 2.2 and gets a user tone stage of gamma 1 / 2.2.
+    if (mode == Mode::BW) return {2.2, 1 / 2.2};
+    return {monitorGamma, monitorGamma / 2.2};
+}
+
+// The 16-bit sample that each 8-bit reference value becomes at the end of the road.
+std::array<std::uint16_t, 256> roadTable(const ToneRoad& road) {
+    std::array<std::uint16_t, 256> out{};
+    for (int v = 0; v < 256; ++v) {
+        const auto widened = static_cast<std::uint16_t>(std::pow(v / 255.0, road.scanGamma) * 65535);
+        out[v] = static_cast<std::uint16_t>(std::pow(widened / 65535.0, 1 / road.userGamma) * 65535);
+    }
+    return out;
+}
+
+struct Frame {
+    double left, top, right, bottom;  // inches
+};
+
+// The device window of the scan (the last scan-parameter command in the sim's log): the page's
+// origin in the reference is the page's origin at the scan resolution less the window's.
+struct Window {
+    std::uint32_t left = 0, top = 0;
+};
+
+std::optional<Window> deviceWindow(const std::string& trace) {
+    std::optional<Window> window;
+    std::istringstream lines(trace);
+    std::string line;
+    bool parameters = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("> D8 ", 0) == 0) {
+            parameters = true;
+            continue;
+        }
+        if (parameters && line.rfind("  data ", 0) == 0) {
+            std::istringstream hex(line.substr(7));
+            std::vector<std::uint32_t> bytes;
+            for (std::string b; hex >> b;) bytes.push_back(static_cast<std::uint32_t>(std::stoul(b, nullptr, 16)));
+            if (bytes.size() >= 20) {
+                const auto big32 = [&](std::size_t i) {
+                    return bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3];
+                };
+                window = Window{big32(12), big32(16)};
+            }
+        }
+        parameters = false;
+    }
+    return window;
+}
+
+// The page against its reference, from (dx, dy) in the reference on: colour and gray differ by at
+// most 1 level on average and 4 anywhere; black and white agrees on 99.5 % of the pixels.
+::testing::AssertionResult matchesReference(const Tiff& page, const Reference& ref, std::int64_t dx, std::int64_t dy,
+                                            const ToneRoad& road, std::uint32_t threshold) {
+    const bool bw = page.bits == 1;
+    if (page.samples != ref.samples || (!bw && page.bits != 8))
+        return ::testing::AssertionFailure() << page.samples << " samples of " << page.bits << " bits against "
+                                             << ref.samples << " samples in the reference";
+    if (dx < 0 || dy < 0 || dx + page.width > ref.width || dy + page.length > ref.height)
+        return ::testing::AssertionFailure() << "the page " << page.width << " x " << page.length << " at " << dx
+                                             << ", " << dy << " lies outside the reference " << ref.width << " x "
+                                             << ref.height;
+    const std::array<std::uint16_t, 256> table = roadTable(road);
+    std::uint64_t sum = 0, agree = 0;
+    int worst = 0;
+    std::uint32_t worstX = 0, worstY = 0;
+    for (std::uint32_t y = 0; y < page.length; ++y) {
+        const std::uint8_t* row = page.pixels.data() + y * page.rowBytes;
+        const std::uint8_t* refRow = ref.pixels.data() + ((y + dy) * ref.width + dx) * ref.samples;
+        for (std::uint32_t x = 0; x < page.width; ++x) {
+            if (bw) {
+                const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
+                const bool white = page.photometric == PHOTOMETRIC_MINISWHITE ? !set : set;
+                agree += white == (table[refRow[x]] > (threshold << 8));
+                continue;
+            }
+            for (std::uint32_t c = 0; c < page.samples; ++c) {
+                const int expected = table[refRow[x * ref.samples + c]] >> 8;
+                const int d = std::abs(row[x * page.samples + c] - expected);
+                sum += static_cast<std::uint64_t>(d);
+                if (d > worst) {
+                    worst = d;
+                    worstX = x;
+                    worstY = y;
+                }
+            }
+        }
+    }
+    const double pixels = double(page.width) * page.length;
+    if (bw) {
+        const double share = agree / pixels;
+        if (share < 0.995) return ::testing::AssertionFailure() << "only " << share * 100 << " % of the pixels agree";
+        return ::testing::AssertionSuccess();
+    }
+    const double mean = sum / (pixels * page.samples);
+    if (mean > 1.0 || worst > 4)
+        return ::testing::AssertionFailure() << "mean difference " << mean << ", " << worst << " levels at " << worstX
+                                             << ", " << worstY;
+    return ::testing::AssertionSuccess();
+}
+
+cf::Dictionary plist(const fs::path& path) {
+    auto v = cf::readPlistFile(path.string());
+    return v ? v->dictionary() : cf::Dictionary::null();
+}
+
+std::string text(const cf::Dictionary& d, const char* key) {
+    const cf::Value v = d ? d.get(key) : cf::Value();
+    const std::string* s = v.string();
+    return s ? *s : std::string();
+}
+
 struct PageCase {
     const char* name;
     std::string args;
-    std::uint16_t samples, bits;
+    Mode mode;
+    int dpi;
+    std::optional<Frame> frame;  // none: the whole platen
 };
 
 class Road : public ::testing::Test {
@@ -79,6 +246,8 @@ protected:
         fs::create_directories(work_ / "home");
         fs::create_directories(work_ / "tmp");
     }
+
+    static fs::path resources() { return prefix_ / "bundles/twain_source.plugin/Contents/Resources"; }
 
     // twain-scan of the installed copy in the test's own home and temporary folder.
     ScanRun scan(const std::string& args, const std::string& sim = "") const {
@@ -116,9 +285,29 @@ protected:
 
     fs::path out(const std::string& name) const { return work_ / name; }
 
-    // Scans each case and checks its page against DAT_IMAGEINFO.
-    template <std::size_t N>
-    void checkPages(const PageCase (&cases)[N]) const;
+    // The monitor gamma of a new user's preferences and the source's black-and-white threshold.
+    static double monitorGamma() {
+        return plist(resources() / "Preference.xml").get("MonitorGammma").realValue(0);
+    }
+    static std::uint32_t threshold() {
+        return static_cast<std::uint32_t>(plist(resources() / "PelvaDevice.QL1").get("Threshold").intValue(0));
+    }
+
+    // The page in `file` against the reference the sim wrote for it, at the offset of the device
+    // window in `trace`.
+    void checkPage(const fs::path& file, const fs::path& reference, const std::string& trace, Mode mode, int dpi,
+                   const std::optional<Frame>& frame) const {
+        const auto page = readTiff(file);
+        ASSERT_TRUE(page) << file;
+        const auto ref = readReference(reference);
+        ASSERT_TRUE(ref) << reference;
+        const auto window = deviceWindow(trace);
+        ASSERT_TRUE(window) << "no scan parameters in the sim's log";
+        const std::int64_t left = frame ? std::llround(frame->left * dpi) : 0;
+        const std::int64_t top = frame ? std::llround(frame->top * dpi) : 0;
+        EXPECT_TRUE(matchesReference(*page, *ref, left - window->left, top - window->top,
+                                     toneRoad(mode, monitorGamma()), threshold()));
+    }
 
     static fs::path prefix_;
     static bool installed_;
@@ -127,42 +316,30 @@ protected:
 fs::path Road::prefix_;
 bool Road::installed_ = false;
 
-cf::Dictionary plist(const fs::path& path) {
-    auto v = cf::readPlistFile(path.string());
-    return v ? v->dictionary() : cf::Dictionary::null();
-}
-
-std::string text(const cf::Dictionary& d, const char* key) {
-    const cf::Value v = d ? d.get(key) : cf::Value();
-    const std::string* s = v.string();
-    return s ? *s : std::string();
-}
-
 TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
-    const fs::path resources = prefix_ / "bundles/twain_source.plugin/Contents/Resources";
-    const cf::Dictionary device = plist(resources / "PelvaDevice.QL1");
+    const cf::Dictionary device = plist(resources() / "PelvaDevice.QL1");
     ASSERT_TRUE(device);
     const cf::Dictionary paths = device.get("PATH").dictionary();
     ASSERT_TRUE(paths);
     EXPECT_NE(text(paths, "PrefPath").find("%@/"), std::string::npos);
     const std::string smPath = text(paths, "SMPath");
-    EXPECT_TRUE(fs::exists(resources / smPath)) << smPath;
+    EXPECT_TRUE(fs::exists(resources() / smPath)) << smPath;
     const cf::Dictionary profiles = device.get("PROFILE").dictionary();
     ASSERT_TRUE(profiles);
-    for (const char* key : {"Paper", "Nega", "Posi"}) EXPECT_TRUE(fs::exists(resources / text(profiles, key))) << key;
-    EXPECT_TRUE(fs::exists(resources / "Preference.xml"));
+    for (const char* key : {"Paper", "Nega", "Posi"}) EXPECT_TRUE(fs::exists(resources() / text(profiles, key))) << key;
+    EXPECT_TRUE(fs::exists(resources() / "Preference.xml"));
     for (const char* table : {"Message.strings", "UserInterface.strings"})
-        EXPECT_TRUE(fs::exists(resources / "en.lproj" / table)) << table;
+        EXPECT_TRUE(fs::exists(resources() / "en.lproj" / table)) << table;
 
     // Each driver entry names an installed bundle whose Info.plist declares its factory and type.
-    const cf::Dictionary sm = plist(resources / smPath);
+    const cf::Dictionary sm = plist(resources() / smPath);
     ASSERT_TRUE(sm);
     EXPECT_EQ(text(sm, "DeviceName"), text(device, "DeviceName"));
     for (const char* entry : {"MLD", "LLD"}) {
         SCOPED_TRACE(entry);
         const cf::Dictionary d = sm.get(entry).dictionary();
         ASSERT_TRUE(d);
-        const fs::path bundle = resources / text(d, "Plugin");
+        const fs::path bundle = resources() / text(d, "Plugin");
         const cf::Dictionary info = plist(bundle / "Contents/Info.plist");
         ASSERT_TRUE(info) << bundle;
         const cf::Dictionary factories = info.get("CFPlugInFactories").dictionary();
@@ -175,45 +352,26 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
         EXPECT_TRUE(fs::exists(bundle / "Contents/Linux" / executable)) << executable;
     }
     const cf::Dictionary lld = sm.get("LLD").dictionary();
-    EXPECT_TRUE(fs::exists(resources / text(lld, "Parameter")));
+    EXPECT_TRUE(fs::exists(resources() / text(lld, "Parameter")));
 }
 
-
-TEST_F(Road, EachPageHasTheAnnouncedSize) {
+TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
     const PageCase cases[] = {
-        {"colour 300 memory", "--transfer memory --resolution 300 --mode color", 3, 8},
-        {"colour 300 native", "--transfer native --resolution 300 --mode color", 3, 8},
-        {"gray 150", "--resolution 150 --mode gray", 1, 8},
-        {"bw 150", "--resolution 150 --mode bw", 1, 1},
-        {"frame", "--resolution 200 --frame 1,1.5,3.25,4", 3, 8},
+        {"colour 300 memory", "--transfer memory --resolution 300 --mode color", Mode::Color, 300, {}},
+        {"colour 300 native", "--transfer native --resolution 300 --mode color", Mode::Color, 300, {}},
+        {"gray 150", "--resolution 150 --mode gray", Mode::Gray, 150, {}},
+        {"gray 600", "--resolution 600 --mode gray", Mode::Gray, 600, {}},
+        {"bw 150", "--resolution 150 --mode bw", Mode::BW, 150, {}},
+        {"bw 600", "--resolution 600 --mode bw", Mode::BW, 600, {}},
+        {"frame", "--resolution 300 --frame 1,1.5,3.25,4", Mode::Color, 300, Frame{1, 1.5, 3.25, 4}},
     };
-    checkPages(cases);
-    // The frame's size follows from its inches and the resolution.
-    const ScanRun run = scan("--no-ui --sim-model sim-ccd2 --trace --resolution 200 --frame 1,1.5,3.25,4 -o frame.tiff");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const auto page = readTiff(out("frame.tiff"));
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->width, 450u);
-    EXPECT_EQ(page->length, 500u);
-}
-
-// The driver refuses 600 dpi on sim-ccd2 (no line size, device error 151/0, also through
-// mld_harness); enable once the driver or the model's table is mended.
-TEST_F(Road, DISABLED_PagesAt600DpiHaveTheAnnouncedSize) {
-    const PageCase cases[] = {
-        {"gray 600", "--resolution 600 --mode gray", 1, 8},
-        {"bw 600", "--resolution 600 --mode bw", 1, 1},
-    };
-    checkPages(cases);
-}
-
-template <std::size_t N>
-void Road::checkPages(const PageCase (&cases)[N]) const {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path file = out("page.tiff");
+        const fs::path file = out("page.tiff"), reference = out("reference.pnm");
         fs::remove(file);
-        const ScanRun run = scan("--no-ui --sim-model sim-ccd2 --trace " + c.args + " -o page.tiff");
+        fs::remove(reference);
+        const ScanRun run =
+            scan("--no-ui --trace " + c.args + " -o page.tiff", "model=sim-ccd2;reference=" + reference.string());
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const auto size = announced(run.output);
         ASSERT_TRUE(size) << run.output;
@@ -221,15 +379,35 @@ void Road::checkPages(const PageCase (&cases)[N]) const {
         ASSERT_TRUE(page);
         EXPECT_EQ(page->width, static_cast<std::uint32_t>(size->first));
         EXPECT_EQ(page->length, static_cast<std::uint32_t>(size->second));
-        EXPECT_EQ(page->samples, c.samples);
-        EXPECT_EQ(page->bits, c.bits);
+        EXPECT_EQ(page->samples, c.mode == Mode::Color ? 3 : 1);
+        EXPECT_EQ(page->bits, c.mode == Mode::BW ? 1 : 8);
+        if (c.frame) {
+            // The frame's size follows from its inches and the resolution.
+            EXPECT_EQ(page->width, static_cast<std::uint32_t>(std::lround((c.frame->right - c.frame->left) * c.dpi)));
+            EXPECT_EQ(page->length, static_cast<std::uint32_t>(std::lround((c.frame->bottom - c.frame->top) * c.dpi)));
+        }
+        checkPage(file, reference, run.output, c.mode, c.dpi, c.frame);
         // Nothing is left under a temporary name.
         for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
     }
 }
 
-TEST_F(Road, ADeviceThatStopsAnsweringEndsTheScanWithItsError) {
-    // Short pipe time-outs for this copy, so that the silence is noticed at once.
+TEST_F(Road, TheFeederGivesOnePagePerSheet) {
+    const fs::path reference = out("sheet.pnm");
+    const ScanRun run = scan("--no-ui --trace --sim-feeder 3 --pages -1 -o page%d.tiff",
+                             "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The sim wrote sheet k's page as sheet-k.pnm (the first one as sheet.pnm).
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const fs::path sheet = k == 1 ? reference : out("sheet-" + std::to_string(k) + ".pnm");
+        checkPage(out("page" + std::to_string(k) + ".tiff"), sheet, run.output, Mode::Color, 300, {});
+    }
+    EXPECT_FALSE(fs::exists(out("page4.tiff")));
+}
+
+TEST_F(Road, AFailedPageLeavesNoOutput) {
+    // Short pipe time-outs for this copy, so that a silent device is noticed at once.
     const fs::path setting = prefix_ / "bundles/qlusb_09.plugin/Contents/Resources/CustomSetting.plist";
     std::ofstream(setting, std::ios::trunc)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
@@ -238,28 +416,141 @@ TEST_F(Road, ADeviceThatStopsAnsweringEndsTheScanWithItsError) {
            "<key>WritePipeTo_noDataTimeout</key><integer>500</integer>"
            "<key>WritePipeTo_completionTimeout</key><integer>500</integer>"
            "</dict></plist>\n";
-    const ScanRun run = scan("--no-ui --trace -o dead.tiff", "model=sim-ccd2;raw=mute:100");
-    EXPECT_NE(run.exitCode, 0) << run.output;
-    // The page had begun: the failure is the transfer's, not the open's.
-    EXPECT_NE(run.output.find("DAT_IMAGEMEMXFER/MSG_GET -> TWRC_FAILURE"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("DAT_USERINTERFACE/MSG_DISABLEDS -> TWRC_SUCCESS"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(out("dead.tiff")));
-    for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
+    const struct {
+        const char* name;
+        std::string args, sim;
+        const char* told;  // the failure's line, with the source's message
+    } cases[] = {
+        // The device stopped answering in the page: the driver's communication error, class 156.
+        {"a device that stops answering", "", "model=sim-ccd2;raw=mute:100",
+         "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1205 (156.0.0): The "
+         "scanner could not be used. Check that it is switched on and connected.\n"},
+        // 200 dpi is read at 300 and needs a scaling plug-in, which sim-ccd2 has not.
+        {"a resolution that needs scaling", "--resolution 200 --frame 1,1.5,3.25,4", "model=sim-ccd2",
+         "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1216 (30.0.0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScanRun run = scan("--no-ui --trace " + c.args + " -o failed.tiff", c.sim);
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        // The page had begun: the failure is the transfer's, not the open's.
+        EXPECT_NE(run.output.find("DAT_IMAGEMEMXFER/MSG_GET -> TWRC_FAILURE"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("DAT_USERINTERFACE/MSG_DISABLEDS -> TWRC_SUCCESS"), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(out("failed.tiff")));
+        for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
+    }
 }
 
-// Disabled: sim-ccd2's table gives the units platen, feeder and film (method bits 0x1B); the source
-// takes a feeder only from method 3 or 7, so it refuses CAP_FEEDERENABLED (TWCC_BADVALUE). Enable
-// once the model's units and the feeder agree.
-TEST_F(Road, DISABLED_TheFeederGivesOnePagePerSheet) {
-    // The sim's own documentation lists its keys; feeder=N comes with the feeder's sheets.
-    std::ifstream readme(std::string(QL_SOURCE_DIR) + "/sim/README.md");
-    const std::string keys((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
-    if (keys.find("| `feeder` |") == std::string::npos)
-        GTEST_SKIP() << "the simulated scanner has no feeder sheets (QL_SIM feeder=N) yet";
-    const ScanRun run = scan("--no-ui --sim-model sim-ccd2 --sim-feeder 3 --pages -1 -o page%d.tiff");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* name : {"page1.tiff", "page2.tiff", "page3.tiff"}) EXPECT_TRUE(readTiff(out(name))) << name;
-    EXPECT_FALSE(fs::exists(out("page4.tiff")));
+// A one-value capability set through the harness.
+bool setOneValue(twain_testing::TwainHarness& harness, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
+    TW_CAPABILITY c{};
+    c.Cap = cap;
+    c.ConType = TWON_ONEVALUE;
+    c.hContainer = NewHandleClear(sizeof(TW_ONEVALUE));
+    if (!c.hContainer) return false;
+    auto* one = reinterpret_cast<TW_ONEVALUE*>(*c.hContainer);
+    one->ItemType = type;
+    one->Item = item;
+    const TW_UINT16 rc = harness.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
+    DisposeHandle(c.hContainer);
+    return rc == TWRC_SUCCESS;
+}
+
+// A host that gives up in the middle of a page: the harness drives the built bundles in this
+// process and ends the transfer after two strips, as a host's cancel button does.
+TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
+    const fs::path home = work_ / "home", log = work_ / "sim.log";
+    const fs::path prefs = [&] {
+        std::string folder = text(plist(resources() / "PelvaDevice.QL1").get("PATH").dictionary(), "PrefPath");
+        folder.replace(folder.find("%@"), 2, home.string());
+        return fs::path(folder);
+    }();
+    // The folders a desktop gives every account, and a new user's preferences.
+    fs::create_directories(prefs);
+    fs::copy_file(resources() / "Preference.xml", prefs / "Preference.xml");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("QL_SIM", ("model=sim-ccd2;log=" + log.string()).c_str(), 1);
+    // The scan module makes its temporary folder under TMPDIR.
+    const fs::path temporary = work_ / "tmp";
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+
+    const std::vector<std::string> before = filesIn(work_);
+    {
+        twain_testing::TwainHarness harness;
+        std::string error;
+        ASSERT_TRUE(harness.load(twain_testing::defaultBundlePath(), &error)) << error;
+        ASSERT_EQ(harness.openSource(), TWRC_SUCCESS);
+        // A colour letter page at 300 dpi, as twain-scan asks for it.
+        ASSERT_TRUE(setOneValue(harness, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB));
+        TW_FIX32 dpi{300, 0};
+        TW_UINT32 item = 0;
+        std::memcpy(&item, &dpi, sizeof dpi);
+        ASSERT_TRUE(setOneValue(harness, ICAP_XRESOLUTION, TWTY_FIX32, item));
+        ASSERT_TRUE(setOneValue(harness, ICAP_YRESOLUTION, TWTY_FIX32, item));
+        TW_IMAGELAYOUT layout{};
+        layout.Frame.Right.Whole = 8;
+        layout.Frame.Right.Frac = 0x8000;
+        layout.Frame.Bottom.Whole = 11;
+        ASSERT_EQ(harness.ds(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS);
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+        ASSERT_TRUE(harness.runMainThreadUntil([&] { return !harness.callbacks().empty(); }, 120));
+        ASSERT_EQ(harness.callbacks()[0].message, MSG_XFERREADY);
+
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(harness.ds(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        TW_SETUPMEMXFER setup{};
+        ASSERT_EQ(harness.ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+        std::vector<std::uint8_t> buffer(setup.Preferred);
+        std::uint32_t rows = 0;
+        for (int strip = 0; strip < 2; ++strip) {
+            TW_IMAGEMEMXFER mem{};
+            mem.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+            mem.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+            mem.Memory.TheMem = buffer.data();
+            ASSERT_EQ(harness.ds(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mem), TWRC_SUCCESS);
+            rows += mem.Rows;
+        }
+        ASSERT_GT(rows, 0u);
+        ASSERT_LT(rows, static_cast<std::uint32_t>(info.ImageLength)) << "the page is not through yet";
+
+        TW_PENDINGXFERS pending{};
+        pending.Count = 1;
+        // The end of the transfer answers the cancel that it caused.
+        ASSERT_EQ(harness.ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_CANCEL);
+        EXPECT_EQ(pending.Count, 0) << "no more pages";
+        // State 5: enabled, no transfer ready, capabilities locked.
+        EXPECT_EQ(harness.ds(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
+        EXPECT_EQ(harness.conditionCode(), TWCC_SEQERROR);
+        EXPECT_EQ(harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
+        EXPECT_EQ(harness.conditionCode(), TWCC_SEQERROR);
+        EXPECT_EQ(harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+        // State 4: disabled again, and a second disable is out of sequence.
+        EXPECT_EQ(harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
+        EXPECT_EQ(harness.conditionCode(), TWCC_SEQERROR);
+
+        // The job ended before the source was closed: the scanner was released and the job closed.
+        std::ifstream in(log);
+        const std::string commands((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t lastRead = commands.rfind("> D4 ");
+        ASSERT_NE(lastRead, std::string::npos) << commands;
+        const std::size_t release = commands.find("> EF ", lastRead);
+        EXPECT_NE(release, std::string::npos) << commands.substr(lastRead);
+        EXPECT_NE(commands.find("> xml EndJob", release == std::string::npos ? lastRead : release), std::string::npos)
+            << commands.substr(lastRead);
+        EXPECT_EQ(harness.closeSource(), TWRC_SUCCESS);
+    }
+    ::unsetenv("QL_SIM");
+    // No page was written anywhere, and the scan module's temporary folder is empty.
+    std::vector<std::string> after = filesIn(work_);
+    std::erase_if(after, [&](const std::string& f) {
+        return f == log.string() || std::find(before.begin(), before.end(), f) != before.end();
+    });
+    EXPECT_TRUE(after.empty()) << after.front();
+    EXPECT_FALSE(fs::is_empty(temporary)) << "the scan module made no temporary folder there";
+    EXPECT_TRUE(filesIn(temporary).empty());
 }
 
 }  // namespace
