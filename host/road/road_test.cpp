@@ -17,12 +17,18 @@
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "devices/tables/fennow.h"
 #include "host/testing/twain_harness.h"
+#include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
+#include "scan_module/session/error_decode.h"
+#include "scan_module/session/sm_param.h"
+#include "twain_source/events/ds_events.h"
 #include "platform/twain/twain.h"
 
 namespace {
@@ -353,6 +359,57 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
     }
     const cf::Dictionary lld = sm.get("LLD").dictionary();
     EXPECT_TRUE(fs::exists(resources() / text(lld, "Parameter")));
+}
+
+TEST_F(Road, TheDriversReadTheInstalledResources) {
+    const std::string smPath = text(plist(resources() / "PelvaDevice.QL1").get("PATH").dictionary(), "SMPath");
+    std::unique_ptr<SPAM> spam = GetSMParameters((resources() / smPath).c_str());
+    ASSERT_TRUE(spam) << "the scan module's parameters or a driver they name could not be loaded";
+    EXPECT_EQ(spam->DeviceName, "SIM-CCD2");
+    ASSERT_TRUE(spam->MLD && spam->LLD && spam->LLD->Parameter);
+
+    // The device table that the driver's parameter list names, beside the driver's other resources.
+    const cf::Dictionary lldList = plist(spam->LLD->Parameter);
+    ASSERT_TRUE(lldList) << spam->LLD->Parameter;
+    const fs::path table = fs::path(spam->LLD->Plugin) / "Contents/Resources" / text(lldList, "FENNOW");
+    const std::string name = table.filename().string(), folder = table.parent_path().string() + "/";
+    EXPECT_GT(TVGetTableFormatType(name.c_str(), folder.c_str()), 0) << table;
+    std::vector<tagTVCommonS> strings(kTVMainInfoMax);
+    std::vector<tagTVCommonV> numbers(kTVMainInfoMax);
+    std::uint16_t stringCount = 0, numberCount = 0;
+    EXPECT_EQ(TVGetMainInfo(name.c_str(), folder.c_str(), strings.data(), numbers.data(), &stringCount, &numberCount),
+              0);
+    EXPECT_GT(numberCount, 0u);
+
+    // Every message the source can show on the road, decoded from any error with this model's
+    // parameters or its own, has a text (the ids from 10000 on end a scan without a message).
+    std::set<std::int32_t> ids = {events::kErrorNoPaper, events::kErrorNoRoom, events::kErrorFeederEmpty,
+                                  events::kErrorCancelled};
+    const std::int32_t year = spam->LLDYEAR != 0 ? spam->LLDYEAR : spam->CROPLOGIC;
+    const auto decode = [&](std::uint32_t code) {
+        TwainErrorInfo info;
+        DecodeError(static_cast<std::int32_t>(code), &info, spam->SFSMES, spam->NETMES, spam->LOCKMES, year);
+        if (info.message != 0 && info.message < 10000) ids.insert(info.message);
+    };
+    for (std::uint32_t module = 0; module < 256; ++module)
+        for (std::uint32_t category = 0; category < 256; ++category) {
+            if (module != 1) {
+                decode(module << 24 | category << 16);
+                continue;
+            }
+            for (std::uint32_t cls = 0; cls < 256; ++cls)
+                for (std::uint32_t detail : {0u, 1u, 101u}) decode(1u << 24 | category << 16 | cls << 8 | detail);
+        }
+    decode(static_cast<std::uint32_t>(kSMErrorDeviceClass105));
+    freeSPAM(spam);
+    const auto bundle = cf::Bundle::open((prefix_ / "bundles/twain_source.plugin").string());
+    ASSERT_TRUE(bundle);
+    const auto messages = bundle->stringsTable("Message");
+    ASSERT_TRUE(messages);
+    for (const std::int32_t id : ids) {
+        const auto found = messages->find(std::to_string(id));
+        EXPECT_TRUE(found != messages->end() && !found->second.empty()) << "no text for message " << id;
+    }
 }
 
 TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
