@@ -30,7 +30,8 @@ constexpr std::int32_t kSimLocation = static_cast<std::int32_t>(usb::kVirtualLoc
 
 template <class Predicate>
 bool eventually(Predicate done) {
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    // Real time, generous: a loaded machine or a sanitizer build is slow, and success ends it early.
+    const auto limit = std::chrono::steady_clock::now() + 30s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(200us);

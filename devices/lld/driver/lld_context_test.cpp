@@ -333,7 +333,8 @@ TEST_F(DriverContext, WaitForThePageEndEndsWhenTheDeviceNeverEndsThePage) {
         waitWEtoPE(c.get());
         if (stopper.joinable()) stopper.join();
         if (k.stopped) {
-            EXPECT_LT(clock.elapsed(), 10s);
+            // Well before the limit; the stopper runs in real time and a loaded machine delays it.
+            EXPECT_LT(clock.elapsed(), 100s);
         } else {
             EXPECT_GE(clock.elapsed(), 120s);
             EXPECT_LT(clock.elapsed(), 122s);

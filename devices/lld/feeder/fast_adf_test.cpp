@@ -114,7 +114,10 @@ TEST_F(FastFeeder, OnePageJobThroughThePreReadThread) {
     EXPECT_EQ(c->modeFlags->fastFeederActive.load(), 1);
     EXPECT_EQ(fast, ordinary);
 
-    // The device state stored after page 1 answers GetOPUMode; the device is not asked.
+    // The device state stored after page 1 answers GetOPUMode; the device is not asked. The
+    // pre-read thread asks it for that state after the page's last line and then ends (the feeder
+    // is empty): its own exchange is over before the caller's is counted.
+    while (!c->feederHandler->threadExited()) std::this_thread::yield();
     received();
     OPUPARAMETER state{};
     ASSERT_EQ(GetOPUMode(c.get(), &state), 1);

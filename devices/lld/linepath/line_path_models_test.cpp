@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -367,6 +368,25 @@ TEST_F(LinePathModels, EveryLayoutReturnsThePage) {
             ccd.edits = {{7, 48, code}};
             rows.push_back(ccd);
         }
+    // 48 bits in two and four blocks without stagger: sim-ccd4 at 150 dpi (resolution id 4, colour
+    // gap 2, rows swapped) with entry 48 at 2 and 3.
+    for (long long code : {2, 3}) {
+        const std::string blocks = std::to_string(1 << (code - 1));
+        Row r = row("sim-ccd4 48 bits, " + blocks + " blocks", "sim-ccd4", 150, 48);
+        r.sim = "sensor=gap:2,swap:1,blocks:" + blocks;
+        r.edits = {{4, 48, code}};
+        rows.push_back(r);
+    }
+    // Even skip on the contact sensor, and an odd skip with a width that is a multiple of 8.
+    for (std::uint8_t bits : {8, 24}) {
+        Row cis = row("sim-cis even skip", "sim-cis", 300, bits);
+        cis.left = 40;
+        cis.width = 304;
+        rows.push_back(cis);
+        Row ccd = row("sim-ccd2 odd skip, width 304", "sim-ccd2", 300, bits);
+        ccd.width = 304;
+        rows.push_back(ccd);
+    }
     // Tone tables other than identity.
     for (const auto& [model, dpi, bits] : {std::tuple{"sim-ccd2", 600, 24}, {"sim-cis", 300, 8},
                                            {"sim-ccd4", 600, 24}, {"sim-ccd4", 150, 8}}) {
@@ -401,6 +421,8 @@ TEST_F(LinePathModels, ACutOrSilentDeviceFailsThePageAndLeavesNoThread) {
         const char* raw;
         bool stopFirst;  // StopScanEx before TerminateScanner, else TerminateScanner alone
     } cases[] = {{"cut:20", true}, {"cut:20", false}, {"mute:20", true}, {"mute:20", false}};
+    // A sanitizer's runtime starts a thread of its own with the first thread: count from there.
+    std::thread([] {}).join();
     const std::size_t threads = threadCount();
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.raw) + (k.stopFirst ? ", stopped" : ", terminated"));

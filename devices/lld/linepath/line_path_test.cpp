@@ -414,6 +414,30 @@ TEST_F(LinePath, APlainReadPassesTheBytesThroughAndEnds) {
     EXPECT_EQ(StopScanEx(c.get(), &control), 1);
 }
 
+TEST_F(LinePath, APlainReadEndsWhenTheThreadEndsWithoutTheEndBit) {
+    // The device answers only empty replies, so no end bit ever comes; once the read thread has
+    // been stopped the plain read ends the data instead of waiting for ever.
+    Scan s;
+    s.height = 160;
+    setUp(ccd(0, 0), s, "chunk:5000,empty:1000000000");
+    request.compression1 = 1;
+    request.compression[7] = 1;
+    ASSERT_EQ(SetScanParameter(c.get(), &request), 1) << std::hex << lastStatusCode(c.get());
+    ASSERT_EQ(c->modeFlags->plainRead.load(), 1);
+    ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+    ASSERT_TRUE(c->readThread);
+    c->readThread->read_thread_cancel();
+    ASSERT_EQ(c->readThread->mState.load(), kReadThreadCancelled);
+    Bytes buffer(4096);
+    std::uint8_t status = 0;
+    ASSERT_EQ(ReadScan(c.get(), &status, buffer.data(), static_cast<std::uint32_t>(buffer.size())), 1)
+        << std::hex << lastStatusCode(c.get());
+    READSTATUS rs{};
+    ASSERT_EQ(GetReadStatus(c.get(), &rs), 1);
+    EXPECT_EQ(rs.size, 0u);
+    EXPECT_EQ(StopScanEx(c.get(), &control), 1);
+}
+
 TEST_F(LinePath, CropStatus) {
     setUp(ccd(0), Scan{});
     std::uint8_t crop = 0xFF;

@@ -242,9 +242,10 @@ TEST_F(SmallRing, AWriteEndingAtTheEndWrapsOnTheNextWrite) {
     EXPECT_EQ(ring.writePosition(), 48u + 16) << "continues after the copied window";
 }
 
-TEST_F(SmallRing, ARingOfLessThanTwoWindowsWrapsCorrectly) {
-    // A long scan through a ring that only just holds two windows and one read: the wrap copy
-    // overlaps itself, and every line still comes out right.
+TEST_F(SmallRing, ARingOfJustTwoWindowsAndOneReadWrapsCorrectly) {
+    // A long scan through a ring that only just holds two windows and one read (the least a
+    // capped ring may have): the wrap copy ends right where the copied window begins, and every
+    // line still comes out right. A smaller ring is only set up for a scan it holds whole.
     Geometry big = ccd(24, 2, 3, 61);
     big.height = 300;
     big.g = 4;  // window 9 lines of 384 bytes
