@@ -1,14 +1,11 @@
 #include "devices/lld/opening/push_scan_files.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -42,61 +39,6 @@ std::time_t wallNow() {
         now = clockSetting();
     }
     return now ? now() : std::time(nullptr);
-}
-
-bool digits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-int number(std::string_view s) {
-    int n = 0;
-    for (char ch : s) n = n * 10 + (ch - '0');
-    return n;
-}
-
-// "RMPS." 14 digits "." "plist": the stamp as a local time, or -1.
-std::time_t stampOf(std::string_view name) {
-    if (name.size() != kRMPSNameLength || name.substr(0, 5) != "RMPS." || name[19] != '.' ||
-        name.substr(20) != "plist" || !digits(name.substr(5, 14)))
-        return -1;
-    std::tm tm{};
-    tm.tm_year = number(name.substr(5, 4));
-    tm.tm_mon = number(name.substr(9, 2));
-    tm.tm_mday = number(name.substr(11, 2));
-    tm.tm_hour = number(name.substr(13, 2));
-    tm.tm_min = number(name.substr(15, 2));
-    tm.tm_sec = number(name.substr(17, 2));
-    if (tm.tm_year <= 1899 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
-        tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60)
-        return -1;
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-// The file's property list when it is a regular file of at most 64 KiB owned by this user or by
-// root; read through the descriptor checked, so a name swapped meanwhile cannot slip in.
-std::optional<cf::Value> readHandOver(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<cf::Value> result;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-        static_cast<std::size_t>(st.st_size) <= kRMPSMaxFileSize && (st.st_uid == ::getuid() || st.st_uid == 0)) {
-        std::string text(static_cast<std::size_t>(st.st_size), '\0');
-        std::size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (got == text.size()) result = cf::readPlist(text);
-    }
-    ::close(fd);
-    return result;
 }
 
 // A whole unsigned 32-bit number in base 0 (decimal, "0x" hexadecimal or leading-0 octal).
@@ -194,7 +136,7 @@ std::int32_t FindRMPS(const cf::Array& names, RMPSInfo* info, std::uint8_t* bonj
         now = std::mktime(&local);
 
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            const std::time_t stamp = stampOf(*it);
+            const std::time_t stamp = handOverStamp(*it);
             if (stamp == -1 || stamp > now || now - stamp >= kRMPSMaxAge) continue;
             const std::string path = folder + *it;
             if (path.size() >= sizeof info->path) continue;
@@ -245,44 +187,8 @@ void GetPushScanInfoFromRMPS(LLDContext** handle, std::uint32_t* port, char* mac
 
 extern "C" std::int32_t SaveRMPS_USB(const char* deviceName, long port, const std::uint8_t* eventData,
                                      std::size_t eventLength) noexcept {
-    if (!deviceName || (!eventData && eventLength)) return -1;
     try {
-        cf::Dictionary d;
-        d.set(kRMPSFileIDKey, kRMPSFileID);
-        d.set(kRMPSVersionKey, kRMPSVersion);
-        d.set(kRMPSConnectionKey, kRMPSConnectionUSB);
-        d.set(kRMPSDeviceNameKey, deviceName);
-        // Not std::to_string: its digit table is a unique symbol that would keep the bundle loaded.
-        char portText[24];
-        std::snprintf(portText, sizeof portText, "%ld", port);
-        d.set(kRMPSPortNameKey, portText);
-        d.set(kRMPSEventDataKey, cf::Value::data(eventData, eventLength));
-        const auto xml = cf::writePlist(d);
-        if (!xml || xml->size() > 8191) return -1;
-
-        const std::time_t now = wallNow();
-        std::tm local{};
-        char name[64];
-        if (!::localtime_r(&now, &local) || std::strftime(name, sizeof name, kRMPSNameFormat, &local) == 0) return -1;
-        const std::string path = rmpsFolder() + name;
-        // One file per name; never through a link another user placed in the shared folder.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return -1;
-        // Another user's driver must be able to remove the file it takes.
-        bool ok = ::fchmod(fd, 0666) == 0;
-        std::size_t put = 0;
-        while (ok && put < xml->size()) {
-            const ssize_t n = ::write(fd, xml->data() + put, xml->size() - put);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else put += static_cast<std::size_t>(n);
-        }
-        if (::close(fd) != 0) ok = false;
-        if (!ok) {
-            ::unlink(path.c_str());
-            return -1;
-        }
-        return 0;
+        return writeUSBHandOver(rmpsFolder(), wallNow(), deviceName, port, eventData, eventLength);
     } catch (...) {
         return -1;
     }

@@ -13,25 +13,10 @@
 #include <string>
 
 #include "devices/lld/driver/lld_function_table.h"
+#include "devices/lld/opening/handover_files.h"
 #include "platform/cf/value.h"
 
 struct LLDContext;
-
-inline constexpr char kRMPSFileIDKey[] = "FileID";
-inline constexpr char kRMPSFileID[] = "PelvaZR_PushScan";
-inline constexpr char kRMPSVersionKey[] = "Version";
-inline constexpr char kRMPSVersion[] = "1.0.0";
-inline constexpr char kRMPSConnectionKey[] = "Connection";
-inline constexpr char kRMPSConnectionUSB[] = "USB";
-inline constexpr char kRMPSConnectionNetwork[] = "Network";
-inline constexpr char kRMPSDeviceNameKey[] = "DeviceName";
-inline constexpr char kRMPSPortNameKey[] = "PortName";
-inline constexpr char kRMPSEventDataKey[] = "EventData";
-inline constexpr char kRMPSBonjourNameKey[] = "BonjourName";
-inline constexpr char kRMPSNameFormat[] = "RMPS.%Y%m%d%H%M%S.plist";
-inline constexpr std::size_t kRMPSNameLength = 25;
-inline constexpr std::size_t kRMPSMaxFileSize = 64 * 1024;
-inline constexpr std::time_t kRMPSMaxAge = 60;
 
 struct RMPSInfo {
     char path[1024];
