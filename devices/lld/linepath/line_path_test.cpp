@@ -285,14 +285,23 @@ TEST_F(LinePath, SixteenBitExpansionFillsTwiceTheLine) {
 }
 
 TEST_F(LinePath, ABufferTooSmallForTheLineIsRefused) {
-    Scan s;
-    s.height = 16;
-    setUp(ccd(0), s);
-    ASSERT_EQ(StartScanEx(c.get(), &control), 1);
-    Bytes line(lineBytes() - 1);
-    std::uint8_t status = 0;
-    EXPECT_EQ(ReadScan(c.get(), &status, line.data(), static_cast<std::uint32_t>(line.size())), 0);
-    EXPECT_EQ(lastStatusCode(c.get()), CreateDetailErrorCode(151, 81));
+    // One byte short of the line, and of the line widened to 16 bits (300 grey pixels).
+    for (const bool expand : {false, true}) {
+        SCOPED_TRACE(expand ? "16-bit expansion" : "plain");
+        Scan s;
+        s.height = 16;
+        if (expand) s.bits = 8, s.expand16 = 1;
+        setUp(ccd(expand ? 1 : 0), s);
+        ASSERT_EQ(c->modeFlags->expand16.load(), expand ? 1 : 0);
+        if (expand) c->expansionTable.reset(new std::uint16_t[kExpansionTableEntries]());
+        ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+        Bytes line((expand ? 600 : lineBytes()) - 1, 0xEE);
+        std::uint8_t status = 0;
+        EXPECT_EQ(ReadScan(c.get(), &status, line.data(), static_cast<std::uint32_t>(line.size())), 0);
+        EXPECT_EQ(lastStatusCode(c.get()), CreateDetailErrorCode(151, 81));
+        EXPECT_EQ(line, Bytes(line.size(), 0xEE)) << "nothing written";
+        StopScanEx(c.get(), &control);
+    }
 }
 
 TEST_F(LinePath, ReplyFaultsEndTheThreadWithTheirStatus) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devices/lld/linepath/testing/raw_lines.h"
+#include "devices/lld/setup/scan_checks.h"
 
 namespace {
 
@@ -250,6 +251,21 @@ TEST_F(SmallRing, ARingOfJustTwoWindowsAndOneReadWrapsCorrectly) {
     big.height = 300;
     big.g = 4;  // window 9 lines of 384 bytes
     expectImage(big, 384, 2 * 9 * 384 + 384);
+}
+
+TEST(RingBufferSize, AScanBeyondFourGigabytesGetsAWholeRing) {
+    // 48-bit lines 40800 pixels wide: the whole scan is just over 2^32 bytes, which a 32-bit
+    // product wraps to under 2 MB, a ring too small for the scan. It gets the usual floor instead,
+    // with room for two windows and a read.
+    Geometry g = ccd(48, 0, 0, 40800);
+    g.rawWidth = 40800;
+    g.height = 17546;  // with the gaps' extra lines, 17,552 raw lines of 244,800 bytes
+    ContextPtr c = makeContext(g);
+    ASSERT_TRUE(c);
+    RingBuffer ring;
+    ASSERT_EQ(ring.InitRingBuffer(c.get()), 1) << std::hex << lastStatusCode(c.get());
+    EXPECT_EQ(ring.ringSize(), kRingFloor);
+    EXPECT_GE(ring.wrapPoint(), ring.window() + CalMaxRequestSize(c.get()));
 }
 
 TEST_F(SmallRing, PlainReadsTakeWhatIsThere) {
