@@ -337,15 +337,10 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
     for (const char* table : {"Message.strings", "UserInterface.strings"})
         EXPECT_TRUE(fs::exists(resources() / "en.lproj" / table)) << table;
 
-    // Each driver entry names an installed bundle whose Info.plist declares its factory and type.
-    const cf::Dictionary sm = plist(resources() / smPath);
-    ASSERT_TRUE(sm);
-    EXPECT_EQ(text(sm, "DeviceName"), text(device, "DeviceName"));
-    for (const char* entry : {"MLD", "LLD"}) {
-        SCOPED_TRACE(entry);
-        const cf::Dictionary d = sm.get(entry).dictionary();
+    // Each plug-in entry names an installed bundle whose Info.plist declares its factory and type.
+    const auto checkEntry = [](const cf::Dictionary& d, const fs::path& base) {
         ASSERT_TRUE(d);
-        const fs::path bundle = resources() / text(d, "Plugin");
+        const fs::path bundle = base / text(d, "Plugin");
         const cf::Dictionary info = plist(bundle / "Contents/Info.plist");
         ASSERT_TRUE(info) << bundle;
         const cf::Dictionary factories = info.get("CFPlugInFactories").dictionary();
@@ -356,9 +351,27 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
         EXPECT_TRUE(types.contains(text(d, "Type")));
         const std::string executable = text(info, "CFBundleExecutable");
         EXPECT_TRUE(fs::exists(bundle / "Contents/Linux" / executable)) << executable;
+    };
+    const cf::Dictionary sm = plist(resources() / smPath);
+    ASSERT_TRUE(sm);
+    EXPECT_EQ(text(sm, "DeviceName"), text(device, "DeviceName"));
+    for (const char* entry : {"MLD", "LLD"}) {
+        SCOPED_TRACE(entry);
+        checkEntry(sm.get(entry).dictionary(), resources());
     }
+    // The driver's own list, whose paths are relative to the driver bundle's resources: the
+    // device table and the USB module of either host kind.
     const cf::Dictionary lld = sm.get("LLD").dictionary();
-    EXPECT_TRUE(fs::exists(resources() / text(lld, "Parameter")));
+    const fs::path lldList = resources() / text(lld, "Parameter");
+    ASSERT_TRUE(fs::exists(lldList));
+    const cf::Dictionary list = plist(lldList);
+    ASSERT_TRUE(list);
+    const fs::path lldResources = resources() / text(lld, "Plugin") / "Contents/Resources";
+    EXPECT_TRUE(fs::exists(lldResources / text(list, "FENNOW"))) << text(list, "FENNOW");
+    for (const char* entry : {"USB_TWAIN", "USB_ICA"}) {
+        SCOPED_TRACE(entry);
+        checkEntry(list.get(entry).dictionary(), lldResources);
+    }
 }
 
 TEST_F(Road, TheDriversReadTheInstalledResources) {
