@@ -62,6 +62,7 @@ TEST_F(CompressedScan, BlocksBecomeTheFileOfThePage) {
         EXPECT_EQ(Int(info, "CROPS"), 0);
         EXPECT_EQ(Int(info, "SOURCETYPE"), 1);
         EXPECT_EQ(callsOf(kJpeg).at(0).ints.at(8), c.documentClass);
+        ds.settle();
         m.Terminate();
     }
 }

@@ -81,6 +81,7 @@ TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
         EXPECT_NE(pages[0].how, "ring");
         EXPECT_EQ(pages[0].bytes, Inverted(Pattern(W, H)));
         EXPECT_FALSE(filterCalls("VXM").empty());
+        ds.settle();
         m.Terminate();
         module_.reset();
     }
@@ -160,6 +161,7 @@ TEST_F(ScanThreadAdapters, OrientationJudgeDecidesFrameWindowAndTurn) {
         ASSERT_EQ(pages.size(), 1u);
         const Bytes frame = Pattern(c.frameW, c.frameH);
         EXPECT_EQ(pages[0].bytes, c.turned ? QuarterTurn(frame, c.frameW, c.frameH) : frame);
+        ds.settle();
         m.Terminate();
         module_.reset();
     }

@@ -128,6 +128,12 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return pages_;
     }
+    // Waits (at most 20 s) until every event taken so far has been answered: a test ends the
+    // module only then, as the data source's answers and its close come from one thread.
+    void settle() {
+        std::unique_lock<std::mutex> lock(lock_);
+        cv_.wait_for(lock, std::chrono::seconds(20), [&] { return actions_.empty() && !busy_; });
+    }
     // Holds the next page end back until release().
     void holdPageEnd() { hold_ = true; }
     void release() {
@@ -178,6 +184,7 @@ private:
                 if (stop_) return;
                 action = actions_.front();
                 actions_.pop_front();
+                busy_ = true;
             }
             if (action == "start") {
                 m_.smStartScan();
@@ -186,6 +193,9 @@ private:
             } else if (readRing_) {
                 readLines();
             }
+            std::lock_guard<std::mutex> guard(lock_);
+            busy_ = false;
+            cv_.notify_all();
         }
     }
     void readLines() {
@@ -223,6 +233,7 @@ private:
     std::vector<Page> pages_;
     std::int64_t height_ = 0;
     bool stop_ = false;
+    bool busy_ = false;  // an event is being answered
     EventLog log_;
     std::thread thread_;
 };

@@ -93,6 +93,7 @@ TEST_F(ScanThread, WholePageComesAsItsPixelsOrAsOneBitStore) {
         if (c.colour == 2) {
             EXPECT_EQ(pages[0].bytes, Pattern(W, H));
         }
+        ds.settle();
         m.Terminate();
     }
 }
@@ -155,6 +156,7 @@ TEST_F(ScanThread, FeederSheets) {
         EXPECT_EQ(ds.pages().size(), c.pages);
         EXPECT_EQ(log.count("SM_PAGE_END"), c.pages);
         EXPECT_EQ(status(log), c.status);
+        ds.settle();
         m.Terminate();
     }
 }
