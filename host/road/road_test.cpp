@@ -334,7 +334,7 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
     ASSERT_TRUE(profiles);
     for (const char* key : {"Paper", "Nega", "Posi"}) EXPECT_TRUE(fs::exists(resources() / text(profiles, key))) << key;
     EXPECT_TRUE(fs::exists(resources() / "Preference.xml"));
-    for (const char* table : {"Message.strings", "UserInterface.strings"})
+    for (const char* table : {"Message.strings", "UserInterface.strings", "ToolTips.strings"})
         EXPECT_TRUE(fs::exists(resources() / "en.lproj" / table)) << table;
 
     // Each plug-in entry names an installed bundle whose Info.plist declares its factory and type.
@@ -423,6 +423,13 @@ TEST_F(Road, TheDriversReadTheInstalledResources) {
         const auto found = messages->find(std::to_string(id));
         EXPECT_TRUE(found != messages->end() && !found->second.empty()) << "no text for message " << id;
     }
+    // The usage log reports the language of the user-interface table; the tool tips load.
+    const auto ui = bundle->stringsTable("UserInterface");
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->count("LANG_ID"), 1u);
+    const auto tips = bundle->stringsTable("ToolTips");
+    ASSERT_TRUE(tips);
+    EXPECT_FALSE(tips->empty());
 }
 
 TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
