@@ -26,6 +26,7 @@
 #include "host/testing/twain_harness.h"
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
+#include "platform/testing/pnm_file.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/sm_param.h"
 #include "twain_source/events/ds_events.h"
@@ -68,29 +69,7 @@ std::optional<Tiff> readTiff(const fs::path& path) {
 }
 
 // A page the simulator rendered: a binary PNM (P5 gray, P6 colour) of 8-bit samples.
-struct Reference {
-    std::uint32_t width = 0, height = 0;
-    std::uint16_t samples = 0;
-    std::vector<std::uint8_t> pixels;
-};
-
-std::optional<Reference> readReference(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    unsigned width = 0, height = 0, maximum = 0;
-    if (!(in >> magic >> width >> height >> maximum) || (magic != "P5" && magic != "P6") || maximum != 255) {
-        return std::nullopt;
-    }
-    in.get();  // the one white-space byte before the samples
-    Reference r;
-    r.width = width;
-    r.height = height;
-    r.samples = magic == "P6" ? 3 : 1;
-    r.pixels.resize(std::size_t{width} * height * r.samples);
-    if (!in.read(reinterpret_cast<char*>(r.pixels.data()), static_cast<std::streamsize>(r.pixels.size())))
-        return std::nullopt;
-    return r;
-}
+using Reference = ql_testing::PnmImage;
 
 // ---- The tone curves of the road ----
 //
@@ -168,9 +147,9 @@ std::optional<Window> deviceWindow(const std::string& trace) {
 ::testing::AssertionResult matchesReference(const Tiff& page, const Reference& ref, std::int64_t dx, std::int64_t dy,
                                             const ToneRoad& road, std::uint32_t threshold) {
     const bool bw = page.bits == 1;
-    if (page.samples != ref.samples || (!bw && page.bits != 8))
+    if (page.samples != ref.channels || (!bw && page.bits != 8))
         return ::testing::AssertionFailure() << page.samples << " samples of " << page.bits << " bits against "
-                                             << ref.samples << " samples in the reference";
+                                             << ref.channels << " samples in the reference";
     if (dx < 0 || dy < 0 || dx + page.width > ref.width || dy + page.length > ref.height)
         return ::testing::AssertionFailure() << "the page " << page.width << " x " << page.length << " at " << dx
                                              << ", " << dy << " lies outside the reference " << ref.width << " x "
@@ -181,7 +160,7 @@ std::optional<Window> deviceWindow(const std::string& trace) {
     std::uint32_t worstX = 0, worstY = 0;
     for (std::uint32_t y = 0; y < page.length; ++y) {
         const std::uint8_t* row = page.pixels.data() + y * page.rowBytes;
-        const std::uint8_t* refRow = ref.pixels.data() + ((y + dy) * ref.width + dx) * ref.samples;
+        const std::uint8_t* refRow = ref.data.data() + ((y + dy) * ref.width + dx) * ref.channels;
         for (std::uint32_t x = 0; x < page.width; ++x) {
             if (bw) {
                 const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
@@ -190,7 +169,7 @@ std::optional<Window> deviceWindow(const std::string& trace) {
                 continue;
             }
             for (std::uint32_t c = 0; c < page.samples; ++c) {
-                const int expected = table[refRow[x * ref.samples + c]] >> 8;
+                const int expected = table[refRow[x * ref.channels + c]] >> 8;
                 const int d = std::abs(row[x * page.samples + c] - expected);
                 sum += static_cast<std::uint64_t>(d);
                 if (d > worst) {
@@ -305,13 +284,14 @@ protected:
                    const std::optional<Frame>& frame) const {
         const auto page = readTiff(file);
         ASSERT_TRUE(page) << file;
-        const auto ref = readReference(reference);
-        ASSERT_TRUE(ref) << reference;
+        const Reference ref = ql_testing::readPnm(reference.string());
+        ASSERT_FALSE(ref.empty()) << reference;
+        ASSERT_EQ(ref.bytesPerSample, 1u) << reference;
         const auto window = deviceWindow(trace);
         ASSERT_TRUE(window) << "no scan parameters in the sim's log";
         const std::int64_t left = frame ? std::llround(frame->left * dpi) : 0;
         const std::int64_t top = frame ? std::llround(frame->top * dpi) : 0;
-        EXPECT_TRUE(matchesReference(*page, *ref, left - window->left, top - window->top,
+        EXPECT_TRUE(matchesReference(*page, ref, left - window->left, top - window->top,
                                      toneRoad(mode, monitorGamma()), threshold()));
     }
 

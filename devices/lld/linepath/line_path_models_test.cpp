@@ -27,6 +27,7 @@
 #include "devices/lld/opening/testing/temp_home.h"
 #include "devices/lld/setup/scan_checks.h"
 #include "platform/ns/clock.h"
+#include "platform/testing/pnm_file.h"
 
 namespace fs = std::filesystem;
 
@@ -40,31 +41,6 @@ constexpr std::uint32_t kTop = 11, kLines = 40;  // pixels at the scan resolutio
 // The image, 16-bit RGB; 8-bit scans see the high bytes.
 std::uint16_t pixel(std::uint32_t x, std::uint32_t y, std::uint32_t ch) {
     return static_cast<std::uint16_t>((x * 2654435761u ^ (y + 5) * 40503u ^ (ch + 1) * 9973u) >> 7);
-}
-
-struct Pnm {
-    std::uint32_t width = 0, height = 0, channels = 0, bytes = 0;
-    Bytes data;
-    // Sample (x, y, k); 16-bit samples are stored big-endian.
-    std::uint16_t at(std::uint32_t x, std::uint32_t y, std::uint32_t k) const {
-        const std::size_t i = ((std::size_t{y} * width + x) * channels + (channels == 1 ? 0 : k)) * bytes;
-        return bytes == 2 ? static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]) : data[i];
-    }
-};
-
-Pnm readPnm(const std::string& path) {
-    Pnm p;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    std::uint32_t maxValue = 0;
-    in >> magic >> p.width >> p.height >> maxValue;
-    in.get();
-    if (!in || (magic != "P5" && magic != "P6")) return {};
-    p.channels = magic == "P6" ? 3 : 1;
-    p.bytes = maxValue > 255 ? 2 : 1;
-    p.data.resize(std::size_t{p.width} * p.height * p.channels * p.bytes);
-    in.read(reinterpret_cast<char*>(p.data.data()), static_cast<std::streamsize>(p.data.size()));
-    return in ? p : Pnm{};
 }
 
 // One entry of the per-resolution category (9) of a model's source: resolution id, entry id, value.
@@ -226,9 +202,9 @@ protected:
     std::vector<Bytes> expectedPage(const Row& row) {
         const std::uint32_t channels = row.bits == 8 ? 1 : 3;
         const bool wide = row.bits == 48;
-        Pnm shown;
+        ql_testing::PnmImage shown;
         if (row.gamma != 1.0) {
-            shown = readPnm(reference_);
+            shown = ql_testing::readPnm(reference_);
             EXPECT_FALSE(shown.data.empty()) << "the simulator wrote no reference";
         }
         const std::uint32_t rawLeft = handle->rawWindow[0];

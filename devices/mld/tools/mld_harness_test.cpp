@@ -14,37 +14,22 @@
 #include "devices/mld/mld_interface.h"
 #include "devices/mld/tools/harness.h"
 #include "platform/cf/plist.h"
+#include "platform/testing/pnm_file.h"
 #include "scan_module/session/sm_param.h"
 
 namespace {
 
-// A binary PNM as the harness and the simulator write it.
-struct Pnm {
-    std::uint32_t width = 0, height = 0, bytesPerPixel = 0;
-    std::vector<std::uint8_t> data;
-};
-Pnm readPnm(const std::string& path) {
-    Pnm p;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    std::uint32_t maxValue = 0;
-    in >> magic >> p.width >> p.height >> maxValue;
-    in.get();
-    if (!in || (magic != "P5" && magic != "P6")) return {};
-    p.bytesPerPixel = (magic == "P6" ? 3 : 1) * (maxValue > 255 ? 2 : 1);
-    p.data.resize(std::size_t{p.width} * p.height * p.bytesPerPixel);
-    in.read(reinterpret_cast<char*>(p.data.data()), static_cast<std::streamsize>(p.data.size()));
-    return in ? p : Pnm{};
-}
+using ql_testing::PnmImage;
+using ql_testing::readPnm;
 
 // Lines of `page` that differ from the top-left corner of the simulator's reference.
-std::vector<std::uint32_t> differingLines(const Pnm& page, const Pnm& reference) {
+std::vector<std::uint32_t> differingLines(const PnmImage& page, const PnmImage& reference) {
     std::vector<std::uint32_t> lines;
     for (std::uint32_t y = 0; y < page.height; ++y) {
-        const std::size_t n = std::size_t{page.width} * page.bytesPerPixel;
-        if (y >= reference.height || page.width > reference.width || page.bytesPerPixel != reference.bytesPerPixel ||
+        const std::size_t n = std::size_t{page.width} * page.bytesPerPixel();
+        if (y >= reference.height || page.width > reference.width || page.bytesPerPixel() != reference.bytesPerPixel() ||
             std::memcmp(page.data.data() + y * n,
-                        reference.data.data() + std::size_t{y} * reference.width * reference.bytesPerPixel, n) != 0)
+                        reference.data.data() + std::size_t{y} * reference.width * reference.bytesPerPixel(), n) != 0)
             lines.push_back(y);
     }
     return lines;
@@ -104,7 +89,7 @@ TEST(MLDHarness, EveryVersionScansWhatTheSimulatorShows) {
                 EXPECT_EQ(r.tableVersion, v.tableVersion);
                 ASSERT_EQ(r.pages.size(), 1u);
                 EXPECT_EQ(r.pages[0].lines, 16u);
-                const Pnm page = readPnm(o.output), shows = readPnm(reference);
+                const PnmImage page = readPnm(o.output), shows = readPnm(reference);
                 ASSERT_EQ(page.width, 120u);
                 ASSERT_EQ(page.height, 16u);
                 ASSERT_FALSE(shows.data.empty()) << "the simulator wrote no reference";
@@ -127,16 +112,16 @@ TEST(MLDHarness, EveryVersionScansWhatTheSimulatorShows) {
 
 // Where `page` lies in the top lines of the reference: its left edge, or -1. The driver starts
 // the window at a step at or left of the area, so the page may begin a few pixels in.
-int placeInReference(const Pnm& page, const Pnm& reference) {
-    if (page.bytesPerPixel != reference.bytesPerPixel || page.width > reference.width || page.height > reference.height)
+int placeInReference(const PnmImage& page, const PnmImage& reference) {
+    if (page.bytesPerPixel() != reference.bytesPerPixel() || page.width > reference.width || page.height > reference.height)
         return -1;
-    const std::size_t n = std::size_t{page.width} * page.bytesPerPixel;
+    const std::size_t n = std::size_t{page.width} * page.bytesPerPixel();
     for (std::uint32_t x = 0; x + page.width <= reference.width; ++x) {
         bool all = true;
         for (std::uint32_t y = 0; y < page.height && all; ++y)
             all = std::memcmp(page.data.data() + y * n,
                               reference.data.data() +
-                                  (std::size_t{y} * reference.width + x) * reference.bytesPerPixel,
+                                  (std::size_t{y} * reference.width + x) * reference.bytesPerPixel(),
                               n) == 0;
         if (all) return static_cast<int>(x);
     }
@@ -170,8 +155,8 @@ TEST(MLDHarness, AFeederJobDeliversTheSheetsInOrder) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("page " + std::to_string(i + 1));
             const std::string suffix = i ? "-" + std::to_string(i + 1) : "";
-            const Pnm page = readPnm(r.pages[i].path);
-            const Pnm sheet = readPnm((dir / ("sheet" + suffix + ".pnm")).string());
+            const PnmImage page = readPnm(r.pages[i].path);
+            const PnmImage sheet = readPnm((dir / ("sheet" + suffix + ".pnm")).string());
             ASSERT_EQ(page.height, 430u);
             EXPECT_GE(placeInReference(page, sheet), 0) << "not the sheet pulled in for it";
             EXPECT_NE(page.data, previous) << "the same sheet again";
@@ -236,13 +221,13 @@ TEST(MLDHarness, AutomaticLengthSetsLaterPagesUpWithTheFirstPagesHeight) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("page " + std::to_string(i + 1));
             const std::string suffix = i ? "-" + std::to_string(i + 1) : "";
-            const Pnm sheet = readPnm((dir / ("sheet" + suffix + ".pnm")).string());
+            const PnmImage sheet = readPnm((dir / ("sheet" + suffix + ".pnm")).string());
             ASSERT_EQ(sheet.height, 450u);
             ASSERT_EQ(r.pages[i].measuredLines, sheet.height - delay);
-            Pnm page = readPnm(r.pages[i].path);
+            PnmImage page = readPnm(r.pages[i].path);
             ASSERT_GE(page.height, r.pages[i].measuredLines);
             page.height = r.pages[i].measuredLines;
-            page.data.resize(std::size_t{page.width} * page.height * page.bytesPerPixel);
+            page.data.resize(std::size_t{page.width} * page.height * page.bytesPerPixel());
             EXPECT_GE(placeInReference(page, sheet), 0) << "not the sheet pulled in for it";
         }
         const std::uint32_t later = mode == 2 ? r.pages[0].measuredLines + delay : setUp[0];
