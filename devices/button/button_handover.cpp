@@ -14,13 +14,7 @@
 
 namespace button {
 
-std::string handOverFolder() {
-    const char* folder = std::getenv("QL_RMPS_FOLDER");
-    if (!folder || folder[0] != '/') return "/tmp/";
-    std::string f = folder;
-    if (f.back() != '/') f += '/';
-    return f;
-}
+std::string handOverFolder() { return defaultHandOverFolder(); }
 
 std::int32_t ButtonSaveRMPS(const char* deviceName, std::int32_t location, const std::uint8_t* eventRecord,
                             std::size_t length) {

@@ -1,5 +1,5 @@
 // The main road: twain-scan, installed into a prefix of its own, scans the simulated sim-ccd2
-// through the installed bundles, each run in its own home and temporary folder. Each page is
+// through the installed bundles, each run in its own home, temporary and hand-over folder. Each page is
 // compared with the page the simulator rendered, passed through the tone curves of the road.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -230,6 +230,7 @@ protected:
         fs::remove_all(work_);
         fs::create_directories(work_ / "home");
         fs::create_directories(work_ / "tmp");
+        fs::create_directories(work_ / "handover");
     }
 
     static fs::path resources() { return prefix_ / "bundles/twain_source.plugin/Contents/Resources"; }
@@ -238,7 +239,8 @@ protected:
     ScanRun scan(const std::string& args, const std::string& sim = "") const {
         const std::string simSetting = sim.empty() ? "env -u QL_SIM" : "env QL_SIM='" + sim + "'";
         const std::string command = "cd '" + work_.string() + "' && " + simSetting + " HOME='" + (work_ / "home").string() +
-                                    "' TMPDIR='" + (work_ / "tmp").string() + "' QL_SIM_LIBRARY='" +
+                                    "' TMPDIR='" + (work_ / "tmp").string() + "' QL_RMPS_FOLDER='" +
+                                    (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
                                     (prefix_ / "lib/libql_sim.so").string() + "' '" +
                                     (prefix_ / "bin/twain-scan").string() + "' " + args + " 2>&1";
         ScanRun run;
@@ -532,6 +534,7 @@ TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
     // The scan module makes its temporary folder under TMPDIR.
     const fs::path temporary = work_ / "tmp";
     ::setenv("TMPDIR", temporary.c_str(), 1);
+    ::setenv("QL_RMPS_FOLDER", (work_ / "handover").c_str(), 1);
 
     const std::vector<std::string> before = filesIn(work_);
     {

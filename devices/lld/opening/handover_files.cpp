@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/cf/plist.h"
 
@@ -26,6 +27,14 @@ int number(std::string_view s) {
 }
 
 }  // namespace
+
+std::string defaultHandOverFolder() {
+    const char* folder = std::getenv("QL_RMPS_FOLDER");
+    if (!folder || folder[0] != '/') return "/tmp/";
+    std::string f = folder;
+    if (f.back() != '/') f += '/';
+    return f;
+}
 
 std::int32_t writeUSBHandOver(const std::string& folder, std::time_t now, const char* deviceName, long port,
                               const std::uint8_t* eventData, std::size_t eventLength) {

@@ -29,6 +29,10 @@ inline constexpr std::size_t kRMPSNameLength = 25;
 inline constexpr std::size_t kRMPSMaxFileSize = 64 * 1024;
 inline constexpr std::time_t kRMPSMaxAge = 60;
 
+// The hand-over folder with its trailing "/": $QL_RMPS_FOLDER when it is an absolute path (tests
+// and installations that keep their own), else "/tmp/".
+std::string defaultHandOverFolder();
+
 // Writes the USB hand-over file of a button event into `folder` (ending in "/") under the local
 // time `now`: 0, or -1 with nothing left behind.
 std::int32_t writeUSBHandOver(const std::string& folder, std::time_t now, const char* deviceName, long port,

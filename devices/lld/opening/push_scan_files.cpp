@@ -23,8 +23,9 @@ std::mutex& settingsLock() {
     static std::mutex m;
     return m;
 }
+// Empty: the default folder.
 std::string& folderSetting() {
-    static std::string folder = "/tmp/";
+    static std::string folder;
     return folder;
 }
 std::function<std::time_t()>& clockSetting() {
@@ -102,13 +103,12 @@ Take takeFile(const cf::Dictionary& d, const cf::Array& names, RMPSInfo* info, s
 
 std::string rmpsFolder() {
     std::lock_guard<std::mutex> hold(settingsLock());
-    return folderSetting();
+    return folderSetting().empty() ? defaultHandOverFolder() : folderSetting();
 }
 
 void setRMPSFolder(std::string folder) {
     std::lock_guard<std::mutex> hold(settingsLock());
-    if (folder.empty()) folder = "/tmp/";
-    if (folder.back() != '/') folder += '/';
+    if (!folder.empty() && folder.back() != '/') folder += '/';
     folderSetting() = std::move(folder);
 }
 

@@ -27,8 +27,9 @@ struct RMPSInfo {
     char bonjourName[256];
 };
 
-// The hand-over folder with its trailing "/" ("/tmp/" unless set) and the wall clock the reader
-// compares the stamps with (the system's unless set); empty arguments bring back the defaults.
+// The hand-over folder with its trailing "/" (defaultHandOverFolder() unless set) and the wall
+// clock the reader compares the stamps with (the system's unless set); empty arguments bring back
+// the defaults.
 std::string rmpsFolder();
 void setRMPSFolder(std::string folder);
 void setRMPSClock(std::function<std::time_t()> now);

@@ -253,3 +253,29 @@ TEST_F(HandOver, WriterMakesOneFilePerSecond) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HandOverFolder, TheEnvironmentNamesTheDefaultFolder) {
+    // An absolute QL_RMPS_FOLDER is the default; anything else leaves /tmp/. A folder set in the
+    // process wins over both.
+    struct Case {
+        const char* environment;  // null: unset
+        const char* folder;
+    } cases[] = {{nullptr, "/tmp/"}, {"relative/folder", "/tmp/"}, {"/var/handover", "/var/handover/"},
+                 {"/var/handover/", "/var/handover/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment ? c.environment : "unset");
+        if (c.environment)
+            ::setenv("QL_RMPS_FOLDER", c.environment, 1);
+        else
+            ::unsetenv("QL_RMPS_FOLDER");
+        EXPECT_EQ(rmpsFolder(), c.folder);
+        setRMPSFolder("/srv/own");
+        EXPECT_EQ(rmpsFolder(), "/srv/own/");
+        setRMPSFolder({});
+    }
+    ::unsetenv("QL_RMPS_FOLDER");
+}
+
+}  // namespace
