@@ -150,6 +150,8 @@ TEST_F(ButtonTestHost, ATimeRequestIsAnsweredByModeShiftThenTheClock) {
     ASSERT_EQ(start(), 0);
     ASSERT_TRUE(readingAfter(0));
     script("timereq");
+    // The thread's own reads of the replies also wait in the sim: wait for the clock to be sent.
+    ASSERT_TRUE(eventually([] { return simLog(ql_sim_current()).find("> EB 80") != std::string::npos; }));
     ASSERT_TRUE(readingAfter(1));
     const std::string log = simLog(ql_sim_current());
     const std::size_t shift = log.find("> xml ModeShift");
