@@ -7,6 +7,7 @@
 // simulator's reference page. Then a cut and a silent device in the middle of a page.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -248,7 +249,9 @@ protected:
 
     // ReadScan until a line comes (148: not yet); 1, or 0 with the last status in `failure`.
     std::uint8_t readLine(Bytes& line, std::uint16_t* failure = nullptr) {
-        for (int tries = 0; tries < 200000; ++tries) {
+        // Real time, generous: a loaded machine or a sanitizer build is slow.
+        for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < limit;) {
             std::uint8_t status = 0;
             if (ReadScan(handle, &status, line.data(), static_cast<std::uint32_t>(line.size()))) return 1;
             const std::uint16_t code = lastStatusCode(handle);

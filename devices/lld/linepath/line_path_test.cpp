@@ -21,6 +21,20 @@
 
 namespace {
 
+// Real time for the read thread to get somewhere: generous, as a loaded machine or a sanitizer
+// build is slow, and a wait that succeeds ends at once.
+constexpr std::chrono::seconds kPatience{30};
+
+template <class Predicate>
+bool eventually(Predicate done) {
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kImageWidth = 700, kImageHeight = 400;
@@ -130,7 +144,7 @@ protected:
 
     // ReadScan until a line comes (148 means not yet): 1, or 0 with the status byte.
     std::uint8_t readLine(Bytes& line, std::uint8_t* statusByte = nullptr) {
-        for (int tries = 0; tries < 100000; ++tries) {
+        for (const auto limit = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < limit;) {
             std::uint8_t s = 0;
             if (ReadScan(c.get(), &s, line.data(), static_cast<std::uint32_t>(line.size()))) return 1;
             const std::uint16_t code = lastStatusCode(c.get());
@@ -258,7 +272,7 @@ TEST_F(LinePath, FirstReadBeforeDataThenWhiteLinesAfterTheEnd) {
     for (std::uint32_t y = 0; y < lines(); ++y) ASSERT_EQ(readLine(line), 1) << y;
     LineReadThread* t = lineReadThread(c.get());
     ASSERT_TRUE(t);
-    for (int i = 0; i < 100000 && t->mState.load() != kReadThreadEnded; ++i) std::this_thread::yield();
+    eventually([&] { return t->mState.load() == kReadThreadEnded; });
     EXPECT_EQ(t->mState.load(), kReadThreadEnded) << "a 0x28 chunk ends the thread in state 3";
     ASSERT_EQ(ReadScan(c.get(), &status, line.data(), lineBytes()), 1);
     EXPECT_EQ(line, Bytes(lineBytes(), 0xFF));
@@ -354,7 +368,7 @@ TEST_F(LinePath, ACutOrSilentDeviceFailsTheReadAndStopStillReturns) {
 
 TEST_F(LinePath, AFullRingHoldsTheDeviceWithoutHoldingTheIOMutex) {
     Scan s;
-    s.height = 320;
+    s.height = 1280;  // 160 lines: the ring fills again after the first 40
     // Window 9 lines of 960 bytes; ring of two windows and two reads.
     RingBuffer::setSizeLimitForTesting(2 * 9 * 960 + 2 * 960);
     setUp(ccd(2), s, "", 960);
@@ -367,9 +381,7 @@ TEST_F(LinePath, AFullRingHoldsTheDeviceWithoutHoldingTheIOMutex) {
     ASSERT_EQ(line, expected(0));
     // The thread fills the ring and then waits for room with the chunk in hand.
     RingBuffer& ring = t->ring();
-    for (int i = 0; i < 1000000 && (ring.available() + 960 <= ring.wrapPoint() || !c->modeFlags->replyInHand.load());
-         ++i)
-        std::this_thread::yield();
+    eventually([&] { return ring.available() + 960 > ring.wrapPoint() && c->modeFlags->replyInHand.load(); });
     ASSERT_GT(ring.available() + 960, ring.wrapPoint());
     const std::uint32_t held = t->mTotalBytes.load();
     OPUPARAMETER unit{};
@@ -381,7 +393,7 @@ TEST_F(LinePath, AFullRingHoldsTheDeviceWithoutHoldingTheIOMutex) {
         ASSERT_EQ(line, expected(y)) << y;
     }
     // Stopping while the thread waits for room joins it with the I/O mutex free.
-    for (int i = 0; i < 1000000 && ring.available() + 960 <= ring.wrapPoint(); ++i) std::this_thread::yield();
+    ASSERT_TRUE(eventually([&] { return c->modeFlags->replyInHand.load() != 0; }));
     EXPECT_EQ(StopScanEx(c.get(), &control), 1);
     EXPECT_FALSE(c->readThread);
     EXPECT_TRUE(bothMutexesFree());
