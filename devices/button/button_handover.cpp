@@ -14,13 +14,11 @@
 
 namespace button {
 
-std::string handOverFolder() { return defaultHandOverFolder(); }
-
 std::int32_t ButtonSaveRMPS(const char* deviceName, std::int32_t location, const std::uint8_t* eventRecord,
                             std::size_t length) {
     try {
         // Unsigned: a location on a bus above 127 has the top bit set, and the driver takes no sign.
-        return writeUSBHandOver(handOverFolder(), wallNow(), deviceName,
+        return writeUSBHandOver(defaultHandOverFolder(), wallNow(), deviceName,
                                 static_cast<long>(static_cast<std::uint32_t>(location)), eventRecord, length);
     } catch (...) {
         return -1;
@@ -31,7 +29,7 @@ std::int32_t ButtonFindRMPS(const cf::Array& names, ButtonRMPSRecord* record) {
     if (!record) return -1;
     try {
         std::memset(record, 0, sizeof *record);
-        const std::string folder = handOverFolder();
+        const std::string folder = defaultHandOverFolder();
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) return -1;
         std::vector<std::string> entries;

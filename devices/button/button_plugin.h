@@ -97,9 +97,8 @@ struct ButtonRMPSRecord {
 // The earlier reader the plug-in carries unused: 0 with the record, or -1.
 std::int32_t ButtonFindRMPS(const cf::Array& names, ButtonRMPSRecord* record);
 
-// The hand-over folder ("/tmp/", or $QL_RMPS_FOLDER for tests) and the wall clock of the file
-// names and the clock command (the system's unless set; empty brings it back).
-std::string handOverFolder();
+// The wall clock of the hand-over file names and the clock command (the system's unless set;
+// empty brings it back). The folder is the driver's default hand-over folder.
 void setWallClock(std::function<std::time_t()> now);
 std::time_t wallNow();
 

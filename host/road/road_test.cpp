@@ -502,21 +502,6 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
     }
 }
 
-// A one-value capability set through the harness.
-bool setOneValue(twain_testing::TwainHarness& harness, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
-    TW_CAPABILITY c{};
-    c.Cap = cap;
-    c.ConType = TWON_ONEVALUE;
-    c.hContainer = NewHandleClear(sizeof(TW_ONEVALUE));
-    if (!c.hContainer) return false;
-    auto* one = reinterpret_cast<TW_ONEVALUE*>(*c.hContainer);
-    one->ItemType = type;
-    one->Item = item;
-    const TW_UINT16 rc = harness.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
-    DisposeHandle(c.hContainer);
-    return rc == TWRC_SUCCESS;
-}
-
 // A host that gives up in the middle of a page: the harness drives the built bundles in this
 // process and ends the transfer after two strips, as a host's cancel button does.
 TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
@@ -543,12 +528,12 @@ TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
         ASSERT_TRUE(harness.load(twain_testing::defaultBundlePath(), &error)) << error;
         ASSERT_EQ(harness.openSource(), TWRC_SUCCESS);
         // A colour letter page at 300 dpi, as twain-scan asks for it.
-        ASSERT_TRUE(setOneValue(harness, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB));
+        ASSERT_EQ(harness.setOneValue(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
         TW_FIX32 dpi{300, 0};
         TW_UINT32 item = 0;
         std::memcpy(&item, &dpi, sizeof dpi);
-        ASSERT_TRUE(setOneValue(harness, ICAP_XRESOLUTION, TWTY_FIX32, item));
-        ASSERT_TRUE(setOneValue(harness, ICAP_YRESOLUTION, TWTY_FIX32, item));
+        ASSERT_EQ(harness.setOneValue(ICAP_XRESOLUTION, TWTY_FIX32, item), TWRC_SUCCESS);
+        ASSERT_EQ(harness.setOneValue(ICAP_YRESOLUTION, TWTY_FIX32, item), TWRC_SUCCESS);
         TW_IMAGELAYOUT layout{};
         layout.Frame.Right.Whole = 8;
         layout.Frame.Right.Frac = 0x8000;

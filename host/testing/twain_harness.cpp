@@ -1,6 +1,7 @@
 #include "host/testing/twain_harness.h"
 
 #include "host/dsm/dsm.h"
+#include "platform/twain/handles.h"
 #include "platform/ns/run_loop.h"
 
 namespace twain_testing {
@@ -52,6 +53,20 @@ TW_UINT16 TwainHarness::conditionCode() {
     TW_STATUS status{};
     ds(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
     return status.ConditionCode;
+}
+
+TW_UINT16 TwainHarness::setOneValue(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
+    TW_CAPABILITY c{};
+    c.Cap = cap;
+    c.ConType = TWON_ONEVALUE;
+    c.hContainer = NewHandleClear(sizeof(TW_ONEVALUE));
+    if (!c.hContainer) return TWRC_FAILURE;
+    auto* one = reinterpret_cast<TW_ONEVALUE*>(*c.hContainer);
+    one->ItemType = type;
+    one->Item = item;
+    const TW_UINT16 rc = ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
+    DisposeHandle(c.hContainer);
+    return rc;
 }
 
 TW_UINT16 TwainHarness::openSource() {

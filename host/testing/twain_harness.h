@@ -44,6 +44,8 @@ public:
     TW_UINT16 dsm(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data);
     // The source's condition code (status get, which also clears it).
     TW_UINT16 conditionCode();
+    // MSG_SET of a one-value capability; the source's return code (TWRC_FAILURE without memory).
+    TW_UINT16 setOneValue(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item);
 
     TW_UINT16 openSource();
     TW_UINT16 closeSource();

@@ -13,12 +13,9 @@ std::shared_ptr<UISurfaceProvider> gProvider;
 // no windows) exports the message functions under their C names; the source finds them in the
 // process as it finds the source manager. The bundle's own functions are never exported.
 using HostMessageFunction = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-HostMessageFunction hostMessageFunction(const char* name) {
-    return reinterpret_cast<HostMessageFunction>(dlsym(RTLD_DEFAULT, name));
-}
 
 std::int32_t showByHost(const char* name, std::int32_t id, std::int32_t n1, std::int32_t n2, std::int32_t n3) {
-    const HostMessageFunction show = hostMessageFunction(name);
+    const auto show = reinterpret_cast<HostMessageFunction>(dlsym(RTLD_DEFAULT, name));
     return show ? show(id, n1, n2, n3) : 0;
 }
 

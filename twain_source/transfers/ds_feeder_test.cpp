@@ -14,20 +14,6 @@ namespace {
 
 constexpr std::uint32_t kSheetLines = 60;
 
-// A one-value capability set through the harness.
-TW_UINT16 setOne(twain_testing::TwainHarness& h, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
-    TW_CAPABILITY c{};
-    c.Cap = cap;
-    c.ConType = TWON_ONEVALUE;
-    c.hContainer = NewHandleClear(sizeof(TW_ONEVALUE));
-    auto* one = reinterpret_cast<TW_ONEVALUE*>(*c.hContainer);
-    one->ItemType = type;
-    one->Item = item;
-    const TW_UINT16 rc = h.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
-    DisposeHandle(c.hContainer);
-    return rc;
-}
-
 TEST(FeederTransfer, TwoSheetsGiveTwoPagesAndThenNoMore) {
     {
         fake_mld::Control& fake = fake_mld::control();
@@ -46,8 +32,8 @@ TEST(FeederTransfer, TwoSheetsGiveTwoPagesAndThenNoMore) {
     std::string why;
     ASSERT_TRUE(h.load(ds_fixture::bundlePath(), &why)) << why;
     ASSERT_EQ(h.openSource(), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(h, CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << h.conditionCode();
-    ASSERT_EQ(setOne(h, CAP_XFERCOUNT, TWTY_INT16, 0xFFFF), TWRC_SUCCESS);
+    ASSERT_EQ(h.setOneValue(CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << h.conditionCode();
+    ASSERT_EQ(h.setOneValue(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF), TWRC_SUCCESS);
     TW_IMAGELAYOUT layout{};
     layout.Frame.Right = TW_FIX32{1, 0};
     layout.Frame.Bottom = TW_FIX32{0, 32768};

@@ -20,19 +20,6 @@ namespace {
 
 using twain_testing::TwainHarness;
 
-TW_UINT16 setOne(TwainHarness& h, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
-    TW_CAPABILITY c{};
-    c.Cap = cap;
-    c.ConType = TWON_ONEVALUE;
-    c.hContainer = NewHandleClear(sizeof(TW_ONEVALUE));
-    auto* one = reinterpret_cast<TW_ONEVALUE*>(*c.hContainer);
-    one->ItemType = type;
-    one->Item = item;
-    const TW_UINT16 rc = h.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
-    DisposeHandle(c.hContainer);
-    return rc;
-}
-
 TEST(FileTransferHarness, TheFileTransferHostGetsTheDevicesCompressedBlocks) {
     // The source makes its preference folders (and the fixture's, which holds the scan module's
     // temporary folder) inside the user's Library/Preferences: a home of the test's own has one.
@@ -58,10 +45,10 @@ TEST(FileTransferHarness, TheFileTransferHostGetsTheDevicesCompressedBlocks) {
     ASSERT_TRUE(harness.load(ds_fixture::bundlePath(), &error)) << error;
     ASSERT_EQ(harness.openSource(), TWRC_SUCCESS);
 
-    ASSERT_EQ(setOne(harness, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(harness, ICAP_XRESOLUTION, TWTY_FIX32, 75u), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(harness, ICAP_YRESOLUTION, TWTY_FIX32, 75u), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(harness, CAP_XFERCOUNT, TWTY_INT16, 1), TWRC_SUCCESS);
+    ASSERT_EQ(harness.setOneValue(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+    ASSERT_EQ(harness.setOneValue(ICAP_XRESOLUTION, TWTY_FIX32, 75u), TWRC_SUCCESS);
+    ASSERT_EQ(harness.setOneValue(ICAP_YRESOLUTION, TWTY_FIX32, 75u), TWRC_SUCCESS);
+    ASSERT_EQ(harness.setOneValue(CAP_XFERCOUNT, TWTY_INT16, 1), TWRC_SUCCESS);
     TW_IMAGELAYOUT layout{};
     layout.Frame.Right = TW_FIX32{1, 0};
     layout.Frame.Bottom = TW_FIX32{1, 0};
