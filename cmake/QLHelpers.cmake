@@ -3,6 +3,23 @@
 set(QL_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundles CACHE INTERNAL "where bundles are laid out")
 set(QL_TESTDATA_DIR ${CMAKE_SOURCE_DIR} CACHE INTERNAL "source root, for tests that read testdata/")
 
+# ql_add_subdirectories(<dir>... [BINARY_SUFFIX <suffix>])
+# The one way a folder joins the build: each folder lists its subfolders in the order they build,
+# and a listed subfolder joins once it has a CMakeLists.txt. BINARY_SUFFIX names the build folders
+# <dir><suffix>, for folders whose build folder would clash with a program of the same name.
+function(ql_add_subdirectories)
+  cmake_parse_arguments(D "" "BINARY_SUFFIX" "" ${ARGN})
+  foreach(dir IN LISTS D_UNPARSED_ARGUMENTS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      if(D_BINARY_SUFFIX)
+        add_subdirectory(${dir} ${CMAKE_CURRENT_BINARY_DIR}/${dir}${D_BINARY_SUFFIX})
+      else()
+        add_subdirectory(${dir})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # ql_add_bundle(<target> NAME <BundleName> INFO_PLIST <template> [EXECUTABLE <name>]
 #               [RESOURCES <file>...] [RESOURCE_DIRS <dir>...] [OUTPUT_DIR <dir>])
 # Lays a MODULE target out as <BundleName>.plugin/Contents/{Info.plist,Linux/<exe>.so,Resources/}.
@@ -69,6 +86,108 @@ function(ql_add_bundle target)
       USE_SOURCE_PERMISSIONS PATTERN "Linux" EXCLUDE)
     install(TARGETS ${target} LIBRARY DESTINATION ${QL_INSTALL_BUNDLE_DIR}/${B_NAME}.plugin/Contents/Linux OPTIONAL)
   endif()
+endfunction()
+
+# ql_add_plugin(NAME <target> [BUNDLE <BundleName>] [EXECUTABLE <name>] [INFO_PLIST <template>]
+#               [SOURCES <file>...] [OBJECTS <object-library>] [LIBS <lib>...] [EXPORT_MAP <file>]
+#               [RESOURCES <file>...] [RESOURCE_DIRS <dir>...] [OUTPUT_DIR <dir>]
+#               [TESTS <file>...] [TEST_LIBS <lib>...] [TEST_DEPENDS <target>...] [LABELS <label>...])
+# One plug-in: a MODULE target <target> laid out as a bundle (ql_add_bundle: Info.plist,
+# Contents/Linux/<exe>.so, Resources/, installed when it lies in the build's bundle folder).
+#   SOURCES      compiled once, with hidden visibility, into the object library OBJECTS (default
+#                <target>_objects); the bundle and the tests link it, so tests call the plug-in's
+#                code in-process. LIBS are the object library's public links. Without SOURCES the
+#                bundle links LIBS itself (e.g. a whole static library).
+#   BUNDLE       the bundle's name (default <target>); EXECUTABLE the file in Contents/Linux
+#                without .so (default the bundle's name); INFO_PLIST default Info.plist.in.
+#   EXPORT_MAP   a linker version script naming what the bundle exports. Without one, the names
+#                of the static libraries linked in stay inside the bundle (--exclude-libs).
+#   RESOURCES, RESOURCE_DIRS, OUTPUT_DIR as for ql_add_bundle; test fixtures give OUTPUT_DIR to lie
+#                beside their tests instead of among the delivered bundles.
+#   TESTS        one GoogleTest program per file, named after it (or "file=>name"), linking the
+#                object library and TEST_LIBS, built after the bundle and TEST_DEPENDS, labelled
+#                LABELS; registered as ql_add_test does.
+function(ql_add_plugin)
+  cmake_parse_arguments(P "" "NAME;BUNDLE;EXECUTABLE;INFO_PLIST;OBJECTS;EXPORT_MAP;OUTPUT_DIR"
+    "SOURCES;LIBS;RESOURCES;RESOURCE_DIRS;TESTS;TEST_LIBS;TEST_DEPENDS;LABELS" ${ARGN})
+  if(NOT P_NAME)
+    message(FATAL_ERROR "ql_add_plugin: NAME is required")
+  endif()
+  if(P_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "ql_add_plugin(${P_NAME}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
+  endif()
+  set(target ${P_NAME})
+  if(NOT P_BUNDLE)
+    set(P_BUNDLE ${target})
+  endif()
+  if(NOT P_EXECUTABLE)
+    set(P_EXECUTABLE ${P_BUNDLE})
+  endif()
+  if(NOT P_INFO_PLIST)
+    set(P_INFO_PLIST Info.plist.in)
+  endif()
+  if(NOT P_OBJECTS)
+    set(P_OBJECTS ${target}_objects)
+  endif()
+
+  if(P_SOURCES)
+    add_library(${P_OBJECTS} OBJECT ${P_SOURCES})
+    target_include_directories(${P_OBJECTS} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${P_OBJECTS} PUBLIC ${P_LIBS})
+    set_target_properties(${P_OBJECTS} PROPERTIES
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    add_library(${target} MODULE)
+    target_link_libraries(${target} PRIVATE ${P_OBJECTS})
+  else()
+    add_library(${target} MODULE)
+    target_link_libraries(${target} PRIVATE ${P_LIBS})
+  endif()
+  if(P_EXPORT_MAP)
+    if(NOT IS_ABSOLUTE ${P_EXPORT_MAP})
+      set(P_EXPORT_MAP ${CMAKE_CURRENT_SOURCE_DIR}/${P_EXPORT_MAP})
+    endif()
+    # The map is a source, so the target has one in its own folder and is linked as C++.
+    target_sources(${target} PRIVATE ${P_EXPORT_MAP})
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${P_EXPORT_MAP})
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${P_EXPORT_MAP}")
+  else()
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  endif()
+
+  set(layout NAME ${P_BUNDLE} EXECUTABLE ${P_EXECUTABLE} INFO_PLIST ${P_INFO_PLIST})
+  if(P_OUTPUT_DIR)
+    list(APPEND layout OUTPUT_DIR ${P_OUTPUT_DIR})
+  endif()
+  if(P_RESOURCES)
+    list(APPEND layout RESOURCES ${P_RESOURCES})
+  endif()
+  if(P_RESOURCE_DIRS)
+    list(APPEND layout RESOURCE_DIRS ${P_RESOURCE_DIRS})
+  endif()
+  ql_add_bundle(${target} ${layout})
+
+  foreach(test IN LISTS P_TESTS)
+    if(test MATCHES "^(.*)=>(.*)$")
+      set(src ${CMAKE_MATCH_1})
+      set(name ${CMAKE_MATCH_2})
+    else()
+      set(src ${test})
+      get_filename_component(name ${test} NAME_WE)
+    endif()
+    set(libs ${P_TEST_LIBS})
+    if(P_SOURCES)
+      list(PREPEND libs ${P_OBJECTS})
+    endif()
+    set(args SOURCES ${src} DEPENDS ${target} ${P_TEST_DEPENDS})
+    if(libs)
+      list(APPEND args LIBS ${libs})
+    endif()
+    if(P_LABELS)
+      list(APPEND args LABELS ${P_LABELS})
+    endif()
+    ql_add_test(${name} ${args})
+  endforeach()
 endfunction()
 
 # Installation: the bundle folder is copied unchanged to <prefix>/bundles (bundles name each other
@@ -149,3 +268,38 @@ function(ql_add_bench name)
   add_executable(${name} ${BM_SOURCES})
   target_link_libraries(${name} PRIVATE ${BM_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# ql_add_fuzz(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>)
+# A libFuzzer program (<name>.cpp beside the code it reads) with its seed corpus folder, built only
+# with clang and QL_BUILD_FUZZ=ON and never part of the suite. The target ql_fuzz builds them all;
+# <build>/fuzz_targets.txt lists "<program> <corpus>" for scripts/fuzz.
+if(QL_FUZZ)
+  add_custom_target(ql_fuzz)
+endif()
+function(ql_add_fuzz name)
+  if(NOT QL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_CORPUS)
+    message(FATAL_ERROR "ql_add_fuzz(${name}): CORPUS is required")
+  endif()
+  if(NOT IS_ABSOLUTE ${F_CORPUS})
+    set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_dependencies(ql_fuzz ${name})
+  set_property(GLOBAL APPEND PROPERTY QL_FUZZ_TARGETS "$<TARGET_FILE:${name}> ${F_CORPUS}")
+endfunction()
+
+function(_ql_write_fuzz_targets)
+  get_property(lines GLOBAL PROPERTY QL_FUZZ_TARGETS)
+  list(JOIN lines "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.txt CONTENT "${content}\n")
+endfunction()
+if(QL_FUZZ)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _ql_write_fuzz_targets)
+endif()

@@ -1,5 +1,0 @@
-ql_add_bench(description_bench SOURCES description_bench.cpp LIBS lld_driver)
-if(TARGET description_bench)
-  target_compile_definitions(description_bench PRIVATE QL_MODEL_TABLES="${CMAKE_BINARY_DIR}/resources/models")
-  add_dependencies(description_bench model_table_sim-ccd2 model_table_sim-cis model_table_sim-ccd4)
-endif()

@@ -1,1 +1,0 @@
-ql_add_bench(lld_filters_bench SOURCES lld_filters_bench.cpp LIBS lld_driver lld_ktf_writer)

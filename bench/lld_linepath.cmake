@@ -1,5 +1,0 @@
-ql_add_bench(lld_linepath_bench SOURCES lld_linepath_bench.cpp LIBS lld_driver ql_sim ${CMAKE_DL_LIBS})
-if(TARGET lld_linepath_bench)
-  target_compile_definitions(lld_linepath_bench PRIVATE QL_BUNDLE_DIR="${QL_BUNDLE_DIR}")
-  add_dependencies(lld_linepath_bench qlusb_09 ql_sim)
-endif()

@@ -1,1 +1,0 @@
-ql_add_bench(pump_bench SOURCES pump_bench.cpp LIBS QLSM5_09)

@@ -1,6 +1,0 @@
-ql_add_bench(road_bench SOURCES road_bench.cpp LIBS twain_dsm ql_ns ql_handles ql_twain)
-if(TARGET road_bench)
-  target_include_directories(road_bench PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(road_bench PRIVATE QL_BUNDLE_DIR="${QL_BUNDLE_DIR}")
-  add_dependencies(road_bench twain_source mld_plugin scanner_lld qlusb_09 ql_sim)
-endif()
