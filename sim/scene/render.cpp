@@ -1,9 +1,11 @@
 // The strip renderer: draws a scene with cairo at an integer multiple of the scan resolution, tile
 // by tile, and box-reduces each tile to scan pixels, so each pixel is the mean of its footprint.
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cf/plist.h"
@@ -244,6 +246,19 @@ private:
     int tile_stride_px_ = 0;
 };
 
+// A window's image, uncleared (the render writes every byte), in huge pages where the system
+// offers them: faulting in 100 MB of small pages costs more than drawing a page.
+std::uint8_t* allocateImage(std::size_t size) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (size >= kHuge) {
+        std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
+        void* p = std::aligned_alloc(kHuge, rounded);
+        if (p) madvise(p, rounded, MADV_HUGEPAGE);
+        return static_cast<std::uint8_t*>(p);
+    }
+    return static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
+}
+
 }  // namespace
 
 int bytesPerPixel(Planes planes) {
@@ -282,6 +297,8 @@ void widen16(const std::uint8_t* in, std::size_t count, int row, std::uint16_t* 
     }
 }
 
+void WindowRender::Free::operator()(std::uint8_t* p) const { std::free(p); }
+
 bool WindowRender::render(const Scene& scene, const Window& window, Planes planes) {
     data_.reset();
     size_ = 0;
@@ -290,9 +307,8 @@ bool WindowRender::render(const Scene& scene, const Window& window, Planes plane
     planes_ = planes;
     row_bytes_ = static_cast<std::size_t>(bytesPerPixel(planes)) * static_cast<std::size_t>(window.width_px);
     size_ = row_bytes_ * static_cast<std::size_t>(window.height_px);
-    // Every byte is written by the render: no clearing first.
-    data_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
-    if (!renderRows(scene, window, 0, window.height_px, planes, data_.get(), row_bytes_)) {
+    data_.reset(allocateImage(size_));
+    if (!data_ || !renderRows(scene, window, 0, window.height_px, planes, data_.get(), row_bytes_)) {
         data_.reset();
         size_ = 0;
         return false;

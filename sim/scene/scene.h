@@ -139,8 +139,11 @@ private:
     Window window_;
     Planes planes_ = Planes::Rgb;
     std::size_t row_bytes_ = 0;
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
     std::size_t size_ = 0;
-    std::unique_ptr<std::uint8_t[]> data_;
+    std::unique_ptr<std::uint8_t, Free> data_;
 };
 
 }  // namespace sim::scene
