@@ -13,7 +13,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A layout in points with metrics that do not depend on the device: no hinting, no rounded glyph
 // positions, so a line breaks and sits alike at 75 and at 4800 dpi.
+// Pango keeps a font map per thread; a thread's goes when it ends, the main thread's only here, so
+// that leak checks see the font caches given back.
+struct FontMapRelease {
+    ~FontMapRelease() { pango_cairo_font_map_set_default(nullptr); }
+};
+
 PangoLayout* makeLayout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style) {
+    static FontMapRelease release;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoContext* ctx = pango_layout_get_context(layout);
     cairo_font_options_t* fo = cairo_font_options_create();

@@ -11,6 +11,23 @@
 #include "platform/cf/plist.h"
 #include "sim/scene/scene.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QL_SCENE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QL_SCENE_ASAN 1
+#endif
+
+#ifdef QL_SCENE_ASAN
+// Fontconfig loses a pattern while it parses its configuration, once per process, whoever asks
+// it for a font; executables that link the scenes are not to be blamed for it.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace sim::scene {
 
 namespace {
