@@ -109,6 +109,14 @@ std::unique_ptr<Scene> makeScene(std::string_view name, double platen_w_in, doub
                                  const Options& options = {});
 std::vector<std::string> sceneNames();
 
+// A picture laid on the platen at its own resolution: width x height pixels of 8-bit grey
+// (channels 1) or RGB (channels 3), rows packed, its top-left corner at (left_in, top_in), each
+// pixel 1/dpi inches square. Scans of it are area means like any scene's. The pixels are copied.
+// nullptr for a bad size or resolution.
+std::unique_ptr<Scene> makeImageScene(std::string name, double platen_w_in, double platen_h_in, const Options& options,
+                                      int width, int height, int channels, const std::uint8_t* pixels, double dpi,
+                                      double left_in = 0, double top_in = 0);
+
 // Renders rows [row0, row0 + rows) of the window into out, bytesPerPixel(planes) * width_px bytes a
 // row, rows `stride` bytes apart. False for an empty or bad window or rows outside it.
 bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes,

@@ -269,6 +269,26 @@ TEST(SceneTest, PortraitVariantsHaveFacesOrNone) {
     EXPECT_TRUE(makeScene("portrait", kPlatenW, kPlatenH, none)->truth().withPrefix("face.").empty());
 }
 
+// A picture on the platen is a physical thing too: at its own resolution the scan gives its
+// pixels back, finer each pixel repeats, coarser the scan takes means.
+TEST(SceneTest, PlacedPictureIsSampledByArea) {
+    const std::uint8_t grey[8] = {0, 100, 200, 40, 255, 10, 20, 30};
+    auto s = makeImageScene("paper", kPlatenW, kPlatenH, {}, 4, 2, 1, grey, 100, 1.0, 0.5);
+    ASSERT_NE(s, nullptr);
+    Image same = render(*s, frame(1.0, 0.5, 0.04, 0.02, 100), Planes::Gray);
+    EXPECT_EQ(same.px, std::vector<std::uint8_t>(grey, grey + 8));
+    Image fine = render(*s, frame(1.0, 0.5, 0.04, 0.02, 200), Planes::Gray);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(fine.at(x, y)[0], grey[(y / 2) * 4 + x / 2]) << x << "," << y;
+    Image coarse = render(*s, frame(1.0, 0.5, 0.04, 0.02, 50), Planes::Gray);
+    EXPECT_NEAR(coarse.at(0, 0)[0], (0 + 100 + 255 + 10) / 4.0, 1);
+    EXPECT_NEAR(coarse.at(1, 0)[0], (200 + 40 + 20 + 30) / 4.0, 1);
+    // Beside it lies the lid.
+    EXPECT_EQ(render(*s, frame(0.9, 0.5, 0.01, 0.01, 100), Planes::Gray).at(0, 0)[0], kLidWhite[0]);
+    EXPECT_EQ(makeImageScene("paper", kPlatenW, kPlatenH, {}, 4, 2, 2, grey, 100), nullptr);
+    EXPECT_EQ(makeImageScene("paper", kPlatenW, kPlatenH, {}, 4, 2, 1, grey, 0), nullptr);
+}
+
 TEST(SceneTest, TruthIsWrittenAsAPropertyList) {
     auto s = makeScene("chart", kPlatenW, kPlatenH);
     std::string path = (std::filesystem::temp_directory_path() / ("scene_truth_" + std::to_string(::getpid()) + ".plist")).string();
