@@ -1,6 +1,7 @@
 // twain-scan: a command-line TWAIN host. It loads a data source through the source manager
 // stand-in and walks the TWAIN states. Exit status: 0 done, 1 the session failed, 2 a command
 // line it cannot take.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,17 @@ private:
     std::vector<std::pair<std::string, std::string>> files_;
 };
 
+// Makes the missing folders of `path` below `home`, each the user's alone (they hold settings).
+void makePrivateFolders(const std::filesystem::path& home, const std::filesystem::path& path) {
+    std::filesystem::path at = home;
+    const std::filesystem::path rest = path.lexically_relative(home);
+    if (rest.empty() || *rest.begin() == "..") return;
+    for (const auto& part : rest) {
+        at /= part;
+        ::mkdir(at.c_str(), 0700);
+    }
+}
+
 // The user's folders that a desktop gives every account and the source takes for granted: the
 // source makes its preferences folder inside "Library/Preferences" of the home folder but not that
 // folder itself. Its "Preference.xml" defaults go there when the user has none.
@@ -93,7 +105,7 @@ void prepareUserFolders(const std::string& bundle) {
     const std::string home = sys::homeFolder();
     if (home.empty()) return;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(home) / "Library" / "Preferences", ec);
+    makePrivateFolders(home, std::filesystem::path(home) / "Library" / "Preferences");
     const std::filesystem::path resources = std::filesystem::path(bundle) / "Contents" / "Resources";
     const std::filesystem::path defaults = resources / "Preference.xml";
     auto list = cf::readPlistFile((resources / "PelvaDevice.QL1").string());
@@ -107,10 +119,11 @@ void prepareUserFolders(const std::string& bundle) {
     const auto at = folder.find("%@");
     if (at == std::string::npos) return;
     folder.replace(at, 2, home);
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return;
+    makePrivateFolders(home, folder);
+    if (!std::filesystem::is_directory(folder, ec)) return;
     const std::filesystem::path target = std::filesystem::path(folder) / "Preference.xml";
-    if (!std::filesystem::exists(target, ec)) std::filesystem::copy_file(defaults, target, ec);
+    if (!std::filesystem::exists(target, ec) && std::filesystem::copy_file(defaults, target, ec))
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
 }
 
 TW_IDENTITY hostIdentity(const ScanOptions& options) {
