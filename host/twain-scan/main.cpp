@@ -444,14 +444,14 @@ int transferFilePage(Session& session, const std::string& file) {
     setup.FileNameType = TWTY_STR1024;
     setup.Format = TWFF_TIFF;
     TW_UINT16 rc = session.source(DG_CONTROL, DAT_SETUPFILEXFER2, MSG_SET, &setup);
-    if (rc != TWRC_SUCCESS) return failed("the file transfer set-up", session, rc);
+    if (rc != TWRC_SUCCESS) return failed(("the file transfer set-up for " + file).c_str(), session, rc);
     rc = session.source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
     if (rc == TWRC_SUCCESS) {
-        std::fprintf(stderr, "twain-scan: the source transferred no file: it gives file transfers to one host only "
-                             "(try --host-identity)\n");
+        std::fprintf(stderr, "twain-scan: the source transferred no file to %s: it gives file transfers to one host "
+                             "only (try --host-identity)\n", file.c_str());
         return kExitFailure;
     }
-    if (rc != TWRC_XFERDONE) return failed("the file transfer", session, rc);
+    if (rc != TWRC_XFERDONE) return failed(("the file transfer to " + file).c_str(), session, rc);
     return 0;
 }
 
@@ -500,6 +500,7 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     if (rc != TWRC_SUCCESS) return failed("enabling the data source", session, rc);
 
     int exitCode = 0;
+    int scanned = 0;
     const auto message = awaitCallback(session);
     if (!message || *message != MSG_XFERREADY) {
         tellFailure("the source did not get a page ready");
@@ -534,8 +535,9 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
                                                                  : writeTiffPage(outputs.add(*file), page)) {
             std::fprintf(stderr, "twain-scan: %s\n", why->c_str());
             exitCode = kExitFailure;
-        } else if (!session.tracing()) {
-            std::printf("twain-scan: page %d: %s\n", number, file->c_str());
+        } else {
+            ++scanned;
+            if (!session.tracing()) std::printf("twain-scan: page %d: %s\n", number, file->c_str());
         }
         if (rc != TWRC_SUCCESS) {
             if (exitCode == 0) exitCode = failed("ending the transfer", session, rc);
@@ -547,6 +549,9 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
             session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
         }
     }
+    // The source ends the document when the feeder runs out: not a failure, but the user asked for more.
+    if (exitCode == 0 && options.pages > 1 && scanned < options.pages)
+        std::printf("twain-scan: %d pages asked, %d scanned: the feeder is empty\n", options.pages, scanned);
     rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
     if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("disabling the data source", session, rc);
     return exitCode;
