@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/testing/twain_harness.h"
-#include "twain_source/entry/ds_entry_testing.h"
+#include "twain_source/testing/ds_entry_testing.h"
 #include "twain_source/entry/ql_twain.h"
 
 namespace {
@@ -98,11 +98,11 @@ TEST(CapabilityTriplets, ThroughTheSourceManager) {
     EXPECT_EQ(capability(h, MSG_GET, ICAP_XRESOLUTION).cc, TWCC_SEQERROR) << "a new object after the close";
 }
 
-// An enabled source (state 50) takes queries but no set or reset. Enabling is not reachable
+// An enabled source takes queries but no set or reset. Enabling is not reachable
 // through the bundle yet, so this runs the entry of the library linked into the test.
 TEST(CapabilityTriplets, AnEnabledSourceRefusesSetAndReset) {
     auto object = std::make_shared<QLTWAIN_KV582N_180100>();
-    object->mCurrentState = 50;
+    object->mCurrentState = ds::kStateEnabled;
     ds::testing::installDataSource(object);
     TW_IDENTITY app = hostIdentity(kGenericHost);
 

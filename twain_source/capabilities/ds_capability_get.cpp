@@ -75,7 +75,7 @@ Code listAnswer(pTW_CAPABILITY cap, TW_UINT16 msg, const std::array<std::int16_t
 // The platen's length on one axis (the feeder's while it is the input source) in the current
 // unit; nullopt for a unit other than inches, centimetres and pixels.
 std::optional<float> unitLength(const DS& ds, bool width) {
-    const bool feeder = ds.mScanningMode == 1;
+    const bool feeder = ds.mScanningMode == ds::kScanningFeeder;
     const float count = width ? (feeder ? ds.mMaxPixelADFWidth : ds.mMaxPixelWidth)
                               : (feeder ? ds.mMaxPixelADFHeight : ds.mMaxPixelHeight);
     const double resolution = width ? ds.mOpticalXRes : ds.mOpticalYRes;
@@ -121,8 +121,10 @@ Code frameAnswer(const DS& ds, pTW_CAPABILITY cap) {
 }
 
 Code bitDepthList(const DS& ds, pTW_CAPABILITY cap) {
-    const bool filmWith16 = ds.mScanningMode == 2 && (ds.m16bitSupported == 2 || ds.m16bitSupported == 3);
-    const bool platenWith16 = ds.mScanningMode == 0 && (ds.m16bitSupported == 1 || ds.m16bitSupported == 3);
+    const bool filmWith16 =
+        ds.mScanningMode == ds::kScanningFilm && (ds.m16bitSupported == 2 || ds.m16bitSupported == 3);
+    const bool platenWith16 =
+        ds.mScanningMode == ds::kScanningPlaten && (ds.m16bitSupported == 1 || ds.m16bitSupported == 3);
     bool with16;
     switch (ds.mCurPixelType) {
     case TWPT_BW:
@@ -142,11 +144,11 @@ Code bitDepthList(const DS& ds, pTW_CAPABILITY cap) {
 }
 
 Code feederLoaded(DS& ds, pTW_CAPABILITY cap, bool q0) {
-    const bool feeder = ds.mADFSupported != 0 && ds.mScanningMode == 1;
+    const bool feeder = ds.mADFSupported != 0 && ds.mScanningMode == ds::kScanningFeeder;
     if (ds.mPullPush == 1) return feeder ? oneValue(cap, TWTY_BOOL, 1) : TWCC_CAPUNSUPPORTED;
     if (!feeder) return TWCC_CAPUNSUPPORTED;
     bool loaded;
-    if (ds.mCurrentState >= 60 || ds.mDoingDSpage != 1 || ds.mDeviceError != 0) {
+    if (ds.mCurrentState >= ds::kStateXferReady || ds.mDoingDSpage != 1 || ds.mDeviceError != 0) {
         // Past the first page the device is not asked: more pages follow while the host wants them.
         loaded = ds.mXferCount == -1 || ds.mXferCount > 0;
     } else {
@@ -227,7 +229,7 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
     }
     case CAP_FEEDERENABLED:
         if (!feeder) return TWCC_BADVALUE;
-        return oneValue(cap, TWTY_BOOL, doubled(q0, ds.mScanningMode == 1 ? 1 : 0));
+        return oneValue(cap, TWTY_BOOL, doubled(q0, ds.mScanningMode == ds::kScanningFeeder ? 1 : 0));
     case CAP_FEEDERLOADED:
         return feederLoaded(ds, cap, q0);
     case CAP_SUPPORTEDCAPS:
@@ -237,14 +239,14 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
         return built(TWAINHandler::setupArray(cap, TWTY_UINT16, static_cast<TW_INT16>(DS::capExtList.size() - 1),
                                               DS::capExtList.data()));
     case CAP_AUTOFEED:
-        if (!feeder || ds.mScanningMode != 1) return TWCC_CAPUNSUPPORTED;
+        if (!feeder || ds.mScanningMode != ds::kScanningFeeder) return TWCC_CAPUNSUPPORTED;
         return oneValue(cap, TWTY_BOOL, 1);
     case CAP_INDICATORS:
         if (!get) return TWCC_BADCAP;
         return oneValue(cap, TWTY_BOOL, ds.mShowIndicators);
     case CAP_PAPERDETECTABLE:
         if (!feeder) return TWCC_CAPUNSUPPORTED;
-        return oneValue(cap, TWTY_BOOL, ds.mScanningMode == 1 ? 1 : 0);
+        return oneValue(cap, TWTY_BOOL, ds.mScanningMode == ds::kScanningFeeder ? 1 : 0);
     case CAP_UICONTROLLABLE:
         if (!get) return TWCC_BADCAP;
         return oneValue(cap, TWTY_BOOL, 1);
@@ -299,7 +301,8 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
         return fix32Value(cap, static_cast<float>(ds.mMaximumYRes));
     case ICAP_LIGHTPATH:
         // Transmissive in film mode, in both halves for every host.
-        return oneValue(cap, TWTY_UINT16, !def && ds.mScanningMode == 2 ? 0x00010001u : TWLP_REFLECTIVE);
+        return oneValue(cap, TWTY_UINT16,
+                        !def && ds.mScanningMode == ds::kScanningFilm ? 0x00010001u : TWLP_REFLECTIVE);
     case ICAP_PIXELFLAVOR:
         return oneValue(cap, TWTY_UINT16, item32(def ? 0 : ds.mPixelFlavor));
     case ICAP_BITDEPTH:
@@ -322,13 +325,13 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlCapability(pTW_IDENTITY, TW_UINT16 MSG, 
     if (MSG == MSG_SET || MSG == MSG_RESET) {
         // Settings change only between open and enable; a few hosts may still change the pixel
         // flavour and the calibration while a transfer is ready.
-        if (mCurrentState != 40) {
-            const bool lateChange = (mCurrentState == 60 || mCurrentState == 70) && capability &&
+        if (mCurrentState != ds::kStateOpen) {
+            const bool lateChange = ds::isTransferState(mCurrentState) && capability &&
                                     (capability->Cap == ICAP_PIXELFLAVOR || capability->Cap == CCAP_CALIBRATIONLESS) &&
                                     appManipulation(14);
             if (!lateChange) return fail(TWCC_SEQERROR);
         }
-    } else if (mCurrentState == 35) {
+    } else if (mCurrentState == ds::kStateLoaded) {
         return fail(TWCC_SEQERROR);
     }
     switch (MSG) {

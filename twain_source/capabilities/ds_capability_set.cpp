@@ -357,12 +357,12 @@ Code setLightPath(DS& ds, pTW_CAPABILITY cap) {
     if (Code code = readOneValue(cap, item)) return code;
     switch (low16(item)) {
     case TWLP_REFLECTIVE:
-        if (ds.mScanningMode == 2) ds.mScanningMode = 0;
+        if (ds.mScanningMode == ds::kScanningFilm) ds.mScanningMode = ds::kScanningPlaten;
         if (ds.mAutoScan != 3) ds.mReadAhead = 0;
         return TWCC_SUCCESS;
     case TWLP_TRANSMISSIVE:
         if (ds.mFAUSupported != 1) return TWCC_BADVALUE;
-        ds.mScanningMode = 2;
+        ds.mScanningMode = ds::kScanningFilm;
         if (ds.mAutoScan != 3) ds.mReadAhead = 1;
         return TWCC_SUCCESS;
     default:
@@ -445,7 +445,7 @@ Code setFrames(DS& ds, pTW_CAPABILITY cap) {
         break;
     }
 
-    const bool feeder = ds.mScanningMode == 1;
+    const bool feeder = ds.mScanningMode == ds::kScanningFeeder;
     const float maxHeight = feeder ? ds.mMaxPixelADFHeight : ds.mMaxPixelHeight;
     const float maxWidth = feeder ? ds.mMaxPixelADFWidth : ds.mMaxPixelWidth;
     clip(ds.mImageTop, ds.mImageLength,
@@ -530,14 +530,14 @@ Code capabilitySet(DS& ds, pTW_CAPABILITY cap) {
         if (Code code = readOneValue(cap, item)) return code;
         if (low16(item) != 0) {
             if (ds.mADFSupported == 0) return TWCC_BADVALUE;
-            ds.mScanningMode = 1;
-        } else if (ds.mScanningMode == 1) {
-            ds.mScanningMode = 0;
+            ds.mScanningMode = ds::kScanningFeeder;
+        } else if (ds.mScanningMode == ds::kScanningFeeder) {
+            ds.mScanningMode = ds::kScanningPlaten;
         }
         return TWCC_SUCCESS;
     }
     case CAP_AUTOFEED:
-        return ds.mScanningMode == 1 ? TWCC_SUCCESS : TWCC_CAPUNSUPPORTED;
+        return ds.mScanningMode == ds::kScanningFeeder ? TWCC_SUCCESS : TWCC_CAPUNSUPPORTED;
     case CAP_DUPLEXENABLED: {
         TW_UINT32 item = 0;
         if (Code code = readOneValue(cap, item)) return code;
@@ -626,7 +626,7 @@ Code capabilityReset(DS& ds, pTW_CAPABILITY cap) {
         ::ds::withLock(ds.DS_NTC_XFERCOUNT_LOCK, [&] { ds.mXferCount = -1; });
         return oneValue(cap, TWTY_INT16, item32(-1));
     case CAP_AUTOFEED:
-        if (ds.mADFSupported == 0 || ds.mScanningMode != 1) return TWCC_CAPUNSUPPORTED;
+        if (ds.mADFSupported == 0 || ds.mScanningMode != ds::kScanningFeeder) return TWCC_CAPUNSUPPORTED;
         return oneValue(cap, TWTY_BOOL, 1);
     case ICAP_XFERMECH:
         ds.mTransferMode = TWSX_MEMORY;

@@ -1,5 +1,5 @@
 // Conformance of the capability triplets: every capability x message, expanded over the states
-// 35, 40, 50 and 60 by the state gate, with the edge cases of the queries, sets and resets.
+// from loaded to transfer ready by the state gate, with the edge cases of the queries, sets and resets.
 // Expected containers are written from the capability tables, not from the code.
 #include <gtest/gtest.h>
 
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "host/testing/host_identities.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/twain/handles_testing.h"
 #include "twain_source/capabilities/ds_capability_tables.h"
 #include "twain_source/entry/ql_twain.h"
-#include "twain_source/entry/test_bundle.h"
+#include "twain_source/testing/test_bundle.h"
 
 namespace {
 
@@ -239,13 +240,14 @@ void prepare(DS& ds, Host host) {
 }
 
 bool gateRefuses(const Row& r, int state) {
-    if (state == 35) return true;
+    if (state == ds::kStateLoaded) return true;
     if (r.msg != MSG_SET && r.msg != MSG_RESET) return false;
-    if (state == 40) return false;
-    return !(state == 60 && answers14(r.host) && (r.cap == ICAP_PIXELFLAVOR || r.cap == CCAP_CALIBRATIONLESS));
+    if (state == ds::kStateOpen) return false;
+    return !(state == ds::kStateXferReady && answers14(r.host) &&
+             (r.cap == ICAP_PIXELFLAVOR || r.cap == CCAP_CALIBRATIONLESS));
 }
 
-unsigned stateBit(int state) { return state == 40 ? kIn40 : state == 50 ? kIn50 : kIn60; }
+unsigned stateBit(int state) { return state == ds::kStateOpen ? kIn40 : state == ds::kStateEnabled ? kIn50 : kIn60; }
 
 void runRow(const Row& r, int state) {
     SCOPED_TRACE(::testing::Message() << r.what << " | cap 0x" << std::hex << r.cap << " msg " << r.msg << std::dec
@@ -318,7 +320,7 @@ const TW_UINT32 kOneDotEight = F(1, 52429);
 
 // Preference files of the gamma and profile rows.
 struct Preferences {
-    ds_test::TempFolder folder;
+    ql_testing::TempFolder folder;
     std::string gamma22, gamma005, noKey, profile, longProfile;
     Preferences() {
         auto write = [&](const std::string& name, const std::string& body) {
@@ -425,26 +427,26 @@ std::vector<Row> standardRows(const Preferences& prefs) {
         rows.push_back({"feeder loaded past the first page", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 1),
                         [](DS& ds) {
                             ds.mADFSupported = 1;
-                            ds.mScanningMode = 1;
+                            ds.mScanningMode = ds::kScanningFeeder;
                             ds.mDoingDSpage = 2;
                         }});
         rows.push_back({"feeder loaded after a device error", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 1),
                         [](DS& ds) {
                             ds.mADFSupported = 1;
-                            ds.mScanningMode = 1;
+                            ds.mScanningMode = ds::kScanningFeeder;
                             ds.mDeviceError = 1216;
                         }});
         rows.push_back({"feeder loaded past the first page, more transfers wanted", CAP_FEEDERLOADED, msg, {}, 0,
                         one(TWTY_BOOL, 1), [](DS& ds) {
                             ds.mADFSupported = 1;
-                            ds.mScanningMode = 1;
+                            ds.mScanningMode = ds::kScanningFeeder;
                             ds.mDoingDSpage = 3;
                             ds.mXferCount = 2;
                         }});
         rows.push_back({"feeder loaded with pull-push answers as auto feed", CAP_FEEDERLOADED, msg, {}, 0,
                         one(TWTY_BOOL, 1), [](DS& ds) {
                             ds.mADFSupported = 1;
-                            ds.mScanningMode = 1;
+                            ds.mScanningMode = ds::kScanningFeeder;
                             ds.mPullPush = 1;
                         },
                         nullptr, Host::Q0});
@@ -455,14 +457,14 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                         }});
     }
     rows.push_back({"feeder on", CAP_FEEDERENABLED, MSG_SET, one(TWTY_BOOL, 1), 0, {}, feeder(1, 0),
-                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, 1); })});
+                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFeeder); })});
     rows.push_back({"feeder off falls back to the platen", CAP_FEEDERENABLED, MSG_SET, one(TWTY_BOOL, 0), 0, {},
-                    feeder(1, 1), field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, 0); })});
+                    feeder(1, 1), field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
     rows.push_back({"feeder off leaves the film unit", CAP_FEEDERENABLED, MSG_SET, one(TWTY_BOOL, 0), 0, {},
-                    feeder(1, 2), field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, 2); })});
+                    feeder(1, 2), field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFilm); })});
     rows.push_back({"feeder enabled refuses another kind", CAP_FEEDERENABLED, MSG_SET,
                     enumeration(TWTY_BOOL, 0, 0, {1}), TWCC_BADVALUE, {}, feeder(1, 0),
-                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, 0); })});
+                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
     rows.push_back({"auto feed ignores the value", CAP_AUTOFEED, MSG_SET, one(TWTY_BOOL, 0), 0, {}, feeder(1, 1)});
     rows.push_back({"auto feed reset", CAP_AUTOFEED, MSG_RESET, {}, 0, one(TWTY_BOOL, 1), feeder(1, 1)});
 
@@ -631,7 +633,7 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                     [](DS& ds) {
                         ds.mXResCurrentValue = ds.mYResCurrentValue = 300;
                         ds.mADFSupported = 1;
-                        ds.mScanningMode = 1;
+                        ds.mScanningMode = ds::kScanningFeeder;
                     },
                     field([](DS& ds) {
                         EXPECT_EQ(ds.mImageLength, 4200) << "the feeder is 14 inches long";
@@ -1054,7 +1056,7 @@ std::vector<Row> standardRows(const Preferences& prefs) {
     all3(rows, "reflective", ICAP_LIGHTPATH, one(TWTY_UINT16, 0));
     auto film = [](DS& ds) {
         ds.mFAUSupported = 1;
-        ds.mScanningMode = 2;
+        ds.mScanningMode = ds::kScanningFilm;
     };
     rows.push_back({"transmissive in film mode", ICAP_LIGHTPATH, MSG_GET, {}, 0, one(TWTY_UINT16, 0x00010001), film});
     rows.push_back({"transmissive current in film mode", ICAP_LIGHTPATH, MSG_GETCURRENT, {}, 0,
@@ -1064,18 +1066,18 @@ std::vector<Row> standardRows(const Preferences& prefs) {
     rows.push_back({"reflective leaves film mode", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 0), 0, {},
                     [](DS& ds) {
                         ds.mFAUSupported = 1;
-                        ds.mScanningMode = 2;
+                        ds.mScanningMode = ds::kScanningFilm;
                         ds.mReadAhead = 1;
                     },
                     field([](DS& ds) {
-                        EXPECT_EQ(ds.mScanningMode, 0);
+                        EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten);
                         EXPECT_EQ(ds.mReadAhead, 0);
                     })});
     rows.push_back({"reflective keeps the feeder", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 0), 0, {}, feeder(1, 1),
-                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, 1); })});
+                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFeeder); })});
     rows.push_back({"transmissive", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 1), 0, {},
                     [](DS& ds) { ds.mFAUSupported = 1; }, field([](DS& ds) {
-                        EXPECT_EQ(ds.mScanningMode, 2);
+                        EXPECT_EQ(ds.mScanningMode, ds::kScanningFilm);
                         EXPECT_EQ(ds.mReadAhead, 1);
                     })});
     rows.push_back({"transmissive with automatic scan 3 keeps read-ahead", ICAP_LIGHTPATH, MSG_SET,
@@ -1086,13 +1088,13 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                     },
                     field([](DS& ds) { EXPECT_EQ(ds.mReadAhead, 0); })});
     rows.push_back({"transmissive without a film unit", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 1), TWCC_BADVALUE,
-                    {}, nullptr, field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, 0); })});
+                    {}, nullptr, field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
     rows.push_back({"light path 2 refused", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 2), TWCC_BADVALUE, {}, film});
     rows.push_back({"light path refuses another kind", ICAP_LIGHTPATH, MSG_SET, enumeration(TWTY_UINT16, 0, 0, {1}),
                     TWCC_BADVALUE, {}, [](DS& ds) { ds.mFAUSupported = 1; },
-                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, 0); })});
+                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
     rows.push_back({"light path reset changes nothing", ICAP_LIGHTPATH, MSG_RESET, {}, 0, one(TWTY_UINT16, 0), film,
-                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, 2); })});
+                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFilm); })});
 
     // ICAP_GAMMA
     auto prefsAt = [](std::string path) { return [path](DS& ds) { ds.mPrefPathStr = path; }; };
@@ -1341,8 +1343,8 @@ TEST_F(CapabilityConformance, EveryCapabilityMessageAndState) {
             EXPECT_TRUE(covered.count({static_cast<TW_UINT16>(cap), msg})) << std::hex << cap << " message " << msg;
 
     for (const Row& r : rows)
-        for (int state : {35, 40, 50, 60})
-            if (state == 35 || (r.states & stateBit(state))) runRow(r, state);
+        for (int state : {ds::kStateLoaded, ds::kStateOpen, ds::kStateEnabled, ds::kStateXferReady})
+            if (state == ds::kStateLoaded || (r.states & stateBit(state))) runRow(r, state);
 }
 
 // A frame the host sets comes back from MSG_GET in the host's unit, within one fixed-point step.
@@ -1363,7 +1365,7 @@ TEST_F(CapabilityConformance, FramesComeBackInTheHostsUnit) {
             for (TW_UINT16 kind : {TW_UINT16{TWON_ONEVALUE}, TW_UINT16{TWON_ENUMERATION}}) {
                 SCOPED_TRACE(::testing::Message() << "unit " << c.unit << " at " << resolution << " kind " << kind);
                 DS ds;
-                ds.mCurrentState = 40;
+                ds.mCurrentState = ds::kStateOpen;
                 ds.mCurMeasureUnit = c.unit;
                 ds.mXResCurrentValue = ds.mYResCurrentValue = resolution;
                 const TW_FRAME frame{fix(c.edges[0]), fix(c.edges[1]), fix(c.edges[2]), fix(c.edges[3])};
@@ -1394,7 +1396,7 @@ TEST_F(CapabilityConformance, FramesComeBackInTheHostsUnit) {
 TEST_F(CapabilityConformance, AContainerThatCannotBeAllocatedIsLowMemory) {
     for (TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_RESET}) {
         DS ds;
-        ds.mCurrentState = 40;
+        ds.mCurrentState = ds::kStateOpen;
         TW_CAPABILITY cap{ICAP_XRESOLUTION, 0, nullptr};
         TW_IDENTITY app = identityOf(Host::Generic);
         QLHandlesFailAfter(1);
@@ -1432,7 +1434,7 @@ TEST_F(CapabilityConformance, HostileContainersAreRefusedWithoutChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DS ds;
-        ds.mCurrentState = 40;
+        ds.mCurrentState = ds::kStateOpen;
         TW_CAPABILITY cap{c.cap, c.kind, NewHandleClear(static_cast<Size>(c.bytes.size()))};
         if (!c.bytes.empty()) std::memcpy(*cap.hContainer, c.bytes.data(), c.bytes.size());
         const Handle given = cap.hContainer;
@@ -1449,35 +1451,35 @@ TEST_F(CapabilityConformance, HostileContainersAreRefusedWithoutChange) {
 
 TEST(Settings, DsSetGivesTheDefaultsAndDsResetKeepsTheNegotiatedOnes) {
     DS ds;
-    ds.mCurrentState = 40;
+    ds.mCurrentState = ds::kStateOpen;
     ds.mXResCurrentValue = 600;
     ds.mThreshold = 10;
     ds.mThresholdDefault = 100;
-    ds.mScanningMode = 1;
+    ds.mScanningMode = ds::kScanningFeeder;
     ds.mReadAhead = 1;
     ds.mMCropSlant = 1;
     ds.mAutoRotateImage = 1;
     ds.mDoingDSpage = 4;
     ds.mDeviceError = 5;
     ds.mReceivedSMnc = 4;
-    ds.DS_NTC_STATE_SM_LOCK = std::make_unique<std::mutex>();
+    ds.createOpenLocks();
     ds.dsReset();
     EXPECT_EQ(ds.mXResCurrentValue, 600) << "negotiated settings survive";
     EXPECT_EQ(ds.mThreshold, 100);
-    EXPECT_EQ(ds.mScanningMode, 0);
+    EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten);
     EXPECT_EQ(ds.mReadAhead, 0);
     EXPECT_EQ(ds.mMCropSlant, 0);
     EXPECT_EQ(ds.mAutoRotateImage, 0);
     EXPECT_EQ(ds.mDoingDSpage, 1);
     EXPECT_EQ(ds.mDeviceError, 0);
     EXPECT_EQ(ds.mReceivedSMnc, 0);
-    EXPECT_EQ(ds.mCurrentState, 40);
+    EXPECT_EQ(ds.mCurrentState, ds::kStateOpen);
 
     ds.mColorMatching = 0;
     ds.mGamma = 3;
     ds.mPrefPathStr = "/somewhere";
     ds.dsSet();
-    EXPECT_EQ(ds.mCurrentState, 35);
+    EXPECT_EQ(ds.mCurrentState, ds::kStateLoaded);
     EXPECT_EQ(ds.mXResCurrentValue, 75);
     EXPECT_EQ(ds.mColorMatching, 3);
     EXPECT_EQ(ds.mRotateRear, 2);
@@ -1498,7 +1500,7 @@ TEST(Settings, DsSetGivesTheDefaultsAndDsResetKeepsTheNegotiatedOnes) {
 }
 
 TEST(Settings, PreferencesInTheHomeFolder) {
-    ds_test::TempFolder home;
+    ql_testing::TempFolder home;
     ds_test::writeFile(home / "prefs/Preference.xml", ds_test::plist("<key>MonitorGammma</key><real>2.5</real>"));
     const char* saved = std::getenv("HOME");
     const std::string previous = saved ? saved : "";

@@ -19,11 +19,11 @@ const std::array<TW_UINT16, 66> QLTWAIN_KV582N_180100::capList = {
 const std::array<TW_UINT16, 2> QLTWAIN_KV582N_180100::capExtList = {CCAP_CALIBRATIONLESS, 0};
 
 void QLTWAIN_KV582N_180100::dsSet() {
-    mCurrentState = 35;
+    mCurrentState = ds::kStateLoaded;
     mConditionCode = 0;
     mXferCount = -1;
     mShowIndicators = 1;
-    mScanningMode = 0;
+    mScanningMode = ds::kScanningPlaten;
     mADFSupported = 0;
     mADFOption = 0;
     mFAUSupported = 0;
@@ -132,7 +132,7 @@ void QLTWAIN_KV582N_180100::dsReset() {
     mMainLoopCount = 0;
     mRowsTransfered = mCurImageBlock = 0;
     mShowErrorDialog = 0;
-    mScanningMode = 0;
+    mScanningMode = ds::kScanningPlaten;
 }
 
 void QLTWAIN_KV582N_180100::dsClear() {

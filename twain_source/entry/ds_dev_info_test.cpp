@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "host/testing/host_identities.h"
-#include "twain_source/entry/test_bundle.h"
+#include "platform/testing/temp_folder.h"
+#include "twain_source/testing/test_bundle.h"
 
 namespace {
 
 using ds_test::plist;
-using ds_test::TempFolder;
+using ql_testing::TempFolder;
 using twain_testing::identityText;
 using Reader = std::int32_t (DSDevInfo_KV582N_180100::*)(const std::string&) const;
 

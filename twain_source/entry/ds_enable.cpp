@@ -75,8 +75,8 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
         uimCloseWindow();
         // 4. and 5.
         TW_UINT16 rc = TWRC_SUCCESS;
-        if (mCurrentState == 50 || deviceError() != 0)
-            mCurrentState = 40;
+        if (mCurrentState == ds::kStateEnabled || deviceError() != 0)
+            mCurrentState = ds::kStateOpen;
         else
             rc = fail(TWCC_SEQERROR);
         dsReset();
@@ -100,13 +100,13 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
         return fail(TWCC_OPERATIONERROR);
     }
     // 4.
-    if (mCurrentState != 40 || deviceError() != 0) {
+    if (mCurrentState != ds::kStateOpen || deviceError() != 0) {
         if (appManipulation(19)) mActivateForMemxfer = 1;
         if (appManipulation(20)) mActivateForMainWin = 1;
         return fail(TWCC_SEQERROR);
     }
     // 5.
-    mCurrentState = 50;
+    mCurrentState = ds::kStateEnabled;
 
     const auto makeModule = [&](bool withTitle) {
         if (myUIM || !myUIController) return;
@@ -206,7 +206,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
 
     switch (MSG) {
     case MSG_GET: {
-        if (mCurrentState == 35) return fail(TWCC_SEQERROR);
+        if (mCurrentState == ds::kStateLoaded) return fail(TWCC_SEQERROR);
         if (!pending) return fail(TWCC_BADVALUE);
         answer(mIsTransferReady ? count() : 0);
         clearCounter();
@@ -215,7 +215,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
     case MSG_RESET: {
         mResetXferReady = 1;
         mResetCloseDSReq = 1;
-        if (mCurrentState == 60 && mIsTransferReady) {
+        if (mCurrentState == ds::kStateXferReady && mIsTransferReady) {
             if (smState() != kDocEnded) setCount(0);
             if (mDoneNextPage == 1) {
                 if (!mCalledSMStartScan && mySMInterface) {
@@ -235,8 +235,8 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
             mIsTransferReady = 0;
         }
         TW_UINT16 rc = TWRC_SUCCESS;
-        if (mCurrentState == 60 || mCurrentState == 50) {
-            mCurrentState = 50;
+        if (mCurrentState == ds::kStateXferReady || mCurrentState == ds::kStateEnabled) {
+            mCurrentState = ds::kStateEnabled;
             answer(0);
         } else {
             rc = fail(TWCC_SEQERROR);
@@ -253,7 +253,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
     // End transfer. 1. Multi-page continuation.
     bool continuation = false;
     if (mDoingDSdocument > 1 && mMultiPage == 1 && mPullPush == 1 && deviceError() == kErrorFeederEmpty) {
-        mCurrentState = 70;
+        mCurrentState = ds::kStateTransferring;
         mRowsTransfered = 0;
         setCount(0);
         ds::withLock(DS_ERR_NUMBER_LOCK, [&] { mDeviceError = 0; });
@@ -269,14 +269,14 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         setCount(0);
         answer(0);
         checkCloseDSReq(1);
-        mCurrentState = 50;
+        mCurrentState = ds::kStateEnabled;
         if (mModelYear >= 2009) return TWRC_SUCCESS;
         if (pendingError == TWRC_FAILURE && appManipulation(22)) return TWRC_CANCEL;
         return pendingError;
     }
 
     TW_UINT16 rc = TWRC_SUCCESS;
-    if (mCurrentState == 70) {
+    if (mCurrentState == ds::kStateTransferring) {
         // 3a.
         if (mIsTransferReady && mPictureHdl) {
             DisposeHandle(mPictureHdl);
@@ -299,7 +299,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         }
         std::int16_t c = count();
         // d.
-        if (c != 0 && c != kCountScanError && !continuation && mScanningMode == 1 &&
+        if (c != 0 && c != kCountScanError && !continuation && mScanningMode == ds::kScanningFeeder &&
             dsCheckVolumeInfo(mSmImageInfo.size) != 0) {
             c = kCountNoRoom;
             setCount(c);
@@ -308,7 +308,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         const bool documentDone = (smState() & kDocEnded) && pagesAnnounced() == mDoingDSpage;
         if (c != 0 && c != kCountScanError && c != kCountNoRoom && !continuation && !documentDone) {
             answer(c);
-            mCurrentState = 60;
+            mCurrentState = ds::kStateXferReady;
             mIsTransferReady = 1;
             mNeedActivateWindow = 1;
             ++mDoingDSpage;
@@ -392,7 +392,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         if (mMultiPage == 1 && c != 0 && c != kCountScanError && c != kCountNoRoom) {
             answer(c);
             setCount(c);
-            mCurrentState = 60;
+            mCurrentState = ds::kStateXferReady;
             mIsTransferReady = 1;
             mDoingDSpage = 1;
             mRowsTransfered = 0;
@@ -402,12 +402,12 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         }
         answer(appManipulation(1) && mPostCancelScan == 0 ? 1 : 0);
         setCount(0);
-        mCurrentState = 50;
+        mCurrentState = ds::kStateEnabled;
         mIsTransferReady = 0;
         rc = dsGetErrorInfo();
         checkCloseDSReq(rc != TWRC_SUCCESS ? 1 : mCloseQuilloraUI);
         reenableControls();
-    } else if (mCurrentState == 60) {
+    } else if (mCurrentState == ds::kStateXferReady) {
         // 4.
         if (mDoneNextPage == 1) dsEndScan(0);
         uimCloseProgress();
@@ -416,7 +416,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         answer(0);
         checkCloseDSReq(mCloseQuilloraUI);
         reenableControls();
-        mCurrentState = 50;
+        mCurrentState = ds::kStateEnabled;
     } else {
         // 5.
         rc = fail(TWCC_SEQERROR);
@@ -429,7 +429,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
 
 TW_UINT16 QLTWAIN_KV582N_180100::controlSetupMemXfer(pTW_IDENTITY, TW_UINT16 MSG, pTW_SETUPMEMXFER setup) {
     if (MSG != MSG_GET) return fail(TWCC_BADPROTOCOL);
-    if (mCurrentState < 40 || mCurrentState > 60) return fail(TWCC_SEQERROR);
+    if (!ds::isOpenBeforeTransfer(mCurrentState)) return fail(TWCC_SEQERROR);
     if (!setup) return fail(TWCC_BADVALUE);
     // 1.
     if (mTransferMode == 3) {
@@ -446,7 +446,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupMemXfer(pTW_IDENTITY, TW_UINT16 MSG
                 setup->MaxBufSize = setup->Preferred = kBufferCap;
                 return TWRC_SUCCESS;
             }
-            mCurrentState = 50;
+            mCurrentState = ds::kStateEnabled;
             return code != TWRC_SUCCESS ? code : fail(TWCC_OPERATIONERROR);
         }
     }
@@ -488,7 +488,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupMemXfer(pTW_IDENTITY, TW_UINT16 MSG
 
 TW_UINT16 QLTWAIN_KV582N_180100::controlSetupFileXfer2(pTW_IDENTITY, TW_UINT16 MSG, pTW_SETUPFILEXFER2 setup) {
     if (MSG != MSG_GET && MSG != MSG_GETDEFAULT && MSG != MSG_SET && MSG != MSG_RESET) return fail(TWCC_BADPROTOCOL);
-    if (mCurrentState < 40 || mCurrentState > 60) return fail(TWCC_SEQERROR);
+    if (!ds::isOpenBeforeTransfer(mCurrentState)) return fail(TWCC_SEQERROR);
     if (mFileDefFullPathStr.empty()) mFileDefFullPathStr = kDefaultTransferFile;
     const auto resetToDefault = [&] {
         mGlobalSetupFileName = mFileDefFullPathStr;

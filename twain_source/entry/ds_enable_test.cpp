@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "twain_source/transfers/ds_test_fixture.h"
+#include "twain_source/testing/ds_test_fixture.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
     TW_UINT16 pending(TW_UINT16 msg, TW_PENDINGXFERS& p) { return ds().controlPendingXfers(nullptr, msg, &p); }
     // A page of `rows` rows whose transfer ended after `transferred` of them.
     void transferredPage(std::int32_t rows, std::int32_t transferred) {
-        ds().mCurrentState = 70;
+        ds().mCurrentState = ds::kStateTransferring;
         ds().mIsTransferReady = transferred == rows ? 0 : 1;
         ds().mXferDone = transferred == rows ? 1 : 0;
         ds().mImageInfo.ImageLength = rows;
@@ -54,10 +54,10 @@ TEST_F(Enable, TheUserInterfaceModuleIsMadeOnceForTwoEnables) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(ui(MSG_ENABLEDS, 1), TWRC_SUCCESS);
-        EXPECT_EQ(ds().mCurrentState, 50);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateEnabled);
         EXPECT_EQ(ds().mIsUILessMode, 0);
         ASSERT_EQ(ui(MSG_DISABLEDS), TWRC_SUCCESS);
-        EXPECT_EQ(ds().mCurrentState, 40);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateOpen);
     }
     EXPECT_EQ(ui_->calls("module.setSMInterfaceMode").size(), 1u);
     EXPECT_EQ(ui_->calls("module.showMainWindowMainThreadMode").size(), 2u);
@@ -68,7 +68,7 @@ TEST_F(Enable, AWindowLessPlatenEnableIsReadyBeforeAnythingIsScanned) {
     ds_test::Watch lamp("Set_ShutOffLampTime", &ds());
     ASSERT_EQ(ui(MSG_ENABLEDS, 0), TWRC_SUCCESS);
     EXPECT_EQ(ds_test::callbacks(), std::vector<TW_UINT16>{MSG_XFERREADY});
-    EXPECT_EQ(ds().mCurrentState, 60);
+    EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
     EXPECT_EQ(ds().mIsUILessMode, 1);
     EXPECT_EQ(scans.count(), 0u);
     ASSERT_EQ(lamp.count(), 1u);
@@ -76,17 +76,17 @@ TEST_F(Enable, AWindowLessPlatenEnableIsReadyBeforeAnythingIsScanned) {
 }
 
 TEST_F(Enable, EnableAndDisableOutOfTheirStates) {
-    ds().mCurrentState = 50;
+    ds().mCurrentState = ds::kStateEnabled;
     EXPECT_EQ(ui(MSG_ENABLEDS), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_SEQERROR);
-    ds().mCurrentState = 60;
+    ds().mCurrentState = ds::kStateXferReady;
     EXPECT_EQ(ui(MSG_DISABLEDS), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_SEQERROR);
-    EXPECT_EQ(ds().mCurrentState, 60);
+    EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
     // A pending device error lets the host out of any state.
     ds().mDeviceError = 1213;
     EXPECT_EQ(ui(MSG_DISABLEDS), TWRC_SUCCESS);
-    EXPECT_EQ(ds().mCurrentState, 40);
+    EXPECT_EQ(ds().mCurrentState, ds::kStateOpen);
     EXPECT_EQ(ui(0x503), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_BADPROTOCOL);
 }
@@ -98,7 +98,7 @@ TEST_F(Enable, EndTransferAfterPartOfThePagePostsCancelOnce) {
     TW_PENDINGXFERS p{};
     ASSERT_EQ(pending(MSG_ENDXFER, p), TWRC_SUCCESS);
     EXPECT_EQ(p.Count, 0);
-    EXPECT_EQ(ds().mCurrentState, 50);
+    EXPECT_EQ(ds().mCurrentState, ds::kStateEnabled);
     EXPECT_EQ(cancel.count(), 1u);
 }
 
@@ -111,10 +111,10 @@ TEST_F(Enable, EndTransferAsksForFurtherPagesFrom2008On) {
         std::int16_t state;
     };
     const Case cases[] = {
-        {2007, 0, 0, 1, {}, 0, 50},
-        {2008, 0, 0, 0, {0}, 0, 50},
-        {2010, 1, 2, -1, {2}, 0xFFFF, 60},
-        {2010, 1, 0, 3, {1}, 3, 60},
+        {2007, 0, 0, 1, {}, 0, ds::kStateEnabled},
+        {2008, 0, 0, 0, {0}, 0, ds::kStateEnabled},
+        {2010, 1, 2, -1, {2}, 0xFFFF, ds::kStateXferReady},
+        {2010, 1, 0, 3, {1}, 3, ds::kStateXferReady},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.modelYear);
@@ -132,7 +132,7 @@ TEST_F(Enable, EndTransferAsksForFurtherPagesFrom2008On) {
         EXPECT_EQ(scripted_->asked, c.asked);
         EXPECT_EQ(p.Count, c.count);
         EXPECT_EQ(ds().mCurrentState, c.state);
-        EXPECT_EQ(ds().mDoingDSpage, c.state == 60 ? 2 : 1);
+        EXPECT_EQ(ds().mDoingDSpage, c.state == ds::kStateXferReady ? 2 : 1);
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(Enable, AScanErrorThatNeverComesEndsAfterThirtySecondsOfClock) {
         EXPECT_EQ(deviceError(), 1216);
         EXPECT_EQ(ds().mErrNum, (std::array<std::int32_t, 3>{0, 30, 0}));
         EXPECT_EQ(p.Count, 0);
-        EXPECT_EQ(ds().mCurrentState, 50);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateEnabled);
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(Enable, SetupMemXferSizes) {
         TearDown();
         SetUp();
         setHost(c.host);
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         ds().mSamplesPerPixel = c.samples;
         ds().mCurBitDepth = c.depth;
         ds().mImageWidth = c.width;
@@ -201,14 +201,14 @@ TEST_F(Enable, SetupMemXferSizes) {
         EXPECT_EQ(s.MaxBufSize, c.max);
         EXPECT_EQ(s.Preferred, c.preferred);
     }
-    ds().mCurrentState = 70;
+    ds().mCurrentState = ds::kStateTransferring;
     TW_SETUPMEMXFER s{};
     EXPECT_EQ(ds().controlSetupMemXfer(nullptr, MSG_GET, &s), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_SEQERROR);
 }
 
 TEST_F(Enable, SetupFileXfer2) {
-    ds().mCurrentState = 40;
+    ds().mCurrentState = ds::kStateOpen;
     const auto call = [&](TW_UINT16 msg, TW_SETUPFILEXFER2* s) { return ds().controlSetupFileXfer2(nullptr, msg, s); };
     TW_SETUPFILEXFER2 s{};
     // Before any set: no name, type 0, format 0.
@@ -245,25 +245,25 @@ TEST_F(Enable, SetupFileXfer2) {
     EXPECT_STREQ(static_cast<const char*>(got.FileName), "/tmp/Quillora.jpg");
     EXPECT_EQ(call(MSG_SET, nullptr), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_BADVALUE);
-    ds().mCurrentState = 70;
+    ds().mCurrentState = ds::kStateTransferring;
     EXPECT_EQ(call(MSG_GET, &got), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_SEQERROR);
 }
 
 TEST_F(Enable, ResetAndGetOfPendingTransfers) {
     TW_PENDINGXFERS p{};
-    ds().mCurrentState = 40;
+    ds().mCurrentState = ds::kStateOpen;
     EXPECT_EQ(pending(MSG_RESET, p), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_SEQERROR);
-    EXPECT_EQ(ds().mCurrentState, 40);
-    ds().mCurrentState = 60;
+    EXPECT_EQ(ds().mCurrentState, ds::kStateOpen);
+    ds().mCurrentState = ds::kStateXferReady;
     ds().mIsTransferReady = 1;
     ds().mXferCount = -1;
     ASSERT_EQ(pending(MSG_GET, p), TWRC_SUCCESS);
     EXPECT_EQ(p.Count, 0xFFFF);
     ASSERT_EQ(pending(MSG_RESET, p), TWRC_SUCCESS);
     EXPECT_EQ(p.Count, 0);
-    EXPECT_EQ(ds().mCurrentState, 50);
+    EXPECT_EQ(ds().mCurrentState, ds::kStateEnabled);
     ASSERT_EQ(pending(MSG_GET, p), TWRC_SUCCESS);
     EXPECT_EQ(p.Count, 0);
 }

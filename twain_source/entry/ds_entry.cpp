@@ -11,14 +11,17 @@
 #include "platform/cf/bundle.h"
 #include "platform/ns/run_loop.h"
 #include "twain_source/entry/ds_dev_info.h"
-#include "twain_source/entry/ds_entry_testing.h"
+#include "twain_source/entry/ds_entry.h"
 #include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
 
-namespace {
+namespace ds {
 
-std::mutex gObjectLock;
-std::shared_ptr<QLTWAIN_KV582N_180100> gObject;
+DataSourceReference gDataSource;
+
+}  // namespace ds
+
+namespace {
 
 // The process-wide identity record that the identity query fills.
 std::mutex gIdentityLock;
@@ -64,9 +67,9 @@ std::string devInfoPath() {
 }
 
 std::shared_ptr<QLTWAIN_KV582N_180100> currentOrNew() {
-    std::lock_guard<std::mutex> lock(gObjectLock);
-    if (!gObject) gObject = std::make_shared<QLTWAIN_KV582N_180100>();
-    return gObject;
+    std::lock_guard<std::mutex> lock(ds::gDataSource.lock);
+    if (!ds::gDataSource.object) ds::gDataSource.object = std::make_shared<QLTWAIN_KV582N_180100>();
+    return ds::gDataSource.object;
 }
 
 // Empties the process-wide reference if it still holds `object`. The caller keeps its own
@@ -74,8 +77,8 @@ std::shared_ptr<QLTWAIN_KV582N_180100> currentOrNew() {
 // that arrives nested inside another triplet must not free the object under that triplet.
 void releaseIfCurrent(const std::shared_ptr<QLTWAIN_KV582N_180100>& object) {
     std::shared_ptr<QLTWAIN_KV582N_180100> dropped;
-    std::lock_guard<std::mutex> lock(gObjectLock);
-    if (gObject == object) dropped.swap(gObject);
+    std::lock_guard<std::mutex> lock(ds::gDataSource.lock);
+    if (ds::gDataSource.object == object) dropped.swap(ds::gDataSource.object);
 }
 
 TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData) {
@@ -129,18 +132,3 @@ extern "C" TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT,
         return TWRC_FAILURE;
     }
 }
-
-namespace ds::testing {
-
-void installDataSource(std::shared_ptr<QLTWAIN_KV582N_180100> object) {
-    std::lock_guard<std::mutex> lock(gObjectLock);
-    gObject.swap(object);
-    // The previous object, if any, goes when `object` leaves, after the lock.
-}
-
-std::shared_ptr<QLTWAIN_KV582N_180100> currentDataSource() {
-    std::lock_guard<std::mutex> lock(gObjectLock);
-    return gObject;
-}
-
-}  // namespace ds::testing

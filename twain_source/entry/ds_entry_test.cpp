@@ -6,10 +6,10 @@
 
 #include "host/testing/host_identities.h"
 #include "platform/ns/notification_center.h"
-#include "twain_source/entry/ds_entry_testing.h"
+#include "twain_source/testing/ds_entry_testing.h"
 #include "twain_source/entry/dsm_callback.h"
 #include "twain_source/entry/ql_twain.h"
-#include "twain_source/entry/test_bundle.h"
+#include "twain_source/testing/test_bundle.h"
 
 namespace {
 
@@ -100,13 +100,13 @@ TEST_F(EntryTest, OpenFillsBothIdentitiesAndCloseReleasesTheObject) {
     expectFixtureIdentity(source_, 9);
     auto object = ds::testing::currentDataSource();
     ASSERT_TRUE(object);
-    EXPECT_EQ(object->mCurrentState, 40);
+    EXPECT_EQ(object->mCurrentState, ds::kStateOpen);
     expectFixtureIdentity(object->mQLDSIdentity, 9);
     EXPECT_EQ(identityText(object->mQLAppIdentity.ProductName), "Generic Host");
 
     EXPECT_EQ(close(), TWRC_SUCCESS);
     EXPECT_FALSE(ds::testing::currentDataSource());
-    EXPECT_EQ(object->mCurrentState, 35);
+    EXPECT_EQ(object->mCurrentState, ds::kStateLoaded);
     object.reset();
     EXPECT_EQ(QLTWAIN_KV582N_180100::liveCount(), 0);
 }
@@ -123,7 +123,7 @@ TEST_F(EntryTest, ButtonStopperOpensAndClosesWithoutTheList) {
 
     EXPECT_EQ(close(), TWRC_SUCCESS);
     EXPECT_EQ(ds::testing::currentDataSource(), object) << "the object stays";
-    EXPECT_EQ(object->mCurrentState, 35);
+    EXPECT_EQ(object->mCurrentState, ds::kStateLoaded);
 
     // The next host that opens the same object is an ordinary one again.
     app_ = twain_testing::hostIdentity(twain_testing::kGenericHost);
@@ -137,15 +137,16 @@ TEST_F(EntryTest, ButtonStopperOpensAndClosesWithoutTheList) {
 TEST_F(EntryTest, TransferGroupByState) {
     auto object = std::make_shared<QLTWAIN_KV582N_180100>();
     ds::testing::installDataSource(object);
-    for (std::int16_t state : {35, 40, 50, 60, 70}) {
+    for (std::int16_t state :
+         {ds::kStateLoaded, ds::kStateOpen, ds::kStateEnabled, ds::kStateXferReady, ds::kStateTransferring}) {
         object->mCurrentState = state;
         TW_UINT32 group = 0;
-        const bool taken = state >= 40 && state <= 60;
+        const bool taken = ds::isOpenBeforeTransfer(state);
         EXPECT_EQ(call(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &group), taken ? TWRC_SUCCESS : TWRC_FAILURE) << state;
         EXPECT_EQ(group, taken ? 2u : 0u) << state;
         EXPECT_EQ(object->getConditionCode(), taken ? TWCC_SUCCESS : TWCC_SEQERROR) << state;
     }
-    object->mCurrentState = 40;
+    object->mCurrentState = ds::kStateOpen;
     EXPECT_EQ(call(DG_CONTROL, DAT_XFERGROUP, MSG_SET, nullptr), TWRC_FAILURE);
     EXPECT_EQ(object->getConditionCode(), TWCC_BADPROTOCOL);
 }
@@ -153,11 +154,11 @@ TEST_F(EntryTest, TransferGroupByState) {
 TEST_F(EntryTest, DisableOrCloseWhileEnabledMarksTheHostAsLeaving) {
     auto object = std::make_shared<QLTWAIN_KV582N_180100>();
     ds::testing::installDataSource(object);
-    object->mCurrentState = 50;
+    object->mCurrentState = ds::kStateEnabled;
     int cancels = 0;
     ns::NotificationCenter::defaultCenter().addObserver(&cancels, "Cancel_Scan", object.get(),
                                                         [&](const ns::Notification&) { ++cancels; });
-    // Close in state 50 releases everything and still answers a sequence error.
+    // Close while enabled releases everything and still answers a sequence error.
     EXPECT_EQ(close(), TWRC_FAILURE);
     EXPECT_EQ(object->getConditionCode(), TWCC_SEQERROR);
     EXPECT_EQ(object->mAppWillTerminate, 1);
@@ -251,7 +252,7 @@ TEST_F(EntryTest, NestedTripletsDuringAControlTriplet) {
     EXPECT_EQ(object->processingAfterNested, 0);
     EXPECT_EQ(object->mQLTWAINProcessing, 0);
     EXPECT_EQ(cancels, 1) << "the nested close cancels the running scan";
-    EXPECT_EQ(object->mCurrentState, 35);
+    EXPECT_EQ(object->mCurrentState, ds::kStateLoaded);
     // The nested close let the entry release the object, but only after the outer triplet.
     EXPECT_FALSE(ds::testing::currentDataSource());
     EXPECT_EQ(QLTWAIN_KV582N_180100::liveCount(), 1);

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "twain_source/entry/test_bundle.h"
+#include "platform/testing/temp_folder.h"
+#include "twain_source/testing/test_bundle.h"
 
 namespace {
 
-using ds_test::TempFolder;
+using ql_testing::TempFolder;
 
 mode_t modeOf(const std::string& path) {
     struct stat st {};

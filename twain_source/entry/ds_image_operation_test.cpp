@@ -8,9 +8,10 @@
 #include "host/testing/host_identities.h"
 #include "platform/ns/clock.h"
 #include "platform/sys/sys_testing.h"
+#include "platform/testing/temp_folder.h"
 #include "twain_source/entry/ds_dev_info.h"
 #include "twain_source/entry/ql_twain.h"
-#include "twain_source/entry/test_bundle.h"
+#include "twain_source/testing/test_bundle.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(HostTableTest, ImageReverse) {
 }
 
 TEST_F(HostTableTest, StartDictionaryOverrideIsOffOnlyForTheToolbox) {
-    ds_test::TempFolder folder;
+    ql_testing::TempFolder folder;
     const std::string list = folder / "PelvaDevice.QL1";
     ds_test::writeFile(list, ds_test::plist(""));
     for (const auto& row : twain_testing::kHostRows) {

@@ -69,9 +69,18 @@ void QLTWAIN_KV582N_180100::setDeviceDictionary(const cf::Dictionary& device) {
     if (device.contains(kTPU_RGB)) mFAUSupported = 1;
 }
 
+void QLTWAIN_KV582N_180100::createOpenLocks() {
+    DS_NTC_STATE_SM_LOCK = std::make_unique<std::mutex>();
+    DS_NTC_STATE_YX_LOCK = std::make_unique<std::mutex>();
+    DS_NTC_XFERCOUNT_LOCK = std::make_unique<std::mutex>();
+    DS_ERR_NUMBER_LOCK = std::make_unique<std::mutex>();
+    DS_ERR_NOTIFY_LOCK = std::make_unique<std::mutex>();
+    DS_ERR_FORECAST_LOCK = std::make_unique<std::mutex>();
+}
+
 TW_UINT16 QLTWAIN_KV582N_180100::openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY identity, const std::string& devInfo) {
     // 1.
-    if (mCurrentState != 35) return fail(TWCC_SEQERROR);
+    if (mCurrentState != ds::kStateLoaded) return fail(TWCC_SEQERROR);
     if (!pOrigin || !identity) return fail(TWCC_BADVALUE);
     // 2. The strings are normalised before the first host question, so that a host writing
     // zero-terminated names is recognised as well.
@@ -84,17 +93,12 @@ TW_UINT16 QLTWAIN_KV582N_180100::openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY ident
         // The button-stopper only parks the source: no list, no scan module, no windows.
         mQLDSIdentity.Id = identity->Id;
         std::memcpy(identity, &mQLDSIdentity, sizeof mQLDSIdentity);
-        mCurrentState = 40;
+        mCurrentState = ds::kStateOpen;
         return TWRC_SUCCESS;
     }
 
     // 4.
-    DS_NTC_STATE_SM_LOCK = std::make_unique<std::mutex>();
-    DS_NTC_STATE_YX_LOCK = std::make_unique<std::mutex>();
-    DS_NTC_XFERCOUNT_LOCK = std::make_unique<std::mutex>();
-    DS_ERR_NUMBER_LOCK = std::make_unique<std::mutex>();
-    DS_ERR_NOTIFY_LOCK = std::make_unique<std::mutex>();
-    DS_ERR_FORECAST_LOCK = std::make_unique<std::mutex>();
+    createOpenLocks();
     dsSet();
     dsAddObserver(6, nullptr);
     dsAddObserver(3, nullptr);
@@ -213,7 +217,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY ident
         // 14.
         mQLDSIdentity.Id = identity->Id;
         std::memcpy(identity, &mQLDSIdentity, sizeof mQLDSIdentity);
-        mCurrentState = 40;
+        mCurrentState = ds::kStateOpen;
     }
 
     // 15.
@@ -236,15 +240,15 @@ TW_UINT16 QLTWAIN_KV582N_180100::closeDS() {
     mResetCloseDSReq = 1;
     // 2.
     if (mIsPKTPressgard) {
-        mCurrentState = 35;
+        mCurrentState = ds::kStateLoaded;
         return TWRC_SUCCESS;
     }
     // 3.
     smRelease();
     dsClear();
     // 4.
-    if (mCurrentState == 40) {
-        mCurrentState = 35;
+    if (mCurrentState == ds::kStateOpen) {
+        mCurrentState = ds::kStateLoaded;
         return TWRC_SUCCESS;
     }
     // Everything is released all the same.

@@ -15,10 +15,10 @@
 #include "platform/ns/run_loop.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/sm_fixture.h"
-#include "twain_source/entry/ds_entry_testing.h"
+#include "twain_source/testing/ds_entry_testing.h"
 #include "twain_source/entry/dsm_callback.h"
 #include "twain_source/entry/ql_twain.h"
-#include "twain_source/entry/test_bundle.h"
+#include "twain_source/testing/test_bundle.h"
 #include "twain_source/testing/ui_doubles.h"
 
 namespace {
@@ -105,7 +105,7 @@ TEST_F(OpenCloseTest, OpenTakesTheDeviceDictionary) {
         }
         auto object = installObject();
         ASSERT_EQ(open(hostIdentity(twain_testing::kGenericHost)), TWRC_SUCCESS);
-        EXPECT_EQ(object->mCurrentState, 40);
+        EXPECT_EQ(object->mCurrentState, ds::kStateOpen);
         EXPECT_EQ(twain_testing::identityText(source_.ProductName), "Quillora FAKE");
         EXPECT_EQ(object->mOpticalXRes, row.resolution);
         if (row.optical) {
@@ -147,7 +147,7 @@ TEST_F(OpenCloseTest, AScannerThatIsOffPerHost) {
             EXPECT_FALSE(object->mySMInterface);
             EXPECT_FALSE(object->DS_ERR_NUMBER_LOCK);
         } else {
-            EXPECT_EQ(object->mCurrentState, 40);
+            EXPECT_EQ(object->mCurrentState, ds::kStateOpen);
             EXPECT_EQ(object->mSkipOpenDsErr, 1);
             EXPECT_EQ(object->mDeviceError, row.cls == 249 ? 1610 : 1246) << "kept for the enable";
             EXPECT_EQ(close(), TWRC_SUCCESS);
@@ -204,10 +204,10 @@ TEST_F(OpenCloseTest, CloseReleasesEverythingAndTheSourceOpensAgain) {
 TEST_F(OpenCloseTest, CloseInStateFiftyReleasesEverythingAndAnswersASequenceError) {
     auto object = installObject();
     ASSERT_EQ(open(hostIdentity(twain_testing::kGenericHost)), TWRC_SUCCESS);
-    object->mCurrentState = 50;
+    object->mCurrentState = ds::kStateEnabled;
     EXPECT_EQ(close(), TWRC_FAILURE);
     EXPECT_EQ(object->getConditionCode(), TWCC_SEQERROR);
-    EXPECT_EQ(object->mCurrentState, 50);
+    EXPECT_EQ(object->mCurrentState, ds::kStateEnabled);
     EXPECT_FALSE(object->mySMInterface);
     EXPECT_EQ(fake().works(), 0);
     EXPECT_EQ(ds::testing::currentDataSource(), nullptr);
@@ -252,7 +252,7 @@ TEST_F(OpenCloseTest, APaperRetryWithPaperRestartsTheScan) {
         SCOPED_TRACE(uiLess);
         ui_->clear();
         ui_->script({1});
-        object->mCurrentState = 50;
+        object->mCurrentState = ds::kStateEnabled;
         object->mIsUILessMode = static_cast<std::int16_t>(uiLess);
         object->mPullPush = 1;  // a panel scan keeps 1211 as it is
         object->mShowErrorDialog = 0;
@@ -274,7 +274,7 @@ TEST_F(OpenCloseTest, APaperRetryWithPaperRestartsTheScan) {
     EXPECT_TRUE(seen.scanInfo.same(request));
     EXPECT_EQ(seen.errorAtScan, 0);
     EXPECT_EQ(seen.wordAtScan, 0);
-    object->mCurrentState = 40;
+    object->mCurrentState = ds::kStateOpen;
     EXPECT_EQ(close(), TWRC_SUCCESS);
 }
 

@@ -254,7 +254,7 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
 
     // 2.
     int crops = 2;
-    const bool filmUnit = mScanningMode == 2;
+    const bool filmUnit = mScanningMode == ds::kScanningFilm;
     const auto chooseFilmKind = [&] {
         if (mFilmScanCommand == 0 || mFilmScanCommand == 1) {
             static constexpr std::int16_t kByMode[] = {3, 4, 5, 6};
@@ -281,18 +281,18 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
         s.OnePass = 4;
         crops = 1;
         mAutoTone = 1;
-        mScanningMode = 2;
+        mScanningMode = ds::kScanningFilm;
         mImageDocType = 3;
     } else if (mAutoScan == 1) {
         s.OnePass = 2;
         crops = 1;
         mAutoTone = 1;
-        mScanningMode = 0;
+        mScanningMode = ds::kScanningPlaten;
     } else if (mAutoScan > 1) {
         s.OnePass = 0;
         crops = 2;
         mAutoTone = 0;
-        mScanningMode = 0;
+        mScanningMode = ds::kScanningPlaten;
         firstCropResolution = 300;
     } else if (filmUnit) {
         s.OnePass = 4;

@@ -8,7 +8,7 @@
 #include "platform/cf/plist.h"
 #include "platform/colour/testing/icc_writer.h"
 #include "platform/sys/sys_testing.h"
-#include "twain_source/transfers/ds_test_fixture.h"
+#include "twain_source/testing/ds_test_fixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class UILessRequest : public OpenSource {
 protected:
     void SetUp() override {
         OpenSource::SetUp();
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         ds().mIsUILessMode = 1;
         ds().mModelYear = 2010;
         // The whole platen at 75 dpi: 637 x 876.
@@ -97,7 +97,7 @@ TEST_F(UILessRequest, EdgeCases) {
          [&](const cf::Dictionary& r) { EXPECT_EQ(at(r, "Rotation"), 1); }},
         {"an unknown orientation", [](auto& d) { d.mCurOrientation = 7; }, false,
          [&](const cf::Dictionary& r) { EXPECT_EQ(at(r, "Rotation"), 0); }},
-        {"RuZE on the feeder", [](auto& d) { d.mRuZE = 1; d.mScanningMode = 1; }, false,
+        {"RuZE on the feeder", [](auto& d) { d.mRuZE = 1; d.mScanningMode = ds::kScanningFeeder; }, false,
          [&](const cf::Dictionary& r) {
              EXPECT_EQ(at(cropOf(r), "RuZE"), 0);
              EXPECT_EQ(at(r, "InputSource"), 1);
@@ -105,7 +105,12 @@ TEST_F(UILessRequest, EdgeCases) {
         {"RuZE on the platen", [](auto& d) { d.mRuZE = 1; }, false,
          [&](const cf::Dictionary& r) { EXPECT_EQ(at(cropOf(r), "RuZE"), 2); }},
         {"20000 dpi", [](auto& d) { d.mXResCurrentValue = 20000; }, true, nullptr},
-        {"16 bits from the feeder", [](auto& d) { d.mCurBitDepth = 16; d.m16bitSupported = 3; d.mScanningMode = 1; },
+        {"16 bits from the feeder",
+         [](auto& d) {
+             d.mCurBitDepth = 16;
+             d.m16bitSupported = 3;
+             d.mScanningMode = ds::kScanningFeeder;
+         },
          true, nullptr},
         {"16-bit RGB on a platen that has it",
          [](auto& d) { d.mCurBitDepth = 16; d.m16bitSupported = 1; }, false,

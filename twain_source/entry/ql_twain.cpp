@@ -62,8 +62,8 @@ TW_UINT16 QLTWAIN_KV582N_180100::control(pTW_IDENTITY pOrigin, TW_UINT16 DAT, TW
             if (progressWindow) mPostCancelScan = 1;
         }
         sendCheckProcessingStatus();
-        if (DAT == DAT_USERINTERFACE) mCurrentState = 50;
-    } else if (mCurrentState == 50 && mReceivedSMnc == 0 && mCloseDSReqDone == 0 && disableOrClose) {
+        if (DAT == DAT_USERINTERFACE) mCurrentState = ds::kStateEnabled;
+    } else if (mCurrentState == ds::kStateEnabled && mReceivedSMnc == 0 && mCloseDSReqDone == 0 && disableOrClose) {
         mAppWillTerminate = 1;
         if (progressWindow && mPostCancelScan == 0) {
             mPostCancelScan = 1;
@@ -128,7 +128,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlEvent(pTW_IDENTITY, TW_UINT16, pTW_EVENT
 
 TW_UINT16 QLTWAIN_KV582N_180100::controlXferGroup(pTW_IDENTITY, TW_UINT16 MSG, TW_MEMREF xferGroup) {
     if (MSG != MSG_GET) return fail(TWCC_BADPROTOCOL);
-    if (mCurrentState < 40 || mCurrentState > 60) return fail(TWCC_SEQERROR);
+    if (!ds::isOpenBeforeTransfer(mCurrentState)) return fail(TWCC_SEQERROR);
     if (!xferGroup) return fail(TWCC_BADVALUE);
     const std::uint16_t group = DG_IMAGE;
     std::memcpy(xferGroup, &group, sizeof group);

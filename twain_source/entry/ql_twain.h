@@ -2,7 +2,7 @@
 // dispatches the control group and answers the small control triplets itself.
 //
 // The control operations are virtual so that in-tree tests can install a derived object (see
-// ds_entry_testing.h) whose operation re-enters DS_Entry, as a host does from the event handling
+// testing/ds_entry_testing.h) whose operation re-enters DS_Entry, as a host does from the event handling
 // that the source runs while it waits.
 #pragma once
 
@@ -23,6 +23,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/twain/twain.h"
 #include "scan_module/session/scan_info.h"
+#include "twain_source/entry/ds_states.h"
 
 class ZEZ1800_ProgressWindow;
 class ZEZ1800_UserInterfaceModule;
@@ -48,7 +49,7 @@ auto withLock(const std::unique_ptr<std::mutex>& lock, F&& f) {
 
 class QLTWAIN_KV582N_180100 {
 public:
-    // init: the defaults of a loaded, unopened source (state 35).
+    // init: the defaults of a loaded, unopened source (kStateLoaded).
     QLTWAIN_KV582N_180100();
     // dealloc: releases what the object still holds and every observer registration.
     virtual ~QLTWAIN_KV582N_180100();
@@ -94,7 +95,7 @@ public:
     bool imageReverse(int bitsPerPixel);
 
     // ---- Settings record and capabilities ----
-    // dsSet: every setting to its default, state 35 (at init and at open). dsReset: the per-scan
+    // dsSet: every setting to its default, kStateLoaded (at init and at open). dsReset: the per-scan
     // state back for the next enable (at every disable). dsClear: releases what the open source
     // holds and lets the entry release the object (at close and at a failed open).
     void dsSet();
@@ -114,8 +115,8 @@ public:
     // "OutProfileFileName" in the "Color" dictionary of the same file.
     std::optional<std::string> getOutputProfile();
 
-    // The capabilities offered, zero-terminated: 65 ids, and the one that may be set in states 60
-    // and 70.
+    // The capabilities offered, zero-terminated: 65 ids, and the one that may be set once a
+    // transfer is announced (ds::isTransferState).
     static const std::array<TW_UINT16, 66> capList;
     static const std::array<TW_UINT16, 2> capExtList;
 
@@ -329,7 +330,7 @@ public:
     std::string mGlobalSetupFileName;
 
     // ---- TWAIN state and entry bookkeeping ----
-    std::int16_t mCurrentState = 35;
+    std::int16_t mCurrentState = ds::kStateLoaded;
     TW_UINT16 mConditionCode = 0;
     std::int16_t mQLTWAINProcessing = 0;
     std::mutex QLTWAIN_ENTRY_LOCK;
@@ -355,6 +356,8 @@ public:
     std::int16_t mCloseQuilloraUI = 0;
 
     // ---- Locks of the open source (made at open, released by dsClear) ----
+    // Makes the six, as the open does; fixtures that stand for an open source call it as well.
+    void createOpenLocks();
     std::unique_ptr<std::mutex> DS_NTC_STATE_SM_LOCK;
     std::unique_ptr<std::mutex> DS_NTC_STATE_YX_LOCK;
     std::unique_ptr<std::mutex> DS_NTC_XFERCOUNT_LOCK;
@@ -365,7 +368,7 @@ public:
     // ---- Settings record: what a host can negotiate (defaults are dsSet's) ----
     std::int16_t mXferCount = -1;  // under DS_NTC_XFERCOUNT_LOCK
     std::uint8_t mShowIndicators = 1;
-    std::int16_t mScanningMode = 0;  // 0 platen, 1 document feeder, 2 film unit
+    std::int16_t mScanningMode = ds::kScanningPlaten;  // ds::kScanning*
     std::int32_t mADFSupported = 0;  // 0 none, 1 one-sided, 2 two-sided
     std::int16_t mADFOption = 0;     // 2: two-sided feeding
     std::int32_t mFAUSupported = 0;

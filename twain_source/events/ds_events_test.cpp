@@ -19,6 +19,7 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "platform/sys/sys_testing.h"
+#include "platform/testing/temp_folder.h"
 #include "scan_module/files/sm_bitmap.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/scan_interface.h"
@@ -81,18 +82,13 @@ protected:
         }
         ds_ = std::make_unique<QLTWAIN_KV582N_180100>();
         auto& d = *ds_;
-        d.DS_NTC_STATE_SM_LOCK = std::make_unique<std::mutex>();
-        d.DS_NTC_STATE_YX_LOCK = std::make_unique<std::mutex>();
-        d.DS_NTC_XFERCOUNT_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_NUMBER_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_NOTIFY_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_FORECAST_LOCK = std::make_unique<std::mutex>();
+        d.createOpenLocks();
         d.mySMInterface = std::make_unique<ScanInterface_5>();
         d.myUIController = std::make_unique<UIController_KV582N_180100>();
         d.myPMethod = std::make_unique<DSPerformMethod_KV582N_180100>();
         d.myUIController->initWithUISetting(cf::Dictionary(), &d);
         d.dsAddObserver(4, sm());
-        d.mCurrentState = 60;
+        d.mCurrentState = ds::kStateXferReady;
         setHost("Generic");
     }
     void TearDown() override {
@@ -174,7 +170,7 @@ TEST_F(Events, ADocumentRecordsItsStateWordCountersAndPage) {
     }
     EXPECT_EQ(ds().mDoingSMpage, 2);
     EXPECT_EQ(ds().mDoingDSpage, 1);
-    EXPECT_EQ(ds().mScanningMode, 1);
+    EXPECT_EQ(ds().mScanningMode, ds::kScanningFeeder);
     EXPECT_EQ(ds().mADFOption, 2) << "taken from the first page only";
     EXPECT_EQ(ds().mCloseQuilloraUI, 1) << "no NoCloseUI: close after the scan";
     EXPECT_EQ(ds().mTempPathStr, "/tmp");
@@ -327,7 +323,8 @@ TEST_F(Events, Kind2ForPage2FirstEndsPage1) {
     ns::ScopedClock use(clock);
     post("SM_DOCUMENT_START");
     post("SM_IMAGEINFO", page(3, 8, 10, 10));
-    const std::string file = ::testing::TempDir() + "ds-events-page1-" + std::to_string(::getpid()) + ".tmp";
+    ql_testing::TempFolder folder;
+    const std::string file = folder / "page1.tmp";
     std::ofstream(file) << "page 1";
     ds().mFilePathStr = file;
     ds().mDoingDSpage = 2;
@@ -367,7 +364,7 @@ TEST_F(Events, AFeederCancelShows1231AndReturns10000) {
     Watch cancel("Cancel_Scan", &ds());
     ds().myUIController->moProgress = std::make_shared<CancelledProgress>();
     post("SM_DOCUMENT_START");
-    ds().mScanningMode = 1;
+    ds().mScanningMode = ds::kScanningFeeder;
     EXPECT_EQ(ds().dsWaitForNextEvent(1), 10000);
     EXPECT_EQ(cancel.count(), 1u);
     EXPECT_EQ(shownIds(*ui_), (std::vector<std::vector<std::int64_t>>{{1231, 2, 111, 0}}));
@@ -438,7 +435,7 @@ TEST_F(Events, HostTerminationOnImageCapture103ReleasesTheScanModule) {
 // ---- Callbacks ----
 
 TEST_F(Events, TheFirstTransferReadyComesThroughTheManagerOnTheMainThread) {
-    ds().mCurrentState = 50;
+    ds().mCurrentState = ds::kStateEnabled;
     ds().myUIM = ds().myUIController->initUIM(cf::Dictionary::null());
     post("SM_DOCUMENT_START");
     std::thread([&] { post("SM_IMAGEINFO", page(3, 8, 10, 10)); }).join();
@@ -449,7 +446,7 @@ TEST_F(Events, TheFirstTransferReadyComesThroughTheManagerOnTheMainThread) {
     ASSERT_EQ(got.size(), 1u) << "the second page is not announced from the handler";
     EXPECT_EQ(got[0].message, MSG_XFERREADY);
     EXPECT_EQ(got[0].thread, std::this_thread::get_id());
-    EXPECT_EQ(ds().mCurrentState, 60);
+    EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
     EXPECT_EQ(ds().mXferReadyDone, 1);
 }
 
@@ -531,23 +528,23 @@ TEST_F(Events, CheckErrorRewritesAndShowsByState) {
         std::int32_t stored;
         bool closeRequest = false;
     } rows[] = {
-        {1211, 60, 1, 0, 0, 0, 1, kShown, {1252, 0, 0, 0}, 1252},
-        {1326, 60, 1, 0, 1, 0, 1, kShown, {1104, 0, 0, 0}, 1104},
-        {1326, 60, 0, 0, 1, 0, 1, kShown, {1326, 0, 0, 0}, 1326},
-        {1421, 60, 1, 0, 0, 0, 1, kShown, {1422, 0, 0, 0}, 1422},
-        {1629, 60, 0, 0, 0, 1, 1, kNetwork, {1711, 0, 0, 0}, 1711},
-        {10000, 60, 0, 0, 0, 0, 1, kShown, {1231, 2, 111, 0}, 1231},
-        {10001, 60, 0, 0, 0, 0, 1, nullptr, {}, 0},
-        {10003, 60, 1, 0, 0, 0, 1, nullptr, {}, 10002},
-        {32100, 60, 0, 0, 0, 0, 1, nullptr, {}, 32100},
-        {10002, 60, 0, 0, 0, 0, 1, nullptr, {}, 10002},
-        {1205, 35, 0, 0, 0, 0, 0, nullptr, {}, 1205},
-        {1205, 35, 0, 0, 0, 0, 1, kShown, {1205, 0, 0, 0}, 1205},
-        {1205, 50, 0, 0, 0, 0, 1, kShown, {1205, 0, 0, 0}, 1205, true},
-        {1205, 50, 1, 0, 0, 0, 1, kShown, {1205, 0, 0, 0}, 1205, false},
-        {1224, 50, 0, 0, 0, 0, 1, kShown, {1224, 0, 0, 0}, 0},
-        {10002, 50, 0, 0, 0, 0, 1, nullptr, {}, 0},
-        {10000, 50, 0, 0, 0, 0, 1, kShown, {1231, 2, 111, 0}, 1231, true},
+        {1211, ds::kStateXferReady, 1, 0, 0, 0, 1, kShown, {1252, 0, 0, 0}, 1252},
+        {1326, ds::kStateXferReady, 1, 0, 1, 0, 1, kShown, {1104, 0, 0, 0}, 1104},
+        {1326, ds::kStateXferReady, 0, 0, 1, 0, 1, kShown, {1326, 0, 0, 0}, 1326},
+        {1421, ds::kStateXferReady, 1, 0, 0, 0, 1, kShown, {1422, 0, 0, 0}, 1422},
+        {1629, ds::kStateXferReady, 0, 0, 0, 1, 1, kNetwork, {1711, 0, 0, 0}, 1711},
+        {10000, ds::kStateXferReady, 0, 0, 0, 0, 1, kShown, {1231, 2, 111, 0}, 1231},
+        {10001, ds::kStateXferReady, 0, 0, 0, 0, 1, nullptr, {}, 0},
+        {10003, ds::kStateXferReady, 1, 0, 0, 0, 1, nullptr, {}, 10002},
+        {32100, ds::kStateXferReady, 0, 0, 0, 0, 1, nullptr, {}, 32100},
+        {10002, ds::kStateXferReady, 0, 0, 0, 0, 1, nullptr, {}, 10002},
+        {1205, ds::kStateLoaded, 0, 0, 0, 0, 0, nullptr, {}, 1205},
+        {1205, ds::kStateLoaded, 0, 0, 0, 0, 1, kShown, {1205, 0, 0, 0}, 1205},
+        {1205, ds::kStateEnabled, 0, 0, 0, 0, 1, kShown, {1205, 0, 0, 0}, 1205, true},
+        {1205, ds::kStateEnabled, 1, 0, 0, 0, 1, kShown, {1205, 0, 0, 0}, 1205, false},
+        {1224, ds::kStateEnabled, 0, 0, 0, 0, 1, kShown, {1224, 0, 0, 0}, 0},
+        {10002, ds::kStateEnabled, 0, 0, 0, 0, 1, nullptr, {}, 0},
+        {10000, ds::kStateEnabled, 0, 0, 0, 0, 1, kShown, {1231, 2, 111, 0}, 1231, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.error << " in state " << r.state << " window-less " << r.uiLess);
@@ -660,7 +657,7 @@ TEST_F(Events, DummyPage1224AndTheReturnCodes) {
 }
 
 TEST_F(Events, TheFirstOfConcurrentErrorReportsWins) {
-    ds().mCurrentState = 50;  // shown waiting for the answer: the first report is still in hand
+    ds().mCurrentState = ds::kStateEnabled;  // shown waiting for the answer: the first report is still in hand
     constexpr int kThreads = 8;
     std::vector<TwainErrorInfo> infos;
     for (int i = 0; i < kThreads; ++i) infos.push_back({1300 + i, i, 0, 0});

@@ -40,12 +40,7 @@ protected:
         fake_mld::control().reset();
         ds_ = std::make_unique<QLTWAIN_KV582N_180100>();
         auto& d = *ds_;
-        d.DS_NTC_STATE_SM_LOCK = std::make_unique<std::mutex>();
-        d.DS_NTC_STATE_YX_LOCK = std::make_unique<std::mutex>();
-        d.DS_NTC_XFERCOUNT_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_NUMBER_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_NOTIFY_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_FORECAST_LOCK = std::make_unique<std::mutex>();
+        d.createOpenLocks();
         d.myUIController = std::make_unique<UIController_KV582N_180100>();
         d.myPMethod = std::make_unique<DSPerformMethod_KV582N_180100>();
         d.myUIController->initWithUISetting(cf::Dictionary(), &d);
@@ -57,7 +52,7 @@ protected:
         m.spam->TWAINFLOW = 2008;
         m.SetTransferMode(3);
         d.dsAddObserver(4, &m);
-        d.mCurrentState = 60;
+        d.mCurrentState = ds::kStateXferReady;
     }
     void TearDown() override {
         ds_.reset();

@@ -155,7 +155,7 @@ void imageInfo(QLTWAIN_KV582N_180100& ds, const ns::Notification& n, bool dummy)
         ds.dsCheckError(cf::Dictionary::null(), 0);
     }
     // 4. Later pages are announced by the pending-transfer code.
-    if (page == 1 && ds.myUIM && pending() == 0 && ds.mCurrentState == 50) {
+    if (page == 1 && ds.myUIM && pending() == 0 && ds.mCurrentState == ds::kStateEnabled) {
         ds.mIsTransferReady = 1;
         QLTWAIN_KV582N_180100* self = &ds;
         // A timer on the main loop rather than a plain queued call, so that releasing the source
@@ -197,7 +197,7 @@ void QLTWAIN_KV582N_180100::smPageEnd(const ns::Notification& n) {
         const bool faces = integer(d, kFACEDETECTNUMBER, 0) >= 1;
         // 2. 0x100 marks the automatic photo correction, 0x300 faces found.
         const std::uint16_t source = mSourceType;
-        const bool film = mScanningMode == 2;
+        const bool film = mScanningMode == ds::kScanningFilm;
         const bool filmA = mFAUOption == 3 || mFAUOption == 5;
         const bool filmB = mFAUOption == 4 || mFAUOption == 6;
         if (photo != 0 && (mAutoImageProcess == 3 || !mIsUILessMode)) {
@@ -298,7 +298,7 @@ void QLTWAIN_KV582N_180100::setPreviewDataNtf(const ns::Notification& n) {
 void QLTWAIN_KV582N_180100::endScanNtf(const ns::Notification& n) {
     if (!myUIM || !myUIController) return;
     myUIController->uiControlMethod(n.userInfo, 14);
-    if (mCurrentState == 50 && !mCalledCloseDSReq) dsMainWindowControl(0);
+    if (mCurrentState == ds::kStateEnabled && !mCalledCloseDSReq) dsMainWindowControl(0);
 }
 
 void QLTWAIN_KV582N_180100::createProgressWindowNtf(const ns::Notification& n) {
@@ -306,7 +306,7 @@ void QLTWAIN_KV582N_180100::createProgressWindowNtf(const ns::Notification& n) {
     myUIController->uiControlMethod(n.userInfo, 100);
     mCreatedProgressWin = 1;
     mClosedProgressWin = 0;
-    if (myUIM && mCurrentState == 50) dsMainWindowControl(1);
+    if (myUIM && mCurrentState == ds::kStateEnabled) dsMainWindowControl(1);
 }
 
 void QLTWAIN_KV582N_180100::setPercentageNtf(const ns::Notification& n) {
@@ -361,7 +361,7 @@ void QLTWAIN_KV582N_180100::uiCloseSelectWin(const ns::Notification& n) {
 
 TW_UINT16 QLTWAIN_KV582N_180100::dsInvokeXferReady() {
     mTWMessage = MSG_XFERREADY;
-    mCurrentState = 60;
+    mCurrentState = ds::kStateXferReady;
     mIsTransferReady = 1;
     const TW_UINT16 rc = dsmInvokeCallback(&mQLDSIdentity, MSG_XFERREADY);
     mXferReadyDone = 1;
@@ -370,7 +370,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::dsInvokeXferReady() {
 
 void QLTWAIN_KV582N_180100::dsInvokeCloseDSReq() {
     mTWMessage = MSG_CLOSEDSREQ;
-    mCurrentState = 50;
+    mCurrentState = ds::kStateEnabled;
     dsmInvokeCallback(&mQLDSIdentity, MSG_CLOSEDSREQ);
     mCloseDSReqDone = 1;
     mCloseDSReqWillCall = 0;
@@ -408,7 +408,7 @@ void QLTWAIN_KV582N_180100::checkCloseDSReq(std::int16_t mode) {
     if (oldImageCapture(app)) return;
     // 4.
     const bool pending = ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError != 0; });
-    if (pending && (mCurrentState == 60 || mCurrentState == 70) && (adobeHost || toolboxHost)) return;
+    if (pending && ds::isTransferState(mCurrentState) && (adobeHost || toolboxHost)) return;
     mCloseDSReqWillCall = 1;
     const double delay = imageCapture(app) ? kImageCaptureCloseDelay : 0.0;
     keepDelayedCallback(ns::performAfterDelay([this] { performCloseDSReq(); }, delay));

@@ -178,10 +178,10 @@ void QLTWAIN_KV582N_180100::dsCheckError(cf::Dictionary dic, std::int32_t entry)
     // 3.
     const bool thumb = mCalledOpenThumbUI != 0;
     if (!skipToStore) {
-        if (state == 35) {
+        if (state == ds::kStateLoaded) {
             if (entry == 1) show(0, 2);
             next = Step::Store;
-        } else if (state == 50) {
+        } else if (state == ds::kStateEnabled) {
             if ((e == 1104 || e == kErrorFeederEmpty) && !thumb) {
                 show(1, 0);
                 if (!mIsTransferReady) e = 0;
@@ -226,7 +226,7 @@ void QLTWAIN_KV582N_180100::dsCheckError(cf::Dictionary dic, std::int32_t entry)
     // 4.
     if (next == Step::Retry) {
         next = Step::Store;
-        if (state != 35) {
+        if (state != ds::kStateLoaded) {
             if (r == 1) {
                 e = 0;
                 ds::withLock(DS_NTC_STATE_SM_LOCK, [&] { mReceivedSMnc = 0; });
@@ -236,13 +236,13 @@ void QLTWAIN_KV582N_180100::dsCheckError(cf::Dictionary dic, std::int32_t entry)
                     std::lock_guard<std::mutex> guard(mRecoveryLock);
                     mRecoveryThreads.emplace_back([this, dic] { dsPostNCThread(dic); });
                 }
-            } else if (state == 50) {
+            } else if (state == ds::kStateEnabled) {
                 next = Step::CloseRequest;
             }
         }
     }
     // 5.
-    if (next == Step::CloseRequest && state == 50 && (!uiLess || thumb) && !mCalledCloseDSReq) {
+    if (next == Step::CloseRequest && state == ds::kStateEnabled && (!uiLess || thumb) && !mCalledCloseDSReq) {
         if (entry == 1) {
             dsInvokeCloseDSReq();
         } else {

@@ -122,7 +122,8 @@ std::int16_t QLTWAIN_KV582N_180100::waitKind(std::int32_t kind,
                     ns::NotificationCenter::defaultCenter().post(std::string(ds::kCancelScan), this);
                 }
                 ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-                    mDeviceError = mScanningMode == 1 ? events::kErrorCancelFeeder : events::kErrorEndQuietly;
+                    mDeviceError =
+                        mScanningMode == ds::kScanningFeeder ? events::kErrorCancelFeeder : events::kErrorEndQuietly;
                 });
             }
             if (const std::int32_t error = deviceError()) {

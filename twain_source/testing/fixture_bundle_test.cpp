@@ -33,7 +33,7 @@ TEST(FixtureBundle, OpensOnTheFakeScannerAndReportsAScannerThatIsOff) {
     EXPECT_EQ(harness.source().Version.MinorNum, 2);
     const QLTWAIN_KV582N_180100* ds = ds_fixture::dataSource();
     ASSERT_TRUE(ds);
-    EXPECT_EQ(ds->mCurrentState, 40);
+    EXPECT_EQ(ds->mCurrentState, ds::kStateOpen);
     EXPECT_EQ(ds->mOpticalXRes, 1200);
     EXPECT_EQ(ds->mMaxPixelWidth, 10200.0f);
     EXPECT_EQ(ds->mADFSupported, 2) << "\"SupportMethod\" 7 with a feeder: two-sided";

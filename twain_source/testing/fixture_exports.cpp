@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "twain_source/entry/ds_entry_testing.h"
+#include "twain_source/testing/ds_entry_testing.h"
 
 extern "C" __attribute__((visibility("default"))) ui_doubles::Doubles* ds_testing_ui_doubles() {
     static std::shared_ptr<ui_doubles::Doubles> doubles = ui_doubles::install();

@@ -32,7 +32,7 @@ std::int32_t convertImageFileXfers(QLTWAIN_KV582N_180100& ds) {
 
 TW_UINT16 QLTWAIN_KV582N_180100::imageFileXfer(pTW_IDENTITY, TW_UINT16 MSG, TW_MEMREF) {
     if (MSG != MSG_GET) return fail(TWCC_BADPROTOCOL);
-    if (mCurrentState != 60) return fail(TWCC_SEQERROR);
+    if (mCurrentState != ds::kStateXferReady) return fail(TWCC_SEQERROR);
     // 1.
     if (!mIsTransferReady || mIsOrgFileTransfer != 2) return TWRC_SUCCESS;
     const auto deviceError = [&] { return ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError; }); };
@@ -59,17 +59,17 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageFileXfer(pTW_IDENTITY, TW_UINT16 MSG, TW_M
         mIsTransferReady = 0;
         if (deviceError() == 0) {
             mXferDone = 1;
-            mCurrentState = 70;
+            mCurrentState = ds::kStateTransferring;
             mConditionCode = TWCC_SUCCESS;
             return TWRC_XFERDONE;
         }
-        mCurrentState = 60;
+        mCurrentState = ds::kStateXferReady;
         return dsGetErrorInfo();
     }
     // A move that failed is the host's failure to know of, not a transferred page.
     if (r == kMoveFailed && deviceError() == 0) {
         mIsTransferReady = 0;
-        mCurrentState = 60;
+        mCurrentState = ds::kStateXferReady;
         return fail(TWCC_OPERATIONERROR);
     }
     // 5.
@@ -85,6 +85,6 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageFileXfer(pTW_IDENTITY, TW_UINT16 MSG, TW_M
         dsCheckError(cf::Dictionary::null(), 1);
     }
     mIsTransferReady = 0;
-    mCurrentState = 60;
+    mCurrentState = ds::kStateXferReady;
     return dsGetErrorInfo();
 }

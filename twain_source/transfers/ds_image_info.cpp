@@ -60,7 +60,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::image(pTW_IDENTITY pOrigin, TW_UINT16 DAT, TW_U
 
 TW_UINT16 QLTWAIN_KV582N_180100::imageInfo_message_imageInfoData(pTW_IDENTITY, TW_UINT16 MSG, pTW_IMAGEINFO imageInfoData) {
     if (MSG != MSG_GET) return fail(TWCC_BADPROTOCOL);
-    if (mCurrentState == 60) {
+    if (mCurrentState == ds::kStateXferReady) {
         if (!imageInfoData) return fail(TWCC_BADVALUE);
         if (!appManipulation(21)) {
             const TW_UINT16 code = dsGetErrorInfo();
@@ -77,7 +77,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageInfo_message_imageInfoData(pTW_IDENTITY, T
         *imageInfoData = mImageInfo;
         return TWRC_SUCCESS;
     }
-    if (mCurrentState == 70 && mXferDone) {
+    if (mCurrentState == ds::kStateTransferring && mXferDone) {
         if (!imageInfoData) return fail(TWCC_BADVALUE);
         *imageInfoData = mImageInfo;
         return TWRC_SUCCESS;
@@ -212,8 +212,8 @@ std::int32_t QLTWAIN_KV582N_180100::getDefaultImageLayout(TW_IMAGELAYOUT* layout
 }
 
 TW_UINT16 QLTWAIN_KV582N_180100::imageLayout(pTW_IDENTITY, TW_UINT16 MSG, pTW_IMAGELAYOUT imageLayoutData) {
-    const bool readable = mCurrentState >= 40 && mCurrentState <= 60;
-    const bool settable = mCurrentState == 40;
+    const bool readable = ds::isOpenBeforeTransfer(mCurrentState);
+    const bool settable = mCurrentState == ds::kStateOpen;
     switch (MSG) {
     case MSG_GET:
         if (!readable) return fail(TWCC_SEQERROR);
@@ -279,7 +279,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageLayout(pTW_IDENTITY, TW_UINT16 MSG, pTW_IM
         break;
     }
     // 4.
-    const bool feeder = mScanningMode == 1;
+    const bool feeder = mScanningMode == ds::kScanningFeeder;
     const float maxHeight = feeder ? mMaxPixelADFHeight : mMaxPixelHeight;
     const float maxWidth = feeder ? mMaxPixelADFWidth : mMaxPixelWidth;
     if (static_cast<double>(mImageWidth) * mXScaling > maxWidth ||

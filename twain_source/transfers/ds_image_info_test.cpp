@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "twain_source/capabilities/ds_convert.h"
-#include "twain_source/transfers/ds_test_fixture.h"
+#include "twain_source/testing/ds_test_fixture.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST_F(ImageInfo, WindowLessDescriptionFromTheCapabilities) {
         ASSERT_EQ(layout(MSG_SET, l), TWRC_SUCCESS);
         ds().mCurOrientation = c.orientation;
         ds().mXScaling = c.scaling;
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         if (c.autoRotate) {
             // The scan module describes the page when it rotates it.
             ds().mAutoRotateImage = c.autoRotate;
@@ -90,7 +90,7 @@ TEST_F(ImageInfo, RowAlignmentForQuestion4) {
         SetUp();
         setHost(c.host);
         ds().mReadAhead = 1;
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         announce(ds_test::pageOf(1, c.bits, c.width, 10));
         TW_IMAGEINFO i{};
         ASSERT_EQ(info(i), TWRC_SUCCESS);
@@ -109,12 +109,12 @@ TEST_F(ImageInfo, LayoutTriplets) {
         TW_UINT16 rc, cc;
     };
     const Case cases[] = {
-        {"get current is not offered", 40, MSG_GETCURRENT, {}, TWRC_FAILURE, TWCC_BADPROTOCOL},
-        {"set when enabled", 50, MSG_SET, frame(0, 0, 1, 1), TWRC_FAILURE, TWCC_SEQERROR},
-        {"reset when enabled", 50, MSG_RESET, {}, TWRC_FAILURE, TWCC_SEQERROR},
-        {"get when transferring", 70, MSG_GET, {}, TWRC_FAILURE, TWCC_SEQERROR},
-        {"wider than the platen", 40, MSG_SET, frame(0, 0, 9, 1), TWRC_FAILURE, TWCC_BADVALUE},
-        {"a fitting frame", 40, MSG_SET, frame(1, 1, 2, 3), TWRC_SUCCESS, TWCC_SUCCESS},
+        {"get current is not offered", ds::kStateOpen, MSG_GETCURRENT, {}, TWRC_FAILURE, TWCC_BADPROTOCOL},
+        {"set when enabled", ds::kStateEnabled, MSG_SET, frame(0, 0, 1, 1), TWRC_FAILURE, TWCC_SEQERROR},
+        {"reset when enabled", ds::kStateEnabled, MSG_RESET, {}, TWRC_FAILURE, TWCC_SEQERROR},
+        {"get when transferring", ds::kStateTransferring, MSG_GET, {}, TWRC_FAILURE, TWCC_SEQERROR},
+        {"wider than the platen", ds::kStateOpen, MSG_SET, frame(0, 0, 9, 1), TWRC_FAILURE, TWCC_BADVALUE},
+        {"a fitting frame", ds::kStateOpen, MSG_SET, frame(1, 1, 2, 3), TWRC_SUCCESS, TWCC_SUCCESS},
     };
     // At the optical resolution, where the platen is 20400 pixels wide.
     ds().mXResCurrentValue = ds().mYResCurrentValue = 2400;
@@ -127,7 +127,7 @@ TEST_F(ImageInfo, LayoutTriplets) {
         EXPECT_EQ(ds().mConditionCode, c.cc);
     }
     // The frame set is read back in inches at the current resolution.
-    ds().mCurrentState = 40;
+    ds().mCurrentState = ds::kStateOpen;
     TW_IMAGELAYOUT l{};
     ASSERT_EQ(layout(MSG_GET, l), TWRC_SUCCESS);
     EXPECT_EQ(l.Frame.Right.Whole, 1);
@@ -155,10 +155,10 @@ TEST_F(ImageInfo, ATripletWhileAnotherRunsIsASequenceError) {
     EXPECT_EQ(ds().image(nullptr, 0x0199, MSG_GET, &l, ""), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_BADPROTOCOL);
     TW_IMAGEINFO i{};
-    ds().mCurrentState = 50;
+    ds().mCurrentState = ds::kStateEnabled;
     EXPECT_EQ(info(i), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_SEQERROR);
-    ds().mCurrentState = 60;
+    ds().mCurrentState = ds::kStateXferReady;
     EXPECT_EQ(info(i, MSG_SET), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_BADPROTOCOL);
 }

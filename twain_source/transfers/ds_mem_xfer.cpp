@@ -89,7 +89,7 @@ std::int32_t QLTWAIN_KV582N_180100::setPercentageAndCheckCancel(std::int32_t per
         mPostCancelScan = 1;
     }
     const std::int32_t error = ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-        mDeviceError = mScanningMode == 1 ? kErrorCancelFeeder : kErrorEndQuietly;
+        mDeviceError = mScanningMode == ds::kScanningFeeder ? kErrorCancelFeeder : kErrorEndQuietly;
         return mDeviceError;
     });
     return static_cast<std::int16_t>(error);
@@ -119,7 +119,7 @@ std::int32_t QLTWAIN_KV582N_180100::getSMStatus(const std::shared_ptr<ZEZ1800_pr
         mPostCancelScan = 1;
     }
     const std::int32_t cancel = ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-        mDeviceError = mScanningMode == 1 ? kErrorCancelFeeder : kErrorEndQuietly;
+        mDeviceError = mScanningMode == ds::kScanningFeeder ? kErrorCancelFeeder : kErrorEndQuietly;
         return mDeviceError;
     });
     return static_cast<std::int16_t>(cancel);
@@ -165,8 +165,10 @@ std::int32_t QLTWAIN_KV582N_180100::dsStartPage(std::int32_t transferMode) {
     // 1.
     mySMInterface->SetTransferMode(transferMode);
     // 2.
-    const bool plainPlaten = mMCropSlant == 0 && mReadAhead == 0 && mAutoRotateImage == 0 && mScanningMode == 0;
-    const bool firstFeederPage = mDoingDSpage == 1 && mScanningMode == 1 && mReadAhead == 0 && mAutoRotateImage == 0;
+    const bool plainPlaten =
+        mMCropSlant == 0 && mReadAhead == 0 && mAutoRotateImage == 0 && mScanningMode == ds::kScanningPlaten;
+    const bool firstFeederPage =
+        mDoingDSpage == 1 && mScanningMode == ds::kScanningFeeder && mReadAhead == 0 && mAutoRotateImage == 0;
     if (!myUIM && (plainPlaten || firstFeederPage)) {
         if (const std::int32_t r = startScanForUILess()) return r;
         if (const std::int16_t w = dsWaitForNextEvent(1)) return w;
@@ -344,7 +346,7 @@ std::int32_t QLTWAIN_KV582N_180100::setAppImageBlock(pTW_IMAGEMEMXFER memXfer) {
 
 TW_UINT16 QLTWAIN_KV582N_180100::imageMemXfer(pTW_IDENTITY, TW_UINT16 MSG, pTW_IMAGEMEMXFER memXfer) {
     if (MSG != MSG_GET) return fail(TWCC_BADPROTOCOL);
-    if (mCurrentState != 60 && mCurrentState != 70) return fail(TWCC_SEQERROR);
+    if (!ds::isTransferState(mCurrentState)) return fail(TWCC_SEQERROR);
     if (!memXfer) return fail(TWCC_BADVALUE);
 
     // 1.
@@ -357,7 +359,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageMemXfer(pTW_IDENTITY, TW_UINT16 MSG, pTW_I
             dsCheckError(cf::Dictionary::null(), 1);
             mImageInfoDummy = 0;
         }
-        mCurrentState = 60;
+        mCurrentState = ds::kStateXferReady;
         if (appManipulation(15) && code == TWRC_FAILURE) {
             dsInvokeCloseDSReq();
             mCalledCloseDSReq = 1;
@@ -377,7 +379,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageMemXfer(pTW_IDENTITY, TW_UINT16 MSG, pTW_I
     if (r == kBadStrip) return fail(TWCC_BADVALUE);
     // 10. The last strip, its result copy and the last percentage.
     if (r == 0) {
-        mCurrentState = 70;
+        mCurrentState = ds::kStateTransferring;
         mRowsTransfered += static_cast<std::int32_t>(memXfer->Rows);
         // 8.
         if (mActivateForMemxfer == 1 && mRowsTransfered - static_cast<std::int32_t>(memXfer->Rows) ==
@@ -414,7 +416,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageMemXfer(pTW_IDENTITY, TW_UINT16 MSG, pTW_I
         mRowsTransfered = 0;
         mIsTransferReady = 0;
         mXferDone = 1;
-        mCurrentState = 70;
+        mCurrentState = ds::kStateTransferring;
         mConditionCode = TWCC_SUCCESS;
         return TWRC_XFERDONE;
     }
@@ -454,7 +456,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::dsTransferErrorEnding(std::int32_t code, std::i
     // 4.
     if (memory) {
         if (appManipulation(22) && rc == TWRC_FAILURE) rc = TWRC_CANCEL;
-        mCurrentState = 60;
+        mCurrentState = ds::kStateXferReady;
     }
     return rc;
 }

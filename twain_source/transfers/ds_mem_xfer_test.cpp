@@ -8,7 +8,7 @@
 #include <numeric>
 #include <thread>
 
-#include "twain_source/transfers/ds_test_fixture.h"
+#include "twain_source/testing/ds_test_fixture.h"
 #include "twain_source/transfers/ds_transfer_rows.h"
 
 namespace {
@@ -39,7 +39,7 @@ protected:
         OpenSource::SetUp();
         // The scan module decides the page (as with read-ahead): the description comes from it.
         ds().mReadAhead = 1;
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         ds().mDoingDSpage = 1;
     }
@@ -94,7 +94,7 @@ TEST_F(MemXfer, PagesFromMemoryAndFileArriveWholeInStripsOfWholeRows) {
         EXPECT_EQ(rc, TWRC_XFERDONE);
         EXPECT_EQ(ds().mImageInfo.ImageWidth, c.toldWidth);
         EXPECT_EQ(page, rowsOf(source, static_cast<std::size_t>(c.height), c.rowBytes, c.stride));
-        EXPECT_EQ(ds().mCurrentState, 70);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateTransferring);
         EXPECT_EQ(ds().mXferDone, 1);
         EXPECT_EQ(ds().mRowsTransfered, 0);
         EXPECT_EQ(deviceError(), 0);
@@ -180,7 +180,7 @@ TEST_F(MemXfer, CancelInTheProgressWindow) {
         TW_IMAGEMEMXFER x;
         EXPECT_EQ(strip(buffer, x), TWRC_CANCEL);
         EXPECT_EQ(cancel.count(), 1u);
-        EXPECT_EQ(ds().mCurrentState, 60);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
         std::vector<std::vector<std::int64_t>> shown;
         for (const auto& call : cancelling->calls("MES_ShowMessageAndNumberMainThreadMode")) shown.push_back(call.args);
         if (c.message.empty()) EXPECT_TRUE(shown.empty());
@@ -228,7 +228,7 @@ TEST_F(MemXfer, FailuresEndTheTransferWithTheirError) {
         EXPECT_EQ(deviceError(), c.error);
         if (c.error) {
             EXPECT_EQ(ds().mErrNum, (std::array<std::int32_t, 3>{0, 30, 0}));
-            EXPECT_EQ(ds().mCurrentState, 60);
+            EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
         }
         EXPECT_FALSE(ds().mXferDone);
     }

@@ -287,7 +287,7 @@ void QLTWAIN_KV582N_180100::dsBitmapReset(DSBITMAP_KV582N_180100& bitmap) { bitm
 
 TW_UINT16 QLTWAIN_KV582N_180100::imageNativeXfer(pTW_IDENTITY, TW_UINT16 MSG, TW_MEMREF data) {
     if (MSG != MSG_GET) return fail(TWCC_BADPROTOCOL);
-    if (mCurrentState != 60) return fail(TWCC_SEQERROR);
+    if (mCurrentState != ds::kStateXferReady) return fail(TWCC_SEQERROR);
     auto* handle = static_cast<TW_HANDLE*>(data);
     if (!handle) return fail(TWCC_BADVALUE);
     // 1.
@@ -302,7 +302,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageNativeXfer(pTW_IDENTITY, TW_UINT16 MSG, TW
         mPictureHdl = nullptr;
         mIsTransferReady = 0;
         mXferDone = 1;
-        mCurrentState = 70;
+        mCurrentState = ds::kStateTransferring;
         mConditionCode = TWCC_SUCCESS;
         return TWRC_XFERDONE;
     }
@@ -323,6 +323,6 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageNativeXfer(pTW_IDENTITY, TW_UINT16 MSG, TW
     DisposeHandle(mPictureHdl);
     mPictureHdl = nullptr;
     mIsTransferReady = 0;
-    mCurrentState = 60;
+    mCurrentState = ds::kStateXferReady;
     return rc;
 }

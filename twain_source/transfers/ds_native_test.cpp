@@ -91,16 +91,11 @@ protected:
         ui_surface::setProvider(provider_);
         ds_ = std::make_unique<QLTWAIN_KV582N_180100>();
         auto& d = *ds_;
-        d.DS_NTC_STATE_SM_LOCK = std::make_unique<std::mutex>();
-        d.DS_NTC_STATE_YX_LOCK = std::make_unique<std::mutex>();
-        d.DS_NTC_XFERCOUNT_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_NUMBER_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_NOTIFY_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_FORECAST_LOCK = std::make_unique<std::mutex>();
+        d.createOpenLocks();
         d.myUIController = std::make_unique<UIController_KV582N_180100>();
         d.myPMethod = std::make_unique<DSPerformMethod_KV582N_180100>();
         d.myUIController->initWithUISetting(cf::Dictionary(), &d);
-        d.mCurrentState = 60;
+        d.mCurrentState = ds::kStateXferReady;
         d.mIsTransferReady = 1;
         d.mCalledImageInfo = d.mDoingDSpage;
         d.mTempPathStr = temp();
@@ -203,7 +198,7 @@ TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.samples * c.bits
                                         << (c.file ? " from a page file" : " from page memory"));
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         describe(c.samples, c.bits, c.width, c.height, c.resolution);
         Bytes page = smtest::randomBytes(rowBytes(c.width, c.samples * c.bits) * static_cast<std::size_t>(c.height), seed++);
@@ -213,7 +208,7 @@ TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
             pageInMemory(page);
         HandleGuard picture;
         ASSERT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &picture.h), TWRC_XFERDONE);
-        EXPECT_EQ(ds().mCurrentState, 70);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateTransferring);
         EXPECT_EQ(ds().mIsTransferReady, 0);
         ASSERT_NE(picture.h, nullptr);
         EXPECT_EQ(ds().mPictureHdl, nullptr);
@@ -260,7 +255,7 @@ TEST_F(Transfers, NativePagesNoPictureCanHoldEndWithNothing32100) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         ds().mDeviceError = 0;
         setHost(c.host);
@@ -271,7 +266,7 @@ TEST_F(Transfers, NativePagesNoPictureCanHoldEndWithNothing32100) {
         EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &h), TWRC_FAILURE);
         EXPECT_EQ(h, nullptr);
         EXPECT_EQ(deviceError(), 32100);
-        EXPECT_EQ(ds().mCurrentState, 60);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
         EXPECT_EQ(ds().mIsTransferReady, 0);
         EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
     }
@@ -283,10 +278,10 @@ TEST_F(Transfers, NativeWithoutAReadyPageLeavesTheHandleAlone) {
     Handle h = reinterpret_cast<Handle>(&sentinel);
     EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &h), TWRC_SUCCESS);
     EXPECT_EQ(h, reinterpret_cast<Handle>(&sentinel));
-    EXPECT_EQ(ds().mCurrentState, 60);
+    EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
     EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_SET, &h), TWRC_FAILURE);
     EXPECT_EQ(ds().getConditionCode(), TWCC_BADPROTOCOL);
-    ds().mCurrentState = 70;
+    ds().mCurrentState = ds::kStateTransferring;
     EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &h), TWRC_FAILURE);
     EXPECT_EQ(ds().getConditionCode(), TWCC_SEQERROR);
 }
@@ -295,7 +290,7 @@ TEST_F(Transfers, NativeCancelAtEveryStepFreesThePictureAndLeavesNoFile) {
     for (const std::int16_t percent : {83, 88, 93, 98, 100}) {
         for (const std::int16_t mode : {0, 1}) {
             SCOPED_TRACE(testing::Message() << percent << "% " << (mode ? "feeder" : "platen"));
-            ds().mCurrentState = 60;
+            ds().mCurrentState = ds::kStateXferReady;
             ds().mIsTransferReady = 1;
             ds().mDeviceError = 0;
             ds().mPostCancelScan = 0;
@@ -310,7 +305,7 @@ TEST_F(Transfers, NativeCancelAtEveryStepFreesThePictureAndLeavesNoFile) {
             EXPECT_EQ(ds().mPictureHdl, nullptr);
             // The feeder's cancel is reported as the cancelled message.
             EXPECT_EQ(deviceError(), mode ? 1231 : 10002);
-            EXPECT_EQ(ds().mCurrentState, 60);
+            EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
             ASSERT_FALSE(progress->shown.empty());
             EXPECT_EQ(progress->shown.back(), percent);
             EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
@@ -333,7 +328,7 @@ public:
 TEST_F(Transfers, MemoryTransferSendsTheResultWindowTheWholePageAndNoRowsWhenInverted) {
     for (const bool inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "inverted" : "plain");
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         ds().mRowsTransfered = 0;
         ds().mIsFinalLine = 0;  // as the page start sets it
@@ -398,7 +393,7 @@ TEST_F(Transfers, FileTransferMovesThePageFileToTheHostsName) {
         const RenameScript script(answer);
         setHost("DravensholmeYX");
         ds().mIsOrgFileTransfer = 2;
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         const Bytes blocks = smtest::randomBytes(5000, 3);
         const std::string pageFile = pageInFile(blocks);
@@ -406,7 +401,7 @@ TEST_F(Transfers, FileTransferMovesThePageFileToTheHostsName) {
         ds().mFileCurFullPathStr = dir_.path() + "host/page.jpg";
         smtest::writeFile(ds().mFileCurFullPathStr, Bytes(10, 1));  // an old file of the host's
         EXPECT_EQ(ds().imageFileXfer(nullptr, MSG_GET, nullptr), TWRC_XFERDONE);
-        EXPECT_EQ(ds().mCurrentState, 70);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateTransferring);
         EXPECT_EQ(ds().mIsTransferReady, 0);
         EXPECT_TRUE(smtest::readFile(ds().mFileCurFullPathStr) == blocks);
         EXPECT_FALSE(smtest::exists(pageFile));
@@ -431,7 +426,7 @@ TEST_F(Transfers, AFailedMoveIsAFailureAndKeepsTheHostsOldFile) {
         SCOPED_TRACE(c.name);
         const RenameScript script(c.answer);
         ds().mIsOrgFileTransfer = 2;
-        ds().mCurrentState = 60;
+        ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         const std::string pageFile = pageInFile(Bytes(100, 7));
         if (c.removeSource) fs::remove(pageFile);
@@ -441,7 +436,7 @@ TEST_F(Transfers, AFailedMoveIsAFailureAndKeepsTheHostsOldFile) {
         smtest::writeFile(ds().mFileCurFullPathStr, old);
         EXPECT_EQ(ds().imageFileXfer(nullptr, MSG_GET, nullptr), TWRC_FAILURE);
         EXPECT_EQ(ds().getConditionCode(), TWCC_OPERATIONERROR);
-        EXPECT_EQ(ds().mCurrentState, 60);
+        EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
         EXPECT_EQ(ds().mIsTransferReady, 0);
         EXPECT_TRUE(smtest::readFile(ds().mFileCurFullPathStr) == old);
         std::size_t files = 0;
@@ -455,7 +450,7 @@ TEST_F(Transfers, FileTransferOfAnyOtherHostTransfersNothing) {
     const std::string pageFile = pageInFile(Bytes(100, 7));
     ds().mFileCurFullPathStr = dir_.path() + "page.jpg";
     EXPECT_EQ(ds().imageFileXfer(nullptr, MSG_GET, nullptr), TWRC_SUCCESS);
-    EXPECT_EQ(ds().mCurrentState, 60);
+    EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
     EXPECT_TRUE(smtest::exists(pageFile));
     EXPECT_FALSE(smtest::exists(ds().mFileCurFullPathStr));
 }

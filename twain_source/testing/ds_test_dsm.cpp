@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/twain/twain.h"
-#include "twain_source/transfers/ds_test_fixture.h"
+#include "twain_source/testing/ds_test_fixture.h"
 
 namespace {
 std::mutex gCallbackLock;

@@ -1,5 +1,5 @@
-// Test support: a temporary folder, and a fixture data-source bundle registered under the source's
-// identifier, whose device-information list each test writes as it needs.
+// Test support: a fixture data-source bundle registered under the source's identifier, whose
+// device-information list each test writes as it needs.
 #pragma once
 
 #include <stdlib.h>
@@ -13,12 +13,6 @@
 #include "twain_source/entry/ds_strings.h"
 
 namespace ds_test {
-
-// A private folder for one test, removed with its contents.
-class TempFolder : public ql_testing::TempFolder {
-public:
-    TempFolder() : ql_testing::TempFolder("ql-ds") {}
-};
 
 inline void writeFile(const std::string& path, std::string_view text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -52,7 +46,7 @@ private:
         writeFile(resources_ + "/en.lproj/UserInterface.strings", "\"LANG_ID\" = \"en\";\n");
         cf::Bundle::registerBundle(cf::Bundle::open(folder_ / "Fixture.plugin"));
     }
-    TempFolder folder_;
+    ql_testing::TempFolder folder_{"ql-ds"};
     std::string resources_;
 };
 

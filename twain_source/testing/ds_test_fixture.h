@@ -118,12 +118,7 @@ protected:
         stopStandIn();
         ds_ = std::move(object);
         auto& d = *ds_;
-        d.DS_NTC_STATE_SM_LOCK = std::make_unique<std::mutex>();
-        d.DS_NTC_STATE_YX_LOCK = std::make_unique<std::mutex>();
-        d.DS_NTC_XFERCOUNT_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_NUMBER_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_NOTIFY_LOCK = std::make_unique<std::mutex>();
-        d.DS_ERR_FORECAST_LOCK = std::make_unique<std::mutex>();
+        d.createOpenLocks();
         d.mySMInterface = std::make_unique<ScanInterface_5>();
         d.mySMInterface->Initialize(&kModuleCommandSender);
         d.mySMInterface->spam = std::make_unique<SPAM>();
@@ -133,7 +128,7 @@ protected:
         d.myUIController->initWithUISetting(cf::Dictionary(), &d);
         d.dsAddObserver(4, sm());
         d.dsAddObserver(0, d.myUIController.get());
-        d.mCurrentState = 40;
+        d.mCurrentState = ds::kStateOpen;
         d.mCancelInterval = 15;
         d.mModelYear = 2010;
         d.mPrefPathStr = std::string(QL_BINARY_DIR) + "/memxfer-no-prefs/";
