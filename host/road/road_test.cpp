@@ -2,6 +2,7 @@
 // through the installed bundles, each run in its own home, temporary and hand-over folder. Each page is
 // compared with the page the simulator rendered, passed through the tone curves of the road.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -596,6 +597,42 @@ TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
     EXPECT_TRUE(after.empty()) << after.front();
     EXPECT_FALSE(fs::is_empty(temporary)) << "the scan module made no temporary folder there";
     EXPECT_TRUE(filesIn(temporary).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Under the common umask 022, so that a folder or file the road makes with the default mode shows.
+class RoadPrivacy : public Road {
+protected:
+    void SetUp() override {
+        saved_ = ::umask(022);
+        Road::SetUp();
+    }
+    void TearDown() override { ::umask(saved_); }
+    mode_t saved_ = 022;
+};
+
+TEST_F(RoadPrivacy, SettingsAndTemporaryFilesAreTheUsersAloneAndThePageFollowsTheUmask) {
+    const ScanRun run = scan("--no-ui --transfer native -o page.tiff", "model=sim-ccd2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::size_t seen = 0;
+    for (const char* root : {"home", "tmp"}) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(out(root), ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(it->path().c_str(), &st), 0) << it->path();
+            const mode_t mode = st.st_mode & 07777;
+            EXPECT_EQ(mode, S_ISDIR(st.st_mode) ? 0700u : 0600u) << it->path();
+            ++seen;
+        }
+    }
+    EXPECT_GT(seen, 2u);  // the preferences folders and files at least
+    struct stat page {};
+    ASSERT_EQ(::stat(out("page.tiff").c_str(), &page), 0);
+    EXPECT_EQ(page.st_mode & 0777, 0644u);
 }
 
 }  // namespace

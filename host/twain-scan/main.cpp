@@ -1,6 +1,7 @@
 // twain-scan: a command-line TWAIN host. It loads a data source through the source manager
 // stand-in and walks the TWAIN states. Exit status: 0 done, 1 the session failed, 2 a command
 // line it cannot take.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,17 @@ private:
     std::vector<std::pair<std::string, std::string>> files_;
 };
 
+// Makes the missing folders of `path` below `home`, each the user's alone (they hold settings).
+void makePrivateFolders(const std::filesystem::path& home, const std::filesystem::path& path) {
+    std::filesystem::path at = home;
+    const std::filesystem::path rest = path.lexically_relative(home);
+    if (rest.empty() || *rest.begin() == "..") return;
+    for (const auto& part : rest) {
+        at /= part;
+        ::mkdir(at.c_str(), 0700);
+    }
+}
+
 // The user's folders that a desktop gives every account and the source takes for granted: the
 // source makes its preferences folder inside "Library/Preferences" of the home folder but not that
 // folder itself. Its "Preference.xml" defaults go there when the user has none.
@@ -93,7 +105,7 @@ void prepareUserFolders(const std::string& bundle) {
     const std::string home = sys::homeFolder();
     if (home.empty()) return;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(home) / "Library" / "Preferences", ec);
+    makePrivateFolders(home, std::filesystem::path(home) / "Library" / "Preferences");
     const std::filesystem::path resources = std::filesystem::path(bundle) / "Contents" / "Resources";
     const std::filesystem::path defaults = resources / "Preference.xml";
     auto list = cf::readPlistFile((resources / "PelvaDevice.QL1").string());
@@ -107,10 +119,11 @@ void prepareUserFolders(const std::string& bundle) {
     const auto at = folder.find("%@");
     if (at == std::string::npos) return;
     folder.replace(at, 2, home);
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return;
+    makePrivateFolders(home, folder);
+    if (!std::filesystem::is_directory(folder, ec)) return;
     const std::filesystem::path target = std::filesystem::path(folder) / "Preference.xml";
-    if (!std::filesystem::exists(target, ec)) std::filesystem::copy_file(defaults, target, ec);
+    if (!std::filesystem::exists(target, ec) && std::filesystem::copy_file(defaults, target, ec))
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
 }
 
 TW_IDENTITY hostIdentity(const ScanOptions& options) {
@@ -431,14 +444,14 @@ int transferFilePage(Session& session, const std::string& file) {
     setup.FileNameType = TWTY_STR1024;
     setup.Format = TWFF_TIFF;
     TW_UINT16 rc = session.source(DG_CONTROL, DAT_SETUPFILEXFER2, MSG_SET, &setup);
-    if (rc != TWRC_SUCCESS) return failed("the file transfer set-up", session, rc);
+    if (rc != TWRC_SUCCESS) return failed(("the file transfer set-up for " + file).c_str(), session, rc);
     rc = session.source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
     if (rc == TWRC_SUCCESS) {
-        std::fprintf(stderr, "twain-scan: the source transferred no file: it gives file transfers to one host only "
-                             "(try --host-identity)\n");
+        std::fprintf(stderr, "twain-scan: the source transferred no file to %s: it gives file transfers to one host "
+                             "only (try --host-identity)\n", file.c_str());
         return kExitFailure;
     }
-    if (rc != TWRC_XFERDONE) return failed("the file transfer", session, rc);
+    if (rc != TWRC_XFERDONE) return failed(("the file transfer to " + file).c_str(), session, rc);
     return 0;
 }
 
@@ -487,6 +500,7 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     if (rc != TWRC_SUCCESS) return failed("enabling the data source", session, rc);
 
     int exitCode = 0;
+    int scanned = 0;
     const auto message = awaitCallback(session);
     if (!message || *message != MSG_XFERREADY) {
         tellFailure("the source did not get a page ready");
@@ -521,8 +535,9 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
                                                                  : writeTiffPage(outputs.add(*file), page)) {
             std::fprintf(stderr, "twain-scan: %s\n", why->c_str());
             exitCode = kExitFailure;
-        } else if (!session.tracing()) {
-            std::printf("twain-scan: page %d: %s\n", number, file->c_str());
+        } else {
+            ++scanned;
+            if (!session.tracing()) std::printf("twain-scan: page %d: %s\n", number, file->c_str());
         }
         if (rc != TWRC_SUCCESS) {
             if (exitCode == 0) exitCode = failed("ending the transfer", session, rc);
@@ -534,6 +549,9 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
             session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
         }
     }
+    // The source ends the document when the feeder runs out: not a failure, but the user asked for more.
+    if (exitCode == 0 && options.pages > 1 && scanned < options.pages)
+        std::printf("twain-scan: %d pages asked, %d scanned: the feeder is empty\n", options.pages, scanned);
     rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
     if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("disabling the data source", session, rc);
     return exitCode;

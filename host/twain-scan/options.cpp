@@ -55,6 +55,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return result;
     };
     bool depthGiven = false;
+    bool outputGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -150,9 +151,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "-o") {
             if (value.empty()) return error("-o needs a file name");
             o.output = value;
+            outputGiven = true;
         }
     }
 
+    // A file transfer delivers the device's JPEG stream, not a TIFF.
+    if (!outputGiven && o.transfer == Transfer::File) o.output = kDefaultFileTransferOutput;
     // A black-and-white page has one bit per pixel; gray and colour pages 8 or 16 per sample.
     if (!depthGiven) o.depth = o.mode == Mode::BW ? 1 : 8;
     if ((o.mode == Mode::BW) != (o.depth == 1))

@@ -24,6 +24,9 @@ struct Frame {
     double left = 0, top = 0, right = 0, bottom = 0;  // inches
 };
 
+// The default output of a file transfer, which delivers the device's JPEG stream.
+inline constexpr const char* kDefaultFileTransferOutput = "scan.jpg";
+
 struct ScanOptions {
     std::string source;  // empty: the data source of the build
     std::optional<HostName> hostIdentity;
@@ -35,7 +38,7 @@ struct ScanOptions {
     std::optional<Frame> frame;  // none: the whole area
     int pages = 1;  // -1: every page the source has
     bool trace = false;
-    std::string output = "scan.tiff";  // a TIFF; "%d" numbers the pages of a multi-page scan
+    std::string output = "scan.tiff";  // a TIFF (by file transfer the device's stream, scan.jpg); "%d" numbers the pages of a multi-page scan
 
     // The simulated scanner's settings (empty: not given).
     std::string simModel, simImage, simFault;

@@ -66,6 +66,22 @@ TEST(TwainScanOptions, Defaults) {
     EXPECT_FALSE(unavailableOption(o));
 }
 
+TEST(TwainScanOptions, AFileTransferIsNotNamedAsATiff) {
+    const struct {
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {{"--transfer", "file"}, "scan.jpg"},
+        {{"--transfer", "file", "-o", "mine.tiff"}, "mine.tiff"},
+        {{"--transfer", "native"}, "scan.tiff"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseOptions(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->output, c.output);
+    }
+}
+
 TEST(TwainScanOptions, Values) {
     auto parsed = parseOptions({"--source", "/b/x.plugin", "--host-identity", "Pelva//Press/gard", "--no-ui",
                                 "--transfer", "file", "--resolution", "600", "--mode", "gray", "--depth", "16",
@@ -510,6 +526,17 @@ TEST_F(ScanRoad, AFeederOfTwoSheets) {
         EXPECT_EQ(page.length, 150u) << file;
     }
     EXPECT_FALSE(std::filesystem::exists(out("p3.tiff")));
+}
+
+TEST_F(ScanRoad, AFeederThatRunsOutTellsHowManyPagesItGave) {
+    ::setenv("QL_FAKE_MLD_FEEDER", "60,60", 1);
+    ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 --pages 3 -o " +
+                                  out("short%d.tiff"));
+    ::unsetenv("QL_FAKE_MLD_FEEDER");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("twain-scan: 3 pages asked, 2 scanned: the feeder is empty\n"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(out("short3.tiff")));
 }
 
 }  // namespace

@@ -19,6 +19,19 @@
 
 namespace cf {
 
+bool holdsNulCharacter(std::string_view t) {
+    if (t.find('\0') != std::string_view::npos) return true;
+    for (std::size_t at = t.find("&#"); at != std::string_view::npos; at = t.find("&#", at + 2)) {
+        std::size_t k = at + 2;
+        const bool hex = k < t.size() && (t[k] == 'x' || t[k] == 'X');
+        if (hex) ++k;
+        const std::size_t digits = k;
+        while (k < t.size() && t[k] == '0') ++k;
+        if (k > digits && k < t.size() && t[k] == ';') return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Deeper documents are refused: the tree conversion recurses, and a container that holds itself
@@ -173,6 +186,7 @@ bool validBase64(std::string_view s) {
 }
 
 // ---- reading ----
+
 
 // libplist 2.2 silently accepts much that is malformed (a key without a value, "12abc" as 12,
 // garbage dates as 1970, bad base64 as empty data, text after the root, an unclosed <plist>) and
@@ -330,6 +344,8 @@ private:
         if (f.name == "integer" && !validInteger(t)) return setError("bad integer " + excerpt(t));
         if (f.name == "real" && !validReal(t)) return setError("bad real " + excerpt(t));
         if (f.name == "data" && !validBase64(t)) return setError("bad base64 data");
+        if ((f.name == "string" || f.name == "key") && holdsNulCharacter(f.text))
+            return setError("<" + std::string(f.name) + "> holds a NUL character");
         if (f.name == "date") {
             const auto secs = parseDate(t);
             if (!secs) return setError("bad date " + excerpt(t));

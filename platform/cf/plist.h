@@ -14,6 +14,11 @@ namespace cf {
 std::optional<Value> readPlist(std::string_view xml, std::string* error = nullptr);
 std::optional<Value> readPlistFile(const std::string& path, std::string* error = nullptr);
 
+// True when the text holds a NUL character, raw or as a character reference. No string of ours can
+// hold one (libplist aborts the process on such a string, and C readers would cut it short), so a
+// document with one is malformed for good.
+bool holdsNulCharacter(std::string_view text);
+
 // Serialises to XML. Object and pointer values cannot be stored: nullopt and a reason.
 std::optional<std::string> writePlist(const Value& root, std::string* error = nullptr);
 // Writes whole or not at all: a temporary file in the same folder, then rename. An existing file

@@ -202,6 +202,10 @@ TEST(CfPlist, MalformedDocumentsAreRefusedWhole) {
         {"unknown entity", doc("<string>&bogus;</string>")},
         {"bare ampersand", doc("<string>a & b</string>")},
         {"invalid UTF-8", doc("<string>\xc3\x28</string>")},
+        {"NUL byte in a string", doc(std::string("<string>a\0b</string>", 20))},
+        {"NUL byte in a key", doc(std::string("<dict><key>a\0</key><true/></dict>", 33))},
+        {"NUL reference in a string", doc("<string>a&#0;b</string>")},
+        {"NUL hex reference in a key", doc("<dict><key>&#x00;</key><true/></dict>")},
         {"nested too deep", doc(deep)},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "scan_module/files/tiff.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -298,6 +299,16 @@ std::int32_t LoadTiff(const std::string& path, std::unique_ptr<smBITMAP_5>& out,
     bool big = false;
     TiffImage img;
     if (const std::int32_t r = parseHeader(header, big, img); r != 0) return r;
+    // The directory is only a claim: a page the file cannot hold is refused before anything is
+    // allocated for it (a few hundred bytes must not ask for gigabytes).
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return kSmErrRead;
+    std::uint64_t line = 0, pixels = 0;
+    if (__builtin_mul_overflow((img.width * img.depth + 7) / 8, img.samples, &line) ||
+        __builtin_mul_overflow(line, img.height, &pixels) || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) < kTiffPixelOffset ||
+        pixels > static_cast<std::uint64_t>(st.st_size) - kTiffPixelOffset)
+        return kSmErrRead;
 
     auto bitmap = std::make_unique<smBITMAP_5>();
     if (bitmap->CreateSMBitmap(0, 1, static_cast<std::int32_t>(img.width), static_cast<std::int32_t>(img.height),

@@ -217,6 +217,15 @@ TEST(SmTiff, HostileFilesAreRefused) {
         {"photometric 3", [&](auto& b) { put16(b, entry(10) + 8, 3); }, kSmErrFormat},
         {"header cut short", [&](auto& b) { b.resize(200); }, kSmErrFormat},
         {"pixel data cut short", [&](auto& b) { b.resize(b.size() - 1); }, kSmErrRead},
+        // 640 TB claimed by a 900-byte file: refused before anything is allocated for it.
+        {"a page larger than the file",
+         [&](auto& b) {
+             for (auto [i, v] : {std::pair{1, 0x7FFFFFFFu}, std::pair{2, 0x10000u}}) {
+                 put16(b, entry(i) + 2, 4);
+                 put32(b, entry(i) + 8, v);
+             }
+         },
+         kSmErrRead},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

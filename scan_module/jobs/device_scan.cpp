@@ -113,9 +113,12 @@ std::int32_t ScanInterface_5::WaitDSSEnd() {
 
 std::int32_t ScanInterface_5::StopScanCommon(std::int32_t continuation) {
     if (!mld_procs) return 0;
-    std::int32_t lastError = last_error;
+    // The host thread records errors under the lock while a cancel stops the device here.
+    std::int32_t lastError = 0;
     if (ERROR_THREAD_LOCK) {
         std::lock_guard<std::mutex> guard(*ERROR_THREAD_LOCK);
+        lastError = last_error;
+    } else {
         lastError = last_error;
     }
     if (CancelFlag() || lastError || error_for_stop) mld_procs->smif_scan_Cancel(mld_work);

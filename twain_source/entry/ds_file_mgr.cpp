@@ -62,7 +62,9 @@ bool DSFileMgr_KV582N_180100::createDirectory(std::string_view path, std::uint8_
         if (dot != std::string::npos) folder.erase(dot);
     }
     if (isEnabledFile(folder, 0)) return true;
-    const mode_t mode = kind == 1 ? 0777 : 0755;
+    // Kind 1 is the computer-wide usage-log folder that every user writes; every other folder holds
+    // one user's settings or scanned pages and is that user's alone.
+    const mode_t mode = kind == 1 ? 0777 : 0700;
     if (mkdir(folder.c_str(), mode) != 0) return false;
     // mkdir's mode passes through the umask; the permissions are fixed ones.
     chmod(folder.c_str(), mode);

@@ -58,11 +58,11 @@ TEST_P(FileMgrTest, CreateDirectory) {
         mode_t mode;
     };
     const Case cases[] = {
-        {"abc.d", 0, true, "abc", "abc.d", 0755},
-        {"xyz.d/", 0, true, "xyz.d", "xyz", 0755},
+        {"abc.d", 0, true, "abc", "abc.d", 0700},
+        {"xyz.d/", 0, true, "xyz.d", "xyz", 0700},
         {"k1", 1, true, "k1", nullptr, 0777},
-        {"k0", 0, true, "k0", nullptr, 0755},
-        {"k2", 2, true, "k2", nullptr, 0755},
+        {"k0", 0, true, "k0", nullptr, 0700},
+        {"k2", 2, true, "k2", nullptr, 0700},
         {"plain", 1, true, "plain", nullptr, 0755},  // already there: kept as it is
         {"missing/child", 0, false, nullptr, "missing", 0},
         {nullptr, 0, false, nullptr, nullptr, 0},

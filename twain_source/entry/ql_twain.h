@@ -330,7 +330,8 @@ public:
     std::string mGlobalSetupFileName;
 
     // ---- TWAIN state and entry bookkeeping ----
-    std::int16_t mCurrentState = ds::kStateLoaded;
+    // Written by the host's thread, read by the scan module's error-notification thread.
+    std::atomic<std::int16_t> mCurrentState{ds::kStateLoaded};
     TW_UINT16 mConditionCode = 0;
     std::int16_t mQLTWAINProcessing = 0;
     std::mutex QLTWAIN_ENTRY_LOCK;

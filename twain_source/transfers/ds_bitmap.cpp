@@ -1,5 +1,7 @@
 #include "twain_source/transfers/ds_bitmap.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <limits>
@@ -71,8 +73,13 @@ std::int32_t DSBITMAP_KV582N_180100::CreateSMBitmap(std::int32_t mode, std::int3
         if (!allocateLineBuffers()) return -1;
         if (!ownStream) return 0;
         filename.assign(file);
-        fp = std::fopen(filename.c_str(), "wb+");
-        if (fp == nullptr) return -1;
+        // The page's pixels: the user's alone, and never written through a planted link.
+        const int fd = ::open(filename.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        if (::fchmod(fd, 0600) != 0 || (fp = ::fdopen(fd, "wb+")) == nullptr) {
+            ::close(fd);
+            return -1;
+        }
         readPosition = writePosition = 0;
         return 0;
     };

@@ -1,5 +1,7 @@
 #include "twain_source/transfers/ds_pict.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,8 +37,13 @@ std::int32_t DSPICTBASE_KV582N_180100::createPictFile(const std::string& pict, c
     std::uint64_t written = 0;
     std::int32_t r = kFailed;
     {
-        const std::unique_ptr<std::FILE, CloseFile> out(std::fopen(pict.c_str(), "wb"));
-        if (!out) return kFailed;
+        // A temporary copy of a scanned page: the user's alone, and never through a planted link.
+        const int fd = ::open(pict.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const std::unique_ptr<std::FILE, CloseFile> out(fd < 0 || ::fchmod(fd, 0600) != 0 ? nullptr : ::fdopen(fd, "wb"));
+        if (!out) {
+            if (fd >= 0) ::close(fd);
+            return kFailed;
+        }
         page->Reset();
         smBITMAP_5& store = *page;
         const auto rows = [&store](std::int32_t) -> const std::uint8_t* {

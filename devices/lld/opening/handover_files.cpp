@@ -116,7 +116,12 @@ std::optional<cf::Value> readHandOver(const std::string& path) {
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
-        if (got == text.size()) result = cf::readPlist(text);
+        if (got == text.size()) {
+            // Such a file can never be read; left in place it would be tried again at every open
+            // within its age.
+            if (cf::holdsNulCharacter(text)) ::unlink(path.c_str());
+            else result = cf::readPlist(text);
+        }
     }
     ::close(fd);
     return result;

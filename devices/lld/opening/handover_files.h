@@ -42,5 +42,5 @@ std::int32_t writeUSBHandOver(const std::string& folder, std::time_t now, const 
 std::time_t handOverStamp(std::string_view name);
 
 // The file's property list, read through the checked descriptor so that a name swapped meanwhile
-// cannot slip in.
+// cannot slip in. A file holding a NUL character is unusable for good and is removed.
 std::optional<cf::Value> readHandOver(const std::string& path);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "devices/lld/driver/lld_context.h"
@@ -215,6 +216,35 @@ TEST_F(HandOver, UnsafeOrMisnamedFilesAreSkipped) {
         ASSERT_EQ(::chown(path.c_str(), 54321, 54321), 0);
         RMPSInfo info;
         EXPECT_EQ(find("SIM-CCD2", 0, &info), -1) << "another user's file";
+    }
+}
+
+TEST_F(HandOver, AFileHoldingANulIsRemovedAndAHalfWrittenOneKept) {
+    const std::string good = write(kNow - 30, "SIM-CCD2", "USB", "1");
+    const std::string text = [&] {
+        std::ifstream in(good);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const std::size_t name = text.find("SIM-CCD2");
+    ASSERT_NE(name, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool removed;
+    } cases[] = {
+        {"NUL byte in a string", text.substr(0, name) + std::string("SIM\0CCD2", 8) + text.substr(name + 8), true},
+        {"NUL reference in a string", text.substr(0, name) + "SIM&#0;CCD2" + text.substr(name + 8), true},
+        {"half written", text.substr(0, text.size() / 2), false},
+    };
+    for (const Case& k : cases) {
+        const std::string path = folder_ + stampName(kNow);
+        std::ofstream(path, std::ios::binary) << k.text;
+        RMPSInfo info;
+        // The newer file is passed over, so the older good one is taken.
+        EXPECT_EQ(find("SIM-CCD2", 0, &info), 0) << k.what;
+        EXPECT_EQ(std::string(info.path), good) << k.what;
+        EXPECT_EQ(fs::exists(path), !k.removed) << k.what;
+        fs::remove(path);
     }
 }
 
