@@ -117,21 +117,26 @@ struct Listed {
 };
 #define FAKE_KIND(name) ::fake_filters::internal::Listed<::fake_filters::internal::kindIndex(name)>
 
+// A kind's identifiers as values; a missing interface identifier repeats the first. (Namespace-scope
+// variable templates with an unqualified call: the form in which both compilers evaluate uuid() at
+// compile time inside a template.)
+using plugin_model::uuid;
+template <class KindOf>
+inline constexpr cf::Uuid kFactoryOf = uuid(KindOf::kind.factory);
+template <class KindOf, std::size_t N>
+inline constexpr cf::Uuid kInterfaceOf =
+    uuid(KindOf::kind.interfaces[N] ? KindOf::kind.interfaces[N] : KindOf::kind.interfaces[0]);
+
 // The factory of the fake bundle for one kind (KindOf::kind): each of the kind's interface
-// identifiers answers a table of `Slots` slots that its filler writes (a missing identifier repeats
-// the first).
+// identifiers answers a table of `Slots` slots that its filler writes.
 template <class KindOf, std::size_t Slots, Filler F0, Filler F1 = F0, Filler F2 = F0>
 struct Factory {
-    static constexpr const Kind& K = KindOf::kind;
-    static constexpr cf::Uuid kFactory = plugin_model::uuid(K.factory);
-    static constexpr cf::Uuid kInterfaces[3] = {
-        plugin_model::uuid(K.interfaces[0]),
-        plugin_model::uuid(K.interfaces[1] ? K.interfaces[1] : K.interfaces[0]),
-        plugin_model::uuid(K.interfaces[2] ? K.interfaces[2] : K.interfaces[0]),
-    };
+    static constexpr const cf::Uuid& kFactory = kFactoryOf<KindOf>;
     static std::int32_t query(void* self, CFUUIDBytes id, void** out) noexcept {
         static const plugin_model::InterfaceEntry entries[] = {
-            {kInterfaces[0], Slots, F0}, {kInterfaces[1], Slots, F1}, {kInterfaces[2], Slots, F2}};
+            {kInterfaceOf<KindOf, 0>, Slots, F0},
+            {kInterfaceOf<KindOf, 1>, Slots, F1},
+            {kInterfaceOf<KindOf, 2>, Slots, F2}};
         return plugin_model::queryInterface(self, id, out, kFactory, entries);
     }
     static void* make(const CFUUIDBytes* type) noexcept {
