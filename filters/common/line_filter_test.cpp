@@ -142,7 +142,7 @@ TEST(LineFilter, CreateLeavesNothingBehindWhenItFails) {
     EXPECT_EQ(LineFilter<Invert>::create(&o.f, kGray(4, 4), 0, 0x2A0007), 0x2A0007) << "prepare's own code";
     EXPECT_EQ(o.f, nullptr);
     ImageShape huge = kGray(4, 4);
-    huge.lineBytes = SIZE_MAX / 2;
+    huge.lineBytes = SIZE_MAX / 2 + 1;  // two of them do not fit in memory
     EXPECT_EQ(LineFilter<Invert>::create(&o.f, huge, 0), lineFilterError(kClassMemory, 0));
     EXPECT_EQ(o.f, nullptr);
     LineFilter<Invert>::destroy(&o.f);  // a null record is no error
