@@ -13,6 +13,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/cf/plugin_abi.h"
 #include "platform/cf/uuid.h"
@@ -113,6 +114,17 @@ template <class Function>
 void setSlot(void** slots, std::size_t index, Function* function) noexcept {
     static_assert(sizeof(Function*) == sizeof(void*));
     std::memcpy(&slots[index], &function, sizeof(void*));
+}
+
+// Stores `function` in the slot of an interface table layout (a plug-in's <Name>FunctionTable) that
+// `member` names; the function must have the member's type exactly.
+template <class Table, class Function>
+void setTableSlot(void** slots, Function Table::*member, Function function) noexcept {
+    static_assert(std::is_standard_layout_v<Table> && sizeof(Function) == sizeof(void*));
+    const Table probe{};
+    const auto offset = reinterpret_cast<const unsigned char*>(&(probe.*member)) -
+                        reinterpret_cast<const unsigned char*>(&probe);
+    std::memcpy(&slots[static_cast<std::size_t>(offset) / sizeof(void*)], &function, sizeof(void*));
 }
 
 // Inspection of objects made here (tests and diagnostics).

@@ -53,6 +53,21 @@ constexpr std::int32_t SMPlugInError(std::uint8_t module, std::int64_t result) {
     return result == 0 ? 0 : SMAdapterError(module, 0, result);
 }
 constexpr std::int32_t SMMemoryError(std::uint8_t module) { return SMAdapterError(module, kSMCatMemory, 0); }
+// A non-zero code that already carries its category (a bitmap's error, a plug-in's class and
+// detail) with the module byte laid over bits 24 to 31: SMModuleCode(0x0E, 0x00040000) is
+// 0x0E040000. 0 stays 0.
+constexpr std::int32_t SMModuleCode(std::uint8_t module, std::int64_t code) {
+    return code == 0 ? 0
+                     : static_cast<std::int32_t>(static_cast<std::uint32_t>(code) |
+                                                 (static_cast<std::uint32_t>(module) << 24));
+}
+// The same, for the rows whose code is the result plus the module byte: equal to SMModuleCode
+// below 2^24; a result that uses the top byte (-1, say) carries into it instead.
+constexpr std::int32_t SMModuleSum(std::uint8_t module, std::int64_t code) {
+    return code == 0 ? 0
+                     : static_cast<std::int32_t>(static_cast<std::uint32_t>(code) +
+                                                 (static_cast<std::uint32_t>(module) << 24));
+}
 
 // Operation `n` of the interface an entry carries, as a function of type Fn; null for operations
 // 0 to 2 (the adapters never call them), an entry without an interface, or an empty slot.

@@ -2,8 +2,8 @@
 // a region of the preview and the device's automatic-gamma data.
 #include <cstring>
 
+#include "filters/outside/ag_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/tone_adapters.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filters/outside/ausm_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/tone_adapters.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct AUSMWork {
     void* interface;
 };
 
-std::int32_t composed(std::int32_t r) { return (r & 0xFFFF) + (std::int32_t{kSMModuleAUSM} << 24); }
+std::int32_t composed(std::int32_t r) { return SMAdapterError(kSMModuleAUSM, 0, r); }
 
 // Operation 5 over `line` (null-free: the flush hands the output line); the lines ready, at most
 // what the band holds.

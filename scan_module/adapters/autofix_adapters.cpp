@@ -1,8 +1,9 @@
 // The whole-image automatic corrections: the document fix (TDG) and the photo fix (FDP, or VXM
 // without it). Both plug-ins collect the lines themselves and give lines back once they have run.
+#include "filters/crop_geometry/vxm/vxm_filter.h"
+#include "filters/tone_colour/tdg/tdg_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/geometry_adapters.h"
-#include "scan_module/adapters/plugin_tables_geometry.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ std::int32_t af_photo_get_line(void* work, std::uint8_t* out) {
     auto* w = static_cast<PhotoFixWork*>(work);
     auto get = SMOperation<VXMGetLineFn>(photoInterface(w), kVXMOpGetLine);
     const std::int32_t r = get ? get(w->handle, out) : -1;
-    return r == 0 || r == 1 ? r : static_cast<std::int32_t>(static_cast<std::uint32_t>(r) | 0x60000000u);
+    return r == 0 || r == 1 ? r : SMModuleCode(kSMModulePhotoFix, r);
 }
 
 std::int32_t af_photo_get_faces(void* work) {

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filters/crop_geometry/moire/moire_filter.h"
+#include "filters/crop_geometry/tiva/tiva_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/geometry_adapters.h"
-#include "scan_module/adapters/plugin_tables_geometry.h"
 
 namespace {
 

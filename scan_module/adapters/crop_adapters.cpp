@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "filters/crop_geometry/ddt/ddt_filter.h"
+#include "filters/crop_geometry/mc2plus/mc2plus_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 inline constexpr std::uint8_t kSMModuleMC = 0x04;
 
 std::int32_t composed(std::int64_t r) { return r == 0 ? 0 : SMAdapterError(kSMModuleMC, 0, r); }
-std::int32_t storeError(std::int32_t code) { return code | (std::int32_t{kSMModuleMC} << 24); }
+std::int32_t storeError(std::int32_t code) { return SMModuleCode(kSMModuleMC, code); }
 
 std::int32_t bitsPerPixel(const smBITMAP_5& b) { return b.samples * b.depth; }
 

@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "filters/crop_geometry/multicrop/multicrop_filter.h"
+#include "filters/outside/caps_filter.h"
 #include "platform/cf/value.h"
-#include "scan_module/adapters/plugin_tables_geometry.h"
 #include "scan_module/chain/mck_resampler.h"
 #include "scan_module/files/sm_bitmap.h"
 

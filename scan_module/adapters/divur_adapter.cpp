@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "filters/tone_colour/divur/divur_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/files/tiff.h"
 
@@ -41,7 +41,7 @@ struct DIVURWork {
 bool success(std::int32_t r) { return r == 0 || r == kDIVURAlsoSuccess; }
 
 // A bare store or TIFF category with the module byte.
-std::int32_t storeError(std::int32_t category) { return (std::int32_t{kSMModuleDIVUR} << 24) | category; }
+std::int32_t storeError(std::int32_t category) { return SMModuleCode(kSMModuleDIVUR, category); }
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filters/outside/matrix_filter.h"
 #include "platform/cf/plist.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/session/scan_interface.h"
 
@@ -83,7 +83,7 @@ std::int32_t Filter_Initialize(void** slot, PlugInInfo* entry, const void* kerne
                                 : -1;
     if (r != 0) {
         SMDiscardWork(w);
-        return r + (std::int32_t{kSMModuleFILTER} << 24);
+        return SMModuleSum(kSMModuleFILTER, r);
     }
     SMStoreWork(slot, w);
     return 0;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "filters/outside/caps_filter.h"
+#include "filters/outside/nbs_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/crop_adapters.h"
 #include "scan_module/adapters/geometry_adapters.h"

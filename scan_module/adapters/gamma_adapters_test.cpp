@@ -5,7 +5,8 @@
 #include <fstream>
 #include <random>
 
-#include "scan_module/adapters/plugin_tables.h"
+#include "filters/outside/stad_filter.h"
+#include "filters/tone_colour/racs/racs_filter.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/testing/sm_fixture.h"
 

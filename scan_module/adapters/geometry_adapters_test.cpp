@@ -9,7 +9,6 @@
 
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables_geometry.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/chain/stage_adapters.h"
 

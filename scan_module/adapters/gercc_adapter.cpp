@@ -1,7 +1,7 @@
 // Fading correction (the RSTCOL entry): set up against the reference preview, then one in-place
 // call per line. The plug-in has no terminate of its own.
+#include "filters/outside/gercc_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/tone_adapters.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // and writes at most one line into the adapter's output buffer per call.
 #include <cstring>
 
+#include "filters/outside/gercg_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/tone_adapters.h"
 
 namespace {

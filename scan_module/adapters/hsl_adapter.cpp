@@ -1,6 +1,6 @@
 // Hue and saturation: one in-place call per line with the four adjustments of the crop.
+#include "filters/tone_colour/hsl/hsl_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/tone_adapters.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "devices/mld/mld_interface.h"
+#include "filters/outside/ir_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/geometry_adapters.h"
-#include "scan_module/adapters/plugin_tables_geometry.h"
 #include "scan_module/files/tiff.h"
 #include "scan_module/session/smif_progress.h"
 
@@ -33,7 +33,7 @@ std::atomic<std::uint8_t> gIRCancel{0};
 std::atomic<std::uint8_t> gSIRCancel{0};
 
 bool success(std::int32_t r) { return r == 0 || r == 2 || r == 3 || r == 21 || r == 255; }
-std::int32_t storeError(std::int32_t code) { return code + (std::int32_t{kSMModuleIR} << 24); }
+std::int32_t storeError(std::int32_t code) { return SMModuleSum(kSMModuleIR, code); }
 
 struct IRWork {
     std::atomic<std::int32_t> cancel{0};
@@ -93,6 +93,36 @@ struct SIRWork {
     std::size_t lineBytes;
     std::int32_t error;
 };
+
+// The whole-image pair of both stages: set-line stores each line in the colour bitmap; the first
+// get-line after the last input line runs the stage's main function, then gives the result line by
+// line.
+template <class Work>
+std::int32_t wholeImageSetLine(void* work, const std::uint8_t* line) {
+    auto* w = static_cast<Work*>(work);
+    if (w->fed >= w->total) return 0;
+    std::memcpy(SMBitmapNextWriteLine(*w->colour), line, std::min<std::size_t>(w->lineBytes, w->colour->lineBytesNB));
+    ++w->fed;
+    return 0;
+}
+
+template <class Work, std::int32_t (*Main)(void*)>
+std::int32_t wholeImageGetLine(void* work, std::uint8_t* out) {
+    auto* w = static_cast<Work*>(work);
+    if (w->error != 0) return w->error;
+    if (w->fed < w->total) return 0;
+    if (!w->processed) {
+        w->processed = 1;
+        if (const std::int32_t r = Main(w); r != 0) return w->error = r;
+        w->colour->Reset();
+    }
+    if (w->left <= 0) return kIRNoLine;
+    const std::uint8_t* from = SMBitmapNextReadLine(*w->colour);
+    if (w->colour->error != 0) return w->error = storeError(w->colour->error);
+    std::memcpy(out, from, std::min<std::size_t>(w->lineBytes, w->colour->lineBytesNB));
+    --w->left;
+    return 1;
+}
 
 SMFilmImage filmRecord(const QLGIP_struct& g, std::int32_t offsetX, std::int32_t dataOffset, std::int32_t film) {
     return SMFilmImage{static_cast<std::int32_t>(g.width),
@@ -268,30 +298,9 @@ std::int32_t IR_initialze(void** slot, PlugInInfo* entry, QLGIP_struct* gip) {
     return 0;
 }
 
-std::int32_t IR_set_line(void* work, std::uint8_t* line) {
-    auto* w = static_cast<IRWork*>(work);
-    if (w->fed >= w->total) return 0;
-    std::memcpy(SMBitmapNextWriteLine(*w->colour), line, std::min<std::size_t>(w->lineBytes, w->colour->lineBytesNB));
-    ++w->fed;
-    return 0;
-}
+std::int32_t IR_set_line(void* work, std::uint8_t* line) { return wholeImageSetLine<IRWork>(work, line); }
 
-std::int32_t IR_get_line(void* work, std::uint8_t* out) {
-    auto* w = static_cast<IRWork*>(work);
-    if (w->error != 0) return w->error;
-    if (w->fed < w->total) return 0;
-    if (!w->processed) {
-        w->processed = 1;
-        if (const std::int32_t r = IR_main(w); r != 0) return w->error = r;
-        w->colour->Reset();
-    }
-    if (w->left <= 0) return kIRNoLine;
-    const std::uint8_t* from = SMBitmapNextReadLine(*w->colour);
-    if (w->colour->error != 0) return w->error = storeError(w->colour->error);
-    std::memcpy(out, from, std::min<std::size_t>(w->lineBytes, w->colour->lineBytesNB));
-    --w->left;
-    return 1;
-}
+std::int32_t IR_get_line(void* work, std::uint8_t* out) { return wholeImageGetLine<IRWork, IR_main>(work, out); }
 
 std::int32_t IR_main(void* work) {
     auto* w = static_cast<IRWork*>(work);
@@ -350,7 +359,7 @@ std::int32_t IR_main(void* work) {
     if (fd < 0) return SMAdapterError(kSMModuleIR, kSMCatOpen, 0);
     w->colour->initWithBitmapFP(fd);
     w->colour->Reset();
-    return success(r) ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(r) | 0x03000000u);
+    return success(r) ? 0 : SMModuleCode(kSMModuleIR, r);
 }
 
 void IR_cancel(void* work) {
@@ -416,30 +425,9 @@ std::int32_t SIR_initialze(void** slot, PlugInInfo* entry, QLGIP_struct* gip) {
     return 0;
 }
 
-std::int32_t SIR_set_line(void* work, std::uint8_t* line) {
-    auto* w = static_cast<SIRWork*>(work);
-    if (w->fed >= w->total) return 0;
-    std::memcpy(SMBitmapNextWriteLine(*w->colour), line, std::min<std::size_t>(w->lineBytes, w->colour->lineBytesNB));
-    ++w->fed;
-    return 0;
-}
+std::int32_t SIR_set_line(void* work, std::uint8_t* line) { return wholeImageSetLine<SIRWork>(work, line); }
 
-std::int32_t SIR_get_line(void* work, std::uint8_t* out) {
-    auto* w = static_cast<SIRWork*>(work);
-    if (w->error != 0) return w->error;
-    if (w->fed < w->total) return 0;
-    if (!w->processed) {
-        w->processed = 1;
-        if (const std::int32_t r = SIR_main(w); r != 0) return w->error = r;
-        w->colour->Reset();
-    }
-    if (w->left <= 0) return kIRNoLine;
-    const std::uint8_t* from = SMBitmapNextReadLine(*w->colour);
-    if (w->colour->error != 0) return w->error = storeError(w->colour->error);
-    std::memcpy(out, from, std::min<std::size_t>(w->lineBytes, w->colour->lineBytesNB));
-    --w->left;
-    return 1;
-}
+std::int32_t SIR_get_line(void* work, std::uint8_t* out) { return wholeImageGetLine<SIRWork, SIR_main>(work, out); }
 
 std::int32_t SIR_main(void* work) {
     auto* w = static_cast<SIRWork*>(work);
@@ -459,7 +447,7 @@ std::int32_t SIR_main(void* work) {
         r = run(w->path3.c_str(), &w->record, kSIRMemoryLimit, w->param_buffer, w->param_size, w->param_deviceName,
                 level, strips, SIR_CallBack);
     }
-    if (!success(r)) return static_cast<std::int32_t>(static_cast<std::uint32_t>(r) + 0x03000000u);
+    if (!success(r)) return SMModuleSum(kSMModuleIR, r);
     const int fd = ::open(w->path3.c_str(), O_RDONLY);
     if (fd < 0) return SMAdapterError(kSMModuleIR, kSMCatOpen, 0);
     std::int32_t result = 0;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "devices/mld/mld_interface.h"
+#include "filters/outside/ir_filter.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/geometry_adapters.h"
-#include "scan_module/adapters/plugin_tables_geometry.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
 
 using namespace adapter_testing;

@@ -2,9 +2,9 @@
 // RACSInit, RACSCalc and RACSFree.
 #include <cstring>
 
+#include "filters/tone_colour/racs/racs_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/gamma_adapters.h"
-#include "scan_module/adapters/plugin_tables.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Line scaling over the zoom plug-in: a fed pair whose output lines come as the plug-in has them.
+#include "filters/crop_geometry/zoom/zoom_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/geometry_adapters.h"
-#include "scan_module/adapters/plugin_tables.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "filters/crop_geometry/rotate/rotate_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/geometry_adapters.h"
-#include "scan_module/adapters/plugin_tables_geometry.h"
 #include "scan_module/files/tiff.h"
 
 namespace {
@@ -50,7 +50,7 @@ struct RotateWork {
 };
 
 // The plug-in's and the store's codes carry their category in bits 16 to 23: kept whole.
-std::int32_t composed(std::int32_t code) { return code == 0 ? 0 : code | (std::int32_t{kSMModuleRotate} << 24); }
+std::int32_t composed(std::int32_t code) { return SMModuleCode(kSMModuleRotate, code); }
 std::int32_t storeError(std::int32_t code) { return composed(code); }
 
 bool banded(const RotateWork& w) { return w.version >= 2 && w.input && w.input->fp != 0; }

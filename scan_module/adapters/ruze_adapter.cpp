@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "filters/book_shadow/ruze_filter.h"
+#include "filters/crop_geometry/zoom/zoom_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/chain/stage_filters.h"
 
 namespace {

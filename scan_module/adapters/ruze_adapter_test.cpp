@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scan_module/adapters/plugin_tables.h"
+#include "filters/book_shadow/ruze_filter.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
 
 using namespace adapter_testing;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filters/outside/smac_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/tone_adapters.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // colour-masking matrix.
 #include <cstring>
 
+#include "filters/outside/stad_filter.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/gamma_adapters.h"
-#include "scan_module/adapters/plugin_tables.h"
 
 namespace {
 

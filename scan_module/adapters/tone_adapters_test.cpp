@@ -5,8 +5,14 @@
 #include <fstream>
 #include <functional>
 
+#include "filters/outside/ag_filter.h"
+#include "filters/outside/ausm_filter.h"
+#include "filters/outside/gercc_filter.h"
+#include "filters/outside/gercg_filter.h"
+#include "filters/outside/smac_filter.h"
+#include "filters/tone_colour/divur/divur_filter.h"
+#include "filters/tone_colour/hsl/hsl_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/sm_fixture.h"

@@ -7,6 +7,13 @@
 #include <new>
 #include <utility>
 
+#include "filters/crop_geometry/mc2plus/mc2plus_filter.h"
+#include "filters/crop_geometry/multicrop/multicrop_filter.h"
+#include "filters/crop_geometry/rotate/rotate_filter.h"
+#include "filters/crop_geometry/tiva/tiva_filter.h"
+#include "filters/outside/ag_filter.h"
+#include "filters/outside/caps_filter.h"
+#include "filters/outside/ir_filter.h"
 #include "platform/cf/plist.h"
 #include "scan_module/files/temporary_folder.h"
 #include "scan_module/session/device_info.h"
@@ -17,19 +24,20 @@ using namespace sm;
 
 namespace {
 
-constexpr InterfaceVersionChoice kMC2PVersions[] = {{"1229C9FC-5234-4FE5-9887-B11F4249CADA", 2}};
-constexpr InterfaceVersionChoice kMCVersions[] = {{"FB71D62E-D778-4179-8B1C-4448C59170FF", 2},
-                                                  {"9C74C661-1AF6-40B8-AB07-01888E9710EE", 3}};
-constexpr InterfaceVersionChoice kAGVersions[] = {{"851EECFB-E2A3-4767-857B-91B6E1215ECD", 3},
-                                                  {"B184E238-0873-4CB3-8A4B-314262595E78", 2}};
-constexpr InterfaceVersionChoice kCAPSVersions[] = {{"495D53A7-F7FE-444C-8810-C3AA9AD69D9F", 3},
-                                                    {"5FB9665B-8E71-48EA-ABFF-7581865E8087", 2}};
-constexpr InterfaceVersionChoice kTIVAVersions[] = {{"130C109E-8524-42E2-88E4-29DF5EA08887", 2},
-                                                    {"2EDDE03B-FDB3-4A86-A1A3-57065AD4A55A", 1}};
-constexpr InterfaceVersionChoice kSIRVersions[] = {{"BBB9153D-4398-443A-95EC-22B0F42738D3", 2},
-                                                   {"B184E238-0873-4CB3-8A4B-314262595E78", 1}};
-constexpr InterfaceVersionChoice kROTATEVersions[] = {{"5D091A2E-0B2F-4026-AE40-610E92C18DE9", 2},
-                                                      {"64041F6D-5836-4850-A175-6DAF8C3BCDCF", 1}};
+// The identifiers are the plug-ins' own (their interface headers); the versions are this module's
+// numbering of them.
+constexpr InterfaceVersionChoice kMC2PVersions[] = {{kMC2PInterfaceID.data(), 2}};
+constexpr InterfaceVersionChoice kMCVersions[] = {{kMCInterfaceIDVersion2.data(), 2}, {kMCInterfaceID.data(), 3}};
+constexpr InterfaceVersionChoice kAGVersions[] = {{kAGInterfaceIDVersion3.data(), 3},
+                                                  {kAGInterfaceIDVersion2.data(), 2}};
+constexpr InterfaceVersionChoice kCAPSVersions[] = {{kCAPSInterfaceIDVersion3.data(), 3},
+                                                    {kCAPSInterfaceIDVersion2.data(), 2}};
+constexpr InterfaceVersionChoice kTIVAVersions[] = {{kTivaInterfaceID.data(), 2},
+                                                    {kTivaInterfaceIDVersion1.data(), 1}};
+constexpr InterfaceVersionChoice kSIRVersions[] = {{kSIRInterfaceIDVersion2.data(), 2},
+                                                   {kSIRInterfaceIDVersion1.data(), 1}};
+constexpr InterfaceVersionChoice kROTATEVersions[] = {{kRotateInterfaceIDVersion2.data(), 2},
+                                                      {kRotateInterfaceIDVersion1.data(), 1}};
 
 // The identifier of the middle-level driver's table version 1 (the module's version 2), the only
 // one that is unbound through its own device and work operations.

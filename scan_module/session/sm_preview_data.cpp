@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "filters/crop_geometry/acrop/acrop_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_commands.h"
 

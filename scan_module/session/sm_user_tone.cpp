@@ -6,8 +6,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "filters/tone_colour/tonvel/tonvel_filter.h"
 #include "scan_module/adapters/adapter_common.h"
-#include "scan_module/adapters/plugin_tables.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_commands.h"
 

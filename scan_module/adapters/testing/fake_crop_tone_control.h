@@ -11,16 +11,17 @@
 #include <mutex>
 #include <vector>
 
-#include "scan_module/adapters/plugin_tables.h"
+#include "filters/crop_geometry/acrop/acrop_filter.h"
+#include "filters/tone_colour/tonvel/tonvel_filter.h"
 #include "scan_module/adapters/testing/fake_filters_control.h"
 
 namespace fake_crop_tone {
 
 inline constexpr char kControlSymbol[] = "FakeCropToneControlBlock";
 inline constexpr fake_filters::Kind kACROP = {
-    "ACROP", "D28F30E8-80DD-46B1-9069-E46FD6D48BC5", {"E1F87FE1-D28B-4F03-BA37-E5CCF3A5DE2D"}};
+    "ACROP", "D28F30E8-80DD-46B1-9069-E46FD6D48BC5", {kACROPInterfaceID.data()}};
 inline constexpr fake_filters::Kind kTONVEL = {
-    "TONVEL", "E912D837-312D-4B96-A6A0-DA46AB3F2C84", {"E197B023-5AF8-4A0E-80E9-4C4597C447CD"}};
+    "TONVEL", "E912D837-312D-4B96-A6A0-DA46AB3F2C84", {kTONVELInterfaceID.data()}};
 
 struct Control {
     std::mutex lock;

@@ -13,13 +13,33 @@
 #include <utility>
 #include <vector>
 
+#include "filters/book_shadow/ruze_filter.h"
+#include "filters/crop_geometry/ddt/ddt_filter.h"
+#include "filters/crop_geometry/ktf/ktf_filter.h"
+#include "filters/crop_geometry/mc2plus/mc2plus_filter.h"
+#include "filters/crop_geometry/moire/moire_filter.h"
+#include "filters/crop_geometry/multicrop/multicrop_filter.h"
+#include "filters/crop_geometry/rotate/rotate_filter.h"
+#include "filters/crop_geometry/tiva/tiva_filter.h"
+#include "filters/crop_geometry/vxm/vxm_filter.h"
+#include "filters/crop_geometry/zoom/zoom_filter.h"
+#include "filters/outside/ag_filter.h"
+#include "filters/outside/caps_filter.h"
+#include "filters/outside/ir_filter.h"
+#include "filters/tone_colour/divur/divur_filter.h"
+#include "filters/tone_colour/hsl/hsl_filter.h"
+#include "filters/tone_colour/racs/racs_filter.h"
+#include "filters/tone_colour/tdg/tdg_filter.h"
+
 namespace fake_filters {
 
 inline constexpr char kControlSymbol[] = "FakeFiltersControlBlock";
 inline constexpr char kType[] = "0130F33A-57FF-41DE-B82F-E0B566135B6F";
 
 // A kind's factory (its function in the bundle is "FakeFilter" + name) and its interface
-// identifiers; AG answers its three version identifiers, the last being an "other" one (version 1).
+// identifiers. The factories and the type are the fake bundle's own; the interface identifiers are
+// the plug-ins' (their interface headers) where the system knows them, and the fake's own for the
+// plug-ins outside it and for an "other" identifier (a kind's oldest version).
 struct Kind {
     const char* name;
     const char* factory;
@@ -27,48 +47,43 @@ struct Kind {
 };
 inline constexpr Kind kKinds[] = {
     {"AG", "78D256B2-0E5F-46C4-AA6C-F2EC072C64CE",
-     {"851EECFB-E2A3-4767-857B-91B6E1215ECD", "B184E238-0873-4CB3-8A4B-314262595E78",
-      "0CE80BC8-C2D6-4A25-B9FB-998934832B2C"}},
+     {kAGInterfaceIDVersion3.data(), kAGInterfaceIDVersion2.data(), "0CE80BC8-C2D6-4A25-B9FB-998934832B2C"}},
     {"AUSM", "F441422C-B5C2-4582-829F-664074940187", {"F765171F-3A63-41FF-8772-9B643196E6CA"}},
-    {"DIVUR", "80793870-6A44-46AB-947C-E8D333E19E68", {"2A24EE4B-1DE9-4957-9126-F00DD42638BD"}},
-    {"HSL", "E9F42A12-8C65-402B-8F13-77B8CD7BDB26", {"1650E157-C08D-4CB1-B8EB-5E700D42A5D3"}},
+    {"DIVUR", "80793870-6A44-46AB-947C-E8D333E19E68", {kDIVURInterfaceID.data()}},
+    {"HSL", "E9F42A12-8C65-402B-8F13-77B8CD7BDB26", {kHSLInterfaceID.data()}},
     {"RSTCOL", "F628B820-A3DF-4AEB-966A-01D46C58C0DB", {"13CD11BC-3BB7-411F-A9FA-7B171E61CC80"}},
     {"GERCG", "65B46C7F-D56A-47D0-B800-456B15B61882", {"0B7E75D9-6539-428F-A859-AAE171B2BDAC"}},
     {"SMAC", "88E814EE-17B3-4F5C-8211-8E3CAC1D7251", {"AE198306-29F6-4112-BF08-E67F0BA7063E"}},
     {"FILTER", "01F49969-33F8-4085-A3BA-55F03EBC651A", {"1281F1F9-FFD5-4682-BC00-29703FC333EC"}},
-    {"KTFSHLIB", "0B50A2E6-3F9B-430F-9518-71CC9B41D552", {"04E4D318-2277-46CA-A155-7C31AA3D0762"}},
+    {"KTFSHLIB", "0B50A2E6-3F9B-430F-9518-71CC9B41D552", {kKTFInterfaceID.data()}},
     {"STAD", "F02F2673-C3FD-4F30-82CE-7F673192144B", {"72F7B774-36D2-4E14-9948-5E52C82ED4E0"}},
-    {"RACS", "14EFCAEA-A9E4-46C1-8A4B-35A4D1562ADB", {"F4854964-0AE8-4F40-A7FD-85C613E51DF7"}},
-    {"RUZE", "32632353-5A2C-49A3-AE7E-4CB4B13E2836", {"AC6392A9-A4DB-4AB5-8F60-8CFC070FC53D"}},
-    {"ZOOM", "6E61619A-26E9-4DFE-83F7-7C660FC14A58", {"35E3BBA8-7209-4C26-B0A8-DEFB40FB87E7"}},
+    {"RACS", "14EFCAEA-A9E4-46C1-8A4B-35A4D1562ADB", {kRACSInterfaceID.data()}},
+    {"RUZE", "32632353-5A2C-49A3-AE7E-4CB4B13E2836", {kRuZEInterfaceID.data()}},
+    {"ZOOM", "6E61619A-26E9-4DFE-83F7-7C660FC14A58", {kZoomInterfaceID.data()}},
     {"IR", "254EA6E5-9793-4492-890D-6E4558BF13C6", {"CFBF62C6-62B3-4F44-AA0F-732BC853015A"}},
     {"SIR", "97085C48-D5E5-4A7C-B7DD-07248D5467CE",
-     {"BBB9153D-4398-443A-95EC-22B0F42738D3", "B184E238-0873-4CB3-8A4B-314262595E78",
-      "4E433807-90A8-43B7-BC02-65141BE2C9E8"}},
+     {kSIRInterfaceIDVersion2.data(), kSIRInterfaceIDVersion1.data(), "4E433807-90A8-43B7-BC02-65141BE2C9E8"}},
     {"TIVA", "03A0779B-9ED1-43E3-98C2-9CC8A81E7DB9",
-     {"130C109E-8524-42E2-88E4-29DF5EA08887", "2EDDE03B-FDB3-4A86-A1A3-57065AD4A55A",
-      "F9D68494-2B03-4000-82B9-D592C925FE91"}},
-    {"MOIRE", "CA7FE59E-55C0-4C13-8899-04BF289EF80B", {"B1FAC255-8DF4-4042-B66A-6795D6C22CBF"}},
+     {kTivaInterfaceID.data(), kTivaInterfaceIDVersion1.data(), "F9D68494-2B03-4000-82B9-D592C925FE91"}},
+    {"MOIRE", "CA7FE59E-55C0-4C13-8899-04BF289EF80B", {kMoireInterfaceID.data()}},
     // MC: versions 2, 3 and 1.
     {"MC", "FAD5A099-B037-492A-9334-03AE477B631A",
-     {"FB71D62E-D778-4179-8B1C-4448C59170FF", "9C74C661-1AF6-40B8-AB07-01888E9710EE",
-      "4DC94C69-1611-403E-B87E-7F627A19E897"}},
+     {kMCInterfaceIDVersion2.data(), kMCInterfaceID.data(), "4DC94C69-1611-403E-B87E-7F627A19E897"}},
     // MC2P: versions 2 and 1.
     {"MC2P", "49B31DFC-4C98-4A8A-8C5C-647C0DE2F75F",
-     {"1229C9FC-5234-4FE5-9887-B11F4249CADA", "CA30A754-D6CE-4FC5-B82E-F444425F6299"}},
-    {"DDT", "3204B31C-5DFC-4651-90DD-E3CB639374E4", {"BD2F4AC7-7999-42DF-9227-498203A2EF1E"}},
+     {kMC2PInterfaceID.data(), "CA30A754-D6CE-4FC5-B82E-F444425F6299"}},
+    {"DDT", "3204B31C-5DFC-4651-90DD-E3CB639374E4", {kDDTInterfaceID.data()}},
     {"NBS", "413DEBEA-80D5-40D6-9F96-C488B5AA0A89", {"15E3A6BF-5D23-4366-B9D8-1041258EE1CB"}},
     // CAPS: versions 3, 2 and 1.
     {"CAPS", "18F8006F-2A3C-4E5C-BAE3-0062483F76E9",
-     {"495D53A7-F7FE-444C-8810-C3AA9AD69D9F", "5FB9665B-8E71-48EA-ABFF-7581865E8087",
-      "01B171CF-96FD-4E91-B595-5A737B2E97A1"}},
+     {kCAPSInterfaceIDVersion3.data(), kCAPSInterfaceIDVersion2.data(), "01B171CF-96FD-4E91-B595-5A737B2E97A1"}},
     {"FCK", "AEA3403F-7B18-479D-B50D-875752AC7FFC", {"E8B13162-7904-49A4-A4CF-4FEBD3835D0E"}},
     // ROTATE: versions 2 and 1.
     {"ROTATE", "FD05C943-39B3-4CDC-9922-2C86D0D2F72B",
-     {"5D091A2E-0B2F-4026-AE40-610E92C18DE9", "64041F6D-5836-4850-A175-6DAF8C3BCDCF"}},
-    {"TDG", "024B3695-F358-4FC3-9043-FCAC2AAB9E5D", {"60A0C06C-6AC1-434B-A8D8-5355AAE4B7AE"}},
+     {kRotateInterfaceIDVersion2.data(), kRotateInterfaceIDVersion1.data()}},
+    {"TDG", "024B3695-F358-4FC3-9043-FCAC2AAB9E5D", {kTDGInterfaceID.data()}},
     {"FDP", "3C60A28C-61EA-4381-AE23-76295120E07F", {"98E5E58D-D866-4B2C-BB3E-7E98C8A7BA92"}},
-    {"VXM", "748226FF-F8A3-4B81-BDD8-75139A2618A4", {"D9718EA0-EA9A-489C-AE66-6DA3F54350A0"}},
+    {"VXM", "748226FF-F8A3-4B81-BDD8-75139A2618A4", {kVXMInterfaceID.data()}},
     {"JLB", "85D7C96D-2C8B-410C-BCDE-72554D7610DC", {"716CD09E-C640-4F53-9264-68208895654E"}},
 };
 

@@ -1,0 +1,78 @@
+// The film dust and scratch removal plug-in's interface (tiva_filter): identifiers, the interface
+// table and the line description that crosses it. The scan module's adapter, its test fake and the
+// plug-in include this header; nothing else defines these layouts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/cf/plugin_abi.h"
+
+// ---- identifiers ----------------------------------------------------------------------------
+
+inline constexpr std::string_view kTivaPlugInTypeID = "AC68CC89-7594-42FD-888C-8EE60F7DCEF3";
+inline constexpr std::string_view kTivaFactoryID = "35AC6454-F5C4-4051-AD99-F0259D1AE9B4";
+// The scan module's version 2, which calls slot 7.
+inline constexpr std::string_view kTivaInterfaceID = "130C109E-8524-42E2-88E4-29DF5EA08887";
+// An older interface (version 1), which the scan module calls at slot 4.
+inline constexpr std::string_view kTivaInterfaceIDVersion1 = "2EDDE03B-FDB3-4A86-A1A3-57065AD4A55A";
+inline constexpr char kTivaFactoryFunctionName[] = "PelvaScannerTiva";
+
+extern "C" {
+
+// ---- records --------------------------------------------------------------------------------
+
+inline constexpr std::uint16_t kLuneFirstLine = 1;
+inline constexpr std::uint16_t kLuneLastLine = 2;
+
+struct LuneImageInfo {
+    std::int32_t width, lineBytes, lines, zero, firstLine, resolution_x, resolution_y;
+    std::uint16_t bitsPerPixel, flags;  // flags: kLuneFirstLine, kLuneLastLine
+};
+
+// ---- the interface table --------------------------------------------------------------------
+
+// The parameter record (the plug-in's own), resolution, colour mode, document type, product key,
+// container, its length, direction (1 read the container into the record, 0 the other way).
+typedef std::uint8_t (*LuneParamFn)(void* record, std::int32_t resolution, std::uint16_t colourMode,
+                                    std::uint16_t documentType, const char* deviceName, void* param,
+                                    std::int32_t paramSize, std::int32_t direction);
+typedef std::uint8_t (*LuneExecuteV1Fn)(LuneImageInfo* out, std::uint8_t* band, const LuneImageInfo* in,
+                                        const std::uint8_t* line, std::uint16_t level, std::uint16_t documentType,
+                                        const char* deviceName, void* param, std::int32_t paramSize);
+typedef std::uint8_t (*LuneCancelFn)();
+typedef std::uint8_t (*LuneBandHeightFn)(std::int32_t* bandHeight, std::int32_t resolution_x, std::int32_t resolution_y,
+                                         std::uint16_t level, std::uint16_t documentType, const char* deviceName,
+                                         void* param, std::int32_t paramSize);
+typedef std::uint8_t (*LuneExecuteV2Fn)(LuneImageInfo* out, std::uint8_t* band, const LuneImageInfo* in,
+                                        const std::uint8_t* line, std::uint16_t level, std::uint16_t documentType,
+                                        std::uint16_t gammaFlag, const char* deviceName, void* param,
+                                        std::int32_t paramSize);
+
+typedef struct TivaFunctionTable {
+    PlugInInterfaceTable common;        // 0-2
+    LuneParamFn Lune2Param;             // 3
+    LuneExecuteV1Fn Lune2ExecuteV1;     // 4
+    LuneCancelFn Lune2Cancel;           // 5
+    LuneBandHeightFn Lune2BandHeight;   // 6
+    LuneExecuteV2Fn Lune2ExecuteV2;     // 7
+} TivaFunctionTable;
+
+}  // extern "C"
+
+inline constexpr std::size_t kTivaFunctionTableSlots = 8;
+inline constexpr int kTivaOpParam = 3;
+inline constexpr int kTivaOpExecuteV1 = 4;
+inline constexpr int kTivaOpCancel = 5;
+inline constexpr int kTivaOpBandHeight = 6;
+inline constexpr int kTivaOpExecuteV2 = 7;
+
+static_assert(sizeof(LuneImageInfo) == 32);
+static_assert(offsetof(LuneImageInfo, bitsPerPixel) == 28);
+static_assert(sizeof(TivaFunctionTable) == kTivaFunctionTableSlots * sizeof(void*));
+static_assert(offsetof(TivaFunctionTable, Lune2Param) == kTivaOpParam * sizeof(void*));
+static_assert(offsetof(TivaFunctionTable, Lune2ExecuteV1) == kTivaOpExecuteV1 * sizeof(void*));
+static_assert(offsetof(TivaFunctionTable, Lune2Cancel) == kTivaOpCancel * sizeof(void*));
+static_assert(offsetof(TivaFunctionTable, Lune2BandHeight) == kTivaOpBandHeight * sizeof(void*));
+static_assert(offsetof(TivaFunctionTable, Lune2ExecuteV2) == kTivaOpExecuteV2 * sizeof(void*));
