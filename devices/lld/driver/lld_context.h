@@ -23,6 +23,7 @@
 
 #include "devices/lld/driver/lld_function_table.h"
 #include "devices/lld/driver/lld_records.h"
+#include "devices/lld/driver/lld_status_classes.h"
 #include "platform/ns/clock.h"
 
 class ReadThread;
