@@ -130,8 +130,6 @@ void readBySize(std::uint32_t groups, std::uint8_t* out, const std::uint8_t* bas
 RingBuffer::RingBuffer() = default;
 RingBuffer::~RingBuffer() = default;
 
-void RingBuffer::setSizeLimitForTesting(std::uint32_t bytes) { sSizeLimit = bytes; }
-
 std::uint8_t RingBuffer::fail(std::uint16_t statusClass, std::uint16_t detail) {
     return setLastErrorDetail(mContext, statusClass, detail);
 }
