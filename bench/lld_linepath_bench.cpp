@@ -10,8 +10,8 @@
 #include "devices/lld/linepath/line_read_thread.h"
 #include "devices/lld/linepath/ring_buffer.h"
 #include "devices/lld/linepath/scan_operations.h"
-#include "devices/lld/linepath/testing/raw_lines.h"
-#include "devices/lld/setup/testing/setup_abilities.h"
+#include "devices/lld/testing/raw_lines.h"
+#include "devices/lld/testing/setup_abilities.h"
 #include "devices/lld/transport/os_depend.h"
 #include "sim/ql_sim.h"
 

@@ -20,7 +20,7 @@
 #include "devices/lld/xml/ivec_namespace.h"
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 #include "platform/testing/temp_folder.h"
 #include "sim/ql_sim.h"
 

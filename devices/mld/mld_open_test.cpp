@@ -10,6 +10,7 @@
 #include "devices/mld/mld_work.h"
 #include "devices/mld/testing/fake_lld.h"
 #include "platform/cf/value.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -42,9 +43,8 @@ TEST(MLDOpen, AFailureAfterTheDeviceWasFoundClosesTheDriverSession) {
 }
 
 TEST(MLDOpen, ParameterObjectByDriverInterface) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mld_open_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string list = (dir / "LLDParam.plist").string();
+    const ql_testing::TempFolder dir("mld_open_test");
+    const std::string list = dir / "LLDParam.plist";
     std::ofstream(list) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>FENNOW</key><string>sim.tbl</string></dict></plist>)";
 
@@ -83,7 +83,6 @@ TEST(MLDOpen, ParameterObjectByDriverInterface) {
             EXPECT_EQ(d.get("PORTNAME").stringValue(), "usb:0001");
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 // ---- the patient search ----

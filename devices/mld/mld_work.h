@@ -14,21 +14,16 @@
 
 #include "devices/lld/driver/lld_function_table.h"
 #include "devices/lld/driver/lld_records.h"
+#include "devices/lld/driver/lld_status_classes.h"
 #include "devices/mld/mld_interface.h"
 #include "platform/cf/value.h"
 
 struct ReadAheadStream;
 
 // Status words of the driver's own making besides those of the public header.
-inline constexpr std::uint32_t kMLDStatusInternal = kMLDStatusDevice | (250u << 8);   // 250/0
-inline constexpr std::uint32_t kMLDStatusBadGeometry = kMLDStatusDevice | (151u << 8) | 100u;
-inline constexpr std::uint32_t kMLDStatusNoLineSize = kMLDStatusDevice | (151u << 8);  // 151/0
-
-inline constexpr std::uint8_t kClassBusy = 150;
-inline constexpr std::uint8_t kClassNoData = 148;
-inline constexpr std::uint8_t kClassLampNotReady = 164;
-inline constexpr std::uint8_t kClassCropNotValid = 121;
-inline constexpr std::uint8_t kClassNotFound = 249;
+inline constexpr std::uint32_t kMLDStatusInternal = kMLDStatusDevice | (kClassInternal << 8);   // 250/0
+inline constexpr std::uint32_t kMLDStatusBadGeometry = kMLDStatusDevice | (kClassArgument << 8) | 100u;
+inline constexpr std::uint32_t kMLDStatusNoLineSize = kMLDStatusDevice | (kClassArgument << 8);  // 151/0
 
 // A device stuck at busy ends the sequence with its busy status after this long.
 inline constexpr double kBusyLimitSeconds = 600;

@@ -13,6 +13,7 @@
 #include "devices/mld/mld_work.h"
 #include "devices/mld/read_ahead.h"
 #include "devices/mld/testing/fake_lld.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -23,14 +24,9 @@ constexpr std::uint32_t kLine = 64;
 class ReadAhead : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("mld_read_ahead_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        ASSERT_FALSE(dir.empty());
         path = (dir / "lines.tmp").string();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     void start(std::uint32_t lines) {
         s.lld.dataStatus = DATASTATUS{kLine, lines, 0};
@@ -46,7 +42,8 @@ protected:
     std::uintmax_t fileSize() { return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0; }
     int state() { return wbm_state(s.work->readAhead[0]); }
 
-    std::filesystem::path dir;
+    ql_testing::TempFolder folder{"mld_read_ahead"};
+    std::filesystem::path dir = folder.path();
     std::string path;
     Session s;
 };

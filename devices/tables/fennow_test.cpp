@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "devices/tables/writer/tv_writer.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fennow;
 using namespace fennow::writer;
 
@@ -86,22 +86,14 @@ void replace(TableFile& f, Block b) {
 
 class TableDir {
 public:
-    TableDir() {
-        char pattern[] = "/tmp/fennow_test_XXXXXX";
-        dir_ = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TableDir() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     void write(const TableFile& f) const {
         std::string error;
-        ASSERT_TRUE(writeTableFile(f, dir_ + "/t.tbl", &error)) << error;
+        ASSERT_TRUE(writeTableFile(f, dir_ / "t.tbl", &error)) << error;
     }
-    const char* folder() const { return dir_.c_str(); }
+    const char* folder() const { return dir_.path().c_str(); }
 
 private:
-    std::string dir_;
+    ql_testing::TempFolder dir_{"fennow_test"};
 };
 
 using Conds = std::vector<tagTVCommonV>;

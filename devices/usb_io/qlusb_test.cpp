@@ -20,6 +20,7 @@
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -475,8 +476,9 @@ TEST(UsbModuleAddress, IsThreeDecimalTexts) {
 // The settings file of the module's own bundle, found by its identifier.
 TEST(UsbModuleSettings, ComeFromCustomSettingOfItsOwnBundle) {
     namespace fs = std::filesystem;
-    const fs::path bundle = fs::path(testing::TempDir()) / ("qlusb_settings_" + std::to_string(::getpid())) /
-                            "qlusb_09.plugin";
+    // The bundle stays registered until the process ends, and so does its folder.
+    static const ql_testing::TempFolder folder("qlusb_settings");
+    const fs::path bundle = fs::path(folder.path()) / "qlusb_09.plugin";
     fs::create_directories(bundle / "Contents" / "Resources");
     cf::Dictionary info;
     info.set("CFBundleIdentifier", QL_USB_BUNDLE_ID);

@@ -16,7 +16,7 @@
 #include "devices/lld/opening/push_scan_files.h"
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/usb/usb_backend.h"
 #include "sim/ql_sim.h"

@@ -28,6 +28,7 @@
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/testing/pnm_file.h"
+#include "platform/testing/temp_folder.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/sm_param.h"
 #include "twain_source/events/ds_events.h"
@@ -217,13 +218,13 @@ class Road : public ::testing::Test {
 protected:
     // One installed copy for the whole suite, as a user would get it from cmake --install.
     static void SetUpTestSuite() {
-        prefix_ = fs::temp_directory_path() / ("ql-road-" + std::to_string(::getpid()));
-        fs::remove_all(prefix_);
+        install_.emplace("ql-road");
+        prefix_ = install_->path();
         const std::string command = "cmake --install '" + std::string(QL_BINARY_DIR) + "' --prefix '" +
                                     prefix_.string() + "' >/dev/null 2>&1";
         installed_ = std::system(command.c_str()) == 0;
     }
-    static void TearDownTestSuite() { fs::remove_all(prefix_); }
+    static void TearDownTestSuite() { install_.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(installed_) << "cmake --install into " << prefix_ << " failed";
@@ -298,10 +299,12 @@ protected:
                                      toneRoad(mode, monitorGamma()), threshold()));
     }
 
+    static std::optional<ql_testing::TempFolder> install_;
     static fs::path prefix_;
     static bool installed_;
     fs::path work_;
 };
+std::optional<ql_testing::TempFolder> Road::install_;
 fs::path Road::prefix_;
 bool Road::installed_ = false;
 

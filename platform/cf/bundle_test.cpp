@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/testing/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,14 +25,12 @@ std::string infoPlist(const std::string& body) {
 class BundleFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cf_bundle_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
+        root_ = temp_.path();
         bundle_ = root_ / "Test.plugin";
         fs::create_directories(bundle_ / "Contents/Linux");
         fs::create_directories(bundle_ / "Contents/Resources");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void write(const fs::path& relative, std::string_view bytes) {
         const fs::path p = bundle_ / relative;
@@ -45,6 +45,7 @@ protected:
         return b;
     }
 
+    ql_testing::TempFolder temp_{"cf_bundle_test"};
     fs::path root_;
     fs::path bundle_;
 };

@@ -16,6 +16,8 @@
 #include <random>
 #include <sstream>
 
+#include "platform/testing/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -261,13 +263,8 @@ TEST(CfPlist, WriteRefusesWhatAPlistCannotHold) {
 class CfPlistFile : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("cf_plist_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
@@ -276,7 +273,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    ql_testing::TempFolder temp_{"cf_plist"};
+    fs::path dir_ = temp_.path();
 };
 
 TEST_F(CfPlistFile, WritesAWholeFileAndReadsItBack) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/cf/testing/test_plugin.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -176,13 +177,11 @@ protected:
     enum class Executable { Copy, Garbage, None };
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cf_plugin_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
+        root_ = temp_.path();
     }
     void TearDown() override {
         cf::PlugIn::unloadScheduled();
-        fs::remove_all(root_);
     }
 
     static std::string factories(const std::string& function) {
@@ -207,6 +206,7 @@ protected:
         return (root_ / (name + ".plugin")).string();
     }
 
+    ql_testing::TempFolder temp_{"cf_plugin_test"};
     fs::path root_;
 };
 

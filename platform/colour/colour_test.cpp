@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/colour/testing/icc_writer.h"
+#include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace colour;
@@ -22,10 +23,9 @@ namespace {
 class Colour : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("colour_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         if (const char* v = std::getenv(kDisplayProfileVariable)) savedEnv_ = v;
         unsetenv(kDisplayProfileVariable);
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         if (savedEnv_) {
@@ -33,7 +33,6 @@ protected:
         } else {
             unsetenv(kDisplayProfileVariable);
         }
-        fs::remove_all(dir_);
     }
     std::string path(const char* name) const { return (dir_ / name).string(); }
     static CMProfileLocation location(const std::string& p) {
@@ -46,7 +45,8 @@ protected:
         return CMOpenProfile(prof, &loc);
     }
 
-    fs::path dir_;
+    ql_testing::TempFolder temp_{"colour_test"};
+    fs::path dir_ = temp_.path();
     std::optional<std::string> savedEnv_;
 };
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 
 namespace {
 

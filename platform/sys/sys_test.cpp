@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/twain/handles_testing.h"
+#include "platform/twain/testing/handles_testing.h"
 
 namespace {
 

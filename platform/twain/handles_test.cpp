@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/twain/handles_testing.h"
+#include "platform/twain/testing/handles_testing.h"
 
 namespace {
 

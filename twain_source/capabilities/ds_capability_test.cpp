@@ -14,7 +14,7 @@
 
 #include "host/testing/host_identities.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/twain/handles_testing.h"
+#include "platform/twain/testing/handles_testing.h"
 #include "twain_source/capabilities/ds_capability_tables.h"
 #include "twain_source/entry/ql_twain.h"
 #include "twain_source/testing/test_bundle.h"

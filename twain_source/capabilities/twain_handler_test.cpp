@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/twain/handles_testing.h"
+#include "platform/twain/testing/handles_testing.h"
 #include "twain_source/capabilities/ds_convert.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "host/testing/host_identities.h"
 #include "platform/ns/clock.h"
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 #include "platform/testing/temp_folder.h"
 #include "twain_source/entry/ds_dev_info.h"
 #include "twain_source/entry/ql_twain.h"

@@ -7,7 +7,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/colour/testing/icc_writer.h"
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 #include "twain_source/testing/ds_test_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/sm_fixture.h"
 #include "scan_module/testing/sm_test_job.h"

@@ -18,7 +18,7 @@
 #include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 #include "scan_module/files/sm_bitmap.h"
 #include "scan_module/session/scan_interface.h"
 #include "twain_source/entry/ds_perform_method.h"

@@ -15,7 +15,7 @@
 #include "host/testing/host_identities.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
-#include "platform/sys/sys_testing.h"
+#include "platform/sys/testing/sys_testing.h"
 #include "platform/twain/handles.h"
 #include "scan_module/files/test_support.h"
 #include "scan_module/files/tiff.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "devices/lld/transport/testing/sim_device.h"
+#include "devices/lld/testing/sim_device.h"
 
 namespace {
 

@@ -24,9 +24,11 @@ struct ErrorRow {
 };
 
 constexpr ErrorRow kFrameworkErrors[] = {
-    {-2001, 151, 11}, {-2002, 151, 12}, {-2003, 151, 13}, {-2004, 152, 10}, {-2005, 151, 14},
-    {-2006, 252, 1},  {-2007, 252, 2},  {-2009, 151, 15}, {-2010, 151, 16}, {-2021, 151, 17},
-    {-2022, 151, 18}, {-2023, 151, 19}, {-2024, 151, 20}, {-2025, 151, 21}, {-2030, 151, 22},
+    {-2001, kClassArgument, 11}, {-2002, kClassArgument, 12}, {-2003, kClassArgument, 13},
+    {-2004, kClassMemory, 10}, {-2005, kClassArgument, 14}, {-2006, kClassMissingFiles, 1},
+    {-2007, kClassMissingFiles, 2}, {-2009, kClassArgument, 15}, {-2010, kClassArgument, 16},
+    {-2021, kClassArgument, 17}, {-2022, kClassArgument, 18}, {-2023, kClassArgument, 19},
+    {-2024, kClassArgument, 20}, {-2025, kClassArgument, 21}, {-2030, kClassArgument, 22},
 };
 
 // Ids of category 1 that set the table options and count the buttons.
@@ -46,7 +48,7 @@ void failWithReaderError(LLDContext* c) {
     if (r && r->errorClass != 0)
         setLastErrorDetail(c, static_cast<std::uint16_t>(r->errorClass), static_cast<std::uint16_t>(r->errorDetail));
     else
-        setLastErrorDetail(c, 151, 0);
+        setLastErrorDetail(c, kClassArgument, 0);
 }
 
 void failWithCode(LLDContext* c, std::uint16_t code) { setLastErrorDetail(c, GetHighByte(code), GetLowByte(code)); }
@@ -60,7 +62,7 @@ std::size_t splitPoint(const std::string& path, bool& found) {
 
 char* newBuffer(LLDContext* c, std::size_t size) {
     auto* buffer = static_cast<char*>(std::calloc(size, 1));
-    if (!buffer) setLastErrorDetail(c, 152, 0);
+    if (!buffer) setLastErrorDetail(c, kClassMemory, 0);
     return buffer;
 }
 
@@ -91,7 +93,7 @@ std::uint8_t getIDFromRes(std::uint16_t x, std::uint16_t y) {
 std::uint16_t convErrToLLD(std::int32_t code) {
     for (const ErrorRow& row : kFrameworkErrors)
         if (row.code == code) return CreateDetailErrorCode(row.errorClass, row.detail);
-    return CreateDetailErrorCode(151, 10);
+    return CreateDetailErrorCode(kClassArgument, 10);
 }
 
 void setTVCommonValue(tagTVCommonV* entry, std::int32_t id, std::int32_t value) {
@@ -147,7 +149,7 @@ bool getMainInfoS(FENNOWINFO* r, std::int32_t id, char* out, std::size_t max) {
         copyText(out, max, e.text, sizeof e.text);
         return true;
     }
-    setReaderError(r, 151, 82);
+    setReaderError(r, kClassArgument, 82);
     return false;
 }
 
@@ -157,7 +159,7 @@ bool getMainInfoV(FENNOWINFO* r, std::int32_t id, std::int32_t* out) {
             *out = r->mainValues[i].value;
             return true;
         }
-    setReaderError(r, 151, 82);
+    setReaderError(r, kClassArgument, 82);
     return false;
 }
 
@@ -213,10 +215,11 @@ char* getFennowTblDir(LLDContext* c) {
 }
 
 std::uint8_t TV_Initialize(LLDContext* c, const char* name, const char* folder) {
-    if (!c || !c->deviceInfo || !c->abilities || !c->modelNames) return c ? setLastErrorDetail(c, 151, 81) : 0;
+    if (!c || !c->deviceInfo || !c->abilities || !c->modelNames)
+        return c ? setLastErrorDetail(c, kClassArgument, 81) : 0;
     c->tableReader.reset(static_cast<FENNOWINFO*>(std::calloc(1, sizeof(FENNOWINFO))));
     FENNOWINFO* r = c->tableReader.get();
-    if (!r) return setLastErrorDetail(c, 152, 43);
+    if (!r) return setLastErrorDetail(c, kClassMemory, 43);
     name = name ? name : "";
     folder = folder ? folder : "";
 
@@ -274,7 +277,7 @@ std::uint8_t TV_Initialize(LLDContext* c, const char* name, const char* folder) 
 std::uint8_t TV_GetData(LLDContext* c) {
     if (!c) return 0;
     FENNOWINFO* r = c->tableReader.get();
-    if (!r || !c->abilities || !c->deviceInfo) return setLastErrorDetail(c, 151, 81);
+    if (!r || !c->abilities || !c->deviceInfo) return setLastErrorDetail(c, kClassArgument, 81);
     const auto fail = [&] {
         failWithReaderError(c);
         deallocFennowParam(c->tableReader);
@@ -291,7 +294,7 @@ std::uint8_t TV_GetData(LLDContext* c) {
     r->resolutionList = static_cast<RESOLUTION*>(std::calloc(capacity ? capacity : 1, sizeof(RESOLUTION)));
     r->resolutionCount = 0;
     if (!r->resolutionList) {
-        setReaderError(r, 152, 43);
+        setReaderError(r, kClassMemory, 43);
         return fail();
     }
     for (std::uint8_t id : kResolutionListOrder) {
@@ -315,7 +318,7 @@ std::uint8_t TV_GetData(LLDContext* c) {
     c->resolutionRecords.reset(new (std::nothrow) ResolutionInfo_struct[total ? total : 1]());
     c->resolutionRecordCount = 0;
     if (!c->resolutionRecords) {
-        setLastErrorDetail(c, 152, 41);
+        setLastErrorDetail(c, kClassMemory, 41);
         deallocFennowParam(c->tableReader);
         return 0;
     }
@@ -485,7 +488,7 @@ std::uint8_t openDeviceTables(LLDContext* c) {
         if (getButtonNumber(r, c->deviceInfo->deviceLineKind, &buttons))
             c->tableOptions->buttonCount = buttons;
         else
-            ok = setLastErrorDetail(c, 151, 0);
+            ok = setLastErrorDetail(c, kClassArgument, 0);
     }
     deallocFennowParam(c->tableReader);
     TV_Terminate();

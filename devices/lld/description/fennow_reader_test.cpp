@@ -9,8 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "devices/lld/description/description_testing.h"
 #include "devices/lld/description/scanner_description.h"
+#include "devices/lld/testing/description_testing.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -239,7 +240,8 @@ TEST(OpenSequence, MissingTableFile) {
 
 // The parameter files of sim-ccd4: named by the tables (the bare name) or given by path.
 TEST(ParameterFiles, LoadingAndItsCodes) {
-    const std::string dir = ::testing::TempDir();
+    const ql_testing::TempFolder folder("description_files");
+    const std::string dir = folder.path() + "/";
     const std::string empty = dir + "description_empty.ktf", full = dir + "description_full.ktf";
     std::ofstream(empty, std::ios::binary).flush();
     // Also a linearity file: a header with a count of 0.
@@ -264,8 +266,6 @@ TEST(ParameterFiles, LoadingAndItsCodes) {
         EXPECT_EQ(openDeviceTables(c.get()), l.status == 0 ? 1 : 0);
         EXPECT_EQ(lastStatusCode(c.get()), l.status) << std::hex << lastStatusCode(c.get());
     }
-    std::remove(empty.c_str());
-    std::remove(full.c_str());
 
     void* buffer = reinterpret_cast<void*>(1);
     std::size_t size = 7;

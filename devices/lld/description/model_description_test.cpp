@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "devices/lld/description/ability_xp_handler.h"
-#include "devices/lld/description/description_testing.h"
 #include "devices/lld/description/device_info_roles.h"
 #include "devices/lld/description/fennow_reader.h"
 #include "devices/lld/description/scanner_description.h"
 #include "devices/lld/driver/lld_function_table.h"
+#include "devices/lld/testing/description_testing.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -320,17 +321,14 @@ std::string pairs(const RESOLUTION* list, std::size_t n) {
 // Parameter files that the ccd4 model names, given by path as the parameter list would.
 // CTest runs each case in a process of its own, in parallel: every case has its own files.
 struct ParameterFiles {
+    ql_testing::TempFolder folder{"description_parameters"};
     std::string colour, linearity;
     explicit ParameterFiles(const std::string& model)
-        : colour(::testing::TempDir() + model + "_description_colour.ktf"),
-          linearity(::testing::TempDir() + model + "_description_linearity.lnr") {
+        : colour(folder / (model + "_description_colour.ktf")),
+          linearity(folder / (model + "_description_linearity.lnr")) {
         std::ofstream(colour, std::ios::binary) << "colour tables";
         // A linearity file without entries: its header and a count of 0.
         std::ofstream(linearity, std::ios::binary) << "linearity" << std::string(15, '\0');
-    }
-    ~ParameterFiles() {
-        std::remove(colour.c_str());
-        std::remove(linearity.c_str());
     }
     void give(LLDContext* c) const {
         c->deviceInfo->colourConversionPath = strdup(colour.c_str());

@@ -107,7 +107,7 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
     if (k.source == 3 && k.setting == 1) out.mainResolutionIndex = out.lowestResolutionIndex;
 
     if (k.source == 3) {
-        if (a.filmResolution == 0) return fail(r, 151, 0);
+        if (a.filmResolution == 0) return fail(r, kClassArgument, 0);
         const std::uint32_t factor = base / a.filmResolution;
         Answer film = ask(r, 3, Conditions{}.add(94, k.setting));
         if (!film.ok()) return false;
@@ -117,14 +117,14 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
         out.height = scaled(film.value(69), factor);
     } else {
         // The area is given at the source's highest resolution, an exact pair of the reader's list.
-        if (r->resolutionCount <= 0) return fail(r, 151, 0);
+        if (r->resolutionCount <= 0) return fail(r, kClassArgument, 0);
         RESOLUTION at = r->resolutionList[0];
         for (std::int32_t i = 0; i < r->resolutionCount; ++i)
             if (r->resolutionList[i].x == highest.x && r->resolutionList[i].y == highest.y) {
                 at = r->resolutionList[i];
                 break;
             }
-        if (at.x == 0 || at.y == 0) return fail(r, 151, 0);
+        if (at.x == 0 || at.y == 0) return fail(r, kClassArgument, 0);
         Answer area = ask(r, 2, Conditions{}.add(2, k.source).add(75, k.mode).add(36, getIDFromRes(at.x, at.y)));
         if (!area.ok()) return false;
         out.xOffset = scaled(area.value(62), base / at.x);
@@ -142,7 +142,7 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
     else if (v == 5)
         out.feedFlag = 1;
     else
-        return fail(r, 151, 0);
+        return fail(r, kClassArgument, 0);
     std::int32_t p = 0;
     if (feed.first(43, &p)) {
         static constexpr std::uint8_t kBits43[] = {0, 0, 16, 32, 64, 128};
@@ -163,7 +163,7 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
         for (std::int32_t i = 0; i < bits.count; ++i) {
             if (bits.entries[i].id != 37) continue;
             const std::int32_t value = bits.entries[i].value;
-            if (value < 1 || value > 5) return fail(r, 151, 0);
+            if (value < 1 || value > 5) return fail(r, kClassArgument, 0);
             out.id37Bits |= kBits37[value];
         }
     }
@@ -183,13 +183,13 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
 
 bool newArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOURCE_AREA*& field,
              RESOLUTION* mainRes = nullptr) {
-    if (!replaceBlock(field, 1)) return fail(r, 152, 0);
+    if (!replaceBlock(field, 1)) return fail(r, kClassMemory, 0);
     RESOLUTION ignored{};
     return buildSourceArea(r, a, k, *field, mainRes ? *mainRes : ignored);
 }
 
 bool buildFrameLayout(FENNOWINFO* r, const SCANNERABILITYXP& a, std::int32_t layout, FILM_FRAME_INFO& out) {
-    if (r->baseResolution == 0 || a.filmResolution == 0) return fail(r, 151, 0);
+    if (r->baseResolution == 0 || a.filmResolution == 0) return fail(r, kClassArgument, 0);
     const std::uint32_t factor = r->baseResolution / a.filmResolution;
 
     Answer formats = ask(r, 17, Conditions{}.add(71, layout));
@@ -197,7 +197,7 @@ bool buildFrameLayout(FENNOWINFO* r, const SCANNERABILITYXP& a, std::int32_t lay
     std::vector<std::int32_t> format;
     for (std::int32_t i = 0; i < formats.count; ++i)
         if (formats.entries[i].id == 72 && formats.entries[i].flag == 1) format.push_back(formats.entries[i].value);
-    if (format.empty() || format.size() > 255) return fail(r, 151, 0);
+    if (format.empty() || format.size() > 255) return fail(r, kClassArgument, 0);
 
     // Counted wide: a total that does not fit the record's 8-bit count is refused, not wrapped.
     std::vector<std::int32_t> frames(format.size(), 0);
@@ -207,15 +207,15 @@ bool buildFrameLayout(FENNOWINFO* r, const SCANNERABILITYXP& a, std::int32_t lay
         Answer f = ask(r, 13, Conditions{}.add(71, layout).add(72, format[j]));
         if (!f.ok()) return false;
         frames[j] = f.value(77);
-        if (frames[j] < 0) return fail(r, 151, 0);
+        if (frames[j] < 0) return fail(r, kClassArgument, 0);
         total += frames[j];
-        if (total > 255) return fail(r, 151, 0);
+        if (total > 255) return fail(r, kClassArgument, 0);
         if (f.value(74) == 2 && j < 8) flags = static_cast<std::uint16_t>(flags | 1u << j);
     }
 
     Deallocate_Memory(out.frames);
     out = FILM_FRAME_INFO{};
-    if (total > 0 && !replaceBlock(out.frames, static_cast<std::size_t>(total))) return fail(r, 152, 0);
+    if (total > 0 && !replaceBlock(out.frames, static_cast<std::size_t>(total))) return fail(r, kClassMemory, 0);
     out.count = static_cast<std::uint8_t>(total);
     out.formatCount = static_cast<std::uint8_t>(format.size());
     out.formatFlags = flags;
@@ -238,7 +238,7 @@ bool fillResolutionList(FENNOWINFO* r, SCANNERABILITYXP& a) {
     const auto same = [](RESOLUTION p, RESOLUTION q) { return p.x == q.x && p.y == q.y; };
     std::sort(list.begin(), list.end(), less);
     list.erase(std::unique(list.begin(), list.end(), same), list.end());
-    if (!replaceBlock(a.resolutionList, list.size())) return fail(r, 152, 0);
+    if (!replaceBlock(a.resolutionList, list.size())) return fail(r, kClassMemory, 0);
     std::copy(list.begin(), list.end(), a.resolutionList);
     a.resolutionCount = static_cast<std::uint16_t>(list.size());
     return true;
@@ -264,7 +264,7 @@ std::uint32_t word(const std::uint8_t* table, std::size_t offset) {
 bool readKernel(FENNOWINFO* r, const std::uint8_t* table, ResolutionInfo_struct& rec) {
     constexpr std::uint32_t kInline = 0xF8;  // the descriptor's top byte
     const std::uint32_t length = word(table, 4), count = word(table, 8);
-    if (length < 16 || count < 7 || count > (length - 16) / 8) return fail(r, 151, 31);
+    if (length < 16 || count < 7 || count > (length - 16) / 8) return fail(r, kClassArgument, 31);
     const auto entry = [&](std::uint32_t i, std::uint32_t& descriptor, std::uint32_t& value) {
         descriptor = word(table, 16 + 8 * std::size_t{i});
         value = word(table, 16 + 8 * std::size_t{i} + 4);
@@ -273,9 +273,9 @@ bool readKernel(FENNOWINFO* r, const std::uint8_t* table, ResolutionInfo_struct&
     entry(2, d2, columns);
     entry(3, d3, rows);
     entry(6, d6, offset);
-    if (d2 >> 24 != kInline || d3 >> 24 != kInline) return fail(r, 151, 31);
+    if (d2 >> 24 != kInline || d3 >> 24 != kInline) return fail(r, kClassArgument, 31);
     // FilterParam holds at most 9 × 9 weights.
-    if (rows > kMaxKernelSize || columns > kMaxKernelSize) return fail(r, 151, 31);
+    if (rows > kMaxKernelSize || columns > kMaxKernelSize) return fail(r, kClassArgument, 31);
     rec.kernelRows = rows;
     rec.kernelColumns = columns;
     const std::uint32_t n = rows * columns;
@@ -283,8 +283,8 @@ bool readKernel(FENNOWINFO* r, const std::uint8_t* table, ResolutionInfo_struct&
     const bool array = (d6 & 0x80000000u) == 0;
     const std::uint32_t elementSize = ((d6 >> 26) & 0xF) + 1, elements = d6 & 0x03FFFFFF;
     if (!array || elementSize != 4 || elements < n || offset > length || (length - offset) / 4 < n)
-        return fail(r, 151, 31);
-    if (!replaceBlock(rec.kernel, n)) return fail(r, 152, 0);
+        return fail(r, kClassArgument, 31);
+    if (!replaceBlock(rec.kernel, n)) return fail(r, kClassMemory, 0);
     std::memcpy(rec.kernel, table + offset, n * sizeof(std::int32_t));
     return true;
 }
@@ -299,7 +299,7 @@ bool fillKernel(FENNOWINFO* r, ResolutionInfo_struct& rec, std::uint8_t id, cons
         if (present.entries[i].id == 95 && present.entries[i].value == 1) wanted = true;
     if (!wanted) return true;
     void* table = TVGetTable(r->tableFileName, r->tableFolder, 14, c.entry, c.count);
-    if (!table) return fail(r, 151, 10);
+    if (!table) return fail(r, kClassArgument, 10);
     const bool ok = readKernel(r, static_cast<const std::uint8_t*>(table), rec);
     TVFreeTable(table);
     return ok;
@@ -349,7 +349,7 @@ std::uint8_t GetScannerAbilityXpFromFennow(SCANNERABILITYXP* abilities, FENNOWIN
     SCANNERABILITYXP& a = *abilities;
     std::int32_t line = 0;
     if (!getMainInfoS(r, 85, a.modelName, 11) || !getMainInfoV(r, 91, &line)) return 0;
-    if (line != 2 && line != 3) return fail(r, 151, 0);
+    if (line != 2 && line != 3) return fail(r, kClassArgument, 0);
     if (!getMainInfoS(r, line == 2 ? 88 : 84, a.name, 19)) return 0;
     std::memcpy(a.abilityVersion, kAbilityVersion, sizeof kAbilityVersion);
     if (!getMainInfoS(r, 86, a.sensorName, 11)) return 0;
@@ -383,10 +383,10 @@ std::uint8_t GetScannerAbilityXpFromFennow(SCANNERABILITYXP* abilities, FENNOWIN
         if (oneSided && !id57(2, 0, unused)) return 0;
         a.sensorKind = pa == 0 ? 0 : fb != 0 || fc != 0 ? 3 : 2;
     } else {
-        return fail(r, 151, 0);
+        return fail(r, kClassArgument, 0);
     }
 
-    if (!replaceBlock(a.optionBlock, kAbilityOptionWords)) return fail(r, 152, 0);
+    if (!replaceBlock(a.optionBlock, kAbilityOptionWords)) return fail(r, kClassMemory, 0);
     Answer set1 = ask(r, 1, Conditions{});
     if (!set1.ok()) return 0;
     const auto is1 = [&](std::int32_t id) {
@@ -414,7 +414,7 @@ std::uint8_t GetScannerAbilityXpFromFennow(SCANNERABILITYXP* abilities, FENNOWIN
     std::int32_t filmResolution = 0;
     if (!getMainInfoV(r, 90, &filmResolution)) return 0;
     if (filmResolution <= 0 || filmResolution > 0xFFFF || r->baseResolution == 0 || r->baseResolution > 0xFFFF)
-        return fail(r, 151, 0);
+        return fail(r, kClassArgument, 0);
     a.filmResolution = static_cast<std::uint16_t>(filmResolution);
     a.maximumResolution = a.resolutionCount ? a.resolutionList[a.resolutionCount - 1].y : 0;
     a.baseResolution = static_cast<std::uint16_t>(r->baseResolution);
@@ -569,7 +569,7 @@ std::uint8_t GetDeviceInfoFromFennow(DeviceInfo_struct* info, FENNOWINFO* r, con
         if (!d.colourConversionPath && !named(10, name)) return 0;
         freeParamInfo(&d.colourConversionFile);
         d.colourConversionFile = newParamInfo(d.colourConversionPath, name);
-        if (!d.colourConversionFile) return fail(r, 152, 43);
+        if (!d.colourConversionFile) return fail(r, kClassMemory, 43);
         if (!pseudo) {
             const std::uint16_t status = startKTFSHLIB(d.colourConversionFile);
             if (status != 0)
@@ -581,8 +581,9 @@ std::uint8_t GetDeviceInfoFromFennow(DeviceInfo_struct* info, FENNOWINFO* r, con
         if (!d.linearityPath && !named(11, name)) return 0;
         freeParamInfo(&d.linearityTable);
         d.linearityTable = newParamInfo(d.linearityPath, name);
-        if (!d.linearityTable) return fail(r, 152, 43);
-        if (!pseudo && !ReadLinerityTbl(&d.linearityTable->contents, d.linearityTable->path)) return fail(r, 252, 21);
+        if (!d.linearityTable) return fail(r, kClassMemory, 43);
+        if (!pseudo && !ReadLinerityTbl(&d.linearityTable->contents, d.linearityTable->path))
+            return fail(r, kClassMissingFiles, 21);
     }
     return 1;
 }
@@ -605,7 +606,8 @@ std::uint8_t GetResolutionInfoFromFennow(ResolutionInfo_struct* records, std::ui
              i < list.count && next < count && next - first < static_cast<std::uint32_t>(perSource[k]); ++i) {
             if (list.entries[i].id != 36) continue;
             RESOLUTION res{};
-            if (!getResFromID(static_cast<std::uint32_t>(list.entries[i].value), &res)) return fail(r, 151, 0);
+            if (!getResFromID(static_cast<std::uint32_t>(list.entries[i].value), &res))
+                return fail(r, kClassArgument, 0);
             ResolutionInfo_struct& rec = records[next++];
             rec.sourceKind = kind.kind;
             rec.xDoubled = res.y == 2 * res.x ? 1 : 0;
@@ -670,7 +672,7 @@ std::uint8_t ReadLinerityTbl(void** buffer, const char* path) {
 }
 
 std::uint16_t startKTFSHLIB(ParamInfo_struct* info) {
-    if (!info) return CreateDetailErrorCode(152, 44);
+    if (!info) return CreateDetailErrorCode(kClassMemory, 44);
     std::free(info->contents);
     info->contents = nullptr;
     std::size_t size = 0;
@@ -678,10 +680,10 @@ std::uint16_t startKTFSHLIB(ParamInfo_struct* info) {
     case 0:
         return 0;
     case -2:
-        return CreateDetailErrorCode(252, 22);
+        return CreateDetailErrorCode(kClassMissingFiles, 22);
     case -3:
-        return CreateDetailErrorCode(151, 83);
+        return CreateDetailErrorCode(kClassArgument, 83);
     default:
-        return CreateDetailErrorCode(152, 44);
+        return CreateDetailErrorCode(kClassMemory, 44);
     }
 }

@@ -65,15 +65,15 @@ std::uint16_t checkADFStatus(LLDContext* c, bool reportEmptyFeeder) {
     if (failed != 0) return GetHighByte(failed);
     std::uint16_t statusClass = 0;
     if (!(data[0] & 0x02))
-        statusClass = 250;
+        statusClass = kClassInternal;
     else if (data[1] & 0x02)
-        statusClass = 103;
+        statusClass = kClassFeederJam;
     else if (data[1] & 0x08)
-        statusClass = 9;
+        statusClass = kClassDocumentTooLong;
     else if (data[1] & 0x10)
-        statusClass = 118;
+        statusClass = kClassDocumentSizeMismatch;
     else if (reportEmptyFeeder && (data[1] & 0x01) && (data[2] & 0x01))
-        statusClass = 105;
+        statusClass = kClassFeederEmpty;
     if (statusClass == 0) return 0;
     statusClass = convErrClassForDevice(c, statusClass);
     c->statusClass = statusClass;
@@ -152,35 +152,36 @@ std::uint16_t convErrClassForDevice(const LLDContext* context, std::uint16_t sta
     const LLDContext& c = *context;
     const std::uint8_t kind = lineKind(c);
     switch (statusClass) {
-    case 120:
-        return kind == 0 ? 141 : 120;
-    case 155: {
+    case kClassPowerOnInitializing:
+        return kind == 0 ? kClassPowerOnInitializingLineKind0 : kClassPowerOnInitializing;
+    case kClassIO: {
         const std::uint32_t apiVersion = c.tableExtra ? c.tableExtra->apiVersion : 0;
         const std::uint8_t connection = c.abilities ? c.abilities->connectionKind : 0;
         const std::uint8_t colourBits = c.abilities ? c.abilities->colourBits : 0;
         if (apiVersion > 3) {
             const bool network = connection == 8 || connection == 16 || connection == 32 || connection == 64 ||
                                  (c.modeFlags && c.modeFlags->network.load() != 0);
-            return network ? 157 : 156;
+            return network ? kClassIONetwork : kClassIOLocal;
         }
-        if (!(colourBits & 0x18)) return 155;
-        return optionWord(c, 8) == 1 ? 146 : 145;
+        if (!(colourBits & 0x18)) return kClassIO;
+        return optionWord(c, 8) == 1 ? kClassIOColourOption8 : kClassIOColour;
     }
-    case 178:
-        if (c.abilities && c.abilities->sensorKind == 3) return 144;
-        if (optionWord(c, 8) != 1) return 178;
-        return kind != 0 ? 143 : 147;
-    case 179: {
+    case kClassWarmUp:
+        if (c.abilities && c.abilities->sensorKind == 3) return kClassWarmUpSensor3;
+        if (optionWord(c, 8) != 1) return kClassWarmUp;
+        return kind != 0 ? kClassWarmUpLineKind : kClassWarmUpLineKind0;
+    case kClassCarriageLock: {
         const bool newerTables = c.tableReader && c.tableFormatType > 1 && kind == 1 && c.tableOptions &&
                                  c.tableOptions->option121 == 0;
-        return kind == 0 || lineKindWord(c) == 1 || newerTables ? 189 : 179;
+        return kind == 0 || lineKindWord(c) == 1 || newerTables ? kClassCarriageLockRefined : kClassCarriageLock;
     }
-    case 182: {
+    case kClassFilmUnitCheck: {
         const bool filmUnit = c.abilities && (c.abilities->unitBits & 0x08);
-        return kind == 1 && filmUnit && optionWord(c, 7) == 0 && optionWord(c, 6) == 1 ? 142 : 182;
+        return kind == 1 && filmUnit && optionWord(c, 7) == 0 && optionWord(c, 6) == 1 ? kClassFilmUnitCheckRefined
+                                                                                   : kClassFilmUnitCheck;
     }
-    case 190:
-        return kind == 0 ? 191 : 190;
+    case kClassHardwareError:
+        return kind == 0 ? kClassHardwareErrorLineKind0 : kClassHardwareError;
     default:
         return statusClass;
     }

@@ -23,6 +23,7 @@
 
 #include "devices/lld/driver/lld_function_table.h"
 #include "devices/lld/driver/lld_records.h"
+#include "devices/lld/driver/lld_status_classes.h"
 #include "platform/ns/clock.h"
 
 class ReadThread;
@@ -121,7 +122,7 @@ public:
     virtual std::uint8_t getOPUMode(LLDContext& context, OPUPARAMETER& out) = 0;
 };
 
-// The device's unit status through the command layer.
+// The device's unit status through the command layer (defined beside GetOPUMode).
 std::unique_ptr<UnitStatusSource> makeDeviceUnitStatus();
 
 inline constexpr std::size_t kChannelTableEntries = 65536;

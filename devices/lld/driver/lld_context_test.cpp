@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "devices/lld/driver/adf_auto_read_handler.h"
-#include "devices/lld/driver/testing/fake_read_thread.h"
+#include "devices/lld/testing/fake_read_thread.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "devices/lld/driver/lld_function_table.h"
-#include "devices/lld/driver/testing/loaded_plugin.h"
+#include "devices/lld/testing/loaded_plugin.h"
 #include "filters/common/plugin_object.h"
 #include "platform/cf/plugin.h"
 

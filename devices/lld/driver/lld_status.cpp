@@ -35,7 +35,7 @@ extern "C" std::uint8_t GetScannerStatus(LLDContext* c, std::uint16_t* status) n
             if (!c->unitStatus->getOPUMode(*c, unit))
                 *status = lastStatusCode(c);
             else if (!(unit.feeder & 0x01)) {
-                setLastErrorDetail(c, 155, 0);
+                setLastErrorDetail(c, kClassIO, 0);
                 *status = lastStatusCode(c);
             }
         }

@@ -13,7 +13,7 @@ constexpr auto kPoll = std::chrono::milliseconds(20);
 // The pre-read never stores a page beyond the tables: asking for one fails with the status the
 // pre-read ends such a job with (250/0), also while the thread still finishes the last page.
 std::uint8_t refusePageBeyondTables(ADFAutoReadHandler& h) {
-    if (h.Get_LastError() == 0) h.Set_LastError(250, 0);
+    if (h.Get_LastError() == 0) h.Set_LastError(kClassInternal, 0);
     return 0;
 }
 
@@ -93,7 +93,7 @@ std::uint16_t ADFAutoReadHandler::Get_LastErrorDetail() {
 void ADFAutoReadHandler::Set_LastError_From_GetScannerStatus() {
     std::uint16_t code = mContext ? lastStatusCode(mContext) : 0;
     // The context's status is shared: a failure whose status is already gone still ends the job.
-    if (code == 0) code = CreateDetailErrorCode(250, 0);
+    if (code == 0) code = CreateDetailErrorCode(kClassInternal, 0);
     Set_LastError(GetHighByte(code), GetLowByte(code));
 }
 
@@ -107,9 +107,9 @@ bool ADFAutoReadHandler::waitFor(Ready ready) {
             if (ready()) return true;
             // Nothing more will come: say why instead of waiting for ever.
             if (mFeederEmpty.load())
-                Set_LastError(105, 0);
+                Set_LastError(kClassFeederEmpty, 0);
             else
-                Set_LastError(250, 0);
+                Set_LastError(kClassInternal, 0);
             return false;
         }
         ns::sleepFor(kPoll);

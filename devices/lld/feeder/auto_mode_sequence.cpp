@@ -36,7 +36,7 @@ void pause(std::int16_t ms) {
 // The ordinary lamp command with lamp selector 0 (SetLamp refuses 0 as a lamp code).
 std::uint8_t lampOn(LLDContext* c) {
     auto cmd = newLLDCommand(c, 0xD5);
-    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
     cmd->block()[3] = 0;
     return start_command_sequence_with_busy_wait_and_LastError(c, cmd.get());
 }
@@ -44,8 +44,8 @@ std::uint8_t lampOn(LLDContext* c) {
 std::uint8_t waitForLamp(LLDContext* c) {
     for (int tries = 1;; ++tries) {
         if (GetLampStatus(c, 1)) return 1;
-        if (statusClassOf(c) != 164) return 0;
-        if (tries >= kLampTries) return setLastErrorDetail(c, 164, 0);
+        if (statusClassOf(c) != kClassLampNotReady) return 0;
+        if (tries >= kLampTries) return setLastErrorDetail(c, kClassLampNotReady, 0);
         pause(lampPollInterval(*c->deviceInfo));
     }
 }
@@ -55,11 +55,11 @@ std::uint8_t waitForCalibration(LLDContext* c) {
         std::uint8_t state = 0;
         if (GetCalibrationStatus(c, &state)) {
             if (state == 0) return 1;
-            if (state != 2) return setLastErrorDetail(c, 151, 0);
+            if (state != 2) return setLastErrorDetail(c, kClassArgument, 0);
             pause(calibrationPollInterval(*c->deviceInfo));
             continue;
         }
-        if (statusClassOf(c) != 150) return 0;
+        if (statusClassOf(c) != kClassBusy) return 0;
         clearLastStatus(c);
         ns::sleepFor(milliseconds(100));
     }
@@ -68,7 +68,7 @@ std::uint8_t waitForCalibration(LLDContext* c) {
 // The pre-scan itself, from the scan request to the lines in `image`; the scan is left started.
 std::uint8_t preScan(LLDContext* c, std::unique_ptr<std::uint8_t[]>& image, std::size_t& size) {
     std::unique_ptr<std::uint16_t[]> tone(new (std::nothrow) std::uint16_t[kToneEntries]);
-    if (!tone) return setLastErrorDetail(c, 152, 0);
+    if (!tone) return setLastErrorDetail(c, kClassMemory, 0);
     createGammaTable(0.45454545454545453, kToneEntries, 65536, tone.get());
     for (std::uint8_t channel = 1; channel <= 3; ++channel)
         if (!SetGamma(c, tone.get(), channel, kToneEntries * 2)) return 0;
@@ -89,17 +89,17 @@ std::uint8_t preScan(LLDContext* c, std::unique_ptr<std::uint8_t[]>& image, std:
     if (!GetDataStatus(c, &data)) return 0;
     const std::uint64_t total = std::uint64_t{data.lines} * data.bytesPerLine;
     // A pre-scan of the strip is a few megabytes; anything far larger is a broken reply.
-    if (total > (std::uint64_t{1} << 30)) return setLastErrorDetail(c, 151, 0);
+    if (total > (std::uint64_t{1} << 30)) return setLastErrorDetail(c, kClassArgument, 0);
     size = static_cast<std::size_t>(total);
     image.reset(new (std::nothrow) std::uint8_t[size ? size : 1]());
-    if (!image) return setLastErrorDetail(c, 152, 0);
+    if (!image) return setLastErrorDetail(c, kClassMemory, 0);
     std::uint8_t status[8] = {};
     for (std::uint32_t line = 0; line < data.lines;) {
         if (ReadScan(c, status, image.get() + std::size_t{line} * data.bytesPerLine, data.bytesPerLine)) {
             ++line;
             continue;
         }
-        if (statusClassOf(c) != 148) return 0;
+        if (statusClassOf(c) != kClassNoData) return 0;
         clearLastStatus(c);
         ns::sleepFor(milliseconds(50));
     }
@@ -109,7 +109,7 @@ std::uint8_t preScan(LLDContext* c, std::unique_ptr<std::uint8_t[]>& image, std:
 }  // namespace
 
 std::uint8_t autoModeSequence(LLDContext* c) {
-    if (!c || !c->deviceInfo || !c->abilities || !c->modeFlags) return c ? setLastErrorDetail(c, 151, 0) : 0;
+    if (!c || !c->deviceInfo || !c->abilities || !c->modeFlags) return c ? setLastErrorDetail(c, kClassArgument, 0) : 0;
     const std::uint8_t lockKind = c->modeFlags->lockKind.load();
     OPUPARAMETER unit{};
     if (!GetOPUModeMain(c, &unit)) return 0;
@@ -122,18 +122,18 @@ std::uint8_t autoModeSequence(LLDContext* c) {
 
     // The image of the strip at 75 dpi.
     const std::uint32_t M = c->abilities->maximumResolution;
-    if (M == 0) return setLastErrorDetail(c, 151, 0);
+    if (M == 0) return setLastErrorDetail(c, kClassArgument, 0);
     const double f = M / 9600.0;
     const auto W = static_cast<std::uint64_t>(kStripWidth * f);
     const auto H = static_cast<std::uint64_t>(kStripHeight * f);
     const std::uint64_t width = kPreScanResolution * W / M;
     const std::uint64_t height = H * kPreScanResolution / M;
     // Every image line is read from the buffer the device's data status sized.
-    if (width * 6 * height > size) return setLastErrorDetail(c, 151, 0);
+    if (width * 6 * height > size) return setLastErrorDetail(c, kClassArgument, 0);
 
     LLDOwned<AutoScanHandler_Wrap> handler(new (std::nothrow) AutoScanHandler_Wrap);
     if (!handler || !handler->SetImageInfo(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
-        return setLastErrorDetail(c, 152, 0);
+        return setLastErrorDetail(c, kClassMemory, 0);
     for (std::uint64_t y = 0; y < height; ++y)
         handler->SetImage48bitTo8bit(static_cast<std::uint32_t>(width * 6), scan.get() + y * width * 6,
                                      static_cast<std::uint32_t>(y));

@@ -18,18 +18,18 @@ extern "C" {
 
 LLD_EXPORT std::uint8_t GetDeviceSettings(LLDContext* c, DEVICESETTINGS* record) noexcept {
     if (!c) return 0;
-    if (!record) return setLastErrorDetail(c, 151, 81);
+    if (!record) return setLastErrorDetail(c, kClassArgument, 81);
     const std::uint8_t asked = record->byte[0];
     std::memset(record->byte, 0, sizeof record->byte);
     if (!(asked & kQuietTime)) return 1;
     auto cmd = newLLDCommand(c, 0xF7);
-    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
     if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
     const std::uint8_t* d = cmd->replyData();
     std::uint8_t values[kValues];
     for (int i = 0; i < kValues; ++i) {
         const std::uint8_t hi = d[2 + 2 * i], lo = d[3 + 2 * i];
-        if (hi < '0' || hi > '9' || lo < '0' || lo > '9') return setLastErrorDetail(c, 151, 190);
+        if (hi < '0' || hi > '9' || lo < '0' || lo > '9') return setLastErrorDetail(c, kClassArgument, 190);
         values[i] = static_cast<std::uint8_t>(10 * (hi - '0') + (lo - '0'));
     }
     record->byte[1] = d[0];
@@ -39,12 +39,12 @@ LLD_EXPORT std::uint8_t GetDeviceSettings(LLDContext* c, DEVICESETTINGS* record)
 
 LLD_EXPORT std::uint8_t SetDeviceSettings(LLDContext* c, DEVICESETTINGS* record) noexcept {
     if (!c) return 0;
-    if (!record) return setLastErrorDetail(c, 151, 81);
+    if (!record) return setLastErrorDetail(c, kClassArgument, 81);
     if (!(record->byte[0] & kQuietTime)) return 1;
     for (int i = 0; i < kValues; ++i)
-        if (record->byte[2 + i] > kLimits[i]) return setLastErrorDetail(c, 151, 190);
+        if (record->byte[2 + i] > kLimits[i]) return setLastErrorDetail(c, kClassArgument, 190);
     auto cmd = newLLDCommand(c, 0xF6);
-    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
     std::uint8_t* d = cmd->writeData();
     std::memset(d, 0, 16);
     d[0] = record->byte[1];

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "devices/lld/transport/testing/sim_device.h"
+#include "devices/lld/testing/sim_device.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ constexpr std::uint8_t kAutomaticLengthBit = 0x10;
 
 ADFAutoReadHandler* handlerOf(LLDContext* c) {
     if (!c->feederHandler) {
-        setLastErrorDetail(c, 151, 0);
+        setLastErrorDetail(c, kClassArgument, 0);
         return nullptr;
     }
     return c->feederHandler.get();
@@ -75,7 +75,7 @@ std::uint8_t fastADF_preSetScanParameter(LLDContext* c, SCANPARAMETER* request, 
         c->feederHandler.reset(new (std::nothrow) ADFAutoReadHandler);
         if (!c->feederHandler) {
             if (proceed) *proceed = 0;
-            return setLastErrorDetail(c, 152, 0);
+            return setLastErrorDetail(c, kClassMemory, 0);
         }
         c->feederHandler->Initialize(c);
     }
@@ -84,7 +84,7 @@ std::uint8_t fastADF_preSetScanParameter(LLDContext* c, SCANPARAMETER* request, 
         if (proceed) *proceed = 0;
         h.Increment_PageNumber();
         // A job holds at most kFeederLastPage pages.
-        if (!h.Save_ScanParameter(*request, h.Get_PageNumber())) return setLastErrorDetail(c, 250, 0);
+        if (!h.Save_ScanParameter(*request, h.Get_PageNumber())) return setLastErrorDetail(c, kClassInternal, 0);
         return FastADF_FltIjfIni(c);
     }
     h.Set_AutoModeFlg((request->feederFlags & kAutomaticLengthBit) ? 1 : 0);
@@ -158,7 +158,7 @@ std::uint8_t fastADF_postGetDataStatus(LLDContext* c, DATASTATUS* out) {
         c->modeFlags->fastFeederActive = 0;
         return 1;
     }
-    if (!h->ExecThread()) return setLastErrorDetail(c, 250, 0);
+    if (!h->ExecThread()) return setLastErrorDetail(c, kClassInternal, 0);
     return 1;
 }
 
@@ -179,13 +179,15 @@ std::uint8_t fastADF_ReadScan(LLDContext* c, std::uint8_t*, std::uint8_t* buffer
         // The context's status is shared with the thread, whose device reads leave "no data yet"
         // (148) and busy (150) there for a moment; the thread clears them itself.
         const std::uint16_t statusClass = statusClassOf(c);
-        if (statusClass == 148 || statusClass == 150) {
+        if (statusClass == kClassNoData || statusClass == kClassBusy) {
             ns::sleepFor(milliseconds(50));
             continue;
         }
         if (statusClass != 0) return 0;
         if (const std::uint16_t e = h->Get_LastError()) return setLastErrorDetail(c, e, h->Get_LastErrorDetail());
-        if (ended) return h->feederRanEmpty() ? setLastErrorDetail(c, 105, 0) : setLastErrorDetail(c, 250, 0);
+        if (ended)
+            return h->feederRanEmpty() ? setLastErrorDetail(c, kClassFeederEmpty, 0)
+                                       : setLastErrorDetail(c, kClassInternal, 0);
         ns::sleepFor(milliseconds(10));
     }
     return 1;
@@ -237,21 +239,21 @@ std::uint8_t ADFAutoReadHandler::Get_Data(std::uint8_t* destination, std::uint32
     }
     const std::uint32_t lineBytes = page.bytesPerLine;
     if (lineBytes == 0) return 0;
-    if (count < lineBytes) return setLastErrorDetail(c, 151, 81);
+    if (count < lineBytes) return setLastErrorDetail(c, kClassArgument, 81);
     const LLDModeFlags& flags = *c->modeFlags;
     const bool filter = flags.lineFilter.load() && c->lineFilter;
     for (;;) {
         if (filter) {
             const std::uint32_t r = Filter_get_line(c, destination);
             if (r == 1) return 1;
-            if (r != 0) return setLastErrorDetail(c, 151, 33);
+            if (r != 0) return setLastErrorDetail(c, kClassArgument, 33);
         }
         if (!takeData(destination, lineBytes)) return 0;
         if (flags.colourConversion.load() && c->colourConversion)
             if (const std::uint16_t s = ktfshlib_set_and_get_line(c, destination, lineBytes))
                 return setLastErrorDetail(c, GetHighByte(s), GetLowByte(s));
         if (!filter) return 1;
-        if (Filter_set_line(c, destination) != 0) return setLastErrorDetail(c, 151, 32);
+        if (Filter_set_line(c, destination) != 0) return setLastErrorDetail(c, kClassArgument, 32);
     }
 }
 
@@ -268,7 +270,7 @@ void ADFAutoReadHandler::ADFLoopProc() {
     DATASTATUS firstData{};
     DIRECTIONCONTROL control{};
     if (!Load_ScanParameter(param, 1) || !Load_GetDataStatus(firstData, 1) || !Load_StartScan(control, 1)) {
-        Set_LastError(250, 0);
+        Set_LastError(kClassInternal, 0);
         finish();
         return;
     }
@@ -285,7 +287,7 @@ void ADFAutoReadHandler::ADFLoopProc() {
     };
     for (std::uint32_t page = 1;; ++page) {
         if (page > kFeederLastPage) {
-            Set_LastError(250, 0);
+            Set_LastError(kClassInternal, 0);
             break;
         }
         DATASTATUS data = firstData;
@@ -305,7 +307,7 @@ void ADFAutoReadHandler::ADFLoopProc() {
                     Save_GetCalibrationStatus(state, page);
                     if (state == 0) break;
                     if (state != 1 && state != 2) {
-                        Set_LastError(250, 0);
+                        Set_LastError(kClassInternal, 0);
                         failed = true;
                         break;
                     }
@@ -313,7 +315,7 @@ void ADFAutoReadHandler::ADFLoopProc() {
                     continue;
                 }
                 const std::uint16_t code = lastStatusCode(c);
-                if (GetHighByte(code) == 150 || code == 0) {
+                if (GetHighByte(code) == kClassBusy || code == 0) {
                     if (code != 0) clearLastStatus(c);
                     ns::sleepFor(milliseconds(1000));
                     continue;
@@ -334,14 +336,14 @@ void ADFAutoReadHandler::ADFLoopProc() {
         }
         // Each page's lines may be longer than the first page's.
         if (data.bytesPerLine == 0 || data.bytesPerLine > (1u << 28)) {
-            Set_LastError(250, 0);
+            Set_LastError(kClassInternal, 0);
             stopScan();
             break;
         }
         try {
             line.resize(data.bytesPerLine);
         } catch (...) {
-            Set_LastError(152, 0);
+            Set_LastError(kClassMemory, 0);
             stopScan();
             break;
         }
@@ -352,7 +354,7 @@ void ADFAutoReadHandler::ADFLoopProc() {
             std::uint8_t status[8] = {};
             if (!ReadScanMain(c, status, line.data(), data.bytesPerLine)) {
                 const std::uint16_t code = lastStatusCode(c);
-                if (GetHighByte(code) == 148 || code == 0) {
+                if (GetHighByte(code) == kClassNoData || code == 0) {
                     if (code != 0) clearLastStatus(c);
                     if (stopRequested()) {
                         failed = true;

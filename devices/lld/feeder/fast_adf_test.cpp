@@ -14,8 +14,9 @@
 
 #include "devices/lld/driver/adf_auto_read_handler.h"
 #include "devices/lld/feeder/fast_adf.h"
-#include "devices/lld/setup/testing/setup_abilities.h"
-#include "devices/lld/transport/testing/sim_device.h"
+#include "devices/lld/testing/setup_abilities.h"
+#include "devices/lld/testing/sim_device.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -26,12 +27,11 @@ protected:
     void TearDown() override {
         if (c) fastADF_UnlockScanner(c.get());
         SimDevice::TearDown();
-        std::remove(path_.c_str());
     }
 
     // `more`: further simulator settings ("feeder=N" sheets).
     void openFeeder(const std::string& unit = "feeder:1,paper:1", const std::string& more = "") {
-        path_ = testing::TempDir() + "fast_feeder_page_" + std::to_string(::getpid()) + ".pgm";
+        path_ = temp_ / "fast_feeder_page.pgm";
         std::ofstream out(path_, std::ios::binary);
         out << "P5\n500 500\n255\n";
         for (std::uint32_t y = 0; y < 500; ++y)
@@ -98,6 +98,7 @@ protected:
         return lines;
     }
 
+    ql_testing::TempFolder temp_{"fast_feeder"};
     std::string path_;
 };
 

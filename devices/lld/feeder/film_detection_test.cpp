@@ -9,8 +9,9 @@
 
 #include "devices/lld/feeder/auto_scan_handler.h"
 #include "devices/lld/setup/setup_hooks.h"
-#include "devices/lld/setup/testing/setup_abilities.h"
-#include "devices/lld/transport/testing/sim_device.h"
+#include "devices/lld/testing/setup_abilities.h"
+#include "devices/lld/testing/sim_device.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ std::uint8_t rampLevel(std::uint32_t x) { return static_cast<std::uint8_t>(x * 2
 
 class FilmDetection : public SimDevice {
 protected:
-    void TearDown() override {
-        SimDevice::TearDown();
-        if (!path_.empty()) std::remove(path_.c_str());
-    }
+    void TearDown() override { SimDevice::TearDown(); }
 
     // The simulator's film holder with a lit window of `window` pixels; 0: a blank page.
     void openWithHolder(std::uint32_t window, const std::string& unit = "", const std::string& extra = "") {
@@ -37,7 +35,7 @@ protected:
     }
     // A document of our own: a holder with a ramp of all grey levels on one line outside the areas.
     void openWithRamp() {
-        path_ = testing::TempDir() + "film_ramp_" + std::to_string(::getpid()) + ".pgm";
+        path_ = temp_ / "film_ramp.pgm";
         std::ofstream out(path_, std::ios::binary);
         out << "P5\n" << kWidth << " " << kHeight << "\n255\n";
         for (std::uint32_t y = 0; y < kHeight; ++y)
@@ -71,6 +69,7 @@ protected:
         return s;
     }
 
+    ql_testing::TempFolder temp_{"film_detection"};
     std::string path_;
 };
 

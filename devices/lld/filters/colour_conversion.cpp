@@ -62,25 +62,25 @@ std::uint16_t ktfModeWord(std::uint8_t sourceKind, std::uint8_t modeBit) {
 std::uint16_t ktfshlib_initialize(KTFConversionWork** out, const ParamInfo_struct* file, std::size_t size,
                                   std::uint8_t sourceKind, std::uint8_t modeBit, std::int32_t pixels,
                                   std::uint32_t lines, std::uint8_t bitsPerSample) {
-    if (!out) return CreateDetailErrorCode(152, 44);
-    if (bitsPerSample != 8 && bitsPerSample != 16) return CreateDetailErrorCode(151, 30);
-    if (pixels < 0) return CreateDetailErrorCode(151, 30);
+    if (!out) return CreateDetailErrorCode(kClassMemory, 44);
+    if (bitsPerSample != 8 && bitsPerSample != 16) return CreateDetailErrorCode(kClassArgument, 30);
+    if (pixels < 0) return CreateDetailErrorCode(kClassArgument, 30);
     const std::uint32_t sampleBytes = bitsPerSample / 8;
     const std::uint64_t lineBytes = std::uint64_t(pixels) * 3 * sampleBytes;
-    if (lineBytes > 0x7FFFFFFF) return CreateDetailErrorCode(151, 30);
+    if (lineBytes > 0x7FFFFFFF) return CreateDetailErrorCode(kClassArgument, 30);
     std::unique_ptr<KTFConversionWork> w(new (std::nothrow) KTFConversionWork);
-    if (!w) return CreateDetailErrorCode(152, 44);
+    if (!w) return CreateDetailErrorCode(kClassMemory, 44);
     w->lineBuffer.reset(new (std::nothrow) std::uint8_t[lineBytes ? lineBytes : 1]);
-    if (!w->lineBuffer) return CreateDetailErrorCode(152, 44);
+    if (!w->lineBuffer) return CreateDetailErrorCode(kClassMemory, 44);
     w->pixels = pixels;
     w->lines = lines;
     w->lineBytes = static_cast<std::int32_t>(lineBytes);
 
     const auto* bytes = file ? static_cast<const std::uint8_t*>(file->contents) : nullptr;
-    if (!bytes) return CreateDetailErrorCode(151, 83);
+    if (!bytes) return CreateDetailErrorCode(kClassArgument, 83);
     bool malformed = false;
     const std::uint8_t* entry = findEntry(bytes, size, ktfModeWord(sourceKind, modeBit), bitsPerSample, &malformed);
-    if (!entry) return CreateDetailErrorCode(151, 83);
+    if (!entry) return CreateDetailErrorCode(kClassArgument, 83);
     const std::uint16_t grid = read<std::uint16_t>(entry + 2);
     w->lattice = bytes + read<std::uint32_t>(entry + 20);
 
@@ -88,8 +88,8 @@ std::uint16_t ktfshlib_initialize(KTFConversionWork** out, const ParamInfo_struc
                          {grid, grid, grid}, {nullptr, nullptr, nullptr}};
     switch (FSHAlloc(&w->work, &param)) {
     case 0: break;
-    case -2: return CreateDetailErrorCode(152, 11);
-    default: return CreateDetailErrorCode(151, 30);
+    case -2: return CreateDetailErrorCode(kClassMemory, 11);
+    default: return CreateDetailErrorCode(kClassArgument, 30);
     }
     ktfshlib_terminate(out);
     *out = w.release();
@@ -97,10 +97,10 @@ std::uint16_t ktfshlib_initialize(KTFConversionWork** out, const ParamInfo_struc
 }
 
 std::uint16_t ktfshlib_set_and_get_line(KTFConversionWork* w, std::uint8_t* line) {
-    if (!w || !line) return CreateDetailErrorCode(151, 30);
+    if (!w || !line) return CreateDetailErrorCode(kClassArgument, 30);
     std::memcpy(w->lineBuffer.get(), line, static_cast<std::size_t>(w->lineBytes));
     if (FSHExec(&w->work, w->lineBuffer.get(), line, w->lattice, w->pixels, 3, 3) != 0)
-        return CreateDetailErrorCode(151, 30);
+        return CreateDetailErrorCode(kClassArgument, 30);
     return 0;
 }
 
@@ -120,7 +120,7 @@ void LLDPartDeleter::operator()(KTFConversionWork* p) const noexcept { ktfshlib_
 
 std::uint16_t KTF_Initialize(LLDContext* c) {
     if (!c || !c->scanParameter || !c->requestedParameter || !c->modeFlags || !c->deviceInfo)
-        return CreateDetailErrorCode(151, 30);
+        return CreateDetailErrorCode(kClassArgument, 30);
     const SCANPARAMETER& asked = *c->requestedParameter;
     const SCANPARAMETER& sent = *c->scanParameter;
     const LLDModeFlags& flags = *c->modeFlags;
@@ -134,7 +134,7 @@ std::uint16_t KTF_Initialize(LLDContext* c) {
         pixels = LLD_CalOriginalWidth_PXL(c, &refused);
         lines = CalDWORDToScanResFromBaseRes(c, sent.height, sent.yResolution, &refused);
     }
-    if (refused || pixels > 0x7FFFFFFF) return CreateDetailErrorCode(151, 30);
+    if (refused || pixels > 0x7FFFFFFF) return CreateDetailErrorCode(kClassArgument, 30);
 
     std::uint8_t kind = 0;
     switch (asked.source) {
@@ -148,14 +148,14 @@ std::uint16_t KTF_Initialize(LLDContext* c) {
         case 0: kind = 4; break;
         case 5: kind = 5; break;
         case 4: kind = 6; break;
-        default: return CreateDetailErrorCode(151, 30);
+        default: return CreateDetailErrorCode(kClassArgument, 30);
         }
         break;
     default: break;
     }
     // The unit status keeps the reflective mode (data byte 11) and the film mode (data byte 12).
     const std::uint8_t mode = c->documentStates[asked.source == 2 ? 1 : 0];
-    if (mode < 1 || mode > 4) return CreateDetailErrorCode(151, 30);
+    if (mode < 1 || mode > 4) return CreateDetailErrorCode(kClassArgument, 30);
     const auto modeBit = static_cast<std::uint8_t>(1u << (mode - 1));
     const bool wide = asked.bitsPerPixel == 16 || asked.bitsPerPixel == 48 || asked.expand16 == 1;
 
@@ -174,9 +174,10 @@ std::uint16_t KTF_Initialize(LLDContext* c) {
 }
 
 std::uint16_t ktfshlib_set_and_get_line(LLDContext* c, std::uint8_t* line, std::uint32_t length) {
-    if (!c || !c->colourConversion) return CreateDetailErrorCode(151, 30);
+    if (!c || !c->colourConversion) return CreateDetailErrorCode(kClassArgument, 30);
     // The conversion reads and writes one whole line of the scan.
-    if (length < static_cast<std::uint32_t>(c->colourConversion->lineBytes)) return CreateDetailErrorCode(151, 30);
+    if (length < static_cast<std::uint32_t>(c->colourConversion->lineBytes))
+        return CreateDetailErrorCode(kClassArgument, 30);
     return ktfshlib_set_and_get_line(c->colourConversion.get(), line);
 }
 

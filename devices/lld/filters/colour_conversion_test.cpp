@@ -14,6 +14,7 @@
 #include "devices/lld/filters/ktf_writer.h"
 #include "devices/lld/linepath/linepath_hooks.h"
 #include "devices/lld/setup/setup_hooks.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ protected:
         ASSERT_NE(c, nullptr);
         ASSERT_EQ(allocMemoryLLDC(c), 1);
         c->abilities->baseResolution = 1200;
-        path = testing::TempDir() + "ktf_setup_test_" + std::to_string(::getpid()) + ".ktf";
+        path = temp / "ktf_setup_test.ktf";
         const auto bytes = writeIdentityKTF(modelKTFEntries());
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -151,9 +152,9 @@ protected:
             c->deviceInfo->colourConversionFile = nullptr;
             freeMemoryLLDC(c);
         }
-        std::remove(path.c_str());
     }
     LLDContext* c = nullptr;
+    ql_testing::TempFolder temp{"ktf_setup_test"};
     std::string path;
     std::unique_ptr<File> file;
 };

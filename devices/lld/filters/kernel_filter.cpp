@@ -246,11 +246,12 @@ void Filter_Terminate(LLDOwned<FilterInfo>& holder) {
 void LLDPartDeleter::operator()(FilterInfo* p) const noexcept { Filter_Terminate(&p); }
 
 std::uint16_t FLT_Initialize(LLDContext* c) {
-    if (!c || !c->scanParameter || !c->requestedParameter || !c->modeFlags) return CreateDetailErrorCode(151, 31);
+    if (!c || !c->scanParameter || !c->requestedParameter || !c->modeFlags)
+        return CreateDetailErrorCode(kClassArgument, 31);
     const ResolutionInfo_struct& r = c->selectedResolution;
     // The parameter record holds at most 9 × 9 weights.
     if (!r.kernel || r.kernelRows < 1 || r.kernelColumns < 1 || r.kernelRows > 9 || r.kernelColumns > 9)
-        return CreateDetailErrorCode(151, 31);
+        return CreateDetailErrorCode(kClassArgument, 31);
     FilterParam& k = c->lineFilterParameters;
     k = FilterParam{};
     k.width = static_cast<std::uint8_t>(r.kernelColumns);
@@ -270,13 +271,13 @@ std::uint16_t FLT_Initialize(LLDContext* c) {
     bool refused = false;
     const std::uint32_t width = LLD_CalOriginalWidth_PXL(c, &refused);
     const std::uint32_t lines = CalDWORDToScanResFromBaseRes(c, sent.height, sent.yResolution, &refused);
-    if (refused) return CreateDetailErrorCode(151, 31);
+    if (refused) return CreateDetailErrorCode(kClassArgument, 31);
     const std::uint32_t lineBytes = static_cast<std::uint32_t>(std::uint64_t{width} * channels * bits / 8);
 
     FilterInfo* holder = nullptr;
     const std::uint32_t status = Filter_Initialize(&holder, &k, width, lines, channels, bits, lineBytes);
-    if (status == 0x40010000u) return CreateDetailErrorCode(152, 12);
-    if (status != 0) return CreateDetailErrorCode(151, 31);
+    if (status == 0x40010000u) return CreateDetailErrorCode(kClassMemory, 12);
+    if (status != 0) return CreateDetailErrorCode(kClassArgument, 31);
     c->lineFilter.reset(holder);
     return 0;
 }

@@ -20,15 +20,16 @@
 #include <utility>
 #include <vector>
 
-#include "devices/lld/description/description_testing.h"
 #include "devices/lld/driver/gamma_table.h"
 #include "devices/lld/linepath/line_read_thread.h"
 #include "devices/lld/opening/module_choice.h"
 #include "devices/lld/opening/push_scan_files.h"
-#include "devices/lld/opening/testing/temp_home.h"
 #include "devices/lld/setup/scan_checks.h"
+#include "devices/lld/testing/description_testing.h"
+#include "devices/lld/testing/temp_home.h"
 #include "platform/ns/clock.h"
 #include "platform/testing/pnm_file.h"
+#include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -99,9 +100,8 @@ class LinePathModels : public ::testing::Test {
 protected:
     void SetUp() override {
         setDriverResourcesFolder(QL_BUNDLE_DIR "/scanner_lld.plugin/Contents/Resources");
-        std::string pattern = (fs::temp_directory_path() / "ql-linepath-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        folder_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
+        folder_ = temp_.path();
         setRMPSFolder(folder_ + "/");
         image_ = folder_ + "/image.ppm";
         reference_ = folder_ + "/reference.pnm";
@@ -120,8 +120,6 @@ protected:
         setDriverResourcesFolder({});
         setRMPSFolder({});
         unsetenv("QL_SIM");
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     // The model's parameter list, or one naming a table made of the model's source with the edits.
@@ -291,6 +289,7 @@ protected:
 
     TempHome home;
     LLDContext* handle = nullptr;
+    ql_testing::TempFolder temp_{"ql-linepath"};
     std::string folder_, image_, reference_;
     int tables_ = 0;
 };

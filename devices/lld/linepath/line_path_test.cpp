@@ -16,8 +16,9 @@
 #include "devices/lld/linepath/line_read_thread.h"
 #include "devices/lld/linepath/scan_operations.h"
 #include "devices/lld/setup/scan_parameter.h"
-#include "devices/lld/setup/testing/setup_abilities.h"
-#include "devices/lld/transport/testing/sim_device.h"
+#include "devices/lld/testing/setup_abilities.h"
+#include "devices/lld/testing/sim_device.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -44,10 +45,8 @@ std::uint16_t pixel(std::uint32_t x, std::uint32_t y, std::uint32_t ch) {
     return static_cast<std::uint16_t>((x * 2654435761u ^ (y + 17) * 40503u ^ (ch + 3) * 9973u) >> 7);
 }
 
-std::string writeImage(bool sixteen) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("linepath_image_" + std::to_string(::getpid()) + (sixteen ? "_16" : "_8") + ".ppm"))
-                                 .string();
+std::string writeImage(const ql_testing::TempFolder& folder, bool sixteen) {
+    const std::string path = folder / (sixteen ? "image_16.ppm" : "image_8.ppm");
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << kImageWidth << " " << kImageHeight << "\n" << (sixteen ? 65535 : 255) << "\n";
     for (std::uint32_t y = 0; y < kImageHeight; ++y)
@@ -84,12 +83,11 @@ protected:
         RingBuffer::setSizeLimitForTesting(0);
         if (c) StopScanEx(c.get(), &control);
         SimDevice::TearDown();
-        for (const std::string& p : files_) std::remove(p.c_str());
     }
 
     const std::string& image(bool sixteen) {
         std::string& path = sixteen ? image16_ : image8_;
-        if (path.empty()) files_.push_back(path = writeImage(sixteen));
+        if (path.empty()) path = writeImage(folder_, sixteen);
         return path;
     }
 
@@ -187,7 +185,7 @@ protected:
 
 private:
     std::string image8_, image16_;
-    std::vector<std::string> files_;
+    ql_testing::TempFolder folder_{"linepath"};
 };
 
 Layout cis(std::uint8_t blockCode) {

@@ -28,7 +28,7 @@ constexpr std::uint16_t code(std::uint16_t statusClass, std::uint16_t detail) {
 // A read thread made without a ring buffer (the tests' own threads override the body) has
 // nothing to read into.
 void ReadThread::read_thread_main() {
-    mErrorClass = 250;
+    mErrorClass = kClassInternal;
     mErrorDetail = 0;
     mState = kReadThreadFailed;
 }
@@ -67,7 +67,7 @@ bool LineReadThread::pause(std::uint32_t ms) {
 void LineReadThread::read_thread_main() {
     LLDContext* c = mContext;
     if (!c || !c->deviceInfo || !c->modeFlags) {
-        mErrorClass = 250;
+        mErrorClass = kClassInternal;
         mState = kReadThreadFailed;
         return;
     }
@@ -86,7 +86,7 @@ void LineReadThread::read_thread_main() {
 
     mMaxRequest = CalMaxRequestSize(c);
     InitReadThread();
-    if (mMaxRequest == 0) return failEarly(151, 0);
+    if (mMaxRequest == 0) return failEarly(kClassArgument, 0);
     if (!mRingBuffer.InitRingBuffer(c)) return failEarly(0, 0);
     mState = kReadThreadStarted;
     mErrorClass = 0;
@@ -94,7 +94,7 @@ void LineReadThread::read_thread_main() {
     const std::uint32_t header = replyHeaderLength(c);
     mReplyCapacity = mMaxRequest + header + kReadReplyData;
     mReply.reset(new (std::nothrow) std::uint8_t[mReplyCapacity]);
-    if (!mReply) return failEarly(152, 0);
+    if (!mReply) return failEarly(kClassMemory, 0);
 
     raiseThreadReady(c);
 
@@ -125,7 +125,7 @@ void LineReadThread::read_thread_main() {
     }
     if (mErrorClass.load() != 0 || mPendingEndState.load() != kReadThreadEnded) {
         if (mErrorClass.load() == 0) {
-            mErrorClass = c->statusClass.load() ? c->statusClass.load() : 250;
+            mErrorClass = c->statusClass.load() ? c->statusClass.load() : kClassInternal;
             mErrorDetail = c->statusDetail.load();
         }
         mPendingEndState = kReadThreadFailed;
@@ -145,7 +145,7 @@ bool LineReadThread::waitForRoom(std::uint32_t count, const std::uint8_t* chunk,
         if (cancellationPoint()) return false;
         if (c->modeFlags->sideBlockState.load() == 1) {
             if (!mRingBuffer.RingWriteSub(chunk, count)) {
-                error = code(152, 0);
+                error = code(kClassMemory, 0);
                 return true;
             }
             c->modeFlags->sideBlockState = 2;
@@ -178,7 +178,7 @@ std::uint16_t LineReadThread::readLoop(bool& stopped) {
         if (flags.sideBlockState.load() == 2 && mRingBuffer.sideBlock()) {
             const std::uint32_t n = mRingBuffer.sideBlockLength();
             if (mRingBuffer.hasRoom(n)) {
-                if (n && mRingBuffer.RingWrite(mRingBuffer.sideBlock(), n) != n) return code(250, 0);
+                if (n && mRingBuffer.RingWrite(mRingBuffer.sideBlock(), n) != n) return code(kClassInternal, 0);
                 mRingBuffer.freeSideBlock();
                 flags.sideBlockState = 1;
                 if (mPendingEndState.load() == kReadThreadEnded) return 0;
@@ -198,17 +198,17 @@ std::uint16_t LineReadThread::readLoop(bool& stopped) {
                 iom_write_and_read_without_mutex(c, mReadCommand, sizeof mReadCommand, mReply.get(), &received,
                                                  kReadKind))
             return r;
-        if (received < header || received < 2) return code(155, 52);
+        if (received < header || received < 2) return code(kClassIO, 52);
         const std::uint16_t word = get_WORD(mReply.get());
-        if (word == kStatusBusy) return code(250, 0);
+        if (word == kStatusBusy) return code(kClassInternal, 0);
         if (word == kStatusError) return Get_NG_Error_Without_Mutex(c, 1);
-        if (word != kStatusGood) return code(250, 20);
+        if (word != kStatusGood) return code(kClassInternal, 20);
 
         flags.replyInHand = 1;
         // The rest of the header, when the reply came in pieces.
         while (received < header + kReadReplyData) {
             std::uint32_t n = mReplyCapacity - received;
-            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return code(155, 50);
+            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return code(kClassIO, 50);
             received += n;
         }
         const std::uint8_t bits = mReply[header + kReadReplyStatusBits] & 0x38;
@@ -221,11 +221,11 @@ std::uint16_t LineReadThread::readLoop(bool& stopped) {
         const std::uint32_t size = get_DWORD(mReply.get() + header + kReadReplySize);
         const std::uint32_t pad = mReply[header + kReadReplyPad];
         // The size must fit the reply buffer and the pad the size, whatever the device says.
-        if (size > mMaxRequest || pad > size) return code(155, 51);
+        if (size > mMaxRequest || pad > size) return code(kClassIO, 51);
         const std::uint32_t total = header + kReadReplyData + size;
         while (received < total) {
             std::uint32_t n = total - received;
-            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return code(155, 50);
+            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return code(kClassIO, 50);
             received += std::min(n, total - received);
         }
 
@@ -255,7 +255,7 @@ std::uint16_t LineReadThread::readLoop(bool& stopped) {
                 continue;
             }
         }
-        if (image && mRingBuffer.RingWrite(chunk, image) != image) return code(250, 0);
+        if (image && mRingBuffer.RingWrite(chunk, image) != image) return code(kClassInternal, 0);
         flags.replyInHand = 0;
         mTotalBytes += size;
         if (mPendingEndState.load() == kReadThreadEnded) return 0;

@@ -130,8 +130,6 @@ void readBySize(std::uint32_t groups, std::uint8_t* out, const std::uint8_t* bas
 RingBuffer::RingBuffer() = default;
 RingBuffer::~RingBuffer() = default;
 
-void RingBuffer::setSizeLimitForTesting(std::uint32_t bytes) { sSizeLimit = bytes; }
-
 std::uint8_t RingBuffer::fail(std::uint16_t statusClass, std::uint16_t detail) {
     return setLastErrorDetail(mContext, statusClass, detail);
 }
@@ -148,7 +146,7 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
     if (!context) return 0;
     LLDContext* c = context;
     if (!c->scanParameter || !c->requestedParameter || !c->abilities || !c->deviceInfo || !c->modeFlags)
-        return fail(151, 0);
+        return fail(kClassArgument, 0);
     {
         std::lock_guard lock(mLock);
         mAvailable = 0;
@@ -165,7 +163,7 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
     l.source = sp.source;
     l.yResolution = sp.yResolution;
     const bool plain = flags.plainRead.load() != 0;
-    if (!plain && l.bits != 8 && l.bits != 24 && l.bits != 48) return fail(151, 0);
+    if (!plain && l.bits != 8 && l.bits != 24 && l.bits != 48) return fail(kClassArgument, 0);
     l.B = l.bits >= 8 ? l.bits / 8 : 1;
     l.c = l.bits / 24;
 
@@ -184,7 +182,7 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
         width = LLD_CalOriginalWidth_PXL(c, &refused);
         height = CalDWORDToScanResFromBaseRes(c, sp.height, sp.yResolution, &refused);
     }
-    if (refused) return fail(151, 0);
+    if (refused) return fail(kClassArgument, 0);
     mLeft = static_cast<std::uint32_t>(left);
     mTop = static_cast<std::uint32_t>(top);
     mOutputWidth = static_cast<std::uint32_t>(width);
@@ -196,7 +194,7 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
         const std::uint32_t limit = sSizeLimit.load();
         const std::uint32_t size = limit ? std::min(limit, kRingFloor) : kRingFloor;
         mRing.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!mRing) return fail(152, 40);
+        if (!mRing) return fail(kClassMemory, 40);
         mRingSize = mWrapPoint = size;
         mLineConsumption = 0;
         return 1;
@@ -206,10 +204,10 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
     l.H = c->rawWindow[2];
     const std::uint64_t rawLeft = c->rawWindow[0];
     l.width = width;
-    if (l.W == 0 || width == 0 || left < rawLeft || left - rawLeft + width > l.W) return fail(151, 0);
+    if (l.W == 0 || width == 0 || left < rawLeft || left - rawLeft + width > l.W) return fail(kClassArgument, 0);
     l.s = left - rawLeft;
     l.L = l.B * l.W;
-    if (l.L > kRingCeiling / 4 || l.B * width > 0xFFFFFFFFu) return fail(151, 0);
+    if (l.L > kRingCeiling / 4 || l.B * width > 0xFFFFFFFFu) return fail(kClassArgument, 0);
     mRawLineBytes = static_cast<std::uint32_t>(l.L);
     mLineConsumption = mRawLineBytes;
     mOutputLineBytes = static_cast<std::uint32_t>(l.B * width);
@@ -217,9 +215,9 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
     mChannels = l.bits == 8 ? 1 : 3;
 
     if (mInfraredGrey) {
-        if (l.bits != 48) return fail(151, 0);
+        if (l.bits != 48) return fail(kClassArgument, 0);
         mInfraredLine.reset(new (std::nothrow) std::uint8_t[mOutputLineBytes]);
-        if (!mInfraredLine) return fail(152, 0);
+        if (!mInfraredLine) return fail(kClassMemory, 0);
     }
     mChannelTables = l.bits == 48 && (sp.source == 0 || sp.option23 == 1) && c->channelTables[0] &&
                      c->channelTables[1] && c->channelTables[2];
@@ -227,13 +225,13 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
     const std::uint8_t sensor = c->abilities->sensorKind;
     const ResolutionInfo_struct& r = c->selectedResolution;
     l.blockCode = r.blockCode;
-    if (l.blockCode > 3) return fail(151, 0);
+    if (l.blockCode > 3) return fail(kClassArgument, 0);
     l.N = 1u << l.blockCode;
     if (sensor == 1) {
         l.cis = true;
         return SetCISOffset(l);
     }
-    if (sensor > 3) return fail(151, 0);
+    if (sensor > 3) return fail(kClassArgument, 0);
     l.g = r.colourLineGap;
     l.t2 = r.twoLineStaggerGap;
     for (int i = 0; i < 4; ++i) l.q[i] = r.fourLineStaggerGaps[i];
@@ -243,8 +241,8 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
 std::uint8_t RingBuffer::SetCISOffset(const Layout& l) {
     mStagger = StaggerKind::None;
     // No reader walks eight blocks of 48-bit pixels.
-    if (l.bits == 48 && l.N == 8) return fail(151, 0);
-    if (l.W % l.N != 0) return fail(151, 0);
+    if (l.bits == 48 && l.N == 8) return fail(kClassArgument, 0);
+    if (l.W % l.N != 0) return fail(kClassArgument, 0);
     mBlockBytes = static_cast<std::uint32_t>(l.L / l.N);
     const std::int64_t none[3] = {0, 0, 0};
     return setOffsets(l, none, l.L);
@@ -259,14 +257,14 @@ std::uint8_t RingBuffer::SetCCDOffset(const Layout& given) {
     // with four or eight blocks, no stagger with up to eight blocks (four for 48 bits).
     switch (l.stagger) {
     case StaggerKind::None:
-        if (l.bits == 48 && l.N == 8) return fail(151, 0);
-        if (l.W % l.N != 0) return fail(151, 0);
+        if (l.bits == 48 && l.N == 8) return fail(kClassArgument, 0);
+        if (l.W % l.N != 0) return fail(kClassArgument, 0);
         break;
     case StaggerKind::TwoLine:
-        if (l.blockCode != 2 || l.W % 8 != 0) return fail(151, 0);
+        if (l.blockCode != 2 || l.W % 8 != 0) return fail(kClassArgument, 0);
         break;
     case StaggerKind::FourLine:
-        if (l.blockCode < 2 || l.W % 16 != 0) return fail(151, 0);
+        if (l.blockCode < 2 || l.W % 16 != 0) return fail(kClassArgument, 0);
         break;
     }
     mBlockBytes = static_cast<std::uint32_t>(l.L / l.N);
@@ -278,7 +276,7 @@ std::uint8_t RingBuffer::SetCCDOffset(const Layout& given) {
     std::uint64_t lines = static_cast<std::uint64_t>(colourLines) + 1;
     if (l.stagger == StaggerKind::TwoLine) lines += l.t2;
     if (l.stagger == StaggerKind::FourLine) lines += l.q[3];
-    if (lines > kRingCeiling) return fail(151, 0);
+    if (lines > kRingCeiling) return fail(kClassArgument, 0);
     return setOffsets(l, delay, lines * l.L);
 }
 
@@ -292,9 +290,9 @@ std::uint8_t RingBuffer::SetLineAdjust(const Layout& l, std::int64_t (&delay)[3]
     case 3:
     case 4:
     case 5: swap = d.sourceFlags[1]; break;
-    default: return fail(151, 0);
+    default: return fail(kClassArgument, 0);
     }
-    if (swap > 1) return fail(151, 0);
+    if (swap > 1) return fail(kClassArgument, 0);
     const auto g = static_cast<std::int64_t>(l.g);
     std::int64_t gap1 = g, gap2 = g;  // the two row gaps: red to green, green to blue
     if (lensAdjustmentInForce(mContext)) {
@@ -303,7 +301,7 @@ std::uint8_t RingBuffer::SetLineAdjust(const Layout& l, std::int64_t (&delay)[3]
         gap2 += sign * lensLines(l.yResolution, true);
     }
     // A gap that the lens value turns negative would read behind the current line.
-    if (gap1 < 0 || gap2 < 0) return fail(151, 0);
+    if (gap1 < 0 || gap2 < 0) return fail(kClassArgument, 0);
     if (swap == 0) {
         delay[0] = 0;
         delay[1] = gap1;
@@ -326,19 +324,19 @@ std::uint8_t RingBuffer::setOffsets(const Layout& l, const std::int64_t (&delay)
         for (std::uint32_t k = 0; k < 3; ++k) {
             const std::uint64_t offset = (rowDelay(l, P) + static_cast<std::uint64_t>(delay[k])) * l.L +
                                          l.B * pixelPosition(l, P) + k * l.c;
-            if (offset > 0xFFFFFFFFu) return fail(151, 0);
+            if (offset > 0xFFFFFFFFu) return fail(kClassArgument, 0);
             mGroupOffsets[g][k] = static_cast<std::uint32_t>(offset);
         }
         if (g >= l.width) continue;
         // The group's last pixel of the line must lie inside the raw line and inside the window.
         const std::uint64_t cycles = (l.width - 1 - g) / groups;
-        if (pixelPosition(l, P) + cycles * stepPixels >= l.W) return fail(151, 0);
+        if (pixelPosition(l, P) + cycles * stepPixels >= l.W) return fail(kClassArgument, 0);
         for (std::uint32_t k = 0; k < (mChannels == 1 ? 1u : 3u); ++k) {
             const std::uint32_t slot = mChannels == 1 ? 1 : k;
             last = std::max(last, mGroupOffsets[g][slot] + cycles * stepPixels * l.B + mBytesPerSample - 1);
         }
     }
-    if (last >= window) return fail(151, 0);
+    if (last >= window) return fail(kClassArgument, 0);
     mGroups = groups;
     mCycleStep = static_cast<std::uint32_t>(stepPixels * l.B);
     return allocateRing(window, l.H, CalMaxRequestSize(mContext));
@@ -353,12 +351,12 @@ std::uint8_t RingBuffer::allocateRing(std::uint64_t window, std::uint64_t rawLin
     if (const std::uint32_t testLimit = sSizeLimit.load()) limit = std::min<std::uint64_t>(limit, testLimit);
     if (size > limit) {
         // A capped ring must still hold two windows and one read, or the two sides stall.
-        if (limit < 2 * window + largestWrite) return fail(151, 0);
+        if (limit < 2 * window + largestWrite) return fail(kClassArgument, 0);
         size = limit;
     }
-    if (size < window || window == 0) return fail(151, 0);
+    if (size < window || window == 0) return fail(kClassArgument, 0);
     mRing.reset(new (std::nothrow) std::uint8_t[size]);
-    if (!mRing) return fail(152, 40);
+    if (!mRing) return fail(kClassMemory, 40);
     mRingSize = static_cast<std::uint32_t>(size);
     mWindow = static_cast<std::uint32_t>(window);
     mWrapPoint = mRingSize - mWindow;

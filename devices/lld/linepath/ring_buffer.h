@@ -84,7 +84,7 @@ public:
     StaggerKind staggerKind() const { return mStagger; }
 
     // Upper limit of the ring size for tests of back-pressure (0: none). Process-wide, read by
-    // every InitRingBuffer that follows.
+    // every InitRingBuffer that follows. Defined in the tests' support (testing/ring_size_limit.cpp).
     static void setSizeLimitForTesting(std::uint32_t bytes);
 
     // The scan's geometry and sensor layout as the set-up reads them.

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "devices/lld/linepath/testing/raw_lines.h"
 #include "devices/lld/setup/scan_checks.h"
+#include "devices/lld/testing/raw_lines.h"
 
 namespace {
 

@@ -31,7 +31,8 @@ std::uint32_t bytesPerPixel(std::uint8_t bits) { return bits >= 8 ? bits / 8u : 
 // The read thread's error as the context's status, its class in the caller's status byte.
 std::uint8_t takeThreadError(LLDContext* c, const ReadThread& t, std::uint8_t* status) {
     const auto statusClass = static_cast<std::uint16_t>(t.mErrorClass.load());
-    setLastErrorDetail(c, statusClass ? statusClass : 250, static_cast<std::uint16_t>(t.mErrorDetail.load()));
+    setLastErrorDetail(c, statusClass ? statusClass : kClassInternal,
+                       static_cast<std::uint16_t>(t.mErrorDetail.load()));
     if (status) *status = static_cast<std::uint8_t>(c->statusClass.load());
     return 0;
 }
@@ -95,7 +96,7 @@ bool linesFit(LLDContext* c, const RingBuffer& ring, std::uint32_t length, std::
 }  // namespace
 
 std::uint8_t expand16bit(LLDContext* c, std::uint8_t* buffer, std::uint32_t n) {
-    if (!c->expansionTable || !buffer) return setLastErrorDetail(c, 152, 0);
+    if (!c->expansionTable || !buffer) return setLastErrorDetail(c, kClassMemory, 0);
     const std::uint16_t* table = c->expansionTable.get();
     // From the end, so that no byte is overwritten before it is read.
     for (std::uint32_t i = n; i-- > 0;) {
@@ -125,7 +126,7 @@ std::uint8_t StartScanExMain(LLDContext* c, DIRECTIONCONTROL* control) {
     c->pageEndSignalled = 0;
     c->readerStarted = 0;
     c->threadReady = 0;
-    if (t.read_thread_start(c) != 0) return setLastErrorDetail(c, 250, 0);
+    if (t.read_thread_start(c) != 0) return setLastErrorDetail(c, kClassInternal, 0);
 
     LLDHandshake& h = c->threadReadyLocks;
     for (;;) {
@@ -149,7 +150,7 @@ std::uint8_t StartScanExMain(LLDContext* c, DIRECTIONCONTROL* control) {
     }
 
     auto cmd = newLLDCommand(c, 0xD9);
-    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
     const SCANPARAMETER& sent = *c->scanParameter;
     cmd->block()[3] = flags.plainRead.load() && sent.compression[0] == 2 && control ? control->byte[4] : 1;
     if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
@@ -164,9 +165,9 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
     if (c->linesRead == 0) raiseReaderStart(c);
     if (status) *status = 0;
     if (c->statusClass.load() != 0) return 0;
-    if (!buffer) return setLastErrorDetail(c, 151, 81);
+    if (!buffer) return setLastErrorDetail(c, kClassArgument, 81);
     LineReadThread* t = lineReadThread(c);
-    if (!t) return setLastErrorDetail(c, 250, 0);
+    if (!t) return setLastErrorDetail(c, kClassInternal, 0);
     if (f.plainRead.load()) return readPlain(c, *t, status, buffer, length);
 
     RingBuffer& ring = t->ring();
@@ -182,12 +183,12 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
             L = std::uint64_t{bytesPerPixel(sent.bitsPerPixel)} * 2 *
                 CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, c->requestedParameter->xResolution,
                                              &refused);
-            if (refused) return setLastErrorDetail(c, 151, 81);
+            if (refused) return setLastErrorDetail(c, kClassArgument, 81);
         }
         if (f.widthDoubling.load()) L = f.widthDoublingOdd.load() ? (bytesPerPixel(sent.bitsPerPixel) + L) / 2 : L / 2;
         if (infrared) L *= 6;
         if (L == 0 || L > 0xFFFFFFFFu || !linesFit(c, ring, length, static_cast<std::uint32_t>(L)))
-            return setLastErrorDetail(c, 151, 81);
+            return setLastErrorDetail(c, kClassArgument, 81);
         c->rawRequest = static_cast<std::uint32_t>(L);
     }
     const std::uint32_t L = c->rawRequest;
@@ -206,7 +207,7 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
                 filtered = true;
                 break;
             }
-            if (r != 0) return setLastErrorDetail(c, 151, 33);
+            if (r != 0) return setLastErrorDetail(c, kClassArgument, 33);
         }
         // Room for the line where it is written: the caller's buffer or the rest of the work area.
         const std::uint32_t room = reduce ? 2 * L - got : length;
@@ -220,7 +221,7 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
                 padded = true;
                 break;
             }
-            if (c->linesRead == 0 && got == 0) return setLastErrorDetail(c, 148, 0);
+            if (c->linesRead == 0 && got == 0) return setLastErrorDetail(c, kClassNoData, 0);
             ns::sleepFor(kLinePoll);
             continue;
         }
@@ -230,7 +231,7 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
                 return setLastErrorDetail(c, GetHighByte(r), GetLowByte(r));
         }
         if (filter) {
-            if (Filter_set_line(c, dst) != 0) return setLastErrorDetail(c, 151, 32);
+            if (Filter_set_line(c, dst) != 0) return setLastErrorDetail(c, kClassArgument, 32);
             continue;
         }
         got += n;
@@ -240,13 +241,13 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
     if (filtered) padded = true;  // the filter's line is finished as it stands
     if (!padded && reduce &&
         !ImageCompression(target, length, buffer, sent.bitsPerPixel))
-        return setLastErrorDetail(c, 152, 0);
+        return setLastErrorDetail(c, kClassMemory, 0);
     if (!padded && f.widthDoubling.load()) {
         const std::uint32_t inputBytes = expand ? 2 * ring.deliveredLineBytes() : ring.deliveredLineBytes();
         const auto bits = static_cast<std::uint8_t>(expand ? 2 * sent.bitsPerPixel : sent.bitsPerPixel);
         if (!strechImageLine(bits, inputBytes, buffer, length, buffer, c->doublingBuffer.get(),
                              c->doublingBufferSize))
-            return setLastErrorDetail(c, 152, 0);
+            return setLastErrorDetail(c, kClassMemory, 0);
     }
     if (c->statusClass.load() != 0) return 0;
     c->readResult = length;
@@ -285,13 +286,13 @@ std::uint8_t GetDataStatusMain(LLDContext* c, DATASTATUS* out) {
                           (r.bitsPerPixel / 8u);
     if (c->modeFlags->expand16.load()) bytes *= 2;
     const std::uint32_t lines = CalDWORDToScanResFromBaseRes(c, r.height, r.yResolution, &refused);
-    if (refused || bytes > 0xFFFFFFFFu) return setLastErrorDetail(c, 151, 0);
+    if (refused || bytes > 0xFFFFFFFFu) return setLastErrorDetail(c, kClassArgument, 0);
     out->bytesPerLine = static_cast<std::uint32_t>(bytes);
     out->lines = lines;
     out->available = 0;
     c->pageLines = lines;
     auto cmd = newLLDCommand(c, 0xDC);
-    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
     if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
     out->available = get_DWORD(cmd->replyData());
     return 1;
@@ -328,7 +329,7 @@ std::uint8_t StartScanEx(LLDContext* c, DIRECTIONCONTROL* control) noexcept {
         }
         return StartScanExMain(c, control);
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
@@ -342,7 +343,7 @@ std::uint8_t ReadScan(LLDContext* c, std::uint8_t* status, std::uint8_t* buffer,
         }
         return ReadScanMain(c, status, buffer, length);
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
@@ -356,14 +357,14 @@ std::uint8_t StopScanEx(LLDContext* c, DIRECTIONCONTROL* control) noexcept {
         }
         return StopScanExMain(c, control);
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
 std::uint8_t GetDataStatus(LLDContext* c, DATASTATUS* out) noexcept {
     if (!c) return 0;
     try {
-        if (!out) return setLastErrorDetail(c, 151, 81);
+        if (!out) return setLastErrorDetail(c, kClassArgument, 81);
         if (fastFeeder(c)) {
             std::uint8_t handled = 0;
             if (!fastADF_preGetDataStatus(c, out, &handled)) return 0;
@@ -372,14 +373,14 @@ std::uint8_t GetDataStatus(LLDContext* c, DATASTATUS* out) noexcept {
         }
         return GetDataStatusMain(c, out);
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
 std::uint8_t GetReadStatus(LLDContext* c, READSTATUS* out) noexcept {
     if (!c) return 0;
     try {
-        if (!out) return setLastErrorDetail(c, 151, 81);
+        if (!out) return setLastErrorDetail(c, kClassArgument, 81);
         if (fastFeeder(c)) {
             std::uint8_t handled = 0;
             if (!fastADF_GetReadStatus(c, out, &handled)) return 0;
@@ -387,24 +388,24 @@ std::uint8_t GetReadStatus(LLDContext* c, READSTATUS* out) noexcept {
         }
         return GetReadStatusMain(c, out);
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
 std::uint8_t GetCropStatus(LLDContext* c, std::uint8_t* out) noexcept {
     if (!c) return 0;
     try {
-        if (!out) return setLastErrorDetail(c, 151, 81);
+        if (!out) return setLastErrorDetail(c, kClassArgument, 81);
         *out = 0;
         auto cmd = newLLDCommand(c, 0xED);
-        if (!cmd) return setLastErrorDetail(c, 152, 42);
+        if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
         if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
         const std::uint8_t* d = cmd->replyData();
-        if (!(d[0] & 0x01)) return setLastErrorDetail(c, 121, 0);
+        if (!(d[0] & 0x01)) return setLastErrorDetail(c, kClassCropNotValid, 0);
         *out = d[1];
         return 1;
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 

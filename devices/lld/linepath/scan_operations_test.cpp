@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "devices/lld/driver/testing/fake_read_thread.h"
 #include "devices/lld/linepath/line_read_thread.h"
+#include "devices/lld/testing/fake_read_thread.h"
 #include "platform/ns/clock.h"
 
 namespace {

@@ -20,7 +20,7 @@ constexpr std::uint8_t kReserveModeByte[3] = {0, 2, 1};
 // Sends a plain command and records its status: 1, or 0.
 std::uint8_t sendSimple(LLDContext* c, std::uint8_t opcode, const std::function<void(LLDCommand&)>& fill = {}) {
     auto cmd = newLLDCommand(c, opcode);
-    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
     if (fill) fill(*cmd);
     return start_command_sequence_with_busy_wait_and_LastError(c, cmd.get());
 }
@@ -36,7 +36,7 @@ std::uint8_t LockScanner(LLDContext* c, std::uint8_t mode) noexcept {
         c->modeFlags->fastFeederActive = 0;
         c->modeFlags->fastFeederDecided = 0;
         // A mode outside the table has no reserve byte: refuse it before anything is sent.
-        if (mode > 2) return setLastErrorDetail(c, 151, 81);
+        if (mode > 2) return setLastErrorDetail(c, kClassArgument, 81);
 
         c->sequenceMutex.lock();
         c->modeFlags->jobStarted = 1;
@@ -54,7 +54,7 @@ std::uint8_t LockScanner(LLDContext* c, std::uint8_t mode) noexcept {
         return 0;
     } catch (...) {
         if (c->sequenceMutex.heldByCurrentThread()) c->sequenceMutex.unlock();
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
@@ -73,7 +73,7 @@ std::uint8_t UnlockScanner(LLDContext* c) noexcept {
         if (!onPreRead && c->feederHandler) fastADF_UnlockScanner(c);
         return result;
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
@@ -86,7 +86,7 @@ std::uint8_t UnlockScannerMain(LLDContext* c) noexcept {
         btnDeleteInfo(c);
 
         auto release = newLLDCommand(c, 0xEF);
-        if (!release) return setLastErrorDetail(c, 152, 42);
+        if (!release) return setLastErrorDetail(c, kClassMemory, 42);
         if (c->stopReleaseFlag || c->modeFlags->feederError.load()) {
             release->block()[6] = 1;
             c->modeFlags->feederError = 0;
@@ -116,13 +116,13 @@ std::uint8_t UnlockScannerMain(LLDContext* c) noexcept {
         return 1;
     } catch (...) {
         if (c->sequenceMutex.heldByCurrentThread()) c->sequenceMutex.unlock();
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
 std::uint8_t InitialButton(LLDContext* c, BUTTONCAPABILITY* record) noexcept {
     if (!c) return 0;
-    if (!record) return setLastErrorDetail(c, 151, 81);
+    if (!record) return setLastErrorDetail(c, kClassArgument, 81);
     if (c->tableFormatType <= 1) {
         record->flags = 3;
         record->count = 1;
@@ -137,16 +137,16 @@ std::uint8_t InitialButton(LLDContext* c, BUTTONCAPABILITY* record) noexcept {
 
 std::uint8_t ReadPushButton(LLDContext* c, std::uint8_t source, READBUTTONINDEX* record) noexcept {
     if (!c) return 0;
-    if (!record) return setLastErrorDetail(c, 151, 81);
+    if (!record) return setLastErrorDetail(c, kClassArgument, 81);
     try {
         *record = READBUTTONINDEX{};
         if (source == 0) {
             btnReadForWin(c, record);
             return 1;
         }
-        if (source != 1) return setLastErrorDetail(c, 151, 81);
+        if (source != 1) return setLastErrorDetail(c, kClassArgument, 81);
         auto cmd = newLLDCommand(c, 0xEC);
-        if (!cmd) return setLastErrorDetail(c, 152, 42);
+        if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
         if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
         switch (cmd->replyData()[0]) {
         case 0:
@@ -161,12 +161,12 @@ std::uint8_t ReadPushButton(LLDContext* c, std::uint8_t source, READBUTTONINDEX*
             record->byte[3] = 4;
             break;
         default:
-            return setLastErrorDetail(c, 155, 51);
+            return setLastErrorDetail(c, kClassIO, 51);
         }
         record->byte[0] = 0x80;
         return 1;
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
@@ -180,13 +180,13 @@ std::uint8_t SetErrorToDevice(LLDContext* c, std::uint32_t kind) noexcept {
             set_checksum(c, cmd.writeBuffer, cmd.writeLength);
         });
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
 std::uint8_t GetPelvaAPIVersion(LLDContext* c, std::int32_t* version) noexcept {
     if (!c) return 0;
-    if (!version) return setLastErrorDetail(c, 151, 81);
+    if (!version) return setLastErrorDetail(c, kClassArgument, 81);
     switch (c->tableFormatType) {
     case 1:
         *version = 2;

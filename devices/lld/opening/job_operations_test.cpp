@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/lld/testing/sim_device.h"
 #include "devices/lld/transport/command_transport.h"
-#include "devices/lld/transport/testing/sim_device.h"
 
 namespace {
 

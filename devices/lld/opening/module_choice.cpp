@@ -165,7 +165,7 @@ std::uint8_t GetPropertyListInfoMain(LLDContext* c, const LLDParameterObject* p)
         } else if (p && p->path) {
             if (auto v = LoadSMParam(p->path)) list = v->dictionary();
         }
-        if (!list) return setLastErrorDetail(c, 252, 231);
+        if (!list) return setLastErrorDetail(c, kClassMissingFiles, 231);
 
         if (const auto fennow = pathOf(list, kParamFennowKey)) c->tablePath = *fennow;
         if (c->deviceInfo) {
@@ -192,9 +192,9 @@ std::uint8_t GetPropertyListInfoMain(LLDContext* c, const LLDParameterObject* p)
         const cf::Value selector = list.get(kParamSelectorTypeKey);
         if (selector.isNumber()) os.selectorGeneration = static_cast<std::uint8_t>(selector.intValue());
 
-        if (result != 0) return setLastErrorDetail(c, 151, c->statusDetail.load());
+        if (result != 0) return setLastErrorDetail(c, kClassArgument, c->statusDetail.load());
         return 1;
     } catch (...) {
-        return setLastErrorDetail(c, 152, 0);
+        return setLastErrorDetail(c, kClassMemory, 0);
     }
 }

@@ -6,7 +6,7 @@
 
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/opening/network_address.h"
-#include "devices/lld/opening/testing/temp_home.h"
+#include "devices/lld/testing/temp_home.h"
 #include "devices/lld/transport/os_depend.h"
 #include "devices/lld/transport/scanner_address.h"
 #include "platform/cf/plist.h"

@@ -13,6 +13,7 @@
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/transport/os_depend.h"
 #include "platform/cf/plist.h"
+#include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,17 +38,14 @@ using ContextPtr = std::unique_ptr<LLDContext, ContextDeleter>;
 class HandOver : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ql-rmps-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        folder_ = pattern + "/";
+        ASSERT_FALSE(temp_.path().empty());
+        folder_ = temp_.path() + "/";
         setRMPSFolder(folder_);
         setRMPSClock([this] { return now_; });
     }
     void TearDown() override {
         setRMPSFolder({});
         setRMPSClock({});
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     // Writes a file under the stamp of `t`; an empty connection or port leaves the key out.
@@ -80,6 +78,7 @@ protected:
         return c;
     }
 
+    ql_testing::TempFolder temp_{"ql-rmps"};
     std::string folder_;
     std::time_t now_ = kNow;
 };

@@ -68,7 +68,7 @@ std::uint8_t openScanner(LLDContext** handle, const LLDParameterObject* p, bool 
         if (c->parameterText.size() < sizeof c->deviceName)
             std::memcpy(c->deviceName, c->parameterText.c_str(), c->parameterText.size() + 1);
     }
-    if (!allocMemoryLLDC(c)) return setLastErrorDetail(c, 152, 41);
+    if (!allocMemoryLLDC(c)) return setLastErrorDetail(c, kClassMemory, 41);
 
     if (GetDirectOpen(p)) {
         sendOpenEventToPKTBS(c);
@@ -95,15 +95,15 @@ std::uint8_t openScanner(LLDContext** handle, const LLDParameterObject* p, bool 
     }
 
     TV_Terminate();
-    if (!allocTable<kExpansionTableEntries>(c->expansionTable)) return setLastErrorDetail(c, 152, 0);
+    if (!allocTable<kExpansionTableEntries>(c->expansionTable)) return setLastErrorDetail(c, kClassMemory, 0);
     if (asksForChannelTables(c)) {
         for (auto& table : c->channelTables)
-            if (!allocTable<kChannelTableEntries>(table)) return setLastErrorDetail(c, 152, 0);
+            if (!allocTable<kChannelTableEntries>(table)) return setLastErrorDetail(c, kClassMemory, 0);
     }
 
-    if (!signalInit(c)) return setLastErrorDetail(c, 250, 0);
+    if (!signalInit(c)) return setLastErrorDetail(c, kClassInternal, 0);
     if (!pseudo && SensorRecognition(c) != 0) {
-        if (lastStatusCode(c) == 0) setLastErrorDetail(c, 250, 0);
+        if (lastStatusCode(c) == 0) setLastErrorDetail(c, kClassInternal, 0);
         return 0;
     }
     setLANSettingForMac(c);
@@ -124,7 +124,7 @@ std::uint8_t FindScannExMain(LLDContext** handle, const LLDParameterObject* p, s
     try {
         return openScanner(handle, p, network, newStyle, imageCapture);
     } catch (...) {
-        return *handle ? setLastErrorDetail(*handle, 250, 0) : 0;
+        return *handle ? setLastErrorDetail(*handle, kClassInternal, 0) : 0;
     }
 }
 
@@ -162,7 +162,7 @@ std::uint8_t InitializeScanner(LLDContext* c) noexcept {
     try {
         return btnThreadStart(c);
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
@@ -194,7 +194,7 @@ std::uint8_t TerminateScanner(LLDContext** handle) noexcept {
         if (directOpen) sendCloseEventToPKTBS(nullptr);
         return 1;
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 

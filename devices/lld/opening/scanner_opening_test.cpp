@@ -10,11 +10,12 @@
 
 #include "devices/lld/opening/module_choice.h"
 #include "devices/lld/opening/push_scan_files.h"
-#include "devices/lld/opening/testing/temp_home.h"
-#include "devices/lld/transport/testing/sim_device.h"
+#include "devices/lld/testing/sim_device.h"
+#include "devices/lld/testing/temp_home.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
 #include "platform/cf/uuid.h"
+#include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -44,9 +45,8 @@ class Opening : public ::testing::Test {
 protected:
     void SetUp() override {
         setDriverResourcesFolder(kLLDResources);
-        std::string pattern = (fs::temp_directory_path() / "ql-open-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        rmps_ = pattern + "/";
+        ASSERT_FALSE(temp_.path().empty());
+        rmps_ = temp_.path() + "/";
         setRMPSFolder(rmps_);
     }
     void TearDown() override {
@@ -54,8 +54,6 @@ protected:
         setDriverResourcesFolder({});
         setRMPSFolder({});
         unsetenv("QL_SIM");
-        std::error_code ignored;
-        fs::remove_all(rmps_, ignored);
     }
 
     // A fresh copy of the model's list (dictionaries are shared handles).
@@ -68,6 +66,7 @@ protected:
     LLDContext* handle = nullptr;
 
 private:
+    ql_testing::TempFolder temp_{"ql-open"};
     std::string rmps_;
 };
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "devices/lld/driver/lld_context.h"
-#include "devices/lld/opening/testing/temp_home.h"
+#include "devices/lld/testing/temp_home.h"
 #include "devices/lld/transport/scanner_address.h"
 #include "platform/cf/plist.h"
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
+
 // Counting stand-in for the runtime's allocator: records the largest request.
 namespace {
 std::atomic<size_t> gLargestAllocation{0};
@@ -94,16 +96,7 @@ int32_t loadResult(const TableFile& t, int32_t group, int32_t id) {
 
 class Zrvs : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/zrvs_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        for (const std::string& name : files())
-            std::remove((dir + "/" + name).c_str());
-        rmdir(dir.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
     std::vector<std::string> files() const {
         std::vector<std::string> out;
         if (DIR* d = opendir(dir.c_str())) {
@@ -114,7 +107,8 @@ protected:
         }
         return out;
     }
-    std::string dir;
+    ql_testing::TempFolder folder{"zrvs_test"};
+    std::string dir = folder.path();
 };
 
 struct HolderState {

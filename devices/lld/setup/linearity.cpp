@@ -68,7 +68,7 @@ std::uint16_t lnrAdjust48(LLDContext* c, const void* image, const SCANPARAMETER*
         }
     }
     std::unique_ptr<std::uint16_t[]> old(new (std::nothrow) std::uint16_t[kChannelTableEntries]);
-    if (!old) return CreateDetailErrorCode(152, 0);
+    if (!old) return CreateDetailErrorCode(kClassMemory, 0);
     for (int ch = 0; ch < 3; ++ch) {
         std::uint16_t* table = c->channelTables[ch].get();
         if (!table) continue;

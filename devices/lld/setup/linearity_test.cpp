@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "devices/lld/description/scanner_description.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST(Linearity, MalformedFilesAreRefused) {
         {"table cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
         {"offset beyond the file", [&] { auto b = good; b[24 + 8] = 0xFF; b[24 + 9] = 0xFF; b[24 + 10] = 0xFF; return b; }()},
     };
-    const std::string path = ::testing::TempDir() + "linearity_test_bad.lnr";
+    const ql_testing::TempFolder folder("linearity_test");
+    const std::string path = folder / "bad.lnr";
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_FALSE(linearityImageValid(k.image.data(), k.image.size()));
@@ -71,7 +73,6 @@ TEST(Linearity, MalformedFilesAreRefused) {
         EXPECT_EQ(ReadLinerityTbl(&image, path.c_str()), 0);
         EXPECT_EQ(image, nullptr);
     }
-    std::remove(path.c_str());
 }
 
 }  // namespace

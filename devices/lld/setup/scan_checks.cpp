@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uint16_t refuse(std::uint16_t detail) { return CreateDetailErrorCode(151, detail); }
+constexpr std::uint16_t refuse(std::uint16_t detail) { return CreateDetailErrorCode(kClassArgument, detail); }
 
 struct FeederMinimum {
     std::int64_t width = 0, height = 0, twoSidedWidth = 0, twoSidedHeight = 0;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/lld/setup/sensor_recognition.h"
-#include "devices/lld/setup/testing/setup_abilities.h"
+#include "devices/lld/testing/setup_abilities.h"
 
 namespace {
 

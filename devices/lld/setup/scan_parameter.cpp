@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "devices/lld/description/device_info_roles.h"
@@ -61,10 +62,21 @@ std::uint8_t recordStatus(LLDContext* c, std::uint16_t code) {
     return setLastErrorDetail(c, GetHighByte(code), GetLowByte(code));
 }
 
+// The unit status of the context's own checks, from the device.
+class DeviceUnitStatus final : public UnitStatusSource {
+public:
+    std::uint16_t sendUnitStatus(LLDContext& c, std::uint8_t (&data)[16]) override {
+        return sendUnitStatusCommand(c, data);
+    }
+    std::uint8_t getOPUMode(LLDContext& c, OPUPARAMETER& out) override { return GetOPUModeMain(&c, &out); }
+};
+
 }  // namespace
 
+std::unique_ptr<UnitStatusSource> makeDeviceUnitStatus() { return std::make_unique<DeviceUnitStatus>(); }
+
 std::uint8_t GetOPUModeMain(LLDContext* c, OPUPARAMETER* out, std::uint8_t* deviceByte3) {
-    if (!out) return setLastErrorDetail(c, 151, 81);
+    if (!out) return setLastErrorDetail(c, kClassArgument, 81);
     std::memset(out, 0, sizeof *out);
     std::uint8_t d[16] = {};
     if (sendUnitStatusCommand(*c, d) != 0) return 0;
@@ -77,9 +89,9 @@ std::uint8_t GetOPUModeMain(LLDContext* c, OPUPARAMETER* out, std::uint8_t* devi
     out->coded11 = c->documentStates[0];
     out->coded12 = c->documentStates[1];
     if (d[0] & 0x02) {
-        if (d[1] & 0x02) return setLastErrorDetail(c, 103, 0);
-        if (d[1] & 0x08) return setLastErrorDetail(c, 9, 0);
-        if (d[1] & 0x10) return setLastErrorDetail(c, 118, 0);
+        if (d[1] & 0x02) return setLastErrorDetail(c, kClassFeederJam, 0);
+        if (d[1] & 0x08) return setLastErrorDetail(c, kClassDocumentTooLong, 0);
+        if (d[1] & 0x10) return setLastErrorDetail(c, kClassDocumentSizeMismatch, 0);
     }
     const std::uint8_t units = c->abilities ? c->abilities->unitBits : 0;
     if (units & 0x04)
@@ -100,7 +112,7 @@ std::uint16_t buildScanParameterData(LLDContext* c, std::uint8_t (&d)[56]) {
     const LLDModeFlags& flags = *c->modeFlags;
     const bool plain = flags.plainRead.load() != 0;
     const bool compressed = jrOrNot(s.compression1) != 0;
-    const std::uint16_t bad = CreateDetailErrorCode(151, 100);
+    const std::uint16_t bad = CreateDetailErrorCode(kClassArgument, 100);
 
     switch (s.source) {
     case 0: d[0] = 1, d[1] = 1, d[2] = 1, d[3] = 0; break;
@@ -205,10 +217,10 @@ std::uint8_t SetScanParameterMain(LLDContext* c, const SCANPARAMETER* request) {
     call_jobstart(c);
     const SCANNERABILITYXP& a = *c->abilities;
     if (c->baseAreas && c->baseAreas->flag && (request->source == 4 || request->source == 5))
-        return setLastErrorDetail(c, 151, 100);
+        return setLastErrorDetail(c, kClassArgument, 100);
     std::uint16_t areaError = 0;
     if (CheckScanParameter(c, request, &a, &areaError) != 0)
-        return setLastErrorDetail(c, 151, (areaError & 1) ? 101 : 100);
+        return setLastErrorDetail(c, kClassArgument, (areaError & 1) ? 101 : 100);
 
     *c->requestedParameter = *request;
     *c->scanParameter = *request;
@@ -219,7 +231,7 @@ std::uint8_t SetScanParameterMain(LLDContext* c, const SCANPARAMETER* request) {
     const auto selectRecord = [c](const SCANPARAMETER* r) {
         return setResDependParam(&c->selectedResolution, c->resolutionRecords.get(), c->resolutionRecordCount, r);
     };
-    if (!selectRecord(request)) return setLastErrorDetail(c, 152, 0);
+    if (!selectRecord(request)) return setLastErrorDetail(c, kClassMemory, 0);
     if (c->lamp == 8) {
         flags.infraredGrey = 1;
         sent.bitsPerPixel = 48;
@@ -234,12 +246,12 @@ std::uint8_t SetScanParameterMain(LLDContext* c, const SCANPARAMETER* request) {
             bool refused = false;
             if (CalDWORDToScanResFromBaseRes(c, request->width, request->xResolution, &refused) & 1)
                 flags.widthDoublingOdd = 1;
-            if (refused) return setLastErrorDetail(c, 151, 100);
+            if (refused) return setLastErrorDetail(c, kClassArgument, 100);
             const std::size_t size =
                 std::size_t{bytesPerPixelOf(sent.bitsPerPixel)} * 2 * LLD_CalOriginalWidth_PXL(c, &refused);
             c->doublingBuffer.reset(new (std::nothrow) std::uint8_t[size ? size : 1]());
             c->doublingBufferSize = c->doublingBuffer ? size : 0;
-            if (!c->doublingBuffer) return setLastErrorDetail(c, 152, 0);
+            if (!c->doublingBuffer) return setLastErrorDetail(c, kClassMemory, 0);
         }
         const int byteIndex = sourceByte(request->source);
         if (byteIndex >= 0 && depthBitSet(c->deviceInfo->linearityModeBits[byteIndex], sent.bitsPerPixel))
@@ -254,7 +266,7 @@ std::uint8_t SetScanParameterMain(LLDContext* c, const SCANPARAMETER* request) {
                     reduce = true;
                     break;
                 }
-                return setLastErrorDetail(c, 151, 0);
+                return setLastErrorDetail(c, kClassArgument, 0);
             }
         } else {
             reduce = cmp150x150to75x75orNot(request->source, request->xResolution, request->yResolution,
@@ -267,9 +279,9 @@ std::uint8_t SetScanParameterMain(LLDContext* c, const SCANPARAMETER* request) {
             bool refused = false;
             const std::size_t size = std::size_t{bytesPerPixelOf(sent.bitsPerPixel)} * 4 *
                                      CalDWORDToScanResFromBaseRes(c, request->width, sent.xResolution, &refused);
-            if (refused) return setLastErrorDetail(c, 151, 100);
+            if (refused) return setLastErrorDetail(c, kClassArgument, 100);
             c->reductionBuffer.reset(new (std::nothrow) std::uint8_t[size ? size : 1]());
-            if (!c->reductionBuffer || !selectRecord(&sent)) return setLastErrorDetail(c, 151, 100);
+            if (!c->reductionBuffer || !selectRecord(&sent)) return setLastErrorDetail(c, kClassArgument, 100);
         }
         if (byteIndex >= 0 && depthBitSet(c->deviceInfo->conversionModeBits[byteIndex], sent.bitsPerPixel))
             flags.colourConversion = 1;
@@ -281,11 +293,11 @@ std::uint8_t SetScanParameterMain(LLDContext* c, const SCANPARAMETER* request) {
     if (ADFOrNot(request->source) && flags.lockKind.load() == 0) {
         OPUPARAMETER unit{};
         if (!GetOPUModeMain(c, &unit)) return 0;
-        if (unit.paperFlags & 0x01) return setLastErrorDetail(c, 105, 0);
+        if (unit.paperFlags & 0x01) return setLastErrorDetail(c, kClassFeederEmpty, 0);
     }
 
     auto cmd = newLLDCommand(c, 0xD8);
-    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
     std::uint8_t data[56];
     if (const std::uint16_t status = buildScanParameterData(c, data)) return recordStatus(c, status);
     std::memcpy(cmd->writeData(), data, sizeof data);
@@ -310,7 +322,7 @@ extern "C" {
 std::uint8_t SetScanParameter(LLDContext* c, SCANPARAMETER* request) noexcept {
     if (!c) return 0;
     try {
-        if (!request) return setLastErrorDetail(c, 151, 81);
+        if (!request) return setLastErrorDetail(c, kClassArgument, 81);
         if (request->source != 0 && request->source != 2) {
             std::uint8_t proceed = 1;
             if (!fastADF_preSetScanParameter(c, request, &proceed)) return 0;
@@ -320,14 +332,14 @@ std::uint8_t SetScanParameter(LLDContext* c, SCANPARAMETER* request) noexcept {
         if (c->modeFlags->fastFeederActive.load() && !fastADF_postSetScanParameter(c)) return 0;
         return 1;
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 
 std::uint8_t GetOPUMode(LLDContext* c, OPUPARAMETER* out) noexcept {
     if (!c) return 0;
     try {
-        if (!out) return setLastErrorDetail(c, 151, 81);
+        if (!out) return setLastErrorDetail(c, kClassArgument, 81);
         if (c->modeFlags->fastFeederActive.load()) {
             std::uint8_t proceed = 1;
             if (!fastADF_GetOPUMode(c, out, &proceed)) return 0;
@@ -335,7 +347,7 @@ std::uint8_t GetOPUMode(LLDContext* c, OPUPARAMETER* out) noexcept {
         }
         return GetOPUModeMain(c, out);
     } catch (...) {
-        return setLastErrorDetail(c, 250, 0);
+        return setLastErrorDetail(c, kClassInternal, 0);
     }
 }
 

@@ -9,9 +9,9 @@
 #include "devices/lld/driver/gamma_table.h"
 #include "devices/lld/setup/scan_parameter.h"
 #include "devices/lld/setup/sensor_recognition.h"
-#include "devices/lld/setup/testing/setup_abilities.h"
+#include "devices/lld/testing/setup_abilities.h"
+#include "devices/lld/testing/sim_device.h"
 #include "devices/lld/transport/command_transport.h"
-#include "devices/lld/transport/testing/sim_device.h"
 
 namespace {
 

@@ -78,7 +78,7 @@ std::uint16_t readIvecReply(LLDContext* c, const std::uint8_t* text, std::uint32
             trailing = end && *end != '\0';
         } catch (...) {
             ZRVSDisposePTR(jobId);
-            return status(152, 42);
+            return status(kClassMemory, 42);
         }
         ZRVSDisposePTR(jobId);
         if (trailing) return 0;
@@ -89,37 +89,37 @@ std::uint16_t readIvecReply(LLDContext* c, const std::uint8_t* text, std::uint32
 std::uint16_t busyStatus(std::uint8_t reason) {
     switch (reason) {
     case 0x21:
-        return status(140, 3);
+        return status(kClassDeviceBusy, 3);
     case 0x22:
-        return status(140, 5);
+        return status(kClassDeviceBusy, 5);
     case 0x00:
-        return status(140, 2);
+        return status(kClassDeviceBusy, 2);
     case 0xEE:
-        return status(140, 4);
+        return status(kClassDeviceBusy, 4);
     case 0xFF:
-        return status(120, 0);
+        return status(kClassPowerOnInitializing, 0);
     default:
-        return status(140, 1);
+        return status(kClassDeviceBusy, 1);
     }
 }
 
 // The sense triple of an error-detail reply mapped to the driver's status.
 std::uint16_t translateSense(LLDContext* c, const LLDCommand& cmd, std::uint32_t received, bool setFeederFlag) {
     // Sense key, code and qualifier stand at reply data bytes 2, 12 and 13.
-    if (received < cmd.headerLength + 14) return status(155, 52);
+    if (received < cmd.headerLength + 14) return status(kClassIO, 52);
     const std::uint8_t* d = cmd.replyData();
     const std::uint8_t key = d[2] & 0x0F;
     const std::uint8_t code = d[12];
     const std::uint8_t qualifier = d[13];
-    std::uint16_t result = status(250, 1);
+    std::uint16_t result = status(kClassInternal, 1);
     for (const ErrorNumberRow* row = ErrorNumberTable; row->group != 0xFF; ++row) {
         if (row->group > 1 || row->senseKey != key || row->code != code || row->qualifier != qualifier) continue;
         if (row->statusClass >= 0) result = status(static_cast<std::uint16_t>(row->statusClass), row->detail);
         break;
     }
-    if (feederSource(c) && GetHighByte(result) == 110) {
+    if (feederSource(c) && GetHighByte(result) == kClassCommandAborted) {
         if (setFeederFlag && c->modeFlags) c->modeFlags->feederError = 1;
-        return status(111, 0);
+        return status(kClassFeederAborted, 0);
     }
     return result;
 }
@@ -128,7 +128,7 @@ std::uint16_t runSequence(LLDContext* c, LLDCommand* cmd, std::uint32_t expected
     const std::uint16_t kind = cmd->kind;
     const bool binary = cmd->binary();
     for (int retry = 0;;) {
-        if (!lockSafely(c->ioMutex)) return status(250, 0);
+        if (!lockSafely(c->ioMutex)) return status(kClassInternal, 0);
         if (binary && usesJobDocuments(c) && !modeShifted(c)) {
             const std::uint16_t shifted = send_ivec_busy_wait_without_mutex(c, kKindModeShift);
             if (shifted != 0) {
@@ -150,11 +150,11 @@ std::uint16_t runSequence(LLDContext* c, LLDCommand* cmd, std::uint32_t expected
 
         const std::uint32_t received = cmd->received;
         if (binary) {
-            if (received < cmd->headerLength) return status(155, 52);
+            if (received < cmd->headerLength) return status(kClassIO, 52);
             const std::uint16_t word = get_WORD(cmd->readBuffer);
             if (word == kStatusGood) {
                 // A good reply must carry the data the command asked for.
-                return received < cmd->headerLength + cmd->replyDataLength ? status(155, 52) : 0;
+                return received < cmd->headerLength + cmd->replyDataLength ? status(kClassIO, 52) : 0;
             }
             if (word == kStatusBusy) {
                 const std::uint8_t reason = cmd->readBuffer[3];
@@ -169,12 +169,13 @@ std::uint16_t runSequence(LLDContext* c, LLDCommand* cmd, std::uint32_t expected
                 const bool classEighty = kind == kKindClock || kind == kKindSetSettings || kind == kKindGetSettings;
                 return Get_NG_Error(c, classEighty ? 4 : 1);
             }
-            return status(250, 20);
+            return status(kClassInternal, 20);
         }
 
         const std::uint16_t result = readIvecReply(c, cmd->readBuffer, received);
         if (result == 0) return 0;
-        const bool retried = GetHighByte(result) == 140 && (GetLowByte(result) == 20 || GetLowByte(result) == 22);
+        const bool retried =
+            GetHighByte(result) == kClassDeviceBusy && (GetLowByte(result) == 20 || GetLowByte(result) == 22);
         if (retried && retry < kBusyRetries) {
             ns::sleepFor(kBusyPause);
             ++retry;
@@ -188,14 +189,30 @@ std::uint16_t runSequence(LLDContext* c, LLDCommand* cmd, std::uint32_t expected
 }  // namespace
 
 const ErrorNumberRow ErrorNumberTable[] = {
-    {0, 0, 0x00, 0x00, 250, 2},  {0, 5, 0x20, 0x00, 155, 1},  {0, 5, 0x24, 0x00, 155, 2},
-    {0, 5, 0x25, 0x00, 155, 3},  {0, 5, 0x26, 0x00, 151, 1},  {0, 5, 0x26, 0x90, 155, 4},
-    {0, 5, 0x2C, 0x00, 250, 3},  {0, 11, 0x21, 0x00, 152, 1}, {0, 11, 0x21, 0x80, 155, 5},
-    {0, 11, 0x00, 0x00, 110, 0}, {1, 3, 0x3A, 0x00, 105, 0},  {1, 3, 0x3A, 0x80, 118, 0},
-    {1, 3, 0x3A, 0x81, 104, 0},  {1, 3, 0x3A, 0x82, 9, 0},    {1, 3, 0x3B, 0x05, 103, 0},
-    {1, 3, 0x3A, 0x40, 122, 0},  {1, 4, 0x60, 0x00, 178, 0},  {1, 4, 0x80, 0x04, 250, 4},
-    {1, 4, 0x80, 0x05, 179, 0},  {1, 4, 0x80, 0x06, 190, 0},  {3, 11, 0x14, 0x00, 155, 6},
-    {4, 11, 0x14, 0x00, 155, 7}, {4, 11, 0x14, 0x80, 155, 8}, {5, 11, 0x14, 0x80, 155, 9},
+    {0, 0, 0x00, 0x00, kClassInternal, 2},
+    {0, 5, 0x20, 0x00, kClassIO, 1},
+    {0, 5, 0x24, 0x00, kClassIO, 2},
+    {0, 5, 0x25, 0x00, kClassIO, 3},
+    {0, 5, 0x26, 0x00, kClassArgument, 1},
+    {0, 5, 0x26, 0x90, kClassIO, 4},
+    {0, 5, 0x2C, 0x00, kClassInternal, 3},
+    {0, 11, 0x21, 0x00, kClassMemory, 1},
+    {0, 11, 0x21, 0x80, kClassIO, 5},
+    {0, 11, 0x00, 0x00, kClassCommandAborted, 0},
+    {1, 3, 0x3A, 0x00, kClassFeederEmpty, 0},
+    {1, 3, 0x3A, 0x80, kClassDocumentSizeMismatch, 0},
+    {1, 3, 0x3A, 0x81, kClassFeederCoverOpen, 0},
+    {1, 3, 0x3A, 0x82, kClassDocumentTooLong, 0},
+    {1, 3, 0x3B, 0x05, kClassFeederJam, 0},
+    {1, 3, 0x3A, 0x40, kClassFeederDocument, 0},
+    {1, 4, 0x60, 0x00, kClassWarmUp, 0},
+    {1, 4, 0x80, 0x04, kClassInternal, 4},
+    {1, 4, 0x80, 0x05, kClassCarriageLock, 0},
+    {1, 4, 0x80, 0x06, kClassHardwareError, 0},
+    {3, 11, 0x14, 0x00, kClassIO, 6},
+    {4, 11, 0x14, 0x00, kClassIO, 7},
+    {4, 11, 0x14, 0x80, kClassIO, 8},
+    {5, 11, 0x14, 0x80, kClassIO, 9},
     {0xFF, 0, 0, 0, 0, 0},
 };
 
@@ -288,14 +305,14 @@ void set_checksum(const LLDContext* c, std::uint8_t* buffer, std::uint32_t lengt
 
 std::uint16_t iom_write_and_read_osdepend(LLDContext* c, const std::uint8_t* writeBuffer, std::uint32_t writeLength,
                                           std::uint8_t* readBuffer, std::uint32_t* readLength, std::uint16_t) {
-    if (!readLength || iom_write(c, writeBuffer, writeLength) != 0) return status(155, 50);
-    if (iom_read(c, readBuffer, readLength) != 0) return status(155, 50);
+    if (!readLength || iom_write(c, writeBuffer, writeLength) != 0) return status(kClassIO, 50);
+    if (iom_read(c, readBuffer, readLength) != 0) return status(kClassIO, 50);
     return 0;
 }
 
 std::uint16_t iom_write_and_read(LLDContext* c, const std::uint8_t* writeBuffer, std::uint32_t writeLength,
                                  std::uint8_t* readBuffer, std::uint32_t* readLength, std::uint16_t kind) {
-    if (!c || !lockSafely(c->ioMutex)) return status(250, 0);
+    if (!c || !lockSafely(c->ioMutex)) return status(kClassInternal, 0);
     const std::uint16_t r = iom_write_and_read_osdepend(c, writeBuffer, writeLength, readBuffer, readLength, kind);
     c->ioMutex.unlock();
     return r;
@@ -308,15 +325,15 @@ std::uint16_t iom_write_and_read_without_mutex(LLDContext* c, const std::uint8_t
 }
 
 std::uint16_t start_command_sequence_with_busy_wait(LLDContext* c, LLDCommand* cmd) {
-    if (!c || !cmd || !cmd->writeBuffer || !cmd->readBuffer) return status(250, 0);
+    if (!c || !cmd || !cmd->writeBuffer || !cmd->readBuffer) return status(kClassInternal, 0);
     const std::uint32_t expected = cmd->readLength;
-    if (!connected(c)) return status(155, 0);
+    if (!connected(c)) return status(kClassIO, 0);
     // A header with which the reply data cannot fit the reply area is refused before anything is sent.
     if (expected > cmd->readCapacity || (cmd->binary() && cmd->headerLength + cmd->replyDataLength > cmd->readCapacity))
-        return status(151, 0);
+        return status(kClassArgument, 0);
     const std::uint16_t kind = cmd->kind;
     const bool takesSequence = kind != kKindStartJob && kind != kKindEndJob && kind != kKindRelease;
-    if (takesSequence && !lockSafely(c->sequenceMutex)) return status(250, 0);
+    if (takesSequence && !lockSafely(c->sequenceMutex)) return status(kClassInternal, 0);
     const std::uint16_t result = runSequence(c, cmd, expected);
     if (takesSequence) c->sequenceMutex.unlock();
     return result;
@@ -330,7 +347,7 @@ std::uint8_t start_command_sequence_with_busy_wait_and_LastError(LLDContext* c, 
 }
 
 std::uint16_t send_ivec_busy_wait_without_mutex(LLDContext* c, std::uint16_t kind) {
-    if (!c) return status(250, 0);
+    if (!c) return status(kClassInternal, 0);
     std::uint16_t result = 0;
     for (int attempt = 1; attempt <= kIvecAttempts; ++attempt) {
         std::uint16_t code = 0;
@@ -338,24 +355,24 @@ std::uint16_t send_ivec_busy_wait_without_mutex(LLDContext* c, std::uint16_t kin
         if (!text) return cnvIvecErrToLLDErr(code);
         auto cmd = newIvecCommand(c, kind, text);
         ZRVSDisposePTR(text);
-        if (!cmd) return status(152, 42);
+        if (!cmd) return status(kClassMemory, 42);
         std::uint32_t length = cmd->readCapacity;
         result = iom_write_and_read_without_mutex(c, cmd->writeBuffer, cmd->writeLength, cmd->readBuffer, &length, kind);
         if (result == 0) result = readIvecReply(c, cmd->readBuffer, length);
-        if (GetHighByte(result) != 140 || attempt == kIvecAttempts) return result;
+        if (GetHighByte(result) != kClassDeviceBusy || attempt == kIvecAttempts) return result;
         ns::sleepFor(kBusyPause);
     }
     return result;
 }
 
 std::uint16_t Get_NG_Error(LLDContext* c, std::uint8_t n) {
-    if (!c) return status(250, 0);
+    if (!c) return status(kClassInternal, 0);
     auto cmd = newLLDCommand(c, 0xFF);
-    if (!cmd) return status(152, 42);
+    if (!cmd) return status(kClassMemory, 42);
     cmd->block()[1] = static_cast<std::uint8_t>(0x20 * n);
     std::uint32_t length = cmd->readLength;
     // The ModeShift and the detail go out under one hold of the I/O mutex, as every exchange does.
-    if (!lockSafely(c->ioMutex)) return status(250, 0);
+    if (!lockSafely(c->ioMutex)) return status(kClassInternal, 0);
     if (usesJobDocuments(c) && !jobStarted(c)) {
         if (const std::uint16_t shifted = send_ivec_busy_wait_without_mutex(c, kKindModeShift)) {
             c->ioMutex.unlock();
@@ -370,9 +387,9 @@ std::uint16_t Get_NG_Error(LLDContext* c, std::uint8_t n) {
 }
 
 std::uint16_t Get_NG_Error_Without_Mutex(LLDContext* c, std::uint8_t n) {
-    if (!c) return status(250, 0);
+    if (!c) return status(kClassInternal, 0);
     auto cmd = newLLDCommand(c, 0xFF);
-    if (!cmd) return status(152, 42);
+    if (!cmd) return status(kClassMemory, 42);
     cmd->block()[1] = static_cast<std::uint8_t>(0x20 * n);
     std::uint32_t length = cmd->readLength;
     const std::uint16_t exchanged =
@@ -391,7 +408,7 @@ std::uint8_t SendNewCmd(LLDContext* c, std::uint16_t kind) {
     }
     auto cmd = newIvecCommand(c, kind, text);
     ZRVSDisposePTR(text);
-    if (!cmd) return setLastErrorDetail(c, 152, 42);
+    if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
     const std::uint8_t ok = start_command_sequence_with_busy_wait_and_LastError(c, cmd.get());
     if (kind == kKindEndJob) c->jobIdentifier.reset();
     return ok;
@@ -400,7 +417,7 @@ std::uint8_t SendNewCmd(LLDContext* c, std::uint16_t kind) {
 std::uint16_t sendUnitStatusCommand(LLDContext& c, std::uint8_t (&data)[16]) {
     auto cmd = newLLDCommand(&c, 0xF3);
     if (!cmd) {
-        setLastErrorDetail(&c, 152, 42);
+        setLastErrorDetail(&c, kClassMemory, 42);
         return lastStatusCode(&c);
     }
     if (!start_command_sequence_with_busy_wait_and_LastError(&c, cmd.get())) return lastStatusCode(&c);

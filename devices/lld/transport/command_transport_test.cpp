@@ -8,7 +8,7 @@
 #include <chrono>
 #include <random>
 
-#include "devices/lld/transport/testing/sim_device.h"
+#include "devices/lld/testing/sim_device.h"
 
 namespace {
 

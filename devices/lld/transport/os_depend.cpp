@@ -56,27 +56,27 @@ std::uint16_t makeAddress(LLDContext* c, _OS_Struct& os, const char* pushData, c
                           const std::string& location, cf::Bytes& address) {
     const char* vendor = usbVendorIdText();
     if (!networkConnection(c))
-        return CreateScannerAddress(&address, vendor, product.c_str(), location.c_str()) == 0 ? 0 : status(155, 0);
+        return CreateScannerAddress(&address, vendor, product.c_str(), location.c_str()) == 0 ? 0 : status(kClassIO, 0);
     if (os.imageCaptureFlag)
         return CreateScannerAddress_ICA_Network(&address, vendor, product.c_str(), location.c_str()) == 0
                    ? 0
-                   : status(248, 0);
+                   : status(kClassAddressRefused, 0);
     if (os.pushFlag) {
         char deviceName[sizeof os.pushData + 1] = {};
         std::memcpy(deviceName, os.pushData, sizeof os.pushData);
         return CreateScannerAddress_Network_Push(&address, vendor, product.c_str(), location.c_str(), pushData,
                                                  deviceName) == 0
                    ? 0
-                   : status(155, 0);
+                   : status(kClassIO, 0);
     }
     std::int32_t r = CreateScannerAddress_Network_Pull(c, &address, vendor, product.c_str(), location.c_str(), pushData,
                                                        os.addressText);
     if (r == -1 && os.selectorGeneration == 0) {
         r = CreateScannerAddress_Network(c, &address, vendor, product.c_str(), location.c_str(), pushData);
-        if (r != 0 || address.empty()) return status(248, 0);
+        if (r != 0 || address.empty()) return status(kClassAddressRefused, 0);
         return 0;
     }
-    return r < 0 ? status(248, 0) : 0;
+    return r < 0 ? status(kClassAddressRefused, 0) : 0;
 }
 
 std::atomic<ButtonStopperClient*> gButtonStopper{nullptr};
@@ -122,7 +122,7 @@ const char* usbVendorIdText() {
 }
 
 std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData, const char*, std::int32_t) {
-    if (!c || !c->systemRecord) return status(155, 0);
+    if (!c || !c->systemRecord) return status(kClassIO, 0);
     _OS_Struct& os = *c->systemRecord;
     const bool network = networkConnection(c);
     try {
@@ -130,12 +130,12 @@ std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData
         const std::string product = std::to_string(c->deviceInfo ? c->deviceInfo->deviceId : 0);
         const std::string location = std::to_string(port);
 
-        if (!os.ioModule || load_plugin_2(os.ioModule) != 0 || !tableOf(os)) return status(252, 230);
+        if (!os.ioModule || load_plugin_2(os.ioModule) != 0 || !tableOf(os)) return status(kClassMissingFiles, 230);
         const IOMFunctionTable& t = *tableOf(os);
 
         bool refuseAfterOpen = false;
         if (network && os.selectorGeneration != 0 && confirmPreviousSelect(c)) {
-            if (!os.pushFlag) return status(248, 1);
+            if (!os.pushFlag) return status(kClassAddressRefused, 1);
             refuseAfterOpen = true;
         }
 
@@ -160,7 +160,7 @@ std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData
                     r = networkTableOf(os).IOMSetAddressText(os.moduleContext, os.addressText);
                 }
             }
-            if (r != 0) return status(155, 0);
+            if (r != 0) return status(kClassIO, 0);
         }
 
         if (os.moduleContext)
@@ -168,10 +168,11 @@ std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData
                         sizeof os.parameterList);
         const std::int32_t opened = t.IOMOpen(os.moduleContext);
         if (opened != 0) {
-            const std::uint16_t statusClass = opened == kIOMExclusiveAccess || opened == kIOMNetworkBusy ? 249
-                                              : opened == 248                                            ? 248
-                                              : apiVersion(c) > 3                                        ? 155
-                                                                                                         : 1;
+            const bool elsewhere = opened == kIOMExclusiveAccess || opened == kIOMNetworkBusy;
+            const std::uint16_t statusClass = elsewhere             ? kClassNotFound
+                                              : opened == 248       ? kClassAddressRefused
+                                              : apiVersion(c) > 3   ? kClassIO
+                                                                    : kClassOpenError;
             result = status(statusClass, 0);
             if (network && c->modeFlags) c->modeFlags->openFailed = 1;
         } else {
@@ -184,7 +185,7 @@ std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData
                     if (wireless == 1) kind = kConnectionWireless;
                 }
             } else {
-                if (!os.moduleContext) return status(155, 0);
+                if (!os.moduleContext) return status(kClassIO, 0);
                 kind = t.IOMGetDeviceSpeed(os.moduleContext) == 2 ? kConnectionUSB20 : kConnectionUSB11;
             }
             if (c->abilities) c->abilities->connectionKind = kind;
@@ -197,11 +198,11 @@ std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData
                 SetErrorToDevice(c, 3);
                 UnlockScanner(c);
             }
-            result = status(248, 1);
+            result = status(kClassAddressRefused, 1);
         }
         return result;
     } catch (...) {
-        return status(250, 0);
+        return status(kClassInternal, 0);
     }
 }
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "devices/lld/testing/sim_device.h"
 #include "devices/lld/transport/scanner_address.h"
-#include "devices/lld/transport/testing/sim_device.h"
 #include "filters/common/plugin_object.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"

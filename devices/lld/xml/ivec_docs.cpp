@@ -1,6 +1,7 @@
 // XML job documents: templates, replacements, reply reading and the error mapping.
 #include "devices/lld/xml/ivec_docs.h"
 
+#include "devices/lld/driver/lld_status_classes.h"
 #include "devices/lld/runtime/zrvs.h"
 #include "devices/lld/xml/ivec_namespace.h"
 
@@ -53,30 +54,30 @@ struct StatusRow {
 };
 
 constexpr StatusRow kStatusTable[] = {
-    {nullptr, 0x0100, 152, 0},
-    {nullptr, 0x0200, 151, 0},
-    {nullptr, 0x0300, 250, 11},
-    {"SequenceError", 0x1000, 250, 3},
-    {"ParameterError", 0x1100, 151, 2},
-    {"NotSupportedService", 0x1200, 155, 30},
-    {"NotSupportedOperation", 0x1300, 155, 31},
-    {"IllegalJobID", 0x1400, 155, 32},
-    {"NoADFDocumentError", 0x1500, 105, 0},
-    {"MismatchDocumentSizeError", 0x1600, 118, 0},
-    {"ADFCoverOpenError", 0x1700, 104, 0},
-    {"DocumentTooLongError", 0x1800, 9, 0},
-    {"ADFDocumentJamError", 0x1900, 103, 0},
-    {"ScannerCarriageLockError", 0x1A00, 179, 0},
-    {"WarmUpError", 0x1B00, 178, 0},
-    {"DeviceCheckError", 0x1C00, 155, 33},
-    {"PCScanning", 0x1D00, 140, 20},
-    {"DeviceBusy", 0x1E00, 140, 21},
-    {"PowerOnInitializing", 0x1F00, 120, 0},
-    {nullptr, 0x2000, 250, 11},
-    {"RetryCommand", 0x2100, 140, 22},
+    {nullptr, 0x0100, kClassMemory, 0},
+    {nullptr, 0x0200, kClassArgument, 0},
+    {nullptr, 0x0300, kClassInternal, 11},
+    {"SequenceError", 0x1000, kClassInternal, 3},
+    {"ParameterError", 0x1100, kClassArgument, 2},
+    {"NotSupportedService", 0x1200, kClassIO, 30},
+    {"NotSupportedOperation", 0x1300, kClassIO, 31},
+    {"IllegalJobID", 0x1400, kClassIO, 32},
+    {"NoADFDocumentError", 0x1500, kClassFeederEmpty, 0},
+    {"MismatchDocumentSizeError", 0x1600, kClassDocumentSizeMismatch, 0},
+    {"ADFCoverOpenError", 0x1700, kClassFeederCoverOpen, 0},
+    {"DocumentTooLongError", 0x1800, kClassDocumentTooLong, 0},
+    {"ADFDocumentJamError", 0x1900, kClassFeederJam, 0},
+    {"ScannerCarriageLockError", 0x1A00, kClassCarriageLock, 0},
+    {"WarmUpError", 0x1B00, kClassWarmUp, 0},
+    {"DeviceCheckError", 0x1C00, kClassIO, 33},
+    {"PCScanning", 0x1D00, kClassDeviceBusy, 20},
+    {"DeviceBusy", 0x1E00, kClassDeviceBusy, 21},
+    {"PowerOnInitializing", 0x1F00, kClassPowerOnInitializing, 0},
+    {nullptr, 0x2000, kClassInternal, 11},
+    {"RetryCommand", 0x2100, kClassDeviceBusy, 22},
 };
 
-constexpr uint8_t kParserClass = 151;
+constexpr uint8_t kParserClass = kClassArgument;
 
 uint16_t status(uint8_t statusClass, uint8_t detail) {
     return static_cast<uint16_t>(statusClass << 8 | detail);

@@ -15,6 +15,7 @@
 #include "devices/mld/tools/harness.h"
 #include "platform/cf/plist.h"
 #include "platform/testing/pnm_file.h"
+#include "platform/testing/temp_folder.h"
 #include "scan_module/session/sm_param.h"
 
 namespace {
@@ -53,8 +54,8 @@ TEST(MLDHarness, ArgumentsAreChecked) {
 // Every version with its calling order, directly and through a read-ahead stream, delivers the
 // document the simulator shows through the tone table it was sent.
 TEST(MLDHarness, EveryVersionScansWhatTheSimulatorShows) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mld_harness_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const ql_testing::TempFolder temp("mld_harness");
+    const std::filesystem::path dir = temp.path();
     const std::string reference = (dir / "reference.pnm").string();
     // A document with every level in every channel; the window the driver asks for (128 × 24 with
     // the colour gaps) covers it exactly.
@@ -107,7 +108,6 @@ TEST(MLDHarness, EveryVersionScansWhatTheSimulatorShows) {
     // The 2.2 table reached the scanner: the two references differ.
     EXPECT_NE(shown[0], shown[1]);
     unsetenv("QL_SIM");
-    std::filesystem::remove_all(dir);
 }
 
 // Where `page` lies in the top lines of the reference: its left edge, or -1. The driver starts
@@ -131,8 +131,8 @@ int placeInReference(const PnmImage& page, const PnmImage& reference) {
 // A feeder job on three sheets, with the fast feeder's pre-read and without: three pages, each
 // the sheet the simulator pulled in for it, in order; asking for a fourth finds the feeder empty.
 TEST(MLDHarness, AFeederJobDeliversTheSheetsInOrder) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mld_feeder_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const ql_testing::TempFolder temp("mld_feeder");
+    const std::filesystem::path dir = temp.path();
     const std::string reference = (dir / "sheet.pnm").string();
     setenv("QL_SIM", ("model=sim-ccd2;feeder=3;reference=" + reference).c_str(), 1);
     for (const int fast : {0, 1}) {
@@ -166,7 +166,6 @@ TEST(MLDHarness, AFeederJobDeliversTheSheetsInOrder) {
             std::filesystem::remove(dir / ("sheet" + (i ? "-" + std::to_string(i + 1) : std::string()) + ".pnm"));
     }
     unsetenv("QL_SIM");
-    std::filesystem::remove_all(dir);
 }
 
 // The lines of every window the scanner was set up with (0xD8, data bytes 24 to 27), in order,
@@ -192,8 +191,8 @@ std::vector<std::uint32_t> setUpLines(const std::string& log) {
 // page by page (0) every page is set up with the window asked for. In every mode each page ends
 // where its sheet ends and is, up to there, the sheet pulled in for it.
 TEST(MLDHarness, AutomaticLengthSetsLaterPagesUpWithTheFirstPagesHeight) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mld_length_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const ql_testing::TempFolder temp("mld_length");
+    const std::filesystem::path dir = temp.path();
     const std::string log = (dir / "sim.log").string(), reference = (dir / "sheet.pnm").string();
     // 450 lines at 75 dpi are still above the feeder's least page length.
     setenv("QL_SIM", ("model=sim-ccd2;feeder=3:450;log=" + log + ";reference=" + reference).c_str(), 1);
@@ -235,13 +234,13 @@ TEST(MLDHarness, AutomaticLengthSetsLaterPagesUpWithTheFirstPagesHeight) {
         EXPECT_EQ(setUp[2], later);
     }
     unsetenv("QL_SIM");
-    std::filesystem::remove_all(dir);
 }
 
 // The scan module's own reader loads both drivers from one SMPARAM, laid out as the data source
 // packs it (the bundles three folders up), and the table follows the "MLD" entry's identifier.
 TEST(MLDHarness, TheScanModuleLoadsBothDriversFromOneParameterList) {
-    const auto root = std::filesystem::temp_directory_path() / ("mld_smparam_" + std::to_string(::getpid()));
+    const ql_testing::TempFolder temp("mld_smparam");
+    const std::filesystem::path root = temp.path();
     const auto folder = root / "Contents" / "Resources" / "sim-ccd2";
     std::filesystem::create_directories(folder);
     for (const char* bundle : {"mld_plugin.plugin", "scanner_lld.plugin"})
@@ -267,7 +266,6 @@ TEST(MLDHarness, TheScanModuleLoadsBothDriversFromOneParameterList) {
         }
         freeSPAM(spam);
     }
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "devices/tables/fennow.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ TEST(Tvtool, RefusesBadSourcesAndNamesThePlace) {
          "<key>Size</key><integer>3</integer></dict></array></dict></array>",
          "Tables[0].Entries[0]: Size is 1, 2, 4 or 8"},
     };
-    const fs::path dir = fs::temp_directory_path() / ("tvtool_test_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const ql_testing::TempFolder folder("tvtool_test");
+    const fs::path dir = folder.path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         std::ofstream(dir / "bad.plist") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
@@ -86,7 +87,6 @@ TEST(Tvtool, RefusesBadSourcesAndNamesThePlace) {
         EXPECT_FALSE(fs::exists(dir / "bad.tbl"));
     }
     EXPECT_EQ(run(std::string(TVTOOL) + " dump").first, 2);
-    fs::remove_all(dir);
 }
 
 TEST(Tvtool, BundleCarriesItsTable) {

@@ -1,4 +1,4 @@
-#include "devices/lld/description/description_testing.h"
+#include "devices/lld/testing/description_testing.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -31,8 +31,6 @@ Context newContext(const std::string& tablePath, const char* deviceName) {
 }
 
 EditedTable::EditedTable(const std::string& model) {
-    char pattern[] = "/tmp/description_test_XXXXXX";
-    dir_ = mkdtemp(pattern) ? pattern : "";
     std::string error;
     auto source = cf::readPlistFile(modelSource(model), &error);
     if (!source) {
@@ -41,11 +39,6 @@ EditedTable::EditedTable(const std::string& model) {
         return;
     }
     root = source->dictionary();
-}
-
-EditedTable::~EditedTable() {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
 cf::Array EditedTable::records(const char* kind, int category, std::size_t block) const {
@@ -93,7 +86,7 @@ std::string EditedTable::write() const {
         ADD_FAILURE() << error;
         return "";
     }
-    const std::string path = dir_ + "/edited.tbl";
+    const std::string path = dir_ / "edited.tbl";
     if (!fennow::writer::writeTableFile(*file, path, &error)) {
         ADD_FAILURE() << error;
         return "";

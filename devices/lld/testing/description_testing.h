@@ -7,6 +7,7 @@
 
 #include "devices/lld/driver/lld_context.h"
 #include "platform/cf/value.h"
+#include "platform/testing/temp_folder.h"
 
 namespace description_testing {
 
@@ -25,7 +26,6 @@ Context newContext(const std::string& tablePath, const char* deviceName = "SIM")
 class EditedTable {
 public:
     explicit EditedTable(const std::string& model);
-    ~EditedTable();
     EditedTable(const EditedTable&) = delete;
     EditedTable& operator=(const EditedTable&) = delete;
 
@@ -42,10 +42,10 @@ public:
 
     // Writes the table file and answers its path ("" with a test failure when it cannot).
     std::string write() const;
-    std::string folder() const { return dir_; }
+    std::string folder() const { return dir_.path(); }
 
 private:
-    std::string dir_;
+    ql_testing::TempFolder dir_{"description_test"};
 };
 
 // A record of integers (a "*" key is -32768 in a source; use it as an integer here).

@@ -10,35 +10,32 @@
 #include <utility>
 
 #include "devices/lld/opening/selection_files.h"
+#include "platform/testing/temp_folder.h"
 
 class TempHome {
 public:
     // Each pair: the fixture's name in testdata/, the name to give it in the selection folder.
     explicit TempHome(std::initializer_list<std::pair<const char*, const char*>> files = {}) {
         if (const char* h = std::getenv("HOME")) saved_ = h;
-        std::string pattern = (std::filesystem::temp_directory_path() / "ql-home-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        ::setenv("HOME", root_.c_str(), 1);
+        ::setenv("HOME", root().c_str(), 1);
         std::filesystem::create_directories(folder());
         for (const auto& [from, to] : files) put(from, to);
     }
     ~TempHome() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
         if (saved_) ::setenv("HOME", saved_->c_str(), 1);
         else ::unsetenv("HOME");
     }
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
-    const std::string& root() const { return root_; }
-    std::string folder() const { return root_ + "/" + kSelectionFolder; }
+    const std::string& root() const { return root_.path(); }
+    std::string folder() const { return root_ / kSelectionFolder; }
     void put(const char* fixture, const char* name) const {
         std::filesystem::copy_file(std::string(QL_TEST_DIR "/testdata/") + fixture, folder() + "/" + name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
 private:
+    ql_testing::TempFolder root_{"ql-home"};
     std::optional<std::string> saved_;
-    std::string root_;
 };
