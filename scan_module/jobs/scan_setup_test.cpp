@@ -327,4 +327,29 @@ TEST_F(ScanSetup, FilmScanSendsThePreviewsAutomaticGammaData) {
     }
 }
 
+// A page of a plain scan cuts its parameter bitmaps from the preview, except on a feeder, whose
+// sheets the preview never saw. Without a raw preview the cut fails, which shows whether it ran.
+TEST_F(ScanSetup, PlainScanCutsParameterBitmapsOutsideTheFeederOnly) {
+    struct Case {
+        std::int32_t source;
+        bool feeder;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {2, true}, {4, false}, {8, true}, {9, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source);
+        ScanInterface_5& m = start(2);
+        m.PreviewExist = 1;
+        request_.OnePass = 0;
+        request_.InputSource = c.source;
+        const std::int32_t r = m.Scan_Initialize(request_);
+        if (c.feeder) {
+            EXPECT_EQ(r, 0);
+        } else {
+            EXPECT_NE(r, 0);
+        }
+        m.Scan_Terminate(request_);
+        m.Terminate();
+    }
+}
+
 }  // namespace

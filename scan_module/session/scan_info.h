@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/cf/value.h"
+#include "scan_module/session/sm_codes.h"
 
 // A colour profile's location: a 16-bit location type and the location union, whose largest
 // member is a 1024-byte path. Travels as a 1032-byte block.

@@ -12,6 +12,7 @@
 
 #include "platform/cf/value.h"
 #include "platform/ns/run_loop.h"
+#include "scan_module/session/sm_keys.h"
 #include "twain_source/entry/ds_perform_method.h"
 #include "twain_source/events/processing_lock.h"
 #include "twain_source/entry/ui_surface.h"
@@ -25,10 +26,10 @@ inline constexpr char kErrorNum1[] = "ErrorNum1";
 inline constexpr char kErrorNum2[] = "ErrorNum2";
 inline constexpr char kErrorNum3[] = "ErrorNum3";
 inline constexpr char kErrorType[] = "ErrorType";
-inline constexpr char kPreviewSendSize[] = "PreviewSendSize";
-inline constexpr char kPreviewSendData[] = "PreviewSendData";
-inline constexpr char kPreviewWidth[] = "PreviewWidth";
-inline constexpr char kPreviewHeight[] = "PreviewHeight";
+using sm_jobs::kPreviewSendSize;
+using sm_jobs::kPreviewSendData;
+using sm_jobs::kPreviewWidth;
+using sm_jobs::kPreviewHeight;
 inline constexpr char kPercentVal[] = "PercentVal";
 inline constexpr char kNowVal[] = "NowVal";
 inline constexpr char kTotalVal[] = "TotalVal";
