@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "scan_module/adapters/gamma_adapters.h"
-#include "scan_module/jobs/crop_process_test_support.h"
+#include "scan_module/testing/crop_process_test_support.h"
 
 using namespace crop_testing;
 

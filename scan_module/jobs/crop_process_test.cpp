@@ -7,7 +7,7 @@
 
 #include "scan_module/chain/stage_filters.h"
 #include "scan_module/jobs/crop_process_state.h"
-#include "scan_module/jobs/crop_process_test_support.h"
+#include "scan_module/testing/crop_process_test_support.h"
 
 using namespace crop_testing;
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "scan_module/jobs/crop_process_test_support.h"
-#include "scan_module/jobs/scan_thread_fixture.h"
+#include "scan_module/testing/crop_process_test_support.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 
 using namespace crop_testing;
 
