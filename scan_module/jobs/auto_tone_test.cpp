@@ -78,7 +78,7 @@ TEST_F(AutoTone, CopyGammaKindFromTheDocumentType) {
         SCOPED_TRACE(c.document);
         clearCalls();
         m.PreviewExist = c.preview;
-        m.ActionMode = 2;
+        m.ActionMode = kSMActionScan;
         ScanInfo r = Request(2, 0);
         r.Setting.UiLessScan = 1;
         r.CopyGamma = 1;

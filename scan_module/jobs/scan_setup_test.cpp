@@ -126,7 +126,7 @@ TEST_F(ScanSetup, ScanGamma) {
         double gamma;
     };
     const Case cases[] = {
-        {"preview", [](ScanInterface_5& m, ScanInfo&) { m.ActionMode = 0; }, 2.2},
+        {"preview", [](ScanInterface_5& m, ScanInfo&) { m.ActionMode = kSMActionPreview; }, 2.2},
         {"RGB scan: the monitor gamma", [](ScanInterface_5&, ScanInfo&) {}, 1.8},
         {"RGB scan, gamma logic 1", [](ScanInterface_5& m, ScanInfo&) { m.spam->GAMMALOGIC = 1; }, 2.2},
         {"RGB scan, gamma logic 1, colour setting 2",
@@ -164,7 +164,7 @@ TEST_F(ScanSetup, ScanGamma) {
          1.0},
         {"film", [](ScanInterface_5& m, ScanInfo& r) {
              m.spam->FIXEDGMM = 1.5;
-             r.InputSource = 3;
+             r.InputSource = kSMSourceFilmNegative;
          }, 1.0},
     };
     for (const Case& c : cases) {
@@ -289,9 +289,9 @@ TEST_F(ScanSetup, WholeImageScanGuardsAndFillValue) {
     }
 
     // A preview's work images are given up after the scan, whatever the pump answered.
-    m.ActionMode = 0;
+    m.ActionMode = kSMActionPreview;
     request_.OnePass = 0;
-    request_.InputSource = 0;
+    request_.InputSource = kSMSourcePlaten;
     ASSERT_EQ(m.Scan_Initialize(request_), 0);
     m.Scan_Main(request_);
     EXPECT_FALSE(m.smBitmap08);
@@ -305,7 +305,7 @@ TEST_F(ScanSetup, FilmScanSendsThePreviewsAutomaticGammaData) {
     for (const bool preview : {true, false}) {
         SCOPED_TRACE(preview);
         ScanInterface_5& m = start(2);
-        request_.InputSource = 3;
+        request_.InputSource = kSMSourceFilmNegative;
         std::uint8_t data[44];
         for (int i = 0; i < 44; ++i) data[i] = static_cast<std::uint8_t>(i * 5 + 1);
         if (preview) {
