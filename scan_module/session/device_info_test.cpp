@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "scan_module/session/sm_codes.h"
+
 namespace {
 
 using namespace deviceinfo;

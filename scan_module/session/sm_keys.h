@@ -1,7 +1,7 @@
 // The texts that cross the scan module's edge: the keys of its start dictionary, the commands it
 // observes, its error notifications and the events of its scan and preview jobs with their
-// userInfo keys. The data source and the user interface name them through this header, so that
-// each is spelled once.
+// userInfo keys, the device and image descriptions and the progress window's requests. The data
+// source and the user interface name them through this header, so that each is spelled once.
 #pragma once
 
 namespace sm {
@@ -33,6 +33,22 @@ inline constexpr char kERROR_WILL_BE_NORTIFIED[] = "ERROR_WILL_BE_NORTIFIED";
 inline constexpr char kTWAIN_ERROR_INFORMATION_OBJECT[] = "TWAIN_ERROR_INFORMATION_OBJECT";
 inline constexpr char kTWAIN_ERROR_INFORMATION[] = "TWAIN_ERROR_INFORMATION";
 inline constexpr char kObject[] = "object";
+
+// The window-less user tone table of "Set_User_Gamma".
+inline constexpr char kToneParam[] = "ToneParam";
+inline constexpr char kSpline[] = "Spline";
+inline constexpr char kMaster[] = "Master";
+inline constexpr char kPointNum[] = "PointNum";
+inline constexpr char kUserCurvePoint[] = "UserCurvePoint";
+inline constexpr char kH[] = "h";
+inline constexpr char kV[] = "v";
+inline constexpr char kShadow[] = "Shadow";
+inline constexpr char kMiddle[] = "Middle";
+inline constexpr char kHilight[] = "Hilight";
+inline constexpr char kGrayPoint[] = "GrayPoint";
+inline constexpr char kBrightness[] = "Brightness";
+inline constexpr char kContrast[] = "Contrast";
+inline constexpr char kGamma[] = "Gamma";
 
 // The command table, in the order of registration.
 inline constexpr char kPreview_Scan[] = "Preview_Scan";
@@ -94,12 +110,11 @@ inline constexpr char kPreviewHeight[] = "PreviewHeight";
 // userInfo keys.
 inline constexpr char kSTATUS[] = "STATUS";
 inline constexpr char kFile[] = "File";
-inline constexpr char kObjectKey[] = "object";
+inline constexpr const auto& kObjectKey = sm::kObject;
 inline constexpr char kAUTOFIX[] = "AUTOFIX";
 inline constexpr char kAUTOPHOTOFIX[] = "AUTOPHOTOFIX";
 inline constexpr char kAUTODOCUMENTFIX[] = "AUTODOCUMENTFIX";
 inline constexpr char kFACEDETECTNUMBER[] = "FACEDETECTNUMBER";
-inline constexpr char kCROPS[] = "CROPS";
 inline constexpr char kButtonStatus[] = "ButtonStatus";
 inline constexpr char kPreviewSendSize[] = "PreviewSendSize";
 inline constexpr char kPreviewSendData[] = "PreviewSendData";
@@ -157,3 +172,40 @@ inline constexpr char kTemporaryPath[] = "TemporaryPath";
 inline constexpr char kSOURCETYPE[] = "SOURCETYPE";
 inline constexpr char kFLAG[] = "FLAG";
 }  // namespace deviceinfo
+
+// The progress window's notifications and keys (relayed by the data source to the user interface).
+namespace progress {
+// Notifications, posted with the sender object.
+inline constexpr char kCreateProgressWindowPost[] = "createProgressWindowPost";
+inline constexpr char kShowProgressWindowPost[] = "showProgressWindowPost";
+inline constexpr char kCloseProgressWindowPost[] = "closeProgressWindowPost";
+inline constexpr char kReleaseProgressWindowPost[] = "releaseProgressWindowPost";
+inline constexpr char kSetInformationDataPost[] = "setInformationDataPost";
+inline constexpr char kSetScanningInfoPost[] = "setScanningInfoPost";
+inline constexpr char kSetPercentagePost[] = "setPercentagePost";
+inline constexpr char kSetEstimatedRemainingTimePost[] = "setEstimatedRemainingTimePost";
+inline constexpr char kSetMessageFieldInfoPost[] = "setMessageFieldInfoPost";
+// userInfo keys.
+inline constexpr char kNowVal[] = "NowVal";
+inline constexpr char kTotalVal[] = "TotalVal";
+inline constexpr char kSourceVal[] = "SourceVal";
+inline constexpr char kPercentVal[] = "PercentVal";
+inline constexpr char kTimeVal[] = "TimeVal";
+inline constexpr char kMessageID[] = "MessageID";
+inline constexpr char kPFormat[] = "PFormat";
+inline constexpr char kPParameter[] = "PParameter";
+inline constexpr char kProgressTitle[] = "ProgressTitle";
+inline constexpr char kProgressBar[] = "ProgressBar";
+inline constexpr char kCancelButton[] = "CancelButton";
+inline constexpr char kDetailInfo[] = "DetailInfo";
+inline constexpr char kDetailInfoSimple[] = "DetailInfoSimple";
+inline constexpr char kRemainTimeInfo[] = "RemainTimeInfo";
+inline constexpr char kPercentText[] = "PercentText";
+inline constexpr char kScanInfo[] = "ScanInfo";
+// The text key of the window title.
+inline constexpr char kPROGRESS_CAPTION[] = "PROGRESS_CAPTION";
+}  // namespace progress
+
+namespace sm_jobs {
+using deviceinfo::kCROPS;  // "SM_PAGE_END" carries the same key as the image description
+}  // namespace sm_jobs

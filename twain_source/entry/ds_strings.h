@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "scan_module/chain/mld_callback.h"
 #include "scan_module/session/sm_keys.h"
 
 namespace ds {
@@ -104,20 +105,20 @@ inline constexpr std::string_view kOutProfileFilePath = "OutProfileFilePath";
 
 // Keys of the window-less user tone table ("Set_User_Gamma").
 namespace tone {
-inline constexpr char kSpline[] = "Spline";
-inline constexpr char kToneParam[] = "ToneParam";
-inline constexpr char kMaster[] = "Master";
-inline constexpr char kPointNum[] = "PointNum";
-inline constexpr char kUserCurvePoint[] = "UserCurvePoint";
-inline constexpr char kH[] = "h";
-inline constexpr char kV[] = "v";
-inline constexpr char kBrightness[] = "Brightness";
-inline constexpr char kContrast[] = "Contrast";
-inline constexpr char kShadow[] = "Shadow";
-inline constexpr char kMiddle[] = "Middle";
-inline constexpr char kHilight[] = "Hilight";
-inline constexpr char kGrayPoint[] = "GrayPoint";
-inline constexpr char kGamma[] = "Gamma";
+using sm::kSpline;
+using sm::kToneParam;
+using sm::kMaster;
+using sm::kPointNum;
+using sm::kUserCurvePoint;
+using sm::kH;
+using sm::kV;
+using sm::kBrightness;
+using sm::kContrast;
+using sm::kShadow;
+using sm::kMiddle;
+using sm::kHilight;
+using sm::kGrayPoint;
+using sm::kGamma;
 }  // namespace tone
 
 // Notifications the data source posts.
@@ -163,7 +164,7 @@ inline constexpr std::string_view kSmPageEnd = sm_jobs::kSM_PAGE_END;
 inline constexpr std::string_view kSmImageinfo = sm_jobs::kSM_IMAGEINFO;
 inline constexpr std::string_view kSmImageinfoDummy = sm_jobs::kSM_IMAGEINFO_DUMMY;
 inline constexpr std::string_view kTwainErrorInformationObject = sm::kTWAIN_ERROR_INFORMATION_OBJECT;
-inline constexpr std::string_view kTwainModalDialogObject = "TWAIN_MODAL_DIALOG_OBJECT";
+inline constexpr std::string_view kTwainModalDialogObject = sm::kTWAIN_MODAL_DIALOG_OBJECT;
 inline constexpr std::string_view kErrorWillBeNortified = sm::kERROR_WILL_BE_NORTIFIED;
 inline constexpr std::string_view kStartNoSleep = sm_jobs::kStartNoSleep;
 inline constexpr std::string_view kStopNoSleep = sm_jobs::kStopNoSleep;
@@ -180,19 +181,19 @@ inline constexpr std::string_view kDrawPreviewAreaPost = sm_jobs::kDrawPreviewAr
 inline constexpr std::string_view kEndPreviewPost = sm_jobs::kEndPreviewPost;
 inline constexpr std::string_view kEndScanPost = sm_jobs::kEndScanPost;
 inline constexpr std::string_view kManualCalibrationErrorPost = "ManualCalibrationErrorPost";
-inline constexpr std::string_view kCreateProgressWindowPost = "createProgressWindowPost";
-inline constexpr std::string_view kShowProgressWindowPost = "showProgressWindowPost";
-inline constexpr std::string_view kCloseProgressWindowPost = "closeProgressWindowPost";
-inline constexpr std::string_view kReleaseProgressWindowPost = "releaseProgressWindowPost";
-inline constexpr std::string_view kSetInformationDataPost = "setInformationDataPost";
-inline constexpr std::string_view kSetPercentagePost = "setPercentagePost";
-inline constexpr std::string_view kSetScanningInfoPost = "setScanningInfoPost";
-inline constexpr std::string_view kSetEstimatedRemainingTimePost = "setEstimatedRemainingTimePost";
-inline constexpr std::string_view kSetMessageFieldInfoPost = "setMessageFieldInfoPost";
-inline constexpr std::string_view kDisplayCalibrationProcWindowPost = "displayCalibrationProcWindowPost";
-inline constexpr std::string_view kCloseCalibrationProcWindowPost = "closeCalibrationProcWindowPost";
-inline constexpr std::string_view kDisplayScannerConnectWindow = "displayScannerConnectWindow";
-inline constexpr std::string_view kCloseScannerConnectWindow = "closeScannerConnectWindow";
+inline constexpr std::string_view kCreateProgressWindowPost = progress::kCreateProgressWindowPost;
+inline constexpr std::string_view kShowProgressWindowPost = progress::kShowProgressWindowPost;
+inline constexpr std::string_view kCloseProgressWindowPost = progress::kCloseProgressWindowPost;
+inline constexpr std::string_view kReleaseProgressWindowPost = progress::kReleaseProgressWindowPost;
+inline constexpr std::string_view kSetInformationDataPost = progress::kSetInformationDataPost;
+inline constexpr std::string_view kSetPercentagePost = progress::kSetPercentagePost;
+inline constexpr std::string_view kSetScanningInfoPost = progress::kSetScanningInfoPost;
+inline constexpr std::string_view kSetEstimatedRemainingTimePost = progress::kSetEstimatedRemainingTimePost;
+inline constexpr std::string_view kSetMessageFieldInfoPost = progress::kSetMessageFieldInfoPost;
+inline constexpr std::string_view kDisplayCalibrationProcWindowPost = sm::kDisplayCalibrationProcWindowPost;
+inline constexpr std::string_view kCloseCalibrationProcWindowPost = sm::kCloseCalibrationProcWindowPost;
+inline constexpr std::string_view kDisplayScannerConnectWindow = sm::kDisplayScannerConnectWindow;
+inline constexpr std::string_view kCloseScannerConnectWindow = sm::kCloseScannerConnectWindow;
 // The application framework's notification that the application is about to end.
 inline constexpr std::string_view kApplicationWillTerminate = "NSApplicationWillTerminateNotification";
 inline constexpr std::string_view kCancelScan = ds::kCancelScan;

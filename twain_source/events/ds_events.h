@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "scan_module/chain/mld_callback.h"
 #include "scan_module/session/sm_keys.h"
 
 namespace events {
@@ -37,7 +38,7 @@ using sm_jobs::kFACEDETECTNUMBER;
 using sm_jobs::kFile;
 using sm::kObject;
 using sm_jobs::kSTATUS;
-inline constexpr char kErrorNumber[] = "ErrorNumber";
+using sm::kErrorNumber;
 inline constexpr char kExit[] = "Exit";
 
 // Notifications the data source posts for the user interface.
