@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "devices/mld/mld_codes.h"
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_sequences.h"
 #include "devices/mld/mld_work.h"
@@ -15,8 +16,8 @@ namespace {
 
 constexpr double kGeometryLimit = 1e15;
 
-bool isFeeder(std::int32_t source) { return source == 1 || source == 2 || source == 8; }
-bool isFilm(std::int32_t source) { return source >= 3 && source <= 6; }
+using mld_codes::isFeederSource;
+using mld_codes::isFilmLampSource;
 
 // Caller geometry may be anything: keep the conversions to unsigned defined.
 std::uint32_t toUnsigned32(double v) {
@@ -31,17 +32,18 @@ std::uint16_t toUnsigned16(double v) {
 }
 
 std::uint8_t sourceCode(std::int32_t source) {
+    using namespace mld_codes;
     switch (source) {
-        case 0:
+        case kSourcePlaten:
             return 0;
-        case 1:
+        case kSourceFeeder:
             return 1;
-        case 2:
+        case kSourceFeederDuplex:
             return 3;
-        case 8:
+        case kSourceFeederOrdered:
             return 3;
         default:
-            return source >= 3 && source <= 7 ? 2 : 0;
+            return isFilmSource(source) ? 2 : 0;
     }
 }
 
@@ -249,14 +251,17 @@ std::int32_t smif_scan_CreateScanParameter(MLDWork* w) noexcept {
     if (w->expand16) bits >>= 1;
     p.bitsPerPixel = static_cast<std::uint8_t>(bits);
     p.option22 = 0xFF;
-    p.option23 = isFilm(src) && w->reuseGain == 1 ? 1 : 0;
-    p.filmType = src == 3 ? 1 : src == 5 ? 5 : src == 6 ? 4 : 0;
-    if (isFilm(src) && w->reuseGain == 0) p.filmType = w->samplesPerPixel == 3 ? 1 : 5;
+    p.option23 = isFilmLampSource(src) && w->reuseGain == 1 ? 1 : 0;
+    p.filmType = src == mld_codes::kSourceFilmNegative    ? 1
+                 : src == mld_codes::kSourceFilmNegative2 ? 5
+                 : src == mld_codes::kSourceFilmPositive2 ? 4
+                                                          : 0;
+    if (isFilmLampSource(src) && w->reuseGain == 0) p.filmType = w->samplesPerPixel == 3 ? 1 : 5;
     p.option25 = w->calibrationValue == 1 ? 0 : 1;
     p.option26 = static_cast<std::uint8_t>(w->silentValue);
     p.compression1 = static_cast<std::uint8_t>(w->compression[0]);
-    if (src == 8) p.feederFlags = 4;
-    if (isFeeder(src)) {
+    if (src == mld_codes::kSourceFeederOrdered) p.feederFlags = 4;
+    if (isFeederSource(src)) {
         if (w->aheadScanADF == 1) p.feederFlags |= 0x08;
         if (w->aheadScanADF == 2) p.feederFlags |= 0x18;
     }
@@ -266,7 +271,7 @@ std::int32_t smif_scan_CreateScanParameter(MLDWork* w) noexcept {
     p.expand16 = static_cast<std::uint8_t>(w->expand16);
 
     // Feeder pages are centred in the one-sided feeder area.
-    if (isFeeder(src) && a && a->ADF && a->OpticalResolution > 0) {
+    if (isFeederSource(src) && a && a->ADF && a->OpticalResolution > 0) {
         const double base = a->OpticalResolution;
         const double margin = (a->ADF->width / base * rx - w->width) * 0.5;
         const double edge = (margin > 0 ? margin : 0) * base / rx;
@@ -286,7 +291,7 @@ std::uint32_t smif_scan_StartScan(MLDWork* w, std::int32_t lockMode) noexcept {
     // A new page has not ended yet: the read-ahead's "after the page end" fill belongs to the last one.
     w->readStatus.pageEnd = 0;
     const std::int32_t src = w->inputSource;
-    w->pagePolling = isFeeder(src) || w->compression[0] != 0 ? 1 : 0;
+    w->pagePolling = isFeederSource(src) || w->compression[0] != 0 ? 1 : 0;
     if (w->pagePolling) w->pageLines = 0;
 
     if (!w->locked) {
@@ -311,18 +316,18 @@ std::uint32_t smif_scan_StartScan(MLDWork* w, std::int32_t lockMode) noexcept {
         if (std::uint32_t s = busyRule(*w, [&] { return lld.GetOPUMode(w->handle, &scratch); })) return s;
     }
 
-    if (!(laterPage && isFeeder(src) && w->compression[0] == 0)) {
-        w->lampCode = isFilm(src) ? 4 : isFeeder(src) ? 2 : 1;
+    if (!(laterPage && isFeederSource(src) && w->compression[0] == 0)) {
+        w->lampCode = isFilmLampSource(src) ? 4 : isFeederSource(src) ? 2 : 1;
         if (std::uint32_t s = busyRule(*w, [&] { return lld.SetLamp(w->handle, w->lampCode); })) return s;
         if (std::uint32_t s = waitForLamp(*w, w->lampCode, true)) return s;
     }
 
-    if (isFilm(src) && w->reuseGain == 1 && w->agData)
+    if (isFilmLampSource(src) && w->reuseGain == 1 && w->agData)
         if (std::uint32_t s =
                 busyRule(*w, [&] { return lld.SetAGData(w->handle, reinterpret_cast<AGDATA*>(w->agData)); }))
             return s;
 
-    if (!(laterPage && isFeeder(src)) && w->compression[0] == 0)
+    if (!(laterPage && isFeederSource(src)) && w->compression[0] == 0)
         if (std::uint32_t s = sendToneTables(*w)) return s;
 
     if (std::int32_t s = smif_scan_CreateScanParameter(w)) return static_cast<std::uint32_t>(s);
@@ -440,7 +445,7 @@ std::uint32_t smif_scan_StopScan(MLDWork* w, std::int32_t pagesLeft) noexcept {
 
     bool more = pagesLeft == -1 || pagesLeft > 0;
     if (cancelled) more = false;
-    if (isFilm(src) && w->reuseGain == 0) more = false;
+    if (isFilmLampSource(src) && w->reuseGain == 0) more = false;
 
     std::uint32_t other = 0;
     if (!cancelled && w->extraLine) {
@@ -465,7 +470,7 @@ std::uint32_t smif_scan_StopScan(MLDWork* w, std::int32_t pagesLeft) noexcept {
             stopError = busyRule(
                 *w, [&] { return lld.StopScanEx(w->handle, &w->stopRecord); }, OnCancel::Ignore);
         }
-        if (isFilm(src) && w->reuseGain == 0) {
+        if (isFilmLampSource(src) && w->reuseGain == 0) {
             if (!w->agData) w->agData = static_cast<std::uint8_t*>(std::calloc(1, kAGDataSize));
             if (!w->agData) return kMLDStatusNoMemory;
             gainError = busyRule(

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "devices/mld/mld_codes.h"
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_work.h"
 #include "devices/mld/testing/fake_lld.h"
@@ -482,6 +483,25 @@ TEST(MLDAccessors, LineCountAndAbilityGetters) {
     const std::uint8_t gain[44] = {1, 2, 3};
     EXPECT_EQ(mld::smif_scan_SetAGData(s.work, gain, 44), 0);
     EXPECT_EQ(static_cast<std::uint8_t*>(mld::smif_scan_GetAGDataPointer(s.work))[2], 3);
+}
+
+// The driver's own reading of the input sources: feeder 1, 2 and 8; film 3 to 7 for the device's
+// source byte, but only 3 to 6 take the film lamp and the gain data.
+TEST(MLDCodes, InputSourcesAsTheDriverReadsThem) {
+    struct Row {
+        std::int32_t source;
+        bool feeder, film, filmLamp;
+    };
+    const Row rows[] = {{-1, false, false, false}, {0, false, false, false}, {1, true, false, false},
+                        {2, true, false, false},   {3, false, true, true},   {4, false, true, true},
+                        {5, false, true, true},    {6, false, true, true},   {7, false, true, false},
+                        {8, true, false, false},   {9, false, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.source);
+        EXPECT_EQ(mld_codes::isFeederSource(r.source), r.feeder);
+        EXPECT_EQ(mld_codes::isFilmSource(r.source), r.film);
+        EXPECT_EQ(mld_codes::isFilmLampSource(r.source), r.filmLamp);
+    }
 }
 
 }  // namespace

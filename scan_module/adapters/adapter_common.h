@@ -13,20 +13,9 @@
 #include "scan_module/chain/stage_qlgip.h"
 #include "scan_module/files/sm_bitmap.h"
 #include "scan_module/session/plugin_loader.h"
+#include "scan_module/session/sm_codes.h"
 
-// ---- module bytes ----
-inline constexpr std::uint8_t kSMModuleDDT = 0x04;  // also the start of KTFSHLIB
-inline constexpr std::uint8_t kSMModuleAUSM = 0x05;
-inline constexpr std::uint8_t kSMModuleSMAC = 0x06;
-inline constexpr std::uint8_t kSMModuleGercC = 0x07;
-inline constexpr std::uint8_t kSMModuleRuZE = 0x08;
-inline constexpr std::uint8_t kSMModuleGercG = 0x09;
-inline constexpr std::uint8_t kSMModuleHSL = 0x0A;
-inline constexpr std::uint8_t kSMModuleAG = 0x0C;
-inline constexpr std::uint8_t kSMModuleDIVUR = 0x0E;
-inline constexpr std::uint8_t kSMModuleSTAD = 0x30;  // RACS and STAD
-inline constexpr std::uint8_t kSMModuleFILTER = 0x40;
-inline constexpr std::uint8_t kSMModuleKTFSHLIB = 0x50;
+// The module bytes are those of scan_module/session/sm_codes.h.
 
 // ---- error categories ----
 inline constexpr std::int32_t kSMCatMemory = 1;
@@ -129,5 +118,5 @@ std::uint8_t* SMBitmapNextReadLine(smBITMAP_5& bitmap);
 
 // The facts of an input source that several adapters pass on: a feeder or film source (3 to 7),
 // and the film holders 3 and 5.
-inline bool SMFeederOrFilm(std::int64_t source) { return source >= 3 && source <= 7; }
-inline bool SMSource35(std::int64_t source) { return source == 3 || source == 5; }
+inline bool SMFeederOrFilm(std::int64_t source) { return source >= kSMSourceFilmFirst && source <= kSMSourceFilmLast; }
+inline bool SMSource35(std::int64_t source) { return source == kSMSourceFilmNegative || source == kSMSourceFilmNegative2; }

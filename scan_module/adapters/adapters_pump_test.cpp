@@ -39,7 +39,7 @@ TEST_F(AdaptersInThePump, BacklightAndHueAfterTheFusedTone) {
     m.Initialize(nullptr);
     m.spam = std::make_unique<SPAM>();
     m.spam->SCANFLOW = 2007;
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     auto divur = fake_filters::load("DIVUR");
     auto hsl = fake_filters::load("HSL");
 
@@ -85,7 +85,7 @@ TEST_F(AdaptersInThePump, ScalingThenRotation) {
     ScanInterface_5 m;
     m.Initialize(nullptr);
     m.spam = std::make_unique<SPAM>();
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     auto zoom = fake_filters::load("ZOOM");
     auto rotate = fake_filters::load("ROTATE");
     QLGIP_struct gip = descriptor(w, h, 3, 8);
@@ -131,7 +131,7 @@ TEST_F(AdaptersInThePump, PhotoFixReportsItsFaces) {
     m.Initialize(nullptr);
     m.spam = std::make_unique<SPAM>();
     m.spam->SCANFLOW = 2010;  // the photo auto-fix joins the stage table in 2010
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     auto fdp = fake_filters::load("FDP");
     ASSERT_TRUE(fdp);
     QLGIP_struct gip = descriptor(w, h, 3, 8);

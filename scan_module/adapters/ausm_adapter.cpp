@@ -63,7 +63,7 @@ std::int32_t ausm_initialize(void** slot, PlugInInfo* entry, QLGIP_struct* gip) 
                               static_cast<std::uint8_t>(gip->depth),
                               {0, 0}};
     w->out = w->in;
-    const bool actionFlag = gip->ActionMode == 0 || gip->ActionMode == 1 || gip->ActionMode == 3;
+    const bool actionFlag = gip->ActionMode == kSMActionPreview || gip->ActionMode == kSMActionZoomPreview || gip->ActionMode == kSMActionFilmPreview;
     w->options = AUSMOptions{static_cast<std::uint8_t>(SMFeederOrFilm(gip->InputSource) ? 1 : 0),
                              static_cast<std::uint8_t>(actionFlag ? 2 : 0),
                              static_cast<std::uint8_t>(SMSource35(gip->InputSource) ? 1 : 0),

@@ -7,8 +7,6 @@
 
 namespace {
 
-inline constexpr std::uint8_t kSMModuleDocumentFix = 0x70;
-inline constexpr std::uint8_t kSMModulePhotoFix = 0x60;
 inline constexpr std::int32_t kDocumentFixWrongOption = 0x70000000;
 inline constexpr std::int32_t kPhotoFixWrongOption = 0x60000000;
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-inline constexpr std::uint8_t kSMModuleTiva = 0x0B;
-inline constexpr std::uint8_t kSMModuleMoire = 0x0D;
 inline constexpr std::int32_t kTivaWrongOption = 0x0B0000FF;
 inline constexpr std::int32_t kMoireNoSize = 0x0D030000;
 inline constexpr std::int64_t kMoireSpareLines = 20;

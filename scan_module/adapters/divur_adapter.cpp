@@ -119,7 +119,7 @@ std::int32_t divur_main(void* work, std::int32_t level) {
     if (!memory) return SMMemoryError(kSMModuleDIVUR);
 
     smBITMAP_5& b = *w->bitmap;
-    const bool throughFile = b.fp != 0 || w->actionMode == 2;
+    const bool throughFile = b.fp != 0 || w->actionMode == kSMActionScan;
     const DIVURImageDescription description{static_cast<std::uint16_t>(b.width),
                                             static_cast<std::uint16_t>(b.height),
                                             0,

@@ -20,7 +20,6 @@
 
 namespace {
 
-inline constexpr std::uint8_t kSMModuleIR = 0x03;
 inline constexpr std::int32_t kIRNoLine = 0x03030000;
 inline constexpr std::int32_t kIRCancelledBeforeIR = 0x03020000;
 inline constexpr std::int32_t kIRCancelled = 0x00020000;

@@ -5,7 +5,6 @@
 
 namespace {
 
-inline constexpr std::uint8_t kSMModuleZoom = 0x0F;
 
 struct ResizeWork {
     std::int32_t result;  // the last send's

@@ -17,7 +17,6 @@
 
 namespace {
 
-inline constexpr std::uint8_t kSMModuleRotate = 0x02;
 
 struct RotateWork {
     std::int32_t rotation;

@@ -157,7 +157,7 @@ TEST_F(ToneAdapters, AUSMRecordsAndOperations) {
     gip.resolution_y = 150;  // the smaller resolution goes to both fields
     gip.DocumentType = 0x2105;
     gip.level = 2;
-    gip.ActionMode = 3;
+    gip.ActionMode = kSMActionFilmPreview;
     gip.param_deviceName = "ABCDE";
     void* work = nullptr;
     ASSERT_EQ(ausm_initialize(&work, entry.get(), &gip), 0);

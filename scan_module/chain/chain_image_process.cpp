@@ -69,14 +69,14 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
             crop->AUTOFINEDOCUMENT = 1;
             crop->AutoTone = 0;
             crop->UnsharpMask = 0;
-        } else if (kind == 2 && (colorMode == 2 || colorMode == 3)) {
+        } else if (kind == 2 && isColourMode(colorMode)) {
             crop->AUTOFINEPHOTO = 1;
         }
     }
 
-    if (!((am == 2 || am == 5) && onePass == 0)) {
+    if (!((am == kSMActionScan || am == kSMActionFilmOverview) && onePass == 0)) {
         // 3.
-        if (am != 2 && am != 6 && CropCorrectting && (crop->CropShape.Format == 0 || onePass == 8)) MakeHistgram = 1;
+        if (am != kSMActionScan && am != kSMActionCropCorrect && CropCorrectting && (crop->CropShape.Format == 0 || onePass == 8)) MakeHistgram = 1;
         if (FA_ADF_MODE == 1) {
             smCropBuffer16 = smBitmapOnePass;
         } else if (FA_ADF_MODE == 2) {
@@ -98,15 +98,15 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
             page.SetWindow(0, OnePassPageWindow[0], OnePassPageWindow[1], OnePassPageWindow[2], OnePassPageWindow[3]);
         } else {
             const std::int32_t e =
-                am == 2 && onePass == 8 ? CreateDataAndParameterBitmaps(request) : CreateParameterBitmaps(request);
+                am == kSMActionScan && onePass == 8 ? CreateDataAndParameterBitmaps(request) : CreateParameterBitmaps(request);
             if (e != 0) return e;
         }
 
-        if (am != 2 && onePass != 0 && onePass != 8) {
+        if (am != kSMActionScan && onePass != 0 && onePass != 8) {
             request.OnePass = 0;
             smCropBuffer16 = createCroppedBitmapCopyOnlyInitialize(request);
             request.OnePass = onePass;
-        } else if (am == 2 && onePass != 0) {
+        } else if (am == kSMActionScan && onePass != 0) {
             if (FA_ADF_MODE == 0 && onePass != 8) {
                 smCropBuffer16 = previewForSTAD ? previewForSTAD : createCroppedBitmapCopyOnlyInitialize(request);
                 if (!smCropBuffer16) return kNoBitmap;
@@ -118,11 +118,11 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         }
         // A feeder pass may hand no page; nothing below can work without one.
         if (!smCropBuffer16) return kNoBitmap;
-        if (!(am == 2 && onePass != 0) && !previewForSTAD) previewForSTAD = smCropBuffer16;
+        if (!(am == kSMActionScan && onePass != 0) && !previewForSTAD) previewForSTAD = smCropBuffer16;
 
         smBITMAP_5& input = *smCropBuffer16;
         if (smCropBuffer16 != previewForRSTCOL || generation >= 2008) {
-            if (colorMode != 2 && colorMode != 3) input.samples = 1;
+            if (!isColourMode(colorMode)) input.samples = 1;
             if (FA_ADF_MODE == 0) {
                 const std::int32_t e = Process2Init(request, input.width, input.height, input.samples, 0, previewForSTAD);
                 if (e != 0) return e;
@@ -143,7 +143,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
     smBITMAP_5& out08 = *smCropBuffer08;
 
     // 5.
-    if (spam->DOCUMENTTYPE == 0 && am != 2) StadDocumentType = GetDocumentType(request, smCropBuffer08);
+    if (spam->DOCUMENTTYPE == 0 && am != kSMActionScan) StadDocumentType = GetDocumentType(request, smCropBuffer08);
 
     // 6.
     gip_raw = QLGIP_struct{};
@@ -166,7 +166,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
     std::int32_t ratio = 1;
 
     // 7.
-    if (am == 2) {
+    if (am == kSMActionScan) {
         const double filmGamma = colorSetting == 2 ? 1.0 : 2.2;
         if (crop->ReduceDust) {
             QLGIPTivaOption o{filmGamma, tiva_version};
@@ -189,7 +189,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
             o.zoom = spam->ZOOM.get();
             o.mldWork = mld_work;
             o.offsetX = OffsetX;
-            o.film = request.InputSource == 3 || request.InputSource == 5 ? 1 : 0;
+            o.film = isFilmHolder35(request.InputSource) ? 1 : 0;
             o.irResolution = spam->ResolutionInfo ? spam->ResolutionInfo->IR : 0;
             for (int i = 0; i < 4; ++i) o.path[i] = paths[i].c_str();
             o.progress = ProgressDialog.get();
@@ -239,7 +239,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
     smResultImage = smCropBuffer08;
 
     // 9.
-    const bool sized = (am == 2 || am == 5 || am == 6) && FA_ADF_MODE == 0;
+    const bool sized = (am == kSMActionScan || am == kSMActionFilmOverview || am == kSMActionCropCorrect) && FA_ADF_MODE == 0;
     if (sized && !crop->AUTOFINEDOCUMENT) {
         if (const std::int32_t e = SetUpResize(request, ratio); e != 0) return e;
     }
@@ -265,7 +265,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         }
         if (crop->FadingCorrect && previewForRSTCOL) {
             const smBITMAP_5& ref = *previewForRSTCOL;
-            if (generation >= 2008 && am != 2 && OutputBitDepth == 8 && !conv16to8_work) {
+            if (generation >= 2008 && am != kSMActionScan && OutputBitDepth == 8 && !conv16to8_work) {
                 const std::int32_t e = conv16to8_initialize(conv16to8_work, ref.width, ref.height, ref.samples);
                 if (e != 0) return e;
             }
@@ -275,7 +275,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
                                                        gip_resize, crop->FadingCorrect - 2, kQLGIPFading, &o);
             previewForRSTCOL.reset();
             if (e != 0) return e;
-            if (am != 2) SMTerminateAdapterStage(a.GercC_Terminate, GercCWork);
+            if (am != kSMActionScan) SMTerminateAdapterStage(a.GercC_Terminate, GercCWork);
         }
         if (crop->BacklightCorrect && result.width >= 64 && result.height >= 64 && spam->DIVUR) {
             const std::string bitmapFile = temporaryName(), tiffBase = temporaryName();
@@ -289,12 +289,12 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         if (!crop->AUTOFINEDOCUMENT) {
             if (const std::int32_t e = hueSaturation(hslWork); e != 0) return e;
         }
-        if (generation >= 2008 && !(am == 2 && colorMode == 0) && OutputBitDepth == 8) {
+        if (generation >= 2008 && !(am == kSMActionScan && colorMode == kSMColourBlackWhite) && OutputBitDepth == 8) {
             const std::int32_t e = conv16to8_initialize(conv16to8_work, result.width, result.height, result.samples);
             if (e != 0) return e;
         }
         SetDepth(gip_resize, OutputBitDepth);
-        if (crop->GrainCorrect && am == 2) {
+        if (crop->GrainCorrect && am == kSMActionScan) {
             const std::int32_t e = InitDescriptorStage(a.GercG_Init, a.GercG_Terminate, GercGWork, spam->GERCG.get(),
                                                        gip_resize, crop->GrainCorrect - 2, 0, nullptr);
             if (e != 0) return e;
@@ -314,7 +314,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
                                              spam->TDG.get(), gip_resize, 0, kQLGIPAutoFix, &o);
         if (e != 0) return e;
         if (e = hueSaturation(hslWork2); e != 0) return e;
-        if ((am == 2 || am == 5 || am == 6) && FA_ADF_MODE != 2) {
+        if ((am == kSMActionScan || am == kSMActionFilmOverview || am == kSMActionCropCorrect) && FA_ADF_MODE != 2) {
             e = SetUpResize(request, ratio);
             SMTerminateAdapterStage(a.resize_teminate, resize2Work);
             resize2Work = resizeWork;
@@ -345,7 +345,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
     }
 
     // 14.
-    if (am == 2 && (crop->Rotation || crop->Mirror)) {
+    if (am == kSMActionScan && (crop->Rotation || crop->Mirror)) {
         std::string paths[4];
         for (auto& p : paths) {
             p = temporaryName();
@@ -357,7 +357,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         for (int i = 0; i < 4; ++i) o.path[i] = paths[i].c_str();
         o.temporaryFolder = &request.Setting.temporaryPath;
         o.version = rotate_version;
-        if (generation >= 2008 && colorMode == 0) SetDepth(gip_resize, 16);
+        if (generation >= 2008 && colorMode == kSMColourBlackWhite) SetDepth(gip_resize, 16);
         if (spam->ROTATE && !a.rotate_initialze) return kSMErrorStartUp;
         // The rotation's own result does not stop the chain.
         (void)InitDescriptorStage(a.rotate_initialze, a.rotate_terminate, rotateWork, spam->ROTATE.get(), gip_resize,
@@ -383,9 +383,9 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
 
     // 15.
     blackwhite_terminate(blackWhite_work);
-    if (colorMode != 0) return 0;
+    if (colorMode != kSMColourBlackWhite) return 0;
     std::int32_t T = crop->Threshold;
-    const std::int32_t pack = am == 2 ? 1 : 0;
+    const std::int32_t pack = am == kSMActionScan ? 1 : 0;
     if (generation < 2008 && onePass != 0) {
         const double t = T > 0 ? T * 256.0 / 65535.0 : 0.0;
         T = Trunc32(65535.0 * std::pow(t, 1 / 2.2) / 256.0);

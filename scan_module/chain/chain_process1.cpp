@@ -12,16 +12,16 @@ namespace {
 std::int32_t ktfFlags(std::int32_t generation, std::int32_t source, std::int32_t colorMode,
                       std::int32_t colorSetting, bool autoTone) {
     if (generation < 2008) {
-        if (source == 3 || source == 5) return 0x2001;
-        if (source == 4 || source == 6) return 0x4001;
+        if (isFilmHolder35(source)) return 0x2001;
+        if (isPositiveFilmSource(source)) return 0x4001;
         return 0x8001;
     }
     std::int32_t f = (colorSetting == 2 ? 0x200 : 0) + (autoTone ? 0x101 : 1);
-    if (source == 0) f += 0x8000;
-    if (source == 3 || source == 5 || source == 7) f += 0x2000;
-    if (source == 4 || source == 6) f += 0x4000;
-    if (source == 1 || source == 2 || source == 8) f += 0x9000;
-    if (colorMode != 2 && colorMode != 3) f += 0x10;
+    if (source == kSMSourcePlaten) f += 0x8000;
+    if (isNegativeFilmSource(source)) f += 0x2000;
+    if (isPositiveFilmSource(source)) f += 0x4000;
+    if (isFeederSource(source)) f += 0x9000;
+    if (!isColourMode(colorMode)) f += 0x10;
     return f;
 }
 
@@ -35,7 +35,7 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
     if (!crop || !spam) return kSMErrorStartUp;
     const std::int32_t generation = Generation(*this);
     const std::int32_t source = request.InputSource;
-    const bool film = IsFilmSource(source);
+    const bool film = isFilmSource(source);
     const std::int32_t colorMode = request.Setting.ColorMode;
     const std::int32_t colorSetting = request.Setting.ColorSetting;
     void* const param = param_buffer.get();
@@ -55,7 +55,7 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
     }
 
     // 3. Automatic gamma for film.
-    if (film && (mode == 6 || (mode == 0 && cropCorrect))) {
+    if (film && (mode == kSMActionCropCorrect || (mode == kSMActionPreview && cropCorrect))) {
         SMTerminateAdapterStage(a.aggamma_terminate, aggamma_work);
         if (const std::int32_t e = AGSetup(request, &aggamma_work, width, height, samples, 0); e != 0) return e;
     }
@@ -83,35 +83,35 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
         if (const std::int32_t e = ktf(3, 3); e != 0) return e;
         return InputBitDepth == 16 ? gamma16(2.2) : 0;
     };
-    const bool filmPreviewOnly = !cropCorrect && film && mode == 0;
+    const bool filmPreviewOnly = !cropCorrect && film && mode == kSMActionPreview;
 
     std::int32_t e = 0;
     if (spam->USEKTFSHLIB) {
         // 5.
         if (colorSetting == 1 || colorSetting == 2) {
             if (generation >= 2008) {
-                if (colorMode == 1) e = ktf(samples, 1);
+                if (colorMode == kSMColourGray) e = ktf(samples, 1);
             } else if (InputBitDepth != 16) {
                 e = degamma(scanGamma);
             }
-        } else if (colorSetting == 0 && mode == 2) {
-            if (colorMode == 2 || colorMode == 3) {
+        } else if (colorSetting == 0 && mode == kSMActionScan) {
+            if (isColourMode(colorMode)) {
                 e = colourCase();
             } else if (generation >= 2008) {
                 e = gamma16(2.2);
                 if (e == 0) e = ktf(samples, 1);
-            } else if (colorMode == 1 && InputBitDepth != 16) {
+            } else if (colorMode == kSMColourGray && InputBitDepth != 16) {
                 e = degamma(spam->STAD ? 1.0 : 2.2);
             }
         } else if (colorSetting == 0) {
-            if (colorMode == 0) {
+            if (colorMode == kSMColourBlackWhite) {
                 if (generation >= 2008) {
                     e = gamma16(2.2);
                     if (e == 0) e = ktf(samples, 1);
                 } else {
                     e = degamma(scanGamma);
                 }
-            } else if (colorMode == 1) {
+            } else if (colorMode == kSMColourGray) {
                 if (generation >= 2008) {
                     e = gamma16(2.2);
                     if (e == 0) e = ktf(3, 1);
@@ -121,14 +121,14 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
                 } else {
                     e = degamma(1.0);
                 }
-            } else if (colorMode == 2 || colorMode == 3) {
+            } else if (isColourMode(colorMode)) {
                 if (cropCorrect || !film) e = colourCase();
             }
         }
     } else {
         // 6.
-        if (InputBitDepth != 16 && !(mode == 2 && colorMode == 0 && request.OnePass == 0)) e = degamma(scanGamma);
-        if (e == 0 && (colorMode == 2 || colorMode == 3) && colorSetting == 0 && spam->STAD) {
+        if (InputBitDepth != 16 && !(mode == kSMActionScan && colorMode == kSMColourBlackWhite && request.OnePass == 0)) e = degamma(scanGamma);
+        if (e == 0 && isColourMode(colorMode) && colorSetting == 0 && spam->STAD) {
             if (!a.rgbmask_initialize) return kSMErrorStartUp;
             e = a.rgbmask_initialize(&rgbmasking_work, spam->STAD.get(), source, param, param_size, param_deviceName,
                                      width);
@@ -139,9 +139,9 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
 
     // 7. Colour to gray; it reads three samples per pixel, so a gray line gets none.
     rgbToGray_terminate(rgbToGray_work);
-    if (colorMode == 2 || colorMode == 3 || samples != 3) return 0;
+    if (isColourMode(colorMode) || samples != 3) return 0;
     std::int32_t depth = 16;
-    if (mode == 2 && colorMode == 0) {
+    if (mode == kSMActionScan && colorMode == kSMColourBlackWhite) {
         depth = request.OnePass != 0 ? 8 : InputBitDepth;
         if (depth == 0) return 0;
     }

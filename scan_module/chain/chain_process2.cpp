@@ -12,7 +12,7 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
     CropSetting* crop = TargetCrop(request);
     if (!crop || !spam) return kSMErrorStartUp;
     const std::int32_t generation = Generation(*this);
-    const bool film = IsFilmSource(request.InputSource);
+    const bool film = isFilmSource(request.InputSource);
     const std::int32_t colorMode = request.Setting.ColorMode;
     const std::int32_t colorSetting = request.Setting.ColorSetting;
     // The monitor gamma in the domain of the tables: from 2008 on relative to 2.2, unless the data
@@ -28,9 +28,9 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
     tone_8_gray_terminate(tone_8_gray_work);
     ColorSync_Terminate(cmm_work);
 
-    if (!(livePreview && film && ActionMode == 0)) {
+    if (!(livePreview && film && ActionMode == kSMActionPreview)) {
         // 2.
-        if (colorSetting != 2 && colorMode != 0) {
+        if (colorSetting != 2 && colorMode != kSMColourBlackWhite) {
             SmBlock table;
             if (const std::int32_t e = getAutoToneTable(request, table, preview); e != 0) return e;
             if (table) {
@@ -43,7 +43,7 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
         }
         if (colorSetting == 1) {
             const ColorSyncSetting& cs = request.Setting.ColorSync;
-            const CMProfileLocation* target = ActionMode != 2 && cs.monitor ? nullptr : &cs.TargetProfile;
+            const CMProfileLocation* target = ActionMode != kSMActionScan && cs.monitor ? nullptr : &cs.TargetProfile;
             if (const std::int32_t e = ColorSync_Initialize(cmm_work, &cs.SourceProfile, target, width); e != 0)
                 return e;
         }
@@ -62,9 +62,9 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
     user_gamma_8_terminate(user_gamma_8_work);
 
     // 4. Film live previews get no user tone of their own.
-    const bool skipUserTone = livePreview && film && (ActionMode == 0 || ActionMode == 6);
+    const bool skipUserTone = livePreview && film && (ActionMode == kSMActionPreview || ActionMode == kSMActionCropCorrect);
     // 5.
-    if (!skipUserTone && colorSetting != 1 && colorMode != 0) {
+    if (!skipUserTone && colorSetting != 1 && colorMode != kSMColourBlackWhite) {
         SmBlock table;
         if (crop->UserGamma != 0) {
             table = GetUserGammaTable(crop->UserGamma, request);
@@ -76,7 +76,7 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
         if (!user_gamma_work) return -1;
     }
     // 6.
-    if (colorMode == 0 && generation >= 2008) {
+    if (colorMode == kSMColourBlackWhite && generation >= 2008) {
         SmBlock table = CreateGamma(kToneEntries, 65536, 0, 3, 1 / 2.2);
         if (!table) return kSMErrorNoMemory;
         if (const std::int32_t e = user_gamma_initialize(user_gamma_work, std::move(table), width, height, samples, 3);
@@ -86,13 +86,13 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
 
     // 7.
     conv16to8_terminate(conv16to8_work);
-    if ((ActionMode != 2 || colorMode != 0) && OutputBitDepth == 8 && (generation < 2008 || livePreview)) {
+    if ((ActionMode != kSMActionScan || colorMode != kSMColourBlackWhite) && OutputBitDepth == 8 && (generation < 2008 || livePreview)) {
         if (const std::int32_t e = conv16to8_initialize(conv16to8_work, width, height, samples); e != 0) return e;
     }
 
     // 8.
     blackwhite_terminate(blackWhite_work);
-    if (livePreview && colorMode == 0)
+    if (livePreview && colorMode == kSMColourBlackWhite)
         return blackwhite_initialize(blackWhite_work, width, height, samples, request.Setting.Threshold, 0,
                                      InputBitDepth);
     return 0;

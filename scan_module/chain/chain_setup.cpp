@@ -14,8 +14,6 @@ CropSetting* TargetCrop(ScanInfo& request) {
     return request.CropItem[t].get();
 }
 
-bool IsFilmSource(std::int32_t source) { return source >= 3 && source <= 7; }
-
 std::int32_t Generation(const ScanInterface_5& m) { return m.spam ? m.spam->SCANFLOW : 0; }
 
 std::int32_t Trunc32(double v) {

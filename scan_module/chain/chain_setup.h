@@ -21,7 +21,6 @@ inline constexpr std::int32_t kNoBitmap = 0x10000;  // no crop copy, no temporar
 // The request's target crop, or null when its index lies outside the crop records.
 CropSetting* TargetCrop(ScanInfo& request);
 
-bool IsFilmSource(std::int32_t source);
 std::int32_t Generation(const ScanInterface_5& m);  // "SCANFLOW", 0 without a parameter list
 
 // A double truncated to int32, saturating; NaN gives 0.

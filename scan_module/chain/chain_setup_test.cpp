@@ -200,7 +200,7 @@ protected:
     CropSetting& crop() { return *request.CropItem[1]; }
     // A scan (action mode 2, no one-pass) whose device data is a ready 8-bit bitmap.
     void scanOf(std::int32_t w, std::int32_t h, std::int32_t samples, std::int32_t res) {
-        m.ActionMode = 2;
+        m.ActionMode = kSMActionScan;
         m.smBitmap08 = bitmap(w, h, samples, 8, res);
         crop().ScanRect = {0, 0, double(w), double(h)};
         crop().RangeMode = 1;
@@ -373,10 +373,10 @@ TEST_F(ChainSetup, SecondGroupColourMatchingHistogramAndUserTables) {
     request.Setting.ColorSetting = 1;
     cs.monitor = 1;
     // Outside a scan the monitor flag stands for the display profile: the target is not opened.
-    m.ActionMode = 0;
+    m.ActionMode = kSMActionPreview;
     ASSERT_EQ(m.Process2Init(request, 16, 4, 3, 0, nullptr), 0);
     EXPECT_TRUE(m.cmm_work);
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     EXPECT_EQ(m.Process2Init(request, 16, 4, 3, 0, nullptr),
               std::int32_t((std::uint32_t(colour::cmFileNotFoundErr) & 0xffff) | 0x20000000));
     EXPECT_FALSE(m.cmm_work);
@@ -434,7 +434,7 @@ TEST_F(ChainSetup, UserTablesMoveBetweenGammaDomains) {
 // ---- ImageProcess_Initialize and SetUpResize ----
 
 TEST_F(ChainSetup, ScanWithoutReadyBitmapOrOfAnotherDepth) {
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     EXPECT_EQ(m.ImageProcess_Initialize(request), kSMErrorNoWork);
     m.smBitmap08 = bitmap(8, 8, 3, 16, 300);
     EXPECT_EQ(m.ImageProcess_Initialize(request), kSMErrorNoWork);
@@ -554,7 +554,7 @@ TEST_F(ChainSetup, OnePassFeederPageWindow) {
         std::int32_t lines, windowWidth;
     } cases[] = {{825, 637}, {877, 620}};  // at 75 dpi: 105600 and 112256 in 1/9600 inch
     for (const auto& c : cases) {
-        m.ActionMode = 2;
+        m.ActionMode = kSMActionScan;
         request.OnePass = 1;
         request.Setting.ColorMode = 2;
         m.FA_ADF_MODE = 2;
@@ -620,7 +620,7 @@ TEST_F(ChainSetup, AutoFineDocumentReplacesToneAndFirstHueStage) {
 
 TEST_F(ChainSetup, FilmCleanUpOptionsAndRotation) {
     scanOf(16, 8, 3, 300);
-    request.InputSource = 3;
+    request.InputSource = kSMSourceFilmNegative;
     request.Setting.ColorSetting = 2;
     m.spam->TIVA = entry();
     m.spam->IR = entry();

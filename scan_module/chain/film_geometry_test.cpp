@@ -260,11 +260,11 @@ TEST_F(FilmFrameTest, FrameByActionMode) {
         ScanInterface_5& m = start();
         ScanInfo r = requestWith(2);
         r.targetCrop = 1;
-        r.InputSource = 3;
+        r.InputSource = kSMSourceFilmNegative;
         r.CropItem[1]->Resolution = row.resolution;
         r.CropItem[1]->Scale = 100;
         r.CropItem[1]->RangeMode = row.rangeMode;
-        m.ActionMode = 2;
+        m.ActionMode = kSMActionScan;
         ASSERT_EQ(m.SetScanResolution(r), 0);
         ASSERT_EQ(m.ScaleResolution, row.resolution);
         m.ActionMode = row.actionMode;

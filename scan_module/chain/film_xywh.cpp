@@ -18,7 +18,7 @@ std::int32_t ScanInterface_5::GetFilmXYWH(const ScanInfo& request, const ScanRec
     double x = frame.x, y = frame.y, w = frame.width, h = frame.height;
     std::int32_t outX, outY, outW, outH;
     // 1.
-    if (ActionMode == 6) {
+    if (ActionMode == kSMActionCropCorrect) {
         if (S == 0) return kSMErrorStartUp;
         if (bitmap) *bitmap = smBitmapRAW;
         if (X) *X = truncInt(A.Rx / S * x);
@@ -27,7 +27,7 @@ std::int32_t ScanInterface_5::GetFilmXYWH(const ScanInfo& request, const ScanRec
         if (H) *H = truncInt(A.Ry / S * h);
         return 0;
     }
-    if (ActionMode == 2 && crop && crop->RangeMode) {
+    if (ActionMode == kSMActionScan && crop && crop->RangeMode) {
         // 2.
         const double r = crop->Resolution;
         if (S == 0 || r == 0) return kSMErrorStartUp;
@@ -35,7 +35,7 @@ std::int32_t ScanInterface_5::GetFilmXYWH(const ScanInfo& request, const ScanRec
         outH = truncInt(h / (S / A.Ry));
         outX = truncInt(truncInt(A.Rx / r * x) - A.Rx * A.x / A.B);
         outY = truncInt(truncInt(A.Ry / r * y) - A.Ry * A.y / A.B);
-    } else if (ActionMode == 2) {
+    } else if (ActionMode == kSMActionScan) {
         // 3.
         outX = truncInt(x - A.x * A.Rx / A.B);
         outY = truncInt(y - A.y * A.Ry / A.B);
@@ -46,8 +46,8 @@ std::int32_t ScanInterface_5::GetFilmXYWH(const ScanInfo& request, const ScanRec
         outX = truncInt(x), outY = truncInt(y), outW = truncInt(w), outH = truncInt(h);
     }
     // 5.
-    if (bitmap && ActionMode >= 0 && ActionMode <= 2) *bitmap = smBitmapRAW;
-    if (ActionMode != 1) {
+    if (bitmap && ActionMode >= kSMActionPreview && ActionMode <= kSMActionScan) *bitmap = smBitmapRAW;
+    if (ActionMode != kSMActionZoomPreview) {
         // 6.
         outX = std::max(outX, 0);
         outY = std::max(outY, 0);

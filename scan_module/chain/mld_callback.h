@@ -1,13 +1,15 @@
 // What the middle-level driver's callback posts: the notification names and userInfo keys.
 #pragma once
 
+#include "scan_module/session/sm_keys.h"
+
 namespace sm {
 inline constexpr char kTWAIN_MODAL_DIALOG_OBJECT[] = "TWAIN_MODAL_DIALOG_OBJECT";
 inline constexpr char kTWAIN_MODAL_DIALOG[] = "TWAIN_MODAL_DIALOG";
 inline constexpr char kDisplayCalibrationProcWindowPost[] = "displayCalibrationProcWindowPost";
 inline constexpr char kCloseCalibrationProcWindowPost[] = "closeCalibrationProcWindowPost";
-inline constexpr char kSetInformationDataPost[] = "setInformationDataPost";
-inline constexpr char kShowProgressWindowPost[] = "showProgressWindowPost";
+using progress::kSetInformationDataPost;
+using progress::kShowProgressWindowPost;
 inline constexpr char kDisplayScannerTestStatusPost[] = "DisplayScannerTestStatusPost";
 inline constexpr char kEndScannerTestPost[] = "EndScannerTestPost";
 inline constexpr char kDisplayScannerConnectWindow[] = "displayScannerConnectWindow";
@@ -16,12 +18,12 @@ inline constexpr char kCheckScannerConnectWindow[] = "checkScannerConnectWindow"
 
 inline constexpr char kErrorNumber[] = "ErrorNumber";
 inline constexpr char kDisplayMode[] = "DisplayMode";
-inline constexpr char kProgressTitle[] = "ProgressTitle";
-inline constexpr char kPROGRESS_CAPTION[] = "PROGRESS_CAPTION";
-inline constexpr char kMessageID[] = "MessageID";
-inline constexpr char kProgressBar[] = "ProgressBar";
-inline constexpr char kDetailInfo[] = "DetailInfo";
-inline constexpr char kCancelButton[] = "CancelButton";
+using progress::kProgressTitle;
+using progress::kPROGRESS_CAPTION;
+using progress::kMessageID;
+using progress::kProgressBar;
+using progress::kDetailInfo;
+using progress::kCancelButton;
 inline constexpr char kTestStatus[] = "TestStatus";
 inline constexpr char kNumber1[] = "Number1";
 inline constexpr char kNumber2[] = "Number2";

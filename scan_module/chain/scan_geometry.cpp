@@ -165,7 +165,7 @@ std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
             }
         }
         // 3.
-        if (request.Setting.ColorMode == 3 && ResolutionX == 75) both(150);
+        if (request.Setting.ColorMode == kSMColourRGBPreferred && ResolutionX == 75) both(150);
         // 4.
         if (request.OnePass != 0 && limits.MinOnePass != 0 && limits.MinOnePass > ResolutionX) both(limits.MinOnePass);
         // 5. Descreen and gutter-shadow correction need square pixels.

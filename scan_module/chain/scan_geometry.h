@@ -15,8 +15,8 @@ inline constexpr int kGroupPlaten = 0;
 inline constexpr int kGroupFeeder = 1;
 inline constexpr int kGroupFilm = 2;
 inline int sourceGroup(std::int32_t inputSource) {
-    if (inputSource == 1 || inputSource == 2 || inputSource == 8) return kGroupFeeder;
-    if (inputSource >= 3 && inputSource <= 7) return kGroupFilm;
+    if (isFeederSource(inputSource)) return kGroupFeeder;
+    if (isFilmSource(inputSource)) return kGroupFilm;
     return kGroupPlaten;
 }
 

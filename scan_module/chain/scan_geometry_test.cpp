@@ -165,7 +165,7 @@ TEST_F(ScanGeometryTest, ResolutionByModeRequestAndDevice) {
          resolution(9600,
                     [](Scenario& s) {
                         s.film = {{300, 300}, {1200, 1200}, {4800, 4800}, {9600, 9600}};
-                        s.request.InputSource = 3;
+                        s.request.InputSource = kSMSourceFilmNegative;
                         s.crop().IRScan = 1;
                         s.params = [](ParamList& l) { l.set("D2010/IRLIMITRES", 4800); };
                     }),
@@ -219,7 +219,7 @@ TEST_F(ScanGeometryTest, ResolutionByModeRequestAndDevice) {
          [](Scenario& s) {
              s.actionMode = 1;
              s.film = {{300, 300}, {600, 600}, {1200, 1200}};
-             s.request.InputSource = 3;
+             s.request.InputSource = kSMSourceFilmNegative;
              s.request.Setting.ScanRect = {0, 0, 1, 1};
              s.request.Setting.WindowWidth = 500, s.request.Setting.WindowHeight = 500;
          },
@@ -260,7 +260,7 @@ TEST_F(ScanGeometryTest, AreaByModeAndFrame) {
         {"feeder preview: the frame",
          [](Scenario& s) {
              s.actionMode = 0;
-             s.request.InputSource = 1;
+             s.request.InputSource = kSMSourceFeeder;
              s.request.Setting.ScanRect = {1, 2, 3, 4};
          },
          225,
@@ -292,7 +292,7 @@ TEST_F(ScanGeometryTest, AreaByModeAndFrame) {
         {"crop in film preview pixels",
          [](Scenario& s) {
              s.film = {{300, 300}, {1200, 1200}};
-             s.request.InputSource = 3;
+             s.request.InputSource = kSMSourceFilmNegative;
              s.crop().Resolution = 1200;
              s.crop().ScanRect = {10, 20, 100, 50};
          },
@@ -352,7 +352,7 @@ TEST_F(ScanGeometryTest, AreaByModeAndFrame) {
         {"automatic source on the feeder",
          [](Scenario& s) {
              s.request.OnePass = 6;
-             s.request.InputSource = 1;
+             s.request.InputSource = kSMSourceFeeder;
              s.crop().Resolution = 300;
              s.device = [](fake_mld::Control& c) {
                  c.ability.adf = fake_mld::Area{true, 120, 0, 9600, 16800, 0, 6, 0, 1, 24};
@@ -514,7 +514,7 @@ TEST_F(ScanGeometryTest, ZeroDivisorsRefuseTheSetUp) {
         {"film preview resolution 0",
          [](Scenario& s) {
              s.film = {{0, 0}, {1200, 1200}};
-             s.request.InputSource = 3;
+             s.request.InputSource = kSMSourceFilmNegative;
              s.crop().Resolution = 1200;
              s.crop().ScanRect = {10, 20, 100, 50};
          },

@@ -1,7 +1,6 @@
 // The colour-matching stage against LittleCMS's own transform of the same line.
 #include <gtest/gtest.h>
 #include <lcms2.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/colour/testing/icc_writer.h"
+#include "platform/testing/temp_folder.h"
 #include "scan_module/chain/stage_filters.h"
 
 namespace fs = std::filesystem;
@@ -19,14 +19,11 @@ namespace {
 class ColorSyncStage : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("sm_colorsync_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         unsetenv(colour::kDisplayProfileVariable);  // the display profile is the built-in sRGB
         ASSERT_TRUE(colour::testing::WriteSRGBProfile(srgb_));
         ASSERT_TRUE(colour::testing::WriteGammaRGBProfile(gamma18_, 1.8));
         ASSERT_TRUE(colour::testing::WriteGrayProfile(gray_, 2.2));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     static CMProfileLocation at(const std::string& path) {
         CMProfileLocation loc;
@@ -48,18 +45,11 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    ql_testing::TempFolder folder_{"sm_colorsync"};
+    fs::path dir_ = folder_.path();
     std::string srgb_ = (dir_ / "srgb.icc").string();
-    std::string gamma18_;
-    std::string gray_;
-
-public:
-    ColorSyncStage() {
-        dir_ = fs::temp_directory_path() / ("sm_colorsync_" + std::to_string(::getpid()));
-        srgb_ = (dir_ / "srgb.icc").string();
-        gamma18_ = (dir_ / "gamma18.icc").string();
-        gray_ = (dir_ / "gray.icc").string();
-    }
+    std::string gamma18_ = (dir_ / "gamma18.icc").string();
+    std::string gray_ = (dir_ / "gray.icc").string();
 };
 
 TEST_F(ColorSyncStage, LineEqualsLittleCMSTransform) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scan_module/files/smif_files.h"
-#include "scan_module/files/test_support.h"
+#include "scan_module/testing/file_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "scan_module/files/test_support.h"
+#include "scan_module/testing/file_test_support.h"
 
 // The allocation-failure case asks for more memory than any machine has; the address sanitizer must
 // answer it with nullptr as the system allocator does.

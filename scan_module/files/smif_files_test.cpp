@@ -10,7 +10,7 @@
 
 #include "scan_module/files/ds_create_file.h"
 #include "scan_module/files/temporary_folder.h"
-#include "scan_module/files/test_support.h"
+#include "scan_module/testing/file_test_support.h"
 #include "scan_module/files/tiff.h"
 
 namespace {

@@ -16,14 +16,11 @@ namespace {
 constexpr std::int32_t kToneNoMemory = 0x30010000;
 constexpr std::int32_t kAGAreaRefused = 0x0C060000;
 constexpr char kAG_AREA[] = "AG_AREA";
-constexpr std::int32_t kScan = 2;
 
 std::uint16_t* Entries(const SmBlock& b) { return reinterpret_cast<std::uint16_t*>(b.get()); }
 
 // A kept-table number: only 1 to 60 name a slot; anything else counts as 0.
 std::int32_t RetainSlot(std::int32_t n) { return n >= 1 && n < kScanInfoMaxCrops ? n : 0; }
-
-bool IsFeederSource(std::int32_t s) { return s == 1 || s == 2 || s == 8; }
 
 // The copy-gamma kind a document type asks for; `current` for a type that names none.
 std::int32_t CopyGammaOfDocument(std::int32_t D, std::int32_t current) {
@@ -71,7 +68,7 @@ std::int32_t ScanInterface_5::getAutoToneTable(ScanInfo& request, SmBlock& table
         return 0;
     }
     // 2.
-    if (colorMode == 0) return 0;
+    if (colorMode == kSMColourBlackWhite) return 0;
 
     // 3, 4: the document type an analysis fills; when the list follows document types, the
     // analysis fills StadDocumentType and no second judgement is needed.
@@ -83,7 +80,7 @@ std::int32_t ScanInterface_5::getAutoToneTable(ScanInfo& request, SmBlock& table
         judgeAgain = false;
         return &StadDocumentType;
     };
-    const std::int32_t channels = colorMode == 2 || colorMode == 3 ? 3 : 1;
+    const std::int32_t channels = isColourMode(colorMode) ? 3 : 1;
     std::int32_t r = 0;
 
     switch (request.Setting.ColorSetting) {
@@ -134,9 +131,9 @@ std::int32_t ScanInterface_5::getAutoToneTable(ScanInfo& request, SmBlock& table
                 }
                 break;
             }
-            const bool feeder = IsFeederSource(source);
+            const bool feeder = isFeederSource(source);
             const bool uiLess = request.Setting.UiLessScan != 0;
-            const bool straightToCopy = !PreviewExist && ActionMode == kScan && (!uiLess || feeder);
+            const bool straightToCopy = !PreviewExist && ActionMode == kSMActionScan && (!uiLess || feeder);
             if (!straightToCopy && request.CopyGamma == 0) {
                 r = generation < 2008 ? sm2ndBaseGamma_Initialize(&table, spam->STAD.get(), param, param_size,
                                                                   param_deviceName, source, D, channels)
@@ -185,13 +182,13 @@ std::int32_t ScanInterface_5::AGSetup(ScanInfo& request, void** work, std::int32
     std::int32_t X = 0, Y = 0, W = 0, H = 0;
     std::shared_ptr<smBITMAP_5> image = smBitmapRAW;
     if ((r = GetFilmXYWH(request, crop->AGRect, &X, &Y, &W, &H, &image)) != 0) return r;
-    if (ActionMode == 1) image = smBitmapRAWinZoom;
+    if (ActionMode == kSMActionZoomPreview) image = smBitmapRAWinZoom;
     // 3. The adapter gets a private copy of the device's data.
     const std::int32_t size = AgDataPtr && AgDataSize > 0 ? AgDataSize : 0;
     SmBlock copy = SmAllocate(size > 0 ? static_cast<std::uint64_t>(size) : 1);
     if (!copy) return kSMErrorNoMemory;
     if (size > 0) std::memcpy(copy.get(), AgDataPtr.get(), static_cast<std::size_t>(size));
-    const std::int32_t film = request.InputSource == 3 || request.InputSource == 5 ? 1 : 0;
+    const std::int32_t film = isFilmHolder35(request.InputSource) ? 1 : 0;
     return agCreateGamma(*work, mode, image.get(), X, Y, W, H, crop->meRatio, film, request.HighQuality == 1 ? 1 : 0,
                          size > 0 ? copy.get() : nullptr, size);
 }
@@ -210,9 +207,9 @@ std::int32_t ScanInterface_5::DoAGFunc(const cf::Dictionary& info) {
     request.crop_num = 2;
     request.CropItem[0] = std::make_shared<CropSetting>();
     request.CropItem[1] = std::make_shared<CropSetting>();
-    request.InputSource = 3;
+    request.InputSource = kSMSourceFilmNegative;
     request.BitDepth = 8;
-    request.Setting.ColorMode = 2;
+    request.Setting.ColorMode = kSMColourRGB;
     request.Setting.ColorSetting = 0;
     request.Setting.UiLessScan = 1;
     request.Setting.MonitorGamma = OpIcaFilmOverviewMonitorGamma;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "scan_module/adapters/gamma_adapters.h"
-#include "scan_module/jobs/crop_process_test_support.h"
+#include "scan_module/testing/crop_process_test_support.h"
 
 using namespace crop_testing;
 
@@ -78,7 +78,7 @@ TEST_F(AutoTone, CopyGammaKindFromTheDocumentType) {
         SCOPED_TRACE(c.document);
         clearCalls();
         m.PreviewExist = c.preview;
-        m.ActionMode = 2;
+        m.ActionMode = kSMActionScan;
         ScanInfo r = Request(2, 0);
         r.Setting.UiLessScan = 1;
         r.CopyGamma = 1;

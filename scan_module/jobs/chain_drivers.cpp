@@ -19,7 +19,7 @@ std::int32_t ScanInterface_5::ImageProcess_Main() {
 
 std::int32_t ScanInterface_5::ImageProcessMemory(ScanInfo& request, std::shared_ptr<smBITMAP_5>& result) {
     result.reset();
-    if (ActionMode != 2) OutputBitDepth = 8;
+    if (ActionMode != kSMActionScan) OutputBitDepth = 8;
     std::int32_t r = ImageProcess_Initialize(request);
     if (r == 0) r = ImageProcess_Main();
     if (r != 0) {
@@ -36,7 +36,7 @@ std::int32_t ScanInterface_5::ScanMain(ScanInfo& request, std::int32_t mcMode) {
     std::int32_t first = Scan_Initialize(request);
     if (first == 0) {
         first = Scan_Main(request);
-        if (mcMode != -1 && (ActionMode != 0 || PreviewDone)) {
+        if (mcMode != -1 && (ActionMode != kSMActionPreview || PreviewDone)) {
             const std::int32_t m = MultiCropProcess(request, mcMode);
             if (first == 0) first = m;
         }

@@ -49,9 +49,9 @@ std::int32_t ScanInterface_5::StartYXScan(ScanInfo& request, const std::string& 
     // 3.
     TwainTransferMode = 1;
     const std::int32_t colour = request.Setting.ColorMode;
-    ScanSamples = colour == 2 || colour == 3 ? 3 : 1;
+    ScanSamples = isColourMode(colour) ? 3 : 1;
     std::int32_t source = request.InputSource;
-    if (source == 2 && request.OrderRejection) source = 8;
+    if (source == kSMSourceFeederDuplex && request.OrderRejection) source = kSMSourceFeederOrdered;
     // 4.
     const std::int32_t kind = request.OnePass;
     const std::int32_t compression = kind == 3 ? 1 : kind == 2 ? 2 : 0;
@@ -84,7 +84,7 @@ std::int32_t ScanInterface_5::StartYXScan(ScanInfo& request, const std::string& 
     // 10.
     if (yxProgress) {
         ++YX_SCAN_PAGE;
-        if (IsFeederSource(request.InputSource)) {
+        if (isFeederSource(request.InputSource)) {
             ProgressDialog->progress_yx_pages(YX_SCAN_PAGE);
         } else if (compression != 0) {
             ProgressDialog->progress_yx();

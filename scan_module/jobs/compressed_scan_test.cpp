@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "scan_module/jobs/scan_thread_fixture.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 #include "scan_module/session/error_decode.h"
 
 namespace {

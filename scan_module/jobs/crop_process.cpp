@@ -13,7 +13,6 @@ using namespace sm_chain;
 
 namespace {
 
-constexpr std::int32_t kZoom = 1, kScan = 2;
 
 // A new memory bitmap, or null.
 std::shared_ptr<smBITMAP_5> NewMemoryBitmap(std::int32_t boundary, std::int32_t w, std::int32_t h, std::int32_t s,
@@ -64,12 +63,12 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy2(ScanInfo& request
     std::int32_t X = 0, Y = 0, W = 0, H = 0;
     switch (onePass) {
         case 0:
-            if (IsFilmSource(request.InputSource)) {
+            if (isFilmSource(request.InputSource)) {
                 source = smBitmapRAW;
                 if (GetFilmXYWH(request, f, &X, &Y, &W, &H, &source) != 0) return nullptr;
             } else {
                 source = smBitmapRAW;
-                if (ActionMode == kScan) {
+                if (ActionMode == kSMActionScan) {
                     if (PreviewResolutionX <= 0 || PreviewResolutionY <= 0 || crop->Resolution == 0 ||
                         ScaleResolution == 0)
                         return nullptr;
@@ -91,7 +90,7 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy2(ScanInfo& request
             info.max = {info.min.x + Trunc32(f.width) - 1, info.min.y + Trunc32(f.height) - 1};
             for (int i = 0; i < 4; ++i)
                 info.p[i] = {ShapeInt(crop->CropShape, 2 * i), ShapeInt(crop->CropShape, 2 * i + 1)};
-            const bool fromRaw = (onePass == 1 || onePass == 8) && ActionMode != kScan;
+            const bool fromRaw = (onePass == 1 || onePass == 8) && ActionMode != kSMActionScan;
             source = fromRaw ? smBitmapRAW : smBitmapOnePass;
             if (!source) return nullptr;
             // The raw preview has no trim; a one-pass page of several crops keeps its own.
@@ -205,10 +204,10 @@ std::int32_t ScanInterface_5::DoAdjustImage2(ScanInfo& request, std::shared_ptr<
 smBITMAP_5* ScanInterface_5::GetPreviewBitmap(const ScanInfo& request) {
     switch (request.OnePass) {
         case 0:
-            return (IsFilmSource(request.InputSource) && ActionMode == kZoom ? smBitmapRAWinZoom : smBitmapRAW).get();
+            return (isFilmSource(request.InputSource) && ActionMode == kSMActionZoomPreview ? smBitmapRAWinZoom : smBitmapRAW).get();
         case 1:
         case 8:
-            return (ActionMode != kScan ? smBitmapRAW : smBitmapOnePass).get();
+            return (ActionMode != kSMActionScan ? smBitmapRAW : smBitmapOnePass).get();
         case 2:
         case 3:
             return smBitmapOnePass.get();
@@ -287,7 +286,7 @@ std::int32_t ScanInterface_5::CreateDataAndParameterBitmaps(ScanInfo& request) {
 
     // 3: restored on every return.
     const std::int32_t actionMode = ActionMode, target = MultiCrop2_targetCrop;
-    ActionMode = 0;
+    ActionMode = kSMActionPreview;
     MultiCrop2_targetCrop = 0;
     auto done = [&](std::int32_t r) {
         ActionMode = actionMode;
@@ -345,7 +344,7 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::createCroppedBitmapCopyOnlyInitiali
     // 2.
     std::shared_ptr<smBITMAP_5> G = K;
     bool made = false;
-    if (crop->RuZE && ActionMode == kZoom) {
+    if (crop->RuZE && ActionMode == kSMActionZoomPreview) {
         if (!smBitmapRAWinZoom || ScaleResolution == 0 || crop->Resolution == 0 || PreviewResolutionX <= 0 ||
             PreviewResolutionY <= 0)
             return nullptr;
@@ -360,8 +359,8 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::createCroppedBitmapCopyOnlyInitiali
     }
     // 3, 4.
     std::int32_t mode = ActionMode, flag = CropCorrectting;
-    if (ActionMode == kScan && request.OnePass == 0) mode = 0, flag = 1;
-    if (Generation(*this) < 2008 && !IsFilmSource(request.InputSource)) InputBitDepth = 8;
+    if (ActionMode == kSMActionScan && request.OnePass == 0) mode = 0, flag = 1;
+    if (Generation(*this) < 2008 && !isFilmSource(request.InputSource)) InputBitDepth = 8;
     // 5.
     if (Process1Init(request, K->width, K->height, K->samples, ScanGamma, G, mode, flag) != 0) return K;
     // 6.
@@ -430,7 +429,7 @@ std::int32_t ScanInterface_5::DoProcess1(std::shared_ptr<smBITMAP_5>* bitmap, Sc
     const std::shared_ptr<smBITMAP_5> S = *bitmap;
     const std::int32_t colorMode = request.Setting.ColorMode;
     // 1.
-    auto T = NewMemoryBitmap(1, S->width, S->height, colorMode == 2 || colorMode == 3 ? S->samples : 1, 16,
+    auto T = NewMemoryBitmap(1, S->width, S->height, isColourMode(colorMode) ? S->samples : 1, 16,
                              S->resolution_x, S->resolution_y);
     if (!T) return kSMErrorNoMemory;
     // 2.
@@ -438,7 +437,7 @@ std::int32_t ScanInterface_5::DoProcess1(std::shared_ptr<smBITMAP_5>* bitmap, Sc
     bool made = false;
     if (crop->RuZE) {
         G = S;
-        if (ActionMode == kZoom) {
+        if (ActionMode == kSMActionZoomPreview) {
             if (!smBitmapRAWinZoom || ScaleResolution == 0 || PreviewResolutionX <= 0 || PreviewResolutionY <= 0)
                 return kNoBitmap;
             const double fx = ScaleResolution / PreviewResolutionX, fy = ScaleResolution / PreviewResolutionY;
@@ -457,8 +456,8 @@ std::int32_t ScanInterface_5::DoProcess1(std::shared_ptr<smBITMAP_5>* bitmap, Sc
     if (r == 0) {
         // 4.
         std::int32_t mode = ActionMode, flag = CropCorrectting;
-        if (ActionMode == kScan && request.OnePass == 0) mode = 0, flag = 1;
-        if (Generation(*this) < 2008 && !IsFilmSource(request.InputSource)) InputBitDepth = 8;
+        if (ActionMode == kSMActionScan && request.OnePass == 0) mode = 0, flag = 1;
+        if (Generation(*this) < 2008 && !isFilmSource(request.InputSource)) InputBitDepth = 8;
         // 5.
         r = Process1Init(request, S->width, S->height, S->samples, ScanGamma, G, mode, flag);
         if (r == 0 && made && ruzeWork) {

@@ -7,7 +7,7 @@
 
 #include "scan_module/chain/stage_filters.h"
 #include "scan_module/jobs/crop_process_state.h"
-#include "scan_module/jobs/crop_process_test_support.h"
+#include "scan_module/testing/crop_process_test_support.h"
 
 using namespace crop_testing;
 
@@ -35,7 +35,7 @@ std::vector<std::uintptr_t> Slots(ScanInterface_5& m) {
 
 TEST_F(CropProcess, CropLeftOfThePreviewKeepsItsWidth) {
     m.smBitmapRAW = Bitmap(20, 10);
-    m.ActionMode = 0;
+    m.ActionMode = kSMActionPreview;
     ScanInfo r = Request();
     r.CropItem[1]->ScanRect = {-5, 2, 10, 4};
     const auto copy = m.GetCropImageCopy2(r);
@@ -62,7 +62,7 @@ TEST_F(CropProcess, FilmCropAtPreviewResolution) {
     ability.TPU_RGB = &film;
     m.ScannerAbilityXp = &ability;
     m.smBitmapRAW = Bitmap(300, 600, 3, 16, 300);
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     struct Case {
         double scale;
         std::int32_t w, h;
@@ -70,7 +70,7 @@ TEST_F(CropProcess, FilmCropAtPreviewResolution) {
     for (const Case c : {Case{300, 50, 60}, Case{600, 25, 30}}) {
         m.ScaleResolution = c.scale;
         ScanInfo r = Request();
-        r.InputSource = 3;
+        r.InputSource = kSMSourceFilmNegative;
         r.CropItem[1]->Resolution = 300;
         r.CropItem[1]->RangeMode = 1;
         r.CropItem[1]->ScanRect = {30, 40, 50, 60};
@@ -86,7 +86,7 @@ TEST_F(CropProcess, OnePassPageSurvivesItsParameterBitmaps) {
     const auto page = Bitmap(12, 9);
     const auto before = Pixels(*page);
     m.smBitmapOnePass = page;
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     ScanInfo r = Request(2, 2);
     r.OnePass = 5;
     for (int crop = 0; crop < 2; ++crop) {

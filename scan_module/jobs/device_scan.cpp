@@ -8,8 +8,6 @@
 #include "scan_module/session/scan_interface.h"
 
 namespace {
-using sm_chain::IsFilmSource;
-constexpr std::int32_t kPreview = 0, kFilmPreview = 3, kOverview = 5;
 constexpr std::uint32_t kDeviceStartStopped = 0x200000;  // stopped at the start: cancels, and stays
 constexpr auto kOneSecond = std::chrono::seconds(1);
 
@@ -26,19 +24,19 @@ void ScanInterface_5::DSS_Initialize() {
 
     std::int32_t source = DSS_InputSRC;
     std::int32_t film = 0;
-    const bool previewLike = ActionMode == kPreview || ActionMode == kFilmPreview || ActionMode == kOverview;
-    if (IsFilmSource(source) && !previewLike) {
+    const bool previewLike = isPreviewAction(ActionMode);
+    if (isFilmSource(source) && !previewLike) {
         const std::int32_t mode = spam ? spam->FMPREVMODE : 0;
         if (mode == 1) {
-            if (source == 4) source = 3;
-            if (source == 6) source = 5;
+            if (source == kSMSourceFilmPositive) source = kSMSourceFilmNegative;
+            if (source == kSMSourceFilmPositive2) source = kSMSourceFilmNegative2;
         } else if (mode == 2) {
-            if (source == 3) source = 4;
-            if (source == 5) source = 6;
+            if (source == kSMSourceFilmNegative) source = kSMSourceFilmPositive;
+            if (source == kSMSourceFilmNegative2) source = kSMSourceFilmPositive2;
         }
         film = 1;
-    } else if (source == 2 && DSS_OrderRejection) {
-        source = 8;
+    } else if (source == kSMSourceFeederDuplex && DSS_OrderRejection) {
+        source = kSMSourceFeederOrdered;
     }
 
     if (mld_version > 1 && t->set_LLDExpand16bit) t->set_LLDExpand16bit(mld_work, LLDExpand16bit);
@@ -55,11 +53,11 @@ void ScanInterface_5::DSS_Initialize() {
 
     if (spam && spam->ScannerParam && spam->ScannerParam->SequenceLampOn == 1) {
         const std::int32_t lamp =
-            IsFilmSource(DSS_InputSRC) ? spam->ScannerParam->LampFilm : spam->ScannerParam->LampBook;
+            isFilmSource(DSS_InputSRC) ? spam->ScannerParam->LampFilm : spam->ScannerParam->LampBook;
         if (lamp != 0) t->smif_scan_SetLamp(mld_work, lamp);
     }
 
-    if (IsFilmSource(DSS_InputSRC) && (ActionMode == 1 || ActionMode == 2))
+    if (isFilmSource(DSS_InputSRC) && (ActionMode == kSMActionZoomPreview || ActionMode == kSMActionScan))
         t->smif_scan_SetAGData(mld_work, AgDataPtrForScan.get(), AgDataPtrForScan ? AgDataSize : 0);
 
     t->smif_scan_SetScanSetting(mld_work, nullptr, Progress_LampWarmUp, Progress_Calibration);

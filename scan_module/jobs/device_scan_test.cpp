@@ -40,8 +40,8 @@ protected:
         m.OffsetX = 10;
         m.OffsetY = 20;
         m.ResolutionX = m.ResolutionY = 300;
-        m.DSS_InputSRC = 0;
-        m.ActionMode = 2;
+        m.DSS_InputSRC = kSMSourcePlaten;
+        m.ActionMode = kSMActionScan;
         std::lock_guard<std::mutex> guard(fake().lock);
         fake().calls.clear();
         return m;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t kZoom = 1, kScan = 2, kPreview = 0;
 constexpr std::int32_t kPumpTooManyLines = 0x10080000;
 constexpr std::int32_t kPumpSourceError = 0x10060000;
 constexpr std::int32_t kPumpNoMemory = kSMErrorNoMemory;
@@ -124,7 +123,7 @@ std::int32_t ScanInterface_5::EditScanAndGoProgram(SMStageEntry (&program)[kSMSt
         case kStageFilmProgress: keep = progress == 2; break;
         case kStageLineProgress: keep = progress != 0; break;
         case kStageAutoGamma:
-            if (ActionMode == kZoom) {
+            if (ActionMode == kSMActionZoomPreview) {
                 keep = false;
             } else if (!aggamma_work && !fromBitmap && aggamma_work_scan) {
                 aggamma_work = std::exchange(aggamma_work_scan, nullptr);
@@ -133,7 +132,7 @@ std::int32_t ScanInterface_5::EditScanAndGoProgram(SMStageEntry (&program)[kSMSt
             }
             break;
         case kStageAutoGammaZoom:
-            keep = ActionMode == kZoom && !aggamma_work && aggamma_work_scan;
+            keep = ActionMode == kSMActionZoomPreview && !aggamma_work && aggamma_work_scan;
             if (keep) aggamma_work = std::exchange(aggamma_work_scan, nullptr);
             break;
         case kStageSensorSetGet: case kStageSensorGet: keep = smac_work; break;
@@ -372,7 +371,7 @@ std::int32_t ScanInterface_5::ScanAndGo(std::int32_t lines, std::shared_ptr<smBI
             return e;
 
         // 7.
-        if (progress == 4 || ActionMode != kScan) {
+        if (progress == 4 || ActionMode != kSMActionScan) {
             progress_range = 100;
             progress = 1;
         } else {
@@ -498,7 +497,7 @@ void ScanInterface_5::ScanAndGoMain() {
     };
     // A cancel: the pump ends (0 returned in `d`, false), or a preview already shown is filled.
     auto cancelled = [&](int pos) {
-        if (ActionMode == kScan || (ActionMode == kPreview && PreviewDone == 0)) {
+        if (ActionMode == kSMActionScan || (ActionMode == kSMActionPreview && PreviewDone == 0)) {
             d = 0;
             return false;
         }
@@ -556,7 +555,7 @@ void ScanInterface_5::ScanAndGoMain() {
                 running = cancelled(pos);
                 break;
             }
-            if (ActionMode == kScan || ((status >> 8) & 0xff) != kClass110) {
+            if (ActionMode == kSMActionScan || ((status >> 8) & 0xff) != kClass110) {
                 if (err != 0) {
                     d = err;
                     running = false;

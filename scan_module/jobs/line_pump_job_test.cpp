@@ -238,7 +238,7 @@ TEST_F(PumpJob, DeviceErrorOfClass110InAZoomCancelsAndFills) {
 
 TEST_F(PumpJob, FeederSheetEndingEarlyIsFilledAndKeepsTheFirstSheetsLength) {
     ScanInterface_5& m = start(2, 16, 20);
-    request_.InputSource = 1;
+    request_.InputSource = kSMSourceFeeder;
     m.FA_ADF_MODE = 1;
     {
         std::lock_guard<std::mutex> guard(fake().lock);

@@ -36,7 +36,7 @@ public:
         module->spam = std::make_unique<SPAM>();
         module->spam->SCANFLOW = flow;
         module->stage_adapters = SMStageAdapters{};
-        module->ActionMode = 2;
+        module->ActionMode = kSMActionScan;
     }
     struct Edited {
         std::int32_t result;
@@ -290,7 +290,7 @@ TEST_F(PumpProgram, LivePreviewIntervals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         fresh(2011);
-        module->ActionMode = 0;
+        module->ActionMode = kSMActionPreview;
         module->Live_ImageY = module->ImageYint = c.lines;
         module->livepreview_line = 0;
         std::vector<std::int32_t> seen;

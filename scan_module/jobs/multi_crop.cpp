@@ -64,7 +64,7 @@ std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t m
     const std::int32_t source = request.InputSource;
 
     // 2: film frames.
-    if (request.Setting.NeedScan && (ActionMode == 0 || ActionMode == 3) && IsFilmSource(source)) {
+    if (request.Setting.NeedScan && (ActionMode == kSMActionPreview || ActionMode == kSMActionFilmPreview) && isFilmSource(source)) {
         MC2_Array = cf::Array::null();
         std::unique_ptr<CapsFrameTable> table =
             getCaps_CAPS(p.CAPS.get(), smBitmapRAW.get(), mode, caps_version, p.FCK.get());
@@ -135,7 +135,7 @@ std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t m
         case 2: {
             const std::int32_t e = search(page);
             const std::int32_t colorMode = request.Setting.ColorMode;
-            if (p.CROPLOGIC == 2008 && e == 0 && (colorMode == 2 || colorMode == 3)) (void)check(page);
+            if (p.CROPLOGIC == 2008 && e == 0 && isColourMode(colorMode)) (void)check(page);
             if (!msr) return 0;
             if (msr->count > 1) {
                 cut();
@@ -193,7 +193,7 @@ std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t m
     }
 
     // A preview: the crops go to the user interface.
-    if (!(request.Setting.NeedScan && ActionMode == 0)) return 0;
+    if (!(request.Setting.NeedScan && ActionMode == kSMActionPreview)) return 0;
     MC2_Array = cf::Array::null();
     smBITMAP_5* raw = smBitmapRAW.get();
     auto empty = [](const cf::Array& a) { return !a || a.size() == 0; };
@@ -256,7 +256,7 @@ std::int32_t ScanInterface_5::GetDocumentType(ScanInfo& request, std::shared_ptr
     std::int32_t x = 0, y = 0, w = 0, h = 0;
     if (P) {
         w = P->width, h = P->height;
-    } else if (IsFilmSource(request.InputSource)) {
+    } else if (isFilmSource(request.InputSource)) {
         if (GetFilmXYWH(request, crop->ScanRect, &x, &y, &w, &h, &P) != 0) return 0;
     } else {
         P = request.OnePass ? smBitmapOnePass : smBitmapRAW;
@@ -284,7 +284,7 @@ std::int32_t ScanInterface_5::GetDocumentType(ScanInfo& request, std::shared_ptr
         return r == 0 ? found : 0;
     }
     // 4.
-    if (request.Setting.ColorMode != 0) {
+    if (request.Setting.ColorMode != kSMColourBlackWhite) {
         std::int32_t found = crop->IMAGEDOCUMENTTYPE;
         const std::int32_t colorSetting = request.Setting.ColorSetting;
         std::int32_t r = 0;
@@ -395,7 +395,7 @@ std::int32_t ScanInterface_5::ICA_CropCorrect(const cf::Dictionary& dictionary) 
     ScanInfo& r = *request;
     SetCancelFlag(0);
     CropCorrectting = 1;
-    ActionMode = 6;
+    ActionMode = kSMActionCropCorrect;
     for (int i = 0; i < 2 && i < r.crop_num; ++i)
         if (r.CropItem[i]) r.CropItem[i]->Resolution = OpIcaFilmOverviewResolution;
     ScaleResolution = OpIcaFilmOverviewResolution;

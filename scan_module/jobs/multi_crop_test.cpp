@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "scan_module/chain/film_geometry.h"
-#include "scan_module/jobs/crop_process_test_support.h"
+#include "scan_module/testing/crop_process_test_support.h"
 
 using namespace crop_testing;
 
@@ -32,7 +32,7 @@ std::int64_t Int(const cf::Value& v) { return v.intValue(-1); }
 TEST_F(MultiCrop, PreviewSearchOf2008) {
     m.spam->CROPLOGIC = 2008;
     m.smBitmapRAW = Bitmap(60, 40);
-    m.ActionMode = 0;
+    m.ActionMode = kSMActionPreview;
     for (const int found : {2, 1}) {
         SCOPED_TRACE(found);
         ScriptSearch(Crops(found));
@@ -154,7 +154,7 @@ TEST_F(MultiCrop, CropCorrectionRefusalsWriteNothing) {
 TEST_F(MultiCrop, CropCorrectionHandsBackTheCorrectedCrop) {
     m.smBitmapRAW = Bitmap(40, 30, 3, 16, 75);
     m.PreviewResolutionX = m.PreviewResolutionY = 75;
-    m.ActionMode = 0;
+    m.ActionMode = kSMActionPreview;
     auto request = [] {
         ScanInfo r = Request(2, 2);
         r.crop_num = 2;
@@ -212,7 +212,7 @@ TEST_F(MultiCrop, FilmFramesFivePercentLargerWithinTheFilmArea) {
     m.spam->CAPS = fake_filters::load("CAPS");
     m.caps_version = 3;
     m.smBitmapRAW = Bitmap(300, 600, 3, 16, 300);
-    m.ActionMode = 3;
+    m.ActionMode = kSMActionFilmPreview;
     {
         std::lock_guard<std::mutex> g(ctl().lock);
         ctl().capsFrames = {{1, 100, 50, 100, 200, 0, 0, 0, 0, 0}, {1, 5, 300, 290, 100, 0, 0, 0, 0, 0}};
@@ -224,7 +224,7 @@ TEST_F(MultiCrop, FilmFramesFivePercentLargerWithinTheFilmArea) {
     for (const Case c : {Case{1, 97.5, 105, 0, 300}, Case{0, 100, 100, 5, 290}, Case{-1, 102.5, 95, 12.25, 275.5}}) {
         SCOPED_TRACE(c.area);
         ScanInfo r = Request();
-        r.InputSource = 3;
+        r.InputSource = kSMSourceFilmNegative;
         r.FilmDetectArea = c.area;
         ASSERT_EQ(m.MultiCropProcess(r, 2), 0);
         ASSERT_TRUE(m.csr);

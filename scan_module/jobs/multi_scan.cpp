@@ -61,21 +61,21 @@ std::int32_t ScanInterface_5::SetupFilmMultiScan(ScanInfo& request) {
             kind = 1;
             break;
         case 7:
-            request.InputSource = 3;
+            request.InputSource = kSMSourceFilmNegative;
             kind = 3;
             break;
         default:
             break;
     }
     // 2.
-    ActionMode = 3;
+    ActionMode = kSMActionFilmPreview;
     if (const std::int32_t r = SetupScanInfoForFilmPreview(&request, ScannerAbilityXp); r != 0) return r;
     request.targetCrop = 0;
     if (const std::int32_t r = ScanMain(request, kind); r != 0) return r;
     if (CancelFlag()) return kSMErrorCancelScan;
     // 3. An automatic film kind looks again as film of kind 1 unless the holder was recognised.
     if (kind == 3 && !(csr && csr->count > 0 && csr->cell[0].DetectType3 == 256)) {
-        request.InputSource = 4;
+        request.InputSource = kSMSourceFilmPositive;
         const std::int32_t r = spam->CAPSAUTONORESCAN == 1 ? MultiCropProcess(request, 1) : ScanMain(request, 1);
         if (r != 0) return r;
         if (CancelFlag()) return kSMErrorCancelScan;
@@ -89,6 +89,6 @@ std::int32_t ScanInterface_5::SetupFilmMultiScan(ScanInfo& request) {
         request.CropItem[0]->Rotation = 0;
     // 6.
     const std::int32_t r = SetupScanInfoForFilmScan(&request, ScannerAbilityXp, csr.get(), spam->OUTPUTFILMRESOLUTION);
-    ActionMode = 2;
+    ActionMode = kSMActionScan;
     return r;
 }

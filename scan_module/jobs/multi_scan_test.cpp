@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "scan_module/jobs/crop_process_test_support.h"
-#include "scan_module/jobs/scan_thread_fixture.h"
+#include "scan_module/testing/crop_process_test_support.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 
 using namespace crop_testing;
 
@@ -97,7 +97,7 @@ TEST_F(MultiScan, FilmFramesBecomeCrops) {
         for (int i = 0; i < c.frames; ++i) frames.push_back({1, std::uint16_t(10 + 60 * i), 20, 50, 70, 0, 0, 0, 0, 0});
         ScriptFrames(frames);
         ScanInfo r = PlatenRequest(4);
-        r.InputSource = 3;
+        r.InputSource = kSMSourceFilmNegative;
         r.Setting.UiLessScan = c.uiLess;
         EXPECT_EQ(m.SetupFilmMultiScan(r), c.result);
         if (c.result == 0) {
@@ -114,7 +114,7 @@ TEST_F(MultiScan, AutomaticFilmLooksAgainWithoutRescanning) {
     // The holder is not recognised (third detect type not 256); the mount type is 1.
     ScriptFrames({{1, 10, 20, 50, 70, 0, 0, 0, 1, 0}});
     ScanInfo r = PlatenRequest(4);
-    r.InputSource = 7;
+    r.InputSource = kSMSourceFilmAuto;
     r.CropItem[0]->Rotation = 1;
     clearCalls();
     {
@@ -207,7 +207,7 @@ TEST_F(MultiScanJob, FilmFramesOfTheHolderArriveAsPages) {
     DataSourceDouble ds(m);
     ScanInfo r = sm_testing::identityRequest(30, 40, 300);
     r.OnePass = 4;
-    r.InputSource = 3;
+    r.InputSource = kSMSourceFilmNegative;
     r.CropItem[0] = std::make_shared<CropSetting>(*r.CropItem[1]);
     scan(r, "MultiScanMode_Scan");
     ASSERT_TRUE(log.waitFor("SM_DOCUMENT_END"));

@@ -13,7 +13,6 @@ using namespace sm_jobs;
 
 namespace {
 
-constexpr std::int32_t kPreviewAction = 0, kFilmPreviewAction = 3;
 
 std::int32_t SecondByte(std::int32_t code) { return static_cast<std::int32_t>((static_cast<std::uint32_t>(code) >> 8) & 0xFF); }
 std::int32_t CategoryByte(std::int32_t code) {
@@ -41,7 +40,7 @@ void ScanInterface_5::PreviewScanThread(cf::Dictionary request) {
     if (e == 0) {
         ScanInfo& r = *info;
         // 3.
-        isADF_flag = IsFeederSource(r.InputSource) ? 1 : 0;
+        isADF_flag = isFeederSource(r.InputSource) ? 1 : 0;
         if (preview_or_zoom == 0)
             PreviewMode();
         else
@@ -55,14 +54,14 @@ void ScanInterface_5::PreviewScanThread(cf::Dictionary request) {
     }
     if (e == 0) {
         ScanInfo& r = *info;
-        if (r.InputSource != 7) {
+        if (r.InputSource != kSMSourceFilmAuto) {
             // 4.
             const std::int32_t s = r.InputSource;
             const std::int32_t mode = s == 3 || s == 5 ? 2 : s == 4 || s == 6 ? 1 : 0;
             e = PreviewScanMain(r, mode);
         } else {
             // 5.
-            r.InputSource = 3;
+            r.InputSource = kSMSourceFilmNegative;
             e = SetupScanInfoForFilmPreview(&r, ScannerAbilityXp);
             if (e == 0) {
                 r.targetCrop = 0;
@@ -70,7 +69,7 @@ void ScanInterface_5::PreviewScanThread(cf::Dictionary request) {
             }
             if (e == 0 && CancelFlag()) e = kSMErrorCancelScan;
             if (e == 0 && !FramesOfKind256(csr.get())) {
-                r.InputSource = 4;
+                r.InputSource = kSMSourceFilmPositive;
                 e = spam && spam->CAPSAUTONORESCAN == 1 ? MultiCropProcess(r, 1) : PreviewScanMain(r, 1);
                 if (e == 0 && CancelFlag()) e = kSMErrorCancelScan;
             }
@@ -81,8 +80,8 @@ void ScanInterface_5::PreviewScanThread(cf::Dictionary request) {
 
     // 7.
     std::int32_t filmType = 0, filmKind = 0;
-    if (info && IsFilmSource(info->InputSource)) {
-        const bool previewLike = ActionMode == kPreviewAction || ActionMode == kFilmPreviewAction;
+    if (info && isFilmSource(info->InputSource)) {
+        const bool previewLike = ActionMode == kSMActionPreview || ActionMode == kSMActionFilmPreview;
         if (info->Setting.NeedScan && previewLike && csr && csr->count > 0) {
             filmTypeBefore = csr->cell[0].DetectType1;
             filmKindBefore = csr->cell[0].DetectType3;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "scan_module/jobs/scan_thread_fixture.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 #include "scan_module/session/error_decode.h"
 
 namespace {

@@ -7,39 +7,37 @@
 #include "scan_module/session/scan_interface.h"
 
 namespace {
-constexpr std::int32_t kPreview = 0, kZoom = 1, kScan = 2;
-bool IsFeeder(std::int32_t source) { return source == 1 || source == 2 || source == 8; }
 }  // namespace
 
 void ScanInterface_5::PreviewMode() {
-    if (ActionMode == kZoom) {
+    if (ActionMode == kSMActionZoomPreview) {
         smBitmapRAW = std::move(smBitmapRAWinZoom);
         smBitmapRAWinZoom.reset();
-    } else if (ActionMode == kScan) {
+    } else if (ActionMode == kSMActionScan) {
         ScanGamma = ScanGammaPreview;
     }
-    ActionMode = kPreview;
+    ActionMode = kSMActionPreview;
 }
 
 void ScanInterface_5::ZoomMode() {
-    if (ActionMode == kPreview) {
+    if (ActionMode == kSMActionPreview) {
         // The whole preview's raw image waits here while the zoom makes its own.
         if (smBitmapRAW) smBitmapRAWinZoom = std::move(smBitmapRAW);
-    } else if (ActionMode == kScan) {
+    } else if (ActionMode == kSMActionScan) {
         ScanGamma = ScanGammaPreview;
         std::swap(smBitmapRAW, smBitmapRAWinZoom);
     }
-    ActionMode = kZoom;
+    ActionMode = kSMActionZoomPreview;
 }
 
 void ScanInterface_5::ScanMode() {
-    if (ActionMode == kPreview) {
+    if (ActionMode == kSMActionPreview) {
         ScanGammaPreview = ScanGamma;
-    } else if (ActionMode == kZoom) {
+    } else if (ActionMode == kSMActionZoomPreview) {
         ScanGammaPreview = ScanGamma;
         std::swap(smBitmapRAW, smBitmapRAWinZoom);
     }
-    ActionMode = kScan;
+    ActionMode = kSMActionScan;
 }
 
 void ScanInterface_5::ClearSMBitmap(std::shared_ptr<smBITMAP_5>* bitmap) {
@@ -68,11 +66,11 @@ std::int32_t ScanInterface_5::ReCreateSMBitmap(std::shared_ptr<smBITMAP_5>* bitm
 
 void ScanInterface_5::SetUpProgress(const ScanInfo& request) {
     progress_range = 100;
-    if (ActionMode != kScan) {
+    if (ActionMode != kSMActionScan) {
         DSS_progress = 4;
         return;
     }
-    const std::int32_t number = IsFeeder(request.InputSource) ? ADF_Page : request.targetCrop;
+    const std::int32_t number = isFeederSource(request.InputSource) ? ADF_Page : request.targetCrop;
     if (FA_ADF_MODE) {
         DSS_progress = 2;
         DSS_progress_num = number;
@@ -87,7 +85,7 @@ void ScanInterface_5::SetUpProgress(const ScanInfo& request) {
         DSS_progress = 3;
         return;
     }
-    if (!sm_chain::IsFilmSource(request.InputSource)) {
+    if (!isFilmSource(request.InputSource)) {
         DSS_progress = 2;
         DSS_progress_num = number;
         return;

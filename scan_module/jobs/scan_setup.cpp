@@ -10,18 +10,14 @@
 #include "scan_module/session/scan_interface.h"
 
 namespace {
-using sm_chain::IsFilmSource;
 using sm_chain::Trunc32;
 
-constexpr std::int32_t kPreview = 0, kZoom = 1, kScan = 2, kFilmPreview = 3, kOverview = 5;
 constexpr std::int32_t kNoTemporaryName = 0x10000;
 constexpr std::int32_t kStoreError = 0x10000;
-constexpr char kSetPreviewMakeSizePost[] = "setPreviewMakeSizePost";
-constexpr char kPreviewWidth[] = "PreviewWidth";
-constexpr char kPreviewHeight[] = "PreviewHeight";
+using sm_jobs::kPreviewHeight;
+using sm_jobs::kPreviewWidth;
+using sm_jobs::kSetPreviewMakeSizePost;
 
-bool IsFeeder(std::int32_t source) { return source == 2 || source == 8; }
-bool PreviewLike(std::int32_t mode) { return mode == kPreview || mode == kFilmPreview || mode == kOverview; }
 
 // Rounded up to a multiple of 4; false when the size does not fit a line field.
 bool Round4(std::int64_t bytes, std::int32_t& out) {
@@ -33,8 +29,8 @@ bool Round4(std::int64_t bytes, std::int32_t& out) {
 
 // The source's bit in a matrix-filter record's mask.
 std::int32_t FilterSourceBit(std::int32_t source) {
-    if (source == 3 || source == 5) return 2;
-    if (source == 4 || source == 6 || source == 7) return 4;
+    if (isFilmHolder35(source)) return 2;
+    if (isPositiveFilmSource(source) || source == kSMSourceFilmAuto) return 4;
     return 1;
 }
 }  // namespace
@@ -44,17 +40,17 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     const ScanSetting& setting = request.Setting;
     const std::int32_t kind = request.OnePass;
     const std::int32_t colour = setting.ColorMode;
-    const bool film = IsFilmSource(request.InputSource);
-    const bool scanning = ActionMode == kScan;
+    const bool film = isFilmSource(request.InputSource);
+    const bool scanning = ActionMode == kSMActionScan;
     const bool needScan = setting.NeedScan != 0;
     const std::int32_t generation = sm_chain::Generation(*this);
 
     // 1, 2: samples and depths.
     ScanSamples = 3;
-    if (spam->ScannerParam && spam->ScannerParam->GraySamples == 1 && scanning && colour != 2 && colour != 3 &&
+    if (spam->ScannerParam && spam->ScannerParam->GraySamples == 1 && scanning && !isColourMode(colour) &&
         !film && kind != 6)
         ScanSamples = 1;
-    const std::int32_t outputSamples = colour == 2 || colour == 3 ? 3 : 1;
+    const std::int32_t outputSamples = isColourMode(colour) ? 3 : 1;
     LLDExpand16bit = 0;
     InputBitDepth = request.BitDepth;
     if (request.BitDepth != 16) {
@@ -72,7 +68,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     // 3, 4: the preview's resolution, then the scan's resolution and area.
     PREVIEW_RESOLUTION = Trunc32(film ? std::min(FilmPreviewResolutionX, FilmPreviewResolutionY) : PreviewResolutionX);
     std::int32_t r = 0;
-    if (needScan || ActionMode != kZoom) {
+    if (needScan || ActionMode != kSMActionZoomPreview) {
         if (!needScan && !smBitmapRAW) return kSMErrorStartUp;
         if ((r = SetScanResolution(request)) != 0 || (r = SetScanArea(request)) != 0) return r;
         if (needScan && kind == 8 && MultiCrop2_targetCrop && (r = CalcRealScan(request)) != 0) return r;
@@ -96,26 +92,26 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     if (film) {
         ScanGamma = 1.0;
     } else if (spam->FIXEDGMM != 0) {
-        ScanGamma = scanning && colour == 0 ? 1.0 : spam->FIXEDGMM;
+        ScanGamma = scanning && colour == kSMColourBlackWhite ? 1.0 : spam->FIXEDGMM;
     } else {
         ScanGamma = 2.2;
         if (scanning && request.BitDepth == 16) {
             ScanGamma = 1.0;
         } else if (scanning && setting.ColorSetting != 1) {
-            if ((colour == 2 || colour == 3) && kind == 0) {
+            if (isColourMode(colour) && kind == 0) {
                 if (spam->GAMMALOGIC == 0 || setting.ColorSetting == 2) ScanGamma = setting.MonitorGamma;
-            } else if (colour == 1 && kind == 0) {
+            } else if (colour == kSMColourGray && kind == 0) {
                 if (setting.ColorSetting == 2)
                     ScanGamma = generation > 2007 ? setting.MonitorGamma : 1.0;
                 else if (spam->GAMMALOGIC == 0)
                     ScanGamma = setting.MonitorGamma;
-            } else if (colour != 1 && colour != 2 && colour != 3 && kind == 0 && generation <= 2007) {
+            } else if (colour != kSMColourGray && !isColourMode(colour) && kind == 0 && generation <= 2007) {
                 ScanGamma = 1.0;
             }
         }
     }
-    if (!PreviewLike(ActionMode) &&
-        !((spam->LLDYEAR > 2008 || spam->SFS == 1) && ActionMode == kZoom && !needScan)) {
+    if (!isPreviewAction(ActionMode) &&
+        !((spam->LLDYEAR > 2008 || spam->SFS == 1) && ActionMode == kSMActionZoomPreview && !needScan)) {
         if ((r = AGSetup(request, &aggamma_work_scan, Trunc32(ImageX), Trunc32(ImageY), ScanSamples, 1)) != 0)
             return r;
         // The preview's automatic-gamma data goes to the device with the scan (film, DSS_Initialize).
@@ -172,9 +168,9 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
                                 file);
     };
     auto temporaryName = [&]() { return FileUtility ? FileUtility->GetTemporaryFileName() : std::string(); };
-    if (ActionMode == kScan || ActionMode == kOverview) {
+    if (ActionMode == kSMActionScan || ActionMode == kSMActionFilmOverview) {
         if (kind == 0) {
-            if (ActionMode == kOverview) {
+            if (ActionMode == kSMActionFilmOverview) {
                 if ((r = create(&smBitmapRAW, 4, ScanSamples, InputBitDepth, nullptr)) != 0) return r;
                 if ((r = saveBitmapRAW_initialize(saveRAW_work, smBitmapRAW)) != 0) return r;
             }
@@ -182,7 +178,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
             if (name.empty()) return kNoTemporaryName;
             if ((r = create(&smBitmap08, 1, outputSamples, OutputBitDepth, name.c_str())) != 0) return r;
             ClearSMBitmap(&smBitmapOnePass);
-            if (!IsFeeder(request.InputSource) && PreviewExist && (r = CreateParameterBitmaps(request)) != 0) return r;
+            if (!isFeederSource(request.InputSource) && PreviewExist && (r = CreateParameterBitmaps(request)) != 0) return r;
         } else {
             ClearSMBitmap(&smBitmap08);
             r = create(&smBitmapOnePass, 4, ScanSamples, InputBitDepth, nullptr);
@@ -218,7 +214,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
         return kSMErrorNoMemory;
 
     // 11.
-    if ((ActionMode == kPreview || ActionMode == kFilmPreview || ActionMode == kZoom) && !NoPreviewInfo && nc) {
+    if ((ActionMode == kSMActionPreview || ActionMode == kSMActionFilmPreview || ActionMode == kSMActionZoomPreview) && !NoPreviewInfo && nc) {
         cf::Dictionary info;
         info.set(kPreviewWidth, Live_ImageX);
         info.set(kPreviewHeight, Live_ImageY);
@@ -244,7 +240,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
         // The ability record's sensor-correction flag: a contact sensor.
         if (spam->SMAC && ScannerAbilityXp && ScannerAbilityXp->SensorType == 1 && ScanSamples != 1 && !film &&
             ResolutionY <= SMAC_MAX_RESOLUTION) {
-            const bool wanted = !scanning || SMAC_ON_ALL_COLOR || colour == 3;
+            const bool wanted = !scanning || SMAC_ON_ALL_COLOR || colour == kSMColourRGBPreferred;
             if (wanted) {
                 if (!stage_adapters.smSMAC_Initialize) return kSMErrorStartUp;
                 r = stage_adapters.smSMAC_Initialize(&smac_work, spam->SMAC.get(), scanning ? 0 : 1, StadDocumentType,
@@ -263,7 +259,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     if ((r = Process1Init(request, ImageXint, ImageYint, ScanSamples, ScanGamma, previewForRuZE, ActionMode, 0)) != 0)
         return r;
     std::int32_t livePreview = 1;
-    if (ActionMode != kPreview) {
+    if (ActionMode != kSMActionPreview) {
         if (aggamma_work && stage_adapters.aggamma_terminate) stage_adapters.aggamma_terminate(&aggamma_work);
         const CropSetting* crop = sm_chain::TargetCrop(request);
         if (scanning && crop && crop->RuZE && ruzeWork) {
@@ -273,7 +269,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
                                             spam->CUBSBAND);
             if (r != 0) return r;
         }
-        livePreview = ActionMode == kZoom ? 1 : 0;
+        livePreview = ActionMode == kSMActionZoomPreview ? 1 : 0;
     }
     return Process2Init(request, ImageXint, ImageYint, outputSamples, livePreview, previewForSTAD);
 }
@@ -285,12 +281,12 @@ std::int32_t ScanInterface_5::Scan_Main(ScanInfo& request) {
         if (*b) (*b)->Reset();
 
     std::int32_t r = 0;
-    if (kind == 0 && (ActionMode == kFilmPreview || ActionMode == kOverview || (needScan && ActionMode != kScan)) &&
+    if (kind == 0 && (ActionMode == kSMActionFilmPreview || ActionMode == kSMActionFilmOverview || (needScan && ActionMode != kSMActionScan)) &&
         (r = saveBitmapRAW_initialize(saveRAW_work, smBitmapRAW)) != 0)
         return r;
 
     cancel_fill_data = 0xffff;
-    if (IsFilmSource(request.InputSource)) cancel_fill_data = spam && spam->FMPREVCLR == 1 ? 0 : 1;
+    if (isFilmSource(request.InputSource)) cancel_fill_data = spam && spam->FMPREVCLR == 1 ? 0 : 1;
 
     if (kind != 0) {
         if (!smBitmapOnePass) return -1;
@@ -299,7 +295,7 @@ std::int32_t ScanInterface_5::Scan_Main(ScanInfo& request) {
                          24 * smBitmapOnePass->width, kind == 5 ? 5 : 4, 0, 0);
     }
 
-    const bool previewLike = ActionMode == kPreview || ActionMode == kZoom || ActionMode == kFilmPreview;
+    const bool previewLike = ActionMode == kSMActionPreview || ActionMode == kSMActionZoomPreview || ActionMode == kSMActionFilmPreview;
     if (previewLike && needScan && smBitmap08) {
         // An 8-bit store keeps the high byte of the fill: give it the low byte twice.
         const auto fill = static_cast<std::uint16_t>(cancel_fill_data);
@@ -315,7 +311,7 @@ std::int32_t ScanInterface_5::Scan_Main(ScanInfo& request) {
         if (!needScan) {
             if (smBitmap08) smBitmap08->Reset();
             SendLivePreviewData(Live_ImageY);
-        } else if (ActionMode != kPreview || PreviewDone) {
+        } else if (ActionMode != kSMActionPreview || PreviewDone) {
             SendLivePreviewData(Live_ImageY - livepreview_line);
         }
         ClearSMBitmap(&smBitmap08);
@@ -335,7 +331,7 @@ std::int32_t ScanInterface_5::Scan_Terminate(ScanInfo& request) {
             continuation = RemainCrops - 1;
         if (CancelFlag()) continuation = 0;
         const std::int32_t stopped = StopScanCommon(continuation);
-        if (mld_procs && IsFilmSource(request.InputSource) && PreviewLike(ActionMode)) {
+        if (mld_procs && isFilmSource(request.InputSource) && isPreviewAction(ActionMode)) {
             mld_procs->smif_scan_getAGData(mld_work);
             const std::int32_t before = AgDataPtr ? AgDataSize : 0;
             AgDataSize = std::max(0, mld_procs->smif_scan_GetAGDataSize(mld_work));

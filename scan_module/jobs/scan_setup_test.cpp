@@ -126,7 +126,7 @@ TEST_F(ScanSetup, ScanGamma) {
         double gamma;
     };
     const Case cases[] = {
-        {"preview", [](ScanInterface_5& m, ScanInfo&) { m.ActionMode = 0; }, 2.2},
+        {"preview", [](ScanInterface_5& m, ScanInfo&) { m.ActionMode = kSMActionPreview; }, 2.2},
         {"RGB scan: the monitor gamma", [](ScanInterface_5&, ScanInfo&) {}, 1.8},
         {"RGB scan, gamma logic 1", [](ScanInterface_5& m, ScanInfo&) { m.spam->GAMMALOGIC = 1; }, 2.2},
         {"RGB scan, gamma logic 1, colour setting 2",
@@ -164,7 +164,7 @@ TEST_F(ScanSetup, ScanGamma) {
          1.0},
         {"film", [](ScanInterface_5& m, ScanInfo& r) {
              m.spam->FIXEDGMM = 1.5;
-             r.InputSource = 3;
+             r.InputSource = kSMSourceFilmNegative;
          }, 1.0},
     };
     for (const Case& c : cases) {
@@ -289,9 +289,9 @@ TEST_F(ScanSetup, WholeImageScanGuardsAndFillValue) {
     }
 
     // A preview's work images are given up after the scan, whatever the pump answered.
-    m.ActionMode = 0;
+    m.ActionMode = kSMActionPreview;
     request_.OnePass = 0;
-    request_.InputSource = 0;
+    request_.InputSource = kSMSourcePlaten;
     ASSERT_EQ(m.Scan_Initialize(request_), 0);
     m.Scan_Main(request_);
     EXPECT_FALSE(m.smBitmap08);
@@ -305,7 +305,7 @@ TEST_F(ScanSetup, FilmScanSendsThePreviewsAutomaticGammaData) {
     for (const bool preview : {true, false}) {
         SCOPED_TRACE(preview);
         ScanInterface_5& m = start(2);
-        request_.InputSource = 3;
+        request_.InputSource = kSMSourceFilmNegative;
         std::uint8_t data[44];
         for (int i = 0; i < 44; ++i) data[i] = static_cast<std::uint8_t>(i * 5 + 1);
         if (preview) {
@@ -323,6 +323,31 @@ TEST_F(ScanSetup, FilmScanSendsThePreviewsAutomaticGammaData) {
         }
         m.Scan_Terminate(request_);
         EXPECT_FALSE(m.AgDataPtrForScan);
+        m.Terminate();
+    }
+}
+
+// A page of a plain scan cuts its parameter bitmaps from the preview, except on a feeder, whose
+// sheets the preview never saw. Without a raw preview the cut fails, which shows whether it ran.
+TEST_F(ScanSetup, PlainScanCutsParameterBitmapsOutsideTheFeederOnly) {
+    struct Case {
+        std::int32_t source;
+        bool feeder;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {2, true}, {4, false}, {8, true}, {9, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source);
+        ScanInterface_5& m = start(2);
+        m.PreviewExist = 1;
+        request_.OnePass = 0;
+        request_.InputSource = c.source;
+        const std::int32_t r = m.Scan_Initialize(request_);
+        if (c.feeder) {
+            EXPECT_EQ(r, 0);
+        } else {
+            EXPECT_NE(r, 0);
+        }
+        m.Scan_Terminate(request_);
         m.Terminate();
     }
 }

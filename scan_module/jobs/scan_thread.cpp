@@ -18,9 +18,6 @@ using namespace sm_jobs;
 
 namespace {
 
-constexpr std::int32_t kScanAction = 2;
-constexpr std::int32_t kFilmPreviewAction = 3;
-constexpr std::int32_t kOverviewAction = 5;
 constexpr std::uint32_t kDummyPause = 500'000'000;
 constexpr auto kOneSecond = std::chrono::seconds(1);
 
@@ -37,8 +34,8 @@ std::int32_t HalfTurn(std::int32_t rotation) { return rotation >= 0 && rotation 
 bool NeedsDummyImage(std::int32_t code) {
     const auto c = static_cast<std::uint32_t>(code);
     if (c == 0) return false;
-    const std::uint32_t module = c >> 24, category = (c >> 16) & 0xFF, second = (c >> 8) & 0xFF;
-    return (module == 0x01 && second == 0x6e) || category == 0x0d || category == 0x20;
+    const std::uint32_t category = errorCategory(code), second = (c >> 8) & 0xFF;
+    return (isDeviceError(code) && second == 0x6e) || category == 0x0d || category == 0x20;
 }
 
 // The orientation judge of the JLB plug-in, through its interface table (operations from 3).
@@ -159,13 +156,13 @@ bool ScanJob::start() {
     if (m_.ProgressDialog) {
         if (m_.spam) m_.ProgressDialog->smif_progress_SetMode(m_.spam->SFSMES, m_.spam->NETMES);
         if (m_.ProgressDialog->smif_progress_open(request_, m_.Progress_LampWarmUp, m_.Progress_Calibration,
-                                                  kScanAction, &info) != 0) {
+                                                  kSMActionScan, &info) != 0) {
             report(kSMErrorNoMemory);
             return false;
         }
     }
     // 6.
-    m_.isADF_flag = IsFeederSource(info.InputSource) ? 1 : 0;
+    m_.isADF_flag = isFeederSource(info.InputSource) ? 1 : 0;
     if (m_.isADF_flag) {
         frontRotation_ = info.Rotation;
         frontMirror_ = Crop(info, 0) ? Crop(info, 0)->Mirror : 0;
@@ -200,7 +197,7 @@ bool ScanJob::start() {
             return false;
         }
     }
-    if (IsFilmSource(info.InputSource)) filmTotals();
+    if (isFilmSource(info.InputSource)) filmTotals();
     return true;
 }
 
@@ -404,19 +401,19 @@ std::int32_t ScanJob::kind6() {
         crop1->RangeMode = 0;
         crop1->CropShape.Format = 0;
         crop1->AutoTone = 0;
-        m_.isADF_flag = IsFeederSource(info.InputSource) ? 1 : 0;
+        m_.isADF_flag = isFeederSource(info.InputSource) ? 1 : 0;
         update();
         std::fill(std::begin(m_.SourceType), std::end(m_.SourceType), 1);
         return 0;
     }
     if (answer == 7) {
         info.OnePass = 4;
-        info.InputSource = 7;
+        info.InputSource = kSMSourceFilmAuto;
         info.BAF = 3;
         crop0->Resolution = 1200;
         crop0->Rotation = 1;
         if (crop0->AUTOFINE) {
-            if (info.Setting.ColorMode == 2 || info.Setting.ColorMode == 3) crop0->AUTOFINEPHOTO = 1;
+            if (isColourMode(info.Setting.ColorMode)) crop0->AUTOFINEPHOTO = 1;
             if (m_.spam && m_.spam->IR) crop0->IRScan = 3;
         }
         update();
@@ -426,7 +423,7 @@ std::int32_t ScanJob::kind6() {
         const std::int32_t r = m_.SetupFilmMultiScan(info);
         m_.NoPreviewInfo = 0;
         if (r != 0) return r;
-        const std::int32_t kind = info.InputSource == 3 ? 4 : info.InputSource == 4 ? 5 : 0;
+        const std::int32_t kind = info.InputSource == kSMSourceFilmNegative ? 4 : info.InputSource == kSMSourceFilmPositive ? 5 : 0;
         if (kind)
             for (std::int32_t j = 0; j < info.crop_num && j < kScanInfoMaxCrops; ++j) m_.SourceType[j] = kind;
         const FilmCropInfo* csr = m_.csr.get();
@@ -454,7 +451,7 @@ std::int32_t ScanJob::kind6() {
         return 0;
     }
     if (answer == 0) {
-        info.InputSource = 0;
+        info.InputSource = kSMSourcePlaten;
         info.BAF = 1;
         m_.MultiScanMode = 1;
         update();
@@ -468,7 +465,7 @@ std::int32_t ScanJob::kind7() {
     ScanInfo& info = *info_;
     if (info.ICAOverView == 0 && m_.OpIcaFilmOverview == 0) {
         m_.MultiScanMode = 1;
-        m_.ActionMode = kFilmPreviewAction;
+        m_.ActionMode = kSMActionFilmPreview;
         std::int32_t r = SetupScanInfoForFilmPreview(&info, m_.ScannerAbilityXp);
         if (r == 0) {
             info.targetCrop = 0;
@@ -477,18 +474,18 @@ std::int32_t ScanJob::kind7() {
             m_.NoPreviewInfo = 0;
         }
         if (r == 0) r = UpdateScanInfoForFilmScan(&info, m_.ScannerAbilityXp);
-        m_.ActionMode = kScanAction;
+        m_.ActionMode = kSMActionScan;
         return r;
     }
     info.OnePass = 0;
     const std::int32_t r = UpdateScanInfoForFilmScan(&info, m_.ScannerAbilityXp);
     if (info.ICAOverView != 0) {
-        m_.ActionMode = kOverviewAction;
+        m_.ActionMode = kSMActionFilmOverview;
         m_.OpIcaFilmOverview = 1;
         m_.OpIcaFilmOverviewResolution = Crop(info, 1) ? Crop(info, 1)->Resolution : 0;
         m_.OpIcaFilmOverviewMonitorGamma = info.Setting.MonitorGamma;
     } else {
-        m_.ActionMode = kScanAction;
+        m_.ActionMode = kSMActionScan;
     }
     return r;
 }
@@ -511,7 +508,7 @@ std::int32_t ScanJob::kind8() {
         if (!c) continue;
         const double s = c->Scale == 0 ? 100 : c->Scale;
         const bool scaled = c->FREESIZE == 1 || s < 100 || (m_.spam && s > m_.spam->NORESUPLIMIT) ||
-                            info.InputSource != 0;
+                            info.InputSource != kSMSourcePlaten;
         const double effective = scaled ? c->Resolution * s / 100 : c->Resolution;
         if (effective > 600) {
             perCropPass_ = true;
@@ -624,7 +621,7 @@ TwainImageDescription ScanJob::description(const smBITMAP_5& b, std::int32_t res
     TwainImageDescription d;
     d.crops = 0;
     d.samples = b.samples;
-    d.pixels = info.Setting.ColorMode == 0 ? 1 : b.depth;
+    d.pixels = info.Setting.ColorMode == kSMColourBlackWhite ? 1 : b.depth;
     d.width = b.width;
     d.height = b.height;
     d.resolution = override_ != 0 ? override_ : resolution;
@@ -711,7 +708,7 @@ std::int32_t ScanJob::pumpPage(ScanInfo& info, bool& early) {
         if (m_.TwainTransferMode == 2 || m_.TwainTransferMode == 3)
             m_.SendPageStart(kSM_PAGE_START, nullptr, 0, cf::Dictionary::null());
     }
-    if (IsFilmSource(info.InputSource) && t == 1) {
+    if (isFilmSource(info.InputSource) && t == 1) {
         m_.FilmReadBytes = 0;
         m_.ScanLineTime = m_.mld_procs ? m_.mld_procs->smif_scan_Get_ScanLineTime(m_.mld_work) : 0;
         if (m_.ScanLineTime != 0 && m_.ProgressDialog) {
@@ -751,7 +748,7 @@ std::int32_t ScanJob::handOver(ScanInfo& info, bool& early) {
     const std::int32_t mode = m_.TwainTransferMode;
     if (mode != 0 && mode != 1 && mode != 4) return 0;
     if (!m_.process_bitmap) return kSMErrorStartUp;
-    if (info.Setting.ColorMode == 0) {
+    if (info.Setting.ColorMode == kSMColourBlackWhite) {
         // A black-and-white page travels as a packed 1-bit store.
         {
             std::lock_guard<std::mutex> guard(*m_.TWAIN_BITMAP_LOCK);
@@ -804,14 +801,14 @@ std::int32_t ScanJob::handOver(ScanInfo& info, bool& early) {
 
 void ScanJob::pageLoop() {
     ScanInfo& info = *info_;
-    const bool feeder = IsFeederSource(info.InputSource);
+    const bool feeder = isFeederSource(info.InputSource);
     m_.ADF_Page = 1;
     info.targetCrop = 1;
     m_.RemainCrops = info.crop_num - 1;
     m_.YX_SCAN_PAGE = 0;
     for (;;) {
         // 1, 2.
-        if (IsFeederSource(info.InputSource)) checkPaper();
+        if (isFeederSource(info.InputSource)) checkPaper();
         if (m_.RemainCrops == 0 || cancelled()) break;
         // 3.
         m_.StadDocumentType = 0;
@@ -932,7 +929,7 @@ void ScanJob::end() {
     m_.SendPageEnd(info);
     m_.setNotUnlock(0);
     const std::int32_t c = m_.StopScanCommon(0);
-    if (info_ && IsFeederSource(info.InputSource) && lastError() == 0 && c != 0) {
+    if (info_ && isFeederSource(info.InputSource) && lastError() == 0 && c != 0) {
         cancel();
         report(c);
     }
@@ -946,7 +943,7 @@ void ScanJob::end() {
     restorePreviewState();
     // E5. A job that never switched to scan mode leaves the mode alone.
     if (modeSwitched_) {
-        if (m_.ActionModePrevious == 0 || m_.ActionModePrevious == 6)
+        if (m_.ActionModePrevious == kSMActionPreview || m_.ActionModePrevious == kSMActionCropCorrect)
             m_.PreviewMode();
         else
             m_.ZoomMode();

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "scan_module/adapters/testing/fake_filters_access.h"
-#include "scan_module/jobs/scan_thread_fixture.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 
 namespace {
 

@@ -12,7 +12,6 @@ using namespace sm_jobs;
 
 namespace {
 constexpr auto kOneSecond = std::chrono::seconds(1);
-constexpr std::int32_t kScanMode = 2;
 // A button poll gives up after this long without a press: nobody is at the scanner.
 constexpr auto kButtonTimeOut = std::chrono::minutes(10);
 constexpr std::uint32_t kButtonPoll = 500'000'000;
@@ -53,7 +52,7 @@ void ScanInterface_5::cancelscan(const ns::Notification&) {
         c->cond.notify_all();
     }
     // 2.
-    const std::int32_t code = isADF_flag ? kSMErrorCancelFeeder : mode == kScanMode ? kSMErrorCancelScan
+    const std::int32_t code = isADF_flag ? kSMErrorCancelFeeder : mode == kSMActionScan ? kSMErrorCancelScan
                                                                                     : kSMErrorCancelOther;
     ErrorNotification(code, nullptr);
     // 3.
@@ -90,7 +89,7 @@ void ScanInterface_5::SendPageEnd(const ScanInfo& request) {
 
 void ScanInterface_5::SendSMEndPage(const ScanInfo& request) {
     const std::int32_t crops = spam && spam->TWAINFLOW <= 2007 ? ContinousScan(request) : RemainCrops;
-    const std::int32_t t = IsFeederSource(request.InputSource) ? request.targetCrop : request.targetCrop - 1;
+    const std::int32_t t = isFeederSource(request.InputSource) ? request.targetCrop : request.targetCrop - 1;
     const CropSetting* crop =
         t >= 0 && t < request.crop_num && t < kScanInfoMaxCrops ? request.CropItem[t].get() : nullptr;
     cf::Dictionary info;
@@ -213,7 +212,7 @@ void ScanInterface_5::SetProgressRange() {
 }
 
 std::int32_t ScanInterface_5::ContinousScan2(std::int32_t inputSource) {
-    if (!IsFeederSource(inputSource)) return RemainCrops;
+    if (!isFeederSource(inputSource)) return RemainCrops;
     const std::int32_t paper = CheckADFPaperStatus(nullptr);
     if (paper == 1 || paper == 2) return -1;
     if (paper == -1) return -2;
@@ -221,7 +220,7 @@ std::int32_t ScanInterface_5::ContinousScan2(std::int32_t inputSource) {
 }
 
 std::int32_t ScanInterface_5::ContinousScan(const ScanInfo& request) {
-    if (!IsFeederSource(request.InputSource)) return RemainCrops;
+    if (!isFeederSource(request.InputSource)) return RemainCrops;
     const std::int32_t paper = CheckADFPaperStatus(&request);
     if (paper == 1 || paper == 2) return -1;
     if (paper == -1) return -2;

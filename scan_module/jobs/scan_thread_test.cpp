@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "scan_module/jobs/scan_thread_fixture.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/usage/alm_info.h"
 
@@ -30,7 +30,7 @@ protected:
             fake().ability.adf = fake().ability.flatbed;
         }
         ScanInfo r = identityRequest(W, H, 300);
-        r.InputSource = 1;
+        r.InputSource = kSMSourceFeeder;
         return r;
     }
     std::int64_t status(const EventLog& log) { return Int(log.of("SM_DOCUMENT_END").at(0).info, "STATUS"); }
@@ -378,7 +378,7 @@ TEST_F(ScanThread, FilmTotalsAre64Bit) {
         m.spam->ResolutionInfo->IR = 1;
         m.spam->IRLIMITRES = 9600;
         ScanInfo request = identityRequest(1, 1, c.resolution);
-        request.InputSource = 3;
+        request.InputSource = kSMSourceFilmNegative;
         CropSetting& crop = *request.CropItem[1];
         crop.ScanRect = {0, 0, c.width, c.height};
         crop.IRScan = c.ir;
@@ -386,10 +386,10 @@ TEST_F(ScanThread, FilmTotalsAre64Bit) {
         // The area as the geometry works it out for this crop in scan mode.
         ScanInfo probe = request;
         probe.CropItem[1] = std::make_shared<CropSetting>(crop);
-        m.ActionMode = 2;
+        m.ActionMode = kSMActionScan;
         ASSERT_EQ(m.SetScanResolution(probe), 0);
         ASSERT_EQ(m.SetScanArea(probe), 0);
-        m.ActionMode = 0;
+        m.ActionMode = kSMActionPreview;
         const auto x = static_cast<std::int64_t>(m.ImageX), y = static_cast<std::int64_t>(m.ImageY);
         std::int64_t bytes = std::max<std::int64_t>(10240, x * y * 6);
         std::int64_t lines = c.ir ? static_cast<std::int64_t>(m.ImageY * 4 / 3) : y;

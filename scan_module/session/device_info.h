@@ -8,52 +8,7 @@
 
 #include "devices/mld/mld_interface.h"
 #include "platform/cf/value.h"
-
-namespace deviceinfo {
-inline constexpr char kVendorName[] = "VendorName";
-inline constexpr char kModelName[] = "ModelName";
-inline constexpr char kLLDversion[] = "LLDversion";
-inline constexpr char kSensorName[] = "SensorName";
-inline constexpr char kPortType[] = "PortType";
-inline constexpr char kSensorType[] = "SensorType";
-inline constexpr char kSupportPortType[] = "SupportPortType";
-inline constexpr char kSupportMethod[] = "SupportMethod";
-inline constexpr char kMaxWaitTime_Calibration[] = "MaxWaitTime_Calibration";
-inline constexpr char kMaxWaitTime_Warmup[] = "MaxWaitTime_Warmup";
-inline constexpr char kMaximumResolution[] = "MaximumResolution";
-inline constexpr char kOpticalResolution[] = "OpticalResolution";
-inline constexpr char kFlatbed[] = "Flatbed";
-inline constexpr char kTPU_RGB[] = "TPU_RGB";
-inline constexpr char kTPU_IR[] = "TPU_IR";
-inline constexpr char kSleeve135[] = "Sleeve135";
-inline constexpr char kMount[] = "Mount";
-inline constexpr char kSleeve120[] = "Sleeve120";
-inline constexpr char kLarge[] = "Large";
-inline constexpr char kADF[] = "ADF";
-inline constexpr char kADF_W[] = "ADF_W";
-inline constexpr char kSensorType2[] = "SensorType2";
-inline constexpr char kFlatbed_Ex[] = "Flatbed_Ex";
-// Frame lists and frames.
-inline constexpr char kX[] = "X";
-inline constexpr char kY[] = "Y";
-inline constexpr char kW[] = "W";
-inline constexpr char kH[] = "H";
-inline constexpr char kPreviewResX[] = "PreviewResX";
-inline constexpr char kPreviewResY[] = "PreviewResY";
-inline constexpr char kResolutions[] = "Resolutions";
-// The image description and the error dictionary.
-inline constexpr char kCROPS[] = "CROPS";
-inline constexpr char kSAMPLES[] = "SAMPLES";
-inline constexpr char kPIXELS[] = "PIXELS";
-inline constexpr char kWIDTH[] = "WIDTH";
-inline constexpr char kHEIGHT[] = "HEIGHT";
-inline constexpr char kRESOLUTION[] = "RESOLUTION";
-inline constexpr char kNoCloseUI[] = "NoCloseUI";
-inline constexpr char kInputSource[] = "InputSource";
-inline constexpr char kTemporaryPath[] = "TemporaryPath";
-inline constexpr char kSOURCETYPE[] = "SOURCETYPE";
-inline constexpr char kFLAG[] = "FLAG";
-}  // namespace deviceinfo
+#include "scan_module/session/sm_keys.h"
 
 // The ability record as older drivers hand it out (recognised by a non-zero byte in the first 32).
 extern "C" {

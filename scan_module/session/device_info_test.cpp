@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "scan_module/session/sm_codes.h"
+
 namespace {
 
 using namespace deviceinfo;
@@ -226,7 +228,7 @@ TEST(ImageDescription, StartAndErrorDictionaries) {
     image.resolution = 300;
     image.NoCloseUI = 1;
     image.TemporaryPath = "/tmp/";
-    image.InputSource = 1;
+    image.InputSource = kSMSourceFeeder;
     image.SourceType = 2;
     const cf::Dictionary start = CreateTwainStartDic(&image);
     const std::vector<std::string> keys = {kCROPS,     kSAMPLES,     kPIXELS,        kWIDTH,        kHEIGHT,

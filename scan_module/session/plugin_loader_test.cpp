@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cf/plugin.h"
+#include "platform/testing/temp_folder.h"
 #include "scan_module/session/testing/loader_test_plugin.h"
 
 namespace {
@@ -33,20 +34,13 @@ std::int32_t which(const PlugInInfo* info) {
 
 std::uint32_t instances() { return cf::PlugIn::instanceCount(kFactory); }
 
+// The shared scratch folder, seen as a path.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "sm_loader_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    fs::path path() const { return folder_.path(); }
 
 private:
-    fs::path path_;
+    ql_testing::TempFolder folder_{"sm_loader"};
 };
 
 TEST(PlugInLoader, IdentifiersOfTheTestPlugInAgree) {

@@ -18,6 +18,8 @@
 #include <string_view>
 
 #include "platform/cf/value.h"
+#include "scan_module/session/sm_codes.h"
+#include "scan_module/session/sm_keys.h"
 
 // A colour profile's location: a 16-bit location type and the location union, whose largest
 // member is a 1024-byte path. Travels as a 1032-byte block.
@@ -39,8 +41,8 @@ inline constexpr std::size_t kUserGammaTableBytes = kUserGammaEntries * 2;
 
 // Keys of the dictionary form.
 namespace scaninfo {
-inline constexpr char kX[] = "X";
-inline constexpr char kY[] = "Y";
+using deviceinfo::kX;
+using deviceinfo::kY;
 inline constexpr char kWidth[] = "width";
 inline constexpr char kHeight[] = "height";
 inline constexpr char kMonitor[] = "Monitor";
@@ -61,8 +63,8 @@ inline constexpr char kScanRect[] = "ScanRect";
 inline constexpr char kWindowWidth[] = "WindowWidth";
 inline constexpr char kWindowHeight[] = "WindowHeight";
 inline constexpr char kUiLess[] = "UiLess";
-inline constexpr char kNoCloseUI[] = "NoCloseUI";
-inline constexpr char kTemporaryPath[] = "TemporaryPath";
+using deviceinfo::kNoCloseUI;
+using deviceinfo::kTemporaryPath;
 // CropSetting
 inline constexpr char kAutoTone[] = "AutoTone";
 inline constexpr char kUnsharpMask[] = "UnsharpMask";
@@ -110,7 +112,7 @@ inline constexpr char kALMToneCurve[] = "ALMToneCurve";
 inline constexpr char kALMDataSize[] = "ALMDataSize";
 // ScanInfo
 inline constexpr char kOnePass[] = "OnePass";
-inline constexpr char kInputSource[] = "InputSource";
+using deviceinfo::kInputSource;
 inline constexpr char kINVERT_ADF[] = "INVERT_ADF";
 inline constexpr char kTargetCrop[] = "TargetCrop";  // target_num
 inline constexpr char kCropItem[] = "CropItem";
@@ -125,7 +127,7 @@ inline constexpr char kPULLPUSH[] = "PULLPUSH";
 inline constexpr char kORDERREJECTION[] = "ORDERREJECTION";
 inline constexpr char kHIGHSPEED[] = "HIGHSPEED";
 inline constexpr char kINPUTDOCUMENTSIZE[] = "INPUTDOCUMENTSIZE";
-inline constexpr char kICA[] = "ICA";
+using sm::kICA;
 inline constexpr char kICAOverView[] = "ICAOverView";
 inline constexpr char kFAInputSourceADF[] = "FAInputSourceADF";
 inline constexpr char kRefSumMode[] = "RefSumMode";

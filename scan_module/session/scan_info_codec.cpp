@@ -335,8 +335,8 @@ std::int32_t readScanInfo(const cf::Dictionary& d, ScanInfo& s) {
     getI(kADFPrefetch, s.ADFPrefetch);
     getI(kAutoHV, s.AutoHV);
     if constexpr (C == Codec::UserInterface) {
-        if (s.InputSource == 5) s.InputSource = 3;
-        else if (s.InputSource == 6) s.InputSource = 4;
+        if (s.InputSource == kSMSourceFilmNegative2) s.InputSource = kSMSourceFilmNegative;
+        else if (s.InputSource == kSMSourceFilmPositive2) s.InputSource = kSMSourceFilmPositive;
     }
 
     // A request never holds more than 61 crops: further entries are not read.

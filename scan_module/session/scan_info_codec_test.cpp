@@ -132,8 +132,8 @@ ScanInfo userInterfaceView(const ScanInfo& s) {
     ScanInfo e = readerView(s);
     e.ICA = e.BAF = e.RawJpeg = e.MultiPDF = e.UsbNetwork = e.MfpSfs = e.FAADFRotation = 0;
     e.ALMFilmDetectType1P1 = e.Scan1st = e.targetCrop = e.LastError = e.AutoHV = 0;
-    if (e.InputSource == 5) e.InputSource = 3;
-    if (e.InputSource == 6) e.InputSource = 4;
+    if (e.InputSource == kSMSourceFilmNegative2) e.InputSource = kSMSourceFilmNegative;
+    if (e.InputSource == kSMSourceFilmPositive2) e.InputSource = kSMSourceFilmPositive;
     for (int i = 0; i < e.crop_num; ++i) {
         CropSetting& c = *e.CropItem[i];
         c.BACKPAPERMIRROR = c.BACKPAPERROTATION = c.ALMBrightnessContrast = c.ALMHistogram = c.ALMToneCurve = 0;

@@ -139,7 +139,7 @@ void ScanInterface_5::Initialize(const void* commandSender) {
     param_size = 0;
     param_cg_buffer.reset();
     param_cg_size = 0;
-    ActionMode = 0;
+    ActionMode = kSMActionPreview;
     last_error = 0;
     Initialized_flag = 0;
     PreferencePath.clear();

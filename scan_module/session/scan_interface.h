@@ -30,74 +30,12 @@
 #include "scan_module/files/smif_files.h"
 #include "scan_module/session/scan_info.h"
 #include "scan_module/session/sm_export.h"
+#include "scan_module/session/sm_keys.h"
 #include "scan_module/session/sm_param.h"
 #include "scan_module/session/sm_threads.h"
 #include "scan_module/session/smif_progress.h"
 
 namespace sm {
-// Start dictionary keys.
-inline constexpr char kINITXML[] = "INITXML";
-inline constexpr char kINITXML2[] = "INITXML2";
-inline constexpr char kPREFERENCE[] = "PREFERENCE";
-inline constexpr char kVERSION[] = "VERSION";
-inline constexpr char kAPPOVERRIDE[] = "APPOVERRIDE";
-inline constexpr char kLLDPORTNAME[] = "LLDPORTNAME";
-inline constexpr char kICA[] = "ICA";
-inline constexpr char kINTERFACE[] = "INTERFACE";
-inline constexpr char kSCAN_PROGRESS_RANGE[] = "SCAN_PROGRESS_RANGE";
-inline constexpr char kSMPARAM[] = "SMPARAM";
-
-// "setInitSettingPost" and its keys.
-inline constexpr char kSetInitSettingPost[] = "setInitSettingPost";
-inline constexpr char kModel[] = "Model";
-inline constexpr char kPreferencePath[] = "PreferencePath";
-inline constexpr char kInitPath[] = "InitPath";
-inline constexpr char kInitFile[] = "InitFile";
-inline constexpr char kUILessMode[] = "UILessMode";
-inline constexpr char kVersion[] = "Version";
-inline constexpr char kMaxWidth[] = "MaxWidth";
-inline constexpr char kMaxHeight[] = "MaxHeight";
-
-// Error notifications.
-inline constexpr char kERROR_WILL_BE_NORTIFIED[] = "ERROR_WILL_BE_NORTIFIED";
-inline constexpr char kTWAIN_ERROR_INFORMATION_OBJECT[] = "TWAIN_ERROR_INFORMATION_OBJECT";
-inline constexpr char kTWAIN_ERROR_INFORMATION[] = "TWAIN_ERROR_INFORMATION";
-inline constexpr char kObject[] = "object";
-
-// The command table, in the order of registration.
-inline constexpr char kPreview_Scan[] = "Preview_Scan";
-inline constexpr char kCrop_Imageset2[] = "crop_Imageset2";
-inline constexpr char kCancel_Scan[] = "Cancel_Scan";
-inline constexpr char kChange_Preview_Mode[] = "Change_Preview_Mode";
-inline constexpr char kChange_Zoom_Mode[] = "Change_Zoom_Mode";
-inline constexpr char kChange_Scan_Mode[] = "Change_Scan_Mode";
-inline constexpr char kAuto_Crop[] = "Auto_Crop";
-inline constexpr char kStandardMode_Scan[] = "StandardMode_Scan";
-inline constexpr char kMultiScanMode_Scan[] = "MultiScanMode_Scan";
-inline constexpr char kAdvancedMode_Scan[] = "AdvancedMode_Scan";
-inline constexpr char kZoom_Scan[] = "Zoom_Scan";
-inline constexpr char kSet_TemporaryFolder[] = "Set_TemporaryFolder";
-inline constexpr char kScanModule_Backup2[] = "ScanModule_Backup2";
-inline constexpr char kScanModule_Resume2[] = "ScanModule_Resume2";
-inline constexpr char kClear_Preview[] = "Clear_Preview";
-inline constexpr char kRequest_Pixel_Info[] = "Request_Pixel_Info";
-inline constexpr char kRequest_Histgram[] = "Request_Histgram";
-inline constexpr char kSet_User_Gamma[] = "Set_User_Gamma";
-inline constexpr char kGet_PreferencePath[] = "Get_PreferencePath";
-inline constexpr char kExecuteCalibrationPost[] = "ExecuteCalibrationPost";
-inline constexpr char kExecuteScannerTestPost[] = "ExecuteScannerTestPost";
-inline constexpr char kSet_ShutOffLampTime[] = "Set_ShutOffLampTime";
-inline constexpr char kUILessMode_Scan[] = "UILessMode_Scan";
-inline constexpr char kCancel_ScannerConnect[] = "Cancel_ScannerConnect";
-inline constexpr char kChangeInputSourcePost[] = "changeInputSourcePost";
-inline constexpr char kResizeBitmap[] = "ResizeBitmap";
-inline constexpr char kExecuteHSL[] = "ExecuteHSL";
-inline constexpr char kAuto_Crop2[] = "Auto_Crop2";
-inline constexpr char kNC_SetSilentSetting[] = "NC_SetSilentSetting";
-inline constexpr char kNC_GetSilentSetting[] = "NC_GetSilentSetting";
-inline constexpr char kNC_SetAutoPowerOffSetting[] = "NC_SetAutoPowerOffSetting";
-inline constexpr char kNC_GetAutoPowerOffSetting[] = "NC_GetAutoPowerOffSetting";
-
 inline constexpr const char* kCommandTable[] = {
     kPreview_Scan, kCrop_Imageset2, kCancel_Scan, kChange_Preview_Mode, kChange_Zoom_Mode, kChange_Scan_Mode,
     kAuto_Crop, kStandardMode_Scan, kMultiScanMode_Scan, kAdvancedMode_Scan, kZoom_Scan, kSet_TemporaryFolder,

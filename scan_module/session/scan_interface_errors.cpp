@@ -6,15 +6,6 @@
 
 using namespace sm;
 
-namespace {
-
-bool isDeviceCode(std::int32_t code) {
-    const auto c = static_cast<std::uint32_t>(code);
-    return c >= 0x01000000u && c <= 0x01FFFFFFu;
-}
-
-}  // namespace
-
 void ScanInterface_5::ErrorNotification(std::int32_t code, const ScanInfo* request) {
     // 1.
     if (code == 0 || !ERROR_THREAD_LOCK) return;
@@ -25,7 +16,7 @@ void ScanInterface_5::ErrorNotification(std::int32_t code, const ScanInfo* reque
         last_error = code;
     }
     // 3.
-    if (request && request->PullPush == 1 && spam && spam->SETERRORTODEVICE != 0 && !isDeviceCode(code))
+    if (request && request->PullPush == 1 && spam && spam->SETERRORTODEVICE != 0 && !isDeviceError(code))
         ApplicationErrorNortification(1);
     // 4.
     cf::Dictionary dic = cf::Dictionary::null();
@@ -103,9 +94,9 @@ std::int32_t ScanInterface_5::GetScanInfo(std::unique_ptr<ScanInfo>& out, const 
     if (info->MultiPDF == 0) info->MultiPDF = MultiPagePDFMode != 0 ? 2 : 1;
     if (info->UsbNetwork == 0) info->UsbNetwork = LLD_Interface != 0 ? 2 : 1;
     if (info->MfpSfs == 0) info->MfpSfs = spam && spam->SFS != 0 ? 2 : 1;
-    if (info->BAF == 0 && info->OnePass != 6 && info->InputSource >= 0 && info->InputSource <= 8) {
+    if (info->BAF == 0 && info->OnePass != 6 && info->InputSource >= kSMSourcePlaten && info->InputSource <= kSMSourceLast) {
         const std::int32_t s = info->InputSource;
-        info->BAF = s == 0 ? 1 : (s == 1 || s == 2 || s == 8) ? 2 : 3;
+        info->BAF = s == kSMSourcePlaten ? 1 : isFeederSource(s) ? 2 : 3;
     }
     sif = *info;  // shares the crop records
     out = std::move(info);

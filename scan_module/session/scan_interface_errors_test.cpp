@@ -78,7 +78,7 @@ TEST_F(ErrorReportTest, AMessageOfZeroPostsNothingAndClearsTheError) {
 
 TEST_F(ErrorReportTest, BothNotificationForms) {
     ScanInfo request;
-    request.InputSource = 2;
+    request.InputSource = kSMSourceFeederDuplex;
     struct Row {
         std::int32_t pastVersion;
         const ScanInfo* request;

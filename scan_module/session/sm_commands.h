@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/cf/value.h"
+#include "scan_module/chain/mld_callback.h"
 #include "scan_module/session/scan_info.h"
 
 struct PlugInInfo;
@@ -31,7 +32,7 @@ inline constexpr char kActionMode[] = "ActionMode";
 inline constexpr char kFILE_RAW[] = "FILE_RAW";
 inline constexpr char kFILE_RAW_ZOOM[] = "FILE_RAW_ZOOM";
 inline constexpr char kMC2_Array[] = "MC2_Array";
-inline constexpr char kMC2DuplicateAuto[] = "MC2DuplicateAuto";
+using sm_jobs::kMC2DuplicateAuto;
 inline constexpr char kAG_SIZE[] = "AG_SIZE";
 inline constexpr char kAG_DATA[] = "AG_DATA";
 inline constexpr char kZoomStartX[] = "ZoomStartX";
@@ -46,8 +47,8 @@ inline constexpr char kPlane[] = "Plane";
 inline constexpr char kPoints[] = "points";
 inline constexpr char kNewPoints[] = "newPoints";
 inline constexpr char kAutoCropPDic[] = "autoCropPDic";
-inline constexpr char kX[] = "X";
-inline constexpr char kY[] = "Y";
+using deviceinfo::kX;
+using deviceinfo::kY;
 inline constexpr char kSrcWidth[] = "srcWidth";
 inline constexpr char kSrcHeight[] = "srcHeight";
 inline constexpr char kDstWidth[] = "dstWidth";
@@ -63,7 +64,7 @@ inline constexpr char kSaturation[] = "Saturation";
 inline constexpr char kFuncStatus[] = "FuncStatus";
 inline constexpr char kCalibrationMode[] = "CalibrationMode";
 inline constexpr char kShutOffLampTime[] = "ShutOffLampTime";
-inline constexpr char kInputSource[] = "InputSource";
+using deviceinfo::kInputSource;
 inline constexpr char kSilentSetting[] = "SilentSetting";
 inline constexpr char kStartHour[] = "StartHour";
 inline constexpr char kStartMinutes[] = "StartMinutes";
@@ -71,10 +72,6 @@ inline constexpr char kEndHour[] = "EndHour";
 inline constexpr char kEndMinutes[] = "EndMinutes";
 inline constexpr char kAutoPowerOffTime[] = "AutoPowerOffTime";
 inline constexpr char kManualCalibrationErrorPost[] = "ManualCalibrationErrorPost";
-inline constexpr char kTestStatus[] = "TestStatus";
-inline constexpr char kNumber1[] = "Number1";
-inline constexpr char kNumber2[] = "Number2";
-inline constexpr char kNumber3[] = "Number3";
 
 inline constexpr std::int32_t kFuncDone = 0;
 inline constexpr std::int32_t kFuncOutOfRange = -2;
@@ -85,21 +82,7 @@ inline constexpr std::int32_t kFuncNoAbility = -6;
 inline constexpr std::int32_t kFuncMissingKey = -7;
 inline constexpr std::int32_t kFuncBadAnswer = -8;
 
-// User tone tables.
-inline constexpr char kToneParam[] = "ToneParam";
-inline constexpr char kSpline[] = "Spline";
-inline constexpr char kMaster[] = "Master";
-inline constexpr char kPointNum[] = "PointNum";
-inline constexpr char kUserCurvePoint[] = "UserCurvePoint";
-inline constexpr char kH[] = "h";
-inline constexpr char kV[] = "v";
-inline constexpr char kShadow[] = "Shadow";
-inline constexpr char kMiddle[] = "Middle";
-inline constexpr char kHilight[] = "Hilight";
-inline constexpr char kGrayPoint[] = "GrayPoint";
-inline constexpr char kBrightness[] = "Brightness";
-inline constexpr char kContrast[] = "Contrast";
-inline constexpr char kGamma[] = "Gamma";
+// User tone tables (their keys are in sm_keys.h).
 inline constexpr std::int32_t kUserCurveMaxPoints = 16;
 }  // namespace sm
 

@@ -74,7 +74,7 @@ void ScanInterface_5::ChangeInputSource(const ns::Notification& n) {
     if (!mld_procs || !mld_procs->smif_scan_SetLamp) return;
     const std::int64_t source = n.userInfo ? n.userInfo.get(kInputSource).intValue(0) : 0;
     // The film sources take the film lamp.
-    mld_procs->smif_scan_SetLamp(mld_work, source >= 3 && source <= 6 ? 4 : 1);
+    mld_procs->smif_scan_SetLamp(mld_work, source >= kSMSourceFilmNegative && source <= kSMSourceFilmPositive2 ? 4 : 1);
 }
 
 void ScanInterface_5::NC_SetSilentSetting(const ns::Notification& n) {

@@ -9,6 +9,7 @@
 #include "devices/mld/mld_interface.h"
 #include "platform/cf/value.h"
 #include "scan_module/session/plugin_loader.h"
+#include "scan_module/session/sm_keys.h"
 
 // Keys of the parameter list, in the order they are read.
 namespace smparam {
@@ -29,7 +30,7 @@ inline constexpr char kFMPREVMODE[] = "FMPREVMODE";
 inline constexpr char kCNC[] = "CNC";
 inline constexpr char kSCANNER[] = "SCANNER";
 inline constexpr char kMCSIZE[] = "MCSIZE";
-inline constexpr char kRESOLUTION[] = "RESOLUTION";
+using deviceinfo::kRESOLUTION;
 inline constexpr char kD2007[] = "D2007";
 inline constexpr char kCUBSBAND[] = "CUBSBAND";
 inline constexpr char kUSEKTFSHLIB[] = "USEKTFSHLIB";
@@ -73,7 +74,7 @@ inline constexpr char kD2011[] = "D2011";
 inline constexpr char kMC2RESOLUTION[] = "MC2RESOLUTION";
 inline constexpr char kRPREVIEWRES[] = "RPREVIEWRES";
 inline constexpr char kRSCANMINRES[] = "RSCANMINRES";
-inline constexpr char kICA[] = "ICA";
+using sm::kICA;
 inline constexpr char kRMPSNAME[] = "RMPSNAME";
 inline constexpr char kRMPSTYPE[] = "RMPSTYPE";
 inline constexpr char kCOPYGAMMA[] = "COPYGAMMA";
@@ -88,8 +89,8 @@ inline constexpr char kCalibrationBook[] = "CalibrationBook";
 inline constexpr char kCalibrationFilm[] = "CalibrationFilm";
 inline constexpr char kCalibrationIR[] = "CalibrationIR";
 inline constexpr char kResolution[] = "Resolution";
-inline constexpr char kMaxWidth[] = "MaxWidth";
-inline constexpr char kMaxHeight[] = "MaxHeight";
+using sm::kMaxWidth;
+using sm::kMaxHeight;
 inline constexpr char kMoire[] = "Moire";
 inline constexpr char kIR[] = "IR";
 inline constexpr char kMinOnePass[] = "MinOnePass";

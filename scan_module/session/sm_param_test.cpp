@@ -10,6 +10,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
+#include "platform/testing/temp_folder.h"
 #include "scan_module/session/load_file.h"
 #include "scan_module/session/testing/loader_test_plugin.h"
 
@@ -20,26 +21,19 @@ using namespace sm_loader_test_plugin;
 
 const std::string kBundle = SM_LOADER_TEST_PLUGIN;
 
+// The shared scratch folder, with the parameter-list writer these tests need.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "sm_param_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    fs::path path() const { return folder_.path(); }
 
     std::string write(const cf::Dictionary& list, const std::string& name = "SMPARAM.plist") const {
-        const std::string file = (path_ / name).string();
+        const std::string file = (path() / name).string();
         EXPECT_TRUE(cf::writePlistFile(file, cf::Value(list)));
         return file;
     }
 
 private:
-    fs::path path_;
+    ql_testing::TempFolder folder_{"sm_param"};
 };
 
 cf::Dictionary entry(std::string_view interfaceID, std::string plugin = kBundle) {

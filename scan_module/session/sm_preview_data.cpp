@@ -130,13 +130,13 @@ std::int32_t ScanInterface_5::ScanModuleBackupMain() {
     state.set(kStadInfo, stad);
     result = files.SavePropertyListToPreferences(kBackupStateFile, state);
     // A multi-crop preview cannot be backed up.
-    if (ActionMode == 2) result = -1;
+    if (ActionMode == kSMActionScan) result = -1;
 
     result |= files.SaveBitmapPreferences(smBitmapRAW.get(), kBackupRawFile);
     result |= files.SaveBitmapPreferences(smBitmapRAWinZoom.get(), kBackupRawZoomFile);
     result |= files.SavePropertyListToPreferences(kBackupMultiCropFile, MC2_Array ? cf::Value(MC2_Array) : cf::Value());
     for (std::int32_t i = 0; i < kStadSlots; ++i) result |= files.SaveStadInfo(stad_tbl[i].get(), i);
-    if (ActionMode == 1 && !MC2_Array) result = -1;
+    if (ActionMode == kSMActionZoomPreview && !MC2_Array) result = -1;
     return result;
 }
 
@@ -392,7 +392,7 @@ QLGIP_struct PictureDescriptor(ScanInterface_5& m, const Picture& src, std::int3
     g.param_size = m.param_size;
     g.param_deviceName = m.param_deviceName;
     g.DocumentType = m.StadDocumentType;
-    g.InputSource = 0;
+    g.InputSource = kSMSourcePlaten;
     g.ActionMode = m.ActionMode;
     g.optionType = optionType;
     g.options = options;

@@ -143,10 +143,10 @@ TEST_F(PreviewDataTest, ABackupWithoutPreviewResumesToNone) {
 }
 
 TEST_F(PreviewDataTest, BackupRules) {
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     EXPECT_EQ(backup(), -1);
     EXPECT_TRUE(std::filesystem::exists(file(kBackupStateFile)));
-    m.ActionMode = 1;
+    m.ActionMode = kSMActionZoomPreview;
     EXPECT_EQ(backup(), -1);  // multi-crop mode without results
     m.MC2_Array = cf::Array();
     EXPECT_EQ(backup(), 0);

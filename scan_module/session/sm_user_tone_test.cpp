@@ -275,7 +275,7 @@ TEST(UserToneScan, WindowLessTableIsStoredAndAppliedToThePage) {
     ASSERT_EQ(m.InitSetting_object(sm_testing::startDictionary(list, folder), nullptr), 0);
     ASSERT_TRUE(m.spam->TONVEL);
     m.FileUtility->SetTemporaryPath(folder.path() + "/");
-    m.ActionMode = 2;
+    m.ActionMode = kSMActionScan;
     m.spam->TWAINFLOW = 2008;
     ScanInfo request = sm_testing::identityRequest(16, 4, 300);
     m.sif.Setting.ColorSetting = request.Setting.ColorSetting;

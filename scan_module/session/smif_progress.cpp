@@ -10,9 +10,6 @@ using namespace progress;
 
 namespace {
 
-bool isFilm(std::int32_t source) { return source >= 3 && source <= 7; }
-bool isFeeder(std::int32_t source) { return source == 1 || source == 2 || source == 8; }
-
 // The start of an information page: the keys every page sets in the same order.
 cf::Dictionary page(bool title, std::int32_t message) {
     cf::Dictionary d;
@@ -82,9 +79,9 @@ std::int32_t smif_progress_5::smif_progress_show_1st() {
     if (!smif_progress_requested()) return 0;
     smif_progress_openWindow();
     if (Progress_LampWarmUp == 1) return smif_progress_lampWarmUp();
-    if (ActionMode == 2) {
+    if (ActionMode == kSMActionScan) {
         if (myScanInfo->OnePass != 0) return smif_progress_onepass_scan_internal();
-        if (!isFilm(myScanInfo->InputSource)) return smif_progress_scan_internal(1);
+        if (!isFilmSource(myScanInfo->InputSource)) return smif_progress_scan_internal(1);
         return smif_progress_scan_film_internal(1, myScanInfo->crop_num);
     }
     return smif_progress_preview_internal();
@@ -135,7 +132,7 @@ std::int32_t smif_progress_5::smif_progress_preview_internal() {
     if (pwindow_obj == 0 || !myScanInfo) return 0;
     try {
         const ScanInfo& s = *myScanInfo;
-        const bool quiet = (s.OnePass == 6 || s.Setting.UiLessScan != 0) && isFilm(s.InputSource);
+        const bool quiet = (s.OnePass == 6 || s.Setting.UiLessScan != 0) && isFilmSource(s.InputSource);
         cf::Dictionary d = quiet ? page(false, kMessagePreview) : page(true, -1);
         d.set(kProgressBar, true);
         d.set(kCancelButton, keyCancelButtonYES != 0);
@@ -171,7 +168,7 @@ std::int32_t smif_progress_5::smif_progress_scan_internal(std::int32_t crop) {
             else
                 step = 4;
         }
-        if (step == 4) detail = isFeeder(I) && O == 6 ? Detail::Simple : Detail::None;
+        if (step == 4) detail = isFeederSource(I) && O == 6 ? Detail::Simple : Detail::None;
 
         cf::Dictionary d = page(true, kMessageScan);
         d.set(kProgressBar, true);
@@ -181,7 +178,7 @@ std::int32_t smif_progress_5::smif_progress_scan_internal(std::int32_t crop) {
         d.set(kRemainTimeInfo, false);
         if (detail != Detail::None && myScanDic) d.set(kScanInfo, myScanDic);
         const std::int32_t total = s.crop_num - 1;
-        return postPage(d, position(crop, &total, isFeeder(I) ? 3 : 1));
+        return postPage(d, position(crop, &total, isFeederSource(I) ? 3 : 1));
     } catch (const std::bad_alloc&) {
         return kSMErrorNoMemory;
     }

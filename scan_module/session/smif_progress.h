@@ -8,37 +8,9 @@
 
 #include "platform/cf/value.h"
 #include "scan_module/session/scan_info.h"
+#include "scan_module/session/sm_keys.h"
 
 namespace progress {
-// Notifications, posted with the sender object.
-inline constexpr char kCreateProgressWindowPost[] = "createProgressWindowPost";
-inline constexpr char kShowProgressWindowPost[] = "showProgressWindowPost";
-inline constexpr char kCloseProgressWindowPost[] = "closeProgressWindowPost";
-inline constexpr char kReleaseProgressWindowPost[] = "releaseProgressWindowPost";
-inline constexpr char kSetInformationDataPost[] = "setInformationDataPost";
-inline constexpr char kSetScanningInfoPost[] = "setScanningInfoPost";
-inline constexpr char kSetPercentagePost[] = "setPercentagePost";
-inline constexpr char kSetEstimatedRemainingTimePost[] = "setEstimatedRemainingTimePost";
-inline constexpr char kSetMessageFieldInfoPost[] = "setMessageFieldInfoPost";
-// userInfo keys.
-inline constexpr char kNowVal[] = "NowVal";
-inline constexpr char kTotalVal[] = "TotalVal";
-inline constexpr char kSourceVal[] = "SourceVal";
-inline constexpr char kPercentVal[] = "PercentVal";
-inline constexpr char kTimeVal[] = "TimeVal";
-inline constexpr char kMessageID[] = "MessageID";
-inline constexpr char kPFormat[] = "PFormat";
-inline constexpr char kPParameter[] = "PParameter";
-inline constexpr char kProgressTitle[] = "ProgressTitle";
-inline constexpr char kProgressBar[] = "ProgressBar";
-inline constexpr char kCancelButton[] = "CancelButton";
-inline constexpr char kDetailInfo[] = "DetailInfo";
-inline constexpr char kDetailInfoSimple[] = "DetailInfoSimple";
-inline constexpr char kRemainTimeInfo[] = "RemainTimeInfo";
-inline constexpr char kPercentText[] = "PercentText";
-inline constexpr char kScanInfo[] = "ScanInfo";
-// The text key of the window title.
-inline constexpr char kPROGRESS_CAPTION[] = "PROGRESS_CAPTION";
 // Message ids of the pages.
 inline constexpr std::int32_t kMessageLampWarmUp = 1300;
 inline constexpr std::int32_t kMessagePreview = 1325;

@@ -66,11 +66,11 @@ inline ScanInfo identityRequest(std::int32_t width, std::int32_t height, std::in
     crop.ScanRect = {0, 0, static_cast<double>(width), static_cast<double>(height)};
     request.Setting.ScanRect = {0, 0, static_cast<double>(width) / dpi, static_cast<double>(height) / dpi};
     request.Setting.NeedScan = 1;
-    request.Setting.ColorMode = 2;
+    request.Setting.ColorMode = kSMColourRGB;
     request.Setting.ColorSetting = 2;  // the monitor gamma, no colour matching
     request.Setting.MonitorGamma = 1.0;
     request.BitDepth = 8;
-    request.InputSource = 0;
+    request.InputSource = kSMSourcePlaten;
     return request;
 }
 

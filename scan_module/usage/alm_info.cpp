@@ -163,7 +163,7 @@ void countColourSetting(ALMInfo& info, const ScanSetting& setting) {
     case 2: add(info, None); break;
     default: break;
     }
-    if (setting.ColorMode == 0) return;
+    if (setting.ColorMode == kSMColourBlackWhite) return;
     // 1.8 may arrive as 1.7999999: the small addition keeps it 180.
     const double g = std::floor((setting.MonitorGamma + 0.001) * 100.0);
     if (g == 180) add(info, MonitorGamma18);
@@ -207,7 +207,7 @@ void count(ALMInfo& info, ScanInfo& s) {
     } else {  // 25 and 26: the automatic mode
         if (d == 26) add(info, AutoAutoDocumentFix);
         if (s.Scan1st == 1) add(info, AutoScan);
-        if (s.InputSource == 2 || s.InputSource == 8) add(info, AutoADFDuplex);
+        if (isTwoSidedSource(s.InputSource)) add(info, AutoADFDuplex);
         if (s.ALMViewScannedImages != 0) add(info, ViewScannedImages);
         countColourSetting(info, s.Setting);
     }

@@ -167,7 +167,7 @@ TEST(UpdateALMInfoByScanDic, CountsEachRuleOfTheTable) {
                {"ShowthroughRemovalHigh", 1}})},
         {"automatic mode with document fix, duplex feeder, viewer",
          [](ScanInfo& s, CropSetting& c) {
-             s.InputSource = 8;
+             s.InputSource = kSMSourceFeederOrdered;
              s.ALMViewScannedImages = 1;
              c.UISettingDocument = 26;
          },

@@ -11,9 +11,6 @@ namespace {
 
 bool hasCrop(const ScanInfo& s, std::int32_t i) { return i >= 0 && i < s.crop_num && s.CropItem[i] != nullptr; }
 
-bool isFeeder(std::int32_t inputSource) { return inputSource == 1 || inputSource == 2 || inputSource == 8; }
-bool isFilm(std::int32_t inputSource) { return inputSource >= 3 && inputSource <= 7; }
-
 }  // namespace
 
 void ScanInterface_5::ALMNotify(const ScanInfo& request) {
@@ -24,12 +21,12 @@ void ScanInterface_5::ALMNotify(const ScanInfo& request) {
     const CropSetting& first = *request.CropItem[0];
     std::int32_t page = report.targetCrop;
     if (first.COMPRESSION != 0) page = YX_SCAN_PAGE;
-    else if (isFeeder(report.InputSource)) page = ADF_Page;
+    else if (isFeederSource(report.InputSource)) page = ADF_Page;
     report.Scan1st = page == 1 ? 1 : 0;
 
     if (!hasCrop(report, report.targetCrop)) report.targetCrop = 0;
 
-    if (isFilm(report.InputSource))
+    if (isFilmSource(report.InputSource))
         report.ALMFilmDetectType1P1 = (csr ? csr->cell[0].DetectType1 : filmTypeBefore) + 1;
 
     auto crop = std::make_shared<CropSetting>(*report.CropItem[report.targetCrop]);
@@ -43,7 +40,7 @@ void ScanInterface_5::ALMNotify(const ScanInfo& request) {
     if (TWAIN_BITMAP_LOCK) {
         std::lock_guard<std::mutex> guard(*TWAIN_BITMAP_LOCK);
         if (twainBitmap) {
-            crop->ALMDataSize = report.Setting.ColorMode == 0
+            crop->ALMDataSize = report.Setting.ColorMode == kSMColourBlackWhite
                                     ? (static_cast<std::int64_t>(twainBitmap->width) + 7) / 8 * twainBitmap->height
                                     : twainBitmap->GetBitmapSize();
         }

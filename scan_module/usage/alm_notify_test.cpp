@@ -72,14 +72,14 @@ TEST_F(ALMNotifyTest, MissingTargetCropIsReportedAsCropZero) {
 
 TEST_F(ALMNotifyTest, FilmKindComesFromTheSearchResultOrThePreviousScan) {
     ScanInfo s = request(2);
-    s.InputSource = 4;
+    s.InputSource = kSMSourceFilmPositive;
     module.filmTypeBefore = 1;
     EXPECT_EQ(report(s).ALMFilmDetectType1P1, 2);
     module.csr = std::make_shared<FilmCropInfo>();
     module.csr->count = 1;
     module.csr->cell[0].DetectType1 = 2;
     EXPECT_EQ(report(s).ALMFilmDetectType1P1, 3);
-    s.InputSource = 0;  // not film: left as the request has it
+    s.InputSource = kSMSourcePlaten;  // not film: left as the request has it
     s.ALMFilmDetectType1P1 = 0;
     EXPECT_EQ(report(s).ALMFilmDetectType1P1, 0);
 }

@@ -25,15 +25,15 @@ constexpr std::int32_t kErrorNoObjectsDetail[3] = {0, 30, 0};
 constexpr auto kStartReportTimeout = std::chrono::seconds(30);
 constexpr auto kStartReportPoll = std::chrono::milliseconds(100);
 
-// Device dictionary keys.
-constexpr char kOpticalResolution[] = "OpticalResolution";
-constexpr char kMaximumResolution[] = "MaximumResolution";
-constexpr char kFlatbed[] = "Flatbed";
-constexpr char kADF[] = "ADF";
-constexpr char kSupportMethod[] = "SupportMethod";
-constexpr char kTPU_RGB[] = "TPU_RGB";
-constexpr char kH[] = "H";
-constexpr char kW[] = "W";
+// Device dictionary keys (the scan module's).
+using deviceinfo::kADF;
+using deviceinfo::kFlatbed;
+using deviceinfo::kH;
+using deviceinfo::kMaximumResolution;
+using deviceinfo::kOpticalResolution;
+using deviceinfo::kSupportMethod;
+using deviceinfo::kTPU_RGB;
+using deviceinfo::kW;
 constexpr char kLLD_IF[] = "LLD_IF";
 constexpr char kDEVICE_NAME[] = "DEVICE_NAME";
 

@@ -1,8 +1,12 @@
 // Text constants of the data source: its bundle identity, resource names, dictionary keys and the
-// notification names it posts. Each text is spelled once, here.
+// notification names it posts. Each text is spelled once, here; the texts of the scan module's
+// start dictionary, commands and events are the scan module's own (scan_module/session/sm_keys.h).
 #pragma once
 
 #include <string_view>
+
+#include "scan_module/chain/mld_callback.h"
+#include "scan_module/session/sm_keys.h"
 
 namespace ds {
 
@@ -51,14 +55,14 @@ inline constexpr std::string_view kProductFamily = "Quillora";
 
 // Keys of the scan module's start dictionary.
 namespace smstart {
-inline constexpr std::string_view kInterface = "INTERFACE";
+inline constexpr std::string_view kInterface = sm::kINTERFACE;
 inline constexpr std::string_view kDeviceName = "DEVICE_NAME";
-inline constexpr std::string_view kVersion = "VERSION";
-inline constexpr std::string_view kPreference = "PREFERENCE";
-inline constexpr std::string_view kInitXml2 = "INITXML2";
-inline constexpr std::string_view kSMParam = "SMPARAM";
-inline constexpr std::string_view kAppOverride = "APPOVERRIDE";
-inline constexpr std::string_view kScanProgressRange = "SCAN_PROGRESS_RANGE";
+inline constexpr std::string_view kVersion = sm::kVERSION;
+inline constexpr std::string_view kPreference = sm::kPREFERENCE;
+inline constexpr std::string_view kInitXml2 = sm::kINITXML2;
+inline constexpr std::string_view kSMParam = sm::kSMPARAM;
+inline constexpr std::string_view kAppOverride = sm::kAPPOVERRIDE;
+inline constexpr std::string_view kScanProgressRange = sm::kSCAN_PROGRESS_RANGE;
 }  // namespace smstart
 
 // Preference folders made at open, below the home folder ("%@" in the system's wording).
@@ -101,24 +105,24 @@ inline constexpr std::string_view kOutProfileFilePath = "OutProfileFilePath";
 
 // Keys of the window-less user tone table ("Set_User_Gamma").
 namespace tone {
-inline constexpr char kSpline[] = "Spline";
-inline constexpr char kToneParam[] = "ToneParam";
-inline constexpr char kMaster[] = "Master";
-inline constexpr char kPointNum[] = "PointNum";
-inline constexpr char kUserCurvePoint[] = "UserCurvePoint";
-inline constexpr char kH[] = "h";
-inline constexpr char kV[] = "v";
-inline constexpr char kBrightness[] = "Brightness";
-inline constexpr char kContrast[] = "Contrast";
-inline constexpr char kShadow[] = "Shadow";
-inline constexpr char kMiddle[] = "Middle";
-inline constexpr char kHilight[] = "Hilight";
-inline constexpr char kGrayPoint[] = "GrayPoint";
-inline constexpr char kGamma[] = "Gamma";
+using sm::kSpline;
+using sm::kToneParam;
+using sm::kMaster;
+using sm::kPointNum;
+using sm::kUserCurvePoint;
+using sm::kH;
+using sm::kV;
+using sm::kBrightness;
+using sm::kContrast;
+using sm::kShadow;
+using sm::kMiddle;
+using sm::kHilight;
+using sm::kGrayPoint;
+using sm::kGamma;
 }  // namespace tone
 
 // Notifications the data source posts.
-inline constexpr std::string_view kCancelScan = "Cancel_Scan";
+inline constexpr std::string_view kCancelScan = sm::kCancel_Scan;
 
 // Notifications the data source observes (its observer groups).
 namespace ntf {
@@ -129,67 +133,67 @@ inline constexpr std::string_view kNeedScanResultWindowPost = "needScanResultWin
 inline constexpr std::string_view kClickCloseButtonPost = "clickCloseButtonPost";
 inline constexpr std::string_view kCloseSelectClickButtonPost = "closeSelectClickButtonPost";
 inline constexpr std::string_view kSetALMUserInterfaceData = "setALMUserInterfaceData";
-inline constexpr std::string_view kPreviewScan = "Preview_Scan";
-inline constexpr std::string_view kCropImageset2 = "crop_Imageset2";
-inline constexpr std::string_view kAutoCrop2 = "Auto_Crop2";
-inline constexpr std::string_view kStandardModeScan = "StandardMode_Scan";
-inline constexpr std::string_view kMultiScanModeScan = "MultiScanMode_Scan";
-inline constexpr std::string_view kAdvancedModeScan = "AdvancedMode_Scan";
-inline constexpr std::string_view kZoomScan = "Zoom_Scan";
-inline constexpr std::string_view kScanModuleBackup2 = "ScanModule_Backup2";
-inline constexpr std::string_view kScanModuleResume2 = "ScanModule_Resume2";
-inline constexpr std::string_view kClearPreview = "Clear_Preview";
-inline constexpr std::string_view kSetUserGamma = "Set_User_Gamma";
-inline constexpr std::string_view kExecuteCalibrationPost = "ExecuteCalibrationPost";
-inline constexpr std::string_view kExecuteScannerTestPost = "ExecuteScannerTestPost";
-inline constexpr std::string_view kSetShutOffLampTime = "Set_ShutOffLampTime";
-inline constexpr std::string_view kUILessModeScan = "UILessMode_Scan";
-inline constexpr std::string_view kChangeInputSourcePost = "changeInputSourcePost";
-inline constexpr std::string_view kExecuteHSL = "ExecuteHSL";
-inline constexpr std::string_view kResizeBitmap = "ResizeBitmap";
-inline constexpr std::string_view kNcSetSilentSetting = "NC_SetSilentSetting";
-inline constexpr std::string_view kNcGetSilentSetting = "NC_GetSilentSetting";
-inline constexpr std::string_view kNcSetAutoPowerOffSetting = "NC_SetAutoPowerOffSetting";
-inline constexpr std::string_view kNcGetAutoPowerOffSetting = "NC_GetAutoPowerOffSetting";
+inline constexpr std::string_view kPreviewScan = sm::kPreview_Scan;
+inline constexpr std::string_view kCropImageset2 = sm::kCrop_Imageset2;
+inline constexpr std::string_view kAutoCrop2 = sm::kAuto_Crop2;
+inline constexpr std::string_view kStandardModeScan = sm::kStandardMode_Scan;
+inline constexpr std::string_view kMultiScanModeScan = sm::kMultiScanMode_Scan;
+inline constexpr std::string_view kAdvancedModeScan = sm::kAdvancedMode_Scan;
+inline constexpr std::string_view kZoomScan = sm::kZoom_Scan;
+inline constexpr std::string_view kScanModuleBackup2 = sm::kScanModule_Backup2;
+inline constexpr std::string_view kScanModuleResume2 = sm::kScanModule_Resume2;
+inline constexpr std::string_view kClearPreview = sm::kClear_Preview;
+inline constexpr std::string_view kSetUserGamma = sm::kSet_User_Gamma;
+inline constexpr std::string_view kExecuteCalibrationPost = sm::kExecuteCalibrationPost;
+inline constexpr std::string_view kExecuteScannerTestPost = sm::kExecuteScannerTestPost;
+inline constexpr std::string_view kSetShutOffLampTime = sm::kSet_ShutOffLampTime;
+inline constexpr std::string_view kUILessModeScan = sm::kUILessMode_Scan;
+inline constexpr std::string_view kChangeInputSourcePost = sm::kChangeInputSourcePost;
+inline constexpr std::string_view kExecuteHSL = sm::kExecuteHSL;
+inline constexpr std::string_view kResizeBitmap = sm::kResizeBitmap;
+inline constexpr std::string_view kNcSetSilentSetting = sm::kNC_SetSilentSetting;
+inline constexpr std::string_view kNcGetSilentSetting = sm::kNC_GetSilentSetting;
+inline constexpr std::string_view kNcSetAutoPowerOffSetting = sm::kNC_SetAutoPowerOffSetting;
+inline constexpr std::string_view kNcGetAutoPowerOffSetting = sm::kNC_GetAutoPowerOffSetting;
 inline constexpr std::string_view kUILanguageNumPost = "UILanguageNumPost";
 inline constexpr std::string_view kUIDSBundleIDPost = "UIDSBundleIDPost";
-inline constexpr std::string_view kSmDocumentStart = "SM_DOCUMENT_START";
-inline constexpr std::string_view kSmDocumentEnd = "SM_DOCUMENT_END";
-inline constexpr std::string_view kSmPageStartObject = "SM_PAGE_START_OBJECT";
-inline constexpr std::string_view kSmPageEnd = "SM_PAGE_END";
-inline constexpr std::string_view kSmImageinfo = "SM_IMAGEINFO";
-inline constexpr std::string_view kSmImageinfoDummy = "SM_IMAGEINFO_DUMMY";
-inline constexpr std::string_view kTwainErrorInformationObject = "TWAIN_ERROR_INFORMATION_OBJECT";
-inline constexpr std::string_view kTwainModalDialogObject = "TWAIN_MODAL_DIALOG_OBJECT";
-inline constexpr std::string_view kErrorWillBeNortified = "ERROR_WILL_BE_NORTIFIED";
-inline constexpr std::string_view kStartNoSleep = "StartNoSleep";
-inline constexpr std::string_view kStopNoSleep = "StopNoSleep";
-inline constexpr std::string_view kUpdateReadPushButton = "UpdateReadPushButton";
+inline constexpr std::string_view kSmDocumentStart = sm_jobs::kSM_DOCUMENT_START;
+inline constexpr std::string_view kSmDocumentEnd = sm_jobs::kSM_DOCUMENT_END;
+inline constexpr std::string_view kSmPageStartObject = sm_jobs::kSM_PAGE_START_OBJECT;
+inline constexpr std::string_view kSmPageEnd = sm_jobs::kSM_PAGE_END;
+inline constexpr std::string_view kSmImageinfo = sm_jobs::kSM_IMAGEINFO;
+inline constexpr std::string_view kSmImageinfoDummy = sm_jobs::kSM_IMAGEINFO_DUMMY;
+inline constexpr std::string_view kTwainErrorInformationObject = sm::kTWAIN_ERROR_INFORMATION_OBJECT;
+inline constexpr std::string_view kTwainModalDialogObject = sm::kTWAIN_MODAL_DIALOG_OBJECT;
+inline constexpr std::string_view kErrorWillBeNortified = sm::kERROR_WILL_BE_NORTIFIED;
+inline constexpr std::string_view kStartNoSleep = sm_jobs::kStartNoSleep;
+inline constexpr std::string_view kStopNoSleep = sm_jobs::kStopNoSleep;
+inline constexpr std::string_view kUpdateReadPushButton = sm_jobs::kUpdateReadPushButton;
 inline constexpr std::string_view kAlmNotifyFromSm = "ALM_NOTIFY_FROM_SM";
 inline constexpr std::string_view kCreateMainWindowPost = "createMainWindowPost";
 inline constexpr std::string_view kShowMainWindowPost = "showMainWindowPost";
 inline constexpr std::string_view kCloseMainWindowPost = "closeMainWindowPost";
 inline constexpr std::string_view kTerminateMainWindowPost = "terminateMainWindowPost";
-inline constexpr std::string_view kSetInitSettingPost = "setInitSettingPost";
-inline constexpr std::string_view kSetPreviewDataPost = "setPreviewDataPost";
-inline constexpr std::string_view kSetPreviewMakeSizePost = "setPreviewMakeSizePost";
-inline constexpr std::string_view kDrawPreviewAreaPost = "drawPreviewAreaPost";
-inline constexpr std::string_view kEndPreviewPost = "endPreviewPost";
-inline constexpr std::string_view kEndScanPost = "endScanPost";
+inline constexpr std::string_view kSetInitSettingPost = sm::kSetInitSettingPost;
+inline constexpr std::string_view kSetPreviewDataPost = sm_jobs::kSetPreviewDataPost;
+inline constexpr std::string_view kSetPreviewMakeSizePost = sm_jobs::kSetPreviewMakeSizePost;
+inline constexpr std::string_view kDrawPreviewAreaPost = sm_jobs::kDrawPreviewAreaPost;
+inline constexpr std::string_view kEndPreviewPost = sm_jobs::kEndPreviewPost;
+inline constexpr std::string_view kEndScanPost = sm_jobs::kEndScanPost;
 inline constexpr std::string_view kManualCalibrationErrorPost = "ManualCalibrationErrorPost";
-inline constexpr std::string_view kCreateProgressWindowPost = "createProgressWindowPost";
-inline constexpr std::string_view kShowProgressWindowPost = "showProgressWindowPost";
-inline constexpr std::string_view kCloseProgressWindowPost = "closeProgressWindowPost";
-inline constexpr std::string_view kReleaseProgressWindowPost = "releaseProgressWindowPost";
-inline constexpr std::string_view kSetInformationDataPost = "setInformationDataPost";
-inline constexpr std::string_view kSetPercentagePost = "setPercentagePost";
-inline constexpr std::string_view kSetScanningInfoPost = "setScanningInfoPost";
-inline constexpr std::string_view kSetEstimatedRemainingTimePost = "setEstimatedRemainingTimePost";
-inline constexpr std::string_view kSetMessageFieldInfoPost = "setMessageFieldInfoPost";
-inline constexpr std::string_view kDisplayCalibrationProcWindowPost = "displayCalibrationProcWindowPost";
-inline constexpr std::string_view kCloseCalibrationProcWindowPost = "closeCalibrationProcWindowPost";
-inline constexpr std::string_view kDisplayScannerConnectWindow = "displayScannerConnectWindow";
-inline constexpr std::string_view kCloseScannerConnectWindow = "closeScannerConnectWindow";
+inline constexpr std::string_view kCreateProgressWindowPost = progress::kCreateProgressWindowPost;
+inline constexpr std::string_view kShowProgressWindowPost = progress::kShowProgressWindowPost;
+inline constexpr std::string_view kCloseProgressWindowPost = progress::kCloseProgressWindowPost;
+inline constexpr std::string_view kReleaseProgressWindowPost = progress::kReleaseProgressWindowPost;
+inline constexpr std::string_view kSetInformationDataPost = progress::kSetInformationDataPost;
+inline constexpr std::string_view kSetPercentagePost = progress::kSetPercentagePost;
+inline constexpr std::string_view kSetScanningInfoPost = progress::kSetScanningInfoPost;
+inline constexpr std::string_view kSetEstimatedRemainingTimePost = progress::kSetEstimatedRemainingTimePost;
+inline constexpr std::string_view kSetMessageFieldInfoPost = progress::kSetMessageFieldInfoPost;
+inline constexpr std::string_view kDisplayCalibrationProcWindowPost = sm::kDisplayCalibrationProcWindowPost;
+inline constexpr std::string_view kCloseCalibrationProcWindowPost = sm::kCloseCalibrationProcWindowPost;
+inline constexpr std::string_view kDisplayScannerConnectWindow = sm::kDisplayScannerConnectWindow;
+inline constexpr std::string_view kCloseScannerConnectWindow = sm::kCloseScannerConnectWindow;
 // The application framework's notification that the application is about to end.
 inline constexpr std::string_view kApplicationWillTerminate = "NSApplicationWillTerminateNotification";
 inline constexpr std::string_view kCancelScan = ds::kCancelScan;

@@ -109,12 +109,12 @@ std::array<std::uint8_t, 4> QLTWAIN_KV582N_180100::getUILessScanInfo() {
 
 std::int32_t QLTWAIN_KV582N_180100::getColorSetting(std::int32_t colorMode) {
     const cf::Dictionary prefs = readPreferences(mPrefPathStr);
-    if (colorMode == 1) {
+    if (colorMode == kSMColourGray) {
         const cf::Value v = key(key(prefs, p::kGray).dictionary(), p::kColorSync);
         const std::int64_t s = v.isNumber() ? v.intValue() : 0;
         return s == 2 ? 2 : 0;
     }
-    if (colorMode == 2 || colorMode == 3) {
+    if (isColourMode(colorMode)) {
         const cf::Value v = key(key(prefs, p::kColor).dictionary(), p::kColorSync);
         const std::int64_t s = v.isNumber() ? v.intValue() : 0;
         return s >= 0 && s <= 2 ? static_cast<std::int32_t>(s) : 0;
@@ -147,8 +147,8 @@ std::pair<double, double> QLTWAIN_KV582N_180100::getPaperSizeWHDouble(std::int32
 
 CMProfileLocation QLTWAIN_KV582N_180100::getInputProfileLoc(std::int32_t inputSource) {
     // 2.
-    const bool negative = inputSource == 3 || inputSource == 5 || inputSource == 7;
-    const bool positive = inputSource == 4 || inputSource == 6;
+    const bool negative = isNegativeFilmSource(inputSource);
+    const bool positive = isPositiveFilmSource(inputSource);
     const std::string_view prefKey = negative ? p::kInProfileNegaFilePath
                                      : positive ? p::kInProfilePosiFilePath
                                                 : p::kInProfileFilePath;
@@ -276,7 +276,7 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
         crops = 1;
         mAutoTone = 1;
         mScanningMode = 0;
-        if (mADFSupported != 0) s.FAInputSourceADF = mADFOption == 2 ? 2 : 1;
+        if (mADFSupported != 0) s.FAInputSourceADF = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
     } else if (mAutoScan != 0 && mySMInterface && mySMInterface->CheckFAUFilmStatus() == 1) {
         s.OnePass = 4;
         crops = 1;
@@ -322,11 +322,12 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     crop.RangeMode = crops == 2 ? 1 : 0;
 
     // 3.
-    if (mScanningMode == 0) s.InputSource = 0;
-    else if (mScanningMode == 1) s.InputSource = mADFOption == 2 ? 2 : 1;
-    else s.InputSource = mFAUOption == 0 ? 7 : mFAUOption;
-    const bool film = s.InputSource >= 3;
-    const bool feeder = s.InputSource == 1 || s.InputSource == 2;
+    if (mScanningMode == 0) s.InputSource = kSMSourcePlaten;
+    else if (mScanningMode == 1) s.InputSource = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
+    else s.InputSource = mFAUOption == 0 ? kSMSourceFilmAuto : mFAUOption;
+    // The data source makes no order-rejection source (8): from here on 3 and above are film.
+    const bool film = s.InputSource >= kSMSourceFilmFirst;
+    const bool feeder = s.InputSource == kSMSourceFeeder || s.InputSource == kSMSourceFeederDuplex;
     // 4. An orientation outside the four quarter turns scans unturned.
     std::int32_t turned = 0;
     switch (mCurOrientation) {
@@ -341,7 +342,7 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
         s.FAADFRotation = mADFSupported != 0 ? turned : 0;
     }
     // 5.
-    s.InvertADF = (s.InputSource == 2 || s.FAInputSourceADF == 2) && mRotateRear == 2 ? 1 : 0;
+    s.InvertADF = (s.InputSource == kSMSourceFeederDuplex || s.FAInputSourceADF == kSMSourceFeederDuplex) && mRotateRear == 2 ? 1 : 0;
     s.BitDepth = mCurBitDepth;
     // 6.
     const std::array<std::uint8_t, 4> flags = getUILessScanInfo();
@@ -351,7 +352,7 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     set.NeedScan = 1;
     if (!mAppSetGamma) mGamma = getMonitorGamma();
     set.MonitorGamma = mGamma;
-    set.ImageSource = s.InputSource >= 3 ? 1 : 0;
+    set.ImageSource = s.InputSource >= kSMSourceFilmFirst ? 1 : 0;
     set.Threshold = threshold;
     set.NoCloseUI = 0;
     set.temporaryPath = getUILessTempPath();
@@ -446,7 +447,7 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     // 19.
     if (mAutoScan == 2 && s.OnePass == 0) {
         const auto [w, h] = getPaperSizeWHDouble(IsMetric() ? kPaperA4 : kPaperLetter);
-        set.ColorMode = 2;
+        set.ColorMode = kSMColourRGB;
         crop.Resolution = 300;
         r = ScanRect{0, 0, std::trunc(w * 300 / 2.54), std::trunc(h * 300 / 2.54)};
     } else if (s.OnePass == 4) {

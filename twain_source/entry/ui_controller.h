@@ -12,6 +12,8 @@
 
 #include "platform/cf/value.h"
 #include "platform/ns/run_loop.h"
+#include "scan_module/chain/mld_callback.h"
+#include "scan_module/session/sm_keys.h"
 #include "twain_source/entry/ds_perform_method.h"
 #include "twain_source/events/processing_lock.h"
 #include "twain_source/entry/ui_surface.h"
@@ -25,19 +27,19 @@ inline constexpr char kErrorNum1[] = "ErrorNum1";
 inline constexpr char kErrorNum2[] = "ErrorNum2";
 inline constexpr char kErrorNum3[] = "ErrorNum3";
 inline constexpr char kErrorType[] = "ErrorType";
-inline constexpr char kPreviewSendSize[] = "PreviewSendSize";
-inline constexpr char kPreviewSendData[] = "PreviewSendData";
-inline constexpr char kPreviewWidth[] = "PreviewWidth";
-inline constexpr char kPreviewHeight[] = "PreviewHeight";
-inline constexpr char kPercentVal[] = "PercentVal";
-inline constexpr char kNowVal[] = "NowVal";
-inline constexpr char kTotalVal[] = "TotalVal";
-inline constexpr char kSourceVal[] = "SourceVal";
-inline constexpr char kTimeVal[] = "TimeVal";
-inline constexpr char kMessageID[] = "MessageID";
-inline constexpr char kPFormat[] = "PFormat";
-inline constexpr char kPParameter[] = "PParameter";
-inline constexpr char kDisplayMode[] = "DisplayMode";
+using sm_jobs::kPreviewSendSize;
+using sm_jobs::kPreviewSendData;
+using sm_jobs::kPreviewWidth;
+using sm_jobs::kPreviewHeight;
+using progress::kPercentVal;
+using progress::kNowVal;
+using progress::kTotalVal;
+using progress::kSourceVal;
+using progress::kTimeVal;
+using progress::kMessageID;
+using progress::kPFormat;
+using progress::kPParameter;
+using sm::kDisplayMode;
 inline constexpr char kModelYear[] = "ModelYear";
 inline constexpr char kCancelObject[] = "CancelObject";
 inline constexpr char kPCancelSts[] = "pCancelSts";

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "scan_module/chain/mld_callback.h"
+#include "scan_module/session/sm_keys.h"
+
 namespace events {
 
 // Internal and scan-module message numbers the data source acts on.
@@ -18,24 +21,24 @@ inline constexpr std::int32_t kErrorEndQuietly = 10002;
 inline constexpr std::int32_t kErrorQuietWindow2 = 10003;
 inline constexpr std::int32_t kErrorNothing = 32100;
 
-// Keys of the scan module's page and error dictionaries.
-inline constexpr char kSAMPLES[] = "SAMPLES";
-inline constexpr char kPIXELS[] = "PIXELS";
-inline constexpr char kWIDTH[] = "WIDTH";
-inline constexpr char kHEIGHT[] = "HEIGHT";
-inline constexpr char kRESOLUTION[] = "RESOLUTION";
-inline constexpr char kSOURCETYPE[] = "SOURCETYPE";
-inline constexpr char kInputSource[] = "InputSource";
-inline constexpr char kNoCloseUI[] = "NoCloseUI";
-inline constexpr char kTemporaryPath[] = "TemporaryPath";
-inline constexpr char kCROPS[] = "CROPS";
-inline constexpr char kAUTOPHOTOFIX[] = "AUTOPHOTOFIX";
-inline constexpr char kAUTODOCUMENTFIX[] = "AUTODOCUMENTFIX";
-inline constexpr char kFACEDETECTNUMBER[] = "FACEDETECTNUMBER";
-inline constexpr char kFile[] = "File";
-inline constexpr char kObject[] = "object";
-inline constexpr char kSTATUS[] = "STATUS";
-inline constexpr char kErrorNumber[] = "ErrorNumber";
+// Keys of the scan module's page and error dictionaries (the scan module's own).
+using deviceinfo::kSAMPLES;
+using deviceinfo::kPIXELS;
+using deviceinfo::kWIDTH;
+using deviceinfo::kHEIGHT;
+using deviceinfo::kRESOLUTION;
+using deviceinfo::kSOURCETYPE;
+using deviceinfo::kInputSource;
+using deviceinfo::kNoCloseUI;
+using deviceinfo::kTemporaryPath;
+using deviceinfo::kCROPS;
+using sm_jobs::kAUTOPHOTOFIX;
+using sm_jobs::kAUTODOCUMENTFIX;
+using sm_jobs::kFACEDETECTNUMBER;
+using sm_jobs::kFile;
+using sm::kObject;
+using sm_jobs::kSTATUS;
+using sm::kErrorNumber;
 inline constexpr char kExit[] = "Exit";
 
 // Notifications the data source posts for the user interface.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "scan_module/files/test_support.h"
+#include "scan_module/testing/file_test_support.h"
 
 namespace {
 

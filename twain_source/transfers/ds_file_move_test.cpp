@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "scan_module/files/test_support.h"
+#include "scan_module/testing/file_test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "host/testing/host_identities.h"
 #include "host/testing/twain_harness.h"
 #include "platform/twain/handles.h"
-#include "scan_module/files/test_support.h"
+#include "scan_module/testing/file_test_support.h"
 #include "scan_module/testing/mld_fake/fake_mld_access.h"
 #include "twain_source/testing/fixture_access.h"
 

@@ -17,7 +17,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/sys/testing/sys_testing.h"
 #include "platform/twain/handles.h"
-#include "scan_module/files/test_support.h"
+#include "scan_module/testing/file_test_support.h"
 #include "scan_module/files/tiff.h"
 #include "twain_source/entry/ds_perform_method.h"
 #include "twain_source/entry/ql_twain.h"

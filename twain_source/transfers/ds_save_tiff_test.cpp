@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scan_module/files/ds_create_file.h"
-#include "scan_module/files/test_support.h"
+#include "scan_module/testing/file_test_support.h"
 #include "scan_module/files/tiff.h"
 #include "twain_source/transfers/ds_bitmap.h"
 

@@ -14,6 +14,7 @@
 #include "filters/common/plugin_object.h"
 #include "scan_module/session/device_info.h"
 #include "scan_module/session/plugin_loader.h"
+#include "scan_module/session/sm_codes.h"
 #include "scan_module/testing/mld_fake/fake_mld_control.h"
 
 namespace {
@@ -308,7 +309,7 @@ std::uint32_t s5_StartScan(MLDWork* work, std::int32_t lockMode) {
     w->block = 0;
     std::lock_guard<std::mutex> guard(gControl.lock);
     w->pageLines = 0;
-    const bool feeder = w->scan.inputSource == 1 || w->scan.inputSource == 2 || w->scan.inputSource == 8;
+    const bool feeder = isFeederSource(w->scan.inputSource);
     if (feeder && !gControl.sheets.empty()) {
         w->pageLines = gControl.sheets.front();
         gControl.sheets.pop_front();

@@ -123,7 +123,7 @@ protected:
         m.mc2_version = 2;
         m.caps_version = 3;
         m.MultiCropResolution = 75;
-        m.ActionMode = 2;
+        m.ActionMode = kSMActionScan;
     }
     void TearDown() override {
         module_->Terminate();

@@ -1,4 +1,5 @@
-// Helpers shared by the file helpers' tests: a scratch folder and a scripted free-space query.
+// Helpers shared by the file helpers' tests and the data source's transfer tests: a scratch folder
+// and a scripted free-space query.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
 #include "scan_module/files/sm_bitmap.h"
 
 namespace smtest {
@@ -22,21 +24,12 @@ namespace smtest {
 // A fresh folder for one test, removed with everything in it. path() ends with '/'.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "smtest-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
     const std::string& path() const { return path_; }
     std::string file(std::string_view name) const { return path_ + std::string(name); }
 
 private:
-    std::string path_;
+    ql_testing::TempFolder folder_{"smtest"};
+    std::string path_ = folder_.path().empty() ? std::string() : folder_.path() + "/";
 };
 
 // Answers the stores' free-space questions from two numbers while it lives: one for "/" and one for
