@@ -1,0 +1,275 @@
+#include "sim/scene/draw.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim::scene::draw {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A layout in points with metrics that do not depend on the device: no hinting, no rounded glyph
+// positions, so a line breaks and sits alike at 75 and at 4800 dpi.
+PangoLayout* makeLayout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoContext* ctx = pango_layout_get_context(layout);
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(ctx, fo);
+    cairo_font_options_destroy(fo);
+    pango_cairo_context_set_resolution(ctx, 72);
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+    pango_layout_context_changed(layout);
+
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, style.serif ? "DejaVu Serif" : "DejaVu Sans");
+    pango_font_description_set_weight(desc, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_size(desc, static_cast<int>(std::lround(style.size_pt * PANGO_SCALE)));
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    if (width_in > 0) {
+        pango_layout_set_width(layout, static_cast<int>(std::lround(width_in * 72 * PANGO_SCALE)));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+        pango_layout_set_justify(layout, style.justify);
+    }
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    return layout;
+}
+
+double layoutHeightIn(PangoLayout* layout) {
+    int w = 0, h = 0;
+    pango_layout_get_size(layout, &w, &h);
+    return h / double(PANGO_SCALE) / 72.0;
+}
+
+const char* const kWords[] = {
+    "scan",   "light",  "paper",   "line",    "window",  "colour", "tone",    "frame",  "lamp",   "glass",
+    "quiet",  "river",  "morning", "letter",  "number",  "garden", "station", "winter", "harbour", "copper",
+    "simple", "careful", "between", "across",  "under",   "after",  "before",  "with",   "from",   "every",
+    "the",    "a",      "of",      "and",     "to",      "in",     "is",      "that",   "for",    "on",
+    "measure", "record", "sample",  "detail",  "shadow",  "margin", "corner",  "stripe", "ledger", "archive",
+};
+
+}  // namespace
+
+bool visible(cairo_t* cr, double x, double y, double w, double h) {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return x < x2 && x + w > x1 && y < y2 && y + h > y1;
+}
+
+void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c) {
+    source(cr, c);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+}
+
+double text(cairo_t* cr, double x, double y, double width, std::string_view utf8, const TextStyle& style) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1 / 72.0, 1 / 72.0);
+    PangoLayout* layout = makeLayout(cr, width, utf8, style);
+    double h = layoutHeightIn(layout);
+    source(cr, style.colour);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    cairo_restore(cr);
+    return h;
+}
+
+double textHeight(double width, std::string_view utf8, const TextStyle& style) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, 1 / 72.0, 1 / 72.0);
+    PangoLayout* layout = makeLayout(cr, width, utf8, style);
+    double h = layoutHeightIn(layout);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return h;
+}
+
+std::string paragraph(int seed, int words) {
+    std::uint32_t state = static_cast<std::uint32_t>(seed) * 2654435761U + 12345U;
+    std::string out;
+    bool capital = true;
+    for (int i = 0; i < words; ++i) {
+        state = state * 1664525U + 1013904223U;
+        std::string w = kWords[(state >> 8) % (sizeof kWords / sizeof kWords[0])];
+        if (capital) w[0] = static_cast<char>(w[0] - 'a' + 'A');
+        capital = false;
+        if (!out.empty()) out += ' ';
+        out += w;
+        if (i + 1 == words || ((state >> 20) % 9 == 0 && i > 2)) {
+            out += '.';
+            capital = true;
+        } else if ((state >> 24) % 11 == 0) {
+            out += ',';
+        }
+    }
+    return out;
+}
+
+void landscape(cairo_t* cr, double x, double y, double w, double h, int seed) {
+    if (!visible(cr, x, y, w, h)) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    double t = (seed % 5) / 4.0;
+    // Sky: a vertical gradient.
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, y, 0, y + 0.6 * h);
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.20 + 0.1 * t, 0.38, 0.72 - 0.1 * t);
+    cairo_pattern_add_color_stop_rgb(sky, 1, 0.78, 0.86, 0.93);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    // Sun.
+    double sx = x + (0.2 + 0.6 * t) * w, sy = y + 0.18 * h, sr = 0.07 * std::min(w, h);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(sx, sy, 0, sx, sy, 2.5 * sr);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.97, 0.80, 1);
+    cairo_pattern_add_color_stop_rgba(glow, 0.4, 1, 0.92, 0.60, 1);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.92, 0.60, 0);
+    cairo_set_source(cr, glow);
+    cairo_arc(cr, sx, sy, 2.5 * sr, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    // Far hills, near hills: smooth curves with gradients.
+    const double heights[3] = {0.45, 0.55, 0.68};
+    const Rgb tops[3] = {{0.45, 0.55, 0.62}, {0.30, 0.50, 0.28}, {0.22, 0.40, 0.16}};
+    for (int k = 0; k < 3; ++k) {
+        double base = y + heights[k] * h;
+        cairo_move_to(cr, x, y + h);
+        cairo_line_to(cr, x, base);
+        for (int i = 0; i < 4; ++i) {
+            double x0 = x + w * i / 4.0, x1 = x + w * (i + 1) / 4.0;
+            double up = ((seed * 7 + k * 3 + i) % 4) * 0.05 * h;
+            cairo_curve_to(cr, x0 + (x1 - x0) / 3, base - up, x0 + 2 * (x1 - x0) / 3, base - up, x1, base);
+        }
+        cairo_line_to(cr, x + w, y + h);
+        cairo_close_path(cr);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, base - 0.15 * h, 0, y + h);
+        cairo_pattern_add_color_stop_rgb(g, 0, tops[k].r, tops[k].g, tops[k].b);
+        cairo_pattern_add_color_stop_rgb(g, 1, tops[k].r * 0.5, tops[k].g * 0.6, tops[k].b * 0.5);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+    }
+    // A lake with a reflection gradient.
+    cairo_save(cr);
+    cairo_translate(cr, x + 0.62 * w, y + 0.86 * h);
+    cairo_scale(cr, 0.3 * w, 0.07 * h);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_pattern_t* lake = cairo_pattern_create_linear(0, y + 0.79 * h, 0, y + 0.93 * h);
+    cairo_pattern_add_color_stop_rgb(lake, 0, 0.55, 0.70, 0.85);
+    cairo_pattern_add_color_stop_rgb(lake, 1, 0.15, 0.30, 0.50);
+    cairo_set_source(cr, lake);
+    cairo_fill(cr);
+    cairo_pattern_destroy(lake);
+    // Trees.
+    for (int i = 0; i < 5; ++i) {
+        double tx = x + w * (0.06 + 0.09 * i + 0.02 * ((seed + i) % 3)), ty = y + h * (0.72 + 0.03 * (i % 2));
+        double th = h * (0.14 + 0.02 * (i % 3)), tw = th * 0.45;
+        fillRect(cr, tx - tw * 0.08, ty, tw * 0.16, th * 0.25, {0.30, 0.20, 0.10});
+        cairo_move_to(cr, tx - tw / 2, ty);
+        cairo_line_to(cr, tx, ty - th);
+        cairo_line_to(cr, tx + tw / 2, ty);
+        cairo_close_path(cr);
+        source(cr, {0.08, 0.28 + 0.04 * i, 0.10});
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+void eyeCentre(double x, double y, double w, double h, bool left, double* ex, double* ey) {
+    *ex = x + (left ? 0.34 : 0.66) * w;
+    *ey = y + 0.45 * h;
+}
+
+double eyeRadius(double w) { return 0.075 * w; }
+
+void face(cairo_t* cr, double x, double y, double w, double h, Rgb skin, bool red_eyes) {
+    if (!visible(cr, x - 0.2 * w, y - 0.2 * h, 1.4 * w, 1.6 * h)) return;
+    // Neck and shoulders below the head.
+    fillRect(cr, x + 0.38 * w, y + 0.85 * h, 0.24 * w, 0.3 * h, {skin.r * 0.85, skin.g * 0.85, skin.b * 0.85});
+    // Hair behind the head.
+    cairo_save(cr);
+    cairo_translate(cr, x + w / 2, y + 0.42 * h);
+    cairo_scale(cr, 0.56 * w, 0.50 * h);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    source(cr, {0.18, 0.11, 0.06});
+    cairo_fill(cr);
+    // The head: a shaded ellipse.
+    cairo_save(cr);
+    cairo_translate(cr, x + w / 2, y + h / 2);
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_pattern_t* g = cairo_pattern_create_radial(x + 0.42 * w, y + 0.4 * h, 0.05 * w, x + w / 2, y + h / 2, 0.6 * h);
+    cairo_pattern_add_color_stop_rgb(g, 0, std::min(1.0, skin.r * 1.12), std::min(1.0, skin.g * 1.12),
+                                      std::min(1.0, skin.b * 1.12));
+    cairo_pattern_add_color_stop_rgb(g, 1, skin.r * 0.8, skin.g * 0.78, skin.b * 0.76);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    // Eyes: white, iris, pupil (red when the flash looked straight in).
+    for (int i = 0; i < 2; ++i) {
+        double ex, ey;
+        eyeCentre(x, y, w, h, i == 0, &ex, &ey);
+        double r = eyeRadius(w);
+        cairo_save(cr);
+        cairo_translate(cr, ex, ey);
+        cairo_scale(cr, 1.4 * r, r);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        source(cr, {0.95, 0.95, 0.93});
+        cairo_fill(cr);
+        cairo_arc(cr, ex, ey, 0.8 * r, 0, 2 * kPi);
+        source(cr, {0.25, 0.35, 0.45});
+        cairo_fill(cr);
+        cairo_arc(cr, ex, ey, 0.5 * r, 0, 2 * kPi);
+        source(cr, red_eyes ? Rgb{0.85, 0.08, 0.06} : Rgb{0.05, 0.04, 0.04});
+        cairo_fill(cr);
+    }
+    // Brows, nose, mouth.
+    cairo_set_line_width(cr, 0.025 * w);
+    source(cr, {0.20, 0.12, 0.07});
+    for (int i = 0; i < 2; ++i) {
+        double ex = x + (i == 0 ? 0.34 : 0.66) * w;
+        cairo_move_to(cr, ex - 0.11 * w, y + 0.36 * h);
+        cairo_curve_to(cr, ex - 0.04 * w, y + 0.33 * h, ex + 0.04 * w, y + 0.33 * h, ex + 0.11 * w, y + 0.36 * h);
+        cairo_stroke(cr);
+    }
+    source(cr, {skin.r * 0.7, skin.g * 0.6, skin.b * 0.55});
+    cairo_move_to(cr, x + 0.5 * w, y + 0.5 * h);
+    cairo_line_to(cr, x + 0.46 * w, y + 0.62 * h);
+    cairo_line_to(cr, x + 0.53 * w, y + 0.63 * h);
+    cairo_stroke(cr);
+    source(cr, {0.65, 0.25, 0.25});
+    cairo_move_to(cr, x + 0.36 * w, y + 0.73 * h);
+    cairo_curve_to(cr, x + 0.45 * w, y + 0.79 * h, x + 0.55 * w, y + 0.79 * h, x + 0.64 * w, y + 0.73 * h);
+    cairo_stroke(cr);
+}
+
+void rotateAbout(cairo_t* cr, double cx, double cy, double deg) {
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, deg * kPi / 180);
+    cairo_translate(cr, -cx, -cy);
+}
+
+void turnedBounds(double x, double y, double w, double h, double deg, double* bx, double* by, double* bw, double* bh) {
+    double a = deg * kPi / 180, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    double nw = w * c + h * s, nh = w * s + h * c;
+    *bx = x + w / 2 - nw / 2;
+    *by = y + h / 2 - nh / 2;
+    *bw = nw;
+    *bh = nh;
+}
+
+}  // namespace sim::scene::draw

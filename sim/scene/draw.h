@@ -1,0 +1,59 @@
+// Drawing helpers the built-in scenes share: colours, text with pango in points, simple shapes, and
+// the drawn pictures (landscape, face) that several scenes place. User space is platen inches.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+#include <string_view>
+
+#include "sim/scene/scene.h"
+
+namespace sim::scene::draw {
+
+struct Rgb {
+    double r, g, b;  // 0..1, sRGB-encoded as cairo takes them
+};
+inline Rgb rgb8(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+inline void source(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+// The paper of printed documents: warmer and darker than the lid, so a page's edge shows.
+inline constexpr int kPaper[3] = {243, 242, 237};
+inline Rgb paper() { return rgb8(kPaper[0], kPaper[1], kPaper[2]); }
+
+// True when any of the box (user space) may fall inside the clip: items outside the strip are skipped.
+bool visible(cairo_t* cr, double x, double y, double w, double h);
+
+void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c);
+
+// Text laid out by pango in a box `width` inches wide (0: one line), top-left at (x, y), size in
+// points, without hinting so that it falls at the same place at every resolution. Answers the
+// height it took, in inches.
+struct TextStyle {
+    double size_pt = 10;
+    bool bold = false;
+    bool serif = false;
+    Rgb colour{0.08, 0.08, 0.08};
+    bool justify = false;
+};
+double text(cairo_t* cr, double x, double y, double width, std::string_view utf8, const TextStyle& style);
+// The height text would take, without drawing (for laying out).
+double textHeight(double width, std::string_view utf8, const TextStyle& style);
+
+// A lorem-like paragraph of the project's own words, `words` long, picked by `seed`.
+std::string paragraph(int seed, int words);
+
+// A drawn landscape filling the box: sky gradient, sun, hills, lake, trees.
+void landscape(cairo_t* cr, double x, double y, double w, double h, int seed);
+// A face in the box (head ellipse, hair, eyes, mouth); eyes red when `red_eyes`. Eye centres of a
+// face drawn in box (x, y, w, h) lie at eyeCentre(...).
+void face(cairo_t* cr, double x, double y, double w, double h, Rgb skin, bool red_eyes);
+void eyeCentre(double x, double y, double w, double h, bool left, double* ex, double* ey);
+double eyeRadius(double w);
+
+// Turns user space by `deg` (clockwise on the page) about (cx, cy).
+void rotateAbout(cairo_t* cr, double cx, double cy, double deg);
+// The axis-aligned box around a turned box, for culling.
+void turnedBounds(double x, double y, double w, double h, double deg, double* bx, double* by, double* bw, double* bh);
+
+}  // namespace sim::scene::draw

@@ -1,0 +1,145 @@
+// Documents on the simulated platen, in inches from the platen's origin (its top-left corner, the
+// model's maximum area), with the truth about what they show.
+//
+// A scan window is rendered by area sampling: each scan pixel is the mean of the document over its
+// footprint, pixel x's centre lying at left_in + (x + 0.5) / xres_dpi, so that every resolution and
+// every window sees the same document. Rendering runs in strips into a buffer; the simulator
+// renders a window once per start (WindowRender) and hands lines out of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cf/value.h"
+
+typedef struct _cairo cairo_t;
+
+namespace sim::scene {
+
+// The part of the platen a start scans, and at which resolutions.
+struct Window {
+    double left_in = 0, top_in = 0;
+    int width_px = 0, height_px = 0;
+    double xres_dpi = 0, yres_dpi = 0;
+};
+
+// Sensor realism: all off by default, so a render is a pure function of scene and window.
+struct Options {
+    double noise_sigma = 0;  // in 8-bit levels, added per sample, seeded by `seed`
+    std::uint32_t seed = 1;
+    double falloff = 0;      // lamp fall-off: the share of light lost at both ends of the line (0..1)
+    int variant = 0;         // scene-specific (portrait 1 has no face; document k is page k + 1; ...)
+};
+
+// What a render delivers per pixel, interleaved in this order.
+enum class Planes { Gray, Rgb, RgbInfrared, Infrared };
+int bytesPerPixel(Planes planes);
+
+// The platen's lid, seen wherever no document lies.
+inline constexpr std::uint8_t kLidWhite[3] = {250, 250, 250};
+
+// One thing on the page. The box is x, y (top-left), w, h in platen inches before turning, turned
+// by angle_deg about its centre (positive turns clockwise as seen on the page, y growing down).
+struct TruthBox {
+    std::string name;
+    double x = 0, y = 0, w = 0, h = 0;
+    double angle_deg = 0;
+    std::map<std::string, double> values;  // e.g. "r", "g", "b" of a patch, "level" of a step
+    double centreX() const { return x + w / 2; }
+    double centreY() const { return y + h / 2; }
+};
+
+struct Truth {
+    std::string scene;
+    double platen_w_in = 0, platen_h_in = 0;
+    std::vector<TruthBox> boxes;
+    std::map<std::string, double> values;  // scene-wide: gutter x, skew angle, ...
+
+    const TruthBox* find(std::string_view name) const;
+    // Boxes whose name begins with `prefix`, in order ("patch." gives the 24 patches).
+    std::vector<const TruthBox*> withPrefix(std::string_view prefix) const;
+    // { scene, platen: {width, height}, values: {...}, boxes: [{name, x, y, width, height, angle, values}] }
+    cf::Value toValue() const;
+    bool write(const std::string& path, std::string* error = nullptr) const;
+};
+
+class Scene {
+public:
+    Scene(std::string name, double platen_w_in, double platen_h_in, const Options& options);
+    virtual ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    double platenWidth() const { return platen_w_in_; }
+    double platenHeight() const { return platen_h_in_; }
+    const Options& options() const { return options_; }
+
+    virtual Truth truth() const = 0;
+
+    // Drawing, for the renderer: cairo's user space is platen inches, clipped to the strip being
+    // drawn; the lid's white is already there. Called once per strip, never per pixel.
+    virtual void draw(cairo_t* cr) const = 0;
+    // The infrared plane, same coordinates, starting from black. By default everything on the
+    // platen lets infrared through (a flat, bright plane).
+    virtual void drawInfrared(cairo_t* cr) const;
+    // A pass over the drawn strip for what is better computed than drawn (a halftone screen).
+    struct Strip {
+        std::uint32_t* pixels;  // cairo RGB24, row-major
+        int width, height, stride_px;
+        double left_in, top_in;        // the platen position of pixel (0, 0)'s top-left corner
+        double px_per_in_x, px_per_in_y;
+    };
+    virtual void finishStrip(const Strip& /*strip*/) const {}
+
+protected:
+    std::string name_;
+    double platen_w_in_, platen_h_in_;
+    Options options_;
+};
+
+// The built-in scenes: chart, photos, book, portrait, document, document-flipped, halftone,
+// film-negative, film-positive. Unknown names answer nullptr.
+std::unique_ptr<Scene> makeScene(std::string_view name, double platen_w_in, double platen_h_in,
+                                 const Options& options = {});
+std::vector<std::string> sceneNames();
+
+// Renders rows [row0, row0 + rows) of the window into out, bytesPerPixel(planes) * width_px bytes a
+// row, rows `stride` bytes apart. False for an empty or bad window or rows outside it.
+bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes,
+                std::uint8_t* out, std::size_t stride);
+
+// Widens 8-bit samples to 16 bits with a small deterministic dither: v * 257 plus a value in
+// [-128, 127] chosen by (row, index), clamped; (w + 128) / 257 gives back v.
+void widen16(const std::uint8_t* in, std::size_t count, int row, std::uint16_t* out);
+
+// A whole window rendered once, handing rows out afterwards.
+class WindowRender {
+public:
+    WindowRender() = default;
+    // False (and empty) for a bad window.
+    bool render(const Scene& scene, const Window& window, Planes planes);
+    bool empty() const { return data_.empty(); }
+    const Window& window() const { return window_; }
+    Planes planes() const { return planes_; }
+    std::size_t rowBytes() const { return row_bytes_; }
+    // nullptr outside the window.
+    const std::uint8_t* row(int y) const;
+    // Copies rows [row0, row0 + rows); false outside the window.
+    bool copyRows(int row0, int rows, std::uint8_t* out, std::size_t stride) const;
+    // The same, widened to 16 bits (widen16); stride in bytes.
+    bool copyRows16(int row0, int rows, std::uint16_t* out, std::size_t stride) const;
+
+private:
+    Window window_;
+    Planes planes_ = Planes::Rgb;
+    std::size_t row_bytes_ = 0;
+    std::vector<std::uint8_t> data_;
+};
+
+}  // namespace sim::scene

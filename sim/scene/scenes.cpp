@@ -1,0 +1,40 @@
+#include "sim/scene/scenes.h"
+
+namespace sim::scene {
+
+namespace {
+
+struct Entry {
+    const char* name;
+    std::unique_ptr<Scene> (*make)(double, double, const Options&);
+};
+
+const Entry kScenes[] = {
+    {"chart", makeChart},
+    {"photos", makePhotos},
+    {"book", makeBook},
+    {"portrait", makePortrait},
+    {"document", [](double w, double h, const Options& o) { return makeDocument(w, h, o, false); }},
+    {"document-flipped", [](double w, double h, const Options& o) { return makeDocument(w, h, o, true); }},
+    {"halftone", makeHalftone},
+    {"film-negative", [](double w, double h, const Options& o) { return makeFilm(w, h, o, true); }},
+    {"film-positive", [](double w, double h, const Options& o) { return makeFilm(w, h, o, false); }},
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> makeScene(std::string_view name, double platen_w_in, double platen_h_in,
+                                 const Options& options) {
+    if (!(platen_w_in > 0) || !(platen_h_in > 0) || platen_w_in > 1000 || platen_h_in > 1000) return nullptr;
+    for (const auto& e : kScenes)
+        if (name == e.name) return e.make(platen_w_in, platen_h_in, options);
+    return nullptr;
+}
+
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names;
+    for (const auto& e : kScenes) names.emplace_back(e.name);
+    return names;
+}
+
+}  // namespace sim::scene

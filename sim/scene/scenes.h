@@ -1,0 +1,18 @@
+// The built-in scenes' constructors, one file each; makeScene() picks among them.
+#pragma once
+
+#include <memory>
+
+#include "sim/scene/scene.h"
+
+namespace sim::scene {
+
+std::unique_ptr<Scene> makeChart(double pw, double ph, const Options& o);
+std::unique_ptr<Scene> makePhotos(double pw, double ph, const Options& o);
+std::unique_ptr<Scene> makeBook(double pw, double ph, const Options& o);
+std::unique_ptr<Scene> makePortrait(double pw, double ph, const Options& o);
+std::unique_ptr<Scene> makeDocument(double pw, double ph, const Options& o, bool flipped);
+std::unique_ptr<Scene> makeHalftone(double pw, double ph, const Options& o);
+std::unique_ptr<Scene> makeFilm(double pw, double ph, const Options& o, bool negative);
+
+}  // namespace sim::scene
