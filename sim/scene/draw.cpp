@@ -82,6 +82,17 @@ double text(cairo_t* cr, double x, double y, double width, std::string_view utf8
     return h;
 }
 
+void textPath(cairo_t* cr, double x, double y, double width, std::string_view utf8, const TextStyle& style) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1 / 72.0, 1 / 72.0);
+    PangoLayout* layout = makeLayout(cr, width, utf8, style);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_layout_path(cr, layout);
+    g_object_unref(layout);
+    cairo_restore(cr);
+}
+
 double textHeight(double width, std::string_view utf8, const TextStyle& style) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(s);
@@ -273,3 +284,61 @@ void turnedBounds(double x, double y, double w, double h, double deg, double* bx
 }
 
 }  // namespace sim::scene::draw
+
+namespace sim::scene {
+
+Placed::Placed(std::string name, double pw, double ph, const Options& o, double design_w, double design_h,
+               double at_x, double at_y)
+    : Scene(std::move(name), pw, ph, o),
+      scale_(std::min({1.0, (pw - at_x) / design_w, (ph - at_y) / design_h})), at_x_(at_x), at_y_(at_y) {
+    if (!(scale_ > 0)) scale_ = std::min(pw / design_w, ph / design_h);
+}
+
+namespace {
+bool endsWith(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+}  // namespace
+
+Truth Placed::truth() const {
+    Truth t;
+    t.scene = name_;
+    t.platen_w_in = platen_w_in_;
+    t.platen_h_in = platen_h_in_;
+    designTruth(t);
+    auto move = [this](std::map<std::string, double>& values) {
+        for (auto& [k, v] : values) {
+            if (endsWith(k, "_x")) v = at_x_ + scale_ * v;
+            else if (endsWith(k, "_y")) v = at_y_ + scale_ * v;
+            else if (endsWith(k, "_in")) v *= scale_;
+        }
+    };
+    move(t.values);
+    for (auto& b : t.boxes) {
+        b.x = at_x_ + scale_ * b.x;
+        b.y = at_y_ + scale_ * b.y;
+        b.w *= scale_;
+        b.h *= scale_;
+        move(b.values);
+    }
+    return t;
+}
+
+void Placed::draw(cairo_t* cr) const {
+    cairo_translate(cr, at_x_, at_y_);
+    cairo_scale(cr, scale_, scale_);
+    drawDesign(cr);
+}
+
+void Placed::drawInfrared(cairo_t* cr) const {
+    cairo_translate(cr, at_x_, at_y_);
+    cairo_scale(cr, scale_, scale_);
+    drawDesignInfrared(cr);
+}
+
+void Placed::drawDesignInfrared(cairo_t* cr) const {
+    cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
+    cairo_paint(cr);
+}
+
+}  // namespace sim::scene

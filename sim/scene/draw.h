@@ -37,6 +37,8 @@ struct TextStyle {
     bool justify = false;
 };
 double text(cairo_t* cr, double x, double y, double width, std::string_view utf8, const TextStyle& style);
+// The same text's outlines appended to the current path instead of drawn.
+void textPath(cairo_t* cr, double x, double y, double width, std::string_view utf8, const TextStyle& style);
 // The height text would take, without drawing (for laying out).
 double textHeight(double width, std::string_view utf8, const TextStyle& style);
 
@@ -57,3 +59,26 @@ void rotateAbout(cairo_t* cr, double cx, double cy, double deg);
 void turnedBounds(double x, double y, double w, double h, double deg, double* bx, double* by, double* bw, double* bh);
 
 }  // namespace sim::scene::draw
+
+namespace sim::scene {
+
+// A scene drawn in its own design inches (a letter page, a film holder), placed at the platen's
+// origin and shrunk uniformly when the platen is smaller. Truth values whose key ends in "_x" or
+// "_y" are positions and in "_in" lengths, all in design inches; truth() moves them to the platen.
+class Placed : public Scene {
+public:
+    Placed(std::string name, double pw, double ph, const Options& o, double design_w, double design_h,
+           double at_x = 0, double at_y = 0);
+    Truth truth() const final;
+    void draw(cairo_t* cr) const final;
+    void drawInfrared(cairo_t* cr) const final;
+
+protected:
+    virtual void designTruth(Truth& truth) const = 0;
+    virtual void drawDesign(cairo_t* cr) const = 0;
+    virtual void drawDesignInfrared(cairo_t* cr) const;
+    // The placement, for finishStrip: platen = at + scale * design.
+    double scale_, at_x_, at_y_;
+};
+
+}  // namespace sim::scene

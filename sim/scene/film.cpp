@@ -1,3 +1,8 @@
+// `film-negative`, `film-positive`: a strip of six 35 mm frames in a holder, with dust specks and
+// a scratch. The holder is dark; its window shows the strip against the lamp, the sprocket holes
+// bright. Infrared passes the dyes alike, so its plane shows a flat frame with the dust dark.
+#include <cmath>
+
 #include "sim/scene/draw.h"
 #include "sim/scene/scenes.h"
 
@@ -5,21 +10,126 @@ namespace sim::scene {
 
 namespace {
 
-class Placeholder : public Scene {
+using draw::Rgb;
+
+constexpr double kMm = 1 / 25.4;
+constexpr double kHolderX = 0, kHolderY = 0, kHolderW = 2.0, kHolderH = 9.6;
+constexpr double kStripX = 0.31, kStripY = 0.3, kStripW = 35 * kMm, kStripH = 9.0;
+constexpr double kFrameW = 24 * kMm, kFrameH = 36 * kMm, kPitch = 38 * kMm;
+constexpr int kFrames = 6;
+constexpr double kFrameX = kStripX + (kStripW - kFrameW) / 2;
+constexpr double kFrameY0 = kStripY + (kStripH - kFrames * kPitch) / 2 + (kPitch - kFrameH) / 2;
+
+struct Speck {
+    double x, y, r;  // within the frame, inches
+    int frame;
+};
+constexpr Speck kDust[] = {
+    {0.20, 0.30, 0.012, 0}, {0.65, 1.10, 0.008, 0}, {0.45, 0.70, 0.018, 1}, {0.15, 1.25, 0.010, 2},
+    {0.80, 0.20, 0.014, 2}, {0.50, 0.55, 0.009, 3}, {0.30, 0.95, 0.020, 4}, {0.72, 0.60, 0.011, 5},
+};
+
+double frameY(int k) { return kFrameY0 + k * kPitch; }
+
+class Film : public Placed {
 public:
-    using Scene::Scene;
-    Truth truth() const override {
-        Truth t{name_, platen_w_in_, platen_h_in_, {}, {}};
-        t.boxes.push_back({"page.centre", 1, 1, 1, 1, 0, {}});
-        return t;
+    Film(double pw, double ph, const Options& o, bool negative)
+        : Placed(negative ? "film-negative" : "film-positive", pw, ph, o, kHolderW, kHolderH), negative_(negative) {}
+
+private:
+    void designTruth(Truth& t) const override {
+        t.boxes.push_back({"holder.window", kStripX, kStripY, kStripW, kStripH, 0, {}});
+        for (int k = 0; k < kFrames; ++k)
+            t.boxes.push_back({"frame." + std::to_string(k + 1), kFrameX, frameY(k), kFrameW, kFrameH, 0, {}});
+        int n = 0;
+        for (const auto& d : kDust) {
+            double cx = kFrameX + d.x, cy = frameY(d.frame) + d.y;
+            t.boxes.push_back({"dust." + std::to_string(++n), cx - d.r, cy - d.r, 2 * d.r, 2 * d.r, 0,
+                               {{"centre_x", cx}, {"centre_y", cy}, {"radius_in", d.r}, {"frame", d.frame + 1}}});
+        }
+        // The scratch runs down frame 2 as a gentle curve; its box is the band it sweeps.
+        t.boxes.push_back({"scratch", kFrameX + 0.55, frameY(1) + 0.05, 0.1, kFrameH - 0.1, 0, {{"frame", 2}}});
+        t.values["negative"] = negative_ ? 1 : 0;
+        t.values["frames"] = kFrames;
     }
-    void draw(cairo_t* cr) const override { draw::fillRect(cr, 1, 1, 1, 1, {0.5, 0.5, 0.5}); }
+
+    void drawDesign(cairo_t* cr) const override {
+        draw::fillRect(cr, kHolderX, kHolderY, kHolderW, kHolderH, draw::rgb8(22, 22, 24));
+        if (!draw::visible(cr, kStripX, kStripY, kStripW, kStripH)) return;
+        // The strip's base between frames: orange mask on a negative, dense black on slide film.
+        Rgb base = negative_ ? draw::rgb8(205, 130, 80) : draw::rgb8(14, 12, 12);
+        draw::fillRect(cr, kStripX, kStripY, kStripW, kStripH, base);
+        drawSprockets(cr, {1, 1, 1});
+        for (int k = 0; k < kFrames; ++k) drawFrame(cr, k);
+        drawDirt(cr, {0.06, 0.05, 0.05});
+    }
+
+    void drawDesignInfrared(cairo_t* cr) const override {
+        draw::fillRect(cr, kStripX, kStripY, kStripW, kStripH, {0.82, 0.82, 0.82});
+        drawSprockets(cr, {1, 1, 1});
+        drawDirt(cr, {0.08, 0.08, 0.08});
+    }
+
+    static void drawSprockets(cairo_t* cr, Rgb c) {
+        draw::source(cr, c);
+        for (double y = kStripY + 0.05; y + 0.08 < kStripY + kStripH; y += 4.75 * kMm) {
+            if (!draw::visible(cr, kStripX, y, kStripW, 0.08)) continue;
+            cairo_rectangle(cr, kStripX + 0.04, y, 0.07, 0.08);
+            cairo_rectangle(cr, kStripX + kStripW - 0.11, y, 0.07, 0.08);
+        }
+        cairo_fill(cr);
+    }
+
+    void drawFrame(cairo_t* cr, int k) const {
+        double y = frameY(k);
+        if (!draw::visible(cr, kFrameX, y, kFrameW, kFrameH)) return;
+        cairo_save(cr);
+        cairo_rectangle(cr, kFrameX, y, kFrameW, kFrameH);
+        cairo_clip(cr);
+        draw::landscape(cr, kFrameX, y, kFrameW, kFrameH, k);
+        if (negative_) {
+            // Invert, then lay the orange mask over it.
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+            draw::source(cr, draw::rgb8(235, 160, 105));
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        cairo_restore(cr);
+    }
+
+    static void drawDirt(cairo_t* cr, Rgb c) {
+        draw::source(cr, c);
+        for (const auto& d : kDust) {
+            double cx = kFrameX + d.x, cy = frameY(d.frame) + d.y;
+            if (!draw::visible(cr, cx - 2 * d.r, cy - 2 * d.r, 4 * d.r, 4 * d.r)) continue;
+            // A lumpy speck: a disc and two smaller ones beside it.
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx, cy, d.r, 0, 2 * M_PI);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx + 0.6 * d.r, cy - 0.4 * d.r, 0.6 * d.r, 0, 2 * M_PI);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx - 0.5 * d.r, cy + 0.5 * d.r, 0.5 * d.r, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+        double x = kFrameX + 0.55, y = frameY(1) + 0.05;
+        if (draw::visible(cr, x, y, 0.1, kFrameH)) {
+            cairo_set_line_width(cr, 0.004);
+            cairo_move_to(cr, x + 0.02, y);
+            cairo_curve_to(cr, x + 0.09, y + 0.4, x + 0.0, y + 0.9, x + 0.06, y + kFrameH - 0.1);
+            cairo_stroke(cr);
+        }
+    }
+
+    bool negative_;
 };
 
 }  // namespace
 
 std::unique_ptr<Scene> makeFilm(double pw, double ph, const Options& o, bool negative) {
-    return std::make_unique<Placeholder>(negative ? "film-negative" : "film-positive", pw, ph, o);
+    return std::make_unique<Film>(pw, ph, o, negative);
 }
 
 }  // namespace sim::scene

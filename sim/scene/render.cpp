@@ -1,9 +1,11 @@
 // The strip renderer: draws a scene with cairo at an integer multiple of the scan resolution, tile
 // by tile, and box-reduces each tile to scan pixels, so each pixel is the mean of its footprint.
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cf/plist.h"
@@ -81,6 +83,7 @@ public:
     void run(int row0, int rows, std::uint8_t* out, std::size_t stride) {
         int tw = std::min(win_.width_px, std::max(1, kMaxTileWidth / sx_));
         int th = std::max(1, kTileDevicePixels / (tw * sx_) / sy_);
+        tile_stride_px_ = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, tw * sx_) / 4;
         for (int y = row0; y < row0 + rows; y += th) {
             int h = std::min(th, row0 + rows - y);
             for (int x = 0; x < win_.width_px; x += tw) {
@@ -132,16 +135,25 @@ private:
         cairo_surface_flush(surface);
     }
 
+    // One surface over the reused buffer: fresh surfaces per tile would fault in and clear
+    // their pages every time.
+    cairo_surface_t* surface(std::vector<std::uint32_t>& buffer, int dw, int dh) const {
+        std::size_t need = static_cast<std::size_t>(tile_stride_px_) * static_cast<std::size_t>(dh);
+        if (buffer.size() < need) buffer.resize(need);
+        return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.data()), CAIRO_FORMAT_RGB24,
+                                                   dw, dh, tile_stride_px_ * 4);
+    }
+
     void renderTile(const Tile& t, std::uint8_t* out, std::size_t stride) {
         int dw = t.w * sx_, dh = t.h * sy_;
         cairo_surface_t* colour = nullptr;
         cairo_surface_t* infrared = nullptr;
         if (wantsColour()) {
-            colour = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dw, dh);
+            colour = surface(colour_buf_, dw, dh);
             drawColour(colour, t, dw, dh);
         }
         if (wantsInfrared()) {
-            infrared = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dw, dh);
+            infrared = surface(infrared_buf_, dw, dh);
             drawInfrared(infrared, t);
         }
         reduce(t, colour, infrared, out, stride);
@@ -230,7 +242,22 @@ private:
     std::vector<double> gain_;
     std::vector<std::uint32_t> sums_;
     std::vector<std::uint8_t> rgb_, ir_;
+    std::vector<std::uint32_t> colour_buf_, infrared_buf_;
+    int tile_stride_px_ = 0;
 };
+
+// A window's image, uncleared (the render writes every byte), in huge pages where the system
+// offers them: faulting in 100 MB of small pages costs more than drawing a page.
+std::uint8_t* allocateImage(std::size_t size) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (size >= kHuge) {
+        std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
+        void* p = std::aligned_alloc(kHuge, rounded);
+        if (p) madvise(p, rounded, MADV_HUGEPAGE);
+        return static_cast<std::uint8_t*>(p);
+    }
+    return static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
+}
 
 }  // namespace
 
@@ -270,27 +297,32 @@ void widen16(const std::uint8_t* in, std::size_t count, int row, std::uint16_t* 
     }
 }
 
+void WindowRender::Free::operator()(std::uint8_t* p) const { std::free(p); }
+
 bool WindowRender::render(const Scene& scene, const Window& window, Planes planes) {
-    data_.clear();
+    data_.reset();
+    size_ = 0;
     if (!validWindow(window)) return false;
     window_ = window;
     planes_ = planes;
     row_bytes_ = static_cast<std::size_t>(bytesPerPixel(planes)) * static_cast<std::size_t>(window.width_px);
-    data_.resize(row_bytes_ * static_cast<std::size_t>(window.height_px));
-    if (!renderRows(scene, window, 0, window.height_px, planes, data_.data(), row_bytes_)) {
-        data_.clear();
+    size_ = row_bytes_ * static_cast<std::size_t>(window.height_px);
+    data_.reset(allocateImage(size_));
+    if (!data_ || !renderRows(scene, window, 0, window.height_px, planes, data_.get(), row_bytes_)) {
+        data_.reset();
+        size_ = 0;
         return false;
     }
     return true;
 }
 
 const std::uint8_t* WindowRender::row(int y) const {
-    if (data_.empty() || y < 0 || y >= window_.height_px) return nullptr;
-    return data_.data() + row_bytes_ * static_cast<std::size_t>(y);
+    if (!data_ || y < 0 || y >= window_.height_px) return nullptr;
+    return data_.get() + row_bytes_ * static_cast<std::size_t>(y);
 }
 
 bool WindowRender::copyRows(int row0, int rows, std::uint8_t* out, std::size_t stride) const {
-    if (data_.empty() || !out || row0 < 0 || rows < 0 || rows > window_.height_px - row0 || stride < row_bytes_)
+    if (!data_ || !out || row0 < 0 || rows < 0 || rows > window_.height_px - row0 || stride < row_bytes_)
         return false;
     if (stride == row_bytes_) {
         std::memcpy(out, row(row0), row_bytes_ * static_cast<std::size_t>(rows));
@@ -301,7 +333,7 @@ bool WindowRender::copyRows(int row0, int rows, std::uint8_t* out, std::size_t s
 }
 
 bool WindowRender::copyRows16(int row0, int rows, std::uint16_t* out, std::size_t stride) const {
-    if (data_.empty() || !out || row0 < 0 || rows < 0 || rows > window_.height_px - row0 || stride < 2 * row_bytes_ ||
+    if (!data_ || !out || row0 < 0 || rows < 0 || rows > window_.height_px - row0 || stride < 2 * row_bytes_ ||
         stride % 2 != 0)
         return false;
     for (int r = 0; r < rows; ++r)

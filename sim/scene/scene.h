@@ -124,7 +124,7 @@ public:
     WindowRender() = default;
     // False (and empty) for a bad window.
     bool render(const Scene& scene, const Window& window, Planes planes);
-    bool empty() const { return data_.empty(); }
+    bool empty() const { return !data_; }
     const Window& window() const { return window_; }
     Planes planes() const { return planes_; }
     std::size_t rowBytes() const { return row_bytes_; }
@@ -139,7 +139,11 @@ private:
     Window window_;
     Planes planes_ = Planes::Rgb;
     std::size_t row_bytes_ = 0;
-    std::vector<std::uint8_t> data_;
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::size_t size_ = 0;
+    std::unique_ptr<std::uint8_t, Free> data_;
 };
 
 }  // namespace sim::scene

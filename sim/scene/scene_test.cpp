@@ -2,12 +2,296 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <numeric>
+
+#include <unistd.h>
+
+#include "platform/cf/plist.h"
+
 namespace sim::scene {
 namespace {
 
-TEST(SceneTest, EveryNameMakesAScene) {
-    for (const auto& name : sceneNames()) EXPECT_NE(makeScene(name, 8.5, 11.7), nullptr) << name;
-    EXPECT_EQ(makeScene("no-such-scene", 8.5, 11.7), nullptr);
+constexpr double kPlatenW = 8.5, kPlatenH = 11.7;
+
+struct Image {
+    Window win;
+    int bpp = 3;
+    std::vector<std::uint8_t> px;
+    const std::uint8_t* at(int x, int y) const {
+        return &px[(static_cast<std::size_t>(y) * win.width_px + x) * bpp];
+    }
+};
+
+Image render(const Scene& s, const Window& w, Planes planes = Planes::Rgb) {
+    Image im{w, bytesPerPixel(planes), {}};
+    im.px.resize(static_cast<std::size_t>(w.width_px) * w.height_px * im.bpp);
+    EXPECT_TRUE(renderRows(s, w, 0, w.height_px, planes, im.px.data(), static_cast<std::size_t>(w.width_px) * im.bpp));
+    return im;
+}
+
+// A window of w x h inches at (left, top), at dpi.
+Window frame(double left, double top, double w, double h, double dpi) {
+    return {left, top, static_cast<int>(std::lround(w * dpi)), static_cast<int>(std::lround(h * dpi)), dpi, dpi};
+}
+
+// The mean of channel c over a box in inches, from its centre pixels only (the inner 60%).
+double meanOver(const Scene& s, const TruthBox& b, int c, double dpi) {
+    Image im = render(s, frame(b.x + 0.2 * b.w, b.y + 0.2 * b.h, 0.6 * b.w, 0.6 * b.h, dpi));
+    double sum = 0;
+    for (int y = 0; y < im.win.height_px; ++y)
+        for (int x = 0; x < im.win.width_px; ++x) sum += im.at(x, y)[c];
+    return sum / (im.win.width_px * im.win.height_px);
+}
+
+TEST(SceneTest, NamesMakeScenesAndOthersNothing) {
+    EXPECT_EQ(sceneNames().size(), 9u);
+    for (const auto& name : sceneNames()) {
+        auto s = makeScene(name, kPlatenW, kPlatenH);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_EQ(s->name(), name);
+        EXPECT_EQ(s->truth().scene, name);
+    }
+    EXPECT_EQ(makeScene("no-such-scene", kPlatenW, kPlatenH), nullptr);
+    EXPECT_EQ(makeScene("chart", 0, kPlatenH), nullptr);
+    EXPECT_EQ(makeScene("chart", kPlatenW, NAN), nullptr);
+}
+
+TEST(SceneTest, BadWindowsAndRowsAreRefused) {
+    auto s = makeScene("chart", kPlatenW, kPlatenH);
+    std::vector<std::uint8_t> buf(3 * 10 * 10);
+    Window ok = frame(1, 1, 10 / 75.0, 10 / 75.0, 75);
+    EXPECT_TRUE(renderRows(*s, ok, 0, 10, Planes::Rgb, buf.data(), 30));
+    EXPECT_FALSE(renderRows(*s, ok, 5, 6, Planes::Rgb, buf.data(), 30));
+    EXPECT_FALSE(renderRows(*s, ok, 0, 10, Planes::Rgb, buf.data(), 29));
+    EXPECT_FALSE(renderRows(*s, ok, 0, 10, Planes::Rgb, nullptr, 30));
+    Window bad = ok;
+    bad.xres_dpi = 0;
+    EXPECT_FALSE(renderRows(*s, bad, 0, 10, Planes::Rgb, buf.data(), 30));
+    bad = ok;
+    bad.width_px = -1;
+    EXPECT_FALSE(WindowRender().render(*s, bad, Planes::Rgb));
+}
+
+// Every scene renders at preview, scan and fine resolutions, and each truth box's centre shows
+// something other than the lid.
+TEST(SceneTest, EverySceneRendersAndItsBoxesShowOnThePlaten) {
+    for (const auto& name : sceneNames()) {
+        SCOPED_TRACE(name);
+        auto s = makeScene(name, kPlatenW, kPlatenH);
+        Image preview = render(*s, frame(0, 0, kPlatenW, kPlatenH, 75));
+        render(*s, frame(0.5, 0.5, 2, 1.5, 300), Planes::RgbInfrared);
+        render(*s, frame(0.5, 0.5, 0.5, 0.5, 600), Planes::Gray);
+        Truth t = s->truth();
+        ASSERT_FALSE(t.boxes.empty());
+        for (const auto& b : t.boxes) {
+            // Small things (dust, eyes) are looked at finer than the preview shows them.
+            double dpi = std::min(b.w, b.h) < 0.1 ? 1200 : 75;
+            Image im = dpi == 75 ? preview : render(*s, frame(b.centreX() - 0.5 / dpi, b.centreY() - 0.5 / dpi, 1 / dpi, 1 / dpi, dpi));
+            int x = dpi == 75 ? static_cast<int>(b.centreX() * 75) : 0, y = dpi == 75 ? static_cast<int>(b.centreY() * 75) : 0;
+            const std::uint8_t* p = im.at(x, y);
+            int diff = 0;
+            for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(p[c] - kLidWhite[c]));
+            EXPECT_GT(diff, 3) << b.name;
+        }
+    }
+}
+
+TEST(SceneTest, ChartPatchesMeasureTheirValuesAndTheRampFalls) {
+    auto s = makeScene("chart", kPlatenW, kPlatenH);
+    Truth t = s->truth();
+    auto patches = t.withPrefix("patch.");
+    ASSERT_EQ(patches.size(), 24u);
+    for (const auto* b : patches) {
+        const char* keys[3] = {"r", "g", "b"};
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(meanOver(*s, *b, c, 300), b->values.at(keys[c]), 3) << b->name;
+    }
+    auto ramp = t.withPrefix("ramp.");
+    ASSERT_EQ(ramp.size(), 21u);
+    double last = 256;
+    for (const auto* b : ramp) {
+        double m = meanOver(*s, *b, 1, 300);
+        EXPECT_NEAR(m, b->values.at("level"), 3) << b->name;
+        EXPECT_LT(m, last) << b->name;
+        last = m;
+    }
+}
+
+// The same frame seen as a 75 dpi preview and at 300 dpi reduced by 4 is the same document.
+TEST(SceneTest, PreviewEqualsScanReducedByFour) {
+    auto s = makeScene("chart", kPlatenW, kPlatenH);
+    for (double left : {3.0, 0.37}) {
+        Window w75 = frame(left, 1.13, 5, 4, 75), w300 = frame(left, 1.13, 5, 4, 300);
+        Image a = render(*s, w75), b = render(*s, w300);
+        double sum = 0;
+        for (int y = 0; y < w75.height_px; ++y)
+            for (int x = 0; x < w75.width_px; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int acc = 0;
+                    for (int j = 0; j < 4; ++j)
+                        for (int i = 0; i < 4; ++i) acc += b.at(4 * x + i, 4 * y + j)[c];
+                    sum += std::abs(a.at(x, y)[c] - acc / 16.0);
+                }
+        EXPECT_LT(sum / (3.0 * w75.width_px * w75.height_px), 2.0) << left;
+    }
+}
+
+TEST(SceneTest, RegistrationMarksLieWithinAPixelOfTheirTruth) {
+    auto s = makeScene("chart", kPlatenW, kPlatenH);
+    Truth truth = s->truth();
+    auto marks = truth.withPrefix("mark.");
+    ASSERT_EQ(marks.size(), 4u);
+    for (double dpi : {75.0, 300.0}) {
+        for (const auto* m : marks) {
+            double cx = m->values.at("centre_x"), cy = m->values.at("centre_y");
+            Window w = frame(cx - 0.31, cy - 0.27, 0.6, 0.6, dpi);
+            Image im = render(*s, w, Planes::Gray);
+            double sw = 0, sx = 0, sy = 0;
+            for (int y = 0; y < w.height_px; ++y)
+                for (int x = 0; x < w.width_px; ++x) {
+                    double ink = std::max(0.0, 243.0 - im.at(x, y)[0]);
+                    sw += ink;
+                    sx += ink * x;
+                    sy += ink * y;
+                }
+            ASSERT_GT(sw, 0);
+            // Pixel x's centre lies at left + (x + 0.5) / dpi.
+            EXPECT_NEAR(sx / sw, (cx - w.left_in) * dpi - 0.5, 1.0) << m->name << " at " << dpi;
+            EXPECT_NEAR(sy / sw, (cy - w.top_in) * dpi - 0.5, 1.0) << m->name << " at " << dpi;
+        }
+    }
+}
+
+// Rows come out the same whether asked once, in pieces, or from a wider window: the simulator
+// hands out strips of one cached render, and a preview and a crop must agree.
+TEST(SceneTest, RendersAreRepeatableAndIndependentOfHowTheyAreCut) {
+    auto s = makeScene("photos", kPlatenW, kPlatenH);
+    Window wide = frame(0, 0.2, 8.5, 0.1, 600);  // wider than one tile
+    Image a = render(*s, wide), b = render(*s, wide);
+    EXPECT_EQ(a.px, b.px);
+    WindowRender cached;
+    ASSERT_TRUE(cached.render(*s, wide, Planes::Rgb));
+    std::vector<std::uint8_t> rows(cached.rowBytes() * 20);
+    ASSERT_TRUE(renderRows(*s, wide, 30, 20, Planes::Rgb, rows.data(), cached.rowBytes()));
+    EXPECT_EQ(0, std::memcmp(rows.data(), cached.row(30), rows.size()));
+    ASSERT_TRUE(cached.copyRows(30, 20, rows.data(), cached.rowBytes()));
+    EXPECT_EQ(0, std::memcmp(rows.data(), a.at(0, 30), rows.size()));
+    EXPECT_FALSE(cached.copyRows(50, 11, rows.data(), cached.rowBytes()));
+
+    Window crop = frame(1, 0.2, 6, 0.1, 600);  // the same rows, 600 pixels in
+    Image c = render(*s, crop);
+    for (int y = 0; y < crop.height_px; y += 7)
+        EXPECT_EQ(0, std::memcmp(c.at(0, y), a.at(600, y), 3 * static_cast<std::size_t>(crop.width_px))) << y;
+}
+
+TEST(SceneTest, NoiseIsOffByDefaultAndSeededWhenOn) {
+    Window w = frame(1, 3.3, 1, 1, 150);
+    Image plain = render(*makeScene("chart", kPlatenW, kPlatenH), w);
+    Options zero;
+    zero.noise_sigma = 0;
+    zero.seed = 99;
+    EXPECT_EQ(render(*makeScene("chart", kPlatenW, kPlatenH, zero), w).px, plain.px);
+    Options noisy;
+    noisy.noise_sigma = 2;
+    Image n1 = render(*makeScene("chart", kPlatenW, kPlatenH, noisy), w);
+    EXPECT_EQ(render(*makeScene("chart", kPlatenW, kPlatenH, noisy), w).px, n1.px);
+    noisy.seed = 2;
+    EXPECT_NE(render(*makeScene("chart", kPlatenW, kPlatenH, noisy), w).px, n1.px);
+    double sum = 0, sq = 0;
+    for (std::size_t i = 0; i < plain.px.size(); ++i) {
+        double d = double(n1.px[i]) - plain.px[i];
+        sum += d;
+        sq += d * d;
+    }
+    double n = double(plain.px.size());
+    EXPECT_NEAR(sum / n, 0, 0.2);
+    EXPECT_NEAR(std::sqrt(sq / n), 2, 0.3);
+}
+
+TEST(SceneTest, LampFallOffDarkensTheEndsOfTheLine) {
+    Options o;
+    o.falloff = 0.2;
+    auto s = makeScene("chart", kPlatenW, kPlatenH, o);
+    Window line = frame(0, 11.2, kPlatenW, 0.1, 50);  // paper, below the marks
+    Image im = render(*s, line, Planes::Gray);
+    int ends = im.at(0, 0)[0], middle = im.at(line.width_px / 2, 0)[0];
+    EXPECT_EQ(middle, render(*makeScene("chart", kPlatenW, kPlatenH), line, Planes::Gray).at(line.width_px / 2, 0)[0]);
+    EXPECT_LT(ends, middle * 0.85);
+}
+
+TEST(SceneTest, WideningKeepsTheLevelAndIsDeterministic) {
+    std::vector<std::uint8_t> v(256 * 4);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::uint8_t>(i % 256);
+    std::vector<std::uint16_t> a(v.size()), b(v.size());
+    widen16(v.data(), v.size(), 7, a.data());
+    widen16(v.data(), v.size(), 7, b.data());
+    EXPECT_EQ(a, b);
+    int moved = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        EXPECT_EQ((a[i] + 128) / 257, v[i]) << i;
+        moved += a[i] != v[i] * 257;
+    }
+    EXPECT_GT(moved, 900);  // it is a dither, not a plain widening
+}
+
+TEST(SceneTest, FilmInfraredShowsTheDustOnAFlatFrame) {
+    auto s = makeScene("film-negative", kPlatenW, kPlatenH);
+    Truth t = s->truth();
+    const TruthBox* dust = t.find("dust.3");
+    const TruthBox* frame2 = t.find("frame.2");
+    ASSERT_TRUE(dust && frame2);
+    Window w = frame(frame2->x, frame2->y, frame2->w, frame2->h, 600);
+    Image ir = render(*s, w, Planes::Infrared);
+    auto at = [&](double x, double y) { return ir.at(static_cast<int>((x - w.left_in) * 600), static_cast<int>((y - w.top_in) * 600))[0]; };
+    EXPECT_LT(at(dust->centreX(), dust->centreY()), 60);
+    // Away from the dirt the plane is flat, whatever the picture shows.
+    EXPECT_EQ(at(frame2->x + 0.1, frame2->y + 0.1), at(frame2->x + 0.3, frame2->y + 1.2));
+    EXPECT_GT(at(frame2->x + 0.1, frame2->y + 0.1), 180);
+}
+
+TEST(SceneTest, BookGutterFallsToAThirdOfThePaper) {
+    auto s = makeScene("book", kPlatenW, kPlatenH);
+    Truth t = s->truth();
+    double g = t.values.at("gutter_x");
+    const TruthBox* left = t.find("page.left");
+    ASSERT_NE(left, nullptr);
+    Image im = render(*s, frame(g - 0.005, left->centreY(), 0.01, 0.01, 300), Planes::Gray);
+    EXPECT_NEAR(im.at(1, 1)[0], 0.3 * 242, 8);
+}
+
+TEST(SceneTest, PortraitVariantsHaveFacesOrNone) {
+    Options none;
+    none.variant = 1;
+    EXPECT_EQ(makeScene("portrait", kPlatenW, kPlatenH)->truth().withPrefix("face.").size(), 6u);
+    EXPECT_TRUE(makeScene("portrait", kPlatenW, kPlatenH, none)->truth().withPrefix("face.").empty());
+}
+
+TEST(SceneTest, TruthIsWrittenAsAPropertyList) {
+    auto s = makeScene("chart", kPlatenW, kPlatenH);
+    std::string path = (std::filesystem::temp_directory_path() / ("scene_truth_" + std::to_string(::getpid()) + ".plist")).string();
+    ASSERT_TRUE(s->truth().write(path));
+    auto v = cf::readPlistFile(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(v);
+    cf::Dictionary d = v->dictionary();
+    EXPECT_EQ(d.get("scene").stringValue(), "chart");
+    cf::Array boxes = d.get("boxes").array();
+    ASSERT_EQ(boxes.size(), s->truth().boxes.size());
+    Truth truth = s->truth();
+    const TruthBox* p1 = truth.find("patch.1");
+    ASSERT_NE(p1, nullptr);
+    bool found = false;
+    for (const auto& b : boxes) {
+        cf::Dictionary bd = b.dictionary();
+        if (bd.get("name").stringValue() != "patch.1") continue;
+        found = true;
+        EXPECT_DOUBLE_EQ(bd.get("x").realValue(), p1->x);
+        EXPECT_DOUBLE_EQ(bd.get("values").dictionary().get("r").realValue(), p1->values.at("r"));
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
