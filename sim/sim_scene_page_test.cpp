@@ -238,15 +238,27 @@ TEST(SimScenePage, AFilmScanShowsTheFilmScene) {
     const Bytes page = scan(s.sim, q);
     ASSERT_EQ(page.size(), std::size_t{q.width} * q.lines * 3);
     const sim::scene::Truth truth = scene->truth();
-    ASSERT_FALSE(truth.boxes.empty());
-    for (const sim::scene::TruthBox& box : truth.boxes) {
-        const auto x = static_cast<std::uint32_t>(box.centreX() * dpi), y = static_cast<std::uint32_t>(box.centreY() * dpi);
-        ASSERT_LT(x, q.width);
-        ASSERT_LT(y, q.lines);
-        const std::uint8_t* p = &page[(std::size_t{y} * q.width + x) * 3];
-        EXPECT_FALSE(p[0] == sim::scene::kLidWhite[0] && p[1] == sim::scene::kLidWhite[1] &&
-                     p[2] == sim::scene::kLidWhite[2])
-            << box.name;
+    const sim::scene::TruthBox* window = truth.find("holder.window");
+    ASSERT_TRUE(window);
+    const auto at = [&](double xIn, double yIn) {
+        const auto x = static_cast<std::uint32_t>(xIn * dpi), y = static_cast<std::uint32_t>(yIn * dpi);
+        EXPECT_LT(x, q.width);
+        EXPECT_LT(y, q.lines);
+        const std::uint8_t* p = &page[(std::size_t{std::min(y, q.lines - 1)} * q.width + std::min(x, q.width - 1)) * 3];
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    // The holder beside its window is dark; the frames inside the window are lit through.
+    const int holder = at(window->x + window->w + 0.2, window->centreY());
+    EXPECT_LT(holder, 60);
+    const auto frames = truth.withPrefix("frame.");
+    EXPECT_EQ(frames.size(), 6u);
+    for (const sim::scene::TruthBox* frame : frames) {
+        EXPECT_GE(frame->x, window->x) << frame->name;
+        EXPECT_LE(frame->x + frame->w, window->x + window->w) << frame->name;
+        int sum = 0, n = 0;
+        for (double y = frame->y + frame->h / 4; y < frame->y + 3 * frame->h / 4; y += 1.0 / dpi)
+            for (double x = frame->x + frame->w / 4; x < frame->x + 3 * frame->w / 4; x += 1.0 / dpi, ++n) sum += at(x, y);
+        EXPECT_GT(sum / std::max(n, 1), holder + 40) << frame->name;
     }
 }
 

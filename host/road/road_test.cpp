@@ -604,7 +604,7 @@ TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
 
 // The names the chart's truth gives its registration marks and grey steps.
 constexpr char kMarkPrefix[] = "mark.";
-constexpr char kGreyStepPrefix[] = "grey.";
+constexpr char kGreyStepPrefix[] = "ramp.";
 
 // A sample of the page's pixel, as grey (colour pages: the mean of the three).
 double greyAt(const Tiff& page, std::uint32_t x, std::uint32_t y) {
