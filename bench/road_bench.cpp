@@ -1,6 +1,7 @@
 // BM_Road: the whole road in one process: the host side of a TWAIN session through the source
 // manager stand-in, the built data source, the scan module and the drivers, and the simulated
-// scanner serving a 600 dpi colour letter page (5100 x 6600 x 3 bytes) from memory (argument: dpi). Counters:
+// scanner serving a 600 dpi colour letter page (5100 x 6600 x 3 bytes) from memory (argument: dpi);
+// BM_RoadChartScene the same with the chart scene on the platen. Counters:
 // pages and bytes per second by wall clock and by the process's CPU time.
 #include <benchmark/benchmark.h>
 
@@ -110,13 +111,13 @@ std::uint64_t scanPage(Host& host, std::vector<std::uint8_t>& buffer) {
     return done ? bytes : 0;
 }
 
-void BM_Road(benchmark::State& state) {
+void runRoad(benchmark::State& state, const char* simSetting) {
     const auto dpi = static_cast<double>(state.range(0));
     namespace fs = std::filesystem;
     const fs::path home = fs::temp_directory_path() / "ql-bench-road-home";
     fs::create_directories(home / "Library/Preferences");
     setenv("HOME", home.c_str(), 1);
-    setenv("QL_SIM", "model=sim-ccd2;raw=memory:1", 1);
+    setenv("QL_SIM", simSetting, 1);
     std::string why;
     if (!twain_dsm::registerSource(std::string(QL_BUNDLE_DIR) + "/twain_source.plugin", &why)) {
         state.SkipWithError(("cannot load the data source: " + why).c_str());
@@ -170,6 +171,11 @@ void BM_Road(benchmark::State& state) {
 }
 // 600 dpi is the page to measure; 300 dpi (a quarter of the bytes) also runs the road while the
 // driver refuses 600 dpi on sim-ccd2.
+void BM_Road(benchmark::State& state) { runRoad(state, "model=sim-ccd2;raw=memory:1"); }
+// The same page with the platen holding the chart scene: the render is the first page's, outside
+// the timing, so the timed pages must go as fast as the built-in chart's.
+void BM_RoadChartScene(benchmark::State& state) { runRoad(state, "model=sim-ccd2;raw=memory:1;scene=chart"); }
 BENCHMARK(BM_Road)->Arg(600)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(BM_RoadChartScene)->Arg(600)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 
 }  // namespace

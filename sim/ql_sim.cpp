@@ -207,4 +207,35 @@ uint32_t ql_sim_log(QlSim* sim, char* buffer, uint32_t capacity) {
     }
 }
 
+namespace {
+
+// The virtual device's handle is the simulator's own, seen through the device interface.
+QlSim* simOf(QlVirtualDevice* device) { return reinterpret_cast<QlSim*>(device); }
+
+const QlVirtualDeviceTable kDeviceTable = {
+    QL_VIRTUAL_DEVICE_VERSION,
+    ql_sim_describe,
+    [](const char* setting) { return reinterpret_cast<QlVirtualDevice*>(ql_sim_open(setting)); },
+    [](QlVirtualDevice* device) { ql_sim_close(simOf(device)); },
+    [](QlVirtualDevice* device) { return ql_sim_claim(simOf(device)); },
+    [](QlVirtualDevice* device, const void* data, uint32_t length, uint32_t timeoutMs) {
+        return ql_sim_bulk_out(simOf(device), data, length, timeoutMs);
+    },
+    [](QlVirtualDevice* device, void* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs) {
+        return ql_sim_bulk_in(simOf(device), buffer, capacity, received, timeoutMs);
+    },
+    [](QlVirtualDevice* device, void* buffer, uint32_t capacity, uint32_t* received) {
+        return ql_sim_interrupt_in(simOf(device), buffer, capacity, received);
+    },
+    [](QlVirtualDevice* device, uint8_t endpoint) { ql_sim_abort(simOf(device), endpoint); },
+    [](QlVirtualDevice* device, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, void* buffer,
+       uint32_t capacity, uint32_t* received) {
+        return ql_sim_control_in(simOf(device), requestType, request, value, index, buffer, capacity, received);
+    },
+};
+
+}  // namespace
+
+const QlVirtualDeviceTable* ql_virtual_device(void) { return &kDeviceTable; }
+
 }  // extern "C"

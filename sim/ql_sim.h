@@ -1,6 +1,7 @@
 /* The simulated scanner: the device side of the scanner command protocol behind a small C
- * interface. The USB stand-in's virtual backend loads this library with dlopen and resolves these
- * names; tests may also link it and script it in-process.
+ * interface. The library implements the USB stand-in's virtual device (platform/usb/virtual_device.h):
+ * the virtual backend loads it with dlopen and reaches it only through that table. Tests may also
+ * link it and script it in-process with the functions below.
  *
  * A simulator is opened with a setting text, the value of the environment setting QL_SIM:
  * "key=value" pairs separated by ";" (see sim/README.md). It answers on three endpoints: bulk out
@@ -14,33 +15,31 @@
 
 #include <stdint.h>
 
+#include "platform/usb/virtual_device.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 #define QL_SIM_EXPORT __attribute__((visibility("default")))
 
-/* Results. */
-#define QL_SIM_OK 0
-#define QL_SIM_TIMEOUT 1       /* no data within the time-out */
-#define QL_SIM_ABORTED 2       /* the endpoint was aborted or the simulator closed */
-#define QL_SIM_NO_DEVICE 3     /* the connection is cut */
-#define QL_SIM_BUSY 4          /* the interface is claimed by another client */
-#define QL_SIM_STALL 5         /* the transfer failed; the endpoint stalled */
-#define QL_SIM_BAD_ARGUMENT 6
+/* Results and endpoints: the virtual device's. */
+#define QL_SIM_OK QL_VDEV_OK
+#define QL_SIM_TIMEOUT QL_VDEV_TIMEOUT
+#define QL_SIM_ABORTED QL_VDEV_ABORTED
+#define QL_SIM_NO_DEVICE QL_VDEV_NO_DEVICE
+#define QL_SIM_BUSY QL_VDEV_BUSY
+#define QL_SIM_STALL QL_VDEV_STALL
+#define QL_SIM_BAD_ARGUMENT QL_VDEV_BAD_ARGUMENT
 
-#define QL_SIM_EP_BULK_IN 0x81
-#define QL_SIM_EP_BULK_OUT 0x02
-#define QL_SIM_EP_INTERRUPT_IN 0x83
+#define QL_SIM_EP_BULK_IN QL_VDEV_EP_BULK_IN
+#define QL_SIM_EP_BULK_OUT QL_VDEV_EP_BULK_OUT
+#define QL_SIM_EP_INTERRUPT_IN QL_VDEV_EP_INTERRUPT_IN
 
 typedef struct QlSim QlSim;
 
-typedef struct QlSimIdentity {
-    uint16_t vendorId;
-    uint16_t productId;
-    uint8_t highSpeed;  /* 1 high speed, 0 full speed */
-    uint8_t devices;    /* scanners of the model on the bus ("devices=", 1 or 2) */
-} QlSimIdentity;
+/* devices: scanners of the model on the bus ("devices=", 1 or 2). */
+typedef QlVirtualDeviceIdentity QlSimIdentity;
 
 typedef struct QlSimState {
     uint8_t lampOn;       /* 0 off, 1 platen lamp, 2 film lamp */
@@ -53,6 +52,9 @@ typedef struct QlSimState {
     uint32_t commands;    /* commands and documents answered */
     uint32_t readsWaiting; /* reads waiting for a reply or an event now */
 } QlSimState;
+
+/* The virtual device table over the functions below (QL_VIRTUAL_DEVICE_ENTRY). */
+QL_SIM_EXPORT const QlVirtualDeviceTable* ql_virtual_device(void);
 
 /* The model a setting names, without opening anything: QL_SIM_OK, or QL_SIM_BAD_ARGUMENT for a
  * setting that does not parse or names no known model. */

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/sim_raw_data.h"
+#include "sim/sim_scene_page.h"
 #include "sim/sim_scanner.h"
 
 namespace sim {
@@ -46,6 +47,15 @@ bool writeReference(const std::string& path, std::vector<std::uint8_t> data, con
     return std::fwrite(data.data(), 1, data.size(), f.get()) == data.size() && std::fflush(f.get()) == 0;
 }
 
+// The scene a start shows: feeder sheet k (from 1) is the scene's variant k - 1.
+std::unique_ptr<scene::Scene> sceneFor(const SceneSetting& s, std::uint32_t sheet) {
+    scene::Options options;
+    options.noise_sigma = s.noise;
+    options.falloff = s.falloff;
+    options.variant = sheet > 1 ? static_cast<int>(sheet - 1) : 0;
+    return scene::makeScene(s.name, kPlatenWidthInches, kPlatenHeightInches, options);
+}
+
 }  // namespace
 
 void Scanner::answerRawData(const Bytes& command) {
@@ -79,19 +89,49 @@ void Scanner::answerRawData(const Bytes& command) {
         const auto gamma = [](const void* s, std::uint16_t v) {
             return applyGamma(*static_cast<const ScanSetupState*>(s), v);
         };
-        if (raw.memory && page_ && page_->sameWindow(w))
+        const SceneSetting& shown = setting_.scene;
+        std::shared_ptr<const SceneLines> lines;
+        if (raw.memory && page_ && page_->sameWindow(w)) {
             page_->rewind();
-        else
+        } else {
+            if (shown.given()) {
+                // The window of this start rendered once from the document on the platen.
+                if (!shown.documentPath.empty() && !document_) {
+                    std::string error;
+                    document_ = readPnm(shown.documentPath, error);
+                    if (!document_) {
+                        logLine("! " + error);
+                        return replyError(5, 0x24, 0x00, "document not readable");
+                    }
+                }
+                std::unique_ptr<scene::Scene> platen;
+                std::optional<PlacedDocument> placed;
+                if (document_) {
+                    placed.emplace(*document_, shown.documentDpi);
+                } else {
+                    platen = sceneFor(shown, w.sheet);
+                    if (!platen) return replyError(5, 0x24, 0x00, "no such scene");
+                }
+                lines = SceneLines::render(platen.get(), placed ? &*placed : nullptr, w,
+                                           planesFor(w.bits, q.source), +gamma, &setup_);
+                if (!lines) return replyError(5, 0x24, 0x00, "the scene cannot show this window");
+                if (platen && !shown.truthPath.empty()) {
+                    const std::string path = referenceName(shown.truthPath, truthsWritten_++);
+                    std::string error;
+                    if (!platen->truth().write(path, &error)) logLine("! truth " + path + " not written: " + error);
+                }
+            }
             page_ = std::make_unique<RawPage>(
                 raw, raw.sensorGiven || !model_.table ? raw.sensor : layoutFromTable(*model_.table, q.source, q.xResolution, q.yResolution),
-                image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow);
+                image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow, lines);
+        }
         emptyLeft_ = raw.empty;
         lastSheet_ = w.sheet != 0 && sheetsTaken_ >= setting_.sheets;
         if (!raw.referencePath.empty()) {
             // A test's reference is small; a page far larger is not written.
             const std::string path = referenceName(raw.referencePath, referencesWritten_++);
             if (page_->totalBytes() > (std::uint64_t{1} << 28) ||
-                !writeReference(path, RawPage::document(image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow), w))
+                !writeReference(path, RawPage::document(image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow, page_->scene()), w))
                 logLine("! reference " + path + " not written");
         }
         logLine("< good " + std::to_string(model_.headerLength) + " (start, " + std::to_string(page_->totalBytes()) +

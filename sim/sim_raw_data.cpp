@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "sim/sim_scene_page.h"
 #include "sim/sim_table_source.h"
 
 namespace sim {
@@ -247,14 +248,15 @@ SensorLayout layoutFromTable(const TableSource& table, std::uint8_t sourceCode, 
 
 RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, const Image* image, const Window& window,
                  std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState,
-                 std::optional<std::uint32_t> holderWindow)
+                 std::optional<std::uint32_t> holderWindow, std::shared_ptr<const SceneLines> scene)
     : setting_(setting),
       sensor_(sensor),
       image_(image),
       window_(window),
       gamma_(gamma),
       gammaState_(gammaState),
-      holder_(holderWindow) {
+      holder_(holderWindow),
+      scene_(std::move(scene)) {
     bytesPerSample_ = window.bits == 48 || window.bits == 16 ? 2 : 1;
     channels_ = window.bits == 24 || window.bits == 48 ? 3 : 1;
     bytesPerPixel_ = bytesPerSample_ * channels_;
@@ -276,7 +278,12 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
             delay_[0] = 0, delay_[1] = gap1, delay_[2] = gap1 + gap2;
         }
     }
-    if (setting.memory) {
+    direct_ = (l.cis || (delay_[0] == 0 && delay_[1] == 0 && delay_[2] == 0 && l.t2 == 0 && l.q[0] == 0 &&
+                         l.q[1] == 0 && l.q[2] == 0 && l.q[3] == 0)) &&
+              l.blocks == 1;
+    if (scene_ && direct_) {
+        // The rendered lines are the page already.
+    } else if (setting.memory) {
         page_.resize(totalBytes());
         for (std::uint32_t k = 0; k < window.lines; ++k) renderLine(k, page_.data() + k * lineBytes_);
     } else {
@@ -286,11 +293,12 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
 
 std::vector<std::uint8_t> RawPage::document(const Image* image, const Window& window,
                                             std::uint16_t (*gamma)(const void*, std::uint16_t),
-                                            const void* gammaState, std::optional<std::uint32_t> holderWindow) {
+                                            const void* gammaState, std::optional<std::uint32_t> holderWindow,
+                                            std::shared_ptr<const SceneLines> scene) {
     const RawDataSetting plain;
     SensorLayout direct;
     direct.cis = true;  // one row, no delays, one block
-    RawPage page(plain, direct, image, window, gamma, gammaState, holderWindow);
+    RawPage page(plain, direct, image, window, gamma, gammaState, holderWindow, std::move(scene));
     std::vector<std::uint8_t> out;
     out.reserve(page.totalBytes());
     page.take(page.totalBytes(), out);
@@ -344,7 +352,36 @@ std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t cha
     return gamma_(gammaState_, static_cast<std::uint16_t>(v));
 }
 
+void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
+    if (direct_) {
+        std::memcpy(out, scene_->line(k), lineBytes_);
+        return;
+    }
+    std::memset(out, 0, lineBytes_);
+    const std::uint16_t dark = scene_->dark();
+    for (std::uint64_t P = 0; P < window_.width; ++P) {
+        const std::uint64_t at = position(P);
+        if (at >= window_.width) continue;
+        for (std::uint32_t ch = 0; ch < channels_; ++ch) {
+            const std::uint32_t colour = channels_ == 1 ? 1 : ch;
+            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - static_cast<std::int64_t>(rowLate(P));
+            std::uint8_t* p = out + at * bytesPerPixel_ + ch * bytesPerSample_;
+            if (docLine < 0) {  // before the document: the dark of the lid edge
+                if (bytesPerSample_ == 2)
+                    std::memcpy(p, &dark, 2);
+                else
+                    *p = static_cast<std::uint8_t>(dark >> 8);
+                continue;
+            }
+            const std::uint8_t* from =
+                scene_->line(static_cast<std::uint32_t>(docLine)) + P * bytesPerPixel_ + ch * bytesPerSample_;
+            std::memcpy(p, from, bytesPerSample_);
+        }
+    }
+}
+
 void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
+    if (scene_) return sceneLine(k, out);
     std::memset(out, 0, lineBytes_);
     for (std::uint64_t P = 0; P < window_.width; ++P) {
         const std::uint64_t at = position(P);
@@ -365,6 +402,12 @@ void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
 
 void RawPage::take(std::uint64_t n, std::vector<std::uint8_t>& out) {
     n = std::min(n, totalBytes() - sent_);
+    if (scene_ && direct_ && n > 0) {
+        const std::uint8_t* from = scene_->line(0) + sent_;
+        out.insert(out.end(), from, from + n);
+        sent_ += n;
+        return;
+    }
     if (!page_.empty()) {
         out.insert(out.end(), page_.begin() + static_cast<std::ptrdiff_t>(sent_),
                    page_.begin() + static_cast<std::ptrdiff_t>(sent_ + n));

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,7 @@ std::uint16_t chartSample(std::uint32_t x, std::uint32_t y, std::uint32_t channe
 std::uint16_t holderSample(std::uint32_t x, std::uint32_t y, std::uint32_t window);
 
 class TableSource;
+class SceneLines;
 // The sensor layout the model's device table gives for a source code of the scan request (1
 // platen, 2 feeder, 3 and 4 film) at a resolution: sensor kind (main string 87), line kind (main
 // number 91), swapped rows (category 10, id 42) and the resolution record (category 9: ids 48, 50
@@ -107,10 +109,12 @@ public:
         std::uint16_t lensValue = 0;
         std::uint32_t sheet = 0;  // the feeder sheet this page shows (0: not a feeder page)
     };
-    // `gamma` maps a 16-bit sample through the scanner's tone table.
+    // `gamma` maps a 16-bit sample through the scanner's tone table. With `scene` the document is
+    // the window's rendered, toned lines (sim_scene_page.h) instead of the image, holder or chart.
     RawPage(const RawDataSetting& setting, const SensorLayout& sensor, const Image* image, const Window& window,
             std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState,
-            std::optional<std::uint32_t> holderWindow = std::nullopt);
+            std::optional<std::uint32_t> holderWindow = std::nullopt,
+            std::shared_ptr<const SceneLines> scene = nullptr);
 
     std::uint64_t lineBytes() const { return lineBytes_; }
     std::uint64_t totalBytes() const { return lineBytes_ * window_.lines; }
@@ -122,16 +126,19 @@ public:
     // Memory mode: whether the page was rendered for this window, and starting it over.
     bool sameWindow(const Window& w) const;
     void rewind() { sent_ = 0; }
+    const std::shared_ptr<const SceneLines>& scene() const { return scene_; }
 
     // What the page shows of the document, line after line in the page's sample format (16-bit
     // samples in host order), without the sensor's delays and block order: what a driver that
     // undoes them all delivers.
     static std::vector<std::uint8_t> document(const Image* image, const Window& window,
                                               std::uint16_t (*gamma)(const void*, std::uint16_t),
-                                              const void* gammaState, std::optional<std::uint32_t> holderWindow);
+                                              const void* gammaState, std::optional<std::uint32_t> holderWindow,
+                                              std::shared_ptr<const SceneLines> scene = nullptr);
 
 private:
     void renderLine(std::uint32_t k, std::uint8_t* out) const;
+    void sceneLine(std::uint32_t k, std::uint8_t* out) const;
     std::uint16_t sample(std::uint32_t x, std::int64_t y, std::uint32_t channel) const;
     std::uint64_t position(std::uint64_t P) const;
     std::uint64_t rowLate(std::uint64_t P) const;
@@ -143,6 +150,8 @@ private:
     std::uint16_t (*gamma_)(const void*, std::uint16_t);
     const void* gammaState_;
     std::optional<std::uint32_t> holder_;
+    std::shared_ptr<const SceneLines> scene_;
+    bool direct_ = false;  // no delays and no reordering: a raw line is the document line
     std::uint32_t bytesPerSample_ = 1, channels_ = 1, bytesPerPixel_ = 1;
     std::uint64_t lineBytes_ = 0;
     std::int64_t delay_[3] = {};

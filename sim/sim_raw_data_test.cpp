@@ -2,12 +2,12 @@
 // worked out by hand.
 #include "sim/sim_raw_data.h"
 
+#include "platform/testing/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -43,8 +43,8 @@ TEST(SimRawData, SettingItems) {
 }
 
 TEST(SimRawData, PnmFilesAreCheckedBeforeUse) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("sim_raw_" + std::to_string(::getpid()) + ".pnm")).string();
+    const ql_testing::TempFolder folder("sim-raw");
+    const std::string path = folder / "page.pnm";
     struct Row {
         const char* name;
         std::string bytes;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "devices/lld/xml/ivec_namespace.h"
+#include "sim/sim_namespaces.h"
 #include "platform/ns/clock.h"
 
 namespace sim {
@@ -455,8 +455,8 @@ void Scanner::answerDocument(const std::string& text) {
         logLine("> document of " + std::to_string(text.size()) + " bytes");
         return replyError(5, 0x20, 0x00, "this model takes no XML documents");
     }
-    const std::string common = prefixFor(text, QL_IVEC_NS_COMMON);
-    const std::string vendor = prefixFor(text, QL_IVEC_NS_VENDOR);
+    const std::string common = prefixFor(text, QL_SIM_NS_COMMON);
+    const std::string vendor = prefixFor(text, QL_SIM_NS_VENDOR);
     const std::string operation = common.empty() ? "" : elementText(text, common + ":operation").value_or("");
     const std::string jobId = common.empty() ? "" : elementText(text, common + ":jobID").value_or("");
     std::string op = operation;
@@ -501,7 +501,7 @@ void Scanner::replyDocument(const std::string& operation, const std::string& job
     if (findFault(FaultKind::XmlJunk)) doc += "\r\n\r\n";
     const std::string response = responseOf(operation);
     doc += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
-    doc += "<cmd xmlns:" + p + "=\"" QL_IVEC_NS_COMMON "\">";
+    doc += "<cmd xmlns:" + p + "=\"" QL_SIM_NS_COMMON "\">";
     doc += "<" + p + ":contents><" + p + ":operation>" + response + "</" + p + ":operation>";
     doc += "<" + p + ":param_set servicetype=\"scan\">";
     if (!jobId.empty()) doc += "<" + p + ":jobID>" + jobId + "</" + p + ":jobID>";

@@ -105,6 +105,8 @@ private:
     std::string log_;
     ScanSetupState setup_;
     std::optional<Image> image_;
+    std::optional<Image> document_;  // "document=": the image placed on the platen
+    std::uint32_t truthsWritten_ = 0;  // starts that wrote a "truth=" file
     std::unique_ptr<RawPage> page_;
     std::uint32_t referencesWritten_ = 0;
     std::uint32_t sheetsTaken_ = 0;  // feeder sheets scanned so far ("feeder=")

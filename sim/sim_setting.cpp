@@ -215,6 +215,8 @@ std::optional<Setting> parseSetting(std::string_view text, std::string& error) {
             std::memcpy(setting.deviceSettings + 2, value.data() + comma + 1, 8);
         } else if (key == "image" || key == "reference" || key == "holder" || key == "sensor" || key == "raw") {
             if (!parseRawDataSetting(key, value, setting.rawData, error)) return std::nullopt;
+        } else if (key == "scene" || key == "document" || key == "noise" || key == "falloff" || key == "truth") {
+            if (!parseSceneSetting(key, value, setting.scene, error)) return std::nullopt;
         } else if (key == "unit") {
             auto unit = parseUnitSetting(value, error);
             if (!unit) return std::nullopt;
@@ -226,6 +228,11 @@ std::optional<Setting> parseSetting(std::string_view text, std::string& error) {
     }
     if (setting.model.empty()) {
         error = "no model=NAME";
+        return std::nullopt;
+    }
+    if (setting.scene.given() && (!setting.scene.documentPath.empty() + !setting.scene.name.empty() +
+                                  !setting.rawData.imagePath.empty()) > 1) {
+        error = "scene, document and image are each a whole platen: give one";
         return std::nullopt;
     }
     return setting;

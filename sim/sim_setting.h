@@ -9,6 +9,7 @@
 
 #include "sim/sim_raw_data.h"
 #include "sim/sim_scan_setup.h"
+#include "sim/sim_scene_page.h"
 
 namespace sim {
 
@@ -53,6 +54,7 @@ struct Setting {
     std::string logPath;
     UnitSetting unit;  // "unit=", sim_scan_setup.h
     RawDataSetting rawData;  // "image=", "sensor=" and "raw=", sim_raw_data.h
+    SceneSetting scene;      // "scene=", "document=", "noise=", "falloff=", "truth=", sim_scene_page.h
     std::uint32_t devices = 1;
     // "feeder=N[:LINES]": N sheets in the document feeder, each LINES lines long at the scan's
     // vertical resolution (0: as long as the window asked for).

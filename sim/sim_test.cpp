@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
 
 #include "devices/lld/runtime/zrvs.h"
 #include "devices/lld/xml/ivec_docs.h"
 #include "platform/ns/clock.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -488,8 +488,8 @@ TEST(SimulatedScanner, AFilmUnit) {
 // low byte first): an identity table leaves all 65536 levels of the document exact in the page
 // the reference shows.
 TEST(SimulatedScanner, AnIdentityToneTableKeepsEveryLevel) {
-    const std::string dir = testing::TempDir() + "sim_tone_" + std::to_string(::getpid());
-    const std::string image = dir + "-levels.pgm", reference = dir + "-shown.pgm";
+    const ql_testing::TempFolder folder("sim-tone");
+    const std::string image = folder / "levels.pgm", reference = folder / "shown.pgm";
     {
         std::string pgm = "P5\n256 256\n65535\n";
         for (std::uint32_t v = 0; v < 65536; ++v) pgm += {static_cast<char>(v >> 8), static_cast<char>(v)};
@@ -527,6 +527,4 @@ TEST(SimulatedScanner, AnIdentityToneTableKeepsEveryLevel) {
         off += (std::uint32_t{p[0]} << 8 | p[1]) != v;
     }
     EXPECT_EQ(off, 0u) << "levels changed by the identity table";
-    std::remove(image.c_str());
-    std::remove(reference.c_str());
 }

@@ -29,6 +29,8 @@
 #include "platform/cf/plist.h"
 #include "platform/testing/pnm_file.h"
 #include "platform/testing/temp_folder.h"
+#include "sim/scene/scene.h"
+#include "sim/sim_scene_page.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/sm_param.h"
 #include "twain_source/events/ds_events.h"
@@ -600,6 +602,169 @@ TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
     EXPECT_TRUE(after.empty()) << after.front();
     EXPECT_FALSE(fs::is_empty(temporary)) << "the scan module made no temporary folder there";
     EXPECT_TRUE(filesIn(temporary).empty());
+}
+
+// ---- The scenes on the platen ----
+
+// The names the chart's truth gives its registration marks and grey steps.
+constexpr char kMarkPrefix[] = "mark.";
+constexpr char kGreyStepPrefix[] = "ramp.";
+
+// A sample of the page's pixel, as grey (colour pages: the mean of the three).
+double greyAt(const Tiff& page, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = page.pixels.data() + y * page.rowBytes + std::size_t{x} * page.samples;
+    double sum = 0;
+    for (std::uint32_t c = 0; c < page.samples; ++c) sum += p[c];
+    return sum / page.samples;
+}
+
+// The centre of the ink (levels below 160) in a box of the page, in pixels.
+std::optional<std::pair<double, double>> inkCentre(const Tiff& page, double x0, double y0, double x1, double y1) {
+    double sum = 0, sx = 0, sy = 0;
+    for (auto y = static_cast<std::int64_t>(std::max(0.0, y0)); y < std::min<std::int64_t>(page.length, std::llround(y1)); ++y)
+        for (auto x = static_cast<std::int64_t>(std::max(0.0, x0)); x < std::min<std::int64_t>(page.width, std::llround(x1)); ++x) {
+            const double ink = std::max(0.0, 160 - greyAt(page, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+            sum += ink;
+            sx += ink * static_cast<double>(x);
+            sy += ink * static_cast<double>(y);
+        }
+    if (sum <= 0) return std::nullopt;
+    return std::make_pair(sx / sum, sy / sum);
+}
+
+// The mean of a box of the page around (cx, cy) pixels, `half` pixels each way.
+double meanAround(const Tiff& page, double cx, double cy, double half) {
+    double sum = 0;
+    int n = 0;
+    for (auto y = std::llround(cy - half); y <= std::llround(cy + half); ++y)
+        for (auto x = std::llround(cx - half); x <= std::llround(cx + half); ++x)
+            if (x >= 0 && y >= 0 && x < page.width && y < page.length) {
+                sum += greyAt(page, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                ++n;
+            }
+    return n ? sum / n : -1;
+}
+
+sim::scene::Truth chartTruth() {
+    const auto chart = sim::scene::makeScene("chart", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    return chart ? chart->truth() : sim::scene::Truth{};
+}
+
+// The registration marks where the truth puts them: the ink of each mark's box centred within a
+// pixel of the box's centre (pixel x's centre lies at (x + 0.5) / dpi inches).
+void expectMarksInPlace(const Tiff& page, const sim::scene::Truth& truth, int dpi) {
+    const auto marks = truth.withPrefix(kMarkPrefix);
+    EXPECT_GE(marks.size(), 4u) << "registration marks in the truth";
+    for (const sim::scene::TruthBox* mark : marks) {
+        SCOPED_TRACE(mark->name + " at " + std::to_string(dpi) + " dpi");
+        const double margin = std::max(mark->w, mark->h) * 0.25 * dpi;
+        const auto centre = inkCentre(page, mark->x * dpi - margin, mark->y * dpi - margin,
+                                      (mark->x + mark->w) * dpi + margin, (mark->y + mark->h) * dpi + margin);
+        ASSERT_TRUE(centre) << "no ink";
+        EXPECT_NEAR(centre->first, mark->centreX() * dpi - 0.5, 1.0);
+        EXPECT_NEAR(centre->second, mark->centreY() * dpi - 0.5, 1.0);
+    }
+}
+
+// A preview at 75 dpi and a scan at 300 dpi of the same frame show the same document: the scan
+// box-reduced by 4 is the preview, and the marks lie where the truth says at both.
+TEST_F(Road, ThePreviewAndTheScanOfTheChartShowTheSameDocument) {
+    const fs::path truthFile = out("truth.plist");
+    const std::string frame = "--frame 0,0,8.48,11.68";
+    std::optional<Tiff> pages[2];
+    const int dpis[2] = {75, 300};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "page" + std::to_string(dpis[i]) + ".tiff";
+        const ScanRun run = scan("--no-ui --transfer memory --mode color --resolution " + std::to_string(dpis[i]) + " " +
+                                     frame + " -o " + name,
+                                 "model=sim-ccd2;scene=chart;truth=" + truthFile.string());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        pages[i] = readTiff(out(name));
+        ASSERT_TRUE(pages[i]);
+        ASSERT_EQ(pages[i]->samples, 3);
+        ASSERT_EQ(pages[i]->bits, 8);
+    }
+    EXPECT_TRUE(fs::exists(truthFile));
+    const Tiff& preview = *pages[0];
+    const Tiff& fine = *pages[1];
+    // The frame's edges are not exact in the host's fixed-point numbers: each page may lose its
+    // last pixel; the pages are compared where both reach.
+    EXPECT_NEAR(preview.width, 636, 1);
+    EXPECT_NEAR(preview.length, 876, 1);
+    EXPECT_NEAR(fine.width, 4 * 636, 1);
+    EXPECT_NEAR(fine.length, 4 * 876, 1);
+    const std::uint32_t width = std::min(preview.width, fine.width / 4);
+    const std::uint32_t length = std::min(preview.length, fine.length / 4);
+    double sum = 0;
+    for (std::uint32_t y = 0; y < length; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t c = 0; c < 3; ++c) {
+                int box = 0;
+                for (std::uint32_t j = 0; j < 4; ++j)
+                    for (std::uint32_t i = 0; i < 4; ++i)
+                        box += fine.pixels[(4 * y + j) * fine.rowBytes + (4 * x + i) * 3 + c];
+                sum += std::abs(box / 16.0 - preview.pixels[y * preview.rowBytes + x * 3 + c]);
+            }
+    EXPECT_LE(sum / (double(width) * length * 3), 2.0) << "mean absolute difference in levels";
+
+    const sim::scene::Truth truth = chartTruth();
+    expectMarksInPlace(preview, truth, 75);
+    expectMarksInPlace(fine, truth, 300);
+}
+
+// The document scene in a feeder of 3 sheets: 3 pages, each the simulated page through the tone
+// curves, and each page the letter as the scene draws it.
+TEST_F(Road, TheFeederGivesThePagesOfTheLetter) {
+    const fs::path reference = out("sheet.pnm");
+    const ScanRun run = scan("--no-ui --trace --sim-feeder 3 --sim-scene document --pages -1 -o page%d.tiff",
+                             "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(out("page4.tiff")));
+    const auto window = deviceWindow(run.output);
+    ASSERT_TRUE(window);
+    const double scanGamma = toneRoad(Mode::Color, monitorGamma()).scanGamma;
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const fs::path sheet = k == 1 ? reference : out("sheet-" + std::to_string(k) + ".pnm");
+        checkPage(out("page" + std::to_string(k) + ".tiff"), sheet, run.output, Mode::Color, 300, {});
+        // What the sim showed is the letter (sheet k the scene's variant k - 1) through the
+        // device's tone table.
+        const Reference ref = ql_testing::readPnm(sheet.string());
+        ASSERT_EQ(ref.channels, 3u);
+        sim::scene::Options options;
+        options.variant = k - 1;
+        const auto letter = sim::scene::makeScene("document", sim::kPlatenWidthInches, sim::kPlatenHeightInches, options);
+        ASSERT_TRUE(letter);
+        std::vector<std::uint8_t> drawn(std::size_t{ref.width} * ref.height * 3);
+        ASSERT_TRUE(sim::scene::renderRows(*letter,
+                                           {window->left / 300.0, window->top / 300.0, static_cast<int>(ref.width),
+                                            static_cast<int>(ref.height), 300, 300},
+                                           0, static_cast<int>(ref.height), sim::scene::Planes::Rgb, drawn.data(),
+                                           std::size_t{ref.width} * 3));
+        double sum = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            sum += std::abs(ref.data[i] - 255 * std::pow(drawn[i] / 255.0, 1 / scanGamma));
+        EXPECT_LE(sum / static_cast<double>(drawn.size()), 1.0) << "mean difference from the letter";
+    }
+}
+
+// scripts/scan's scan, with its default arguments: the chart, whose 21 grey steps read in order.
+TEST_F(Road, TheScriptsScanShowsTheGreyRamp) {
+    // The defaults of scripts/scan; the sim's whole area at 300 dpi in colour.
+    const ScanRun run = scan("--no-ui --sim-model sim-ccd2 --sim-scene chart -o scan.tiff");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto page = readTiff(out("scan.tiff"));
+    ASSERT_TRUE(page);
+    const auto steps = chartTruth().withPrefix(kGreyStepPrefix);
+    ASSERT_EQ(steps.size(), 21u);
+    std::vector<double> levels;
+    for (const sim::scene::TruthBox* step : steps)
+        levels.push_back(meanAround(*page, step->centreX() * 300 - 0.5, step->centreY() * 300 - 0.5,
+                                    std::min(step->w, step->h) * 300 / 4));
+    const bool rising = levels.back() > levels.front();
+    for (std::size_t i = 1; i < levels.size(); ++i)
+        EXPECT_TRUE(rising ? levels[i] > levels[i - 1] : levels[i] < levels[i - 1])
+            << steps[i]->name << ": " << levels[i - 1] << " then " << levels[i];
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                                               "--resolution", "--mode", "--depth",
                                                               "--frame", "--pages", "-o",
                                                               "--sim-model", "--sim-image", "--sim-feeder",
-                                                              "--sim-fault"};
+                                                              "--sim-fault", "--sim-scene"};
         const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
         const bool valued = std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
         if (!flag && !valued) return error("unknown argument " + arg);
@@ -143,6 +143,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 o.simImage = value;
             } else if (arg == "--sim-fault") {
                 o.simFault = value;
+            } else if (arg == "--sim-scene") {
+                o.simScene = value;
             } else {
                 auto n = parseInt(value);
                 if (!n || *n < 1 || *n > kMaxPages) return error("--sim-feeder wants a sheet count from 1, not " + value);
@@ -173,7 +175,8 @@ std::optional<std::string> unavailableOption(const ScanOptions&) {
 }
 
 std::optional<std::string> simSetting(const ScanOptions& o, const std::string& inherited) {
-    if (o.simModel.empty() && o.simImage.empty() && o.simFault.empty() && o.simFeeder == 0) return std::nullopt;
+    if (o.simModel.empty() && o.simImage.empty() && o.simFault.empty() && o.simScene.empty() && o.simFeeder == 0)
+        return std::nullopt;
     std::string value = o.simModel.empty() ? inherited : "model=" + o.simModel;
     const auto add = [&](std::string_view key, const std::string& v) {
         if (v.empty()) return;
@@ -181,6 +184,7 @@ std::optional<std::string> simSetting(const ScanOptions& o, const std::string& i
         value += std::string(key) + "=" + v;
     };
     add("image", o.simImage);
+    add("scene", o.simScene);
     add("feeder", o.simFeeder ? std::to_string(o.simFeeder) : std::string());
     add("fault", o.simFault);
     return value;

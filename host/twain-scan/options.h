@@ -2,8 +2,8 @@
 //   twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]
 //              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
 //              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT
-// plus --sim-model NAME, --sim-image FILE, --sim-feeder N and --sim-fault SPEC, handed to the
-// simulated scanner as QL_SIM before the source is loaded.
+// plus --sim-model NAME, --sim-image FILE, --sim-scene NAME, --sim-feeder N and --sim-fault SPEC,
+// handed to the simulated scanner as QL_SIM before the source is loaded.
 #pragma once
 
 #include <optional>
@@ -41,7 +41,7 @@ struct ScanOptions {
     std::string output = "scan.tiff";  // a TIFF (by file transfer the device's stream, scan.jpg); "%d" numbers the pages of a multi-page scan
 
     // The simulated scanner's settings (empty: not given).
-    std::string simModel, simImage, simFault;
+    std::string simModel, simImage, simFault, simScene;
     int simFeeder = 0;  // sheets in the simulated feeder; 0: not given
 
     // The options the command line named, in its order (without their values).
@@ -58,7 +58,8 @@ inline constexpr std::string_view kUsage =
     "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]\n"
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
-    "                  [--sim-model NAME] [--sim-image FILE] [--sim-feeder N] [--sim-fault SPEC]\n";
+    "                  [--sim-model NAME] [--sim-image FILE] [--sim-scene NAME] [--sim-feeder N]\n"
+    "                  [--sim-fault SPEC]\n";
 
 // Reads the arguments after the program name. Every value is checked here.
 ParseResult parseOptions(const std::vector<std::string>& args);

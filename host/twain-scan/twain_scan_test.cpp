@@ -137,6 +137,7 @@ TEST(TwainScanOptions, Refusals) {
         {{"--pages", "-1"}, "\"%d\""},
         {{"--sim-model", "sim-ccd2;fault=mute"}, "without \";\""},
         {{"--sim-image", ""}, "--sim-image"},
+        {{"--sim-scene", "chart;fault=mute"}, "without \";\""},
         {{"--sim-feeder", "0"}, "--sim-feeder"},
         {{"--sim-feeder", "two"}, "--sim-feeder"},
     };
@@ -162,6 +163,7 @@ TEST(TwainScanOptions, SimulatorSetting) {
          "",
          "model=sim-ccd2;image=/i/chart.ppm;feeder=3;fault=busy:0x21:3"},
         {{"--sim-fault", "mute"}, "model=sim-cis;", "model=sim-cis;fault=mute"},
+        {{"--sim-scene", "chart", "--sim-model", "sim-ccd2"}, "model=sim-cis", "model=sim-ccd2;scene=chart"},
     };
     for (const auto& c : cases) {
         auto parsed = parseOptions(c.args);

@@ -1,7 +1,7 @@
-// The virtual backend: the simulated scanners (sim/, library ql_sim) as the only interfaces, one
-// or, with "devices=2", two of the same model. The library is loaded with dlopen from
-// $QL_SIM_LIBRARY, else from the build's own copy; a simulator is opened with the value of QL_SIM
-// when an interface is opened.
+// The virtual backend: the simulated scanners as the only interfaces, one or, with "devices=2",
+// two of the same model. The device library (virtual_device.h; the build's is sim/'s ql_sim) is
+// loaded with dlopen from $QL_SIM_LIBRARY, else from the build's own copy; a device is opened with
+// the value of QL_SIM when an interface is opened.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/usb/usb_backend.h"
-#include "sim/ql_sim.h"
+#include "platform/usb/virtual_device.h"
 
 #ifndef QL_SIM_DEFAULT_LIBRARY
 #define QL_SIM_DEFAULT_LIBRARY "libql_sim.so"
@@ -19,30 +19,9 @@ namespace usb {
 
 namespace {
 
-// The simulator's entry points, resolved once per process.
-struct SimLibrary {
-    decltype(&ql_sim_describe) describe = nullptr;
-    decltype(&ql_sim_open) open = nullptr;
-    decltype(&ql_sim_close) close = nullptr;
-    decltype(&ql_sim_claim) claim = nullptr;
-    decltype(&ql_sim_bulk_out) bulkOut = nullptr;
-    decltype(&ql_sim_bulk_in) bulkIn = nullptr;
-    decltype(&ql_sim_interrupt_in) interruptIn = nullptr;
-    decltype(&ql_sim_abort) abort = nullptr;
-    decltype(&ql_sim_control_in) controlIn = nullptr;
-
-    bool complete() const {
-        return describe && open && close && claim && bulkOut && bulkIn && interruptIn && abort && controlIn;
-    }
-};
-
-template <class F>
-void resolve(void* handle, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(handle, name));
-}
-
-const SimLibrary* simLibrary() {
-    static const SimLibrary* const library = []() -> const SimLibrary* {
+// The device library's table, resolved once per process.
+const QlVirtualDeviceTable* simLibrary() {
+    static const QlVirtualDeviceTable* const library = []() -> const QlVirtualDeviceTable* {
         const char* path = std::getenv("QL_SIM_LIBRARY");
         if (!path || !*path) path = QL_SIM_DEFAULT_LIBRARY;
         void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -50,21 +29,15 @@ const SimLibrary* simLibrary() {
             std::fprintf(stderr, "usb: QL_SIM is set but the simulated scanner cannot be loaded: %s\n", dlerror());
             return nullptr;
         }
-        static SimLibrary s;
-        resolve(handle, "ql_sim_describe", s.describe);
-        resolve(handle, "ql_sim_open", s.open);
-        resolve(handle, "ql_sim_close", s.close);
-        resolve(handle, "ql_sim_claim", s.claim);
-        resolve(handle, "ql_sim_bulk_out", s.bulkOut);
-        resolve(handle, "ql_sim_bulk_in", s.bulkIn);
-        resolve(handle, "ql_sim_interrupt_in", s.interruptIn);
-        resolve(handle, "ql_sim_abort", s.abort);
-        resolve(handle, "ql_sim_control_in", s.controlIn);
-        if (!s.complete()) {
+        const auto entry = reinterpret_cast<QlVirtualDeviceEntry>(dlsym(handle, QL_VIRTUAL_DEVICE_ENTRY));
+        const QlVirtualDeviceTable* table = entry ? entry() : nullptr;
+        if (!table || table->version != QL_VIRTUAL_DEVICE_VERSION || !table->describe || !table->open ||
+            !table->close || !table->claim || !table->bulkOut || !table->bulkIn || !table->interruptIn ||
+            !table->abort || !table->controlIn) {
             std::fprintf(stderr, "usb: %s lacks the simulated scanner's entry points\n", path);
             return nullptr;
         }
-        return &s;  // the library stays loaded for the process
+        return table;  // the library stays loaded for the process
     }();
     return library;
 }
@@ -72,19 +45,19 @@ const SimLibrary* simLibrary() {
 // The one translation of the simulator's results.
 Result fromSim(std::int32_t r) {
     switch (r) {
-    case QL_SIM_OK:
+    case QL_VDEV_OK:
         return kIOReturnSuccess;
-    case QL_SIM_TIMEOUT:
+    case QL_VDEV_TIMEOUT:
         return kIOUSBTransactionTimeout;
-    case QL_SIM_ABORTED:
+    case QL_VDEV_ABORTED:
         return kIOReturnAborted;
-    case QL_SIM_NO_DEVICE:
+    case QL_VDEV_NO_DEVICE:
         return kIOReturnNoDevice;
-    case QL_SIM_BUSY:
+    case QL_VDEV_BUSY:
         return kIOReturnExclusiveAccess;
-    case QL_SIM_STALL:
+    case QL_VDEV_STALL:
         return kIOUSBPipeStalled;
-    case QL_SIM_BAD_ARGUMENT:
+    case QL_VDEV_BAD_ARGUMENT:
         return kIOReturnBadArgument;
     default:
         return kIOReturnError;
@@ -98,9 +71,9 @@ struct SimPipe {
 
 // Bulk in, bulk out, interrupt in: the simulated scanner's interface in descriptor order.
 constexpr SimPipe kPipes[] = {
-    {QL_SIM_EP_BULK_IN, {Direction::In, 1, TransferType::Bulk, 512, 0}},
-    {QL_SIM_EP_BULK_OUT, {Direction::Out, 2, TransferType::Bulk, 512, 0}},
-    {QL_SIM_EP_INTERRUPT_IN, {Direction::In, 3, TransferType::Interrupt, 16, 8}},
+    {QL_VDEV_EP_BULK_IN, {Direction::In, 1, TransferType::Bulk, 512, 0}},
+    {QL_VDEV_EP_BULK_OUT, {Direction::Out, 2, TransferType::Bulk, 512, 0}},
+    {QL_VDEV_EP_INTERRUPT_IN, {Direction::In, 3, TransferType::Interrupt, 16, 8}},
 };
 constexpr std::uint8_t kConfigurationValue = 1;
 
@@ -111,7 +84,7 @@ std::uint32_t timeoutOf(const PipeTimeouts* t) {
 
 class VirtualInterface final : public Interface {
 public:
-    VirtualInterface(const SimLibrary& library, QlSim* sim, bool highSpeed)
+    VirtualInterface(const QlVirtualDeviceTable& library, QlVirtualDevice* sim, bool highSpeed)
         : library_(library), sim_(sim), highSpeed_(highSpeed) {}
     ~VirtualInterface() override { library_.close(sim_); }
 
@@ -183,15 +156,15 @@ private:
         return &kPipes[pipeRef - 1];
     }
 
-    const SimLibrary& library_;
-    QlSim* const sim_;
+    const QlVirtualDeviceTable& library_;
+    QlVirtualDevice* const sim_;
     const bool highSpeed_;
 };
 
 constexpr std::uint32_t kLocations[] = {kVirtualLocationID, kVirtualSecondLocationID};
 
 // How many simulated scanners the identity puts on the bus (at least one, at most the locations).
-std::size_t deviceCount(const QlSimIdentity& identity) {
+std::size_t deviceCount(const QlVirtualDeviceIdentity& identity) {
     return std::clamp<std::size_t>(identity.devices, 1, std::size(kLocations));
 }
 
@@ -200,9 +173,9 @@ public:
     std::vector<InterfaceDescription> interfaces() override {
         std::vector<InterfaceDescription> out;
         const char* setting = std::getenv("QL_SIM");
-        const SimLibrary* library = setting ? simLibrary() : nullptr;
-        QlSimIdentity identity{};
-        if (!library || library->describe(setting, &identity) != QL_SIM_OK) return out;
+        const QlVirtualDeviceTable* library = setting ? simLibrary() : nullptr;
+        QlVirtualDeviceIdentity identity{};
+        if (!library || library->describe(setting, &identity) != QL_VDEV_OK) return out;
         for (std::size_t i = 0; i < deviceCount(identity); ++i) {
             InterfaceDescription d;
             d.idVendor = identity.vendorId;
@@ -222,10 +195,10 @@ public:
     // Each opened interface is a simulator of its own; a location not on the bus has no device.
     std::unique_ptr<Interface> open(const InterfaceDescription& description, Result& error) override {
         const char* setting = std::getenv("QL_SIM");
-        const SimLibrary* library = setting ? simLibrary() : nullptr;
-        QlSimIdentity identity{};
-        QlSim* sim = nullptr;
-        if (library && library->describe(setting, &identity) == QL_SIM_OK) {
+        const QlVirtualDeviceTable* library = setting ? simLibrary() : nullptr;
+        QlVirtualDeviceIdentity identity{};
+        QlVirtualDevice* sim = nullptr;
+        if (library && library->describe(setting, &identity) == QL_VDEV_OK) {
             const auto end = std::begin(kLocations) + deviceCount(identity);
             if (std::find(std::begin(kLocations), end, description.locationID) != end) sim = library->open(setting);
         }

@@ -1,0 +1,209 @@
+#include "sim/sim_scene_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+std::optional<double> real(std::string_view text, double low, double high) {
+    const std::string s(text);
+    if (s.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v) || v < low || v > high) return std::nullopt;
+    return v;
+}
+
+// Rows the renderer draws at a time: a strip of a 600 dpi letter line is a few megabytes.
+constexpr int kStripRows = 64;
+
+// The platen's infrared where nothing blocks it, as the scenes' default infrared plane has it.
+constexpr double kOpenInfrared = 0.92 * 255;
+
+// One source pixel's share of a scan pixel's footprint; index -1 is the lid beyond the image.
+struct Share {
+    std::int64_t index;
+    double weight;
+};
+
+// The shares of the image pixels [0, count) in the footprints of `pixels` scan pixels from
+// `start` inches at `resolution`, the image lying from 0 at `dpi`: footprint x covers
+// [start + x / resolution, start + (x + 1) / resolution) inches.
+std::vector<std::vector<Share>> footprints(double start, std::uint64_t pixels, double resolution, double dpi,
+                                           std::uint64_t count) {
+    std::vector<std::vector<Share>> out(pixels);
+    for (std::uint64_t x = 0; x < pixels; ++x) {
+        const double u0 = (start + static_cast<double>(x) / resolution) * dpi;
+        const double u1 = (start + static_cast<double>(x + 1) / resolution) * dpi;
+        const double span = u1 - u0;
+        double lid = 0;
+        for (double i = std::floor(u0); i < u1; i += 1) {
+            const double w = (std::min(u1, i + 1) - std::max(u0, i)) / span;
+            if (w <= 0) continue;
+            if (i < 0 || i >= static_cast<double>(count))
+                lid += w;
+            else
+                out[x].push_back({static_cast<std::int64_t>(i), w});
+        }
+        if (lid > 0) out[x].push_back({-1, lid});
+    }
+    return out;
+}
+
+}  // namespace
+
+bool parseSceneSetting(std::string_view key, std::string_view value, SceneSetting& s, std::string& error) {
+    if (key == "scene") {
+        const std::vector<std::string> names = scene::sceneNames();
+        if (value != kLegacyChart && std::find(names.begin(), names.end(), value) == names.end()) {
+            error = "scene \"" + std::string(value) + "\" is none of " + std::string(kLegacyChart);
+            for (const std::string& n : names) error += ", " + n;
+            return false;
+        }
+        s.name = std::string(value);
+        return true;
+    }
+    if (key == "document") {
+        const std::size_t comma = value.rfind(',');
+        const auto dpi = comma == std::string_view::npos ? std::nullopt : real(value.substr(comma + 1), 1, 100000);
+        if (!dpi || comma == 0) {
+            error = "document is FILE,DPI";
+            return false;
+        }
+        s.documentPath = std::string(value.substr(0, comma));
+        s.documentDpi = *dpi;
+        return true;
+    }
+    if (key == "noise" || key == "falloff") {
+        const auto v = key == "noise" ? real(value, 0, 255) : real(value, 0, 1);
+        if (!v) {
+            error = key == "noise" ? "noise is a sigma in levels, 0 to 255" : "falloff is a share from 0 to 1";
+            return false;
+        }
+        (key == "noise" ? s.noise : s.falloff) = *v;
+        return true;
+    }
+    if (key == "truth") {
+        if (value.empty()) {
+            error = "truth: a file path";
+            return false;
+        }
+        s.truthPath = std::string(value);
+        return true;
+    }
+    error = "unknown key \"" + std::string(key) + "\"";
+    return false;
+}
+
+void PlacedDocument::renderRows(const scene::Window& window, int row0, int rows, scene::Planes planes,
+                                std::uint8_t* out, std::size_t stride) const {
+    const auto width = static_cast<std::uint64_t>(window.width_px);
+    const auto columns = footprints(window.left_in, width, window.xres_dpi, dpi_, image_.width);
+    const auto lines = footprints(window.top_in + row0 / window.yres_dpi, static_cast<std::uint64_t>(rows),
+                                  window.yres_dpi, dpi_, image_.height);
+    const bool infrared = planes == scene::Planes::Infrared;
+    const int channels = planes == scene::Planes::Gray || infrared ? 1 : 3;
+    const double scale = 255.0 / image_.maxValue;
+    std::vector<double> sums(width * 3);
+    for (int r = 0; r < rows; ++r) {
+        std::uint8_t* o = out + stride * static_cast<std::size_t>(r);
+        if (infrared) {
+            // Paper and lid let the infrared through alike.
+            std::memset(o, static_cast<int>(std::lround(kOpenInfrared)), width);
+            continue;
+        }
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (const Share& line : lines[static_cast<std::size_t>(r)]) {
+            const std::uint16_t* row =
+                line.index < 0 ? nullptr
+                               : image_.samples.data() + static_cast<std::uint64_t>(line.index) * image_.width * image_.channels;
+            for (std::uint64_t x = 0; x < width; ++x) {
+                double rgb[3] = {};
+                for (const Share& column : columns[x]) {
+                    if (!row || column.index < 0) {
+                        for (int c = 0; c < 3; ++c) rgb[c] += column.weight * scene::kLidWhite[c];
+                        continue;
+                    }
+                    const std::uint16_t* p = row + static_cast<std::uint64_t>(column.index) * image_.channels;
+                    for (int c = 0; c < 3; ++c) rgb[c] += column.weight * p[image_.channels == 3 ? c : 0] * scale;
+                }
+                for (int c = 0; c < 3; ++c) sums[3 * x + c] += line.weight * rgb[c];
+            }
+        }
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const double* c = &sums[3 * x];
+            if (channels == 1) {
+                // The scenes' luminance weights.
+                o[x] = static_cast<std::uint8_t>(std::clamp(std::lround((77 * c[0] + 150 * c[1] + 29 * c[2]) / 256), 0L, 255L));
+            } else {
+                for (int k = 0; k < 3; ++k) o[3 * x + k] = static_cast<std::uint8_t>(std::clamp(std::lround(c[k]), 0L, 255L));
+            }
+        }
+    }
+}
+
+std::shared_ptr<const SceneLines> SceneLines::render(const scene::Scene* scene, const PlacedDocument* document,
+                                                     const RawPage::Window& w, scene::Planes planes,
+                                                     std::uint16_t (*gamma)(const void*, std::uint16_t),
+                                                     const void* gammaState) {
+    auto lines = std::make_shared<SceneLines>();
+    const bool wide = w.bits == 16 || w.bits == 48;
+    const std::uint32_t samples = static_cast<std::uint32_t>(scene::bytesPerPixel(planes));
+    lines->lineBytes_ = std::uint64_t{w.width} * samples * (wide ? 2 : 1);
+    lines->dark_ = gamma(gammaState, 0);
+    if (w.width == 0 || w.lines == 0) return lines;
+    if (!w.xResolution || !w.yResolution || (!scene && !document)) return nullptr;
+
+    // Pixel x's centre at left + (x + 0.5) / resolution inches from the platen's origin.
+    const scene::Window window{double(w.left) / w.xResolution, double(w.top) / w.yResolution,
+                               static_cast<int>(w.width),   static_cast<int>(w.lines),
+                               double(w.xResolution),       double(w.yResolution)};
+    // The tone table by lookup: an 8-bit page keeps the high byte of the toned widened value.
+    std::array<std::uint8_t, 256> tone8{};
+    std::vector<std::uint16_t> tone16;
+    if (wide) {
+        tone16.resize(65536);
+        for (std::uint32_t v = 0; v < 65536; ++v) tone16[v] = gamma(gammaState, static_cast<std::uint16_t>(v));
+    } else {
+        for (std::uint32_t v = 0; v < 256; ++v) tone8[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
+    }
+
+    lines->data_.resize(lines->lineBytes_ * w.lines);
+    const std::size_t stripStride = std::size_t{w.width} * samples;
+    std::vector<std::uint8_t> strip(stripStride * kStripRows);
+    std::vector<std::uint16_t> widened(wide ? stripStride : 0);
+    for (int row0 = 0; row0 < window.height_px; row0 += kStripRows) {
+        const int rows = std::min(kStripRows, window.height_px - row0);
+        if (scene) {
+            if (!scene::renderRows(*scene, window, row0, rows, planes, strip.data(), stripStride)) return nullptr;
+        } else {
+            document->renderRows(window, row0, rows, planes, strip.data(), stripStride);
+        }
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* in = strip.data() + stripStride * static_cast<std::size_t>(r);
+            std::uint8_t* out = lines->data_.data() + lines->lineBytes_ * static_cast<std::size_t>(row0 + r);
+            if (!wide) {
+                for (std::size_t i = 0; i < stripStride; ++i) out[i] = tone8[in[i]];
+                continue;
+            }
+            scene::widen16(in, stripStride, row0 + r, widened.data());
+            for (std::uint16_t& v : widened) v = tone16[v];
+            std::memcpy(out, widened.data(), 2 * stripStride);
+        }
+    }
+    return lines;
+}
+
+scene::Planes planesFor(std::uint8_t bits, std::uint8_t source) {
+    if (bits == 24 || bits == 48) return scene::Planes::Rgb;
+    return source == 3 ? scene::Planes::Infrared : scene::Planes::Gray;
+}
+
+}  // namespace sim

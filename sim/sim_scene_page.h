@@ -1,0 +1,83 @@
+// The platen as a physical document: the window of each start rendered from a scene (sim/scene) or
+// from a PNM placed on the platen at its own resolution, so that every resolution and every window
+// of a start sees the same document.
+//
+// A start renders its window once, in strips, into a cache of document lines in the page's sample
+// format with the tone table applied by lookup; the raw page takes its lines from there. 16-bit
+// pages get the 8-bit render widened with the scene library's deterministic dither.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/scene/scene.h"
+#include "sim/sim_raw_data.h"
+
+namespace sim {
+
+// The name that keeps the built-in chart of every-neighbour-differs samples (also the default
+// when no scene is given).
+inline constexpr std::string_view kLegacyChart = "legacy-chart";
+
+// The platen the scenes lie on, in inches: the simulated models' maximum area.
+inline constexpr double kPlatenWidthInches = 8.5;
+inline constexpr double kPlatenHeightInches = 11.7;
+
+// The keys "scene", "document", "noise", "falloff" and "truth".
+struct SceneSetting {
+    std::string name;          // scene=NAME: a scene of sim/scene (empty, or legacy-chart: none)
+    std::string documentPath;  // document=FILE,DPI: a PNM on the platen at DPI
+    double documentDpi = 0;
+    double noise = 0;          // noise=SIGMA in 8-bit levels (0: none)
+    double falloff = 0;        // falloff=SHARE of the light lost at the ends of the line (0: none)
+    std::string truthPath;     // truth=PATH: each start writes the scene's truth there
+    bool given() const { return !documentPath.empty() || (!name.empty() && name != kLegacyChart); }
+};
+
+// Parses one of the keys above into `setting`: false with a reason for a bad value.
+bool parseSceneSetting(std::string_view key, std::string_view value, SceneSetting& setting, std::string& error);
+
+// A document image lying on the platen from its origin at `dpi` pixels per inch, rendered like a
+// scene: each scan pixel is the mean of the image over its footprint, the lid's white beyond it.
+class PlacedDocument {
+public:
+    PlacedDocument(const Image& image, double dpi) : image_(image), dpi_(dpi) {}
+    void renderRows(const scene::Window& window, int row0, int rows, scene::Planes planes, std::uint8_t* out,
+                    std::size_t stride) const;
+
+private:
+    const Image& image_;
+    double dpi_;
+};
+
+// The document lines of one start, toned, in the page's sample format (16-bit samples in host
+// order): line y of the window at line(y).
+class SceneLines {
+public:
+    // Renders the window; `scene` or `document` is the source (one of them not null). Null for a
+    // window the renderer refuses.
+    static std::shared_ptr<const SceneLines> render(const scene::Scene* scene, const PlacedDocument* document,
+                                                    const RawPage::Window& window, scene::Planes planes,
+                                                    std::uint16_t (*gamma)(const void*, std::uint16_t),
+                                                    const void* gammaState);
+
+    std::uint64_t lineBytes() const { return lineBytes_; }
+    const std::uint8_t* line(std::uint32_t y) const { return data_.data() + lineBytes_ * y; }
+    // The toned sample of a dark line (before the document's first line).
+    std::uint16_t dark() const { return dark_; }
+
+private:
+    std::uint64_t lineBytes_ = 0;
+    std::uint16_t dark_ = 0;
+    std::vector<std::uint8_t> data_;
+};
+
+// The planes a start of `bits` per pixel from a source code (1 platen, 2 feeder, 3 infrared film,
+// 4 film) reads: grey, colour, or the infrared plane of a grey infrared-film scan.
+scene::Planes planesFor(std::uint8_t bits, std::uint8_t source);
+
+}  // namespace sim

@@ -1,0 +1,265 @@
+// The platen as a document: the scene and document keys, area sampling of a placed PNM, and pages
+// of a scene read through the simulator's commands (windows, depths, film).
+#include "sim/sim_scene_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_folder.h"
+#include "sim/ql_sim.h"
+#include "sim/scene/scene.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(SimScenePage, SettingKeys) {
+    struct Row {
+        const char* setting;
+        bool ok;
+    } rows[] = {
+        {"model=sim-test;scene=chart", true},
+        {"model=sim-test;scene=legacy-chart", true},
+        {"model=sim-test;scene=legacy-chart;image=/x.pnm", true},
+        {"model=sim-test;scene=film-negative;noise=2.5;falloff=0.2;truth=/t.plist", true},
+        {"model=sim-test;document=/a,b.pnm,300", true},
+        {"model=sim-test;scene=nothing", false},
+        {"model=sim-test;scene=", false},
+        {"model=sim-test;document=/a.pnm", false},
+        {"model=sim-test;document=/a.pnm,0", false},
+        {"model=sim-test;document=,300", false},
+        {"model=sim-test;noise=-1", false},
+        {"model=sim-test;falloff=1.5", false},
+        {"model=sim-test;truth=", false},
+        {"model=sim-test;scene=chart;image=/x.pnm", false},
+        {"model=sim-test;scene=chart;document=/a.pnm,300", false},
+    };
+    for (const Row& row : rows) {
+        QlSimIdentity identity{};
+        EXPECT_EQ(ql_sim_describe(row.setting, &identity) == QL_SIM_OK, row.ok) << row.setting;
+    }
+    sim::SceneSetting s;
+    std::string error;
+    ASSERT_TRUE(sim::parseSceneSetting("document", "/a,b.pnm,150.5", s, error)) << error;
+    EXPECT_EQ(s.documentPath, "/a,b.pnm");
+    EXPECT_DOUBLE_EQ(s.documentDpi, 150.5);
+    EXPECT_FALSE(sim::parseSceneSetting("noise", "x", s, error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A 4 x 2 grey document at 100 dpi: at 50 dpi each scan pixel is the mean of a 2 x 2 block, at
+// 200 dpi each document pixel covers 2 x 2 scan pixels, a footprint half beyond it is half lid,
+// and a window that does not begin on a document pixel sees shares of two.
+TEST(SimScenePage, APlacedDocumentIsSampledByArea) {
+    sim::Image image;
+    image.width = 4;
+    image.height = 2;
+    image.channels = 1;
+    image.maxValue = 255;
+    image.samples = {0, 100, 200, 40, 20, 60, 120, 240};
+    const sim::PlacedDocument doc(image, 100);
+    const auto render = [&](double left, int width, int height, double dpi) {
+        std::vector<std::uint8_t> out(std::size_t(width) * height);
+        doc.renderRows({left, 0, width, height, dpi, dpi}, 0, height, sim::scene::Planes::Gray, out.data(),
+                       std::size_t(width));
+        return out;
+    };
+    const int lid = (77 * 250 + 150 * 250 + 29 * 250) / 256;
+    EXPECT_EQ(render(0, 3, 1, 50), (std::vector<std::uint8_t>{45, 150, static_cast<std::uint8_t>(lid)}));
+    EXPECT_EQ(render(0, 2, 2, 200), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    const auto fine = render(0.0025, 8, 4, 200);
+    EXPECT_EQ(fine[1], 50) << "half of 0, half of 100";
+    EXPECT_EQ(fine[7], (40 + lid + 1) / 2) << "half document, half lid";
+    EXPECT_EQ(fine[2 * 8 + 0], 20) << "the second line";
+
+    // Colour samples of a grey document are its level; the infrared plane is flat.
+    std::vector<std::uint8_t> rgb(3 * 2);
+    doc.renderRows({0, 0, 2, 1, 100, 100}, 0, 1, sim::scene::Planes::Rgb, rgb.data(), rgb.size());
+    EXPECT_EQ(rgb, (std::vector<std::uint8_t>{0, 0, 0, 100, 100, 100}));
+    std::vector<std::uint8_t> ir(2);
+    doc.renderRows({0, 0, 2, 1, 100, 100}, 0, 1, sim::scene::Planes::Infrared, ir.data(), ir.size());
+    EXPECT_EQ(ir[0], ir[1]);
+}
+
+// ---- Pages through the commands ----
+
+struct Sim {
+    explicit Sim(const std::string& setting) : sim(ql_sim_open(setting.c_str())) {}
+    ~Sim() { ql_sim_close(sim); }
+    Sim(const Sim&) = delete;
+    Sim& operator=(const Sim&) = delete;
+    QlSim* sim;
+};
+
+Bytes talk(QlSim* sim, const Bytes& out, std::uint32_t capacity = 1024) {
+    EXPECT_EQ(ql_sim_bulk_out(sim, out.data(), static_cast<std::uint32_t>(out.size()), 1000), QL_SIM_OK);
+    Bytes in(capacity);
+    std::uint32_t got = 0;
+    EXPECT_EQ(ql_sim_bulk_in(sim, in.data(), capacity, &got, 5000), QL_SIM_OK);
+    in.resize(got);
+    return in;
+}
+
+void put32(Bytes& d, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+Bytes block(std::uint8_t opcode, std::uint32_t length = 0) {
+    Bytes b(16, 0);
+    b[0] = opcode;
+    b[1] = 0x20;
+    put32(b, 12, length);
+    return b;
+}
+
+struct Request {
+    std::uint8_t source = 1;
+    std::uint16_t dpi = 300;
+    std::uint32_t left = 0, top = 0, width = 0, lines = 0;
+    std::uint8_t bits = 8;
+};
+
+// The page of one start, in the page's sample format; empty when a command fails.
+Bytes scan(QlSim* sim, const Request& q) {
+    Bytes data(56, 0);
+    data[0] = q.source;
+    data[8] = data[10] = static_cast<std::uint8_t>(0x80 | q.dpi >> 8);  // the top bit marks a set resolution
+    data[9] = data[11] = static_cast<std::uint8_t>(q.dpi);
+    put32(data, 12, q.left);
+    put32(data, 16, q.top);
+    put32(data, 20, q.width);
+    put32(data, 24, q.lines);
+    data[28] = q.bits <= 16 ? 4 : 8;
+    data[29] = q.bits;
+    Bytes command = block(0xD8, 56);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i + 1 < data.size(); ++i) sum = static_cast<std::uint8_t>(sum + data[i]);
+    data.back() = static_cast<std::uint8_t>(0x100 - sum);
+    command.insert(command.end(), data.begin(), data.end());
+    if (talk(sim, command).size() < 2 || talk(sim, block(0xD9)).at(0) != 0x06) return {};
+    Bytes page;
+    for (;;) {
+        const Bytes r = talk(sim, block(0xD4, 1 << 20), (1 << 20) + 64);
+        if (r.size() < 16) return {};
+        page.insert(page.end(), r.begin() + 16, r.end());
+        if (r[8] & 0x20) return page;
+    }
+}
+
+// One window seen by two starts of other windows and depths: the same document everywhere, and a
+// 16-bit page is the 8-bit one widened ((w + 128) / 257 gives it back).
+TEST(SimScenePage, EveryWindowAndDepthSeesTheSameDocument) {
+    Sim s("model=sim-test;scene=chart");
+    ASSERT_TRUE(s.sim);
+    const Request whole{1, 150, 100, 120, 200, 90, 24};
+    const Bytes a = scan(s.sim, whole);
+    ASSERT_EQ(a.size(), 200u * 90 * 3);
+    Request part = whole;
+    part.left += 37, part.top += 11, part.width = 64, part.lines = 40;
+    const Bytes b = scan(s.sim, part);
+    ASSERT_EQ(b.size(), 64u * 40 * 3);
+    std::uint32_t off = 0;
+    for (std::uint32_t y = 0; y < part.lines; ++y)
+        for (std::uint32_t x = 0; x < part.width * 3; ++x)
+            off += b[y * part.width * 3 + x] != a[(y + 11) * whole.width * 3 + 37 * 3 + x];
+    EXPECT_EQ(off, 0u) << "samples that differ between the windows";
+
+    part.bits = 48;
+    const Bytes wide = scan(s.sim, part);
+    ASSERT_EQ(wide.size(), 2 * b.size());
+    off = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        std::uint16_t w;
+        std::memcpy(&w, &wide[2 * i], 2);
+        off += (w + 128) / 257 != b[i];
+    }
+    EXPECT_EQ(off, 0u) << "16-bit samples that do not narrow to the 8-bit page";
+}
+
+// A CCD's delayed rows take their lines from the rendered window too: the reference (the document
+// without the delays) of a scene page is what the scene shows of it.
+TEST(SimScenePage, TheReferenceOfADelayedSensorIsTheScene) {
+    const ql_testing::TempFolder folder("sim-scene");
+    Sim plain("model=sim-test;scene=chart");
+    Sim delayed("model=sim-test;scene=chart;sensor=gap:3,blocks:2;reference=" + (folder / "ref.pnm"));
+    ASSERT_TRUE(plain.sim && delayed.sim);
+    const Request q{1, 75, 30, 40, 120, 60, 24};
+    const Bytes shown = scan(plain.sim, q);
+    const Bytes raw = scan(delayed.sim, q);
+    ASSERT_EQ(raw.size(), shown.size());
+    EXPECT_NE(raw, shown) << "the raw lines are delayed and in blocks";
+    std::ifstream in(folder / "ref.pnm", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string header = "P6\n120 60\n255\n";
+    ASSERT_EQ(text.size(), header.size() + shown.size());
+    EXPECT_EQ(text.substr(header.size()), std::string(shown.begin(), shown.end()));
+}
+
+// The feeder's sheets are the scene's variants in turn; truth=PATH writes each start's truth.
+TEST(SimScenePage, FeederSheetsAndTruth) {
+    const ql_testing::TempFolder folder("sim-scene");
+    Sim s("model=sim-test;scene=document;feeder=2;truth=" + (folder / "truth.plist"));
+    ASSERT_TRUE(s.sim);
+    const Request q{2, 75, 0, 0, 600, 800, 8};
+    const Bytes first = scan(s.sim, q), second = scan(s.sim, q);
+    ASSERT_EQ(first.size(), 600u * 800);
+    ASSERT_EQ(second.size(), first.size());
+    for (const char* name : {"truth.plist", "truth-2.plist"}) {
+        std::ifstream in(folder / name);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("document"), std::string::npos) << name;
+    }
+    // The page is the scene's render of the window.
+    const auto scene = sim::scene::makeScene("document", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(scene);
+    std::vector<std::uint8_t> expected(first.size());
+    ASSERT_TRUE(sim::scene::renderRows(*scene, {0, 0, 600, 800, 75, 75}, 0, 800, sim::scene::Planes::Gray,
+                                       expected.data(), 600));
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), expected.begin())) << "sheet 1 is variant 0";
+}
+
+// The film unit's lit area shows the film scene: each frame of the strip differs from the holder.
+TEST(SimScenePage, AFilmScanShowsTheFilmScene) {
+    Sim s("model=sim-test;unit=film:1;scene=film-negative");
+    ASSERT_TRUE(s.sim);
+    const auto scene = sim::scene::makeScene("film-negative", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(scene);
+    constexpr std::uint16_t dpi = 75;
+    const Request q{4, dpi, 0, 0, static_cast<std::uint32_t>(sim::kPlatenWidthInches * dpi),
+                    static_cast<std::uint32_t>(sim::kPlatenHeightInches * dpi), 24};
+    const Bytes page = scan(s.sim, q);
+    ASSERT_EQ(page.size(), std::size_t{q.width} * q.lines * 3);
+    const sim::scene::Truth truth = scene->truth();
+    const sim::scene::TruthBox* window = truth.find("holder.window");
+    ASSERT_TRUE(window);
+    const auto at = [&](double xIn, double yIn) {
+        const auto x = static_cast<std::uint32_t>(xIn * dpi), y = static_cast<std::uint32_t>(yIn * dpi);
+        EXPECT_LT(x, q.width);
+        EXPECT_LT(y, q.lines);
+        const std::uint8_t* p = &page[(std::size_t{std::min(y, q.lines - 1)} * q.width + std::min(x, q.width - 1)) * 3];
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    // The holder beside its window is dark; the frames inside the window are lit through.
+    const int holder = at(window->x + window->w + 0.2, window->centreY());
+    EXPECT_LT(holder, 60);
+    const auto frames = truth.withPrefix("frame.");
+    EXPECT_EQ(frames.size(), 6u);
+    for (const sim::scene::TruthBox* frame : frames) {
+        EXPECT_GE(frame->x, window->x) << frame->name;
+        EXPECT_LE(frame->x + frame->w, window->x + window->w) << frame->name;
+        int sum = 0, n = 0;
+        for (double y = frame->y + frame->h / 4; y < frame->y + 3 * frame->h / 4; y += 1.0 / dpi)
+            for (double x = frame->x + frame->w / 4; x < frame->x + 3 * frame->w / 4; x += 1.0 / dpi, ++n) sum += at(x, y);
+        EXPECT_GT(sum / std::max(n, 1), holder + 40) << frame->name;
+    }
+}
+
+}  // namespace
