@@ -294,9 +294,10 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         }
         // c.
         if (mModelYear >= 2008) {
-            const std::int32_t source = mScanningMode == 0   ? kSMSourcePlaten
-                                        : mScanningMode == 1 ? (mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder)
-                                                             : mFAUOption;
+            const std::int32_t feeder = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
+            const std::int32_t source = mScanningMode == ds::kScanningPlaten   ? kSMSourcePlaten
+                                        : mScanningMode == ds::kScanningFeeder ? feeder
+                                                                               : mFAUOption;
             if (!(mRowsTransfered > 0 && mRowsTransfered != mImageInfo.ImageLength)) setCount(smContinousScan2(source));
         }
         std::int16_t c = count();

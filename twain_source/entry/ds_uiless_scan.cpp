@@ -275,7 +275,7 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
         s.OnePass = 6;
         crops = 1;
         mAutoTone = 1;
-        mScanningMode = 0;
+        mScanningMode = ds::kScanningPlaten;
         if (mADFSupported != 0) s.FAInputSourceADF = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
     } else if (mAutoScan != 0 && mySMInterface && mySMInterface->CheckFAUFilmStatus() == 1) {
         s.OnePass = 4;
@@ -322,8 +322,8 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     crop.RangeMode = crops == 2 ? 1 : 0;
 
     // 3.
-    if (mScanningMode == 0) s.InputSource = kSMSourcePlaten;
-    else if (mScanningMode == 1) s.InputSource = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
+    if (mScanningMode == ds::kScanningPlaten) s.InputSource = kSMSourcePlaten;
+    else if (mScanningMode == ds::kScanningFeeder) s.InputSource = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
     else s.InputSource = mFAUOption == 0 ? kSMSourceFilmAuto : mFAUOption;
     // The data source makes no order-rejection source (8): from here on 3 and above are film.
     const bool film = s.InputSource >= kSMSourceFilmFirst;

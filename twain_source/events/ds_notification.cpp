@@ -92,14 +92,14 @@ void QLTWAIN_KV582N_180100::getScanSetting(const cf::Dictionary& dic) {
 
     if (ds::withLock(DS_NTC_STATE_SM_LOCK, [&] { return mDoingSMpage; }) == 0) {
         const std::int64_t input = integer(dic, kInputSource, 0);
-        if (input == 1 || input == 2) {
-            mScanningMode = 1;
-            mADFOption = input == 2 ? 2 : 0;
-        } else if (input >= 3 && input <= 7) {
-            mScanningMode = 2;
-            mFAUOption = static_cast<std::int16_t>(input == 7 ? 3 : input);
+        if (input == kSMSourceFeeder || input == kSMSourceFeederDuplex) {
+            mScanningMode = ds::kScanningFeeder;
+            mADFOption = input == kSMSourceFeederDuplex ? 2 : 0;
+        } else if (isFilmSource(static_cast<std::int32_t>(input))) {
+            mScanningMode = ds::kScanningFilm;
+            mFAUOption = static_cast<std::int16_t>(input == kSMSourceFilmAuto ? kSMSourceFilmNegative : input);
         } else {
-            mScanningMode = 0;
+            mScanningMode = ds::kScanningPlaten;
         }
         const std::int64_t noClose = integer(dic, kNoCloseUI, 0);
         mCloseQuilloraUI = noClose == 1 ? 0 : noClose != 0 ? 2 : 1;
