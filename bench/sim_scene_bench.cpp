@@ -13,9 +13,7 @@ using namespace sim::scene;
 
 constexpr double kPlatenW = 8.5, kPlatenH = 11.7;
 
-Window letter(double dpi) {
-    return {0, 0, static_cast<int>(8.5 * dpi), static_cast<int>(11 * dpi), dpi, dpi};
-}
+Window letter(double dpi) { return {0, 0, static_cast<int>(8.5 * dpi), static_cast<int>(11 * dpi), dpi, dpi}; }
 
 void BM_FirstRender600(benchmark::State& state) {
     auto scene = makeScene("chart", kPlatenW, kPlatenH);
@@ -61,7 +59,8 @@ void BM_CachedRows600(benchmark::State& state) {
         if (!ok) state.SkipWithError("copy failed");
         benchmark::DoNotOptimize(out.data());
         y = (y + rows) % w.height_px;
-        state.SetBytesProcessed(state.bytes_processed() + std::int64_t(rows) * std::int64_t(r.rowBytes()) * (Wide ? 2 : 1));
+        state.SetBytesProcessed(state.bytes_processed() +
+                                std::int64_t(rows) * std::int64_t(r.rowBytes()) * (Wide ? 2 : 1));
     }
 }
 BENCHMARK(BM_CachedRows600<false>)->Name("BM_CachedRows600/8bit");

@@ -121,9 +121,9 @@ void PlacedDocument::renderRows(const scene::Window& window, int row0, int rows,
         }
         std::fill(sums.begin(), sums.end(), 0.0);
         for (const Share& line : lines[static_cast<std::size_t>(r)]) {
-            const std::uint16_t* row =
-                line.index < 0 ? nullptr
-                               : image_.samples.data() + static_cast<std::uint64_t>(line.index) * image_.width * image_.channels;
+            const std::uint16_t* row = line.index < 0 ? nullptr
+                                                      : image_.samples.data() + static_cast<std::uint64_t>(line.index) *
+                                                                                    image_.width * image_.channels;
             for (std::uint64_t x = 0; x < width; ++x) {
                 double rgb[3] = {};
                 for (const Share& column : columns[x]) {
@@ -141,9 +141,11 @@ void PlacedDocument::renderRows(const scene::Window& window, int row0, int rows,
             const double* c = &sums[3 * x];
             if (channels == 1) {
                 // The scenes' luminance weights.
-                o[x] = static_cast<std::uint8_t>(std::clamp(std::lround((77 * c[0] + 150 * c[1] + 29 * c[2]) / 256), 0L, 255L));
+                o[x] = static_cast<std::uint8_t>(
+                    std::clamp(std::lround((77 * c[0] + 150 * c[1] + 29 * c[2]) / 256), 0L, 255L));
             } else {
-                for (int k = 0; k < 3; ++k) o[3 * x + k] = static_cast<std::uint8_t>(std::clamp(std::lround(c[k]), 0L, 255L));
+                for (int k = 0; k < 3; ++k)
+                    o[3 * x + k] = static_cast<std::uint8_t>(std::clamp(std::lround(c[k]), 0L, 255L));
             }
         }
     }
@@ -162,9 +164,8 @@ std::shared_ptr<const SceneLines> SceneLines::render(const scene::Scene* scene, 
     if (!w.xResolution || !w.yResolution || (!scene && !document)) return nullptr;
 
     // Pixel x's centre at left + (x + 0.5) / resolution inches from the platen's origin.
-    const scene::Window window{double(w.left) / w.xResolution, double(w.top) / w.yResolution,
-                               static_cast<int>(w.width),   static_cast<int>(w.lines),
-                               double(w.xResolution),       double(w.yResolution)};
+    const scene::Window window{double(w.left) / w.xResolution, double(w.top) / w.yResolution, static_cast<int>(w.width),
+                               static_cast<int>(w.lines),      double(w.xResolution),         double(w.yResolution)};
     // The tone table by lookup: an 8-bit page keeps the high byte of the toned widened value.
     std::array<std::uint8_t, 256> tone8{};
     std::vector<std::uint16_t> tone16;
@@ -172,7 +173,8 @@ std::shared_ptr<const SceneLines> SceneLines::render(const scene::Scene* scene, 
         tone16.resize(65536);
         for (std::uint32_t v = 0; v < 65536; ++v) tone16[v] = gamma(gammaState, static_cast<std::uint16_t>(v));
     } else {
-        for (std::uint32_t v = 0; v < 256; ++v) tone8[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
+        for (std::uint32_t v = 0; v < 256; ++v)
+            tone8[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
     }
 
     lines->data_.resize(lines->lineBytes_ * w.lines);

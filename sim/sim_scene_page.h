@@ -32,9 +32,9 @@ struct SceneSetting {
     std::string name;          // scene=NAME: a scene of sim/scene (empty, or legacy-chart: none)
     std::string documentPath;  // document=FILE,DPI: a PNM on the platen at DPI
     double documentDpi = 0;
-    double noise = 0;          // noise=SIGMA in 8-bit levels (0: none)
-    double falloff = 0;        // falloff=SHARE of the light lost at the ends of the line (0: none)
-    std::string truthPath;     // truth=PATH: each start writes the scene's truth there
+    double noise = 0;       // noise=SIGMA in 8-bit levels (0: none)
+    double falloff = 0;     // falloff=SHARE of the light lost at the ends of the line (0: none)
+    std::string truthPath;  // truth=PATH: each start writes the scene's truth there
     bool given() const { return !documentPath.empty() || (!name.empty() && name != kLegacyChart); }
 };
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <iterator>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -233,8 +233,13 @@ TEST(SimScenePage, AFilmScanShowsTheFilmScene) {
     const auto scene = sim::scene::makeScene("film-negative", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
     ASSERT_TRUE(scene);
     constexpr std::uint16_t dpi = 75;
-    const Request q{4, dpi, 0, 0, static_cast<std::uint32_t>(sim::kPlatenWidthInches * dpi),
-                    static_cast<std::uint32_t>(sim::kPlatenHeightInches * dpi), 24};
+    const Request q{4,
+                    dpi,
+                    0,
+                    0,
+                    static_cast<std::uint32_t>(sim::kPlatenWidthInches * dpi),
+                    static_cast<std::uint32_t>(sim::kPlatenHeightInches * dpi),
+                    24};
     const Bytes page = scan(s.sim, q);
     ASSERT_EQ(page.size(), std::size_t{q.width} * q.lines * 3);
     const sim::scene::Truth truth = scene->truth();
@@ -257,7 +262,8 @@ TEST(SimScenePage, AFilmScanShowsTheFilmScene) {
         EXPECT_LE(frame->x + frame->w, window->x + window->w) << frame->name;
         int sum = 0, n = 0;
         for (double y = frame->y + frame->h / 4; y < frame->y + 3 * frame->h / 4; y += 1.0 / dpi)
-            for (double x = frame->x + frame->w / 4; x < frame->x + 3 * frame->w / 4; x += 1.0 / dpi, ++n) sum += at(x, y);
+            for (double x = frame->x + frame->w / 4; x < frame->x + 3 * frame->w / 4; x += 1.0 / dpi, ++n)
+                sum += at(x, y);
         EXPECT_GT(sum / std::max(n, 1), holder + 40) << frame->name;
     }
 }

@@ -39,21 +39,21 @@ inline constexpr std::size_t kRuZEAnalyzeBytes = 48;
 // ---- the interface table --------------------------------------------------------------------
 
 typedef std::int32_t (*RuZEInitializeFn)(void* param, std::uint32_t paramSize, const char* deviceName,
-                                        std::uint8_t* area, std::uint8_t* analysis, void** handle);
+                                         std::uint8_t* area, std::uint8_t* analysis, void** handle);
 typedef std::int32_t (*RuZEAnalyzeFn)(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
-                                     const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, std::uint8_t* area,
-                                     std::uint8_t* analysis, void* handle);
+                                      const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, std::uint8_t* area,
+                                      std::uint8_t* analysis, void* handle);
 typedef std::int32_t (*RuZECorrectionFn)(const tagRUZE_IMAGE_INFO* image, const void* source, void* destination,
-                                        const tagRUZE_IMAGE_INFO* band, const void* gamma,
-                                        const tagRUZE_GAMMA_INFO* gammaInfo, std::uint8_t* area, void* handle);
+                                         const tagRUZE_IMAGE_INFO* band, const void* gamma,
+                                         const tagRUZE_GAMMA_INFO* gammaInfo, std::uint8_t* area, void* handle);
 typedef void (*RuZETerminateFn)(std::uint8_t* area, void* handle);
 
 typedef struct RuZEFunctionTable {
-    PlugInInterfaceTable common;        // 0-2
-    RuZEInitializeFn RuZE_Initialize;   // 3
-    RuZEAnalyzeFn RuZE_Analyze;         // 4
-    RuZECorrectionFn RuZE_Correction;   // 5
-    RuZETerminateFn RuZE_Terminate;     // 6
+    PlugInInterfaceTable common;       // 0-2
+    RuZEInitializeFn RuZE_Initialize;  // 3
+    RuZEAnalyzeFn RuZE_Analyze;        // 4
+    RuZECorrectionFn RuZE_Correction;  // 5
+    RuZETerminateFn RuZE_Terminate;    // 6
 } RuZEFunctionTable;
 
 }  // extern "C"

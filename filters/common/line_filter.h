@@ -36,15 +36,13 @@ inline constexpr std::uint32_t kClassOverrun = 3;  // more lines set than the qu
 
 // The image a filter is made for.
 struct ImageShape {
-    std::uint32_t width = 0;      // pixels per line
-    std::uint32_t height = 0;     // lines; 0 when only finish() tells where the image ends
-    std::uint16_t samples = 0;    // 1 or 3
-    std::uint16_t depth = 0;      // bits per sample, 8 or 16
-    std::size_t lineBytes = 0;    // bytes of one input line; 0: width x samples x depth / 8
+    std::uint32_t width = 0;    // pixels per line
+    std::uint32_t height = 0;   // lines; 0 when only finish() tells where the image ends
+    std::uint16_t samples = 0;  // 1 or 3
+    std::uint16_t depth = 0;    // bits per sample, 8 or 16
+    std::size_t lineBytes = 0;  // bytes of one input line; 0: width x samples x depth / 8
 
-    std::size_t inputLineBytes() const {
-        return lineBytes ? lineBytes : std::size_t{width} * samples * (depth / 8u);
-    }
+    std::size_t inputLineBytes() const { return lineBytes ? lineBytes : std::size_t{width} * samples * (depth / 8u); }
 };
 
 // What prepare() may change beyond its kernel's own state.
@@ -219,7 +217,8 @@ public:
 
 private:
     template <class... Args>
-    explicit LineFilter(const ImageShape& shape, Args&&... args) : shape_(shape), kernel_(std::forward<Args>(args)...) {}
+    explicit LineFilter(const ImageShape& shape, Args&&... args)
+        : shape_(shape), kernel_(std::forward<Args>(args)...) {}
 
     ImageShape shape_;
     Kernel kernel_;

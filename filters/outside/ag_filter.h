@@ -30,15 +30,14 @@ struct AGSizeRecord {
 // 3: image, region, information copy, current table, new table, size record, 0, &flag byte, value,
 // three zeros.
 typedef std::int32_t (*AGGammaV1Fn)(const void* image, const AGRegion36* region, const void* info,
-                                   const std::uint16_t* current, std::uint16_t* table, const AGSizeRecord* size,
-                                   std::int32_t zero, const std::uint8_t* flag, std::uint8_t value, std::int32_t z1,
-                                   std::int32_t z2, std::int32_t z3);
+                                    const std::uint16_t* current, std::uint16_t* table, const AGSizeRecord* size,
+                                    std::int32_t zero, const std::uint8_t* flag, std::uint8_t value, std::int32_t z1,
+                                    std::int32_t z2, std::int32_t z3);
 // 4: the parameter (path text for version 2, the file's bytes for version 3).
 typedef std::int32_t (*AGStartFn)(const void* parameter);
 // 6: region, image, film, flag, value, information copy, 256-byte area, its second half.
-typedef std::int32_t (*AGAnalyseFn)(const AGRegion16* region, const void* image, std::uint8_t film,
-                                   std::uint8_t flag, std::uint8_t value, const void* info, std::uint8_t* area,
-                                   std::uint8_t* secondHalf);
+typedef std::int32_t (*AGAnalyseFn)(const AGRegion16* region, const void* image, std::uint8_t film, std::uint8_t flag,
+                                    std::uint8_t value, const void* info, std::uint8_t* area, std::uint8_t* secondHalf);
 // 7: one half of the area, the interleaved table, keep.
 typedef std::int32_t (*AGMakeTableFn)(const std::uint8_t* half, std::uint16_t* table, std::int32_t keep);
 

@@ -30,11 +30,11 @@ struct AUSMOptions {
 };
 
 typedef std::int32_t (*AUSMInitializeFn)(void* param, std::int32_t paramSize, const char* deviceName,
-                                        AUSMOptions* options, SMPlugInImageInfo* in, SMPlugInImageInfo* out);
+                                         AUSMOptions* options, SMPlugInImageInfo* in, SMPlugInImageInfo* out);
 // 5: input line (null on a flush), band size, input block (lines: 1 or 0 for a flush; the plug-in
 // writes the lines it took), band buffer, band size, output block (lines produced).
 typedef std::int32_t (*AUSMExecuteFn)(const std::uint8_t* line, std::int32_t lineSize, SMPlugInImageInfo* in,
-                                     std::uint8_t* band, std::int32_t bandSize, SMPlugInImageInfo* out);
+                                      std::uint8_t* band, std::int32_t bandSize, SMPlugInImageInfo* out);
 typedef std::int32_t (*AUSMTerminateFn)(void** work);
 
 }  // extern "C"

@@ -22,10 +22,10 @@ struct GercCLineInfo {
 };
 
 typedef std::uint8_t (*GercCInitializeFn)(void* param, std::int32_t paramSize, const char* deviceName,
-                                         const GercCOptions* options, std::uint8_t* workArea, std::uint16_t level,
-                                         const GercCReference* reference, const void* referenceImage);
+                                          const GercCOptions* options, std::uint8_t* workArea, std::uint16_t level,
+                                          const GercCReference* reference, const void* referenceImage);
 typedef std::uint8_t (*GercCLineFn)(std::uint8_t* workArea, const GercCLineInfo* info, const std::uint8_t* in,
-                                   std::uint8_t* out);
+                                    std::uint8_t* out);
 typedef std::uint8_t (*GercCSetupFn)(std::uint32_t* sixOnes);
 
 }  // extern "C"

@@ -23,8 +23,8 @@ struct GercGLineRecord {
 };
 
 typedef std::int32_t (*GercGInitializeFn)(void* param, std::int32_t paramSize, const char* deviceName,
-                                         const GercGOptions* options, const GercGImage* image, std::uint16_t level,
-                                         GercGLineRecord* lines);
+                                          const GercGOptions* options, const GercGImage* image, std::uint16_t level,
+                                          GercGLineRecord* lines);
 typedef std::int32_t (*GercGExecuteFn)(GercGLineRecord* lines);
 typedef std::int32_t (*GercGTerminateFn)(void** work);
 

@@ -9,7 +9,7 @@ extern "C" {
 
 // 3: handle area, line buffer size, width, height, bytes per pixel, kernel (CountX, CountY, 7 x 7).
 typedef std::int32_t (*FilterInitializeFn)(void* handle, std::int32_t lineBufferSize, std::int32_t width,
-                                          std::int32_t height, std::int32_t bytesPerPixel, const std::uint8_t* kernel);
+                                           std::int32_t height, std::int32_t bytesPerPixel, const std::uint8_t* kernel);
 typedef std::int32_t (*FilterTerminateFn)(void* handle);
 // 5 and 6: the handle area, a line, *ready receives the lines ready.
 typedef std::int32_t (*FilterLineFn)(void* handle, std::uint8_t* line, std::int32_t* ready);

@@ -14,9 +14,9 @@ struct SMACOptions {
 };
 
 typedef std::int32_t (*SMACInitializeFn)(void* param, std::int32_t paramSize, const char* deviceName,
-                                        SMACOptions* options, SMPlugInImageInfo* in, SMPlugInImageInfo* out);
+                                         SMACOptions* options, SMPlugInImageInfo* in, SMPlugInImageInfo* out);
 typedef std::int32_t (*SMACExecuteFn)(const std::uint8_t* line, std::int32_t lineSize, SMPlugInImageInfo* in,
-                                     std::uint8_t* band, std::int32_t bandSize, SMPlugInImageInfo* out);
+                                      std::uint8_t* band, std::int32_t bandSize, SMPlugInImageInfo* out);
 typedef std::int32_t (*SMACTerminateFn)(void** work);
 
 }  // extern "C"

@@ -31,18 +31,18 @@ struct STADGammaRange {
 };
 
 typedef std::uint8_t (*STADAdaptiveFn)(const std::uint8_t* extra, const char* deviceName, const STADImage* image,
-                                      const void* pixels, const STADParamTone* param, const STADGammaRange* range,
-                                      std::uint8_t* out, std::uint16_t* table, std::int32_t paramSize,
-                                      void* paramBuffer);
+                                       const void* pixels, const STADParamTone* param, const STADGammaRange* range,
+                                       std::uint8_t* out, std::uint16_t* table, std::int32_t paramSize,
+                                       void* paramBuffer);
 typedef std::uint8_t (*STADTableFn)(const char* deviceName, const STADParamTable* param, std::uint8_t* out,
-                                   std::uint32_t* scratch, std::uint16_t* table, std::int32_t paramSize,
-                                   void* paramBuffer);
+                                    std::uint32_t* scratch, std::uint16_t* table, std::int32_t paramSize,
+                                    void* paramBuffer);
 typedef std::uint8_t (*STADMaskingFn)(const char* deviceName, const STADParamTone* param, std::uint8_t* out,
-                                     std::uint32_t* scratch, double* matrix, std::int32_t paramSize,
-                                     void* paramBuffer);
+                                      std::uint32_t* scratch, double* matrix, std::int32_t paramSize,
+                                      void* paramBuffer);
 typedef std::uint8_t (*STADDocumentTypeFn)(std::uint8_t extra, const char* deviceName, const STADImage* image,
-                                          const void* pixels, std::uint16_t* documentType, std::int32_t paramSize,
-                                          void* paramBuffer);
+                                           const void* pixels, std::uint16_t* documentType, std::int32_t paramSize,
+                                           void* paramBuffer);
 
 }  // extern "C"
 

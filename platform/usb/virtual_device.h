@@ -17,11 +17,11 @@ extern "C" {
 
 /* Results. */
 #define QL_VDEV_OK 0
-#define QL_VDEV_TIMEOUT 1      /* no data within the time-out */
-#define QL_VDEV_ABORTED 2      /* the endpoint was aborted or the device closed */
-#define QL_VDEV_NO_DEVICE 3    /* the connection is cut */
-#define QL_VDEV_BUSY 4         /* the interface is claimed by another client */
-#define QL_VDEV_STALL 5        /* the transfer failed; the endpoint stalled */
+#define QL_VDEV_TIMEOUT 1   /* no data within the time-out */
+#define QL_VDEV_ABORTED 2   /* the endpoint was aborted or the device closed */
+#define QL_VDEV_NO_DEVICE 3 /* the connection is cut */
+#define QL_VDEV_BUSY 4      /* the interface is claimed by another client */
+#define QL_VDEV_STALL 5     /* the transfer failed; the endpoint stalled */
 #define QL_VDEV_BAD_ARGUMENT 6
 
 #define QL_VDEV_EP_BULK_IN 0x81
@@ -52,15 +52,14 @@ typedef struct QlVirtualDeviceTable {
     int32_t (*claim)(QlVirtualDevice* device);
     /* Bulk transfers; a time-out of 0 waits without limit (until the endpoint is aborted). */
     int32_t (*bulkOut)(QlVirtualDevice* device, const void* data, uint32_t length, uint32_t timeoutMs);
-    int32_t (*bulkIn)(QlVirtualDevice* device, void* buffer, uint32_t capacity, uint32_t* received,
-                      uint32_t timeoutMs);
+    int32_t (*bulkIn)(QlVirtualDevice* device, void* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs);
     /* Waits for an event on the interrupt endpoint, or until it is aborted. */
     int32_t (*interruptIn)(QlVirtualDevice* device, void* buffer, uint32_t capacity, uint32_t* received);
     /* Ends the reads waiting on the endpoint now; they answer QL_VDEV_ABORTED. */
     void (*abort)(QlVirtualDevice* device, uint8_t endpoint);
     /* A device-to-host request on the default pipe. */
-    int32_t (*controlIn)(QlVirtualDevice* device, uint8_t requestType, uint8_t request, uint16_t value,
-                         uint16_t index, void* buffer, uint32_t capacity, uint32_t* received);
+    int32_t (*controlIn)(QlVirtualDevice* device, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                         void* buffer, uint32_t capacity, uint32_t* received);
 } QlVirtualDeviceTable;
 
 /* The one export a device library offers under QL_VIRTUAL_DEVICE_ENTRY. */

@@ -36,9 +36,7 @@ inline constexpr std::int32_t kSMSourceLast = kSMSourceFeederOrdered;
 constexpr bool isFeederSource(std::int32_t source) {
     return source == kSMSourceFeeder || source == kSMSourceFeederDuplex || source == kSMSourceFeederOrdered;
 }
-constexpr bool isFilmSource(std::int32_t source) {
-    return source >= kSMSourceFilmFirst && source <= kSMSourceFilmLast;
-}
+constexpr bool isFilmSource(std::int32_t source) { return source >= kSMSourceFilmFirst && source <= kSMSourceFilmLast; }
 // Every other value (0 as a rule) scans the platen.
 constexpr bool isPlatenSource(std::int32_t source) { return !isFeederSource(source) && !isFilmSource(source); }
 // The two sources that turn the back of the sheet.

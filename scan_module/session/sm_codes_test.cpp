@@ -12,7 +12,7 @@ TEST(SMCodes, InputSourcesFallIntoPlatenFeederAndFilm) {
         Kind kind;
     };
     // Feeder sources are 1, 2 and 8; film sources 3 to 7; every other value is the platen.
-    const Row rows[] = {{-1, Platen}, {0, Platen}, {1, Feeder}, {2, Feeder}, {3, Film}, {4, Film},
+    const Row rows[] = {{-1, Platen}, {0, Platen}, {1, Feeder}, {2, Feeder}, {3, Film},   {4, Film},
                         {5, Film},    {6, Film},   {7, Film},   {8, Feeder}, {9, Platen}, {100, Platen}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.source);

@@ -70,7 +70,9 @@ private:
     // Darkness on the lid around the spread, fading out over a third of an inch.
     static void drawEdgeShadow(cairo_t* cr) {
         const double s = 0.3, w = 2 * kPageW;
-        struct Side { double x0, y0, x1, y1, rx, ry, rw, rh; };
+        struct Side {
+            double x0, y0, x1, y1, rx, ry, rw, rh;
+        };
         const Side sides[4] = {
             {kX, 0, kX - s, 0, kX - s, kY, s, kPageH},
             {kX + w, 0, kX + w + s, 0, kX + w, kY, s, kPageH},

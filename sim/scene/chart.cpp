@@ -25,7 +25,8 @@ constexpr double kRampX = 0.9, kRampY = 7.0, kStepW = 0.3, kStepH = 0.5;
 constexpr double kWedgeX = 6.5, kWedgeY = 3.3, kWedgeW = 1.2, kWedgeH = 3.5;
 constexpr double kPhotoX = 0.9, kPhotoY = 7.8, kPhotoW = 6.7, kPhotoH = 2.4;
 constexpr double kMarkR = 0.15;
-constexpr double kMarks[4][2] = {{0.45, 0.45}, {kPageW - 0.45, 0.45}, {0.45, kPageH - 0.45}, {kPageW - 0.45, kPageH - 0.45}};
+constexpr double kMarks[4][2] = {
+    {0.45, 0.45}, {kPageW - 0.45, 0.45}, {0.45, kPageH - 0.45}, {kPageW - 0.45, kPageH - 0.45}};
 const char* const kMarkNames[4] = {"mark.top-left", "mark.top-right", "mark.bottom-left", "mark.bottom-right"};
 constexpr double kTextX = 0.9, kTextY = 1.05, kTextW = 6.7;
 
@@ -43,22 +44,42 @@ public:
 
 private:
     void designTruth(Truth& t) const override {
-        t.boxes.push_back({"page", 0, 0, kPageW, kPageH, 0,
+        t.boxes.push_back({"page",
+                           0,
+                           0,
+                           kPageW,
+                           kPageH,
+                           0,
                            {{"r", draw::kPaper[0]}, {"g", draw::kPaper[1]}, {"b", draw::kPaper[2]}}});
         t.boxes.push_back({"title", kTextX, 0.4, 4.5, 0.45, 0, {}});
         t.boxes.push_back({"text", kTextX, kTextY, kTextW, 2.0, 0, {}});
         for (int i = 0; i < 24; ++i) {
             double x = kPatchX + (i % 6) * (kPatch + kPatchGap), y = kPatchY + (i / 6) * (kPatch + kPatchGap);
-            t.boxes.push_back({"patch." + std::to_string(i + 1), x, y, kPatch, kPatch, 0,
+            t.boxes.push_back({"patch." + std::to_string(i + 1),
+                               x,
+                               y,
+                               kPatch,
+                               kPatch,
+                               0,
                                {{"r", kPatches[i][0]}, {"g", kPatches[i][1]}, {"b", kPatches[i][2]}}});
         }
         for (int k = 0; k < 21; ++k)
-            t.boxes.push_back({"ramp." + std::to_string(k + 1), kRampX + k * kStepW, kRampY, kStepW, kStepH, 0,
+            t.boxes.push_back({"ramp." + std::to_string(k + 1),
+                               kRampX + k * kStepW,
+                               kRampY,
+                               kStepW,
+                               kStepH,
+                               0,
                                {{"level", rampLevel(k)}}});
         t.boxes.push_back({"wedge", kWedgeX, kWedgeY, kWedgeW, kWedgeH, 0, {{"lines", 12}}});
         t.boxes.push_back({"photo", kPhotoX, kPhotoY, kPhotoW, kPhotoH, 0, {}});
         for (int m = 0; m < 4; ++m)
-            t.boxes.push_back({kMarkNames[m], kMarks[m][0] - kMarkR, kMarks[m][1] - kMarkR, 2 * kMarkR, 2 * kMarkR, 0,
+            t.boxes.push_back({kMarkNames[m],
+                               kMarks[m][0] - kMarkR,
+                               kMarks[m][1] - kMarkR,
+                               2 * kMarkR,
+                               2 * kMarkR,
+                               0,
                                {{"centre_x", kMarks[m][0]}, {"centre_y", kMarks[m][1]}}});
     }
 
@@ -84,7 +105,8 @@ private:
         draw::TextStyle body = bodyStyle();
         double y = kTextY;
         for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
-            if (draw::visible(cr, kTextX, y, kTextW, heights_[i])) draw::text(cr, kTextX, y, kTextW, paragraphs_[i], body);
+            if (draw::visible(cr, kTextX, y, kTextW, heights_[i]))
+                draw::text(cr, kTextX, y, kTextW, paragraphs_[i], body);
             y += heights_[i] + 0.12;
         }
     }

@@ -32,7 +32,12 @@ private:
     double angle() const { return flipped_ ? kSkew + 180 : kSkew; }
 
     void designTruth(Truth& t) const override {
-        t.boxes.push_back({"page", kPageX, kPageY, kPageW, kPageH, angle(),
+        t.boxes.push_back({"page",
+                           kPageX,
+                           kPageY,
+                           kPageW,
+                           kPageH,
+                           angle(),
                            {{"r", draw::kPaper[0]}, {"g", draw::kPaper[1]}, {"b", draw::kPaper[2]}}});
         t.boxes.push_back({"backing", 0, 0, kDesignW, kDesignH, 0, {}});
         // The letterhead's bar, the one dark block of the page, in page coordinates turned with it.
@@ -65,7 +70,8 @@ private:
         double x = kPageX + kMargin, w = kPageW - 2 * kMargin, y = kPageY + 0.6;
         draw::fillRect(cr, x, y, 1.2, 0.4, draw::rgb8(30, 60, 120));
         draw::TextStyle head{16, true};
-        if (draw::visible(cr, x + 1.4, y, w - 1.4, 0.5)) draw::text(cr, x + 1.4, y + 0.02, 0, "Harbour Archive Office", head);
+        if (draw::visible(cr, x + 1.4, y, w - 1.4, 0.5))
+            draw::text(cr, x + 1.4, y + 0.02, 0, "Harbour Archive Office", head);
         draw::TextStyle small{9};
         small.colour = {0.3, 0.3, 0.3};
         if (draw::visible(cr, x + 1.4, y + 0.3, w - 1.4, 0.3))
@@ -92,7 +98,8 @@ private:
             cairo_stroke(cr);
         }
         std::string footer = "Page " + std::to_string(options_.variant + 1);
-        if (draw::visible(cr, x, kPageY + kPageH - 0.6, w, 0.3)) draw::text(cr, x + w / 2 - 0.3, kPageY + kPageH - 0.6, 0, footer, small);
+        if (draw::visible(cr, x, kPageY + kPageH - 0.6, w, 0.3))
+            draw::text(cr, x + w / 2 - 0.3, kPageY + kPageH - 0.6, 0, footer, small);
     }
 
     static draw::TextStyle bodyStyle() {

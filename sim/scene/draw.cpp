@@ -55,11 +55,11 @@ double layoutHeightIn(PangoLayout* layout) {
 }
 
 const char* const kWords[] = {
-    "scan",   "light",  "paper",   "line",    "window",  "colour", "tone",    "frame",  "lamp",   "glass",
-    "quiet",  "river",  "morning", "letter",  "number",  "garden", "station", "winter", "harbour", "copper",
-    "simple", "careful", "between", "across",  "under",   "after",  "before",  "with",   "from",   "every",
-    "the",    "a",      "of",      "and",     "to",      "in",     "is",      "that",   "for",    "on",
-    "measure", "record", "sample",  "detail",  "shadow",  "margin", "corner",  "stripe", "ledger", "archive",
+    "scan",    "light",   "paper",   "line",   "window", "colour", "tone",    "frame",  "lamp",    "glass",
+    "quiet",   "river",   "morning", "letter", "number", "garden", "station", "winter", "harbour", "copper",
+    "simple",  "careful", "between", "across", "under",  "after",  "before",  "with",   "from",    "every",
+    "the",     "a",       "of",      "and",    "to",     "in",     "is",      "that",   "for",     "on",
+    "measure", "record",  "sample",  "detail", "shadow", "margin", "corner",  "stripe", "ledger",  "archive",
 };
 
 }  // namespace
@@ -229,9 +229,10 @@ void face(cairo_t* cr, double x, double y, double w, double h, Rgb skin, bool re
     cairo_scale(cr, w / 2, h / 2);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
-    cairo_pattern_t* g = cairo_pattern_create_radial(x + 0.42 * w, y + 0.4 * h, 0.05 * w, x + w / 2, y + h / 2, 0.6 * h);
+    cairo_pattern_t* g =
+        cairo_pattern_create_radial(x + 0.42 * w, y + 0.4 * h, 0.05 * w, x + w / 2, y + h / 2, 0.6 * h);
     cairo_pattern_add_color_stop_rgb(g, 0, std::min(1.0, skin.r * 1.12), std::min(1.0, skin.g * 1.12),
-                                      std::min(1.0, skin.b * 1.12));
+                                     std::min(1.0, skin.b * 1.12));
     cairo_pattern_add_color_stop_rgb(g, 1, skin.r * 0.8, skin.g * 0.78, skin.b * 0.76);
     cairo_set_source(cr, g);
     cairo_fill(cr);
@@ -294,10 +295,10 @@ void turnedBounds(double x, double y, double w, double h, double deg, double* bx
 
 namespace sim::scene {
 
-Placed::Placed(std::string name, double pw, double ph, const Options& o, double design_w, double design_h,
-               double at_x, double at_y)
-    : Scene(std::move(name), pw, ph, o),
-      scale_(std::min({1.0, (pw - at_x) / design_w, (ph - at_y) / design_h})), at_x_(at_x), at_y_(at_y) {
+Placed::Placed(std::string name, double pw, double ph, const Options& o, double design_w, double design_h, double at_x,
+               double at_y)
+    : Scene(std::move(name), pw, ph, o), scale_(std::min({1.0, (pw - at_x) / design_w, (ph - at_y) / design_h})),
+      at_x_(at_x), at_y_(at_y) {
     if (!(scale_ > 0)) scale_ = std::min(pw / design_w, ph / design_h);
 }
 
@@ -315,9 +316,12 @@ Truth Placed::truth() const {
     designTruth(t);
     auto move = [this](std::map<std::string, double>& values) {
         for (auto& [k, v] : values) {
-            if (endsWith(k, "_x")) v = at_x_ + scale_ * v;
-            else if (endsWith(k, "_y")) v = at_y_ + scale_ * v;
-            else if (endsWith(k, "_in")) v *= scale_;
+            if (endsWith(k, "_x"))
+                v = at_x_ + scale_ * v;
+            else if (endsWith(k, "_y"))
+                v = at_y_ + scale_ * v;
+            else if (endsWith(k, "_in"))
+                v *= scale_;
         }
     };
     move(t.values);

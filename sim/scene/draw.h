@@ -67,8 +67,8 @@ namespace sim::scene {
 // "_y" are positions and in "_in" lengths, all in design inches; truth() moves them to the platen.
 class Placed : public Scene {
 public:
-    Placed(std::string name, double pw, double ph, const Options& o, double design_w, double design_h,
-           double at_x = 0, double at_y = 0);
+    Placed(std::string name, double pw, double ph, const Options& o, double design_w, double design_h, double at_x = 0,
+           double at_y = 0);
     Truth truth() const final;
     void draw(cairo_t* cr) const final;
     void drawInfrared(cairo_t* cr) const final;

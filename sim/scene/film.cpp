@@ -44,7 +44,12 @@ private:
         int n = 0;
         for (const auto& d : kDust) {
             double cx = kFrameX + d.x, cy = frameY(d.frame) + d.y;
-            t.boxes.push_back({"dust." + std::to_string(++n), cx - d.r, cy - d.r, 2 * d.r, 2 * d.r, 0,
+            t.boxes.push_back({"dust." + std::to_string(++n),
+                               cx - d.r,
+                               cy - d.r,
+                               2 * d.r,
+                               2 * d.r,
+                               0,
                                {{"centre_x", cx}, {"centre_y", cy}, {"radius_in", d.r}, {"frame", d.frame + 1}}});
         }
         // The scratch runs down frame 2 as a gentle curve; its box is the band it sweeps.

@@ -14,14 +14,15 @@ namespace {
 constexpr double kPageX = 0.5, kPageY = 0.5, kPageW = 7.5, kPageH = 10.0;
 constexpr double kPhotoX = 1.0, kPhotoY = 1.5, kPhotoW = 6.5, kPhotoH = 4.6;
 constexpr double kLpi = 150;
-constexpr int kInk = 24;                             // what an ink leaves of its channel
-constexpr double kAngles[3] = {15, 75, 0};           // cyan, magenta, yellow screens
+constexpr int kInk = 24;                    // what an ink leaves of its channel
+constexpr double kAngles[3] = {15, 75, 0};  // cyan, magenta, yellow screens
 constexpr int kCosSteps = 1024;
 
 struct CosTable {
     std::array<float, kCosSteps> v;
     CosTable() {
-        for (int i = 0; i < kCosSteps; ++i) v[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(2 * M_PI * i / kCosSteps));
+        for (int i = 0; i < kCosSteps; ++i)
+            v[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(2 * M_PI * i / kCosSteps));
     }
 };
 

@@ -21,8 +21,13 @@ public:
         t.scene = name_;
         t.platen_w_in = platen_w_in_;
         t.platen_h_in = platen_h_in_;
-        t.boxes.push_back({"image", left_, top_, cairo_image_surface_get_width(surface_) / dpi_,
-                           cairo_image_surface_get_height(surface_) / dpi_, 0, {{"dpi", dpi_}}});
+        t.boxes.push_back({"image",
+                           left_,
+                           top_,
+                           cairo_image_surface_get_width(surface_) / dpi_,
+                           cairo_image_surface_get_height(surface_) / dpi_,
+                           0,
+                           {{"dpi", dpi_}}});
         return t;
     }
 
@@ -53,8 +58,8 @@ std::unique_ptr<Scene> makeImageScene(std::string name, double platen_w_in, doub
                                       double left_in, double top_in) {
     if (!pixels || width <= 0 || height <= 0 || width > 32767 || height > 32767 || (channels != 1 && channels != 3))
         return nullptr;
-    if (!(dpi > 0) || !std::isfinite(dpi) || !std::isfinite(left_in) || !std::isfinite(top_in) ||
-        !(platen_w_in > 0) || !(platen_h_in > 0))
+    if (!(dpi > 0) || !std::isfinite(dpi) || !std::isfinite(left_in) || !std::isfinite(top_in) || !(platen_w_in > 0) ||
+        !(platen_h_in > 0))
         return nullptr;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

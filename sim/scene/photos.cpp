@@ -20,10 +20,8 @@ struct Print {
 
 // Laid out on a letter platen; the first one lies against the left edge, unturned.
 constexpr Print kPrints[5] = {
-    {Kind::Landscape, 0.0, 0.4, 4.0, 3.0, 0, 1},
-    {Kind::Portrait, 4.9, 0.6, 3.0, 3.8, -7, 2},
-    {Kind::Object, 0.7, 4.6, 3.4, 2.6, 9, 3},
-    {Kind::Landscape, 4.7, 5.6, 3.2, 2.4, 4, 4},
+    {Kind::Landscape, 0.0, 0.4, 4.0, 3.0, 0, 1}, {Kind::Portrait, 4.9, 0.6, 3.0, 3.8, -7, 2},
+    {Kind::Object, 0.7, 4.6, 3.4, 2.6, 9, 3},    {Kind::Landscape, 4.7, 5.6, 3.2, 2.4, 4, 4},
     {Kind::Object, 1.2, 8.5, 3.6, 2.5, -3, 5},
 };
 
@@ -81,7 +79,12 @@ private:
     void designTruth(Truth& t) const override {
         for (int i = 0; i < count_; ++i) {
             const Print& p = kPrints[i];
-            t.boxes.push_back({"photo." + std::to_string(i + 1), p.x, p.y, p.w, p.h, p.angle,
+            t.boxes.push_back({"photo." + std::to_string(i + 1),
+                               p.x,
+                               p.y,
+                               p.w,
+                               p.h,
+                               p.angle,
                                {{"kind", static_cast<double>(p.kind)}}});
         }
         t.values["count"] = count_;

@@ -41,7 +41,12 @@ private:
             for (int e = 0; e < 2; ++e) {
                 double ex, ey, r = draw::eyeRadius(f.w);
                 draw::eyeCentre(f.x, f.y, f.w, f.h, e == 0, &ex, &ey);
-                t.boxes.push_back({n + (e == 0 ? ".eye.left" : ".eye.right"), ex - 0.5 * r, ey - 0.5 * r, r, r, 0,
+                t.boxes.push_back({n + (e == 0 ? ".eye.left" : ".eye.right"),
+                                   ex - 0.5 * r,
+                                   ey - 0.5 * r,
+                                   r,
+                                   r,
+                                   0,
                                    {{"centre_x", ex}, {"centre_y", ey}, {"red", f.red_eyes ? 1 : 0}}});
             }
         }

@@ -36,7 +36,7 @@ namespace {
 // cairo's own coverage antialiasing is the area mean.
 constexpr double kMinDeviceDpi = 300;
 constexpr int kMaxSupersample = 8;
-constexpr int kMaxTileWidth = 4096;        // device pixels; cairo surfaces stop at 32767
+constexpr int kMaxTileWidth = 4096;         // device pixels; cairo surfaces stop at 32767
 constexpr int kTileDevicePixels = 1 << 21;  // one tile's surface, about 8 MB
 
 int supersample(double dpi) {
@@ -72,9 +72,7 @@ double gaussian(std::uint32_t seed, int row, int index) {
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
 }
 
-std::uint8_t clamp8(double v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-}
+std::uint8_t clamp8(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 struct Tile {
     int x0, y0, w, h;  // in scan pixels of the window
@@ -83,8 +81,8 @@ struct Tile {
 class Renderer {
 public:
     Renderer(const Scene& scene, const Window& window, Planes planes)
-        : scene_(scene), win_(window), planes_(planes), bpp_(bytesPerPixel(planes)),
-          sx_(supersample(window.xres_dpi)), sy_(supersample(window.yres_dpi)) {
+        : scene_(scene), win_(window), planes_(planes), bpp_(bytesPerPixel(planes)), sx_(supersample(window.xres_dpi)),
+          sy_(supersample(window.yres_dpi)) {
         const Options& o = scene.options();
         if (o.falloff > 0) {
             gain_.resize(static_cast<std::size_t>(win_.width_px));
@@ -134,10 +132,14 @@ private:
         cairo_restore(cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
-        Scene::Strip strip{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)), dw, dh,
+        Scene::Strip strip{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+                           dw,
+                           dh,
                            cairo_image_surface_get_stride(surface) / 4,
-                           win_.left_in + double(t.x0) / win_.xres_dpi, win_.top_in + double(t.y0) / win_.yres_dpi,
-                           win_.xres_dpi * sx_, win_.yres_dpi * sy_};
+                           win_.left_in + double(t.x0) / win_.xres_dpi,
+                           win_.top_in + double(t.y0) / win_.yres_dpi,
+                           win_.xres_dpi * sx_,
+                           win_.yres_dpi * sy_};
         scene_.finishStrip(strip);
     }
 
@@ -224,7 +226,9 @@ private:
             for (int x = 0; x < t.w; ++x) {
                 const std::uint8_t* c = &rgb_[3 * static_cast<std::size_t>(x)];
                 switch (planes_) {
-                case Planes::Gray: o[x] = static_cast<std::uint8_t>((77 * c[0] + 150 * c[1] + 29 * c[2] + 128) >> 8); break;
+                case Planes::Gray:
+                    o[x] = static_cast<std::uint8_t>((77 * c[0] + 150 * c[1] + 29 * c[2] + 128) >> 8);
+                    break;
                 case Planes::Rgb: std::memcpy(o + 3 * x, c, 3); break;
                 case Planes::RgbInfrared:
                     std::memcpy(o + 4 * x, c, 3);
@@ -309,7 +313,9 @@ bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Pl
 
 void widen16(const std::uint8_t* in, std::size_t count, int row, std::uint16_t* out) {
     for (std::size_t i = 0; i < count; ++i) {
-        int d = static_cast<int>(hash4(0x5ca1ab1eU, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(i), 0) & 0xFF) - 128;
+        int d = static_cast<int>(hash4(0x5ca1ab1eU, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(i), 0) &
+                                 0xFF) -
+                128;
         out[i] = static_cast<std::uint16_t>(std::clamp(in[i] * 257 + d, 0, 65535));
     }
 }
@@ -339,8 +345,7 @@ const std::uint8_t* WindowRender::row(int y) const {
 }
 
 bool WindowRender::copyRows(int row0, int rows, std::uint8_t* out, std::size_t stride) const {
-    if (!data_ || !out || row0 < 0 || rows < 0 || rows > window_.height_px - row0 || stride < row_bytes_)
-        return false;
+    if (!data_ || !out || row0 < 0 || rows < 0 || rows > window_.height_px - row0 || stride < row_bytes_) return false;
     if (stride == row_bytes_) {
         std::memcpy(out, row(row0), row_bytes_ * static_cast<std::size_t>(rows));
         return true;

@@ -32,8 +32,8 @@ struct Window {
 struct Options {
     double noise_sigma = 0;  // in 8-bit levels, added per sample, seeded by `seed`
     std::uint32_t seed = 1;
-    double falloff = 0;      // lamp fall-off: the share of light lost at both ends of the line (0..1)
-    int variant = 0;         // scene-specific (portrait 1 has no face; document k is page k + 1; ...)
+    double falloff = 0;  // lamp fall-off: the share of light lost at both ends of the line (0..1)
+    int variant = 0;     // scene-specific (portrait 1 has no face; document k is page k + 1; ...)
 };
 
 // What a render delivers per pixel, interleaved in this order.
@@ -92,7 +92,7 @@ public:
     struct Strip {
         std::uint32_t* pixels;  // cairo RGB24, row-major
         int width, height, stride_px;
-        double left_in, top_in;        // the platen position of pixel (0, 0)'s top-left corner
+        double left_in, top_in;  // the platen position of pixel (0, 0)'s top-left corner
         double px_per_in_x, px_per_in_y;
     };
     virtual void finishStrip(const Strip& /*strip*/) const {}
@@ -119,8 +119,8 @@ std::unique_ptr<Scene> makeImageScene(std::string name, double platen_w_in, doub
 
 // Renders rows [row0, row0 + rows) of the window into out, bytesPerPixel(planes) * width_px bytes a
 // row, rows `stride` bytes apart. False for an empty or bad window or rows outside it.
-bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes,
-                std::uint8_t* out, std::size_t stride);
+bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes, std::uint8_t* out,
+                std::size_t stride);
 
 // Widens 8-bit samples to 16 bits with a small deterministic dither: v * 257 plus a value in
 // [-128, 127] chosen by (row, index), clamped; (w + 128) / 257 gives back v.

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 
 #include <unistd.h>
@@ -21,9 +21,7 @@ struct Image {
     Window win;
     int bpp = 3;
     std::vector<std::uint8_t> px;
-    const std::uint8_t* at(int x, int y) const {
-        return &px[(static_cast<std::size_t>(y) * win.width_px + x) * bpp];
-    }
+    const std::uint8_t* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * win.width_px + x) * bpp]; }
 };
 
 Image render(const Scene& s, const Window& w, Planes planes = Planes::Rgb) {
@@ -90,8 +88,11 @@ TEST(SceneTest, EverySceneRendersAndItsBoxesShowOnThePlaten) {
         for (const auto& b : t.boxes) {
             // Small things (dust, eyes) are looked at finer than the preview shows them.
             double dpi = std::min(b.w, b.h) < 0.1 ? 1200 : 75;
-            Image im = dpi == 75 ? preview : render(*s, frame(b.centreX() - 0.5 / dpi, b.centreY() - 0.5 / dpi, 1 / dpi, 1 / dpi, dpi));
-            int x = dpi == 75 ? static_cast<int>(b.centreX() * 75) : 0, y = dpi == 75 ? static_cast<int>(b.centreY() * 75) : 0;
+            Image im = dpi == 75
+                           ? preview
+                           : render(*s, frame(b.centreX() - 0.5 / dpi, b.centreY() - 0.5 / dpi, 1 / dpi, 1 / dpi, dpi));
+            int x = dpi == 75 ? static_cast<int>(b.centreX() * 75) : 0,
+                y = dpi == 75 ? static_cast<int>(b.centreY() * 75) : 0;
             const std::uint8_t* p = im.at(x, y);
             int diff = 0;
             for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(p[c] - kLidWhite[c]));
@@ -245,7 +246,9 @@ TEST(SceneTest, FilmInfraredShowsTheDustOnAFlatFrame) {
     ASSERT_TRUE(dust && frame2);
     Window w = frame(frame2->x, frame2->y, frame2->w, frame2->h, 600);
     Image ir = render(*s, w, Planes::Infrared);
-    auto at = [&](double x, double y) { return ir.at(static_cast<int>((x - w.left_in) * 600), static_cast<int>((y - w.top_in) * 600))[0]; };
+    auto at = [&](double x, double y) {
+        return ir.at(static_cast<int>((x - w.left_in) * 600), static_cast<int>((y - w.top_in) * 600))[0];
+    };
     EXPECT_LT(at(dust->centreX(), dust->centreY()), 60);
     // Away from the dirt the plane is flat, whatever the picture shows.
     EXPECT_EQ(at(frame2->x + 0.1, frame2->y + 0.1), at(frame2->x + 0.3, frame2->y + 1.2));
@@ -291,7 +294,8 @@ TEST(SceneTest, PlacedPictureIsSampledByArea) {
 
 TEST(SceneTest, TruthIsWrittenAsAPropertyList) {
     auto s = makeScene("chart", kPlatenW, kPlatenH);
-    std::string path = (std::filesystem::temp_directory_path() / ("scene_truth_" + std::to_string(::getpid()) + ".plist")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("scene_truth_" + std::to_string(::getpid()) + ".plist")).string();
     ASSERT_TRUE(s->truth().write(path));
     auto v = cf::readPlistFile(path);
     std::filesystem::remove(path);

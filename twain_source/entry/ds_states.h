@@ -14,14 +14,10 @@ inline constexpr std::int16_t kStateTransferring = 70;  // transferring (7)
 
 // Open and no transfer under way: the transfer set-ups, the transfer group and the layout may
 // be asked about.
-constexpr bool isOpenBeforeTransfer(std::int16_t state) {
-    return state >= kStateOpen && state <= kStateXferReady;
-}
+constexpr bool isOpenBeforeTransfer(std::int16_t state) { return state >= kStateOpen && state <= kStateXferReady; }
 
 // A transfer has been announced to the host and is not yet ended: ready or under way.
-constexpr bool isTransferState(std::int16_t state) {
-    return state == kStateXferReady || state == kStateTransferring;
-}
+constexpr bool isTransferState(std::int16_t state) { return state == kStateXferReady || state == kStateTransferring; }
 
 // mScanningMode: the unit the next scan uses, as the negotiated capabilities and the scan module's
 // page description leave it.

@@ -22,8 +22,8 @@ extern "C" {
 // RGB pixels (3 bytes each), bytes per line, width, height and the frame (inclusive), narrowed in
 // place; 0, or -1 without pixels.
 typedef std::int32_t (*ACROPAutoCropFn)(const std::uint8_t* pixels, std::int32_t lineBytes, std::int32_t width,
-                                       std::int32_t height, std::int32_t* left, std::int32_t* top,
-                                       std::int32_t* right, std::int32_t* bottom);
+                                        std::int32_t height, std::int32_t* left, std::int32_t* top, std::int32_t* right,
+                                        std::int32_t* bottom);
 
 typedef struct ACROPFunctionTable {
     PlugInInterfaceTable common;  // 0-2

@@ -36,7 +36,7 @@ typedef std::int32_t (*FSHAllocFn)(void** handle, const FSHParam* param);
 typedef std::int32_t (*FSHFreeFn)(void** handle);
 // The handle's address, input, output, the lattice, the pixel count and the two steps in samples.
 typedef std::int32_t (*FSHExecFn)(void** handle, const void* in, void* out, const void* lattice, std::uint32_t count,
-                                 std::int16_t inStep, std::int16_t outStep);
+                                  std::int16_t inStep, std::int16_t outStep);
 
 typedef struct KTFFunctionTable {
     PlugInInterfaceTable common;  // 0-2

@@ -26,9 +26,9 @@ typedef std::uint32_t (*MC2PInitializeFn)(const void* parameter);
 typedef std::uint32_t (*MC2PSearchFn)(const void* info, const void* pixels, MC_SEARCH_RESULT* result);
 
 typedef struct MC2PFunctionTable {
-    PlugInInterfaceTable common;            // 0-2
-    MC2PInitializeFn MC2Plus_Initialize;    // 3
-    MC2PSearchFn MC2Plus_SearchOnImage;     // 4
+    PlugInInterfaceTable common;          // 0-2
+    MC2PInitializeFn MC2Plus_Initialize;  // 3
+    MC2PSearchFn MC2Plus_SearchOnImage;   // 4
 } MC2PFunctionTable;
 
 }  // extern "C"

@@ -56,10 +56,10 @@ typedef std::uint8_t (*MoireExecuteFn)(MoireExecuteRequest* request);
 typedef std::int32_t (*MoireCancelFn)();
 
 typedef struct MoireFunctionTable {
-    PlugInInterfaceTable common;   // 0-2
-    MoireCalcFn CalcDestImage;     // 3
-    MoireExecuteFn Execute;        // 4
-    MoireCancelFn Cancel;          // 5
+    PlugInInterfaceTable common;  // 0-2
+    MoireCalcFn CalcDestImage;    // 3
+    MoireExecuteFn Execute;       // 4
+    MoireCancelFn Cancel;         // 5
 } MoireFunctionTable;
 
 }  // extern "C"

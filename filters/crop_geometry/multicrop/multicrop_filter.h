@@ -76,10 +76,10 @@ typedef std::uint32_t (*MCAdjustFn)(const void* info, const void* pixels, const 
                                     void** cutPixels, std::uint32_t options);
 
 typedef struct MCFunctionTable {
-    PlugInInterfaceTable common;     // 0-2
-    MCInitializeFn MC_Initialize;    // 3
-    MCSearchFn MC_SearchOnImage;     // 4
-    MCAdjustFn MC_AdjustImage;       // 5
+    PlugInInterfaceTable common;   // 0-2
+    MCInitializeFn MC_Initialize;  // 3
+    MCSearchFn MC_SearchOnImage;   // 4
+    MCAdjustFn MC_AdjustImage;     // 5
 } MCFunctionTable;
 
 }  // extern "C"

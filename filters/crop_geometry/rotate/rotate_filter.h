@@ -33,9 +33,8 @@ typedef void (*RotateTerminateFn)(void** handle);
 typedef void (*RotateCancelFn)(std::uint32_t* cancel);
 typedef std::int32_t (*RotateBitmapF2FFn)(std::uint32_t* cancel, std::int32_t type, int source, int destination,
                                           std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel);
-typedef std::int32_t (*RotateBitmapM2FFn)(std::uint32_t* cancel, std::int32_t type, const void* source,
-                                          int destination, std::int32_t width, std::int32_t height,
-                                          std::int32_t bytesPerPixel);
+typedef std::int32_t (*RotateBitmapM2FFn)(std::uint32_t* cancel, std::int32_t type, const void* source, int destination,
+                                          std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel);
 typedef std::int32_t (*RotateInitializeFF3Fn)(void** handle, std::int32_t type, int fd, std::int32_t width,
                                               std::int32_t height, std::int32_t bytesPerPixel, std::uint8_t** band,
                                               std::int32_t* bandLines);
@@ -44,18 +43,18 @@ typedef void (*RotateCancelFF3Fn)(void* handle);
 typedef std::int32_t (*RotateFF3Fn)(void* handle);
 
 typedef struct RotateFunctionTable {
-    PlugInInterfaceTable common;                     // 0-2
-    RotateBitmapFn rotateBitmap;                     // 3
-    RotateBitmapMemoryFn rotateBitmapMemory;         // 4: the last of version 1
-    RotateInitializeFn rotate_initialize;            // 5
-    RotateTerminateFn rotate_terminate;              // 6
-    RotateCancelFn rotate_cancel;                    // 7
-    RotateBitmapF2FFn rotateBitmap_F2F;              // 8
-    RotateBitmapM2FFn rotateBitmap_M2F;              // 9
-    RotateInitializeFF3Fn rotate_initialize_ff3;     // 10
-    RotateTerminateFF3Fn rotate_terminate_ff3;       // 11
-    RotateCancelFF3Fn rotate_cancel_ff3;             // 12
-    RotateFF3Fn rotate_ff3;                          // 13
+    PlugInInterfaceTable common;                  // 0-2
+    RotateBitmapFn rotateBitmap;                  // 3
+    RotateBitmapMemoryFn rotateBitmapMemory;      // 4: the last of version 1
+    RotateInitializeFn rotate_initialize;         // 5
+    RotateTerminateFn rotate_terminate;           // 6
+    RotateCancelFn rotate_cancel;                 // 7
+    RotateBitmapF2FFn rotateBitmap_F2F;           // 8
+    RotateBitmapM2FFn rotateBitmap_M2F;           // 9
+    RotateInitializeFF3Fn rotate_initialize_ff3;  // 10
+    RotateTerminateFF3Fn rotate_terminate_ff3;    // 11
+    RotateCancelFF3Fn rotate_cancel_ff3;          // 12
+    RotateFF3Fn rotate_ff3;                       // 13
 } RotateFunctionTable;
 
 }  // extern "C"

@@ -51,12 +51,12 @@ typedef std::uint8_t (*LuneExecuteV2Fn)(LuneImageInfo* out, std::uint8_t* band, 
                                         std::int32_t paramSize);
 
 typedef struct TivaFunctionTable {
-    PlugInInterfaceTable common;        // 0-2
-    LuneParamFn Lune2Param;             // 3
-    LuneExecuteV1Fn Lune2ExecuteV1;     // 4
-    LuneCancelFn Lune2Cancel;           // 5
-    LuneBandHeightFn Lune2BandHeight;   // 6
-    LuneExecuteV2Fn Lune2ExecuteV2;     // 7
+    PlugInInterfaceTable common;       // 0-2
+    LuneParamFn Lune2Param;            // 3
+    LuneExecuteV1Fn Lune2ExecuteV1;    // 4
+    LuneCancelFn Lune2Cancel;          // 5
+    LuneBandHeightFn Lune2BandHeight;  // 6
+    LuneExecuteV2Fn Lune2ExecuteV2;    // 7
 } TivaFunctionTable;
 
 }  // extern "C"

@@ -25,8 +25,8 @@ extern "C" {
 // ---- the interface table --------------------------------------------------------------------
 
 // The handle's address, destination width and height, source width and height, bits per pixel.
-typedef std::int32_t (*ZoomOpenFn)(void** handle, std::int32_t dstWidth, std::int32_t dstHeight,
-                                  std::int32_t srcWidth, std::int32_t srcHeight, std::int32_t bitsPerPixel);
+typedef std::int32_t (*ZoomOpenFn)(void** handle, std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth,
+                                   std::int32_t srcHeight, std::int32_t bitsPerPixel);
 // One source line; *ready receives the destination lines ready.
 typedef std::int32_t (*ZoomSendFn)(void* handle, const void* line, std::int32_t* ready);
 // One destination line; *ready receives the lines still ready after it.
@@ -36,12 +36,12 @@ typedef std::int32_t (*ZoomRead2Fn)(void* handle, void* line, std::int32_t pixel
 typedef std::int32_t (*ZoomCloseFn)(void** handle);
 
 typedef struct ZoomFunctionTable {
-    PlugInInterfaceTable common;   // 0-2
-    ZoomOpenFn kImg_ZoomOpen;      // 3
-    ZoomSendFn kImg_ZoomSend;      // 4
-    ZoomReadFn kImg_ZoomRead;      // 5
-    ZoomRead2Fn kImg_ZoomRead2;    // 6
-    ZoomCloseFn kImg_ZoomClose;    // 7
+    PlugInInterfaceTable common;  // 0-2
+    ZoomOpenFn kImg_ZoomOpen;     // 3
+    ZoomSendFn kImg_ZoomSend;     // 4
+    ZoomReadFn kImg_ZoomRead;     // 5
+    ZoomRead2Fn kImg_ZoomRead2;   // 6
+    ZoomCloseFn kImg_ZoomClose;   // 7
 } ZoomFunctionTable;
 
 }  // extern "C"

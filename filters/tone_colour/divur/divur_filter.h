@@ -42,21 +42,21 @@ struct DIVURSource {
 
 typedef std::int32_t (*DIVURWorkSizeFn)();
 typedef std::int32_t (*DIVURInitializeFn)(void* work, std::int32_t sourceKind, std::int32_t level, std::int32_t c,
-                                         const char* deviceName, const DIVURImageDescription* description,
-                                         std::int32_t paramSize, void* param);
+                                          const char* deviceName, const DIVURImageDescription* description,
+                                          std::int32_t paramSize, void* param);
 typedef std::int32_t (*DIVURCorrectionFn)(void* work, std::int32_t sourceKind, std::int32_t level, std::int32_t c,
-                                         const char* deviceName, const DIVURSource* source,
-                                         const DIVURSource* destination, const DIVURImageDescription* description,
-                                         void* callback, void* callbackValue, std::int32_t interval,
-                                         std::int32_t paramSize, void* param);
+                                          const char* deviceName, const DIVURSource* source,
+                                          const DIVURSource* destination, const DIVURImageDescription* description,
+                                          void* callback, void* callbackValue, std::int32_t interval,
+                                          std::int32_t paramSize, void* param);
 typedef std::int32_t (*DIVURTerminateFn)(void* work);
 
 typedef struct DIVURFunctionTable {
-    PlugInInterfaceTable common;          // 0-2
-    DIVURWorkSizeFn DIVUR_WORK_SIZE;      // 3
-    DIVURInitializeFn DIVUR_Initialize;   // 4
-    DIVURCorrectionFn DIVUR_Correction;   // 5
-    DIVURTerminateFn DIVUR_Terminate;     // 6
+    PlugInInterfaceTable common;         // 0-2
+    DIVURWorkSizeFn DIVUR_WORK_SIZE;     // 3
+    DIVURInitializeFn DIVUR_Initialize;  // 4
+    DIVURCorrectionFn DIVUR_Correction;  // 5
+    DIVURTerminateFn DIVUR_Terminate;    // 6
 } DIVURFunctionTable;
 
 }  // extern "C"

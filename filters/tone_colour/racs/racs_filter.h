@@ -55,9 +55,9 @@ inline constexpr std::uint32_t kRACSModeCopyGamma2 = 32;
 
 typedef std::int32_t (*RACSInitFn)(RACSWork** handle, const RACSInitParam* param);
 typedef std::int32_t (*RACSCalcFn)(RACSWork** handle, RACSImageInfo* source, const void* image,
-                                  RACSImageInfo* destination, void* destinationImage);
+                                   RACSImageInfo* destination, void* destinationImage);
 typedef std::int32_t (*RACSExecFn)(RACSWork** handle, RACSImageInfo* source, const void* image,
-                                  RACSImageInfo* destination, void* destinationImage);
+                                   RACSImageInfo* destination, void* destinationImage);
 typedef std::int32_t (*RACSFreeFn)(RACSWork** handle);
 
 typedef struct RACSFunctionTable {

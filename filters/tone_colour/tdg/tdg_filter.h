@@ -36,19 +36,19 @@ typedef void (*TDGSetU16Fn)(void* handle, std::uint16_t value);
 typedef void (*TDGSetDoubleFn)(void* handle, double value);
 
 typedef struct TDGFunctionTable {
-    PlugInInterfaceTable common;             // 0-2
-    TDGInitializeFn tdg_initialize;          // 3
-    TDGTerminateFn tdg_terminate;            // 4
-    TDGUpdateFn tdg_update;                  // 5
-    TDGSetParameterFn tdg_set_parameter;     // 6
-    TDGSetLineFn tdg_set_line;               // 7
-    TDGGetLineFn tdg_get_line;               // 8
-    TDGSetU32Fn tdg_set_width;               // 9
-    TDGSetU32Fn tdg_set_height;              // 10
-    TDGSetU16Fn tdg_set_sample;              // 11
-    TDGSetU16Fn tdg_set_depth;               // 12: bits per sample
-    TDGSetU32Fn tdg_set_resolution;          // 13
-    TDGSetDoubleFn tdg_set_MonitorGamma;     // 14
+    PlugInInterfaceTable common;          // 0-2
+    TDGInitializeFn tdg_initialize;       // 3
+    TDGTerminateFn tdg_terminate;         // 4
+    TDGUpdateFn tdg_update;               // 5
+    TDGSetParameterFn tdg_set_parameter;  // 6
+    TDGSetLineFn tdg_set_line;            // 7
+    TDGGetLineFn tdg_get_line;            // 8
+    TDGSetU32Fn tdg_set_width;            // 9
+    TDGSetU32Fn tdg_set_height;           // 10
+    TDGSetU16Fn tdg_set_sample;           // 11
+    TDGSetU16Fn tdg_set_depth;            // 12: bits per sample
+    TDGSetU32Fn tdg_set_resolution;       // 13
+    TDGSetDoubleFn tdg_set_MonitorGamma;  // 14
 } TDGFunctionTable;
 
 }  // extern "C"

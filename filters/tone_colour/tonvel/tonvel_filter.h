@@ -23,7 +23,7 @@ extern "C" {
 struct ToneCurveParam {
     std::uint32_t size;
     std::uint32_t outputRange;
-    std::uint8_t order;  // 0 rising
+    std::uint8_t order;                                 // 0 rising
     std::uint32_t black[4], mid[4], white[4], gray[4];  // master, red, green, blue
     std::uint8_t brightness[4], contrast[4], balance[4];
     float gamma[4];
@@ -46,10 +46,10 @@ struct KunekuneData {
 // ---- the interface table --------------------------------------------------------------------
 
 typedef void (*TONVELMakeToneCurveFn)(const std::uint8_t* unused, const ToneCurveParam* param,
-                                     const ToneCurveEntry* curves, ToneCurveEntry* output, KunekuneData* knee);
+                                      const ToneCurveEntry* curves, ToneCurveEntry* output, KunekuneData* knee);
 // Range, point count, points sorted by x, table size, the curve; 0 on success.
 typedef std::int32_t (*TONVELCalcToneTableGammaFn)(std::uint32_t range, std::uint8_t count, const TonePoint* points,
-                                                  std::uint32_t size, std::uint32_t* output);
+                                                   std::uint32_t size, std::uint32_t* output);
 
 typedef struct TONVELFunctionTable {
     PlugInInterfaceTable common;                       // 0-2

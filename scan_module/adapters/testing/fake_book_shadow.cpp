@@ -26,9 +26,8 @@ std::int32_t ruzeAnalyze(const void* image, const tagRUZE_IMAGE_INFO* info, cons
     std::memset(analysis, 0x11, kRuZEAnalyzeBytes);
     return result("RUZE", 4);
 }
-std::int32_t ruzeCorrection(const tagRUZE_IMAGE_INFO* image, const void* src, void* dst,
-                            const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gi,
-                            std::uint8_t*, void* handle) {
+std::int32_t ruzeCorrection(const tagRUZE_IMAGE_INFO* image, const void* src, void* dst, const tagRUZE_IMAGE_INFO* band,
+                            const void* gamma, const tagRUZE_GAMMA_INFO* gi, std::uint8_t*, void* handle) {
     log("RUZE", 5, {src == dst ? 1 : 0, gamma ? 1 : 0, handle ? 1 : 0}, {rec(image), rec(band), rec(gi)});
     const std::size_t bytes = std::size_t{band->height} * image->lineBytes;
     std::memmove(dst, src, bytes);

@@ -80,8 +80,8 @@ std::int32_t fshExec(void** handle, const void* in, void* out, const void* latti
 struct Zoom {
     std::int32_t dw = 0, dh = 0, sw = 0, sh = 0, bytes = 0;  // bytes per pixel
     std::int32_t sourceLine = 0, nextOut = 0;
-    Bytes scratch;                   // the line being scaled
-    line_filter::LineQueue ready;    // scaled lines not read yet
+    Bytes scratch;                 // the line being scaled
+    line_filter::LineQueue ready;  // scaled lines not read yet
 };
 std::int32_t zoomOpen(void** handle, std::int32_t dw, std::int32_t dh, std::int32_t sw, std::int32_t sh,
                       std::int32_t bpp) {
@@ -187,7 +187,8 @@ line_filter::LineQueue gTivaHeld;
 
 // Room for a band of `lines` lines of `bytes` (and a few more, should the script change the band).
 void holdBand(line_filter::LineQueue& q, std::int32_t lines, std::size_t bytes) {
-    if (q.lineBytes() != bytes || q.capacity() == 0) q.reserve(static_cast<std::size_t>(std::max(lines, 1)) + 64, bytes);
+    if (q.lineBytes() != bytes || q.capacity() == 0)
+        q.reserve(static_cast<std::size_t>(std::max(lines, 1)) + 64, bytes);
 }
 // Gives every held line, inverted, into `band` rows of the queue's line size; the count.
 std::int32_t giveBand(line_filter::LineQueue& q, std::uint8_t* band) {
@@ -405,16 +406,19 @@ Bytes turned(const Bytes& in, std::int32_t type, std::int32_t w, std::int32_t h,
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x) {
             std::int32_t row = 0, col = 0;
-            if (type == 1) row = w - 1 - x, col = y;
-            else if (type == 2) row = h - 1 - y, col = w - 1 - x;
-            else row = x, col = h - 1 - y;
+            if (type == 1)
+                row = w - 1 - x, col = y;
+            else if (type == 2)
+                row = h - 1 - y, col = w - 1 - x;
+            else
+                row = x, col = h - 1 - y;
             std::memcpy(&out[(static_cast<std::size_t>(row) * ow + col) * f],
                         &in[(static_cast<std::size_t>(y) * w + x) * f], static_cast<std::size_t>(f));
         }
     return out;
 }
-std::int32_t rotateBitmapFile(std::int32_t type, const char* src, const char* dst, const char* folder,
-                              std::int32_t w, std::int32_t h, std::int32_t f) {
+std::int32_t rotateBitmapFile(std::int32_t type, const char* src, const char* dst, const char* folder, std::int32_t w,
+                              std::int32_t h, std::int32_t f) {
     log("ROTATE", 3, {type, w, h, f}, {text(src), text(dst), text(folder)});
     const std::int32_t r = result("ROTATE", 3);
     if (r != 0) return r;

@@ -76,8 +76,7 @@ using HeldLines = line_filter::LineFilter<InvertLines>;
 HeldLines* newHeldLines(std::size_t lineBytes, std::uint32_t height, std::size_t held);
 
 // Gives the ready lines into a band of `capacity` rows of `stride` bytes, at most `most`; the count.
-std::uint32_t drain(HeldLines* lines, std::uint8_t* band, std::size_t stride, std::size_t capacity,
-                    std::size_t most);
+std::uint32_t drain(HeldLines* lines, std::uint8_t* band, std::size_t stride, std::size_t capacity, std::size_t most);
 
 // A whole-image fake (TDG, VXM, FDP): takes the image's lines, then, once it has them all, gives
 // them back inverted. The record is made at the plug-in's update, when the sizes are set.
@@ -124,8 +123,8 @@ using plugin_model::uuid;
 template <class KindOf>
 inline constexpr cf::Uuid kFactoryOf = uuid(KindOf::kind.factory);
 template <class KindOf, std::size_t N>
-inline constexpr cf::Uuid kInterfaceOf =
-    uuid(KindOf::kind.interfaces[N] ? KindOf::kind.interfaces[N] : KindOf::kind.interfaces[0]);
+inline constexpr cf::Uuid kInterfaceOf = uuid(KindOf::kind.interfaces[N] ? KindOf::kind.interfaces[N]
+                                                                         : KindOf::kind.interfaces[0]);
 
 // The factory of the fake bundle for one kind (KindOf::kind): each of the kind's interface
 // identifiers answers a table of `Slots` slots that its filler writes.
@@ -133,10 +132,9 @@ template <class KindOf, std::size_t Slots, Filler F0, Filler F1 = F0, Filler F2 
 struct Factory {
     static constexpr const cf::Uuid& kFactory = kFactoryOf<KindOf>;
     static std::int32_t query(void* self, CFUUIDBytes id, void** out) noexcept {
-        static const plugin_model::InterfaceEntry entries[] = {
-            {kInterfaceOf<KindOf, 0>, Slots, F0},
-            {kInterfaceOf<KindOf, 1>, Slots, F1},
-            {kInterfaceOf<KindOf, 2>, Slots, F2}};
+        static const plugin_model::InterfaceEntry entries[] = {{kInterfaceOf<KindOf, 0>, Slots, F0},
+                                                               {kInterfaceOf<KindOf, 1>, Slots, F1},
+                                                               {kInterfaceOf<KindOf, 2>, Slots, F2}};
         return plugin_model::queryInterface(self, id, out, kFactory, entries);
     }
     static void* make(const CFUUIDBytes* type) noexcept {

@@ -44,8 +44,8 @@ std::int32_t agStart(const void* parameter) {
     log("AG", 4, {}, {parameter ? rec(static_cast<const std::uint8_t*>(parameter), 8) : Bytes{}});
     return result("AG", 4);
 }
-std::int32_t agAnalyse(const AGRegion16* region, const void*, std::uint8_t film, std::uint8_t flag,
-                       std::uint8_t value, const void* info, std::uint8_t* area, std::uint8_t* second) {
+std::int32_t agAnalyse(const AGRegion16* region, const void*, std::uint8_t film, std::uint8_t flag, std::uint8_t value,
+                       const void* info, std::uint8_t* area, std::uint8_t* second) {
     log("AG", 6, {film, flag, value, second - area}, {rec(region), rec(info, 44)});
     std::memset(area, 0xA1, 128);
     std::memset(second, 0xB2, 128);
@@ -315,12 +315,12 @@ std::int32_t divurInitialize(void* work, std::int32_t kind, std::int32_t level, 
     return result("DIVUR", 4);
 }
 std::int32_t divurCorrection(void* work, std::int32_t kind, std::int32_t level, std::int32_t c, const char* name,
-                             const DIVURSource* src, const DIVURSource* dst, const DIVURImageDescription* d,
-                             void* cb, void* cbv, std::int32_t interval, std::int32_t size, void* param) {
+                             const DIVURSource* src, const DIVURSource* dst, const DIVURImageDescription* d, void* cb,
+                             void* cbv, std::int32_t interval, std::int32_t size, void* param) {
     const bool file = src->kind == kDIVURSourceFile;
     Bytes path = file ? text(static_cast<const char*>(src->data)) : Bytes{};
-    log("DIVUR", 5, {kind, level, c, interval, size, src == dst ? 1 : 0, cb ? 1 : 0, cbv ? 1 : 0, work ? 1 : 0,
-                     param ? 1 : 0},
+    log("DIVUR", 5,
+        {kind, level, c, interval, size, src == dst ? 1 : 0, cb ? 1 : 0, cbv ? 1 : 0, work ? 1 : 0, param ? 1 : 0},
         {text(name), rec(src), rec(d), path});
     const std::size_t bytes = std::size_t{d->width} * d->height * (d->format == 0 ? 3 : 1) * (d->bits / 8);
     if (file) {
