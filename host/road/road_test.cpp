@@ -489,7 +489,8 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
         // The device stopped answering in the page: the driver's communication error, class 156.
         {"a device that stops answering", "", "model=sim-ccd2;raw=mute:100",
          "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1205 (156.0.0): The "
-         "scanner could not be used. Check that it is switched on and connected.\n"},
+         "scanner or its driver reported an error. Check that the scanner is switched on and connected and that its "
+         "covers are closed, then try again.\n"},
         // 200 dpi is read at 300 and needs a scaling plug-in, which sim-ccd2 has not.
         {"a resolution that needs scaling", "--resolution 200 --frame 1,1.5,3.25,4", "model=sim-ccd2",
          "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1216 (30.0.0)"},

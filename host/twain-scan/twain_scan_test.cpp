@@ -429,7 +429,8 @@ TEST_F(ScanRoad, GrayAndBlackAndWhiteTakeTheSameRoad) {
         if (c.bits == 0) {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(run.output, "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1216 "
-                                  "(0.30.0): The scan could not continue: not enough memory or disk space.\n");
+                                  "(0.30.0): The scan could not continue: there is not enough memory or disk space, or "
+                                  "a file could not be read.\n");
             continue;
         }
         ASSERT_EQ(run.exitCode, 0) << run.output;

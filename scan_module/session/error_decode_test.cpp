@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/cf/bundle.h"
+
 void PrintTo(const TwainErrorInfo& e, std::ostream* os) {
     *os << e.message << " (" << e.detail1 << ", " << e.detail2 << ", " << e.detail3 << ")";
 }
@@ -116,6 +124,48 @@ TEST(DecodeError, DeviceClassesOfOtherYears) {
     }
     // Class 189 takes the message of the category table when the code has one.
     EXPECT_EQ(decode(0x010ABD00, 0, 0, 0, 2007), (TwainErrorInfo{1208, 189, 0, 0}));
+}
+
+// The shipped English texts of the messages the main device causes decode to must say what the
+// user meets: the scanner's status class in, a word of the cause out, for every year's table.
+TEST(DecodeError, TheMessageTextsNameTheDeviceCauses) {
+    std::ifstream in(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/Message.strings",
+                     std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string error;
+    const auto table = cf::parseStringsTable(bytes.str(), &error);
+    ASSERT_TRUE(table) << error;
+
+    const struct {
+        const char* cause;
+        std::int32_t code;
+        const char* keyword;
+    } rows[] = {
+        {"no paper in the feeder (3/0x3A/0x00)", device(105), "no paper"},
+        {"no paper at the first sheet", kSMErrorDeviceClass105, "no paper"},
+        {"feeder cover open (3/0x3A/0x81)", device(104), "cover"},
+        {"document too long (3/0x3A/0x82)", device(9), "too long"},
+        {"feeder jam (3/0x3B/0x05)", device(103), "jam"},
+        {"carriage lock (4/0x80/0x05)", device(179), "carriage"},
+        {"warm-up error", device(178), "warm"},
+        {"lamp warm-up time-out", 0x0100B200, "warm"},
+        {"device busy", device(140, 21), "busy"},
+        {"write or read failed", device(155, 50), "communication"},
+    };
+    for (const auto& r : rows)
+        for (const std::int32_t year : {0, 2008, 2009}) {
+            SCOPED_TRACE(testing::Message() << r.cause << ", year " << year);
+            const TwainErrorInfo info = decode(r.code, 0, 0, 0, year);
+            const auto found = table->find(std::to_string(info.message));
+            ASSERT_NE(found, table->end()) << "no text for message " << info.message;
+            std::string text = found->second;
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            EXPECT_NE(text.find(r.keyword), std::string::npos)
+                << "message " << info.message << " \"" << found->second << "\" lacks \"" << r.keyword << "\"";
+        }
 }
 
 }  // namespace
