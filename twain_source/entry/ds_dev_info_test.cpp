@@ -262,7 +262,7 @@ TEST_F(DevInfoTest, StartDictionaryMakesThePreferenceFolders) {
     EXPECT_EQ(second.get("PREFERENCE").stringValue(), folder("Library/Preferences/Pelva/Quillora/M%d"));
     for (const char* sub : {"Library/Preferences/Pelva", "Library/Preferences/Pelva/Quillora",
                             "Library/Preferences/Pelva/Quillora/M%d"})
-        EXPECT_EQ(mode(folder(sub)), 0755u) << sub;
+        EXPECT_EQ(mode(folder(sub)), 0700u) << sub;  // the user's settings: theirs alone, whatever the umask
 }
 
 TEST_F(DevInfoTest, UsageLogParameters) {
