@@ -749,8 +749,9 @@ TEST_F(Road, TheFeederGivesThePagesOfTheLetter) {
     }
 }
 
-// scripts/scan's scan, with its default arguments: the chart, whose 21 grey steps read in order.
-TEST_F(Road, TheScriptsScanShowsTheGreyRamp) {
+// scripts/scan's scan, with its default arguments: the chart, whose 21 grey steps read in order
+// and whose colour patches are their sRGB values through the road's tone curves.
+TEST_F(Road, TheScriptsScanShowsTheGreyRampAndThePatches) {
     // The defaults of scripts/scan; the sim's whole area at 300 dpi in colour.
     const ScanRun run = scan("--no-ui --sim-model sim-ccd2 --sim-scene chart -o scan.tiff");
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -766,6 +767,30 @@ TEST_F(Road, TheScriptsScanShowsTheGreyRamp) {
     for (std::size_t i = 1; i < levels.size(); ++i)
         EXPECT_TRUE(rising ? levels[i] > levels[i - 1] : levels[i] < levels[i - 1])
             << steps[i]->name << ": " << levels[i - 1] << " then " << levels[i];
+
+    // The sim shows the document through the device's tone table (1 / scan gamma); the road then
+    // widens it and applies the user tone stage.
+    const ToneRoad road = toneRoad(Mode::Color, monitorGamma());
+    const auto table = roadTable(road);
+    const auto patches = chartTruth().withPrefix("patch.");
+    ASSERT_EQ(patches.size(), 24u);
+    for (const sim::scene::TruthBox* patch : patches) {
+        const double cx = patch->centreX() * 300 - 0.5, cy = patch->centreY() * 300 - 0.5;
+        const double half = std::min(patch->w, patch->h) * 300 / 4;
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            const double srgb = patch->values.at(std::string(1, "rgb"[c]));
+            const auto shown = static_cast<int>(std::lround(255 * std::pow(srgb / 255, 1 / road.scanGamma)));
+            const double expected = table[static_cast<std::size_t>(std::clamp(shown, 0, 255))] >> 8;
+            double sum = 0;
+            int n = 0;
+            for (auto y = std::llround(cy - half); y <= std::llround(cy + half); ++y)
+                for (auto x = std::llround(cx - half); x <= std::llround(cx + half); ++x) {
+                    sum += page->pixels[static_cast<std::size_t>(y) * page->rowBytes + static_cast<std::size_t>(x) * 3 + c];
+                    ++n;
+                }
+            EXPECT_NEAR(sum / n, expected, 3.0) << patch->name << " channel " << c;
+        }
+    }
 }
 
 }  // namespace
