@@ -21,10 +21,10 @@ using namespace events;
 
 namespace {
 
-constexpr char kADFPrefetch[] = "ADFPrefetch";
+using scaninfo::kADFPrefetch;
+using sm::kInitFile;
+using sm::kShutOffLampTime;
 constexpr char kDeviceNameTitle[] = "DeviceNameTitle";
-constexpr char kInitFile[] = "InitFile";
-constexpr char kShutOffLampTime[] = "ShutOffLampTime";
 constexpr char kNetworkSuffix[] = " Network";
 constexpr char kDefaultTransferFile[] = "/tmp/Quillora.jpg";
 

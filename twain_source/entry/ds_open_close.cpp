@@ -34,8 +34,8 @@ using deviceinfo::kOpticalResolution;
 using deviceinfo::kSupportMethod;
 using deviceinfo::kTPU_RGB;
 using deviceinfo::kW;
-constexpr char kLLD_IF[] = "LLD_IF";
-constexpr char kDEVICE_NAME[] = "DEVICE_NAME";
+using ds::alm::kLLD_IF;
+constexpr std::string_view kDEVICE_NAME = ds::smstart::kDeviceName;
 
 float realAsFloat(const cf::Dictionary& d, const char* key) {
     const cf::Value v = d ? d.get(key) : cf::Value();

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "scan_module/chain/mld_callback.h"
+#include "scan_module/session/sm_commands.h"
 #include "scan_module/session/sm_keys.h"
+#include "scan_module/usage/alm_info.h"
 
 namespace ds {
 
@@ -52,6 +54,12 @@ inline constexpr std::string_view kDeviceNameForALM = "DeviceNameForALM";
 // The identity's fixed strings.
 inline constexpr std::string_view kManufacturer = "PELVA";
 inline constexpr std::string_view kProductFamily = "Quillora";
+
+// Keys of the transfers' page file in the user-interface dictionary.
+namespace uidic {
+inline constexpr char kFilePath[] = "filePath";
+inline constexpr char kFileErase[] = "fileErase";
+}  // namespace uidic
 
 // Keys of the scan module's start dictionary.
 namespace smstart {
@@ -169,7 +177,7 @@ inline constexpr std::string_view kErrorWillBeNortified = sm::kERROR_WILL_BE_NOR
 inline constexpr std::string_view kStartNoSleep = sm_jobs::kStartNoSleep;
 inline constexpr std::string_view kStopNoSleep = sm_jobs::kStopNoSleep;
 inline constexpr std::string_view kUpdateReadPushButton = sm_jobs::kUpdateReadPushButton;
-inline constexpr std::string_view kAlmNotifyFromSm = "ALM_NOTIFY_FROM_SM";
+inline constexpr std::string_view kAlmNotifyFromSm = ::alm::kALM_NOTIFY_FROM_SM;
 inline constexpr std::string_view kCreateMainWindowPost = "createMainWindowPost";
 inline constexpr std::string_view kShowMainWindowPost = "showMainWindowPost";
 inline constexpr std::string_view kCloseMainWindowPost = "closeMainWindowPost";
@@ -180,7 +188,7 @@ inline constexpr std::string_view kSetPreviewMakeSizePost = sm_jobs::kSetPreview
 inline constexpr std::string_view kDrawPreviewAreaPost = sm_jobs::kDrawPreviewAreaPost;
 inline constexpr std::string_view kEndPreviewPost = sm_jobs::kEndPreviewPost;
 inline constexpr std::string_view kEndScanPost = sm_jobs::kEndScanPost;
-inline constexpr std::string_view kManualCalibrationErrorPost = "ManualCalibrationErrorPost";
+inline constexpr std::string_view kManualCalibrationErrorPost = sm::kManualCalibrationErrorPost;
 inline constexpr std::string_view kCreateProgressWindowPost = progress::kCreateProgressWindowPost;
 inline constexpr std::string_view kShowProgressWindowPost = progress::kShowProgressWindowPost;
 inline constexpr std::string_view kCloseProgressWindowPost = progress::kCloseProgressWindowPost;

@@ -14,6 +14,7 @@
 #include "platform/ns/run_loop.h"
 #include "scan_module/chain/mld_callback.h"
 #include "scan_module/session/sm_keys.h"
+#include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ds_perform_method.h"
 #include "twain_source/events/processing_lock.h"
 #include "twain_source/entry/ui_surface.h"
@@ -45,7 +46,7 @@ inline constexpr char kCancelObject[] = "CancelObject";
 inline constexpr char kPCancelSts[] = "pCancelSts";
 
 // Notifications the controller posts.
-inline constexpr char kDsCloseProgressWin[] = "DS_CLOSE_PROGRESS_WIN";
+inline constexpr const char* kDsCloseProgressWin = ds::ntf::kDsCloseProgressWin.data();
 inline constexpr char kShowCloseSelectWindowPost[] = "showCloseSelectWindowPost";
 inline constexpr char kCloseCloseSelectWindowPost[] = "closeCloseSelectWindowPost";
 inline constexpr char kShowScanResultWindowPost[] = "showScanResultWindowPost";

@@ -26,8 +26,8 @@ constexpr std::int32_t kStepFailed = 255;
 // A strip that cannot be filled for what the host gave: TWCC_BADVALUE, nothing else changes.
 constexpr std::int32_t kBadStrip = -10;
 
-constexpr char kFilePath[] = "filePath";
-constexpr char kFileErase[] = "fileErase";
+using ds::uidic::kFileErase;
+using ds::uidic::kFilePath;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/twain/handles.h"
 #include "scan_module/files/ds_create_file.h"
 #include "scan_module/session/scan_interface.h"
+#include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
 #include "twain_source/entry/ui_controller.h"
 #include "twain_source/entry/ui_surface.h"
@@ -29,8 +30,8 @@ namespace {
 
 constexpr std::int32_t kStepFailed = 255;
 constexpr std::int32_t kNoPicture = -2;
-constexpr char kFilePath[] = "filePath";
-constexpr char kFileErase[] = "fileErase";
+using ds::uidic::kFileErase;
+using ds::uidic::kFilePath;
 
 std::int32_t deviceError(QLTWAIN_KV582N_180100& ds) {
     return ds::withLock(ds.DS_ERR_NUMBER_LOCK, [&] { return ds.mDeviceError; });
