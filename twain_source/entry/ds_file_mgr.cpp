@@ -1,5 +1,7 @@
 #include "twain_source/entry/ds_file_mgr.h"
 
+#include "scan_module/files/temporary_folder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,4 +79,14 @@ bool DSFileMgr_KV582N_180100::changeFilePermissions(std::string_view path) const
     giveToCurrentUser(file);
     chmod(file.c_str(), 0666);
     return false;
+}
+
+std::string ds::privateTemporaryFolder(std::string_view moduleFolder) {
+    const DSFileMgr_KV582N_180100 files;
+    if (files.isEnabledFile(moduleFolder, 0)) {
+        std::string folder(moduleFolder);
+        if (folder.back() != '/') folder += '/';
+        return folder;
+    }
+    return DefaultTemporaryFolder();
 }
