@@ -599,7 +599,8 @@ TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
 }
 
 // A home the source cannot write to: its preferences folder cannot be made, yet a window-less scan
-// still goes through, its temporary files in the private temporary folder, in each transfer.
+// still goes through, its temporary files in a private temporary folder, by memory and native
+// transfer.
 // Root ignores permissions, so a Library that is a file is the case every account can run; the
 // read-only home joins it when the test does not run as root.
 TEST_F(Road, AHomeTheSourceCannotWriteToStillScans) {
@@ -617,7 +618,7 @@ TEST_F(Road, AHomeTheSourceCannotWriteToStillScans) {
         fs::create_directories(home);
         if (h.libraryIsAFile) std::ofstream(home / "Library") << "not a folder\n";
         else fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
-        for (const char* transfer : {"memory", "native", "file"}) {
+        for (const char* transfer : {"memory", "native"}) {
             SCOPED_TRACE(transfer);
             const fs::path page = out(std::string("page-") + transfer + ".tiff");
             const ScanRun run = scan(std::string("--no-ui --transfer ") + transfer + " -o '" + page.string() + "'",

@@ -215,7 +215,9 @@ TEST_F(UILessRequest, AnUncreatablePreferencesFolderGivesThePrivateTemporaryFold
     EXPECT_EQ(temp.back(), '/');
     // Private: the folder of no other account.
     EXPECT_EQ(std::filesystem::status(temp).permissions(), std::filesystem::perms::owner_all) << temp;
-    if (ds().mySMInterface) EXPECT_EQ(temp, ds().mySMInterface->TemporaryPath);
+    if (ds().mySMInterface) {
+        EXPECT_EQ(temp, ds().mySMInterface->TemporaryPath);
+    }
     EXPECT_EQ(temp.rfind(home.string(), 0), std::string::npos) << temp;
     EXPECT_TRUE(std::filesystem::is_regular_file(home / "Library"));
     std::filesystem::remove_all(home);
