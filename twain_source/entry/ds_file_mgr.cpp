@@ -1,13 +1,13 @@
 #include "twain_source/entry/ds_file_mgr.h"
 
-#include "scan_module/files/temporary_folder.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <string>
+
+#include "scan_module/files/temporary_folder.h"
 
 namespace {
 
