@@ -829,4 +829,42 @@ TEST_F(RoadPrivacy, SettingsAndTemporaryFilesAreTheUsersAloneAndThePageFollowsTh
     EXPECT_EQ(page.st_mode & 0777, 0644u);
 }
 
+// A home the source cannot write to: its preferences folder cannot be made, yet a window-less scan
+// still goes through, its temporary files in a private temporary folder, by memory and native
+// transfer.
+// Root ignores permissions, so a Library that is a file is the case every account can run; the
+// read-only home joins it when the test does not run as root.
+TEST_F(Road, AHomeTheSourceCannotWriteToStillScans) {
+    struct Home {
+        const char* name;
+        bool libraryIsAFile;
+    };
+    std::vector<Home> homes = {{"a Library that is a file", true}};
+    if (::geteuid() != 0) homes.push_back({"a read-only home", false});
+    const fs::path home = work_ / "home";
+    for (const Home& h : homes) {
+        SCOPED_TRACE(h.name);
+        fs::permissions(home, fs::perms::owner_all);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        if (h.libraryIsAFile) std::ofstream(home / "Library") << "not a folder\n";
+        else fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+        for (const char* transfer : {"memory", "native"}) {
+            SCOPED_TRACE(transfer);
+            const fs::path page = out(std::string("page-") + transfer + ".tiff");
+            const ScanRun run = scan(std::string("--no-ui --transfer ") + transfer + " -o '" + page.string() + "'",
+                                     "model=sim-ccd2");
+            EXPECT_EQ(run.output.find("not enough memory"), std::string::npos) << run.output;
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_GT(fs::file_size(page), 0u);
+            // Nothing was made in the home, and no temporary file is left.
+            const std::vector<std::string> kept =
+                h.libraryIsAFile ? std::vector<std::string>{(home / "Library").string()} : std::vector<std::string>{};
+            EXPECT_EQ(filesIn(home), kept);
+            for (const auto& f : filesIn(work_ / "tmp")) ADD_FAILURE() << f << " is left";
+        }
+        fs::permissions(home, fs::perms::owner_all);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "scan_module/files/temporary_folder.h"
+
 namespace {
 
 // Folder extensions the desktop treats as packages (opened as one item, not browsed into).
@@ -79,4 +81,14 @@ bool DSFileMgr_KV582N_180100::changeFilePermissions(std::string_view path) const
     giveToCurrentUser(file);
     chmod(file.c_str(), 0666);
     return false;
+}
+
+std::string ds::privateTemporaryFolder(std::string_view moduleFolder) {
+    const DSFileMgr_KV582N_180100 files;
+    if (files.isEnabledFile(moduleFolder, 0)) {
+        std::string folder(moduleFolder);
+        if (folder.back() != '/') folder += '/';
+        return folder;
+    }
+    return DefaultTemporaryFolder();
 }

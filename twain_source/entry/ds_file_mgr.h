@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class DSFileMgr_KV582N_180100 {
@@ -18,3 +19,12 @@ public:
     // Touches the file, gives it to the current user and makes it 0666. Always answers false.
     bool changeFilePermissions(std::string_view path) const;
 };
+
+namespace ds {
+
+// The folder for the scan's temporary files when the user's own folders cannot hold them (a home
+// the user cannot write to): `moduleFolder`, the scan module's private folder, when it is one,
+// else a private folder (0700) of this process under TMPDIR. Empty when neither exists.
+std::string privateTemporaryFolder(std::string_view moduleFolder);
+
+}  // namespace ds

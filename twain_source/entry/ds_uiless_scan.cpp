@@ -1,5 +1,7 @@
 // Scanning without the user interface: the scan request built from the negotiated capabilities
 // and the user's "Preference.xml", its profiles, its temporary folder and its user tone table.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -136,8 +138,11 @@ std::string QLTWAIN_KV582N_180100::getUILessTempPath() {
     std::string prefs = expandHome(mPrefPathStr);
     if (!prefs.empty() && prefs.back() != '/') prefs += '/';
     const std::string temp = prefs + kTempFolder;
-    files.createDirectory(temp, 0);
-    return temp;
+    if (files.createDirectory(temp, 0) && ::access(temp.c_str(), W_OK | X_OK) == 0) return temp;
+    // A home the user cannot write to (read-only, or its Library not a folder): the scan's files
+    // go to a private temporary folder rather than failing the scan later for want of room.
+    const std::string own = ds::privateTemporaryFolder(mySMInterface ? mySMInterface->TemporaryPath : "");
+    return own.empty() ? temp : own;
 }
 
 std::pair<double, double> QLTWAIN_KV582N_180100::getPaperSizeWHDouble(std::int32_t index) {

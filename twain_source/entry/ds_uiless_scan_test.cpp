@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/cf/plist.h"
@@ -195,6 +196,31 @@ TEST_F(UILessRequest, PreferencesChooseColourMatchingAndProfiles) {
     EXPECT_EQ(info->Setting.temporaryPath, prefs + "temp/");
     Free_ScanInfo(info);
     std::filesystem::remove_all(prefs);
+}
+
+// A preferences folder that cannot be made (its parent is a file, as in a home whose Library is
+// not a folder): the scan's files go to the private temporary folder and nothing is made in the
+// home.
+TEST_F(UILessRequest, AnUncreatablePreferencesFolderGivesThePrivateTemporaryFolder) {
+    const std::filesystem::path home = std::string(QL_BINARY_DIR) + "/uiless-blocked-home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    { std::ofstream(home / "Library") << "not a folder\n"; }
+    ds().mPrefPathStr = (home / "Library/Preferences/Pelva/").string();
+    std::unique_ptr<ScanInfo> info = ds().getScanInfoForSM();
+    ASSERT_TRUE(info);
+    const std::string temp = info->Setting.temporaryPath;
+    Free_ScanInfo(info);
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(temp.back(), '/');
+    // Private: the folder of no other account.
+    EXPECT_EQ(std::filesystem::status(temp).permissions(), std::filesystem::perms::owner_all) << temp;
+    if (ds().mySMInterface) {
+        EXPECT_EQ(temp, ds().mySMInterface->TemporaryPath);
+    }
+    EXPECT_EQ(temp.rfind(home.string(), 0), std::string::npos) << temp;
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / "Library"));
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace

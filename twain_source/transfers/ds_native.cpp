@@ -14,6 +14,7 @@
 #include "platform/twain/handles.h"
 #include "scan_module/files/ds_create_file.h"
 #include "scan_module/session/scan_interface.h"
+#include "twain_source/entry/ds_file_mgr.h"
 #include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
 #include "twain_source/entry/ui_controller.h"
@@ -274,6 +275,13 @@ std::optional<std::string> QLTWAIN_KV582N_180100::createBitmapFile(
     DSCreateFile_KV582N_180100 files;
     files.SetTemporaryPath(home + "/Library/Preferences/");
     std::string path = SaveBitmapTemporary(files, bitmap.get());
+    if (path.empty()) {
+        // A home the user cannot write to: the page copy goes to a private temporary folder.
+        const std::string own = ds::privateTemporaryFolder(mySMInterface ? mySMInterface->TemporaryPath : "");
+        if (own.empty()) return std::nullopt;
+        files.SetTemporaryPath(own);
+        path = SaveBitmapTemporary(files, bitmap.get());
+    }
     if (path.empty()) return std::nullopt;
     return path;
 }
