@@ -1,5 +1,7 @@
-// libFuzzer over the reader: the input as a whole table file (every query that its keys suggest,
-// with each table unpacked) and as a packed table on its own. Run by hand (FORMAT.md).
+// libFuzzer over the reader. The first byte chooses what the rest is read as: a packed table on its
+// own, or a whole table file with one of the queries that its keys suggest (the main information, a
+// number or string category, or a table, unpacked). One query per input keeps the search fast; all
+// of them per input ran some 24 inputs a second. Run by hand (FORMAT.md).
 //
 // A flipped bit in a scrambled block garbles all of it, so half of the mutations are made on the
 // descrambled blocks and the blocks scrambled again afterwards.
@@ -47,33 +49,40 @@ void forEachBlock(uint8_t* data, size_t size, F f) {
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
-    if (seed & 1)
+    if ((seed & 1) || size < 1 || maxSize < 1)
         return LLVMFuzzerMutate(data, size, maxSize);
-    forEachBlock(data, size, fennow::descramble);
-    size = LLVMFuzzerMutate(data, size, maxSize);
-    forEachBlock(data, size, fennow::scramble);
+    // The chooser byte stays as it is; the table file behind it is mutated.
+    forEachBlock(data + 1, size - 1, fennow::descramble);
+    size = 1 + LLVMFuzzerMutate(data + 1, size - 1, maxSize - 1);
+    forEachBlock(data + 1, size - 1, fennow::scramble);
     return size;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
+    if (inputSize < 2)
         return 0;
-    if (auto* table = static_cast<uint8_t*>(ZRVSNewPTRX(size))) {
-        std::memcpy(table, data, size);
-        uint8_t* unpacked = fennow::unpackTable(table, size);
-        fennow::PackedHeader h;
-        if (unpacked && fennow::readPackedHeader(unpacked, SIZE_MAX, h))
-            fennow::convertToHostOrder(unpacked, h.length);
-        if (unpacked != table)
-            ZRVSDisposePTRX(unpacked);
-        ZRVSDisposePTRX(table);
+    const unsigned chooser = input[0];
+    const uint8_t* data = input + 1;
+    const size_t size = inputSize - 1;
+    if (chooser % 5 == 4) {
+        if (auto* table = static_cast<uint8_t*>(ZRVSNewPTRX(size))) {
+            std::memcpy(table, data, size);
+            uint8_t* unpacked = fennow::unpackTable(table, size);
+            fennow::PackedHeader h;
+            if (unpacked && fennow::readPackedHeader(unpacked, SIZE_MAX, h))
+                fennow::convertToHostOrder(unpacked, h.length);
+            if (unpacked != table)
+                ZRVSDisposePTRX(unpacked);
+            ZRVSDisposePTRX(table);
+        }
+        return 0;
     }
     FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file)
         return 0;
     NullBuffer sink;
     std::ostream out(&sink);
-    fennow::writer::dumpTable(file, out);
+    fennow::writer::dumpOneQuery(file, out, chooser % 5 + 4 * (chooser / 5));
     std::fclose(file);
     return 0;
 }

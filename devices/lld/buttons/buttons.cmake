@@ -9,3 +9,7 @@ ql_add_test(lld_push_button_thread_test SOURCES ${lld_buttons_dir}/push_button_t
   DEPENDS qlusb_09 ql_sim LABELS buttons)
 ql_add_test(lld_network_lookup_test SOURCES ${lld_buttons_dir}/network_lookup_test.cpp LIBS lld_driver LABELS buttons)
 ql_add_test(lld_button_stopper_test SOURCES ${lld_buttons_dir}/button_stopper_test.cpp LIBS lld_driver LABELS buttons)
+
+# libFuzzer over the interrupt records that the button thread reads; seeds of both record sizes.
+ql_add_fuzz(push_button_fuzz SOURCES ${lld_buttons_dir}/push_button_fuzz.cpp LIBS lld_driver
+  CORPUS ${lld_buttons_dir}/push_button_fuzz_corpus)

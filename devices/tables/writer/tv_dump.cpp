@@ -1,8 +1,10 @@
 #include "devices/tables/writer/tv_dump.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -246,7 +248,9 @@ void dumpPackedTable(const void* table, std::ostream& out, int indent) {
     }
 }
 
-void dumpTable(FILE* file, std::ostream& out) {
+namespace {
+
+void dumpMainInfo(FILE* file, std::ostream& out) {
     out << "format type " << queryFormatType(file) << "\n";
 
     std::vector<tagTVCommonS> strings(kTVMainInfoMax + 16);
@@ -259,30 +263,64 @@ void dumpTable(FILE* file, std::ostream& out) {
         printString(out, strings[i]);
     for (uint16_t i = 0; i < numberCount; ++i)
         printNumber(out, numbers[i]);
+}
 
-    std::vector<tagTVCommonV> entriesV(kTVCategoryMaxV);
-    for (const Query& q : categoryQueries(file, kTagNumberDirectory)) {
-        const int32_t r = queryCategoryV(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
-                                         entriesV.data(), entriesV.size());
-        out << describe("number category", q) << ": " << r << "\n";
-        for (int32_t i = 0; i < r; ++i)
-            printNumber(out, entriesV[static_cast<size_t>(i)]);
+void dumpNumberCategory(FILE* file, std::ostream& out, const Query& q) {
+    std::vector<tagTVCommonV> entries(kTVCategoryMaxV);
+    const int32_t r = queryCategoryV(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
+                                     entries.data(), entries.size());
+    out << describe("number category", q) << ": " << r << "\n";
+    for (int32_t i = 0; i < r; ++i)
+        printNumber(out, entries[static_cast<size_t>(i)]);
+}
+
+void dumpStringCategory(FILE* file, std::ostream& out, const Query& q) {
+    std::vector<tagTVCommonS> entries(kTVCategoryMaxS);
+    const int32_t r = queryCategoryS(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
+                                     entries.data(), entries.size());
+    out << describe("string category", q) << ": " << r << "\n";
+    for (int32_t i = 0; i < r; ++i)
+        printString(out, entries[static_cast<size_t>(i)]);
+}
+
+void dumpTableQuery(FILE* file, std::ostream& out, const Query& q) {
+    void* table = queryTable(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()));
+    out << describe("table", q) << (table ? "\n" : ": none\n");
+    if (table)
+        dumpPackedTable(table, out, 2);
+    TVFreeTable(table);
+}
+
+}  // namespace
+
+void dumpTable(FILE* file, std::ostream& out) {
+    dumpMainInfo(file, out);
+    for (const Query& q : categoryQueries(file, kTagNumberDirectory))
+        dumpNumberCategory(file, out, q);
+    for (const Query& q : categoryQueries(file, kTagStringDirectory))
+        dumpStringCategory(file, out, q);
+    for (const Query& q : tableQueries(file))
+        dumpTableQuery(file, out, q);
+}
+
+void dumpOneQuery(FILE* file, std::ostream& out, unsigned choice) {
+    const unsigned kind = choice % 4;
+    if (kind == 0) {
+        dumpMainInfo(file, out);
+        return;
     }
-    std::vector<tagTVCommonS> entriesS(kTVCategoryMaxS);
-    for (const Query& q : categoryQueries(file, kTagStringDirectory)) {
-        const int32_t r = queryCategoryS(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
-                                         entriesS.data(), entriesS.size());
-        out << describe("string category", q) << ": " << r << "\n";
-        for (int32_t i = 0; i < r; ++i)
-            printString(out, entriesS[static_cast<size_t>(i)]);
-    }
-    for (const Query& q : tableQueries(file)) {
-        void* table = queryTable(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()));
-        out << describe("table", q) << (table ? "\n" : ": none\n");
-        if (table)
-            dumpPackedTable(table, out, 2);
-        TVFreeTable(table);
-    }
+    const std::set<Query> queries = kind == 1   ? categoryQueries(file, kTagNumberDirectory)
+                                    : kind == 2 ? categoryQueries(file, kTagStringDirectory)
+                                                : tableQueries(file);
+    if (queries.empty())
+        return;
+    const Query& q = *std::next(queries.begin(), static_cast<std::ptrdiff_t>((choice / 4) % queries.size()));
+    if (kind == 1)
+        dumpNumberCategory(file, out, q);
+    else if (kind == 2)
+        dumpStringCategory(file, out, q);
+    else
+        dumpTableQuery(file, out, q);
 }
 
 bool dumpTableFile(const std::string& path, std::ostream& out, std::string* error) {
