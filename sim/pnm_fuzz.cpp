@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/lld/testing/fuzz_input_file.h"
+#include "platform/testing/fuzz_input_file.h"
 #include "sim/sim_raw_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fuzz_testing::InputFile input(data, size, "page.pnm");
+    const ql_testing::FuzzInputFile input(data, size, "page.pnm");
     std::string error;
     if (const auto image = sim::readPnm(input.path(), error)) {
         // Every sample that the image claims is there: a short vector would be read past by the scan.

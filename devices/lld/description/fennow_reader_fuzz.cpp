@@ -6,10 +6,10 @@
 
 #include "devices/lld/description/fennow_reader.h"
 #include "devices/lld/driver/lld_context.h"
-#include "devices/lld/testing/fuzz_input_file.h"
+#include "platform/testing/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fuzz_testing::InputFile table(data, size, "model.tbl");
+    const ql_testing::FuzzInputFile table(data, size, "model.tbl");
     if (LLDContext* c = newLLDContext()) {
         if (allocMemoryLLDC(c)) {
             c->tablePath = table.path();

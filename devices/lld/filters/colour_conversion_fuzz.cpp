@@ -11,13 +11,13 @@
 
 #include "devices/lld/description/scanner_description.h"
 #include "devices/lld/filters/colour_conversion.h"
-#include "devices/lld/testing/fuzz_input_file.h"
+#include "platform/testing/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     const unsigned chooser = data[0];
-    const fuzz_testing::InputFile input(data + 1, size - 1, "colour.ktf");
+    const ql_testing::FuzzInputFile input(data + 1, size - 1, "colour.ktf");
     std::string path = input.path();
     ParamInfo_struct file{path.data(), nullptr};
     if (startKTFSHLIB(&file) == 0) {

@@ -9,7 +9,7 @@
 
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/opening/push_scan_files.h"
-#include "devices/lld/testing/fuzz_input_file.h"
+#include "platform/testing/fuzz_input_file.h"
 #include "devices/lld/transport/os_depend.h"
 
 namespace {
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     static const std::string name = handOverName();
-    const fuzz_testing::InputFile file(data + 1, size - 1, name);
+    const ql_testing::FuzzInputFile file(data + 1, size - 1, name);
     static const bool set = [] {
-        setRMPSFolder(fuzz_testing::InputFile::folder());
+        setRMPSFolder(ql_testing::FuzzInputFile::folder());
         setRMPSClock([] { return kNow; });
         return true;
     }();

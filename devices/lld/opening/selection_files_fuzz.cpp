@@ -10,7 +10,7 @@
 
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/opening/selection_files.h"
-#include "devices/lld/testing/fuzz_input_file.h"
+#include "platform/testing/fuzz_input_file.h"
 #include "devices/lld/transport/os_depend.h"
 #include "devices/lld/transport/scanner_address.h"
 #include "platform/cf/value.h"
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const unsigned choice = data[0] % 4;
     const char* file = choice == 0 ? kScanSelectFile : choice == 2 ? kPCVSelectorFile : kScanSelect2File;
-    const fuzz_testing::InputFile selection(data + 1, size - 1, std::string(kSelectionFolder) + "/" + file);
+    const ql_testing::FuzzInputFile selection(data + 1, size - 1, std::string(kSelectionFolder) + "/" + file);
     // Set once: every change of the environment keeps its old text, which libFuzzer takes for a leak.
-    static const bool homeSet = setenv("HOME", fuzz_testing::InputFile::folder().c_str(), 1) == 0;
+    static const bool homeSet = setenv("HOME", ql_testing::FuzzInputFile::folder().c_str(), 1) == 0;
     if (!homeSet)
         std::abort();
 

@@ -11,7 +11,7 @@
 #include "devices/lld/description/scanner_description.h"
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/setup/linearity.h"
-#include "devices/lld/testing/fuzz_input_file.h"
+#include "platform/testing/fuzz_input_file.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data + 1, data + size);
     if ((chooser & 0x80) && file.size() < 2 * kLinearityTableBytes)
         file.resize(2 * kLinearityTableBytes);
-    const fuzz_testing::InputFile input(file.data(), file.size(), "linearity.lnr");
+    const ql_testing::FuzzInputFile input(file.data(), file.size(), "linearity.lnr");
 
     void* image = nullptr;
     if (!ReadLinerityTbl(&image, input.path().c_str()))
