@@ -757,7 +757,8 @@ TEST_F(Road, TheScriptsScanShowsTheGreyRampAndThePatches) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto page = readTiff(out("scan.tiff"));
     ASSERT_TRUE(page);
-    const auto steps = chartTruth().withPrefix(kGreyStepPrefix);
+    const sim::scene::Truth truth = chartTruth();
+    const auto steps = truth.withPrefix(kGreyStepPrefix);
     ASSERT_EQ(steps.size(), 21u);
     std::vector<double> levels;
     for (const sim::scene::TruthBox* step : steps)
@@ -772,7 +773,7 @@ TEST_F(Road, TheScriptsScanShowsTheGreyRampAndThePatches) {
     // widens it and applies the user tone stage.
     const ToneRoad road = toneRoad(Mode::Color, monitorGamma());
     const auto table = roadTable(road);
-    const auto patches = chartTruth().withPrefix("patch.");
+    const auto patches = truth.withPrefix("patch.");
     ASSERT_EQ(patches.size(), 24u);
     for (const sim::scene::TruthBox* patch : patches) {
         const double cx = patch->centreX() * 300 - 0.5, cy = patch->centreY() * 300 - 0.5;

@@ -365,13 +365,13 @@ bool WindowRender::copyRows16(int row0, int rows, std::uint16_t* out, std::size_
 
 // Truth.
 
-const TruthBox* Truth::find(std::string_view name) const {
+const TruthBox* Truth::find(std::string_view name) const& {
     for (const auto& b : boxes)
         if (b.name == name) return &b;
     return nullptr;
 }
 
-std::vector<const TruthBox*> Truth::withPrefix(std::string_view prefix) const {
+std::vector<const TruthBox*> Truth::withPrefix(std::string_view prefix) const& {
     std::vector<const TruthBox*> found;
     for (const auto& b : boxes)
         if (std::string_view(b.name).substr(0, prefix.size()) == prefix) found.push_back(&b);

@@ -60,9 +60,12 @@ struct Truth {
     std::vector<TruthBox> boxes;
     std::map<std::string, double> values;  // scene-wide: gutter x, skew angle, ...
 
-    const TruthBox* find(std::string_view name) const;
+    // Pointers into the boxes: never asked of a temporary truth.
+    const TruthBox* find(std::string_view name) const&;
+    const TruthBox* find(std::string_view name) const&& = delete;
     // Boxes whose name begins with `prefix`, in order ("patch." gives the 24 patches).
-    std::vector<const TruthBox*> withPrefix(std::string_view prefix) const;
+    std::vector<const TruthBox*> withPrefix(std::string_view prefix) const&;
+    std::vector<const TruthBox*> withPrefix(std::string_view prefix) const&& = delete;
     // { scene, platen: {width, height}, values: {...}, boxes: [{name, x, y, width, height, angle, values}] }
     cf::Value toValue() const;
     bool write(const std::string& path, std::string* error = nullptr) const;

@@ -268,8 +268,10 @@ TEST(SceneTest, BookGutterFallsToAThirdOfThePaper) {
 TEST(SceneTest, PortraitVariantsHaveFacesOrNone) {
     Options none;
     none.variant = 1;
-    EXPECT_EQ(makeScene("portrait", kPlatenW, kPlatenH)->truth().withPrefix("face.").size(), 6u);
-    EXPECT_TRUE(makeScene("portrait", kPlatenW, kPlatenH, none)->truth().withPrefix("face.").empty());
+    const Truth faces = makeScene("portrait", kPlatenW, kPlatenH)->truth();
+    const Truth noFaces = makeScene("portrait", kPlatenW, kPlatenH, none)->truth();
+    EXPECT_EQ(faces.withPrefix("face.").size(), 6u);
+    EXPECT_TRUE(noFaces.withPrefix("face.").empty());
 }
 
 // A picture on the platen is a physical thing too: at its own resolution the scan gives its
