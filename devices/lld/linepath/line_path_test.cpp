@@ -379,7 +379,11 @@ TEST_F(LinePath, AFullRingHoldsTheDeviceWithoutHoldingTheIOMutex) {
     ASSERT_EQ(line, expected(0));
     // The thread fills the ring and then waits for room with the chunk in hand.
     RingBuffer& ring = t->ring();
-    eventually([&] { return ring.available() + 960 > ring.wrapPoint() && c->modeFlags->replyInHand.load(); });
+    // A reply is in hand from its status word until its bytes are counted, with the I/O mutex held
+    // throughout; only while the thread waits for room is the mutex free.
+    eventually([&] {
+        return ring.available() + 960 > ring.wrapPoint() && c->modeFlags->replyInHand.load() && bothMutexesFree();
+    });
     ASSERT_GT(ring.available() + 960, ring.wrapPoint());
     const std::uint32_t held = t->mTotalBytes.load();
     OPUPARAMETER unit{};
