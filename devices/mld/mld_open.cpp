@@ -11,13 +11,13 @@
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_sequences.h"
 #include "devices/mld/mld_work.h"
+#include "devices/usb_io/iom_function_table.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/uuid.h"
 #include "scan_module/session/plugin_loader.h"
 
 namespace {
 
-constexpr char kPortNameKey[] = "PORTNAME";
 
 // Driver interfaces that take their parameter list as a path, and the one that takes an empty
 // dictionary; every other one gets the list read from the file.

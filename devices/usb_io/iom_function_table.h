@@ -12,6 +12,10 @@
 
 #include "platform/cf/plugin_abi.h"
 
+// The port dictionary's key for the port a caller asks the module to open (the middle-level
+// driver writes it, the USB module reads it).
+inline constexpr char kPortNameKey[] = "PORTNAME";
+
 #define IOM_EXPORT __attribute__((visibility("default")))
 
 extern "C" {

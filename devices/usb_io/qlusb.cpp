@@ -29,7 +29,6 @@ using namespace std::chrono_literals;
 constexpr std::int32_t kFailed = -1;
 constexpr std::int32_t kNoMemory = -108;
 constexpr char kConnectionUSB[] = "USB";
-constexpr char kPortNameKey[] = "PORTNAME";
 constexpr std::uint8_t kVendorSpecificClass = 255;
 constexpr std::uint8_t kScannerEndpoints = 3;
 constexpr std::uint32_t kDeviceIDReplySize = 1024;
