@@ -68,6 +68,18 @@ inline constexpr std::size_t kIOMTableSlots = 17;
 // LLDParameterObject it was opened with, or null) at this byte offset of the module's context.
 inline constexpr std::size_t kIOMPortObjectOffset = 144;
 
+// The one attribute the USB module takes through IOMGetAttribute/IOMSetAttribute: its four pipe
+// time-outs (ms; 0: that direction waits without limit), so that the driver can shorten them for
+// a device that has stopped answering and restore them afterwards. Other attributes give -1.
+inline constexpr std::uint32_t kIOMAttributePipeTimeouts = 0x50544F20;  // 'PTO '
+struct IOMPipeTimeouts {
+    std::uint32_t readNoData;
+    std::uint32_t readCompletion;
+    std::uint32_t writeNoData;
+    std::uint32_t writeCompletion;
+};
+static_assert(sizeof(IOMPipeTimeouts) == 16);
+
 // IOMStatus texts.
 inline constexpr char kIOMStatusBusy[] = "The printer is busy.";
 inline constexpr char kIOMStatusNotResponding[] = "The printer is not responding.";

@@ -289,8 +289,26 @@ std::int32_t IOMStatus(IOMContextRef c, char** message) noexcept {
     return c->lastError;
 }
 
-std::int32_t IOMGetAttribute(IOMContextRef, std::uint32_t, void*) noexcept { return kFailed; }
-std::int32_t IOMSetAttribute(IOMContextRef, std::uint32_t, void*) noexcept { return kFailed; }
+// Reads and writes are serialised by the driver's I/O mutex, and so are these calls: the driver
+// makes them between its own transfers.
+std::int32_t IOMGetAttribute(IOMContextRef c, std::uint32_t attribute, void* result) noexcept {
+    if (!c || !result || attribute != kIOMAttributePipeTimeouts) return kFailed;
+    const IOMPipeTimeouts t{c->readNoDataTimeout, c->readCompletionTimeout, c->writeNoDataTimeout,
+                            c->writeCompletionTimeout};
+    std::memcpy(result, &t, sizeof t);
+    return 0;
+}
+
+std::int32_t IOMSetAttribute(IOMContextRef c, std::uint32_t attribute, void* value) noexcept {
+    if (!c || !value || attribute != kIOMAttributePipeTimeouts) return kFailed;
+    IOMPipeTimeouts t;
+    std::memcpy(&t, value, sizeof t);
+    c->readNoDataTimeout = t.readNoData;
+    c->readCompletionTimeout = t.readCompletion;
+    c->writeNoDataTimeout = t.writeNoData;
+    c->writeCompletionTimeout = t.writeCompletion;
+    return 0;
+}
 
 std::int32_t IOMClose(IOMContextRef c) noexcept {
     if (!c || !c->state) return kFailed;

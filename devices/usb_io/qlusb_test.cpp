@@ -436,6 +436,19 @@ TEST_F(UsbModule, SpeedStatusAndArguments) {
                            IOMGetDeviceSpeed(nullptr), IOMGetAttribute(context, 1, b), IOMSetAttribute(context, 1, b)})
         EXPECT_EQ(r, -1);
     EXPECT_EQ(IOMMessageOutput(context, "x", 1), 0);
+
+    // The pipe time-outs are the one attribute: read, shortened and restored as a record.
+    IOMPipeTimeouts t{};
+    ASSERT_EQ(IOMGetAttribute(context, kIOMAttributePipeTimeouts, &t), 0);
+    EXPECT_EQ(t.readNoData, kIOMDefaultTimeout);
+    EXPECT_EQ(t.writeCompletion, kIOMDefaultTimeout);
+    IOMPipeTimeouts shortened{5000, 5000, 0, 4000};
+    ASSERT_EQ(IOMSetAttribute(context, kIOMAttributePipeTimeouts, &shortened), 0);
+    IOMPipeTimeouts now{};
+    ASSERT_EQ(IOMGetAttribute(context, kIOMAttributePipeTimeouts, &now), 0);
+    EXPECT_EQ(std::memcmp(&now, &shortened, sizeof now), 0);
+    EXPECT_EQ(IOMSetAttribute(context, kIOMAttributePipeTimeouts, nullptr), -1);
+    ASSERT_EQ(IOMSetAttribute(context, kIOMAttributePipeTimeouts, &t), 0);
 }
 
 TEST(UsbModuleAddress, IsThreeDecimalTexts) {

@@ -364,6 +364,42 @@ TEST_F(LinePath, ACutOrSilentDeviceFailsTheReadAndStopStillReturns) {
     }
 }
 
+// A device that falls silent in the page: the data read gives up after the module's three
+// time-outs (virtual time), and from then on the stop sequence's commands get one short try each,
+// so that the host hears of it within seconds of the failed read, not after another three
+// time-outs per command. A device that answers again gets its time-outs back.
+TEST_F(LinePath, ASilentDeviceIsGivenUpInBoundedTime) {
+    Scan s;
+    s.height = 200;
+    setUp(ccd(2), s, "mute:20", 4096);
+    ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+    Bytes line(lineBytes());
+    std::uint32_t y = 0;
+    while (y < lines() && readLine(line)) ++y;
+    ASSERT_LT(y, lines());
+    EXPECT_EQ(GetHighByte(lastFailure), 155) << std::hex << lastFailure;
+    EXPECT_TRUE(c->systemRecord->unresponsive.load());
+    received();
+
+    StopScanEx(c.get(), &control);
+    EXPECT_FALSE(c->readThread);
+    EXPECT_TRUE(bothMutexesFree());
+    clearLastStatus(c.get());
+
+    // The commands of the stop sequence (here the status query) get one try of 5 s each.
+    const auto before = clock.now();
+    EXPECT_EQ(send_gss_osdepend(c.get()), 0);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - before);
+    EXPECT_GE(took.count(), 5000);
+    EXPECT_LT(took.count(), 10000);
+    std::string log(ql_sim_log(sim, nullptr, 0) + 1, '\0');
+    ql_sim_log(sim, log.data(), static_cast<std::uint32_t>(log.size()));
+    const auto shortTry = log.find("timed out after 5000 ms");
+    ASSERT_NE(shortTry, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ(log.find("timed out after", shortTry + 1), std::string::npos) << "one try only";
+    clearLastStatus(c.get());
+}
+
 TEST_F(LinePath, AFullRingHoldsTheDeviceWithoutHoldingTheIOMutex) {
     Scan s;
     s.height = 1280;  // 160 lines: the ring fills again after the first 40

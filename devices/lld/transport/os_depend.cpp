@@ -1,5 +1,6 @@
 #include "devices/lld/transport/os_depend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -144,6 +145,8 @@ std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData
             cf::Bytes address;
             if (const std::uint16_t failed = makeAddress(c, os, pushData, product, location, address)) return failed;
             const IOMScannerAddress handed{address.data(), static_cast<std::uint32_t>(address.size())};
+            os.unresponsive = false;
+            os.timeoutsShortened = false;
             std::int32_t r = t.IOMInitialize(&handed, &os.moduleContext);
             if (os.addressTextFlag) {
                 if (namedNetworkModule(os.ioModule)) {
@@ -223,25 +226,61 @@ void CloseInterface(LLDContext* c) {
     freePluginInfo(&os.ioModule);
 }
 
+namespace {
+
+bool timedOut(std::int32_t r) { return r == kIOMTimeout || r == kIOMTransactionTimeout; }
+
+// Called with the I/O mutex held, between transfers, as the module's attributes require. Only a
+// read shows that the device answers again: a silent device may still take writes.
+void noteTransfer(_OS_Struct& os, const IOMFunctionTable& t, std::int32_t r, bool read) {
+    if (r == 0) {
+        if (!read) return;
+        if (!os.unresponsive.exchange(false)) return;
+        if (os.timeoutsShortened && t.IOMSetAttribute)
+            t.IOMSetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &os.configuredTimeouts);
+        os.timeoutsShortened = false;
+        return;
+    }
+    if (!timedOut(r) || os.unresponsive.exchange(true)) return;
+    // A module that keeps no time-outs (a network one) still gets the single try.
+    IOMPipeTimeouts now{};
+    if (!t.IOMGetAttribute || !t.IOMSetAttribute ||
+        t.IOMGetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &now) != 0)
+        return;
+    os.configuredTimeouts = now;
+    const auto shorten = [](std::uint32_t ms) { return ms == 0 ? 0u : std::min(ms, kUnresponsiveTimeoutMs); };
+    IOMPipeTimeouts shortened{shorten(now.readNoData), shorten(now.readCompletion), shorten(now.writeNoData),
+                              shorten(now.writeCompletion)};
+    os.timeoutsShortened = t.IOMSetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &shortened) == 0;
+}
+
+}  // namespace
+
 std::int32_t iom_write(LLDContext* c, const void* buffer, std::uint32_t length) {
     if (!c || !c->systemRecord) return -1;
-    const IOMFunctionTable* t = tableOf(*c->systemRecord);
+    _OS_Struct& os = *c->systemRecord;
+    const IOMFunctionTable* t = tableOf(os);
     if (!t) return -1;
     std::uint32_t copy = length;
-    return t->IOMWrite(c->systemRecord->moduleContext, buffer, &copy);
+    const std::int32_t r = t->IOMWrite(os.moduleContext, buffer, &copy);
+    noteTransfer(os, *t, r, false);
+    return r;
 }
 
 std::int32_t iom_read(LLDContext* c, void* buffer, std::uint32_t* length) {
     if (!c || !c->systemRecord || !length) return -1;
-    const IOMFunctionTable* t = tableOf(*c->systemRecord);
+    _OS_Struct& os = *c->systemRecord;
+    const IOMFunctionTable* t = tableOf(os);
     if (!t) return -1;
     const std::uint32_t capacity = *length;
+    const int tries = os.unresponsive.load() ? 1 : kReadTries;
     std::int32_t r = -1;
-    for (int i = 0; i < kReadTries; ++i) {
+    for (int i = 0; i < tries; ++i) {
         *length = capacity;
-        r = t->IOMRead(c->systemRecord->moduleContext, buffer, length);
+        r = t->IOMRead(os.moduleContext, buffer, length);
         if (r == 0) break;
     }
+    noteTransfer(os, *t, r, true);
     return r;
 }
 

@@ -48,6 +48,12 @@ struct _OS_Struct {
     std::uint8_t addressTextFlag = 0;
     std::unique_ptr<std::uint8_t[]> rawEventBuffer;  // the last interrupt record
     std::uint8_t selectorGeneration = 0;
+    // A device whose exchange ran out of time: until it answers again every transfer gets one try
+    // and the short time-outs, so that the stop sequence after a silent page ends in seconds
+    // instead of three module time-outs per command.
+    std::atomic<bool> unresponsive{false};
+    bool timeoutsShortened = false;           // the module took the short time-outs
+    IOMPipeTimeouts configuredTimeouts{};     // restored once the device answers again
 };
 
 // Connection kinds (ability identifier 5).
@@ -62,6 +68,13 @@ inline constexpr std::size_t kParamDirSize = 1024;
 // The IOMOpen results that mean "held by another client or not reachable".
 inline constexpr std::int32_t kIOMExclusiveAccess = static_cast<std::int32_t>(0xE00002C5u);
 inline constexpr std::int32_t kIOMNetworkBusy = 0x8502;
+
+// The transfer results that mean the device did not answer in time.
+inline constexpr std::int32_t kIOMTimeout = static_cast<std::int32_t>(0xE00002D6u);
+inline constexpr std::int32_t kIOMTransactionTimeout = static_cast<std::int32_t>(0xE0004051u);
+// The time-out of each transfer to a device that has stopped answering (or the module's own, if
+// shorter).
+inline constexpr std::uint32_t kUnresponsiveTimeoutMs = 5000;
 
 // ---- device access ---------------------------------------------------------------------------
 
