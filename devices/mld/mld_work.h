@@ -131,7 +131,7 @@ struct MLDWork {
     std::int32_t productId = 0;
     std::int32_t network = 0;
     std::int32_t searchTries = 0;
-    std::int32_t keepLocked = 0;
+    std::atomic<std::int32_t> keepLocked{0};  // set by the host thread's cancel, read by the scan thread's stop
     std::int32_t expand16 = 0;
     std::int32_t pushScanSettings = 0;
     MLDCallBackWithIdFunc callbackWithId = nullptr;
