@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -175,23 +176,42 @@ std::int32_t makeBilinearImageExtend(const std::uint8_t* src, const _TDGIMAGEINF
     }
     const std::int32_t h0 = k / 2, h1 = k - h0;
     const std::int64_t W = std::int64_t{k} * w, H = std::int64_t{k} * h;
-    const std::int64_t denom = 4 * std::int64_t{k} * k;
+    const std::uint32_t denom = 4u * k * k;
+    // The sums stay below 256 x denom; for factors up to 32 a multiply and shift divides exactly.
+    const bool reciprocal = k <= 32;
+    const std::uint64_t inverse = (std::uint64_t{1} << 32) / denom + 1;
     const std::int64_t sb = si->bytesPerLine, db = di->bytesPerLine;
-    // The interpolated area.
+    // Per output column: its left source pixel's byte offset and the two horizontal weights.
+    struct Column {
+        std::uint32_t offset, a0, a1;
+    };
+    std::vector<Column> columns;
+    try {
+        columns.resize(size_t(std::max<std::int64_t>(W - h1 - h0, 0)));
+    } catch (...) {
+        return -2;
+    }
+    for (std::int64_t X = h0; X < W - h1; ++X) {
+        const std::int64_t i = (X - h0) / k;
+        const std::int64_t a1 = (2 * X + 1) - (2 * i + 1) * k;
+        columns[size_t(X - h0)] = {static_cast<std::uint32_t>(i * 3), static_cast<std::uint32_t>(2 * k - a1),
+                                   static_cast<std::uint32_t>(a1)};
+    }
     for (std::int64_t Y = h0; Y < H - h1; ++Y) {
         const std::int64_t j = (Y - h0) / k;
-        const std::int64_t b1 = (2 * Y + 1) - (2 * j + 1) * k, b0 = 2 * k - b1;
+        const std::uint32_t b1 = static_cast<std::uint32_t>((2 * Y + 1) - (2 * j + 1) * k), b0 = 2u * k - b1;
         const std::uint8_t* r0 = src + sb * j;
         const std::uint8_t* r1 = src + sb * (j + 1);
-        std::uint8_t* d = dst + db * Y;
-        for (std::int64_t X = h0; X < W - h1; ++X) {
-            const std::int64_t i = (X - h0) / k;
-            const std::int64_t a1 = (2 * X + 1) - (2 * i + 1) * k, a0 = 2 * k - a1;
+        std::uint8_t* d = dst + db * Y + h0 * 3;
+        for (const Column& col : columns) {
+            const std::uint8_t* p0 = r0 + col.offset;
+            const std::uint8_t* p1 = r1 + col.offset;
+            const std::uint32_t w00 = col.a0 * b0, w10 = col.a1 * b0, w01 = col.a0 * b1, w11 = col.a1 * b1;
             for (int c = 0; c < 3; ++c) {
-                const std::int64_t v = r0[i * 3 + c] * a0 * b0 + r0[(i + 1) * 3 + c] * a1 * b0 +
-                                       r1[i * 3 + c] * a0 * b1 + r1[(i + 1) * 3 + c] * a1 * b1;
-                d[X * 3 + c] = static_cast<std::uint8_t>(v / denom);
+                const std::uint32_t v = p0[c] * w00 + p0[3 + c] * w10 + p1[c] * w01 + p1[3 + c] * w11;
+                d[c] = static_cast<std::uint8_t>(reciprocal ? (v * inverse) >> 32 : v / denom);
             }
+            d += 3;
         }
     }
     // The outer half blocks repeat the nearest interpolated row, then column.

@@ -21,7 +21,7 @@ std::int32_t makeNNeighborImage(const std::uint8_t* src, const _TDGIMAGEINFO* sr
                                 const _TDGIMAGEINFO* dstInfo, std::uint16_t k);
 
 // Expansions: 0, or -1 for a missing pointer, k = 0 or (replication) a destination smaller than
-// k times the source.
+// k times the source; -2 when the bilinear expansion's column table cannot be had.
 std::int32_t makeNNeighborImageExtend(const std::uint8_t* src, const _TDGIMAGEINFO* srcInfo, std::uint8_t* dst,
                                       const _TDGIMAGEINFO* dstInfo, std::uint16_t k);
 std::int32_t makeBilinearImageExtend(const std::uint8_t* src, const _TDGIMAGEINFO* srcInfo, std::uint8_t* dst,
