@@ -2,6 +2,7 @@
 // set for every colour model and resolution.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "filters/tone_colour/tdg/tdg_records.h"
 
