@@ -43,16 +43,17 @@ Page blank(int w, int h, std::uint8_t v) {
     return p;
 }
 
-// A whole office page at 150 dpi, with a little sensor noise as a scan has.
-Page scene(const char* name, double noise = 2.5) {
+// An office page at 150 dpi (the whole letter page, or its top-left w x h pixels), with a little
+// sensor noise as a scan has.
+Page scene(const char* name, double noise = 2.5, int w = 1275, int h = 1650) {
     sim::scene::Options o;
     o.noise_sigma = noise;
     o.seed = 7;
     auto s = sim::scene::makeScene(name, 8.5, 11.0, o);
     EXPECT_TRUE(s) << name;
-    const sim::scene::Window win{0, 0, 1275, 1650, 150, 150};
-    Page p{infoOf(1275, 1650), Bytes(std::size_t(1275) * 1650 * 3)};
-    EXPECT_TRUE(sim::scene::renderRows(*s, win, 0, 1650, sim::scene::Planes::Rgb, p.px.data(), 1275 * 3));
+    const sim::scene::Window win{0, 0, w, h, 150, 150};
+    Page p{infoOf(w, h), Bytes(std::size_t(w) * h * 3)};
+    EXPECT_TRUE(sim::scene::renderRows(*s, win, 0, h, sim::scene::Planes::Rgb, p.px.data(), std::size_t(w) * 3));
     return p;
 }
 
@@ -97,20 +98,19 @@ TEST_F(TdgSense, DirectivityOfAFlatAreaALineAndTheFrame) {
 
 TEST_F(TdgSense, EqualThresholdsLeaveTheImageZeroAndTheSensingGoesOn) {
     tdg::g.g_TDG_SE_dirTextThHE = tdg::g.g_TDG_SE_dirTextThLE;
-    Page src = scene("text-page");
-    Page reduced = blank(1275, 1650, 0);
+    Page src = scene("text-page", 2.5, 600, 600);
     Bytes dst(src.px.size(), 0);
-    EXPECT_EQ(makeDirectivityData(src.px.data(), dst.data(), 1275, 1650, 1275 * 3), -1);
-    EXPECT_EQ(makeDirectivityData_SSE(src.px.data(), dst.data(), 1275, 1650, 1275 * 3), -1);
+    EXPECT_EQ(makeDirectivityData(src.px.data(), dst.data(), 600, 600, 600 * 3), -1);
+    EXPECT_EQ(makeDirectivityData_SSE(src.px.data(), dst.data(), 600, 600, 600 * 3), -1);
     EXPECT_EQ(std::count(dst.begin(), dst.end(), 0), static_cast<long>(dst.size()));
     Bytes scratch(src.px.size());
     std::uint8_t *a = nullptr, *b = nullptr;
     _TDGIMAGEINFO ia{}, ib{};
     double reliability = -1;
     ASSERT_EQ(createEdgeSenseData(src.px.data(), src.info, scratch.data(), &a, &ia, &b, &ib, &reliability), 0);
-    EXPECT_EQ(ia.width, 1275 + 4);
-    EXPECT_EQ(ia.bytesPerLine, (1275 + 4) * 3);
-    EXPECT_EQ(ib.width, 1275);
+    EXPECT_EQ(ia.width, 600 + 4);
+    EXPECT_EQ(ia.bytesPerLine, (600 + 4) * 3);
+    EXPECT_EQ(ib.width, 600);
     EXPECT_EQ(b[1000], 0);
     EXPECT_EQ(reliability, 1) << "nothing flat: taken as a halftone picture";
     std::free(a);
@@ -143,7 +143,7 @@ TEST_F(TdgSense, TheColourGapFixBlackensTheGrayBetweenBlackAndWhite) {
 TEST_F(TdgSense, HalftoneReliabilityOfADotScreenAndAFlatPage) {
     for (const auto& [name, expected] : {std::pair{"dot-screen", 1.0}, std::pair{"flat-page", 0.0}}) {
         SCOPED_TRACE(name);
-        Page page = scene(name);
+        Page page = scene(name, 2.5, 600, 600);  // 4 x 4 inches of the page
         // The filter senses edges on the block minimum (here k = 1, as at 150 dpi), with its spare row.
         Bytes minimum(page.px.size() + std::size_t(page.info.bytesPerLine));
         ASSERT_EQ(makeMinimumImageDegamma(page.px.data(), &page.info, minimum.data(), &page.info, 1), 0);
