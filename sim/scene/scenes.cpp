@@ -19,6 +19,12 @@ const Entry kScenes[] = {
     {"halftone", makeHalftone},
     {"film-negative", [](double w, double h, const Options& o) { return makeFilm(w, h, o, true); }},
     {"film-positive", [](double w, double h, const Options& o) { return makeFilm(w, h, o, false); }},
+    {"text-page", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::WhiteText); }},
+    {"text-page-cream",
+     [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::CreamText); }},
+    {"dot-screen", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::DotScreen); }},
+    {"flat-page", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::Flat); }},
+    {"colour-fringe", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::Fringe); }},
 };
 
 }  // namespace
