@@ -221,11 +221,6 @@ namespace {
 // the scan again; without it a thread of the source posts the scan request again.
 TEST_F(OpenCloseTest, APaperRetryWithPaperRestartsTheScan) {
     auto object = installObject();
-    ASSERT_EQ(open(hostIdentity(twain_testing::kGenericHost)), TWRC_SUCCESS);
-    {
-        std::lock_guard<std::mutex> guard(fake().lock);
-        fake().sheets = {100};
-    }
     struct Seen {
         int retries = 0;
         int scans = 0;
@@ -244,6 +239,13 @@ TEST_F(OpenCloseTest, APaperRetryWithPaperRestartsTheScan) {
         seen.errorAtScan = ds::withLock(object->DS_ERR_NUMBER_LOCK, [&] { return object->mDeviceError; });
         seen.wordAtScan = object->mReceivedSMnc.load();
     });
+    // Observers run in the order they registered: these see the scan post before the scan module
+    // does, so the scan it starts cannot report before they look.
+    ASSERT_EQ(open(hostIdentity(twain_testing::kGenericHost)), TWRC_SUCCESS);
+    {
+        std::lock_guard<std::mutex> guard(fake().lock);
+        fake().sheets = {100};
+    }
     const cf::Dictionary request;
     // The scan module's own report about the restarted scan is left to a wait (none runs here):
     // a message on its error thread would wait for this thread while it closes.
