@@ -137,7 +137,7 @@ Bytes wirePacket(std::uint8_t kind, std::uint8_t command, std::size_t size) {
     Bytes packet(size);
     for (std::size_t i = 0; i < size; ++i) packet[i] = static_cast<std::uint8_t>(0x11 + 7 * i);
     const std::uint8_t head[] = {'Z', 'R', 'N', 'P', kind, command};
-    std::memcpy(packet.data(), head, std::min(size, sizeof head));
+    if (size > 0) std::memcpy(packet.data(), head, std::min(size, sizeof head));
     return packet;
 }
 
