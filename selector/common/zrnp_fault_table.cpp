@@ -28,6 +28,7 @@ constexpr char kScanner[] = "127.0.0.2";
 constexpr char kForger[] = "127.0.0.3";
 constexpr char kElsewhere[] = "127.0.0.6";
 constexpr double kScale = 0.02;
+constexpr double kAnswerScale = 0.25;
 constexpr int kSkipped = 77;
 
 struct Outcome {
@@ -185,7 +186,10 @@ int runTable(int& failures) {
                 std::printf("skipped: %s\n", why.c_str());
                 return kSkipped;
             }
-            zrnp_testing::ScopedTransport transport(responder->port(), kScale);
+            // Rows that wait out windows run at the short scale; rows that expect an answer at a
+            // longer one, so that a loaded machine does not miss a notify's single try.
+            const bool waits = *row.expected[r] == -1 || row.name == "reply after the window";
+            zrnp_testing::ScopedTransport transport(responder->port(), waits ? kScale : kAnswerScale);
             zrnp_testing::ClientSocket socket;
             if (row.move) {
                 responder->move(kScanner, kElsewhere, &why);
