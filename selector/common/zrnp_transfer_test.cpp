@@ -33,18 +33,28 @@ Fault fault(FaultKind kind, int command, int count = zrnp_sim::kAlways, std::uin
 class ZrnpTransferTest : public testing::Test {
 protected:
     void SetUp() override {
+        std::string why;
+        if (!restart(why)) GTEST_SKIP() << why;
+    }
+
+    // A fresh scanner, port and client socket: nothing of an earlier exchange can linger.
+    bool restart(std::string& why) {
+        transport_.reset();
+        responder_.reset();
         zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
         s.version = 0x0105;
         s.attribute = 0x80000001u;
         for (std::size_t i = 0; i < zrnp_sim::kInterruptDataBytes; ++i)
             s.interruptData[i] = static_cast<std::uint8_t>(0xA0 + i);
         s.statusScript[1] = {0x0003};
-        std::string why;
         responder_ = zrnp_testing::startResponder({s}, why);
-        if (!responder_) GTEST_SKIP() << why;
+        if (!responder_) return false;
         transport_ = std::make_unique<zrnp_testing::ScopedTransport>(responder_->port(), kScale);
-        ASSERT_GE(socket_.fd(), 0);
+        socket_ = std::make_unique<zrnp_testing::ClientSocket>();
+        if (socket_->fd() < 0) why = "no client socket";
+        return socket_->fd() >= 0;
     }
+    int fd() const { return socket_->fd(); }
 
     void add(const Fault& f) { ASSERT_TRUE(responder_->addFault(kScanner, f)); }
     // For tests that need a notify (one try) answered: a window that a loaded machine keeps.
@@ -55,7 +65,7 @@ protected:
 
     std::unique_ptr<zrnp_sim::Responder> responder_;
     std::unique_ptr<zrnp_testing::ScopedTransport> transport_;
-    zrnp_testing::ClientSocket socket_;
+    std::unique_ptr<zrnp_testing::ClientSocket> socket_;
     PKTCVN2_ZRNP_Transfer transfer_;
 };
 
@@ -101,26 +111,26 @@ TEST_F(ZrnpTransferTest, ExchangeTable) {
     };
     for (const ExchangeRow& row : rows) {
         SCOPED_TRACE(row.name);
-        responder_->clearFaults();
-        responder_->clearLog();
+        std::string why;
+        ASSERT_TRUE(restart(why)) << why;
         for (const Fault& f : row.faults) add(f);
         std::int32_t result = 0;
         switch (row.command) {
         case kZrnpVersion: {
             std::uint16_t version = 0xFFFF;
-            result = transfer_.GetVersionInfo_SA(socket_.fd(), kScanner, &version);
+            result = transfer_.GetVersionInfo_SA(fd(), kScanner, &version);
             EXPECT_EQ(version, result == 0 ? 0x0105 : 0);
             break;
         }
         case kZrnpServiceAttribute: {
             std::uint32_t attribute = 0xFFFF;
-            result = transfer_.GetServiceAttribute_SA(socket_.fd(), kScanner, &attribute);
+            result = transfer_.GetServiceAttribute_SA(fd(), kScanner, &attribute);
             EXPECT_EQ(attribute, result == 0 ? 0x80000001u : 0u);
             break;
         }
         case kZrnpDiscover: {
             std::uint8_t mac[6] = {};
-            result = transfer_.GetNICInfo_SA(socket_.fd(), kScanner, mac);
+            result = transfer_.GetNICInfo_SA(fd(), kScanner, mac);
             if (result == 0) {
                 const std::uint8_t expected[6] = {0x00, 0x80, 0x92, 0x5a, 0x00, 0x01};
                 EXPECT_EQ(0, std::memcmp(mac, expected, 6));
@@ -130,7 +140,7 @@ TEST_F(ZrnpTransferTest, ExchangeTable) {
         case kZrnpNotify: {
             std::vector<std::uint8_t> request = notifyRequest();
             std::uint8_t reply[256];
-            result = transfer_.GetNotify_SA(socket_.fd(), kScanner, request.data(),
+            result = transfer_.GetNotify_SA(fd(), kScanner, request.data(),
                                             static_cast<std::uint32_t>(request.size()), reply, sizeof reply, 1);
             break;
         }
@@ -150,7 +160,7 @@ TEST_F(ZrnpTransferTest, ThreeSilentTriesTakeThreeScaledWindows) {
     add(fault(FaultKind::Silence, kZrnpVersion));
     std::uint16_t version = 1;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), kScanner, &version), -1);
+    EXPECT_EQ(transfer_.GetVersionInfo_SA(fd(), kScanner, &version), -1);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // 3 x 182 ticks of 1/60 s, scaled.
     EXPECT_GE(seconds, 3 * 182 / 60.0 * kScale);
@@ -167,18 +177,18 @@ TEST_F(ZrnpTransferTest, SpoofedReplyWithTheRightSequenceIsIgnoredAndTheRealOneT
         add(f);
     }
     std::uint8_t mac[6] = {};
-    ASSERT_EQ(transfer_.GetNICInfo_SA(socket_.fd(), kScanner, mac), 0);
+    ASSERT_EQ(transfer_.GetNICInfo_SA(fd(), kScanner, mac), 0);
     EXPECT_EQ(mac[5], 0x01);
     EXPECT_EQ(mac[0], 0x00);
     char id[256];
-    ASSERT_EQ(transfer_.GetDeviceID_SA(socket_.fd(), kScanner, id, sizeof id), 0);
+    ASSERT_EQ(transfer_.GetDeviceID_SA(fd(), kScanner, id, sizeof id), 0);
     EXPECT_STREQ(id, "MFG:Pelva;MDL:SIM-NET1;SOJ:ZRNPe;");
     std::uint16_t version = 0;
-    ASSERT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), kScanner, &version), 0);
+    ASSERT_EQ(transfer_.GetVersionInfo_SA(fd(), kScanner, &version), 0);
     EXPECT_EQ(version, 0x0105);
     std::vector<std::uint8_t> request = notifyRequest();
     std::uint8_t reply[256] = {};
-    ASSERT_EQ(transfer_.GetNotify_SA(socket_.fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()),
+    ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()),
                                      reply, sizeof reply, 1),
               0);
     EXPECT_EQ(reply[28], 0xA0);
@@ -192,18 +202,18 @@ TEST_F(ZrnpTransferTest, SpoofedErrorReplyDoesNotEndTheExchange) {
     f.address = kForger;
     add(f);
     std::uint16_t version = 0;
-    EXPECT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), kScanner, &version), 0);
+    EXPECT_EQ(transfer_.GetVersionInfo_SA(fd(), kScanner, &version), 0);
     EXPECT_EQ(version, 0x0105);
 }
 
 TEST_F(ZrnpTransferTest, DuplicateReplyLeavesTheNextExchangeRight) {
     add(fault(FaultKind::Duplicate, kZrnpVersion, 1));
     std::uint16_t version = 0;
-    ASSERT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), kScanner, &version), 0);
+    ASSERT_EQ(transfer_.GetVersionInfo_SA(fd(), kScanner, &version), 0);
     std::uint32_t attribute = 0;
-    EXPECT_EQ(transfer_.GetServiceAttribute_SA(socket_.fd(), kScanner, &attribute), 0);
+    EXPECT_EQ(transfer_.GetServiceAttribute_SA(fd(), kScanner, &attribute), 0);
     EXPECT_EQ(attribute, 0x80000001u);
-    ASSERT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), kScanner, &version), 0);
+    ASSERT_EQ(transfer_.GetVersionInfo_SA(fd(), kScanner, &version), 0);
     EXPECT_EQ(version, 0x0105);
 }
 
@@ -231,16 +241,18 @@ TEST_F(ZrnpTransferTest, DeviceIdLengthsFromTheDevice) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        transport_.reset();
         responder_.reset();
         zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
         s.deviceId = row.deviceId;
         std::string why;
         responder_ = zrnp_testing::startResponder({s}, why);
         ASSERT_TRUE(responder_) << why;
-        zrnp_testing::ScopedTransport transport(responder_->port(), kScale);
+        transport_ = std::make_unique<zrnp_testing::ScopedTransport>(responder_->port(), kScale);
+        socket_ = std::make_unique<zrnp_testing::ClientSocket>();  // no reply of an earlier row waits in it
         if (row.faulted) add(fault(FaultKind::DeviceIdLength, kZrnpDeviceId, zrnp_sim::kAlways, row.length));
         std::vector<char> text(row.buffer, 'x');
-        ASSERT_EQ(transfer_.GetDeviceID_SA(socket_.fd(), kScanner, text.data(), row.buffer), 0);
+        ASSERT_EQ(transfer_.GetDeviceID_SA(fd(), kScanner, text.data(), row.buffer), 0);
         EXPECT_EQ(std::string(text.data()), row.expected);
         EXPECT_EQ(std::string(text.data()).size(), row.expected.size());
     }
@@ -264,10 +276,10 @@ TEST_F(ZrnpTransferTest, AcceptedRepliesTooShortForTheirFieldGiveMinusOne) {
         std::uint16_t version = 1;
         std::uint32_t attribute = 1;
         switch (row.command) {
-        case kZrnpDiscover: result = transfer_.GetNICInfo_SA(socket_.fd(), kScanner, mac); break;
-        case kZrnpDeviceId: result = transfer_.GetDeviceID_SA(socket_.fd(), kScanner, id, sizeof id); break;
-        case kZrnpVersion: result = transfer_.GetVersionInfo_SA(socket_.fd(), kScanner, &version); break;
-        default: result = transfer_.GetServiceAttribute_SA(socket_.fd(), kScanner, &attribute); break;
+        case kZrnpDiscover: result = transfer_.GetNICInfo_SA(fd(), kScanner, mac); break;
+        case kZrnpDeviceId: result = transfer_.GetDeviceID_SA(fd(), kScanner, id, sizeof id); break;
+        case kZrnpVersion: result = transfer_.GetVersionInfo_SA(fd(), kScanner, &version); break;
+        default: result = transfer_.GetServiceAttribute_SA(fd(), kScanner, &attribute); break;
         }
         EXPECT_EQ(result, -1);
     }
@@ -278,7 +290,7 @@ TEST_F(ZrnpTransferTest, NotifyReplyKeepsItsInterruptDataAsSent) {
     std::vector<std::uint8_t> request = notifyRequest();
     const std::vector<std::uint8_t> before = request;
     std::uint8_t reply[256] = {};
-    ASSERT_EQ(transfer_.GetNotify_SA(socket_.fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()),
+    ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()),
                                      reply, sizeof reply, 1),
               0);
     EXPECT_EQ(request, before) << "the request is not in host order after the exchange";
@@ -305,7 +317,7 @@ TEST_F(ZrnpTransferTest, InterruptLengthsFromTheDeviceAreHarmless) {
         add(fault(FaultKind::InterruptLength, kZrnpNotify, zrnp_sim::kAlways, length));
         std::vector<std::uint8_t> request = notifyRequest();
         std::uint8_t reply[256] = {};
-        ASSERT_EQ(transfer_.GetNotify_SA(socket_.fd(), kScanner, request.data(),
+        ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(),
                                          static_cast<std::uint32_t>(request.size()), reply, sizeof reply, 1),
                   0);
         std::uint32_t got;
@@ -323,12 +335,12 @@ TEST_F(ZrnpTransferTest, BadAddressesAndSocketsSendNothing) {
     std::uint16_t version = 1;
     for (const char* ip : {"300.1.2.3", "", "127.0.0", "localhost", "127.0.0.2 "}) {
         SCOPED_TRACE(ip);
-        EXPECT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), ip, &version), -1);
+        EXPECT_EQ(transfer_.GetVersionInfo_SA(fd(), ip, &version), -1);
         EXPECT_EQ(version, 0);
     }
     EXPECT_EQ(transfer_.GetVersionInfo_SA(0, kScanner, &version), -1);
     EXPECT_EQ(transfer_.GetVersionInfo_SA(-1, kScanner, &version), -1);
-    EXPECT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), nullptr, &version), -1);
+    EXPECT_EQ(transfer_.GetVersionInfo_SA(fd(), nullptr, &version), -1);
     EXPECT_TRUE(responder_->log().empty()) << responder_->log()[0].describe();
 }
 
@@ -337,8 +349,8 @@ TEST_F(ZrnpTransferTest, MovedScannerAnswersOnlyAtItsNewAddress) {
     if (!zrnp_sim::canBind("127.0.0.5", &why)) GTEST_SKIP() << why;
     ASSERT_TRUE(responder_->move(kScanner, "127.0.0.5", &why)) << why;
     std::uint16_t version = 0;
-    EXPECT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), kScanner, &version), -1);
-    EXPECT_EQ(transfer_.GetVersionInfo_SA(socket_.fd(), "127.0.0.5", &version), 0);
+    EXPECT_EQ(transfer_.GetVersionInfo_SA(fd(), kScanner, &version), -1);
+    EXPECT_EQ(transfer_.GetVersionInfo_SA(fd(), "127.0.0.5", &version), 0);
     EXPECT_EQ(version, 0x0105);
 }
 
