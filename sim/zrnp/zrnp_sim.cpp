@@ -148,7 +148,7 @@ struct Delayed {
 };
 
 struct ScannerState {
-    Scanner spec;
+    Scanner setup;
     int fd = -1;
     std::vector<Fault> faults;
     std::size_t statusAt[6] = {};
@@ -186,7 +186,7 @@ struct Responder::State {
 
     ScannerState* find(const std::string& address) {
         for (ScannerState& s : scanners)
-            if (s.spec.address == address) return &s;
+            if (s.setup.address == address) return &s;
         return nullptr;
     }
 
@@ -229,15 +229,15 @@ Bytes Responder::State::genuineReply(ScannerState& scanner, const Bytes& request
         put16(reply, 18, 0x0800);
         reply[20] = 6;
         reply[21] = 4;
-        std::memcpy(reply.data() + 22, scanner.spec.mac, 6);
+        std::memcpy(reply.data() + 22, scanner.setup.mac, 6);
         {
             in_addr at{};
-            inet_pton(AF_INET, scanner.spec.address.c_str(), &at);
+            inet_pton(AF_INET, scanner.setup.address.c_str(), &at);
             std::memcpy(reply.data() + 28, &at, 4);
         }
         break;
     case kDeviceId: {
-        const std::string& id = scanner.spec.deviceId;
+        const std::string& id = scanner.setup.deviceId;
         payload(2 + id.size());
         put16(reply, 16, static_cast<std::uint16_t>(std::min<std::size_t>(id.size() + 2, 0xFFFF)));
         std::memcpy(reply.data() + 18, id.data(), id.size());
@@ -245,29 +245,29 @@ Bytes Responder::State::genuineReply(ScannerState& scanner, const Bytes& request
     }
     case kVersion:
         payload(2);
-        put16(reply, 16, scanner.spec.version);
+        put16(reply, 16, scanner.setup.version);
         break;
     case kServiceAttribute:
         payload(4);
-        put32(reply, 16, scanner.spec.attribute);
+        put32(reply, 16, scanner.setup.attribute);
         break;
     case kNotify: {
         const std::uint16_t sub = request.size() >= 18 ? get16(request.data() + 16) : 0;
         std::uint16_t status = 0;
-        const std::uint8_t* data = scanner.spec.interruptData;
+        const std::uint8_t* data = scanner.setup.interruptData;
         if (scanner.eventPending) {
             status = scanner.eventStatus;
             data = scanner.eventData;
             scanner.eventPending = false;
-        } else if (sub < 6 && !scanner.spec.statusScript[sub].empty()) {
-            const auto& script = scanner.spec.statusScript[sub];
+        } else if (sub < 6 && !scanner.setup.statusScript[sub].empty()) {
+            const auto& script = scanner.setup.statusScript[sub];
             status = script[std::min(scanner.statusAt[sub], script.size() - 1)];
             ++scanner.statusAt[sub];
         }
         payload(12 + kInterruptDataBytes + 4);
         put16(reply, 16, sub);
         put16(reply, 18, status);
-        put32(reply, 20, scanner.spec.stamp);
+        put32(reply, 20, scanner.setup.stamp);
         put32(reply, 24, kInterruptDataBytes);
         std::memcpy(reply.data() + 28, data, kInterruptDataBytes);
         put32(reply, 28 + kInterruptDataBytes, 0);
@@ -378,7 +378,7 @@ void Responder::State::receive(int fd, ScannerState* scanner) {
             groupAddressed = (to & 0xFF) == 0xFF || (to >> 28) == 0xE;
         }
     LoggedRequest entry = decode(request.data(), request.size());
-    entry.scanner = scanner ? scanner->spec.address : "*";
+    entry.scanner = scanner ? scanner->setup.address : "*";
     entry.from = addressText(from);
     const bool wellFormed = entry.wellFormed;
     const int command = entry.command;
@@ -390,7 +390,7 @@ void Responder::State::receive(int fd, ScannerState* scanner) {
         // A broadcast: every scanner answers from its own socket.
         for (ScannerState& s : scanners) {
             LoggedRequest seen = log.back();
-            seen.scanner = s.spec.address;
+            seen.scanner = s.setup.address;
             log.push_back(seen);
             answer(s, request, from);
         }
@@ -462,10 +462,10 @@ std::unique_ptr<Responder> Responder::start(std::vector<Scanner> scanners, std::
     state->port = boundPort(state->wildcard);
     const int on = 1;
     ::setsockopt(state->wildcard, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
-    for (Scanner& spec : scanners) {
+    for (Scanner& setup : scanners) {
         ScannerState s;
-        s.spec = std::move(spec);
-        s.fd = boundSocket(s.spec.address, state->port, true, error);
+        s.setup = std::move(setup);
+        s.fd = boundSocket(s.setup.address, state->port, true, error);
         if (s.fd < 0) return nullptr;
         state->scanners.push_back(std::move(s));
     }
@@ -519,7 +519,7 @@ bool Responder::move(const std::string& scanner, const std::string& newAddress, 
     if (fd < 0) return false;
     ::close(s->fd);
     s->fd = fd;
-    s->spec.address = newAddress;
+    s->setup.address = newAddress;
     state_->poke();
     return true;
 }

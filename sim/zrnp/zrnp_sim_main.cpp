@@ -1,8 +1,8 @@
 // zrnp-sim: simulated network scanners for tests that start the suite's programs.
 //
-//   zrnp-sim --control DIR [--port N] --scanner SPEC [--scanner SPEC ...] [--fault IP=FAULT ...]
+//   zrnp-sim --control DIR [--port N] --scanner ITEMS [--scanner ITEMS ...] [--fault IP=FAULT ...]
 //
-// SPEC: comma-separated items ip=A.B.C.D, mac=XX.XX.XX.XX.XX.XX, model=NAME, soj=TEXT,
+// ITEMS: comma-separated items ip=A.B.C.D, mac=XX.XX.XX.XX.XX.XX, model=NAME, soj=TEXT,
 // version=N, attribute=N, stamp=N. When ready it writes DIR/port (the shared port) and listens
 // on the stream socket DIR/control for one command per connection: "event IP [STATUS [HEX]]",
 // "fault IP FAULT", "clear", "move IP NEWIP", "log", "quit"; it answers "ok", "error: ..." or the
@@ -36,10 +36,10 @@ bool parseMac(const std::string& text, std::uint8_t mac[6]) {
     return true;
 }
 
-bool parseScanner(const std::string& spec, zrnp_sim::Scanner& scanner, std::string& error) {
+bool parseScanner(const std::string& text, zrnp_sim::Scanner& scanner, std::string& error) {
     std::string model = "SIM-NET1";
     std::string soj = "ZRNPe";
-    std::stringstream items(spec);
+    std::stringstream items(text);
     std::string item;
     while (std::getline(items, item, ',')) {
         const std::size_t eq = item.find('=');
@@ -72,7 +72,7 @@ bool parseScanner(const std::string& spec, zrnp_sim::Scanner& scanner, std::stri
         }
     }
     if (scanner.address.empty()) {
-        error = "scanner \"" + spec + "\" has no ip";
+        error = "scanner \"" + text + "\" has no ip";
         return false;
     }
     scanner.deviceId = zrnp_sim::deviceIdFor(model, soj);
@@ -181,14 +181,14 @@ int main(int argc, char** argv) {
             }
             scanners.push_back(scanner);
         } else if (arg == "--fault" && hasValue) {
-            const std::string spec = argv[++i];
-            const std::size_t eq = spec.find('=');
-            const auto fault = eq == std::string::npos ? std::nullopt : zrnp_sim::parseFault(spec.substr(eq + 1), &error);
+            const std::string text = argv[++i];
+            const std::size_t eq = text.find('=');
+            const auto fault = eq == std::string::npos ? std::nullopt : zrnp_sim::parseFault(text.substr(eq + 1), &error);
             if (!fault) {
-                std::fprintf(stderr, "zrnp-sim: bad --fault \"%s\" %s\n", spec.c_str(), error.c_str());
+                std::fprintf(stderr, "zrnp-sim: bad --fault \"%s\" %s\n", text.c_str(), error.c_str());
                 return 2;
             }
-            faults.emplace_back(spec.substr(0, eq), *fault);
+            faults.emplace_back(text.substr(0, eq), *fault);
         } else {
             std::fprintf(stderr, "usage: zrnp-sim --control DIR [--port N] --scanner ip=A.B.C.D,mac=..,model=.. ...\n");
             return 2;
