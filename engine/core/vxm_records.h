@@ -10,6 +10,7 @@ namespace vxm {
 struct VXMPoint {
     int32_t x;
     int32_t y;
+    bool operator==(const VXMPoint&) const = default;
 };
 
 // Corners P0 top-left, P1 top-right, P2 bottom-left, P3 bottom-right, in the region's own
@@ -21,6 +22,7 @@ struct VXMQuadrangle {
     static VXMQuadrangle NewRecord() { return {{{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}}; }
     // What the context puts in its own quadrangle fields.
     void Reset() { *this = VXMQuadrangle{{{0, 0}, {0, 0}, {0, 0}, {0, 0}}}; }
+    bool operator==(const VXMQuadrangle&) const = default;
 };
 
 struct VXMFacePosition {
