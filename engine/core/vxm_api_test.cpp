@@ -105,14 +105,14 @@ TEST(VXMHandleTest, EveryCallWithoutContextGivesThree) {
 }
 
 TEST(VXMHandleTest, EveryCallWithContextSucceeds) {
+    VXMHandle handle{nullptr, 0};
+    handle.context = VXMCreate(&handle);
+    ASSERT_NE(handle.context, nullptr);
     for (const Call& call : EveryCall()) {
-        VXMHandle handle{nullptr, 0};
-        handle.context = VXMCreate(&handle);
-        ASSERT_NE(handle.context, nullptr);
         call.run(&handle);
         EXPECT_EQ(handle.error, 0u) << call.name;
-        VXMDestroy(handle.context);
     }
+    VXMDestroy(handle.context);
     VXMDestroy(nullptr);
 }
 

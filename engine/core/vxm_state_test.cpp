@@ -2,7 +2,10 @@
 // refuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -72,12 +75,23 @@ protected:
         ASSERT_EQ(handle.error, 0u);
     }
 
+    // Every saved image is also a seed of vxm_state_fuzz when VXM_STATE_SEED_DIR names a folder.
     std::vector<uint8_t> Save(VXMHandle& h) {
         std::vector<uint8_t> image(kVXMStateBytes, 0xEE);
         VXMSaveAnalysisState(&h, image.data());
         EXPECT_EQ(h.error, 0u);
+        if (const char* dir = std::getenv("VXM_STATE_SEED_DIR")) {
+            const std::string name = std::string(dir) + "/" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                     std::to_string(seeds_++) + ".state";
+            if (FILE* f = std::fopen(name.c_str(), "wb")) {
+                std::fwrite(image.data(), 1, image.size(), f);
+                std::fclose(f);
+            }
+        }
         return image;
     }
+    int seeds_ = 0;
 
     VXMHandle handle{nullptr, 0};
     VXMHandle other{nullptr, 0};

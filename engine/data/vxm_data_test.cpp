@@ -69,6 +69,25 @@ const char kTables[] =
     "section J18R int32\n"
     "recipe offsets count=2048 range=625 distinct=600 seed=1 prefix=1,2,3\n";
 
+TEST(VXMDataTest, CrcIsTheZipCrc) {
+    const char check[] = "123456789";
+    EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(check), 9), 0xCBF43926u);
+    // The eight-byte steps agree with a bit-by-bit reference at every length and alignment.
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (size_t start : {0u, 1u, 3u})
+        for (size_t n = 0; n + start <= data.size(); n += 7) {
+            uint32_t crc = 0xFFFFFFFFu;
+            for (size_t i = 0; i < n; ++i) {
+                crc ^= data[start + i];
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+            }
+            ASSERT_EQ(Crc32(data.data() + start, n), crc ^ 0xFFFFFFFFu) << start << "+" << n;
+        }
+}
+
 TEST(VXMDataTest, BuildAndDumpRoundTrip) {
     TempDir dir;
     const std::string dumped = dir.path() + "/dumped.vxs";
