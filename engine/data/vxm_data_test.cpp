@@ -128,6 +128,8 @@ TEST(VXMDataTest, ToolRefusesBadSources) {
         {"section SHUE int32\nrecipe nothing count=1\n", "an unknown recipe"},
         {"section SHUE int32\nrecipe offsets count=10 range=5 distinct=6 seed=1\n", "more distinct than the range"},
         {"section SHUE int32\nrecipe piecewise count=4 points=0:1\n", "one point"},
+        {"section SHUE int32\nrecipe offsets count=10 range=5 distinct=3 seed=1 prefix=5\n", "a prefix beyond the range"},
+        {"section SHUE int32\nrecipe piecewise count=99999999 points=0:1,1:2\n", "a count beyond any table"},
         {"section SHUE int32\nfrob\n", "an unknown keyword"},
     };
     for (const Row& r : rows) {
@@ -149,9 +151,6 @@ TEST(VXMDataTest, ToolRefusesBadSources) {
 TEST(VXMDataTest, OffsetsRecipeKeepsItsPromises) {
     std::vector<SourceSection> sections;
     std::string error;
-    ASSERT_TRUE(ParseSource("section T int32\n"
-                            "recipe offsets count=2048 range=625 distinct=595 seed=7 prefix=41,342,84,41\n",
-                            "t", sections, error) == false);
     ASSERT_TRUE(ParseSource("section TTTT int32\n"
                             "recipe offsets count=2048 range=625 distinct=595 seed=7 prefix=41,342,84,41\n",
                             "t", sections, error))

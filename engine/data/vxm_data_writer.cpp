@@ -48,6 +48,9 @@ bool ParseNumbers(const std::string& list, char separator, std::vector<double>& 
 
 using Options = std::map<std::string, std::string>;
 
+// No table of the engine comes near this; it keeps a mistyped count from taking all memory.
+constexpr double kMaxGenerated = 1 << 24;
+
 bool Number(const Options& o, const std::string& key, double& v) {
     const auto it = o.find(key);
     if (it == o.end())
@@ -71,8 +74,8 @@ struct XorShift {
 // piecewise count=N points=i:v,i:v,...: linear between the points, rounded to the nearest.
 bool RecipePiecewise(const Options& o, std::vector<double>& out, std::string& error) {
     double count;
-    if (!Number(o, "count", count) || count < 1 || !o.count("points")) {
-        error = "piecewise needs count and points";
+    if (!Number(o, "count", count) || count < 1 || count > kMaxGenerated || !o.count("points")) {
+        error = "piecewise needs count (1 to 16777216) and points";
         return false;
     }
     std::vector<std::pair<double, double>> points;
@@ -108,8 +111,9 @@ bool RecipePiecewise(const Options& o, std::vector<double>& out, std::string& er
 bool RecipeOffsets(const Options& o, std::vector<double>& out, std::string& error) {
     double count, range, distinct, seed;
     if (!Number(o, "count", count) || !Number(o, "range", range) || !Number(o, "distinct", distinct) ||
-        !Number(o, "seed", seed) || distinct < 1 || distinct > range || distinct > count) {
-        error = "offsets needs count, range, distinct (at most range and count) and seed";
+        !Number(o, "seed", seed) || distinct < 1 || distinct > range || distinct > count || count > kMaxGenerated ||
+        range > kMaxGenerated || seed < 0) {
+        error = "offsets needs count and range (up to 16777216), distinct (at most both) and seed";
         return false;
     }
     std::vector<double> prefix;
@@ -117,6 +121,11 @@ bool RecipeOffsets(const Options& o, std::vector<double>& out, std::string& erro
         error = "bad prefix";
         return false;
     }
+    for (double v : prefix)
+        if (v < 0 || v >= range || v != std::floor(v)) {
+            error = "prefix value " + std::to_string(v) + " is not in 0.." + std::to_string(static_cast<int64_t>(range) - 1);
+            return false;
+        }
     XorShift rng{static_cast<uint64_t>(seed) * 0x9E3779B97F4A7C15ull + 1};
     std::vector<double> pool;
     std::set<double> seen;
