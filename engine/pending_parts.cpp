@@ -1,5 +1,5 @@
 // Operations of the engine whose own code comes with later work. Each answers as the engine does
-// while that piece is absent; the work that brings a piece deletes its stubs here.
+// while that module is absent; the work that brings a module deletes its stubs here.
 #include "engine/core/vxm_context.h"
 
 namespace vxm {

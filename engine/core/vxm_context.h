@@ -122,7 +122,7 @@ public:
     uint32_t filled = 0;
 };
 
-// The red-eye parameter set; its detection Part gives the tests and limits behind the switches.
+// The red-eye parameter set; red-eye detection gives the tests and limits behind the switches.
 class VXMRedEyeParam {
 public:
     virtual ~VXMRedEyeParam() = default;

@@ -1,4 +1,4 @@
-// The engine data file: the tables its Parts give only as a layout, read from one file with a
+// The engine data file: the engine's trained and measured tables, read from one file with a
 // directory of checked sections (FORMAT.md). A missing or bad section makes its accessor raise
 // VXMException 10, a soft code, so the step that needs it is skipped and the others run.
 #pragma once

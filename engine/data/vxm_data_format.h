@@ -24,7 +24,7 @@ constexpr uint32_t Tag(const char (&t)[5]) {
            static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24;
 }
 
-// What a table's Part fixes: its layout, element count and value bounds.
+// What the module reading a table relies on: its layout, element count and value bounds.
 struct SectionSpec {
     uint32_t tag;
     uint32_t layout;
