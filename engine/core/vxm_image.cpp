@@ -1,0 +1,144 @@
+#include "engine/core/vxm_image.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vxm {
+
+VXMYcc RgbToYcc(uint8_t r, uint8_t g, uint8_t b) {
+    const int32_t y = (YccYR[r] + YccYG[g] + YccYB[b]) >> 20;
+    const int32_t cb = (((static_cast<int32_t>(b) << 19) + YccCbG[g] + YccCbR[r]) >> 20) + 128;
+    const int32_t cr = (((static_cast<int32_t>(r) << 19) + YccCrG[g] + YccCrB[b]) >> 20) + 128;
+    return {static_cast<uint8_t>(y), static_cast<uint8_t>(cb), static_cast<uint8_t>(cr)};
+}
+
+namespace {
+
+uint8_t ClampByte(int32_t v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v); }
+
+// The sRGB curve, mirrored for negative values.
+double EncodeSRGB(double v) {
+    constexpr double kInverseGamma = 0.4166666666666667;
+    if (v < -0.0031308)
+        return -1.055 * std::pow(-v, kInverseGamma) + 0.055;
+    if (v > 0.0031308)
+        return 1.055 * std::pow(v, kInverseGamma) - 0.055;
+    return 12.92 * v;
+}
+
+void CheckSource(const void* pixels, int32_t width, int32_t height) {
+    if (!pixels && width > 0 && height > 0)
+        Raise(kVXMBadArgument);
+}
+
+}  // namespace
+
+VXMRgb YccToRgb(uint8_t y, uint8_t cb, uint8_t cr) {
+    const int32_t yy = static_cast<int32_t>(y) << 20;
+    return {ClampByte((yy + YccRCr[cr]) >> 20), ClampByte((yy + YccGCb[cb] + YccGCr[cr]) >> 20),
+            ClampByte((yy + YccBCb[cb]) >> 20)};
+}
+
+uint8_t RgbToY(uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint8_t>((YccYR[r] + YccYG[g] + YccYB[b]) >> 20);
+}
+
+VXMRgbDouble ConvertAdobeRGBToSRGB(double r, double g, double b) {
+    const double lr = std::pow(r / 255.0, 2.2);
+    const double lg = std::pow(g / 255.0, 2.2);
+    const double lb = std::pow(b / 255.0, 2.2);
+    const double sr = 1.3978 * lr - 0.3982 * lg - 0.0001 * lb;
+    const double sg = 0.0004 * lr + 1.0 * lg;
+    const double sb = 0.0001 * lr - 0.0429 * lg + 1.0427 * lb;
+    return {EncodeSRGB(sr) * 255.0, EncodeSRGB(sg) * 255.0, EncodeSRGB(sb) * 255.0};
+}
+
+void ConvertRGBToYCC(const VXMImage_RGB24& source, VXMImage_RGB24& destination) {
+    CheckSource(source.pixels, source.width, source.height);
+    destination.Create(source.width, source.height);
+    for (int32_t y = 0; y < source.height; ++y) {
+        const uint8_t* in = source.Row(y);
+        uint8_t* out = destination.Row(y);
+        for (int32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
+            const VXMYcc c = RgbToYcc(in[0], in[1], in[2]);
+            out[0] = c.y;
+            out[1] = c.cb;
+            out[2] = c.cr;
+        }
+    }
+}
+
+void ConvertYCCToRGB(const VXMImage_RGB24& source, VXMImage_RGB24& destination) {
+    CheckSource(source.pixels, source.width, source.height);
+    destination.Create(source.width, source.height);
+    for (int32_t y = 0; y < source.height; ++y) {
+        const uint8_t* in = source.Row(y);
+        uint8_t* out = destination.Row(y);
+        for (int32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
+            const VXMRgb c = YccToRgb(in[0], in[1], in[2]);
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+        }
+    }
+}
+
+void ConvertRGBToY(const VXMImage_RGB24& source, VXMImage_Y8& destination) {
+    CheckSource(source.pixels, source.width, source.height);
+    destination.Create(source.width, source.height);
+    for (int32_t y = 0; y < source.height; ++y) {
+        const uint8_t* in = source.Row(y);
+        uint8_t* out = destination.Row(y);
+        for (int32_t x = 0; x < source.width; ++x, in += 3)
+            out[x] = RgbToY(in[0], in[1], in[2]);
+    }
+}
+
+void ConvertHostToRGBA8(const VXMImage_sRAW8_8& source, VXMImage_sRGBA8_0& destination) {
+    CheckSource(source.pixels, source.width, source.height);
+    destination.Create(source.width, source.height);
+    for (int32_t y = 0; y < source.height; ++y) {
+        const uint16_t* in = source.Row(y);
+        uint8_t* out = destination.Row(y);
+        for (int32_t x = 0; x < source.width; ++x, in += 3, out += 4) {
+            out[0] = static_cast<uint8_t>(in[0] >> 8);
+            out[1] = static_cast<uint8_t>(in[1] >> 8);
+            out[2] = static_cast<uint8_t>(in[2] >> 8);
+        }
+    }
+}
+
+void ConvertHostToDIB8(const VXMImage_sRAW8_8& source, VXMImage_sDIB8_0& destination) {
+    CheckSource(source.pixels, source.width, source.height);
+    destination.Create(source.width, source.height);
+    for (int32_t y = 0; y < source.height; ++y) {
+        const uint16_t* in = source.Row(y);
+        uint8_t* out = destination.Row(y);
+        for (int32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
+            out[0] = static_cast<uint8_t>(in[2] >> 8);
+            out[1] = static_cast<uint8_t>(in[1] >> 8);
+            out[2] = static_cast<uint8_t>(in[0] >> 8);
+        }
+    }
+}
+
+void CopyImage(const VXMImage_RGB24& source, VXMImage_RGB24& destination) {
+    if (source.pixels == destination.pixels)
+        return;
+    CheckSource(source.pixels, source.width, source.height);
+    destination.Create(source.width, source.height);
+    // Row by row: a lent destination may have a wider pitch than the source.
+    const size_t rowBytes = static_cast<size_t>(source.width) * 3;
+    for (int32_t y = 0; y < source.height && rowBytes > 0; ++y)
+        std::memcpy(destination.Row(y), source.Row(y), rowBytes);
+}
+
+void LogTime(VXMDebug& debug, const char* label) {
+    VXMDebugTime stamp{};
+    stamp.time = 0;
+    if (label)
+        std::strncpy(stamp.label, label, sizeof(stamp.label) - 1);
+    debug.timeLog.Append(stamp);
+}
+
+}  // namespace vxm

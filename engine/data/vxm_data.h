@@ -1,0 +1,56 @@
+// The engine data file: the engine's trained and measured tables, read from one file with a
+// directory of checked sections (FORMAT.md). A missing or bad section makes its accessor raise
+// VXMException 10, a soft code, so the step that needs it is skipped and the others run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/data/vxm_data_format.h"
+
+namespace vxm::data {
+
+struct DirectoryEntry {
+    uint32_t tag;
+    uint32_t layout;
+    uint32_t elementSize;
+    uint32_t count;
+    uint32_t offset;
+    uint32_t length;
+    uint32_t crc;
+};
+
+class VXMDataFile {
+public:
+    // Takes the file's bytes; a bad header or directory leaves no sections, so every accessor
+    // raises 10.
+    explicit VXMDataFile(std::vector<uint8_t> bytes);
+    // Reads the file; an unreadable one behaves as an empty file.
+    static std::unique_ptr<VXMDataFile> Open(const std::string& path);
+
+    const std::vector<DirectoryEntry>& directory() const { return directory_; }
+    bool headerIsSound() const { return headerSound_; }
+
+    std::span<const int32_t> SkinHueBounds() { return Int32Section(kSkinHueBounds, skinHue_); }
+    std::span<const int32_t> Job18Offsets() { return Int32Section(kJob18Offsets, job18_); }
+
+    // The checked bytes of a section: directory entry, layout, size, bounds within the file, no
+    // overlap with another section and the CRC. Raises 10 otherwise.
+    std::span<const uint8_t> CheckedSection(const SectionSpec& spec) const;
+
+private:
+    std::span<const int32_t> Int32Section(const SectionSpec& spec, std::vector<int32_t>& cache);
+
+    std::vector<uint8_t> bytes_;
+    std::vector<DirectoryEntry> directory_;
+    bool headerSound_ = false;
+    std::vector<int32_t> skinHue_;
+    std::vector<int32_t> job18_;
+};
+
+uint32_t ReadLE32(const uint8_t* at);
+
+}  // namespace vxm::data

@@ -1,0 +1,46 @@
+// The engine data file's fixed numbers, shared by the loader and the writer (FORMAT.md).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vxm::data {
+
+inline constexpr char kMagic[4] = {'V', 'X', 'M', 'D'};
+inline constexpr uint32_t kVersion = 1;
+inline constexpr size_t kHeaderBytes = 12;
+inline constexpr size_t kEntryBytes = 28;
+inline constexpr uint32_t kMaxSections = 64;
+
+enum Layout : uint32_t { kLayoutInt32 = 1, kLayoutBytes = 2, kLayoutDouble = 3 };
+
+constexpr uint32_t ElementSize(uint32_t layout) {
+    return layout == kLayoutInt32 ? 4 : layout == kLayoutBytes ? 1 : layout == kLayoutDouble ? 8 : 0;
+}
+
+constexpr uint32_t Tag(const char (&t)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) | static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24;
+}
+
+// What the module reading a table relies on: its layout, element count and value bounds.
+struct SectionSpec {
+    uint32_t tag;
+    uint32_t layout;
+    uint32_t count;
+    double minValue;
+    double maxValue;
+    const char* name;
+};
+
+// Skin-hue bounds of the region correction: 256 low bounds, then 256 high bounds.
+inline constexpr SectionSpec kSkinHueBounds{Tag("SHUE"), kLayoutInt32, 512, 0, 359, "skin-hue bounds"};
+// Job 18's random exchange offsets, read cyclically.
+inline constexpr SectionSpec kJob18Offsets{Tag("J18R"), kLayoutInt32, 2048, 0, 624, "job-18 offsets"};
+
+inline constexpr std::array<const SectionSpec*, 2> kKnownSections = {&kSkinHueBounds, &kJob18Offsets};
+
+uint32_t Crc32(const uint8_t* data, size_t size);
+
+}  // namespace vxm::data

@@ -1,0 +1,247 @@
+// The engine data file: sources, the writer, vxmdata and the loader's checks of each section.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "engine/core/vxm_exception.h"
+#include "engine/data/vxm_data.h"
+#include "engine/data/vxm_data_writer.h"
+
+namespace vxm::data {
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> Build(const std::string& text) {
+    std::vector<SourceSection> sections;
+    std::string error;
+    EXPECT_TRUE(ParseSource(text, "test", sections, error)) << error;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(WriteDataFile(sections, bytes, error)) << error;
+    return bytes;
+}
+
+template <class F>
+uint32_t RaisedCode(F f) {
+    try {
+        f();
+    } catch (const VXMException& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+// Which of the two tables an accessor refuses.
+std::pair<bool, bool> Refused(const std::vector<uint8_t>& bytes) {
+    VXMDataFile file(bytes);
+    return {RaisedCode([&] { file.SkinHueBounds(); }) == 10, RaisedCode([&] { file.Job18Offsets(); }) == 10};
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/vxmdata_test_XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+const char kTables[] =
+    "section SHUE int32\n"
+    "recipe piecewise count=256 points=0:90,255:90\n"
+    "recipe piecewise count=256 points=0:200,255:200\n"
+    "section J18R int32\n"
+    "recipe offsets count=2048 range=625 distinct=600 seed=1 prefix=1,2,3\n";
+
+TEST(VXMDataTest, CrcIsTheZipCrc) {
+    const char check[] = "123456789";
+    EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(check), 9), 0xCBF43926u);
+    // The eight-byte steps agree with a bit-by-bit reference at every length and alignment.
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (size_t start : {0u, 1u, 3u})
+        for (size_t n = 0; n + start <= data.size(); n += 7) {
+            uint32_t crc = 0xFFFFFFFFu;
+            for (size_t i = 0; i < n; ++i) {
+                crc ^= data[start + i];
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+            }
+            ASSERT_EQ(Crc32(data.data() + start, n), crc ^ 0xFFFFFFFFu) << start << "+" << n;
+        }
+}
+
+TEST(VXMDataTest, BuildAndDumpRoundTrip) {
+    TempDir dir;
+    const std::string dumped = dir.path() + "/dumped.vxs";
+    ASSERT_EQ(Shell(std::string(VXMDATA) + " dump " + VXM_TEST_FILE + " > " + dumped), 0);
+    ASSERT_EQ(Shell(std::string(VXMDATA) + " build " + dir.path() + " -o " + dir.path() + "/again.dat"), 0);
+    const std::vector<uint8_t> original = ReadFile(VXM_TEST_FILE);
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(ReadFile(dir.path() + "/again.dat"), original);
+
+    std::ifstream in(dumped);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("section TINT int32\nvalues -5 0 7 2147483647 -2147483648\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("values 0.5 -1.25 3.0000000000000004 1e-300"), std::string::npos) << text;
+
+    // The test source's literal values and recipe, through the loader's generic check.
+    VXMDataFile file(original);
+    const SectionSpec bytesSpec{Tag("TBYT"), kLayoutBytes, 4, 0, 255, "test bytes"};
+    const std::span<const uint8_t> raw = file.CheckedSection(bytesSpec);
+    EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.end()), (std::vector<uint8_t>{0, 1, 254, 255}));
+}
+
+TEST(VXMDataTest, ToolRefusesBadSources) {
+    TempDir dir;
+    std::ofstream(dir.path() + "/bad.vxs") << "section SHUE int32\nvalues 1.5\n";
+    EXPECT_NE(Shell(std::string(VXMDATA) + " build " + dir.path() + " -o " + dir.path() + "/out.dat 2>/dev/null"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.dat"));
+    EXPECT_NE(Shell(std::string(VXMDATA) + " frobnicate 2>/dev/null"), 0);
+
+    struct Row {
+        const char* text;
+        const char* what;
+    };
+    const Row rows[] = {
+        {"values 1\n", "values before a section"},
+        {"section SH int32\n", "a short tag"},
+        {"section SHUE int16\n", "an unknown layout"},
+        {"section SHUE int32\nvalues x\n", "a value that is no number"},
+        {"section SHUE int32\nrecipe nothing count=1\n", "an unknown recipe"},
+        {"section SHUE int32\nrecipe offsets count=10 range=5 distinct=6 seed=1\n", "more distinct than the range"},
+        {"section SHUE int32\nrecipe piecewise count=4 points=0:1\n", "one point"},
+        {"section SHUE int32\nrecipe offsets count=10 range=5 distinct=3 seed=1 prefix=5\n", "a prefix beyond the range"},
+        {"section SHUE int32\nrecipe piecewise count=99999999 points=0:1,1:2\n", "a count beyond any table"},
+        {"section SHUE int32\nfrob\n", "an unknown keyword"},
+    };
+    for (const Row& r : rows) {
+        std::vector<SourceSection> sections;
+        std::string error;
+        EXPECT_FALSE(ParseSource(r.text, "t", sections, error)) << r.what;
+        EXPECT_NE(error.find("t:"), std::string::npos) << r.what << ": " << error;
+    }
+    std::vector<SourceSection> twice;
+    std::string error;
+    ASSERT_TRUE(ParseSource("section ABCD bytes\nsection ABCD bytes\n", "t", twice, error));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(WriteDataFile(twice, bytes, error));
+    std::vector<SourceSection> wide;
+    ASSERT_TRUE(ParseSource("section ABCD bytes\nvalues 256\n", "t", wide, error));
+    EXPECT_FALSE(WriteDataFile(wide, bytes, error));
+}
+
+TEST(VXMDataTest, OffsetsRecipeKeepsItsPromises) {
+    std::vector<SourceSection> sections;
+    std::string error;
+    ASSERT_TRUE(ParseSource("section TTTT int32\n"
+                            "recipe offsets count=2048 range=625 distinct=595 seed=7 prefix=41,342,84,41\n",
+                            "t", sections, error))
+        << error;
+    const std::vector<double>& v = sections[0].values;
+    ASSERT_EQ(v.size(), 2048u);
+    EXPECT_EQ((std::vector<double>(v.begin(), v.begin() + 4)), (std::vector<double>{41, 342, 84, 41}));
+    EXPECT_EQ(std::set<double>(v.begin(), v.end()).size(), 595u);
+    for (double x : v)
+        EXPECT_TRUE(x >= 0 && x < 625);
+}
+
+TEST(VXMDataTest, EachDamageRefusesOnlyItsSection) {
+    const std::vector<uint8_t> good = Build(kTables);
+    ASSERT_EQ(Refused(good), std::make_pair(false, false));
+    VXMDataFile sound(good);
+    EXPECT_EQ(sound.SkinHueBounds()[300], 200);
+    EXPECT_EQ(sound.Job18Offsets()[2], 3);
+
+    VXMDataFile probe(good);
+    const DirectoryEntry shue = probe.directory()[0];
+    const DirectoryEntry j18 = probe.directory()[1];
+    auto entryWord = [](std::vector<uint8_t>& b, int entry, int word, uint32_t v) {
+        uint8_t* at = b.data() + kHeaderBytes + kEntryBytes * entry + 4 * word;
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    struct Row {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool shueRefused, j18Refused;
+    };
+    const Row rows[] = {
+        {"truncated inside the offsets", [&](std::vector<uint8_t>& b) { b.resize(j18.offset + 100); }, false, true},
+        {"a wrong CRC of the bounds", [&](std::vector<uint8_t>& b) { b[shue.offset + 5] ^= 1; }, true, false},
+        {"a wrong CRC of the offsets", [&](std::vector<uint8_t>& b) { b[j18.offset + 4] ^= 0x10; }, false, true},
+        {"a wrong section size", [&](std::vector<uint8_t>& b) { entryWord(b, 0, 5, shue.length - 4); }, true, false},
+        {"a wrong element count", [&](std::vector<uint8_t>& b) { entryWord(b, 0, 3, 511); }, true, false},
+        {"a wrong layout", [&](std::vector<uint8_t>& b) { entryWord(b, 1, 1, kLayoutBytes); }, false, true},
+        {"a section reaching past the file",
+         [&](std::vector<uint8_t>& b) { entryWord(b, 1, 4, static_cast<uint32_t>(b.size() - 8)); }, false, true},
+        {"an offset near 4 GB", [&](std::vector<uint8_t>& b) { entryWord(b, 1, 4, 0xFFFFFFF0u); }, false, true},
+        {"a section inside the directory", [&](std::vector<uint8_t>& b) { entryWord(b, 0, 4, 4); }, true, false},
+        {"a missing section", [&](std::vector<uint8_t>& b) { entryWord(b, 1, 0, Tag("XXXX")); }, false, true},
+        {"an offset out of bounds",
+         [&](std::vector<uint8_t>& b) {
+             b[j18.offset] = 0x71;  // 625
+             b[j18.offset + 1] = 0x02;
+             b[j18.offset + 2] = 0;
+             b[j18.offset + 3] = 0;
+             entryWord(b, 1, 6, Crc32(b.data() + j18.offset, j18.length));
+         },
+         false, true},
+        {"overlapping sections", [&](std::vector<uint8_t>& b) { entryWord(b, 1, 4, shue.offset + 4); }, true, true},
+        {"a bad magic", [&](std::vector<uint8_t>& b) { b[0] = 'X'; }, true, true},
+        {"another version", [&](std::vector<uint8_t>& b) { b[4] = 2; }, true, true},
+        {"a directory past the file", [&](std::vector<uint8_t>& b) { b[8] = 200; }, true, true},
+        {"no bytes at all", [&](std::vector<uint8_t>& b) { b.clear(); }, true, true},
+    };
+    for (const Row& r : rows) {
+        std::vector<uint8_t> bytes = good;
+        r.damage(bytes);
+        EXPECT_EQ(Refused(bytes), std::make_pair(r.shueRefused, r.j18Refused)) << r.what;
+    }
+}
+
+TEST(VXMDataTest, TheBuiltFileLoadsWhole) {
+    std::unique_ptr<VXMDataFile> file = VXMDataFile::Open(VXM_DATA_FILE);
+    ASSERT_TRUE(file->headerIsSound());
+    for (const SectionSpec* spec : kKnownSections)
+        EXPECT_NO_THROW(file->CheckedSection(*spec)) << spec->name;
+
+    // The telling rows of each table.
+    const std::span<const int32_t> offsets = file->Job18Offsets();
+    EXPECT_EQ((std::vector<int32_t>(offsets.begin(), offsets.begin() + 8)),
+              (std::vector<int32_t>{41, 342, 84, 250, 419, 99, 228, 608}));
+    EXPECT_EQ(std::set<int32_t>(offsets.begin(), offsets.end()).size(), 595u);
+    const std::span<const int32_t> hue = file->SkinHueBounds();
+    const int rows[][3] = {{0, 81, 240}, {50, 109, 236}, {100, 148, 228}, {150, 168, 232}, {200, 181, 230}, {255, 169, 225}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(hue[static_cast<size_t>(r[0])], r[1]) << r[0];
+        EXPECT_EQ(hue[256 + static_cast<size_t>(r[0])], r[2]) << r[0];
+    }
+    for (int s = 0; s < 256; ++s) {
+        EXPECT_LE(hue[static_cast<size_t>(s)], 182) << s;
+        EXPECT_GE(hue[256 + static_cast<size_t>(s)], 225) << s;
+        EXPECT_LE(hue[256 + static_cast<size_t>(s)], 251) << s;
+    }
+
+    EXPECT_FALSE(VXMDataFile::Open("/nonexistent/vxm.dat")->headerIsSound());
+}
+
+}  // namespace
+}  // namespace vxm::data

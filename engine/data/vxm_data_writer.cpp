@@ -1,0 +1,385 @@
+#include "engine/data/vxm_data_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/vxm_exception.h"
+#include "engine/data/vxm_data.h"
+
+namespace vxm::data {
+
+namespace {
+
+bool LayoutByName(const std::string& name, uint32_t& layout) {
+    static const std::map<std::string, uint32_t> names = {
+        {"int32", kLayoutInt32}, {"bytes", kLayoutBytes}, {"double", kLayoutDouble}};
+    const auto it = names.find(name);
+    if (it == names.end())
+        return false;
+    layout = it->second;
+    return true;
+}
+
+const char* LayoutName(uint32_t layout) {
+    return layout == kLayoutInt32 ? "int32" : layout == kLayoutBytes ? "bytes" : layout == kLayoutDouble ? "double" : "?";
+}
+
+bool ParseNumbers(const std::string& list, char separator, std::vector<double>& out) {
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, separator)) {
+        if (item.empty())
+            continue;
+        char* end = nullptr;
+        const double v = std::strtod(item.c_str(), &end);
+        if (!end || *end != '\0')
+            return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
+using Options = std::map<std::string, std::string>;
+
+// No table of the engine comes near this; it keeps a mistyped count from taking all memory.
+constexpr double kMaxGenerated = 1 << 24;
+
+bool Number(const Options& o, const std::string& key, double& v) {
+    const auto it = o.find(key);
+    if (it == o.end())
+        return false;
+    char* end = nullptr;
+    v = std::strtod(it->second.c_str(), &end);
+    return end && *end == '\0';
+}
+
+// A small fixed generator, so a recipe gives the same table on every machine.
+struct XorShift {
+    uint64_t s;
+    uint64_t Next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+};
+
+// piecewise count=N points=i:v,i:v,...: linear between the points, rounded to the nearest.
+bool RecipePiecewise(const Options& o, std::vector<double>& out, std::string& error) {
+    double count;
+    if (!Number(o, "count", count) || count < 1 || count > kMaxGenerated || !o.count("points")) {
+        error = "piecewise needs count (1 to 16777216) and points";
+        return false;
+    }
+    std::vector<std::pair<double, double>> points;
+    std::stringstream in(o.at("points"));
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        std::vector<double> pair;
+        if (!ParseNumbers(item, ':', pair) || pair.size() != 2) {
+            error = "bad point '" + item + "'";
+            return false;
+        }
+        points.emplace_back(pair[0], pair[1]);
+    }
+    if (points.size() < 2 || !std::is_sorted(points.begin(), points.end())) {
+        error = "piecewise needs two or more points in index order";
+        return false;
+    }
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        size_t k = 0;
+        while (k + 2 < points.size() && i > points[k + 1].first)
+            ++k;
+        const auto [x0, y0] = points[k];
+        const auto [x1, y1] = points[k + 1];
+        const double t = x1 == x0 ? 0 : (i - x0) / (x1 - x0);
+        out.push_back(std::floor(y0 + (y1 - y0) * std::clamp(t, 0.0, 1.0) + 0.5));
+    }
+    return true;
+}
+
+// offsets count=N range=R distinct=D seed=S prefix=a,b,...: N values in 0..R-1 that begin with
+// the prefix and take exactly D distinct values: D values are drawn (the prefix's first), then
+// the rest of the table cycles through them in a seeded order.
+bool RecipeOffsets(const Options& o, std::vector<double>& out, std::string& error) {
+    double count, range, distinct, seed;
+    if (!Number(o, "count", count) || !Number(o, "range", range) || !Number(o, "distinct", distinct) ||
+        !Number(o, "seed", seed) || distinct < 1 || distinct > range || distinct > count || count > kMaxGenerated ||
+        range > kMaxGenerated || seed < 0) {
+        error = "offsets needs count and range (up to 16777216), distinct (at most both) and seed";
+        return false;
+    }
+    std::vector<double> prefix;
+    if (o.count("prefix") && !ParseNumbers(o.at("prefix"), ',', prefix)) {
+        error = "bad prefix";
+        return false;
+    }
+    for (double v : prefix)
+        if (v < 0 || v >= range || v != std::floor(v)) {
+            error = "prefix value " + std::to_string(v) + " is not in 0.." + std::to_string(static_cast<int64_t>(range) - 1);
+            return false;
+        }
+    XorShift rng{static_cast<uint64_t>(seed) * 0x9E3779B97F4A7C15ull + 1};
+    std::vector<double> pool;
+    std::set<double> seen;
+    for (double v : prefix)
+        if (seen.insert(v).second)
+            pool.push_back(v);
+    const size_t fromPrefix = pool.size();
+    while (pool.size() < static_cast<size_t>(distinct)) {
+        const double v = static_cast<double>(rng.Next() % static_cast<uint64_t>(range));
+        if (seen.insert(v).second)
+            pool.push_back(v);
+    }
+    if (pool.size() != static_cast<size_t>(distinct) || prefix.size() > static_cast<size_t>(count)) {
+        error = "the prefix does not fit the counts";
+        return false;
+    }
+    out.insert(out.end(), prefix.begin(), prefix.end());
+    // Every pool value appears at least once, so the table holds exactly `distinct` values.
+    std::vector<double> rest(pool.begin() + static_cast<std::ptrdiff_t>(fromPrefix), pool.end());
+    while (out.size() + rest.size() < static_cast<size_t>(count))
+        rest.push_back(pool[rng.Next() % pool.size()]);
+    for (size_t i = rest.size(); i > 1; --i)
+        std::swap(rest[i - 1], rest[rng.Next() % i]);
+    out.insert(out.end(), rest.begin(), rest.end());
+    out.resize(static_cast<size_t>(count));
+    return true;
+}
+
+bool RunRecipe(const std::string& name, const Options& o, std::vector<double>& out, std::string& error) {
+    if (name == "piecewise")
+        return RecipePiecewise(o, out, error);
+    if (name == "offsets")
+        return RecipeOffsets(o, out, error);
+    error = "unknown recipe '" + name + "'";
+    return false;
+}
+
+bool FitsLayout(uint32_t layout, double v) {
+    if (layout == kLayoutDouble)
+        return true;
+    if (v != std::floor(v))
+        return false;
+    if (layout == kLayoutBytes)
+        return v >= 0 && v <= 255;
+    return v >= -2147483648.0 && v <= 2147483647.0;
+}
+
+void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::string TagName(uint32_t tag) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>(tag >> (8 * i));
+        s += (c >= 33 && c <= 126) ? c : '?';
+    }
+    return s;
+}
+
+bool ParseSource(const std::string& text, const std::string& name, std::vector<SourceSection>& out,
+                 std::string& error) {
+    std::stringstream in(text);
+    std::string line;
+    int number = 0;
+    SourceSection* current = nullptr;
+    auto fail = [&](const std::string& why) {
+        error = name + ":" + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::stringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword))
+            continue;
+        if (keyword == "section") {
+            std::string tag, layout;
+            if (!(words >> tag >> layout) || tag.size() != 4)
+                return fail("section needs a four-character tag and a layout");
+            SourceSection s;
+            s.tag = Tag({tag[0], tag[1], tag[2], tag[3], '\0'});
+            if (!LayoutByName(layout, s.layout))
+                return fail("unknown layout '" + layout + "'");
+            out.push_back(std::move(s));
+            current = &out.back();
+            continue;
+        }
+        if (!current)
+            return fail("values before the first section");
+        if (keyword == "values") {
+            std::string v;
+            while (words >> v) {
+                std::vector<double> one;
+                if (!ParseNumbers(v, ' ', one) || one.size() != 1)
+                    return fail("bad value '" + v + "'");
+                current->values.push_back(one[0]);
+            }
+        } else if (keyword == "recipe") {
+            std::string recipe, option;
+            if (!(words >> recipe))
+                return fail("recipe needs a name");
+            Options o;
+            while (words >> option) {
+                const size_t eq = option.find('=');
+                if (eq == std::string::npos)
+                    return fail("option '" + option + "' is not key=value");
+                o[option.substr(0, eq)] = option.substr(eq + 1);
+            }
+            std::string why;
+            if (!RunRecipe(recipe, o, current->values, why))
+                return fail(why);
+        } else {
+            return fail("unknown keyword '" + keyword + "'");
+        }
+    }
+    return true;
+}
+
+bool ParseSourceFolder(const std::string& folder, std::vector<SourceSection>& out, std::string& error) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".vxs")
+            files.push_back(entry.path());
+    if (ec) {
+        error = folder + ": " + ec.message();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in && !in.eof()) {
+            error = file.string() + ": cannot be read";
+            return false;
+        }
+        if (!ParseSource(text.str(), file.filename().string(), out, error))
+            return false;
+    }
+    return true;
+}
+
+bool WriteDataFile(const std::vector<SourceSection>& sections, std::vector<uint8_t>& out, std::string& error) {
+    if (sections.size() > kMaxSections) {
+        error = "more than " + std::to_string(kMaxSections) + " sections";
+        return false;
+    }
+    std::set<uint32_t> tags;
+    std::vector<std::vector<uint8_t>> payloads;
+    for (const SourceSection& s : sections) {
+        if (!tags.insert(s.tag).second) {
+            error = "section " + TagName(s.tag) + " given twice";
+            return false;
+        }
+        std::vector<uint8_t> data;
+        for (double v : s.values) {
+            if (!FitsLayout(s.layout, v)) {
+                error = "section " + TagName(s.tag) + ": value " + std::to_string(v) + " does not fit " + LayoutName(s.layout);
+                return false;
+            }
+            if (s.layout == kLayoutBytes) {
+                data.push_back(static_cast<uint8_t>(v));
+            } else if (s.layout == kLayoutInt32) {
+                PutLE32(data, static_cast<uint32_t>(static_cast<int32_t>(v)));
+            } else {
+                uint64_t bits;
+                std::memcpy(&bits, &v, 8);
+                PutLE32(data, static_cast<uint32_t>(bits));
+                PutLE32(data, static_cast<uint32_t>(bits >> 32));
+            }
+        }
+        payloads.push_back(std::move(data));
+    }
+    out.clear();
+    for (char c : kMagic)
+        out.push_back(static_cast<uint8_t>(c));
+    PutLE32(out, kVersion);
+    PutLE32(out, static_cast<uint32_t>(sections.size()));
+    size_t offset = kHeaderBytes + kEntryBytes * sections.size();
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const std::vector<uint8_t>& data = payloads[i];
+        PutLE32(out, sections[i].tag);
+        PutLE32(out, sections[i].layout);
+        PutLE32(out, ElementSize(sections[i].layout));
+        PutLE32(out, static_cast<uint32_t>(sections[i].values.size()));
+        PutLE32(out, static_cast<uint32_t>(offset));
+        PutLE32(out, static_cast<uint32_t>(data.size()));
+        PutLE32(out, Crc32(data.data(), data.size()));
+        offset += (data.size() + 3) / 4 * 4;
+    }
+    for (const std::vector<uint8_t>& data : payloads) {
+        out.insert(out.end(), data.begin(), data.end());
+        out.resize((out.size() + 3) / 4 * 4, 0);
+    }
+    return true;
+}
+
+void DumpDataFile(const std::vector<uint8_t>& bytes, std::ostream& out) {
+    VXMDataFile file(bytes);
+    if (!file.headerIsSound()) {
+        out << "# not a data file of version " << kVersion << " (" << bytes.size() << " bytes)\n";
+        return;
+    }
+    out << "# " << file.directory().size() << " sections, " << bytes.size() << " bytes\n";
+    for (const DirectoryEntry& e : file.directory()) {
+        out << "# " << TagName(e.tag) << ": layout " << e.layout << ", " << e.count << " x " << e.elementSize
+            << " bytes at " << e.offset << ", length " << e.length << ", crc " << std::hex << e.crc << std::dec;
+        // Known tables are checked as their accessor checks them, the others by size and CRC.
+        const SectionSpec* known = nullptr;
+        for (const SectionSpec* spec : kKnownSections)
+            if (spec->tag == e.tag)
+                known = spec;
+        const SectionSpec generic{e.tag, e.layout, e.count, 0, 0, ""};
+        std::span<const uint8_t> data;
+        if (ElementSize(e.layout) == 0) {
+            out << ": refused\n";
+            continue;
+        }
+        try {
+            data = file.CheckedSection(known ? *known : generic);
+        } catch (const VXMException&) {
+            out << ": refused\n";
+            continue;
+        }
+        out << (known ? std::string(": ") + known->name : std::string(": not a table of the engine")) << "\n";
+        out << "section " << TagName(e.tag) << " " << LayoutName(e.layout) << "\n";
+        const uint32_t size = ElementSize(e.layout);
+        for (uint32_t i = 0; i < e.count; ++i) {
+            const uint8_t* at = data.data() + static_cast<size_t>(i) * size;
+            out << (i % 16 == 0 ? "values" : "") << " ";
+            if (e.layout == kLayoutBytes) {
+                out << static_cast<int>(*at);
+            } else if (e.layout == kLayoutInt32) {
+                out << static_cast<int32_t>(ReadLE32(at));
+            } else {
+                const uint64_t bits = ReadLE32(at) | static_cast<uint64_t>(ReadLE32(at + 4)) << 32;
+                double v;
+                std::memcpy(&v, &bits, 8);
+                std::ostringstream exact;
+                exact.precision(17);
+                exact << v;
+                out << exact.str();
+            }
+            if (i % 16 == 15 || i + 1 == e.count)
+                out << "\n";
+        }
+    }
+}
+
+}  // namespace vxm::data

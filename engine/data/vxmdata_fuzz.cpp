@@ -1,0 +1,46 @@
+// libFuzzer over the engine data file: the header, the directory and every accessor, then each
+// directory entry through the section check. Run by hand (FORMAT.md).
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/vxm_exception.h"
+#include "engine/data/vxm_data.h"
+
+namespace {
+
+template <class F>
+void Refusable(F f) {
+    try {
+        f();
+    } catch (const vxm::VXMException& e) {
+        // Only the soft code may come out of an accessor.
+        if (e.code() != vxm::kVXMComputation)
+            __builtin_trap();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vxm::data::VXMDataFile file(std::vector<uint8_t>(data, data + size));
+    Refusable([&] {
+        for (int32_t v : file.SkinHueBounds())
+            if (v < 0 || v > 359)
+                __builtin_trap();
+    });
+    Refusable([&] {
+        for (int32_t v : file.Job18Offsets())
+            if (v < 0 || v > 624)
+                __builtin_trap();
+    });
+    for (const vxm::data::DirectoryEntry& e : file.directory()) {
+        const vxm::data::SectionSpec spec{e.tag, e.layout, e.count, 0, 0, "fuzzed"};
+        Refusable([&] {
+            const std::span<const uint8_t> bytes = file.CheckedSection(spec);
+            volatile uint8_t sink = 0;
+            for (uint8_t b : bytes)
+                sink = sink ^ b;
+        });
+    }
+    return 0;
+}
