@@ -257,6 +257,10 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
       gammaState_(gammaState),
       holder_(holderWindow),
       scene_(std::move(scene)) {
+    if (!scene_ && gamma_) {
+        tone_.resize(65536);
+        for (std::uint32_t v = 0; v < 65536; ++v) tone_[v] = gamma_(gammaState_, static_cast<std::uint16_t>(v));
+    }
     bytesPerSample_ = window.bits == 48 || window.bits == 16 ? 2 : 1;
     channels_ = window.bits == 24 || window.bits == 48 ? 3 : 1;
     bytesPerPixel_ = bytesPerSample_ * channels_;
@@ -349,7 +353,7 @@ std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t cha
     } else {
         v = chartSample(x, static_cast<std::uint32_t>(y), channel, window_.sheet);
     }
-    return gamma_(gammaState_, static_cast<std::uint16_t>(v));
+    return tone_.empty() ? gamma_(gammaState_, static_cast<std::uint16_t>(v)) : tone_[v & 0xFFFF];
 }
 
 void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {

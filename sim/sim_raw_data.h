@@ -158,6 +158,9 @@ private:
     std::uint64_t sent_ = 0;
     std::vector<std::uint8_t> page_;  // memory mode: the whole page
     std::vector<std::uint8_t> line_;  // otherwise: the line being sent
+    // The scanner's tone for every 16-bit sample, looked up once per start instead of once per
+    // sample (empty when the page has no own samples to tone).
+    std::vector<std::uint16_t> tone_;
     std::int64_t lineInCache_ = -1;
 };
 

@@ -31,7 +31,11 @@ void ScanInterface_5::SetCancelFlag(std::int32_t value) {
 
 void ScanInterface_5::FreeLineSlots() {
     std::lock_guard<std::mutex> guard(*LineModeLock);
-    for (auto& slot : rw_line_buffer) slot.reset();
+    for (std::size_t i = 0; i < std::size(rw_line_buffer); ++i) {
+        if (!rw_line_buffer[i]) continue;
+        rw_spare_buffer[i] = std::move(rw_line_buffer[i]);
+        rw_spare_bytes[i] = rw_slot_bytes;
+    }
     for (auto& length : rw_line_length) length = 0;
     rw_slot_bytes = 0;
 }
@@ -41,6 +45,12 @@ std::int32_t ScanInterface_5::AllocateLineSlots(std::int32_t count, std::uint64_
     if (count < 0 || count > kRingSlots) return kRingOutOfMemory;
     std::lock_guard<std::mutex> guard(*LineModeLock);
     for (std::int32_t i = 0; i < count; ++i) {
+        if (rw_spare_buffer[i] && rw_spare_bytes[i] >= bytes) {
+            // A kept slot: its old bytes are never read, every line is written before it is handed on.
+            rw_line_buffer[i] = std::move(rw_spare_buffer[i]);
+            continue;
+        }
+        rw_spare_buffer[i].reset();
         rw_line_buffer[i] = SmAllocate(bytes ? bytes : 1);
         if (!rw_line_buffer[i]) {
             for (auto& slot : rw_line_buffer) slot.reset();
@@ -110,6 +120,16 @@ std::uint8_t* ScanInterface_5::smReadScan() {
     return line;
 }
 
+bool ScanInterface_5::smWaitForLine(ns::Clock::Duration d) {
+    if (!LineModeLock || !write_cond) return false;
+    std::unique_lock<std::mutex> lock(write_cond->mutex);
+    return write_cond->waitOnce(lock, d, [this] {
+        if (CancelFlag()) return true;
+        std::lock_guard<std::mutex> guard(*LineModeLock);
+        return LineModeReadLines < LineModeWriteLines;
+    });
+}
+
 std::int32_t ScanInterface_5::smStartScan() {
     if (!start_cond || !TWAIN_BITMAP_LOCK) return -1;
     {
@@ -127,7 +147,11 @@ std::int32_t ScanInterface_5::smStartScan() {
 void ScanInterface_5::smEndScan(std::int32_t normal) {
     if (!cancel_cond || !LineModeLock) return;
     if (NowScanning()) {
-        if (normal == 0) SetCancelFlag(1);
+        if (normal == 0) {
+            SetCancelFlag(1);
+            // The scan thread may be waiting for the page to be taken; it ends now, not a second later.
+            WakeJobWaits();
+        }
         std::unique_lock<std::mutex> lock(cancel_cond->mutex);
         // The scan thread sets 2 when it ends; a job that is gone without doing so must not hang us.
         while (CancelFlag() == 1 && NowScanning())

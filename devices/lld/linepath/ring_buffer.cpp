@@ -151,7 +151,8 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
         std::lock_guard lock(mLock);
         mAvailable = 0;
     }
-    mRing.reset();
+    // The memory stays for the new layout when it fits (allocateRing); nothing of it is read before
+    // it is written again.
     mRingSize = mWritePosition = mReadPosition = mWindow = mWrapPoint = 0;
     mInfraredLine.reset();
     std::memset(mGroupOffsets, 0, sizeof mGroupOffsets);
@@ -193,8 +194,11 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
         // Compressed data is a plain byte stream: a queue without a window.
         const std::uint32_t limit = sSizeLimit.load();
         const std::uint32_t size = limit ? std::min(limit, kRingFloor) : kRingFloor;
-        mRing.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!mRing) return fail(kClassMemory, 40);
+        if (!mRing || mRingCapacity < size) {
+            mRing.reset(new (std::nothrow) std::uint8_t[size]);
+            mRingCapacity = mRing ? size : 0;
+            if (!mRing) return fail(kClassMemory, 40);
+        }
         mRingSize = mWrapPoint = size;
         mLineConsumption = 0;
         return 1;
@@ -355,8 +359,24 @@ std::uint8_t RingBuffer::allocateRing(std::uint64_t window, std::uint64_t rawLin
         size = limit;
     }
     if (size < window || window == 0) return fail(kClassArgument, 0);
-    mRing.reset(new (std::nothrow) std::uint8_t[size]);
-    if (!mRing) return fail(kClassMemory, 40);
+    if (!mRing || mRingCapacity < size) {
+        if (mContext && mContext->spareRing && mContext->spareRingSize >= size) {
+            // The last scan's ring: its pages are already mapped, and no byte is read before written.
+            mRing = std::move(mContext->spareRing);
+            mRingCapacity = mContext->spareRingSize;
+            mContext->spareRingSize = 0;
+        } else {
+            mRing.reset();
+            mRingCapacity = 0;
+            if (mContext) {
+                mContext->spareRing.reset();
+                mContext->spareRingSize = 0;
+            }
+            mRing.reset(new (std::nothrow) std::uint8_t[size]);
+            if (!mRing) return fail(kClassMemory, 40);
+            mRingCapacity = size;
+        }
+    }
     mRingSize = static_cast<std::uint32_t>(size);
     mWindow = static_cast<std::uint32_t>(window);
     mWrapPoint = mRingSize - mWindow;
@@ -364,6 +384,27 @@ std::uint8_t RingBuffer::allocateRing(std::uint64_t window, std::uint64_t rawLin
     std::lock_guard lock(mLock);
     mAvailable = 0;
     return 1;
+}
+
+bool RingBuffer::waitForChange(ns::Clock::Duration d, const std::function<bool(std::uint32_t)>& done) {
+    std::unique_lock lock(mLock);
+    ++mWaiters;
+    const bool met = ns::currentClock().waitFor(mChanged, lock, d, [&] { return done(mAvailable); });
+    --mWaiters;
+    return met;
+}
+
+void RingBuffer::notifyChange() {
+    std::lock_guard lock(mLock);
+    if (mWaiters) mChanged.notify_all();
+}
+
+void RingBuffer::keepMemoryFor(LLDContext& context) {
+    if (!mRing || mRingCapacity <= context.spareRingSize) return;
+    context.spareRing = std::move(mRing);
+    context.spareRingSize = mRingCapacity;
+    mRingCapacity = 0;
+    mRingSize = mWrapPoint = mWindow = 0;
 }
 
 bool RingBuffer::hasRoom(std::uint32_t count) {
@@ -392,6 +433,7 @@ std::uint32_t RingBuffer::RingWrite(const std::uint8_t* bytes, std::uint32_t cou
     mWritePosition += count - done;
     std::lock_guard lock(mLock);
     mAvailable += count;
+    if (mWaiters) mChanged.notify_all();
     return count;
 }
 
@@ -460,6 +502,7 @@ std::uint32_t RingBuffer::RingRead(std::uint8_t* destination, std::uint32_t coun
     if (mReadPosition > mWrapPoint) mReadPosition -= mWrapPoint;
     std::lock_guard lock(mLock);
     mAvailable -= mLineConsumption;
+    if (mWaiters) mChanged.notify_all();
     return result;
 }
 
@@ -474,6 +517,7 @@ std::uint32_t RingBuffer::RingReadSimple(std::uint8_t* destination, std::uint32_
     std::memcpy(destination + first, mRing.get(), count - first);
     mReadPosition = (mReadPosition + count) % mRingSize;
     mAvailable -= count;
+    if (mWaiters) mChanged.notify_all();
     return count;
 }
 
@@ -481,10 +525,12 @@ std::uint8_t RingBuffer::InitRingBuffer_forADFFast(std::uint32_t size) {
     std::lock_guard lock(mLock);
     mWritePosition = mReadPosition = mAvailable = 0;
     mRing.reset();
+    mRingCapacity = 0;
     mRingSize = mWrapPoint = mWindow = 0;
     if (size == 0) return 0;
     mRing.reset(new (std::nothrow) std::uint8_t[size]);
     if (!mRing) return 0;
+    mRingCapacity = size;
     mRingSize = mWrapPoint = size;
     return 1;
 }
@@ -497,5 +543,6 @@ std::uint8_t RingBuffer::RingRead_ForADFFast(std::uint8_t* destination, std::uin
     std::memcpy(destination + first, mRing.get(), count - first);
     mReadPosition = (mReadPosition + count) % mRingSize;
     mAvailable -= count;
+    if (mWaiters) mChanged.notify_all();
     return 1;
 }

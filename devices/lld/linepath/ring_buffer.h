@@ -15,9 +15,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+
+#include "platform/ns/clock.h"
 
 struct LLDContext;
 
@@ -63,6 +67,12 @@ public:
 
     // Whether count more bytes would fit now.
     bool hasRoom(std::uint32_t count);
+    // Waits up to d until done(available) holds, woken by every write and read and by
+    // notifyChange(); answers done's last answer.
+    bool waitForChange(ns::Clock::Duration d, const std::function<bool(std::uint32_t available)>& done);
+    void notifyChange();
+    // Hands the ring memory to the context for the next scan's ring.
+    void keepMemoryFor(LLDContext& context);
     std::uint32_t available();
 
     // The side block kept by RingWriteSub, written and released by its user.
@@ -101,8 +111,11 @@ private:
     void applyChannelTables(std::uint8_t* line) const;
 
     std::mutex mLock;
+    std::condition_variable mChanged;  // with mLock
+    std::uint32_t mWaiters = 0;        // under mLock
     LLDContext* mContext = nullptr;
     std::unique_ptr<std::uint8_t[]> mRing;
+    std::uint64_t mRingCapacity = 0;  // bytes of mRing, at least mRingSize
     std::unique_ptr<std::uint8_t[]> mSideBlock;
     std::uint32_t mSideBlockSize = 0;
     std::uint32_t mSideBlockLength = 0;
