@@ -1,6 +1,7 @@
 // The line ring between the line pump (writer) and the data source's memory transfer (reader).
 // Line n of a page lives in slot n mod 16. The writer runs at most 14 lines ahead, so it never
 // touches the slot that the reader took last, which stays valid until the reader's next call.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -80,13 +81,15 @@ std::uint8_t* ScanInterface_5::LineRingWrite(std::int32_t length) {
         }
     }
     std::uint8_t* next = nullptr;
+    std::int64_t ready = 0;
     {
         std::lock_guard<std::mutex> guard(*LineModeLock);
         rw_line_length[LineModeWriteLines % kRingSlots] = length;
         ++LineModeWriteLines;
         next = rw_line_buffer[LineModeWriteLines % kRingSlots].get();
+        ready = LineModeWriteLines - LineModeReadLines;
     }
-    write_cond->signal();
+    if (ready >= rw_read_wanted.load(std::memory_order_relaxed)) write_cond->signal();
     return next;
 }
 
@@ -120,14 +123,18 @@ std::uint8_t* ScanInterface_5::smReadScan() {
     return line;
 }
 
-bool ScanInterface_5::smWaitForLine(ns::Clock::Duration d) {
+bool ScanInterface_5::smWaitForLine(ns::Clock::Duration d, std::int32_t lines) {
     if (!LineModeLock || !write_cond) return false;
+    const std::int64_t wanted = std::clamp<std::int64_t>(lines, 1, kRingMaxUnread);
     std::unique_lock<std::mutex> lock(write_cond->mutex);
-    return write_cond->waitOnce(lock, d, [this] {
+    rw_read_wanted = wanted;
+    const bool met = write_cond->waitOnce(lock, d, [this, wanted] {
         if (CancelFlag()) return true;
         std::lock_guard<std::mutex> guard(*LineModeLock);
-        return LineModeReadLines < LineModeWriteLines;
+        return LineModeWriteLines - LineModeReadLines >= wanted;
     });
+    rw_read_wanted = 1;
+    return met;
 }
 
 std::int32_t ScanInterface_5::smStartScan() {

@@ -45,7 +45,9 @@ TEST_F(LineRing, WritingAndReadingLinesAllocatesNothing) {
     ql_testing::AllocationCount count;
     for (std::int64_t n = 1; n <= 1000; ++n) {
         write(n);
-        if (n % 3 == 0) ASSERT_TRUE(module.smWaitForLine(std::chrono::milliseconds(1)));
+        if (n % 3 == 0) {
+            ASSERT_TRUE(module.smWaitForLine(std::chrono::milliseconds(1)));
+        }
         std::uint8_t* line = module.smReadScan();
         ASSERT_NE(line, nullptr);
         std::int64_t got = 0;

@@ -376,7 +376,10 @@ public:
     std::int32_t smReadScanLength() const { return rw_read_length; }
     // Waits up to d for a line to take (or a cancel), so that a reader between two smReadScan
     // tries sleeps until the writer completes a line instead of spinning. True when one is ready.
-    bool smWaitForLine(ns::Clock::Duration d);
+    // `lines` (1 to 14) is how many the reader will take at once: the writer wakes it when that
+    // many are there, not for each line.
+    bool smWaitForLine(ns::Clock::Duration d, std::int32_t lines = 1);
+    std::atomic<std::int64_t> rw_read_wanted{1};  // lines a waiting reader wants before it is woken
     // 1 after a completed transfer, 0 to abort (cancels a running job and waits for its end).
     void smEndScan(std::int32_t normal);
     // Frees the slots, then allocates `count` slots of `bytes` (zero-filled); 0 or 0x10010000.

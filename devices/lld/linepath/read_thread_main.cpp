@@ -157,10 +157,8 @@ bool LineReadThread::waitForRoom(std::uint32_t count, const std::uint8_t* chunk,
             return true;
         }
         // Woken by the reader's every line, and by a stop; the poll interval is only the longest gap.
-        mRingBuffer.waitForChange(milliseconds(kRoomPoll), [&](std::uint32_t available) {
-            return stopRequested() || std::uint64_t{available} + count <= mRingBuffer.wrapPoint() ||
-                   c->modeFlags->sideBlockState.load() == 1;
-        });
+        mRingBuffer.waitForRoom(milliseconds(kRoomPoll), count,
+                                [&] { return stopRequested() || c->modeFlags->sideBlockState.load() == 1; });
     }
     return !cancellationPoint();
 }

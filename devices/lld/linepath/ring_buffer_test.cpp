@@ -227,9 +227,10 @@ TEST_F(SmallRing, WritingAndReadingLinesAllocatesNothingAcrossManyWraps) {
     ql_testing::AllocationCount count;
     for (int i = 0; i < 2000; ++i) {
         ASSERT_EQ(ring.RingWrite(bytes, 16), 16u) << i;
-        ASSERT_TRUE(ring.waitForChange(std::chrono::milliseconds(1), [&](std::uint32_t a) { return a >= ring.window(); }) ||
-                    i < 2);
-        if (i >= 2) ASSERT_EQ(ring.RingRead(bytes + 16, 16, 16), 16u) << i;
+        ASSERT_TRUE(ring.waitForData(std::chrono::milliseconds(1), ring.window(), [] { return false; }) || i < 2);
+        if (i >= 2) {
+            ASSERT_EQ(ring.RingRead(bytes + 16, 16, 16), 16u) << i;
+        }
     }
     EXPECT_EQ(count.count(), 0u);
 }

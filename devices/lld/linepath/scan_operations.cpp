@@ -203,6 +203,11 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
     const bool filter = !fastFeeder(c) && f.lineFilter.load() && c->lineFilter;
     bool filtered = false;
     bool firstDataWaited = false;
+    // The read thread has written all it will.
+    const auto readerDone = [t] {
+        const std::int32_t now = t->mState.load();
+        return now == kReadThreadFailed || threadEnded(now);
+    };
     for (;;) {
         if (filter) {
             const std::uint32_t r = Filter_get_line(c, buffer);
@@ -229,19 +234,12 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
                 // the page, which the read thread has only just asked for, is awaited here instead.
                 if (!firstDataWaited) {
                     firstDataWaited = true;
-                    if (ring.waitForChange(kFirstDataWait, [&](std::uint32_t available) {
-                            const std::int32_t now = t->mState.load();
-                            return available >= ring.window() || now == kReadThreadFailed || threadEnded(now);
-                        }))
-                        continue;
+                    if (ring.waitForData(kFirstDataWait, ring.window(), readerDone)) continue;
                 }
                 return setLastErrorDetail(c, kClassNoData, 0);
             }
             // Woken by the read thread's every chunk and by its end; the poll is only the longest gap.
-            ring.waitForChange(kLinePoll, [&](std::uint32_t available) {
-                const std::int32_t now = t->mState.load();
-                return available >= ring.window() || now == kReadThreadFailed || threadEnded(now);
-            });
+            ring.waitForData(kLinePoll, ring.window(), readerDone);
             continue;
         }
         if (expand && !expand16bit(c, dst, n)) return 0;
