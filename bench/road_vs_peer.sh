@@ -54,7 +54,7 @@ o=$(median <"$out/ours"); p=$(median <"$out/peer")
 # The fixed cost: one scan whose page is a single strip, from process start to its end.
 : >"$out/fixed"
 for i in $(seq $runs); do
-  t0=$(now); ours "$out/small.tiff" --frame 0,0,0.1,0.1; t1=$(now)
+  t0=$(now); ours "$out/small.tiff" --frame 0,0,0.2,0.2; t1=$(now)
   awk -v a="$t0" -v z="$t1" 'BEGIN { printf "%.3f\n", z - a }' >>"$out/fixed"
 done
 f=$(median <"$out/fixed")
