@@ -65,6 +65,53 @@ bool pointsMoved(const ToneCurveParam& p, int c, std::uint32_t n) {
 
 std::uint32_t column(const ToneCurveEntry& e, int c) { return c == 1 ? e.red : c == 2 ? e.green : e.blue; }
 
+bool sameColumns(const ToneCurveEntry* table, std::uint32_t n, int c, int a) {
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (column(table[i], c) != column(table[i], a)) return false;
+    return true;
+}
+
+// The working curves of red, green and blue (1 to 3). Channels whose curves are equal share a
+// step's work when their settings for it are equal: the later channel copies the earlier one's
+// result, which is the same value for value, since every step is a function of the curve and its
+// settings alone. The three curves start equal, and the master steps treat them alike.
+class WorkingCurves {
+public:
+    explicit WorkingCurves(std::uint32_t n) : n_(n), block_(new (std::nothrow) double[3 * std::size_t{n}]) {
+        if (!block_) return;
+        for (std::uint32_t i = 0; i < n; ++i) block_[i] = i;
+        std::memcpy(curve(2), curve(1), n * sizeof(double));
+        std::memcpy(curve(3), curve(1), n * sizeof(double));
+    }
+    explicit operator bool() const { return block_ != nullptr; }
+    double* operator[](int c) { return curve(c); }
+
+    // Runs apply(curve, c) on each channel c for which active(c) holds; same(c, a) tells whether
+    // channel c's step is channel a's.
+    template <class Active, class Same, class Apply>
+    void step(Active active, Same same, Apply apply) {
+        for (int c = 1; c <= 3; ++c) {
+            const int a = equalTo_[c];
+            const bool on = active(c);
+            if (a != c) {
+                if (on == active(a) && (!on || same(c, a))) {
+                    if (on) std::memcpy(curve(c), curve(a), n_ * sizeof(double));
+                    continue;
+                }
+                equalTo_[c] = c;
+            }
+            if (on) apply(curve(c), c);
+        }
+    }
+
+private:
+    double* curve(int c) { return block_.get() + static_cast<std::size_t>(c - 1) * n_; }
+
+    std::uint32_t n_;
+    std::unique_ptr<double[]> block_;
+    int equalTo_[4] = {0, 1, 1, 1};  // the first channel whose curve equals each channel's
+};
+
 // Step 2 of Calc_Tone_Table_Gamma: the straight line through two points, end to end.
 std::int32_t straightLine(std::uint32_t range, const TonePoint* points, std::uint32_t size, std::uint32_t* out) {
     const TonePoint& p0 = points[0];
@@ -119,60 +166,69 @@ extern "C" {
 void MakeToneCurve(const std::uint8_t*, const ToneCurveParam* param, const ToneCurveEntry* curves,
                    ToneCurveEntry* output, KunekuneData* knee) noexcept {
     if (!param || !curves || !output) return;
-    const std::uint32_t n = param->size;
-    if (!validSize(n) || param->order > 1) return;
+    const ToneCurveParam& p = *param;
+    const std::uint32_t n = p.size;
+    if (!validSize(n) || p.order > 1) return;
     KunekuneData inactive{};
     KunekuneData& k = knee ? *knee : inactive;
     const std::uint32_t m = n - 1;
 
     // 1. Three identity curves, red, green and blue.
-    std::unique_ptr<double[]> block(new (std::nothrow) double[3 * std::size_t{n}]);
-    if (!block) return;
-    double* curve[4] = {nullptr, block.get(), block.get() + n, block.get() + 2 * std::size_t{n}};
-    for (int c = 1; c <= 3; ++c)
-        for (std::uint32_t i = 0; i < n; ++i) curve[c][i] = i;
+    WorkingCurves work(n);
+    if (!work) return;
+    const auto always = [](int) { return true; };
+    const auto alike = [](int, int) { return true; };
 
     // 2. Gamma, per channel and then the master on all three.
-    for (int c = 1; c <= 3; ++c)
-        if (const float g = usableGamma(param->gamma[c]); g != 1.0f) MakeGammaCurve(curve[c], g, n, k);
-    if (const float g = usableGamma(param->gamma[kMaster]); g != 1.0f)
-        for (int c = 1; c <= 3; ++c) MakeGammaCurve(curve[c], g, n, k);
+    work.step([&](int c) { return usableGamma(p.gamma[c]) != 1.0f; },
+              [&](int c, int a) { return usableGamma(p.gamma[c]) == usableGamma(p.gamma[a]); },
+              [&](double* curve, int c) { MakeGammaCurve(curve, usableGamma(p.gamma[c]), n, k); });
+    const float master = usableGamma(p.gamma[kMaster]);
+    work.step([&](int) { return master != 1.0f; }, alike,
+              [&](double* curve, int) { MakeGammaCurve(curve, master, n, k); });
 
     // 3. Grey balance against the average of the three grey values.
-    const std::uint32_t average = (param->gray[1] + param->gray[2] + param->gray[3]) / 3;
-    for (int c = 1; c <= 3; ++c) AdjustGBToneCurve(curve[c], param->gray[c], average, n);
+    const std::uint32_t average = (p.gray[1] + p.gray[2] + p.gray[3]) / 3;
+    work.step(always, [&](int c, int a) { return p.gray[c] == p.gray[a]; },
+              [&](double* curve, int c) { AdjustGBToneCurve(curve, p.gray[c], average, n); });
 
-    // 4. Black, mid and white points.
-    for (int c = 1; c <= 3; ++c)
-        if (pointsMoved(*param, c, n))
-            MakeBlackMidWhiteCurve(curve[c], param->black[c], param->mid[c], param->white[c], n, k);
-    if (pointsMoved(*param, kMaster, n))
-        for (int c = 1; c <= 3; ++c)
-            MakeBlackMidWhiteCurve(curve[c], param->black[kMaster], param->mid[kMaster], param->white[kMaster], n, k);
+    // 4. Black, mid and white points, per channel and then the master.
+    work.step([&](int c) { return pointsMoved(p, c, n); },
+              [&](int c, int a) { return p.black[c] == p.black[a] && p.mid[c] == p.mid[a] && p.white[c] == p.white[a]; },
+              [&](double* curve, int c) { MakeBlackMidWhiteCurve(curve, p.black[c], p.mid[c], p.white[c], n, k); });
+    work.step([&](int) { return pointsMoved(p, kMaster, n); }, alike, [&](double* curve, int) {
+        MakeBlackMidWhiteCurve(curve, p.black[kMaster], p.mid[kMaster], p.white[kMaster], n, k);
+    });
 
     // 5. The user curve: the channel's column, then the master column.
-    for (int c = 1; c <= 3; ++c)
+    work.step(always, [&](int c, int a) { return sameColumns(curves, n, c, a); }, [&](double* curve, int c) {
         for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint32_t w = column(curves[indexOf(curve[c][i], m)], c);
-            curve[c][i] = curves[w < m ? w : m].master;
+            const std::uint32_t w = column(curves[indexOf(curve[i], m)], c);
+            curve[i] = curves[w < m ? w : m].master;
         }
+    });
 
     // 6. Brightness and contrast, per channel and then the master.
-    for (int c = 1; c <= 3; ++c) brightnessAndContrast(curve[c], param->brightness[c], param->contrast[c], n);
-    for (int c = 1; c <= 3; ++c)
-        brightnessAndContrast(curve[c], param->brightness[kMaster], param->contrast[kMaster], n);
+    work.step([&](int c) { return p.brightness[c] != kNeutralByte || p.contrast[c] != kNeutralByte; },
+              [&](int c, int a) { return p.brightness[c] == p.brightness[a] && p.contrast[c] == p.contrast[a]; },
+              [&](double* curve, int c) { brightnessAndContrast(curve, p.brightness[c], p.contrast[c], n); });
+    work.step(always, alike, [&](double* curve, int) {
+        brightnessAndContrast(curve, p.brightness[kMaster], p.contrast[kMaster], n);
+    });
 
     // 7. Balance.
-    for (int c = 1; c <= 3; ++c)
-        if (param->balance[c] != kNeutralByte) MakeBalanceCurve(curve[c], param->balance[c], n);
+    work.step([&](int c) { return p.balance[c] != kNeutralByte; },
+              [&](int c, int a) { return p.balance[c] == p.balance[a]; },
+              [&](double* curve, int c) { MakeBalanceCurve(curve, p.balance[c], n); });
 
     // 8. Output, rising or falling, scaled to the output range.
-    const double scale = static_cast<double>(param->outputRange) / n;
+    const double scale = static_cast<double>(p.outputRange) / n;
+    const double *red = work[1], *green = work[2], *blue = work[3];
     for (std::uint32_t i = 0; i < n; ++i) {
-        ToneCurveEntry& e = output[param->order == 0 ? i : m - i];
-        e.red = toU32(scale * curve[1][i]);
-        e.green = toU32(scale * curve[2][i]);
-        e.blue = toU32(scale * curve[3][i]);
+        ToneCurveEntry& e = output[p.order == 0 ? i : m - i];
+        e.red = toU32(scale * red[i]);
+        e.green = toU32(scale * green[i]);
+        e.blue = toU32(scale * blue[i]);
     }
 }
 

@@ -235,6 +235,48 @@ TEST(MakeToneCurveProperties, RandomValidRecordsStayInTheOutputRange) {
     }
 }
 
+// Channels share the work of equal steps; each channel's table still follows from its own
+// settings (and the master's) alone.
+TEST(MakeToneCurveProperties, EachChannelFollowsItsOwnSettings) {
+    std::mt19937 rng(31);
+    for (int k = 0; k < 18; ++k) {
+        // Channels alike up to one step, where green and blue take settings of their own.
+        std::vector<ToneCurveEntry> curves, other;
+        ToneCurveParam p = randomRecord(rng, 4096, curves);
+        const ToneCurveParam q = randomRecord(rng, 4096, other);
+        for (int d = 2; d <= 3; ++d) {
+            p.black[d] = p.black[1], p.mid[d] = p.mid[1], p.white[d] = p.white[1], p.gray[d] = p.gray[1];
+            p.brightness[d] = p.brightness[1], p.contrast[d] = p.contrast[1], p.balance[d] = p.balance[1];
+            p.gamma[d] = p.gamma[1];
+            switch (k % 6) {
+            case 0: p.gamma[d] = q.gamma[d]; break;
+            case 1: p.black[d] = q.black[d], p.mid[d] = q.mid[d], p.white[d] = q.white[d]; break;
+            case 2: p.brightness[d] = q.brightness[d], p.contrast[d] = q.contrast[d]; break;
+            case 3: p.balance[d] = q.balance[d]; break;
+            case 4: break;  // the user table's columns differ
+            default: p.contrast[d] = q.contrast[d]; break;
+            }
+        }
+        if (k % 6 != 4)
+            for (auto& e : curves) e.green = e.blue = e.red;
+        const auto out = run(p, curves);
+        for (int c = 1; c <= 3; ++c) {
+            SCOPED_TRACE(testing::Message() << "record " << k << " channel " << c);
+            ToneCurveParam alone = p;
+            std::vector<ToneCurveEntry> own = curves;
+            for (int d = 1; d <= 3; ++d) {
+                alone.black[d] = p.black[c], alone.mid[d] = p.mid[c], alone.white[d] = p.white[c];
+                alone.brightness[d] = p.brightness[c], alone.contrast[d] = p.contrast[c];
+                alone.balance[d] = p.balance[c], alone.gamma[d] = p.gamma[c];
+            }
+            for (auto& e : own) e.red = e.green = e.blue = channel(e, c);
+            const auto single = run(alone, own);
+            for (std::uint32_t i = 0; i < p.size; ++i)
+                for (int d = 1; d <= 3; ++d) ASSERT_EQ(channel(single[i], d), channel(out[i], c)) << i;
+        }
+    }
+}
+
 TEST(MakeToneCurveProperties, GammaBrightnessAndContrastAloneRiseMonotonically) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> byte(0, 255);
