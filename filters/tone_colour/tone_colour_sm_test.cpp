@@ -17,6 +17,7 @@
 #include "scan_module/chain/stage_qlgip.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_commands.h"
+#include "scan_module/session/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 
 namespace {
@@ -64,6 +65,30 @@ TEST_F(RealFilters, TheParameterListLoadsBothAndFreeingReleasesThem) {
     EXPECT_NE(reinterpret_cast<void*>(tonvel.MakeToneCurve), reinterpret_cast<void*>(&MakeToneCurve))
         << "the plug-in's own copy";
     EXPECT_NE(hsl().ApplyColorBalance, nullptr);
+}
+
+// Every model's list names both plug-ins beside the data source, by the identifiers they answer.
+TEST(ModelLists, EveryModelNamesBothPlugIns) {
+    struct Entry {
+        const char* key;
+        const char* plugin;
+        std::string_view factory, type, interface;
+    } entries[] = {{"TONVEL", "../../../tonvel_filter.plugin", kTONVELFactoryID, kTONVELPlugInTypeID, kTONVELInterfaceID},
+                   {"HSL", "../../../hsl_filter.plugin", kHSLFactoryID, kHSLPlugInTypeID, kHSLInterfaceID}};
+    for (const char* model : {"sim-ccd2", "sim-cis", "sim-ccd4"}) {
+        const auto list = LoadSMParam((fs::path(QL_SOURCE_DIR) / "resources/models" / model / "SMPARAM.plist").c_str());
+        ASSERT_TRUE(list) << model;
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(std::string(model) + " " + e.key);
+            const cf::Dictionary d = list->dictionary().get(e.key).dictionary();
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d.get(kPlugInKeyPlugin).stringValue(), e.plugin);
+            EXPECT_EQ(d.get(kPlugInKeyFactory).stringValue(), e.factory);
+            EXPECT_EQ(d.get(kPlugInKeyType).stringValue(), e.type);
+            EXPECT_EQ(d.get(kPlugInKeyInterface).stringValue(), e.interface);
+            EXPECT_TRUE(d.get(kPlugInKeyParameter).isNull()) << "neither takes a parameter file";
+        }
+    }
 }
 
 QLGIP_struct descriptor(std::int64_t width, std::int64_t samples, std::int64_t depth, QLGIPHSLOption* option) {
