@@ -631,7 +631,9 @@ std::optional<HarnessPage> scanWithBrightness(twain_testing::TwainHarness& harne
     const auto inches = [](double v) { return TW_FIX32{static_cast<TW_INT16>(v), static_cast<TW_UINT16>((v - std::floor(v)) * 65536)}; };
     layout.Frame = TW_FRAME{inches(frame.left), inches(frame.top), inches(frame.right), inches(frame.bottom)};
     if (harness.ds(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout) != TWRC_SUCCESS) return std::nullopt;
-    fs::remove(log);
+    // The sim keeps its log open: this scan's exchanges are what it appends from here on.
+    std::error_code ec;
+    const auto logged = fs::exists(log) ? fs::file_size(log, ec) : 0;
     const std::size_t callbacks = harness.callbacks().size();
     TW_USERINTERFACE ui{};
     if (harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return std::nullopt;
@@ -665,6 +667,7 @@ std::optional<HarnessPage> scanWithBrightness(twain_testing::TwainHarness& harne
     harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
     if (out.page.pixels.size() != out.page.rowBytes * out.page.length) return std::nullopt;
     std::ifstream in(log);
+    in.seekg(static_cast<std::streamoff>(logged));
     out.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return out;
 }
