@@ -236,8 +236,9 @@ TEST(MLDHarness, AutomaticLengthSetsLaterPagesUpWithTheFirstPagesHeight) {
     unsetenv("QL_SIM");
 }
 
-// The scan module's own reader loads both drivers from one SMPARAM, laid out as the data source
-// packs it (the bundles three folders up), and the table follows the "MLD" entry's identifier.
+// The scan module's own reader loads both drivers (and the filter plug-ins the list names) from one
+// SMPARAM, laid out as the data source packs it (the bundles three folders up), and the table
+// follows the "MLD" entry's identifier.
 TEST(MLDHarness, TheScanModuleLoadsBothDriversFromOneParameterList) {
     const ql_testing::TempFolder temp("mld_smparam");
     const std::filesystem::path root = temp.path();
