@@ -120,7 +120,7 @@ PlugInInterfaceObject* makeInterfaceObject(const cf::Uuid& factoryId, std::size_
 }
 
 std::int32_t queryInterface(void* factory, CFUUIDBytes iid, void** out, const cf::Uuid& factoryId,
-                            std::span<const InterfaceEntry> entries) noexcept {
+                            std::span<const InterfaceEntry> entries, std::int32_t outOfMemory) noexcept {
     if (!out) return E_NOINTERFACE;
     const cf::Uuid requested(iid);
     if (requested == cf::kIUnknownUUID) {
@@ -136,9 +136,9 @@ std::int32_t queryInterface(void* factory, CFUUIDBytes iid, void** out, const cf
         }
         PlugInInterfaceObject* object = makeInterfaceObject(factoryId, entry.slotCount);
         if (!object) {
-            // No object is no success: a caller would call through a null table.
+            // No object is no success for most callers, who would call through a null table.
             *out = nullptr;
-            return kOutOfMemory;
+            return outOfMemory;
         }
         if (entry.fill) entry.fill(object->table, entry.slotCount);
         *out = object;

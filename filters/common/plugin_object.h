@@ -100,10 +100,11 @@ PlugInFactoryObject* makeFactoryObject(const CFUUIDBytes* requestedType, const c
                                        const cf::Uuid& factoryId, PlugInQueryFunction query) noexcept;
 
 // The body of a query. IUnknown: the factory itself with one more reference, S_OK. An entry with
-// slots: a new object, S_OK, or null with kOutOfMemory. An entry without slots: null, S_OK.
-// Anything else: null, E_NOINTERFACE. A null `out` answers E_NOINTERFACE.
+// slots: a new object, S_OK, or null with `outOfMemory` (the filter plug-ins whose query answers
+// success there pass S_OK). An entry without slots: null, S_OK. Anything else: null,
+// E_NOINTERFACE. A null `out` answers E_NOINTERFACE.
 std::int32_t queryInterface(void* factory, CFUUIDBytes iid, void** out, const cf::Uuid& factoryId,
-                            std::span<const InterfaceEntry> entries) noexcept;
+                            std::span<const InterfaceEntry> entries, std::int32_t outOfMemory = kOutOfMemory) noexcept;
 
 // A new interface object of `slotCount` slots (at least 3), count 1, slots 0 to 2 set and the rest
 // null; its last release removes one registration for `factoryId`. Null when memory is short.

@@ -1,6 +1,8 @@
-// The adapters in the line pump: the fake backlight and hue-and-saturation plug-ins behind the fused
-// built-in tone stages, over a bitmap, through the module's own adapter table.
+// The adapters in the line pump: the fake backlight and the real hue-and-saturation plug-in behind
+// the fused built-in tone stages, over a bitmap, through the module's own adapter table.
 #include <gtest/gtest.h>
+
+#include "filters/tone_colour/hsl/hsl_filter.h"
 
 #include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/adapters/geometry_adapters.h"
@@ -22,6 +24,18 @@ SmBlock InvertedTone16() {
     return block;
 }
 
+// hsl_filter as the scan module loads it from its parameter list.
+PlugInInfoPtr realHSL() {
+    cf::Dictionary entry;
+    entry.set(kPlugInKeyPlugin, std::string(QL_BUNDLE_DIR) + "/hsl_filter.plugin");
+    entry.set(kPlugInKeyFactory, std::string(kHSLFactoryID));
+    entry.set(kPlugInKeyType, std::string(kHSLPlugInTypeID));
+    entry.set(kPlugInKeyInterface, std::string(kHSLInterfaceID));
+    PlugInInfo* info = nullptr;
+    EXPECT_EQ(getPluginInfo(entry, &info), 0);
+    return PlugInInfoPtr(info);
+}
+
 std::shared_ptr<smBITMAP_5> bitmap() {
     auto b = std::make_shared<smBITMAP_5>();
     if (b->CreateSMBitmap(0, 1, kW, kH, 3, 8, 300, 300, "") != 0) return nullptr;
@@ -41,10 +55,12 @@ TEST_F(AdaptersInThePump, BacklightAndHueAfterTheFusedTone) {
     m.spam->SCANFLOW = 2007;
     m.ActionMode = kSMActionScan;
     auto divur = fake_filters::load("DIVUR");
-    auto hsl = fake_filters::load("HSL");
+    auto hsl = realHSL();
+    ASSERT_TRUE(hsl && hsl->interface);
 
     // Degamma 1.0, the inverting 16-bit tone and 16 to 8 fuse into one 8-bit tone (255 - v); the
-    // backlight fake inverts back; hue and saturation add 10, 20 and 30 to R, G and B.
+    // backlight fake inverts back; hue and saturation raise the gains of R, G and B and the
+    // saturation.
     ASSERT_EQ(degamma_initialize(m.degamma_work, kW, kH, 3, 1.0), 0);
     ASSERT_EQ(tone_16_initialize(m.tone_16_work, InvertedTone16(), kW, kH, 3, 3), 0);
     ASSERT_EQ(conv16to8_initialize(m.conv16to8_work, kW, kH, 3), 0);
@@ -54,7 +70,7 @@ TEST_F(AdaptersInThePump, BacklightAndHueAfterTheFusedTone) {
     gip.optionType = kQLGIPBacklight;
     gip.options = &backlight;
     ASSERT_EQ(m.stage_adapters.divur_initialize(&m.divurWork, divur.get(), &gip), 0);
-    QLGIPHSLOption hue{10, 20, 30, 0};
+    QLGIPHSLOption hue{10, 20, -30, 40};
     gip.optionType = kQLGIPHSL;
     gip.options = &hue;
     ASSERT_EQ(m.stage_adapters.pHSL_Initialzie(&m.hslWork, hsl.get(), &gip), 0);
@@ -65,13 +81,22 @@ TEST_F(AdaptersInThePump, BacklightAndHueAfterTheFusedTone) {
         from->GetBitmapPointer()[i] = static_cast<std::uint8_t>(i * 7);
     ASSERT_EQ(m.ScanAndGo(kH, from, to, static_cast<std::int32_t>(2 * from->lineBytes), 0, 0, 0), 0);
 
-    const int add[3] = {10, 20, 30};
-    for (std::int64_t i = 0; i < from->GetBitmapSize(); ++i) {
-        const int v = from->GetBitmapPointer()[i];
-        ASSERT_EQ(to->GetBitmapPointer()[i], std::min(255, v + add[i % 3])) << "byte " << i;
-    }
+    // The page that reaches hue and saturation is the source page; each line of the result is that
+    // line through the plug-in called directly.
+    const auto& table = **static_cast<HSLFunctionTable**>(hsl->interface);
+    void* handle = nullptr;
+    ASSERT_EQ(table.InitializeColorBalance(&handle), 0);
+    std::vector<std::uint8_t> expected(from->GetBitmapPointer(), from->GetBitmapPointer() + from->GetBitmapSize());
+    const ColorBalanceSetting s{10, 20, -30, 40, kW, 1, static_cast<std::int32_t>(from->lineBytes), 3};
+    for (std::int32_t y = 0; y < kH; ++y)
+        ASSERT_EQ(table.ApplyColorBalance(handle, &s, expected.data() + y * from->lineBytes), 0);
+    table.TerminateColorBalance(handle);
+    ASSERT_EQ(to->GetBitmapSize(), from->GetBitmapSize());
+    for (std::int64_t i = 0; i < to->GetBitmapSize(); ++i)
+        ASSERT_EQ(to->GetBitmapPointer()[i], expected[static_cast<std::size_t>(i)]) << "byte " << i;
+    EXPECT_NE(expected, std::vector<std::uint8_t>(from->GetBitmapPointer(), from->GetBitmapPointer() + from->GetBitmapSize()))
+        << "the settings change the page";
     EXPECT_EQ(ops("DIVUR"), (std::vector<int>{3, 4, 5, 6})) << "the whole image once";
-    EXPECT_EQ(calls("HSL").size(), 2u + kH) << "initialise, a call per line, terminate";
     EXPECT_EQ(m.divurWork, nullptr) << "the pump ends the chain";
     EXPECT_EQ(m.hslWork, nullptr);
     m.Terminate();

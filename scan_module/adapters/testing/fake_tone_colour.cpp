@@ -196,7 +196,7 @@ void hslTerminate(void* handle) {
     if (handle) handles(-1);
     std::free(handle);
 }
-std::int32_t hslApply(void* handle, const ColorBalanceSetting* s, void* pixels) {
+std::uint8_t hslApply(void* handle, const ColorBalanceSetting* s, void* pixels) {
     log("HSL", 5, {handle ? 1 : 0}, {rec(s)});
     const std::int32_t add[3] = {s->cyanRed, s->magentaGreen, s->yellowBlue};
     for (std::int32_t i = 0; i < s->pixelsPerLine; ++i)
@@ -209,7 +209,7 @@ std::int32_t hslApply(void* handle, const ColorBalanceSetting* s, void* pixels) 
                 *p = static_cast<std::uint16_t>(std::clamp(*p + add[c], 0, 65535));
             }
         }
-    return result("HSL", 5);
+    return static_cast<std::uint8_t>(result("HSL", 5));
 }
 
 // ---- RSTCOL (GercC) ----
