@@ -16,7 +16,7 @@ constexpr double kW = 8.5, kH = 11.0, kMargin = 0.75;
 constexpr int kWhite[3] = {250, 249, 245};  // a little warmer than the lid
 constexpr int kCream[3] = {246, 236, 206};
 constexpr int kInk[3] = {28, 28, 30};
-constexpr double kScreenLpi = 50;    // coarse enough to be seen at 150 dpi
+constexpr double kScreenLpi = 150;   // a magazine screen
 constexpr double kStrokeH = 0.04;    // the fringe page's strokes
 constexpr double kFringeH = 1 / 150.0;
 

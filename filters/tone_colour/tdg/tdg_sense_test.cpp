@@ -143,15 +143,22 @@ TEST_F(TdgSense, TheColourGapFixBlackensTheGrayBetweenBlackAndWhite) {
 TEST_F(TdgSense, HalftoneReliabilityOfADotScreenAndAFlatPage) {
     for (const auto& [name, expected] : {std::pair{"dot-screen", 1.0}, std::pair{"flat-page", 0.0}}) {
         SCOPED_TRACE(name);
-        Page page = scene(name, 2.5, 600, 600);  // 4 x 4 inches of the page
-        // The filter senses edges on the block minimum (here k = 1, as at 150 dpi), with its spare row.
-        Bytes minimum(page.px.size() + std::size_t(page.info.bytesPerLine));
-        ASSERT_EQ(makeMinimumImageDegamma(page.px.data(), &page.info, minimum.data(), &page.info, 1), 0);
-        Bytes scratch(page.px.size());
+        // Two inches at 300 dpi; the filter senses edges on their block minimum at 150 dpi (k = 2),
+        // with its spare row.
+        sim::scene::Options o;
+        o.noise_sigma = 2.5;
+        auto s = sim::scene::makeScene(name, 8.5, 11.0, o);
+        Page page{infoOf(600, 600, 300), Bytes(600 * 600 * 3)};
+        ASSERT_TRUE(sim::scene::renderRows(*s, {0, 0, 600, 600, 300, 300}, 0, 600, sim::scene::Planes::Rgb,
+                                           page.px.data(), 600 * 3));
+        const _TDGIMAGEINFO reduced = infoOf(300, 300, 150);
+        Bytes minimum(std::size_t(300) * 301 * 3);
+        ASSERT_EQ(makeMinimumImageDegamma(page.px.data(), &page.info, minimum.data(), &reduced, 2), 0);
+        Bytes scratch(std::size_t(300) * 300 * 3);
         std::uint8_t *a = nullptr, *b = nullptr;
         _TDGIMAGEINFO ia{}, ib{};
         double reliability = -1;
-        ASSERT_EQ(createEdgeSenseData(minimum.data(), page.info, scratch.data(), &a, &ia, &b, &ib, &reliability), 0);
+        ASSERT_EQ(createEdgeSenseData(minimum.data(), reduced, scratch.data(), &a, &ia, &b, &ib, &reliability), 0);
         EXPECT_DOUBLE_EQ(reliability, expected);
         std::free(a);
         std::free(b);

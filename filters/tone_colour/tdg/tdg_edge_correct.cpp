@@ -1,0 +1,247 @@
+#include "filters/tone_colour/tdg/tdg_edge_correct.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "filters/tone_colour/tdg/tdg_edge_sense.h"
+#include "filters/tone_colour/tdg/tdg_resample.h"
+#include "filters/tone_colour/tdg/tdg_workers.h"
+
+using tdg::g;
+
+namespace {
+
+using std::size_t;
+
+inline int clamp255(std::int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v); }
+
+// The reciprocal and correction of the vector form, from the kernel total.
+struct Reciprocal {
+    std::int64_t R = 0, a = 0;
+    explicit Reciprocal(std::int32_t T) {
+        if (T <= 0) return;
+        const std::int64_t q = 65536 / T, r = 65536 % T;
+        R = q;
+        a = 0;
+        if (r != 0 && 2 * r < T) a = 1;
+        else if (2 * r > T) R = q + 1;
+    }
+};
+
+enum class Side { High, Low };
+
+template <Side side, bool vector>
+std::int32_t applyFilter(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense, std::int32_t bpl,
+                         std::int32_t width, std::int32_t senseBpl, std::int32_t lo, std::int32_t hi,
+                         const TDGKernel& k, std::int32_t firstRow, std::int32_t rowCount) {
+    if (!src || !dst || !sense || hi < lo) return -1;
+    const std::int32_t T = k.total();
+    const Reciprocal rec(T);
+    for (std::int32_t y = firstRow + 1; y <= firstRow + rowCount - 2; ++y) {
+        const std::uint8_t* s0 = src + std::int64_t{bpl} * (y - 1);
+        const std::uint8_t* s1 = s0 + bpl;
+        const std::uint8_t* s2 = s1 + bpl;
+        std::uint8_t* d = dst + std::int64_t{bpl} * y;
+        const std::uint8_t* m = sense + std::int64_t{senseBpl} * y;
+        for (std::int32_t x = 1; x <= width - 2; ++x) {
+            const int s = m[x * 3];
+            const std::uint8_t* O = s1 + x * 3;
+            const bool copy = side == Side::High ? s <= lo : s > hi;
+            if (copy) {
+                std::memcpy(d + x * 3, O, 3);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t l = size_t(x - 1) * 3 + c, mid = size_t(x) * 3 + c, r = size_t(x + 1) * 3 + c;
+                const std::int32_t S = k.c[0] * s0[l] + k.c[1] * s0[mid] + k.c[2] * s0[r] + k.c[3] * s1[l] +
+                                       k.c[4] * s1[mid] + k.c[5] * s1[r] + k.c[6] * s2[l] + k.c[7] * s2[mid] +
+                                       k.c[8] * s2[r];
+                std::int64_t F;
+                if constexpr (vector) {
+                    const std::int64_t Sv = S < 1 ? 0 : S;
+                    F = T <= 2 ? Sv / std::max(T, 1) : ((Sv + rec.a) * rec.R) >> 16;
+                } else {
+                    F = T != 0 ? S / T : 0;
+                }
+                const int Fc = clamp255(F);
+                const int o = O[c];
+                int out;
+                if (side == Side::High) out = s > hi ? Fc : (o * (hi - s) + Fc * (s - lo)) / (hi - lo);
+                else out = s <= lo ? Fc : (Fc * (hi - s) + o * (s - lo)) / (hi - lo);
+                d[x * 3 + c] = static_cast<std::uint8_t>(out);
+            }
+        }
+    }
+    return 0;
+}
+
+struct HandOff {
+    std::mutex lock;
+    std::condition_variable done;
+    bool flag = false;
+    void signal() {
+        std::lock_guard<std::mutex> g(lock);
+        flag = true;
+        done.notify_all();
+    }
+    void await() {
+        std::unique_lock<std::mutex> g(lock);
+        done.wait(g, [this] { return flag; });
+    }
+};
+
+struct Bands {
+    std::uint8_t* P;
+    std::uint8_t* Q;
+    const std::uint8_t* M;
+    std::int32_t SP, WE, HE, MB;
+    TDGKernel Kg, Ke;
+    HandOff caller, worker;
+};
+
+void firstPass(const Bands& b, std::int32_t row, std::int32_t count) {
+    if (tdg::g_SSEflag)
+        applyFilterOnHighSense_SSE(b.P, b.Q, b.M, b.SP, b.WE, b.HE, b.MB, g.g_TDG_CE_grad_thrDotsSD,
+                                   g.g_TDG_CE_grad_thrDotsHL, b.Kg, row, count);
+    else
+        applyFilterOnHighSense(b.P, b.Q, b.M, b.SP, b.WE, b.HE, b.MB, g.g_TDG_CE_grad_thrDotsSD,
+                               g.g_TDG_CE_grad_thrDotsHL, b.Kg, row, count);
+}
+
+void secondPass(const Bands& b, std::int32_t row, std::int32_t count) {
+    if (tdg::g_SSEflag)
+        applyFilterOnLowSense_SSE(b.Q, b.P, b.M, b.SP, b.WE, b.HE, b.MB, g.g_TDG_CE_emph_thrTextSD,
+                                  g.g_TDG_CE_emph_thrTextHL, b.Ke, row, count);
+    else
+        applyFilterOnLowSense(b.Q, b.P, b.M, b.SP, b.WE, b.HE, b.MB, g.g_TDG_CE_emph_thrTextSD,
+                              g.g_TDG_CE_emph_thrTextHL, b.Ke, row, count);
+}
+
+void pause(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+TDGKernel kernelOf(const std::int32_t* const coeffs[9]) {
+    TDGKernel k;
+    for (int i = 0; i < 9; ++i) k.c[i] = static_cast<std::int16_t>(*coeffs[i]);
+    return k;
+}
+
+}  // namespace
+
+std::int32_t filteredPlain(std::int32_t sum, std::int32_t total) { return total ? clamp255(sum / total) : 0; }
+std::int32_t filteredVector(std::int32_t sum, std::int32_t total) {
+    const Reciprocal rec(total);
+    const std::int64_t S = sum < 1 ? 0 : sum;
+    return clamp255(total <= 2 ? S / std::max(total, 1) : ((S + rec.a) * rec.R) >> 16);
+}
+
+std::int32_t applyFilterOnHighSense(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                    std::int32_t bpl, std::int32_t width, std::int32_t, std::int32_t senseBpl,
+                                    std::int32_t lo, std::int32_t hi, const TDGKernel& k, std::int32_t firstRow,
+                                    std::int32_t rowCount) {
+    return applyFilter<Side::High, false>(src, dst, sense, bpl, width, senseBpl, lo, hi, k, firstRow, rowCount);
+}
+std::int32_t applyFilterOnLowSense(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                   std::int32_t bpl, std::int32_t width, std::int32_t, std::int32_t senseBpl,
+                                   std::int32_t lo, std::int32_t hi, const TDGKernel& k, std::int32_t firstRow,
+                                   std::int32_t rowCount) {
+    return applyFilter<Side::Low, false>(src, dst, sense, bpl, width, senseBpl, lo, hi, k, firstRow, rowCount);
+}
+std::int32_t applyFilterOnHighSense_SSE(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                        std::int32_t bpl, std::int32_t width, std::int32_t, std::int32_t senseBpl,
+                                        std::int32_t lo, std::int32_t hi, const TDGKernel& k, std::int32_t firstRow,
+                                        std::int32_t rowCount) {
+    return applyFilter<Side::High, true>(src, dst, sense, bpl, width, senseBpl, lo, hi, k, firstRow, rowCount);
+}
+std::int32_t applyFilterOnLowSense_SSE(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                       std::int32_t bpl, std::int32_t width, std::int32_t, std::int32_t senseBpl,
+                                       std::int32_t lo, std::int32_t hi, const TDGKernel& k, std::int32_t firstRow,
+                                       std::int32_t rowCount) {
+    return applyFilter<Side::Low, true>(src, dst, sense, bpl, width, senseBpl, lo, hi, k, firstRow, rowCount);
+}
+
+std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* mapA, std::int32_t w,
+                         std::int32_t h, std::uint16_t f, const _TDGIMAGEINFO* pageInfo,
+                         const _TDGIMAGEINFO* reducedInfo) {
+    if (!pageInfo || !reducedInfo) return -1;
+    const std::int32_t W = pageInfo->width, H = pageInfo->height, B = pageInfo->bytesPerLine;
+    if (pageInfo->resolution <= 149) {
+        const size_t bytes = size_t(std::max(B, 0)) * size_t(std::max(H, 0));
+        if (src != dst) return TDGCopyMemory(src, dst, bytes);
+        return src && bytes ? 0 : -1;
+    }
+    if (!src || !dst || !mapA || f == 0) return -1;
+    const std::int64_t WE = std::int64_t{f} * (w + 4), HE = std::int64_t{f} * (h + 4);
+    const std::int64_t SP = (std::int64_t{W} + 4 * f) * 3, rowsP = std::int64_t{H} + 4 * f + 1;
+    auto* M = static_cast<std::uint8_t*>(std::malloc(size_t(3 * WE * HE)));
+    if (!M) return -2;
+    _TDGIMAGEINFO infoE = *reducedInfo;
+    infoE.width = w + 4;
+    infoE.height = h + 4;
+    infoE.bytesPerLine = 3 * (w + 4);
+    _TDGIMAGEINFO infoM = *pageInfo;
+    infoM.width = static_cast<std::int32_t>(WE);
+    infoM.height = static_cast<std::int32_t>(HE);
+    infoM.bytesPerLine = static_cast<std::int32_t>(3 * WE);
+    if (makeBilinearImageExtend(mapA, &infoE, M, &infoM, f) != 0) {
+        std::free(M);
+        return -2;
+    }
+    auto* P = static_cast<std::uint8_t*>(std::malloc(size_t(SP * rowsP)));
+    // Q is cleared: a pass that writes nothing (a reversed threshold pair) must not hand on stale bytes.
+    auto* Q = P ? static_cast<std::uint8_t*>(std::calloc(size_t(SP * rowsP), 1)) : nullptr;
+    if (!P || !Q) {
+        std::free(P);
+        std::free(Q);
+        std::free(M);
+        return -2;
+    }
+    copyImageWithOrgColorSeep(src, P, W, H, B, static_cast<std::int32_t>(SP), 3, 2 * f);
+    std::memcpy(P + SP * (rowsP - 1), P + SP * (rowsP - 2), size_t(SP));  // the spare line
+
+    const std::int32_t* grad[9] = {&g.g_TDG_CE_grad_coeff_00, &g.g_TDG_CE_grad_coeff_10, &g.g_TDG_CE_grad_coeff_20,
+                                   &g.g_TDG_CE_grad_coeff_01, &g.g_TDG_CE_grad_coeff_11, &g.g_TDG_CE_grad_coeff_21,
+                                   &g.g_TDG_CE_grad_coeff_02, &g.g_TDG_CE_grad_coeff_12, &g.g_TDG_CE_grad_coeff_22};
+    const std::int32_t* emph[9] = {&g.g_TDG_CE_emph_coeff_00, &g.g_TDG_CE_emph_coeff_10, &g.g_TDG_CE_emph_coeff_20,
+                                   &g.g_TDG_CE_emph_coeff_01, &g.g_TDG_CE_emph_coeff_11, &g.g_TDG_CE_emph_coeff_21,
+                                   &g.g_TDG_CE_emph_coeff_02, &g.g_TDG_CE_emph_coeff_12, &g.g_TDG_CE_emph_coeff_22};
+    Bands bands{P, Q, M, static_cast<std::int32_t>(SP), static_cast<std::int32_t>(WE), static_cast<std::int32_t>(HE),
+                static_cast<std::int32_t>(3 * WE), kernelOf(grad), kernelOf(emph), {}, {}};
+    const std::int32_t half = bands.HE / 2;
+    const std::int32_t upperRow = 0, upperCount = half + 1;
+    const std::int32_t lowerRow = half - 1, lowerCount = half + 1 + (bands.HE % 2);
+    tdg::WorkerHooks& hooks = tdg::workerHooks();
+
+    std::thread worker;
+    const bool started = tdg::startWorker(worker, [&bands, lowerRow, lowerCount, &hooks] {
+        firstPass(bands, lowerRow, lowerCount);
+        pause(hooks.workerDelayMs.load());
+        bands.worker.signal();
+        bands.caller.await();
+        secondPass(bands, lowerRow, lowerCount);
+    });
+    firstPass(bands, upperRow, upperCount);
+    pause(hooks.callerDelayMs.load());
+    if (started) {
+        bands.caller.signal();
+        bands.worker.await();
+        secondPass(bands, upperRow, upperCount);
+        worker.join();
+    } else {
+        // No worker: its first pass runs here before either second pass, without the hand-off.
+        firstPass(bands, lowerRow, lowerCount);
+        secondPass(bands, upperRow, upperCount);
+        secondPass(bands, lowerRow, lowerCount);
+    }
+    copyImage(P, dst, W, H, static_cast<std::int32_t>(SP), B, 3, 2 * f, 2 * f, 0, 0);
+    std::free(M);
+    std::free(P);
+    std::free(Q);
+    return 0;
+}

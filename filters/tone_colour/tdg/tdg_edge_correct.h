@@ -1,0 +1,42 @@
+// The adaptive tone filter's last stage: halftone dots smoothed and text edges sharpened on the
+// full page, by two 3 x 3 passes steered by the enlarged edge-sense map, in two bands at once.
+#pragma once
+
+#include <cstdint>
+
+#include "filters/tone_colour/tdg/tdg_records.h"
+
+// Nine coefficients, top-left to bottom-right.
+struct TDGKernel {
+    std::int16_t c[9];
+    std::int32_t total() const {
+        std::int32_t t = 0;
+        for (std::int16_t v : c) t += v;
+        return t;
+    }
+};
+
+std::int32_t applyFilterOnHighSense(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                    std::int32_t bytesPerLine, std::int32_t width, std::int32_t height,
+                                    std::int32_t senseBytesPerLine, std::int32_t lower, std::int32_t upper,
+                                    const TDGKernel& kernel, std::int32_t firstRow, std::int32_t rowCount);
+std::int32_t applyFilterOnLowSense(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                   std::int32_t bytesPerLine, std::int32_t width, std::int32_t height,
+                                   std::int32_t senseBytesPerLine, std::int32_t lower, std::int32_t upper,
+                                   const TDGKernel& kernel, std::int32_t firstRow, std::int32_t rowCount);
+std::int32_t applyFilterOnHighSense_SSE(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                        std::int32_t bytesPerLine, std::int32_t width, std::int32_t height,
+                                        std::int32_t senseBytesPerLine, std::int32_t lower, std::int32_t upper,
+                                        const TDGKernel& kernel, std::int32_t firstRow, std::int32_t rowCount);
+std::int32_t applyFilterOnLowSense_SSE(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                       std::int32_t bytesPerLine, std::int32_t width, std::int32_t height,
+                                       std::int32_t senseBytesPerLine, std::int32_t lower, std::int32_t upper,
+                                       const TDGKernel& kernel, std::int32_t firstRow, std::int32_t rowCount);
+
+// The filtered value of a weighted sum S for a kernel total T, as each family forms it.
+std::int32_t filteredPlain(std::int32_t sum, std::int32_t total);
+std::int32_t filteredVector(std::int32_t sum, std::int32_t total);
+
+std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* mapA, std::int32_t w,
+                         std::int32_t h, std::uint16_t f, const _TDGIMAGEINFO* pageInfo,
+                         const _TDGIMAGEINFO* reducedInfo);
