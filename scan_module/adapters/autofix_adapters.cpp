@@ -36,6 +36,14 @@ std::int32_t lineResult(std::uint8_t module, std::int32_t r) {
 std::int32_t startTDG(PlugInInfo* entry, std::int32_t version) {
     if (version != 1) return kTDGBadVersion;
     if (SMLoadEntryParameter(entry) != 0) return SMAdapterError(kSMModuleDocumentFix, 0, 0xFFFF);
+    // The plug-in reads the block as far as its own size field says and is handed no length: a
+    // file shorter than it declares is refused here, like one that cannot be loaded.
+    const std::optional<std::size_t> size = SMEntryParameterSize(entry);
+    const auto* bytes = static_cast<const std::uint8_t*>(static_cast<const void*>(entry->Parameter));
+    if (!size || *size < 16 || !bytes) return SMAdapterError(kSMModuleDocumentFix, 0, 0xFFFF);
+    const std::uint32_t declared = std::uint32_t(bytes[8]) | std::uint32_t(bytes[9]) << 8 |
+                                   std::uint32_t(bytes[10]) << 16 | std::uint32_t(bytes[11]) << 24;
+    if (declared > *size) return SMAdapterError(kSMModuleDocumentFix, 0, 0xFFFF);
     return 0;
 }
 

@@ -363,10 +363,22 @@ TEST_F(FakeFilters, MoireWithoutASizeFailsBeforeAnythingIsAllocated) {
 TEST_F(FakeFilters, DocumentFixCallsInOrderAndPassesLines) {
     ql_testing::TempFolder folder{"ql-tdg"};
     const std::string param = folder / "tdg.param";
-    {
-        std::FILE* f = std::fopen(param.c_str(), "wb");
-        std::fputs("TDGPARAMS", f);
+    // A block of the header alone: the plug-in reads as far as its size field (bytes 8 to 11) says.
+    const auto writeBlock = [](const std::string& path, std::uint32_t declared) {
+        std::uint8_t header[16] = {'T', 'D', 'G', 'P', 'A', 'R', 'A', 'M'};
+        for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<std::uint8_t>(declared >> (8 * i));
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(header, 1, sizeof header, f);
         std::fclose(f);
+    };
+    writeBlock(param, 16);
+    {
+        // A file shorter than it declares is refused at start.
+        const std::string truncated = folder / "truncated.param";
+        writeBlock(truncated, 17);
+        auto shortBlock = fake_filters::load("TDG", truncated);
+        ASSERT_TRUE(shortBlock);
+        EXPECT_EQ(startTDG(shortBlock.get(), 1), 0x7000FFFF);
     }
     auto tdg = fake_filters::load("TDG", param);
     ASSERT_TRUE(tdg);
