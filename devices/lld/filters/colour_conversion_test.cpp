@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -51,20 +52,38 @@ TEST(ColourConversion, ModeWordsBySourceKind) {
 }
 
 TEST(ColourConversion, IdentityLatticesLeaveLinesUnchanged) {
+    // Unchanged up to the conversion's truncation inside cells whose width is not a power of two.
     File file(writeIdentityKTF(modelKTFEntries()));
     std::mt19937 random(1);
-    for (std::uint8_t modeBit : {1, 2, 4}) {  // grids 17, 33 and 2
+    const std::pair<std::uint8_t, std::uint32_t> modes[] = {{1, 17}, {2, 33}, {4, 2}};
+    for (const auto& [modeBit, grid] : modes) {
         for (std::uint8_t bits : {8, 16}) {
             SCOPED_TRACE(testing::Message() << "mode bit " << +modeBit << " bits " << +bits);
             Work w;
             ASSERT_EQ(ktfshlib_initialize(&w.w, &file.info, file.data.size(), 3, modeBit, 64, 10, bits), 0);
             std::vector<std::uint8_t> line(64 * 3 * bits / 8);
             for (auto& b : line) b = static_cast<std::uint8_t>(random());
+            std::vector<std::uint8_t> expected = line;
+            if (bits == 8) {
+                for (auto& b : expected) b = static_cast<std::uint8_t>(identityKTFLevel(b, grid, 8));
+            } else {
+                for (std::size_t i = 0; i < expected.size(); i += 2) {
+                    std::uint16_t v;
+                    std::memcpy(&v, &expected[i], 2);
+                    v = identityKTFLevel(v, grid, 16);
+                    std::memcpy(&expected[i], &v, 2);
+                }
+            }
             std::vector<std::uint8_t> converted = line;
             ASSERT_EQ(ktfshlib_set_and_get_line(w.w, converted.data()), 0);
-            EXPECT_EQ(converted, line);
+            EXPECT_EQ(converted, expected);
         }
     }
+    // The closed form itself: grid points and whole power-of-two cells are exact.
+    for (std::uint32_t v : {0u, 16u, 17u, 100u, 240u, 255u}) EXPECT_EQ(identityKTFLevel(v, 17, 8), v);
+    EXPECT_EQ(identityKTFLevel(241, 17, 8), 240);
+    EXPECT_EQ(identityKTFLevel(61440, 17, 16), 61440);
+    EXPECT_EQ(identityKTFLevel(65535, 2, 16), 65535);
 }
 
 TEST(ColourConversion, MissingEntriesAndMalformedFiles) {
@@ -189,6 +208,8 @@ TEST_F(ConversionSetUp, LinesOfTheScanConvertInPlace) {
     for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<std::uint8_t>(i * 7);
     auto copy = line;
     EXPECT_EQ(ktfshlib_set_and_get_line(c, copy.data(), 900), 0);
+    // The identity lattice of 17 points, up to the truncation in its last cell.
+    for (auto& v : line) v = static_cast<std::uint8_t>(identityKTFLevel(v, 17, 8));
     EXPECT_EQ(copy, line);
     // A line shorter than the scan's is refused rather than read past.
     EXPECT_EQ(ktfshlib_set_and_get_line(c, copy.data(), 899), 0x971E);

@@ -13,9 +13,13 @@ void put(std::vector<std::uint8_t>& out, std::size_t at, T value) {
     std::memcpy(out.data() + at, &value, sizeof value);
 }
 
+// Grid point k of the conversion's uniform grid.
+std::uint32_t gridPoint(std::uint32_t k, std::uint32_t grid, std::uint32_t bits) {
+    return k + 1 < grid ? k * (1u << bits) / (grid - 1) : (1u << bits) - 1;
+}
+
 void appendLattice(std::vector<std::uint8_t>& out, std::uint32_t grid, std::uint32_t bits) {
-    const std::uint32_t top = bits == 16 ? 65535 : 255;
-    const auto level = [&](std::uint32_t k) { return (k * top + (grid - 1) / 2) / (grid - 1); };
+    const auto level = [&](std::uint32_t k) { return gridPoint(k, grid, bits); };
     for (std::uint32_t r = 0; r < grid; ++r)
         for (std::uint32_t g = 0; g < grid; ++g)
             for (std::uint32_t b = 0; b < grid; ++b)
@@ -32,6 +36,14 @@ void appendLattice(std::vector<std::uint8_t>& out, std::uint32_t grid, std::uint
 }
 
 }  // namespace
+
+std::uint16_t identityKTFLevel(std::uint32_t v, std::uint32_t grid, std::uint32_t bits) {
+    std::uint32_t k = 0;
+    while (k + 2 < grid && v >= gridPoint(k + 1, grid, bits)) ++k;
+    const std::uint32_t start = gridPoint(k, grid, bits), width = gridPoint(k + 1, grid, bits) - start;
+    const std::uint32_t fraction = (v - start) * 1024 / width;
+    return static_cast<std::uint16_t>(start + fraction * width / 1024);
+}
 
 std::vector<KTFEntry> modelKTFEntries() {
     std::vector<KTFEntry> out;
