@@ -220,3 +220,58 @@ TEST_F(ConversionSetUp, LinesOfTheScanConvertInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColourTables, SourceLinesAndTheirFile) {
+    std::string error;
+    const auto tables = parseKTFSource("# a comment\n0x8001 1.0 0.98 1.02 1.05\n\n32785 1.1 1 1 1 # gray\n", &error);
+    ASSERT_TRUE(tables) << error;
+    ASSERT_EQ(tables->size(), 2u);
+    EXPECT_EQ((*tables)[0].id, 0x8001);
+    EXPECT_EQ((*tables)[1].id, 32785);
+    EXPECT_EQ((*tables)[0].saturation, 1.05);
+
+    const std::vector<std::uint8_t> file = writeKTFTables(*tables);
+    ASSERT_EQ(read32(file, kKTFCountAt), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::size_t e = kKTFEntriesAt + kKTFEntryBytes * i;
+        std::uint16_t id, grid, bits;
+        std::memcpy(&id, &file[e], 2);
+        std::memcpy(&grid, &file[e + 2], 2);
+        std::memcpy(&bits, &file[e + 18], 2);
+        EXPECT_EQ(id, (*tables)[i].id);
+        EXPECT_EQ(grid, 17);
+        EXPECT_EQ(bits, 16);
+        const std::uint32_t at = read32(file, e + 20);
+        EXPECT_EQ(at % 4, 0u);
+        ASSERT_LE(at + 17u * 17 * 17 * 6, file.size());
+        const auto lattice = ktfTableLattice((*tables)[i]);
+        EXPECT_EQ(std::memcmp(&file[at], lattice.data(), lattice.size() * 2), 0);
+        // Black and white stay; the middle moves (a mild change, not an identity).
+        EXPECT_EQ(lattice.front(), 0);
+        EXPECT_EQ(lattice.back(), 65535);
+        const std::size_t middle = ((8 * 17 + 8) * 17 + 8) * 3;
+        EXPECT_NE(lattice[middle], 128 * 257);
+        EXPECT_NEAR(lattice[middle], 128 * 257, 65535 * 0.05);
+    }
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"0x8001 1 1 1 1\n", "changes nothing"},
+        {"0x8001 1 1 1\n", "four numbers"},
+        {"0x8001 1 1 1 1 1\n", "more than four"},
+        {"0x18001 1.1 1 1 1\n", "not a table id"},
+        {"eighty 1.1 1 1 1\n", "not a table id"},
+        {"1 3 1 1 1\n", "outside 0.5 .. 2"},
+        {"1 nan 1 1 1\n", "four numbers"},
+        {"1 1.1 1 1 1\n1 1.2 1 1 1\n", "line 2: table id given twice"},
+        {"# nothing\n", "no tables"},
+    };
+    for (const auto& [text, why] : bad) {
+        error.clear();
+        EXPECT_FALSE(parseKTFSource(text, &error)) << text;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
+}
+
+}  // namespace
