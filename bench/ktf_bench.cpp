@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filters/crop_geometry/fsh_table/fsh_table.h"
+#include "filters/crop_geometry/fsh_table/testing/lcms_lattice.h"
 
 namespace {
 
@@ -60,50 +61,10 @@ void BM_FSHExec(benchmark::State& state, Mode mode) {
     FSHFree(&work);
 }
 
-// The same lattice as a LittleCMS pipeline: per-axis curves put the grid 0, 16, ..., 240, 255 on
-// the even nodes of a 33-point table whose odd nodes hold the tetrahedral value between them.
 cmsHTRANSFORM lcmsTransform(Mode mode, cmsUInt32Number flags) {
-    const auto lattice = randomLattice<std::uint16_t>(65535);
-    const cmsUInt32Number fine = 2 * kGrid - 1;
-    cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsToneCurve* curves[3];
-    std::vector<cmsUInt16Number> table(4096);
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const double x = i / 4095.0 * 255;
-        const double k = x >= 240 ? 15 + (x - 240) / 15 : x / 16;  // the cell position on the grid
-        table[i] = static_cast<cmsUInt16Number>(std::lround(k / 16 * 65535));
-    }
-    for (auto& c : curves) c = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
-    cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
-    for (auto& c : curves) cmsFreeToneCurve(c);
-    std::vector<cmsUInt16Number> clut(std::size_t(fine) * fine * fine * 3);
-    const auto at = [&](std::size_t a, std::size_t b, std::size_t c, int ch) {
-        return double(lattice[((a * kGrid + b) * kGrid + c) * 3 + ch]);
-    };
-    for (std::size_t a = 0; a < fine; ++a)
-        for (std::size_t b = 0; b < fine; ++b)
-            for (std::size_t c = 0; c < fine; ++c)
-                for (int ch = 0; ch < 3; ++ch) {
-                    // Mid-points: the mean of the coarse corners along the odd axes, in falling order of
-                    // equal fractions (all one half), which is the tetrahedral value there.
-                    const std::size_t a0 = a / 2, b0 = b / 2, c0 = c / 2;
-                    const std::size_t a1 = a0 + a % 2, b1 = b0 + b % 2, c1 = c0 + c % 2;
-                    const double v = (at(a0, b0, c0, ch) + at(a1, b1, c1, ch)) / 2;
-                    clut[((a * fine + b) * fine + c) * 3 + ch] = static_cast<cmsUInt16Number>(std::lround(v));
-                }
-    cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocCLut16bit(nullptr, fine, 3, 3, clut.data()));
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 4.3);
-    cmsSetDeviceClass(profile, cmsSigAbstractClass);
-    cmsSetColorSpace(profile, cmsSigRgbData);
-    cmsSetPCS(profile, cmsSigRgbData);
-    cmsWriteTag(profile, cmsSigAToB0Tag, pipe);
-    cmsPipelineFree(pipe);
     const cmsUInt32Number in = mode == Mode::U16toU16 ? TYPE_RGB_16 : TYPE_RGB_8;
     const cmsUInt32Number out = mode == Mode::U8toU8 ? TYPE_RGB_8 : TYPE_RGB_16;
-    cmsHTRANSFORM t = cmsCreateTransform(profile, in, nullptr, out, INTENT_PERCEPTUAL, flags);
-    cmsCloseProfile(profile);
-    return t;
+    return fsh_testing::lcmsTransform(randomLattice<std::uint16_t>(65535), in, out, flags);
 }
 
 void BM_FSHExec_Lcms(benchmark::State& state, Mode mode, cmsUInt32Number flags) {

@@ -7,6 +7,23 @@ namespace {
 
 constexpr std::uint32_t kUnit = 65536;
 
+// Division by a divisor fixed at open: a shift for 65536, else a multiply by the reciprocal with
+// one correction step, exact for every 64-bit sum that the scaler forms (below 2^33).
+struct Divisor {
+    explicit Divisor(std::uint32_t d) : d(d), inverse(1.0 / d) {}
+    std::uint64_t operator()(std::uint64_t x) const {
+        if (d == kUnit) return x >> 16;
+        if (d <= 1) return x;
+        std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(x) * inverse);
+        if (q * d > x) --q;
+        else if ((q + 1) * d <= x) ++q;
+        return q;
+    }
+    std::uint32_t d;
+    double inverse;
+};
+
+
 int samplesOf(const ZoomContext& c) { return c.bitsPerPixel == 24 || c.bitsPerPixel == 48 ? 3 : 1; }
 bool wide(const ZoomContext& c) { return c.bitsPerPixel == 16 || c.bitsPerPixel == 48; }
 
@@ -55,8 +72,8 @@ void zoomWidth(const ZoomContext& c, const void* line, std::uint32_t* acc) {
     if (c.horizontalDivisor == kUnit) {
         for (std::size_t i = 0; i < n; ++i) acc[i] >>= 16;
     } else if (c.horizontalDivisor > 1) {
-        const std::uint32_t h = c.horizontalDivisor;
-        for (std::size_t i = 0; i < n; ++i) acc[i] /= h;
+        const Divisor divide(c.horizontalDivisor);
+        for (std::size_t i = 0; i < n; ++i) acc[i] = static_cast<std::uint32_t>(divide(acc[i]));
     }
 }
 
@@ -130,35 +147,44 @@ bool reduceHeight(ZoomContext& c, const void* line) {
     return c.pendingFirst == 0 && c.pendingMiddle == 0 && c.pendingLast == 0;
 }
 
-template <class T>
-void readLine(ZoomContext& c, void* out, std::size_t pixelStep) {
+template <class T, bool Expanding>
+void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std::uint32_t* a, const std::uint32_t* b,
+                 std::uint32_t left, std::uint32_t right) {
     const int samples = samplesOf(c);
-    const std::uint32_t v = c.verticalDivisor;
-    const std::uint32_t* a = c.accumulators[0];
-    const std::uint32_t* b = nullptr;
-    std::uint32_t left = 0, right = 0;
-    const bool expanding = c.destinationHeight > c.sourceHeight;
-    if (expanding) {
-        a = c.accumulators[c.currentAccumulator];
-        b = c.accumulators[1 - c.currentAccumulator];
-        left = static_cast<std::uint32_t>(c.verticalTable[c.verticalPosition]);
-        right = static_cast<std::uint32_t>(c.verticalTable[c.verticalPosition + 1]);
-        c.verticalPosition += 2;
+    const Divisor divide(c.verticalDivisor);
+    const std::uint64_t scale = c.halveSums ? 2 : 1;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    const bool packed = pixelStep == std::size_t(samples) * sizeof(T);
+    const std::size_t n = std::size_t(c.destinationWidth) * samples;
+    const auto value = [&](std::size_t i) -> T {
+        if constexpr (Expanding)
+            return static_cast<T>(divide(std::uint64_t{right} * a[i] + std::uint64_t{left} * b[i]));
+        else
+            return static_cast<T>(divide(std::uint64_t{a[i]} * scale));
+    };
+    if (packed) {
+        T* px = out;
+        for (std::size_t i = 0; i < n; ++i) px[i] = value(i);
+        return;
     }
-    const std::uint32_t scale = c.halveSums ? 2 : 1;
-    auto* bytes = static_cast<std::uint8_t*>(out);
     std::size_t i = 0;
     for (std::int32_t p = 0; p < c.destinationWidth; ++p, bytes += pixelStep) {
         T* px = reinterpret_cast<T*>(bytes);
-        for (int ch = 0; ch < samples; ++ch, ++i) {
-            std::uint64_t sum = expanding ? std::uint64_t{right} * a[i] + std::uint64_t{left} * b[i]
-                                          : std::uint64_t{a[i]} * scale;
-            if (v == kUnit)
-                sum >>= 16;
-            else if (v > 1)
-                sum /= v;
-            px[ch] = static_cast<T>(sum);
-        }
+        for (int ch = 0; ch < samples; ++ch, ++i) px[ch] = value(i);
+    }
+}
+
+template <class T>
+void readLine(ZoomContext& c, void* out, std::size_t pixelStep) {
+    if (c.destinationHeight > c.sourceHeight) {
+        const std::uint32_t* a = c.accumulators[c.currentAccumulator];
+        const std::uint32_t* b = c.accumulators[1 - c.currentAccumulator];
+        const auto left = static_cast<std::uint32_t>(c.verticalTable[c.verticalPosition]);
+        const auto right = static_cast<std::uint32_t>(c.verticalTable[c.verticalPosition + 1]);
+        c.verticalPosition += 2;
+        readSamples<T, true>(c, static_cast<T*>(out), pixelStep, a, b, left, right);
+    } else {
+        readSamples<T, false>(c, static_cast<T*>(out), pixelStep, c.accumulators[0], nullptr, 0, 0);
     }
 }
 
