@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,56 @@ TEST(RealPlugIns, RotationStageOnBothTablesEqualsTheReference) {
                         strips += e.path().filename().string().rfind("rotate_", 0) == 0;
                     EXPECT_EQ(strips, 0u) << "no strip file is left";
                 }
+    }
+}
+
+// The models' parameter lists name the three bundles by their headers' identifiers, and each data
+// source carries a colour table for every id the chain can ask (platen, feeder and both films;
+// either colour setting; with and without automatic tone; colour and gray).
+TEST(RealPlugIns, ModelListsNameTheBundlesAndCarryTheirTables) {
+    struct Entry {
+        const char* key;
+        std::string_view bundle, factory, type, iid;
+    };
+    const Entry entries[] = {
+        {"KTFSHLIB", "../../../ktf_filter.plugin", kKTFFactoryID, kKTFPlugInTypeID, kKTFInterfaceID},
+        {"ZOOM", "../../../zoom_filter.plugin", kZoomFactoryID, kZoomPlugInTypeID, kZoomInterfaceID},
+        {"ROTATE", "../../../rotate_filter.plugin", kRotateFactoryID, kRotatePlugInTypeID, kRotateInterfaceIDVersion2},
+    };
+    for (const char* model : {"sim-ccd2", "sim-cis", "sim-ccd4"}) {
+        SCOPED_TRACE(model);
+        const std::string resources = std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources";
+        const auto list = LoadSMParam((resources + "/SMPARAM.plist").c_str());
+        ASSERT_TRUE(list);
+        const cf::Dictionary root = list->dictionary();
+        for (const Entry& e : entries) {
+            const cf::Dictionary d = root.get(e.key).dictionary();
+            ASSERT_TRUE(d) << e.key;
+            EXPECT_EQ(d.get("Plugin").stringValue(), e.bundle);
+            EXPECT_EQ(d.get("Factory").stringValue(), e.factory);
+            EXPECT_EQ(d.get("Type").stringValue(), e.type);
+            EXPECT_EQ(d.get("Interface").stringValue(), e.iid);
+        }
+        // Only sim-ccd4 converts through its tables, so that sim-ccd2's pages stay as they were.
+        EXPECT_EQ(root.get("D2007").dictionary().get("USEKTFSHLIB").intValue(-1), std::string(model) == "sim-ccd4" ? 1 : 0);
+        const std::string table = resources + "/" + root.get("KTFSHLIB").dictionary().get("Parameter").stringValue();
+        std::ifstream in(table, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 24u) << table;
+        std::int32_t count = 0;
+        std::memcpy(&count, &bytes[20], 4);
+        std::set<std::uint16_t> ids;
+        for (std::int32_t i = 0; i < count && 24 + 24 * std::size_t(i + 1) <= bytes.size(); ++i) {
+            std::uint16_t id;
+            std::memcpy(&id, &bytes[24 + 24 * std::size_t(i)], 2);
+            ids.insert(id);
+        }
+        for (std::uint16_t source : {0x8000, 0x9000, 0x2000, 0x4000})
+            for (std::uint16_t setting : {0, 0x200})
+                for (std::uint16_t tone : {0x001, 0x101})
+                    for (std::uint16_t gray : {0, 0x10})
+                        EXPECT_TRUE(ids.count(static_cast<std::uint16_t>(source + setting + tone + gray)))
+                            << std::hex << source + setting + tone + gray;
     }
 }
 
