@@ -30,8 +30,10 @@ void* interfaceObject() {
         const CFUUIDBytes type = cf::Uuid::parse(kKTFPlugInTypeID)->cfBytes();
         void* factory = PelvaScannerKTF(nullptr, &type);
         void* out = nullptr;
-        (*static_cast<PlugInFactoryTable**>(factory))
-            ->QueryInterface(factory, cf::Uuid::parse(kKTFInterfaceID)->cfBytes(), &out);
+        const PlugInFactoryTable& table = **static_cast<PlugInFactoryTable**>(factory);
+        table.QueryInterface(factory, cf::Uuid::parse(kKTFInterfaceID)->cfBytes(), &out);
+        // The loaders' order: the factory goes once the interface is in hand.
+        table.Release(factory);
         return out;
     }();
     return object;
