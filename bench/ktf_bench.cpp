@@ -64,7 +64,7 @@ void BM_FSHExec(benchmark::State& state, Mode mode) {
 cmsHTRANSFORM lcmsTransform(Mode mode, cmsUInt32Number flags) {
     const cmsUInt32Number in = mode == Mode::U16toU16 ? TYPE_RGB_16 : TYPE_RGB_8;
     const cmsUInt32Number out = mode == Mode::U8toU8 ? TYPE_RGB_8 : TYPE_RGB_16;
-    return fsh_testing::lcmsTransform(randomLattice<std::uint16_t>(65535), in, out, flags);
+    return fsh_testing::lcmsTransform(randomLattice<std::uint16_t>(65535), in, out, flags, mode == Mode::U16toU16 ? 16 : 8);
 }
 
 void BM_FSHExec_Lcms(benchmark::State& state, Mode mode, cmsUInt32Number flags) {

@@ -2,6 +2,7 @@
 // 16-bit inputs within 256 (the conversion's fractions are 1/1024 of a 4096-wide cell).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -49,7 +50,7 @@ TEST(FSHAgainstLittleCMS, EveryEightBitInputWithinOneLevel) {
 
 TEST(FSHAgainstLittleCMS, SixteenBitInputsWithin256) {
     const auto lattice = randomLattice(22);
-    cmsHTRANSFORM t = fsh_testing::lcmsTransform(lattice, TYPE_RGB_16, TYPE_RGB_16, cmsFLAGS_NOOPTIMIZE);
+    cmsHTRANSFORM t = fsh_testing::lcmsTransform(lattice, TYPE_RGB_16, TYPE_RGB_16, cmsFLAGS_NOOPTIMIZE, 16);
     ASSERT_TRUE(t);
     void* work = nullptr;
     const FSHParam p{0xF101, 16, 3, 17, 17, 17, nullptr, nullptr, nullptr};

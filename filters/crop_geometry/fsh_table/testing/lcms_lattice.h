@@ -12,14 +12,17 @@
 
 namespace fsh_testing {
 
+// `inputBits` 8 or 16 picks the conversion's grid that the curves follow (0, 16, ..., 240, 255 or
+// 0, 4096, ..., 61440, 65535).
 inline cmsHTRANSFORM lcmsTransform(const std::vector<std::uint16_t>& lattice, cmsUInt32Number inFormat,
-                                   cmsUInt32Number outFormat, cmsUInt32Number flags) {
+                                   cmsUInt32Number outFormat, cmsUInt32Number flags, int inputBits = 8) {
     constexpr std::size_t kGrid = 17, kFine = 2 * kGrid - 1;
     cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 3, 3);
+    const double top = inputBits == 16 ? 65535 : 255, cell = (top + 1) / 16, last = top - 15 * cell;
     std::vector<cmsUInt16Number> table(4096);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const double x = i / 4095.0 * 255;
-        const double k = x >= 240 ? 15 + (x - 240) / 15 : x / 16;  // the position on the grid
+        const double x = i / 4095.0 * top;
+        const double k = x >= 15 * cell ? 15 + (x - 15 * cell) / last : x / cell;  // the position on the grid
         table[i] = static_cast<cmsUInt16Number>(std::lround(k / 16 * 65535));
     }
     cmsToneCurve* curves[3];
