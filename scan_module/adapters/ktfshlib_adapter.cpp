@@ -115,6 +115,9 @@ std::int32_t ktfshlib_initialize(void** slot, PlugInInfo* entry, std::int32_t, s
     auto alloc = SMOperation<FSHAllocFn>(w->interface, kFSHOpAlloc);
     const std::int32_t r = alloc ? alloc(&w->handle, &mode) : -1;
     if (r != 0) {
+        // A refused request may leave a partly built record behind: the plug-in frees it.
+        if (w->handle)
+            if (auto release = SMOperation<FSHFreeFn>(w->interface, kFSHOpFree)) release(&w->handle);
         SMDiscardWork(w);
         return static_cast<std::int16_t>(r);
     }

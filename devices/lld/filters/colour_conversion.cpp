@@ -86,10 +86,11 @@ std::uint16_t ktfshlib_initialize(KTFConversionWork** out, const ParamInfo_struc
 
     const FSHParam param{static_cast<std::uint16_t>(bitsPerSample == 16 ? 0xF101 : 0xF100), bitsPerSample, 3,
                          grid, grid, grid, nullptr, nullptr, nullptr};
-    switch (FSHAlloc(&w->work, &param)) {
-    case 0: break;
-    case -2: return CreateDetailErrorCode(kClassMemory, 11);
-    default: return CreateDetailErrorCode(kClassArgument, 30);
+    const std::int32_t made = FSHAlloc(&w->work, &param);
+    if (made != 0) {
+        // A refused request may leave a partly built record behind.
+        if (w->work) FSHFree(&w->work);
+        return made == -2 ? CreateDetailErrorCode(kClassMemory, 11) : CreateDetailErrorCode(kClassArgument, 30);
     }
     ktfshlib_terminate(out);
     *out = w.release();
