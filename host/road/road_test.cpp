@@ -492,9 +492,6 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
          "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1205 (156.0.0): The "
          "scanner or its driver reported an error. Check that the scanner is switched on and connected and that its "
          "covers are closed, then try again.\n"},
-        // 200 dpi is read at 300 and needs a scaling plug-in, which sim-ccd2 has not.
-        {"a resolution that needs scaling", "--resolution 200 --frame 1,1.5,3.25,4", "model=sim-ccd2",
-         "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1216 (30.0.0)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,6 +505,72 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
         EXPECT_FALSE(fs::exists(out("failed.tiff")));
         for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
     }
+}
+
+// Pages through the geometry plug-ins: sim-ccd2 reads 200 dpi at 300 and the line scaler reduces
+// the page; a turned page goes through the rotation stage. Both against the 300-dpi page of the
+// same frame.
+TEST_F(Road, ScaledAndTurnedPagesFollowThePageAtTheDevicesResolution) {
+    const std::string frame = "--frame 1,1.5,3.25,4";
+    const ScanRun at300 = scan("--no-ui " + frame + " --resolution 300 -o p300.tiff", "model=sim-ccd2");
+    ASSERT_EQ(at300.exitCode, 0) << at300.output;
+    const auto page = readTiff(out("p300.tiff"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->width, 675u);
+    ASSERT_EQ(page->length, 750u);
+    ASSERT_EQ(page->samples, 3);
+    const auto at = [](const Tiff& t, std::uint32_t x, std::uint32_t y, int c) {
+        return int(t.pixels[y * t.rowBytes + x * t.samples + c]);
+    };
+
+    // The 200-dpi page: the simulator's reference of its 300-dpi window, widened by the driver,
+    // area-reduced to 200 by the scaler and taken through the user tone stage.
+    const fs::path reference = out("reference.pnm");
+    const ScanRun at200 = scan("--no-ui --trace " + frame + " --resolution 200 -o p200.tiff",
+                               "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(at200.exitCode, 0) << at200.output;
+    const auto scaled = readTiff(out("p200.tiff"));
+    ASSERT_TRUE(scaled);
+    ASSERT_EQ(scaled->width, 450u);
+    ASSERT_EQ(scaled->length, 500u);
+    const Reference ref = ql_testing::readPnm(reference.string());
+    ASSERT_FALSE(ref.empty());
+    const auto window = deviceWindow(at200.output);
+    ASSERT_TRUE(window);
+    const std::int64_t dx = 300 - std::int64_t{window->left}, dy = 450 - std::int64_t{window->top};
+    ASSERT_TRUE(dx >= 0 && dy >= 0 && dx + 675 <= ref.width && dy + 750 <= ref.height);
+    const ToneRoad road = toneRoad(Mode::Color, monitorGamma());
+    std::array<double, 256> widened{};
+    for (int v = 0; v < 256; ++v) widened[v] = static_cast<std::uint16_t>(std::pow(v / 255.0, road.scanGamma) * 65535);
+    // Each 3 x 3 block of the 300-dpi window gives a 2 x 2 block: weights 2, 1 and 1, 2 on each axis.
+    const int w[2][3] = {{2, 1, 0}, {0, 1, 2}};
+    int worst = 0;
+    for (std::uint32_t y = 0; y < 500; ++y)
+        for (std::uint32_t x = 0; x < 450; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double sum = 0;
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i) {
+                        const std::int64_t rx = dx + x / 2 * 3 + i, ry = dy + y / 2 * 3 + j;
+                        sum += w[y % 2][j] * w[x % 2][i] * widened[ref.data[(ry * ref.width + rx) * ref.channels + c]];
+                    }
+                const int expected = int(std::pow(int(sum / 9) / 65535.0, 1 / road.userGamma) * 65535) >> 8;
+                worst = std::max(worst, std::abs(expected - at(*scaled, x, y, c)));
+            }
+    EXPECT_LE(worst, 1) << "the largest difference from the area-reduced reference";
+
+    const ScanRun turned = scan("--no-ui " + frame + " --resolution 300 --orientation 90 -o turned.tiff", "model=sim-ccd2");
+    ASSERT_EQ(turned.exitCode, 0) << turned.output;
+    const auto rotated = readTiff(out("turned.tiff"));
+    ASSERT_TRUE(rotated);
+    ASSERT_EQ(rotated->width, 750u);
+    ASSERT_EQ(rotated->length, 675u);
+    // A quarter turn clockwise: destination (u, v) is source (v, H - 1 - u).
+    bool same = true;
+    for (std::uint32_t v = 0; v < 675 && same; ++v)
+        for (std::uint32_t u = 0; u < 750 && same; ++u)
+            for (int c = 0; c < 3; ++c) same = same && at(*rotated, u, v, c) == at(*page, v, 749 - u, c);
+    EXPECT_TRUE(same) << "the turned page is the 300-dpi page turned clockwise";
 }
 
 // A host that gives up in the middle of a page: the harness drives the built bundles in this

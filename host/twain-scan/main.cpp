@@ -225,7 +225,8 @@ int failed(const char* what, const Session& session, TW_UINT16 rc) {
 // closes the source.
 bool scanRequested(const ScanOptions& options) {
     static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--transfer", "--resolution", "--mode",
-                                                              "--depth",  "--frame",    "--pages",      "-o"};
+                                                              "--depth",  "--frame",    "--pages",      "-o",
+                                                              "--orientation"};
     return std::any_of(options.given.begin(), options.given.end(), [](const std::string& o) {
         return std::find(kScanOptions.begin(), kScanOptions.end(), o) != kScanOptions.end();
     });
@@ -505,6 +506,10 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
         return kExitFailure;
     if (!setCapability(session, ICAP_XRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the X resolution") ||
         !setCapability(session, ICAP_YRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the Y resolution"))
+        return kExitFailure;
+    if (options.orientation != 0 &&
+        !setCapability(session, ICAP_ORIENTATION, TWTY_UINT16, static_cast<TW_UINT32>(options.orientation / 90),
+                       "the orientation"))
         return kExitFailure;
     // Several pages are sheets of the document feeder; one page is the platen's.
     if (options.pages != 1 && !setCapability(session, CAP_FEEDERENABLED, TWTY_BOOL, 1, "the document feeder"))

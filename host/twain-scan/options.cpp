@@ -71,7 +71,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                                               "--sim-fault", "--sim-scene"};
         const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
         const bool valued = std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
-        if (!flag && !valued) return error("unknown argument " + arg);
+        const bool turn = arg == "--orientation";
+        if (!flag && !valued && !turn) return error("unknown argument " + arg);
         if (takes(o.given, arg)) return error(arg + " given twice");
         o.given.push_back(arg);
         if (arg == "--no-ui") {
@@ -133,6 +134,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!n || (*n < 1 && *n != -1) || *n > kMaxPages)
                 return error("--pages wants a count from 1 to 100000 or -1, not " + value);
             o.pages = *n;
+        } else if (turn) {
+            auto degrees = parseInt(value);
+            if (!degrees || (*degrees != 0 && *degrees != 90 && *degrees != 180 && *degrees != 270))
+                return error("--orientation wants 0, 90, 180 or 270, not " + value);
+            o.orientation = *degrees;
         } else if (arg.starts_with("--sim-")) {
             // ";" separates QL_SIM's keys: a value holding one would set other keys.
             if (value.empty() || value.find(';') != std::string::npos)

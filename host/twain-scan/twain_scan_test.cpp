@@ -150,6 +150,21 @@ TEST(TwainScanOptions, Refusals) {
     EXPECT_TRUE(parseOptions({"--trace", "-h"}).help);
 }
 
+TEST(TwainScanOptions, OrientationInQuarterTurns) {
+    EXPECT_EQ(parseOptions({}).options->orientation, 0);
+    for (int degrees : {0, 90, 180, 270}) {
+        auto parsed = parseOptions({"--orientation", std::to_string(degrees)});
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->orientation, degrees);
+    }
+    for (const char* bad : {"45", "-90", "360", "ninety", ""}) {
+        auto parsed = parseOptions({"--orientation", bad});
+        EXPECT_FALSE(parsed.options) << bad;
+        EXPECT_NE(parsed.error.find("--orientation wants 0, 90, 180 or 270"), std::string::npos) << parsed.error;
+    }
+    EXPECT_NE(parseOptions({"--orientation", "90", "--orientation", "90"}).error.find("given twice"), std::string::npos);
+}
+
 TEST(TwainScanOptions, SimulatorSetting) {
     struct Case {
         std::vector<std::string> args;

@@ -13,7 +13,8 @@ constexpr std::size_t kCountOffset = 20;
 constexpr std::size_t kFirstEntry = 24;
 constexpr std::size_t kEntryBytes = 24;
 constexpr std::size_t kEntryTableOffset = 20;
-constexpr std::uint16_t kModeFlags = 0xF101;  // 16-bit lattice
+constexpr std::uint16_t kModeFlags16 = 0xF101;  // 16-bit lattice and output
+constexpr std::uint16_t kModeFlags8 = 0xF100;   // 8-bit lattice and output
 
 struct KTFWork {
     void* handle;
@@ -26,6 +27,7 @@ struct KTFWork {
     std::int32_t grayOut;
     SmBlock line;  // RGB copy of the input: width x 3 bytes, x 6 for 16-bit
     std::size_t lineSize;
+    SmBlock copy;  // the lattice narrowed to bytes for 8-bit lines, or moved onto a word boundary
     void* interface;
 };
 
@@ -92,11 +94,30 @@ std::int32_t ktfshlib_initialize(void** slot, PlugInInfo* entry, std::int32_t, s
         SMDiscardWork(w);
         return SMMemoryError(kSMModuleKTFSHLIB);
     }
-    const FSHParam mode{kModeFlags, static_cast<std::uint16_t>(depth), 3, lattice->grid, lattice->grid, lattice->grid,
-                        nullptr, nullptr, nullptr};
+    // An 8-bit line has room for bytes only: it converts to bytes, through the lattice narrowed.
+    // A 16-bit lattice at an odd offset of the file is read as words from a copy.
+    const std::size_t points = std::size_t{lattice->grid} * lattice->grid * lattice->grid * 3;
+    const bool misaligned = reinterpret_cast<std::uintptr_t>(lattice->data) % alignof(std::uint16_t) != 0;
+    if (depth != 16 || misaligned) {
+        if (!(w->copy = SmAllocate(depth != 16 ? points : 2 * points))) {
+            SMDiscardWork(w);
+            return SMMemoryError(kSMModuleKTFSHLIB);
+        }
+        if (depth == 16)
+            std::memcpy(w->copy.get(), lattice->data, 2 * points);
+        else
+            for (std::size_t i = 0; i < points; ++i)
+                w->copy.get()[i] = static_cast<std::uint8_t>((readAt<std::uint16_t>(lattice->data, 2 * i) + 128u) / 257u);
+        w->table = w->copy.get();
+    }
+    const FSHParam mode{depth == 16 ? kModeFlags16 : kModeFlags8, static_cast<std::uint16_t>(depth), 3, lattice->grid,
+                        lattice->grid, lattice->grid, nullptr, nullptr, nullptr};
     auto alloc = SMOperation<FSHAllocFn>(w->interface, kFSHOpAlloc);
     const std::int32_t r = alloc ? alloc(&w->handle, &mode) : -1;
     if (r != 0) {
+        // A refused request may leave a partly built record behind: the plug-in frees it.
+        if (w->handle)
+            if (auto release = SMOperation<FSHFreeFn>(w->interface, kFSHOpFree)) release(&w->handle);
         SMDiscardWork(w);
         return static_cast<std::int16_t>(r);
     }

@@ -565,6 +565,18 @@ TEST_F(ColourTable, DirectoryLookUpAndConversion) {
     ktfshlib_terminate(&work);
 }
 
+TEST_F(ColourTable, EightBitLinesConvertToBytes) {
+    // Three bytes a pixel leave no room for 16-bit output: 8-bit lines ask for the 8-bit type.
+    auto entry = fake_filters::load("KTFSHLIB", file(1, {{0x8001, 2, 48}}));
+    ASSERT_EQ(startKTFSHLIB(entry.get()), 0);
+    void* work = nullptr;
+    ASSERT_EQ(ktfshlib_initialize(&work, entry.get(), 0, 0x8001, 2, 1, 8, 3, 3), 0);
+    const auto c = calls("KTFSHLIB");
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].records[0], std::vector<std::uint8_t>({0x00, 0xF1, 8, 0, 3, 0, 2, 0, 2, 0, 2, 0}));
+    ktfshlib_terminate(&work);
+}
+
 TEST_F(ColourTable, DamagedDirectoriesAndStart) {
     struct Row {
         const char* what;

@@ -85,11 +85,12 @@ std::uint16_t ktfshlib_initialize(KTFConversionWork** out, const ParamInfo_struc
     w->lattice = bytes + read<std::uint32_t>(entry + 20);
 
     const FSHParam param{static_cast<std::uint16_t>(bitsPerSample == 16 ? 0xF101 : 0xF100), bitsPerSample, 3,
-                         {grid, grid, grid}, {nullptr, nullptr, nullptr}};
-    switch (FSHAlloc(&w->work, &param)) {
-    case 0: break;
-    case -2: return CreateDetailErrorCode(kClassMemory, 11);
-    default: return CreateDetailErrorCode(kClassArgument, 30);
+                         grid, grid, grid, nullptr, nullptr, nullptr};
+    const std::int32_t made = FSHAlloc(&w->work, &param);
+    if (made != 0) {
+        // A refused request may leave a partly built record behind.
+        if (w->work) FSHFree(&w->work);
+        return made == -2 ? CreateDetailErrorCode(kClassMemory, 11) : CreateDetailErrorCode(kClassArgument, 30);
     }
     ktfshlib_terminate(out);
     *out = w.release();
@@ -99,7 +100,7 @@ std::uint16_t ktfshlib_initialize(KTFConversionWork** out, const ParamInfo_struc
 std::uint16_t ktfshlib_set_and_get_line(KTFConversionWork* w, std::uint8_t* line) {
     if (!w || !line) return CreateDetailErrorCode(kClassArgument, 30);
     std::memcpy(w->lineBuffer.get(), line, static_cast<std::size_t>(w->lineBytes));
-    if (FSHExec(&w->work, w->lineBuffer.get(), line, w->lattice, w->pixels, 3, 3) != 0)
+    if (FSHExec(&w->work, w->lineBuffer.get(), line, w->lattice, static_cast<std::uint32_t>(w->pixels), 3, 3) != 0)
         return CreateDetailErrorCode(kClassArgument, 30);
     return 0;
 }

@@ -21,7 +21,7 @@ inline constexpr std::uint16_t kKTFModeWordFixed = 0x0400;
 
 // The conversion work of one scan.
 struct KTFConversionWork {
-    FSHWORK* work = nullptr;
+    void* work = nullptr;  // the conversion's FSHWORK
     const std::uint8_t* lattice = nullptr;
     std::int32_t pixels = 0;
     std::uint32_t lines = 0;

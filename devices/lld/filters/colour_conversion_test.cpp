@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -51,20 +52,38 @@ TEST(ColourConversion, ModeWordsBySourceKind) {
 }
 
 TEST(ColourConversion, IdentityLatticesLeaveLinesUnchanged) {
+    // Unchanged up to the conversion's truncation inside cells whose width is not a power of two.
     File file(writeIdentityKTF(modelKTFEntries()));
     std::mt19937 random(1);
-    for (std::uint8_t modeBit : {1, 2, 4}) {  // grids 17, 33 and 2
+    const std::pair<std::uint8_t, std::uint32_t> modes[] = {{1, 17}, {2, 33}, {4, 2}};
+    for (const auto& [modeBit, grid] : modes) {
         for (std::uint8_t bits : {8, 16}) {
             SCOPED_TRACE(testing::Message() << "mode bit " << +modeBit << " bits " << +bits);
             Work w;
             ASSERT_EQ(ktfshlib_initialize(&w.w, &file.info, file.data.size(), 3, modeBit, 64, 10, bits), 0);
             std::vector<std::uint8_t> line(64 * 3 * bits / 8);
             for (auto& b : line) b = static_cast<std::uint8_t>(random());
+            std::vector<std::uint8_t> expected = line;
+            if (bits == 8) {
+                for (auto& b : expected) b = static_cast<std::uint8_t>(identityKTFLevel(b, grid, 8));
+            } else {
+                for (std::size_t i = 0; i < expected.size(); i += 2) {
+                    std::uint16_t v;
+                    std::memcpy(&v, &expected[i], 2);
+                    v = identityKTFLevel(v, grid, 16);
+                    std::memcpy(&expected[i], &v, 2);
+                }
+            }
             std::vector<std::uint8_t> converted = line;
             ASSERT_EQ(ktfshlib_set_and_get_line(w.w, converted.data()), 0);
-            EXPECT_EQ(converted, line);
+            EXPECT_EQ(converted, expected);
         }
     }
+    // The closed form itself: grid points and whole power-of-two cells are exact.
+    for (std::uint32_t v : {0u, 16u, 17u, 100u, 240u, 255u}) EXPECT_EQ(identityKTFLevel(v, 17, 8), v);
+    EXPECT_EQ(identityKTFLevel(241, 17, 8), 240);
+    EXPECT_EQ(identityKTFLevel(61440, 17, 16), 61440);
+    EXPECT_EQ(identityKTFLevel(65535, 2, 16), 65535);
 }
 
 TEST(ColourConversion, MissingEntriesAndMalformedFiles) {
@@ -189,6 +208,8 @@ TEST_F(ConversionSetUp, LinesOfTheScanConvertInPlace) {
     for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<std::uint8_t>(i * 7);
     auto copy = line;
     EXPECT_EQ(ktfshlib_set_and_get_line(c, copy.data(), 900), 0);
+    // The identity lattice of 17 points, up to the truncation in its last cell.
+    for (auto& v : line) v = static_cast<std::uint8_t>(identityKTFLevel(v, 17, 8));
     EXPECT_EQ(copy, line);
     // A line shorter than the scan's is refused rather than read past.
     EXPECT_EQ(ktfshlib_set_and_get_line(c, copy.data(), 899), 0x971E);
@@ -196,6 +217,61 @@ TEST_F(ConversionSetUp, LinesOfTheScanConvertInPlace) {
     c->requestedParameter->bitsPerPixel = c->scanParameter->bitsPerPixel = 48;
     ASSERT_EQ(KTF_Initialize(c), 0);
     EXPECT_EQ(c->colourConversion->lineBytes, 1800);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourTables, SourceLinesAndTheirFile) {
+    std::string error;
+    const auto tables = parseKTFSource("# a comment\n0x8001 1.0 0.98 1.02 1.05\n\n32785 1.1 1 1 1 # gray\n", &error);
+    ASSERT_TRUE(tables) << error;
+    ASSERT_EQ(tables->size(), 2u);
+    EXPECT_EQ((*tables)[0].id, 0x8001);
+    EXPECT_EQ((*tables)[1].id, 32785);
+    EXPECT_EQ((*tables)[0].saturation, 1.05);
+
+    const std::vector<std::uint8_t> file = writeKTFTables(*tables);
+    ASSERT_EQ(read32(file, kKTFCountAt), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::size_t e = kKTFEntriesAt + kKTFEntryBytes * i;
+        std::uint16_t id, grid, bits;
+        std::memcpy(&id, &file[e], 2);
+        std::memcpy(&grid, &file[e + 2], 2);
+        std::memcpy(&bits, &file[e + 18], 2);
+        EXPECT_EQ(id, (*tables)[i].id);
+        EXPECT_EQ(grid, 17);
+        EXPECT_EQ(bits, 16);
+        const std::uint32_t at = read32(file, e + 20);
+        EXPECT_EQ(at % 4, 0u);
+        ASSERT_LE(at + 17u * 17 * 17 * 6, file.size());
+        const auto lattice = ktfTableLattice((*tables)[i]);
+        EXPECT_EQ(std::memcmp(&file[at], lattice.data(), lattice.size() * 2), 0);
+        // Black and white stay; the middle moves (a mild change, not an identity).
+        EXPECT_EQ(lattice.front(), 0);
+        EXPECT_EQ(lattice.back(), 65535);
+        const std::size_t middle = ((8 * 17 + 8) * 17 + 8) * 3;
+        EXPECT_NE(lattice[middle], 128 * 257);
+        EXPECT_NEAR(lattice[middle], 128 * 257, 65535 * 0.05);
+    }
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"0x8001 1 1 1 1\n", "changes nothing"},
+        {"0x8001 1 1 1\n", "four numbers"},
+        {"0x8001 1 1 1 1 1\n", "more than four"},
+        {"0x18001 1.1 1 1 1\n", "not a table id"},
+        {"eighty 1.1 1 1 1\n", "not a table id"},
+        {"1 3 1 1 1\n", "outside 0.5 .. 2"},
+        {"1 nan 1 1 1\n", "four numbers"},
+        {"1 1.1 1 1 1\n1 1.2 1 1 1\n", "line 2: table id given twice"},
+        {"# nothing\n", "no tables"},
+    };
+    for (const auto& [text, why] : bad) {
+        error.clear();
+        EXPECT_FALSE(parseKTFSource(text, &error)) << text;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "devices/lld/driver/gamma_table.h"
+#include "devices/lld/filters/ktf_writer.h"
 #include "devices/lld/linepath/line_read_thread.h"
 #include "devices/lld/opening/module_choice.h"
 #include "devices/lld/opening/push_scan_files.h"
@@ -229,6 +230,10 @@ protected:
                         toned = toned || samples.back() != v;
                     }
                 }
+            // The driver converts device lines through the model's identity lattices (17 points),
+            // which truncate inside the last cell.
+            if (row.converted)
+                for (auto& v : samples) v = identityKTFLevel(v, 17, 8);
             if (row.doubled) samples = doubleWidth(samples, channels, row.width);
             Bytes line;
             for (const std::uint16_t v : samples) {

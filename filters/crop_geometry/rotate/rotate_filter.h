@@ -3,6 +3,7 @@
 // this header; nothing else defines these layouts.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,6 +22,9 @@ extern "C" {
 
 // ---- the interface table --------------------------------------------------------------------
 
+// The version-2 cancel flag: 0 running, 1 cancelled; set from another thread than the rotation's.
+typedef std::atomic<std::int32_t> RotateCancelFlag;
+
 // Types 1 to 3 are quarter turns; a descriptor is an open file's.
 typedef std::int32_t (*RotateBitmapFn)(std::int32_t type, const char* source, const char* destination,
                                        const char* temporaryFolder, std::int32_t width, std::int32_t height,
@@ -30,10 +34,10 @@ typedef std::int32_t (*RotateBitmapMemoryFn)(std::int32_t type, const void* sour
                                              std::int32_t bytesPerPixel);
 typedef std::int32_t (*RotateInitializeFn)(void** handle);
 typedef void (*RotateTerminateFn)(void** handle);
-typedef void (*RotateCancelFn)(std::uint32_t* cancel);
-typedef std::int32_t (*RotateBitmapF2FFn)(std::uint32_t* cancel, std::int32_t type, int source, int destination,
+typedef void (*RotateCancelFn)(RotateCancelFlag* cancel);
+typedef std::int32_t (*RotateBitmapF2FFn)(RotateCancelFlag* cancel, std::int32_t type, int source, int destination,
                                           std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel);
-typedef std::int32_t (*RotateBitmapM2FFn)(std::uint32_t* cancel, std::int32_t type, const void* source, int destination,
+typedef std::int32_t (*RotateBitmapM2FFn)(RotateCancelFlag* cancel, std::int32_t type, const void* source, int destination,
                                           std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel);
 typedef std::int32_t (*RotateInitializeFF3Fn)(void** handle, std::int32_t type, int fd, std::int32_t width,
                                               std::int32_t height, std::int32_t bytesPerPixel, std::uint8_t** band,
@@ -58,6 +62,16 @@ typedef struct RotateFunctionTable {
 } RotateFunctionTable;
 
 }  // extern "C"
+
+static_assert(sizeof(RotateCancelFlag) == 4 && RotateCancelFlag::is_always_lock_free);
+
+// Codes of the version-2 operations.
+inline constexpr std::int32_t kRotateNoMemory = 0x10000;
+inline constexpr std::int32_t kRotateCancelled = 0x20000;
+inline constexpr std::int32_t kRotateReadError = 0x60000;
+inline constexpr std::int32_t kRotateWriteError = 0x70000;
+// What the query answers when the interface object cannot be made.
+inline constexpr std::int32_t kRotateCreateFailed = static_cast<std::int32_t>(0x8000FFFFu);
 
 inline constexpr std::size_t kRotateFunctionTableSlotsVersion1 = 5;
 inline constexpr std::size_t kRotateFunctionTableSlots = 14;

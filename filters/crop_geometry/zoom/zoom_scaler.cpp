@@ -1,0 +1,367 @@
+#include "filters/crop_geometry/zoom/zoom_scaler.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kUnit = 65536;
+
+// Division by a divisor fixed at open: a shift for 65536, else a multiply by the reciprocal with
+// one correction step, exact for every 64-bit sum that the scaler forms (below 2^33).
+struct Divisor {
+    explicit Divisor(std::uint32_t d) : d(d), inverse(1.0 / d) {}
+    std::uint64_t operator()(std::uint64_t x) const {
+        if (d == kUnit) return x >> 16;
+        if (d <= 1) return x;
+        std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(x) * inverse);
+        if (q * d > x) --q;
+        else if ((q + 1) * d <= x) ++q;
+        return q;
+    }
+    std::uint32_t d;
+    double inverse;
+};
+
+
+int samplesOf(const ZoomContext& c) { return c.bitsPerPixel == 24 || c.bitsPerPixel == 48 ? 3 : 1; }
+bool wide(const ZoomContext& c) { return c.bitsPerPixel == 16 || c.bitsPerPixel == 48; }
+
+const ReduceStep* steps(const std::int32_t* table) { return reinterpret_cast<const ReduceStep*>(table); }
+
+template <class T, int C>
+void reduceWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
+    const std::uint32_t d = static_cast<std::uint32_t>(c.destinationWidth);
+    const ReduceStep* t = steps(c.horizontalTable);
+    for (std::uint32_t i = 0; i < d; ++i, acc += C) {
+        const ReduceStep s = t[i];
+        const T* p = src + std::size_t(s.start) * C;
+        for (int ch = 0; ch < C; ++ch) {
+            std::uint32_t middle = 0;
+            for (std::int32_t j = 1; j <= s.middleCount; ++j) middle += p[j * C + ch];
+            std::uint32_t sum = static_cast<std::uint32_t>(s.firstWeight) * p[ch] + d * middle;
+            if (s.lastWeight) sum += static_cast<std::uint32_t>(s.lastWeight) * p[(s.middleCount + 1) * C + ch];
+            acc[ch] = sum;
+        }
+    }
+}
+
+template <class T, int C>
+void expandWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
+    const std::int32_t* t = c.horizontalTable;
+    for (std::int32_t l = 0; l < c.sourceWidth; ++l) {
+        const std::int32_t k = *t++;
+        const T* right = src + std::size_t(l) * C;
+        const T* left = l > 0 ? right - C : right;  // a single source pixel has no left neighbour
+        for (std::int32_t n = 0; n < k; ++n, t += 2, acc += C)
+            for (int ch = 0; ch < C; ++ch)
+                acc[ch] = static_cast<std::uint32_t>(t[1]) * right[ch] + static_cast<std::uint32_t>(t[0]) * left[ch];
+    }
+}
+
+template <class T, int C>
+void zoomWidth(const ZoomContext& c, const void* line, std::uint32_t* acc) {
+    const auto* src = static_cast<const T*>(line);
+    const std::size_t n = std::size_t(c.destinationWidth) * C;
+    if (c.destinationWidth < c.sourceWidth)
+        reduceWidth<T, C>(c, src, acc);
+    else if (c.destinationWidth > c.sourceWidth)
+        expandWidth<T, C>(c, src, acc);
+    else
+        for (std::size_t i = 0; i < n; ++i) acc[i] = src[i];
+    if (c.horizontalDivisor == kUnit) {
+        for (std::size_t i = 0; i < n; ++i) acc[i] >>= 16;
+    } else if (c.horizontalDivisor > 1) {
+        const Divisor divide(c.horizontalDivisor);
+        for (std::size_t i = 0; i < n; ++i) acc[i] = static_cast<std::uint32_t>(divide(acc[i]));
+    }
+}
+
+void _kImg_ZoomWidthGray(const ZoomContext& c, const void* line, std::uint32_t* acc) {
+    if (wide(c))
+        zoomWidth<std::uint16_t, 1>(c, line, acc);
+    else
+        zoomWidth<std::uint8_t, 1>(c, line, acc);
+}
+
+void _kImg_ZoomWidthRGB(const ZoomContext& c, const void* line, std::uint32_t* acc) {
+    if (wide(c))
+        zoomWidth<std::uint16_t, 3>(c, line, acc);
+    else
+        zoomWidth<std::uint8_t, 3>(c, line, acc);
+}
+
+void freeContext(ZoomContext* c) {
+    if (!c) return;
+    std::free(c->horizontalTable);
+    std::free(c->verticalTable);
+    std::free(c->accumulators[0]);
+    std::free(c->accumulators[1]);
+    std::free(c);
+}
+
+// sum = w x line, or sum += w x line; halved products when the sums would not fit.
+void weigh(const ZoomContext& c, std::uint32_t* sum, const std::uint32_t* line, std::uint32_t w, bool add) {
+    const std::size_t n = static_cast<std::size_t>(c.lineSamples);
+    if (c.halveSums) {
+        for (std::size_t i = 0; i < n; ++i) sum[i] = (add ? sum[i] : 0) + w * line[i] / 2;
+    } else if (add) {
+        for (std::size_t i = 0; i < n; ++i) sum[i] += w * line[i];
+    } else {
+        for (std::size_t i = 0; i < n; ++i) sum[i] = w * line[i];
+    }
+}
+
+// One source line into the vertical reduction; true when a destination line is complete.
+bool reduceHeight(ZoomContext& c, const void* line) {
+    const ReduceStep* t = steps(c.verticalTable);
+    const std::uint32_t d = static_cast<std::uint32_t>(c.destinationHeight);
+    std::uint32_t* sum = c.accumulators[0];
+    std::uint32_t* scratch = c.accumulators[1];
+    if (c.pendingFirst == 0 && c.pendingMiddle == 0 && c.pendingLast == 0) {
+        const ReduceStep s = t[c.linesRead];
+        c.pendingFirst = static_cast<std::uint32_t>(s.firstWeight);
+        c.pendingMiddle = s.middleCount;
+        c.pendingLast = s.lastWeight;
+    }
+    for (;;) {
+        if (!c.carryLine) kImg_ZoomWidth(&c, line, scratch);
+        if (c.pendingFirst) {
+            weigh(c, sum, scratch, c.pendingFirst, false);
+            c.pendingFirst = 0;
+            if (c.carryLine) {
+                // The carried line has started this destination line; the incoming one follows.
+                c.carryLine = 0;
+                continue;
+            }
+        } else if (c.pendingMiddle) {
+            weigh(c, sum, scratch, d, true);
+            --c.pendingMiddle;
+        } else if (c.pendingLast) {
+            weigh(c, sum, scratch, static_cast<std::uint32_t>(c.pendingLast), true);
+            c.pendingLast = 0;
+            if (static_cast<std::uint32_t>(t[c.linesRead + 1].firstWeight) != d) c.carryLine = 1;
+        }
+        break;
+    }
+    return c.pendingFirst == 0 && c.pendingMiddle == 0 && c.pendingLast == 0;
+}
+
+template <class T, bool Expanding>
+void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std::uint32_t* a, const std::uint32_t* b,
+                 std::uint32_t left, std::uint32_t right) {
+    const int samples = samplesOf(c);
+    const Divisor divide(c.verticalDivisor);
+    const std::uint64_t scale = c.halveSums ? 2 : 1;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    const bool packed = pixelStep == std::size_t(samples) * sizeof(T);
+    const std::size_t n = std::size_t(c.destinationWidth) * samples;
+    const auto value = [&](std::size_t i) -> T {
+        if constexpr (Expanding)
+            return static_cast<T>(divide(std::uint64_t{right} * a[i] + std::uint64_t{left} * b[i]));
+        else
+            return static_cast<T>(divide(std::uint64_t{a[i]} * scale));
+    };
+    if (packed) {
+        T* px = out;
+        for (std::size_t i = 0; i < n; ++i) px[i] = value(i);
+        return;
+    }
+    std::size_t i = 0;
+    for (std::int32_t p = 0; p < c.destinationWidth; ++p, bytes += pixelStep) {
+        T* px = reinterpret_cast<T*>(bytes);
+        for (int ch = 0; ch < samples; ++ch, ++i) px[ch] = value(i);
+    }
+}
+
+template <class T>
+void readLine(ZoomContext& c, void* out, std::size_t pixelStep) {
+    if (c.destinationHeight > c.sourceHeight) {
+        const std::uint32_t* a = c.accumulators[c.currentAccumulator];
+        const std::uint32_t* b = c.accumulators[1 - c.currentAccumulator];
+        const auto left = static_cast<std::uint32_t>(c.verticalTable[c.verticalPosition]);
+        const auto right = static_cast<std::uint32_t>(c.verticalTable[c.verticalPosition + 1]);
+        c.verticalPosition += 2;
+        readSamples<T, true>(c, static_cast<T*>(out), pixelStep, a, b, left, right);
+    } else {
+        readSamples<T, false>(c, static_cast<T*>(out), pixelStep, c.accumulators[0], nullptr, 0, 0);
+    }
+}
+
+std::int32_t read(void* handle, void* line, std::size_t pixelStep, std::int32_t* ready) {
+    auto* c = static_cast<ZoomContext*>(handle);
+    // Nothing ready (or everything read): nothing is written and no count changes.
+    if (!c || !line || c->linesReady <= 0 || c->linesRead >= c->destinationHeight) return 0;
+    if (wide(*c))
+        readLine<std::uint16_t>(*c, line, pixelStep);
+    else
+        readLine<std::uint8_t>(*c, line, pixelStep);
+    ++c->linesRead;
+    --c->linesReady;
+    if (ready) *ready = c->linesReady;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void CalcReduceParam(std::int32_t* table, std::int32_t destination, std::int32_t source) {
+    const std::uint64_t d = static_cast<std::uint64_t>(destination), s = static_cast<std::uint64_t>(source);
+    auto* out = reinterpret_cast<ReduceStep*>(table);
+    for (std::uint64_t i = 0; i <= d; ++i) {
+        const std::uint64_t at = i * s;
+        const std::uint64_t first = d - at % d, last = (at + s) % d;
+        out[i].start = static_cast<std::int32_t>(at / d);
+        out[i].firstWeight = static_cast<std::int32_t>(first);
+        out[i].lastWeight = static_cast<std::int32_t>(last);
+        out[i].middleCount = static_cast<std::int32_t>((s - first - last) / d);
+    }
+    // The entry past the last destination line only tells that nothing carries over.
+    out[d].middleCount = 0;
+    out[d].lastWeight = 0;
+}
+
+void CalcExpandParam(std::int32_t* table, std::int32_t destination, std::int32_t source) {
+    const std::int64_t d = destination, s = source;
+    std::int32_t* t = table;
+    if (s == 1) {
+        *t++ = destination;
+        for (std::int64_t i = 0; i < d; ++i) *t++ = 0, *t++ = static_cast<std::int32_t>(kUnit);
+        return;
+    }
+    *t++ = 0;  // source 0 closes nothing
+    std::int32_t* count = t++;
+    *count = 1;  // source 1 closes destination 0, which lies on source 0
+    *t++ = static_cast<std::int32_t>(kUnit), *t++ = 0;
+    std::int64_t seen = 0;
+    std::int64_t opened = 2;  // sources whose count is in the stream
+    for (std::int64_t i = 1; i < d; ++i) {
+        const std::int64_t b = i * (s - 1), f = b / (d - 1), e = b % (d - 1);
+        if (e != 0 && f > seen) {
+            // Sources up to f close nothing more; f + 1 opens the next count.
+            while (opened < f + 1) {
+                *t++ = 0;
+                ++opened;
+            }
+            count = t++;
+            *count = 0;
+            ++opened;
+            seen = f;
+        }
+        ++*count;
+        if (e == 0) {
+            *t++ = 0, *t++ = static_cast<std::int32_t>(kUnit);
+        } else {
+            const auto w = static_cast<std::int32_t>(e * kUnit / (d - 1));
+            *t++ = static_cast<std::int32_t>(kUnit) - w, *t++ = w;
+        }
+    }
+    while (opened < s) {
+        *t++ = 0;
+        ++opened;
+    }
+}
+
+void kImg_ZoomWidth(const ZoomContext* c, const void* line, std::uint32_t* accumulator) {
+    if (samplesOf(*c) == 3)
+        _kImg_ZoomWidthRGB(*c, line, accumulator);
+    else
+        _kImg_ZoomWidthGray(*c, line, accumulator);
+}
+
+std::int32_t kImg_ZoomOpen(void** handle, std::int32_t destinationWidth, std::int32_t destinationHeight,
+                           std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t bitsPerPixel) {
+    if (!handle) return kZoomBadSize;
+    *handle = nullptr;
+    if (destinationWidth <= 0 || destinationHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return kZoomBadSize;
+    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 48) return kZoomBadSize;
+    auto* c = static_cast<ZoomContext*>(std::calloc(1, sizeof(ZoomContext)));
+    if (!c) return kZoomNoMemory;
+    c->bitsPerPixel = bitsPerPixel;
+    c->sourceWidth = sourceWidth, c->sourceHeight = sourceHeight;
+    c->destinationWidth = destinationWidth, c->destinationHeight = destinationHeight;
+    c->lineSamples = destinationWidth * samplesOf(*c);
+    const std::size_t tableWords = 4;
+    c->horizontalTable = static_cast<std::int32_t*>(
+        std::calloc(std::size_t(destinationWidth) + 1, tableWords * sizeof(std::int32_t)));
+    c->verticalTable = static_cast<std::int32_t*>(
+        std::calloc(std::size_t(destinationHeight) + 1, tableWords * sizeof(std::int32_t)));
+    for (auto& a : c->accumulators)
+        a = static_cast<std::uint32_t*>(std::calloc(std::size_t(destinationWidth) * 3 + 3, sizeof(std::uint32_t)));
+    if (!c->horizontalTable || !c->verticalTable || !c->accumulators[0] || !c->accumulators[1]) {
+        freeContext(c);
+        return kZoomNoMemory;
+    }
+    const auto axis = [](std::int32_t* table, std::int32_t d, std::int32_t s) -> std::uint32_t {
+        if (d < s) {
+            CalcReduceParam(table, d, s);
+            return static_cast<std::uint32_t>(s);
+        }
+        if (d > s) {
+            CalcExpandParam(table, d, s);
+            return kUnit;
+        }
+        return 1;
+    };
+    std::uint32_t h = axis(c->horizontalTable, destinationWidth, sourceWidth);
+    std::uint32_t v = axis(c->verticalTable, destinationHeight, sourceHeight);
+    const std::uint64_t limit = wide(*c) ? 65536 : 16777216;
+    if (h > limit) {
+        freeContext(c);
+        return kZoomOverflow;
+    }
+    const std::uint64_t product = std::uint64_t{h} * v;
+    if (product >= 1 && product <= limit) {
+        h = 1;
+        v = static_cast<std::uint32_t>(product);
+    }
+    c->horizontalDivisor = h;
+    c->verticalDivisor = v;
+    c->halveSums = destinationHeight < sourceHeight && sourceHeight > 65536 ? 1 : 0;
+    *handle = c;
+    return 0;
+}
+
+std::int32_t kImg_ZoomSend(void* handle, const void* line, std::int32_t* ready) {
+    auto* c = static_cast<ZoomContext*>(handle);
+    // Past the source height there is nothing to take: nothing is written, no count changes.
+    if (!c || !line || c->linesSent >= c->sourceHeight) return 0;
+    if (c->destinationHeight == c->sourceHeight) {
+        kImg_ZoomWidth(c, line, c->accumulators[0]);
+        c->linesReady = 1;
+    } else if (c->destinationHeight > c->sourceHeight) {
+        // Lines a caller left unread are passed over, so that the stream stays in step.
+        c->verticalPosition += 2 * c->linesReady;
+        c->linesRead += c->linesReady;
+        const std::int32_t next = 1 - c->currentAccumulator;
+        kImg_ZoomWidth(c, line, c->accumulators[next]);
+        c->currentAccumulator = next;
+        c->linesReady = c->verticalTable[c->verticalPosition++];
+    } else {
+        if (c->linesRead >= c->destinationHeight) return 0;
+        c->linesReady = reduceHeight(*c, line) ? 1 : 0;
+    }
+    ++c->linesSent;
+    if (ready) *ready = c->linesReady;
+    return 0;
+}
+
+std::int32_t kImg_ZoomRead(void* handle, void* line, std::int32_t* ready) {
+    const auto* c = static_cast<const ZoomContext*>(handle);
+    const std::size_t step = c ? std::size_t(samplesOf(*c)) * (wide(*c) ? 2 : 1) : 0;
+    return read(handle, line, step, ready);
+}
+
+std::int32_t kImg_ZoomRead2(void* handle, void* line, std::int32_t pixelStep, std::int32_t* ready) {
+    return read(handle, line, static_cast<std::size_t>(pixelStep), ready);
+}
+
+std::int32_t kImg_ZoomClose(void** handle) {
+    if (!handle) return 0;
+    freeContext(static_cast<ZoomContext*>(*handle));
+    *handle = nullptr;
+    return 0;
+}
+
+}  // extern "C"
