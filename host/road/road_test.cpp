@@ -457,6 +457,18 @@ TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
     }
 }
 
+// A book page with the gutter-shadow correction asked for: without a preview the scan analyses the
+// page itself at 75 dpi (no zoom needed), and the correction's bands come back as the sim drew them.
+TEST_F(Road, ABookPageGoesThroughTheGutterShadowFilter) {
+    ASSERT_TRUE(fs::exists(prefix_ / "bundles/ruze_filter.plugin/Contents/Info.plist"));
+    ASSERT_TRUE(fs::exists(resources() / "sim-ccd2.ipp"));
+    const fs::path file = out("book.tiff"), reference = out("book.pnm");
+    const ScanRun run = scan("--no-ui --trace --cap 0x8426=1 --resolution 75 --mode color --sim-scene book -o book.tiff",
+                             "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    checkPage(file, reference, run.output, Mode::Color, 75, {});
+}
+
 TEST_F(Road, TheFeederGivesOnePagePerSheet) {
     const fs::path reference = out("sheet.pnm");
     const ScanRun run = scan("--no-ui --trace --sim-feeder 3 --pages -1 -o page%d.tiff",
