@@ -1,6 +1,7 @@
 // The book-shadow plug-in's operations: argument checks, states, the reduction of the analysed
 // image and the routing of each call to its generation.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -111,31 +112,45 @@ std::vector<std::uint32_t> windowStarts(std::uint32_t count, std::uint32_t R, st
     return starts;
 }
 
-template <class Sample>
-void reduceLines(const std::uint8_t* pixels, const tagRUZE_IMAGE_INFO& in, const std::vector<std::uint32_t>& columns,
+// Per reduced line: the window's input lines summed down each column first (one pass over the
+// lines, which the compiler vectorises), then the columns of each window summed across.
+template <class Sample, class Acc>
+bool reduceLines(const std::uint8_t* pixels, const tagRUZE_IMAGE_INFO& in, const std::vector<std::uint32_t>& columns,
                  const std::vector<std::uint32_t>& lines, std::uint32_t kx, std::uint32_t ky, std::uint32_t outLines,
                  ReducedImage& out) {
     const std::uint32_t S = in.samples, W2 = out.info.width;
-    const unsigned shift = sizeof(Sample) == 1 ? 8 : 0;
-    const std::uint64_t divisor = std::uint64_t{kx} * ky;
-    std::vector<std::uint64_t> sums(std::size_t{W2} * S);
+    const std::size_t n = std::size_t{in.width} * S;
+    // Both windows are powers of two, so the mean is a shift: up by 8 for 8-bit samples (the 16-bit
+    // scale), down by the window's size.
+    const int up = sizeof(Sample) == 1 ? 8 : 0;
+    const int down = std::countr_zero(kx) + std::countr_zero(ky);
+    std::unique_ptr<Acc[]> acc(new (std::nothrow) Acc[n]);
+    if (!acc) return false;
     for (std::uint32_t r = 0; r < outLines; ++r) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (std::uint32_t dy = 0; dy < ky; ++dy) {
+        const auto* first = reinterpret_cast<const Sample*>(pixels + std::size_t{lines[r]} * in.lineBytes);
+        for (std::size_t i = 0; i < n; ++i) acc[i] = first[i];
+        for (std::uint32_t dy = 1; dy < ky; ++dy) {
             const auto* line = reinterpret_cast<const Sample*>(pixels + std::size_t{lines[r] + dy} * in.lineBytes);
-            for (std::uint32_t j = 0; j < W2; ++j) {
-                std::uint64_t* s = &sums[std::size_t{j} * S];
-                for (std::uint32_t dx = 0; dx < kx; ++dx) {
-                    // The last window of a line stops at the line's last column.
-                    const std::uint32_t x = std::min(columns[j] + dx, in.width - 1);
-                    const Sample* p = line + std::size_t{x} * S;
-                    for (std::uint32_t c = 0; c < S; ++c) s[c] += p[c];
-                }
-            }
+            for (std::size_t i = 0; i < n; ++i) acc[i] += line[i];
         }
         std::uint16_t* o = out.pixels.get() + std::size_t{r} * W2 * S;
-        for (std::size_t i = 0; i < sums.size(); ++i) o[i] = static_cast<std::uint16_t>((sums[i] << shift) / divisor);
+        for (std::uint32_t j = 0; j < W2; ++j) {
+            const bool inside = std::uint64_t{columns[j]} + kx <= in.width;
+            for (std::uint32_t c = 0; c < S; ++c) {
+                std::uint64_t sum = 0;
+                if (inside) {
+                    const Acc* a = &acc[std::size_t{columns[j]} * S + c];
+                    for (std::uint32_t dx = 0; dx < kx; ++dx) sum += a[std::size_t{dx} * S];
+                } else {
+                    // The last window of a line stops at the line's last column.
+                    for (std::uint32_t dx = 0; dx < kx; ++dx)
+                        sum += acc[std::size_t{std::min(columns[j] + dx, in.width - 1)} * S + c];
+                }
+                o[std::size_t{j} * S + c] = static_cast<std::uint16_t>((sum << up) >> down);
+            }
+        }
     }
+    return true;
 }
 
 }  // namespace
@@ -154,9 +169,14 @@ bool ReduceImage(const void* pixels, const tagRUZE_IMAGE_INFO& in, std::uint32_t
     std::uint32_t made = 0;
     while (made < H2 && std::uint64_t{lines[made]} + ky <= in.height) ++made;
     const auto* bytes = static_cast<const std::uint8_t*>(pixels);
-    if (in.depth == 8) reduceLines<std::uint8_t>(bytes, in, columns, lines, kx, ky, made, out);
-    else reduceLines<std::uint16_t>(bytes, in, columns, lines, kx, ky, made, out);
-    return true;
+    // Column sums of 16 bits hold 257 lines of 8-bit samples, of 32 bits 65537 lines of 16-bit ones.
+    if (in.depth == 8 && ky <= 257) return reduceLines<std::uint8_t, std::uint16_t>(bytes, in, columns, lines, kx, ky, made, out);
+    if (ky > 65537) {
+        return in.depth == 8 ? reduceLines<std::uint8_t, std::uint64_t>(bytes, in, columns, lines, kx, ky, made, out)
+                             : reduceLines<std::uint16_t, std::uint64_t>(bytes, in, columns, lines, kx, ky, made, out);
+    }
+    return in.depth == 8 ? reduceLines<std::uint8_t, std::uint32_t>(bytes, in, columns, lines, kx, ky, made, out)
+                         : reduceLines<std::uint16_t, std::uint32_t>(bytes, in, columns, lines, kx, ky, made, out);
 }
 
 namespace {

@@ -457,16 +457,21 @@ TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
     }
 }
 
-// A book page with the gutter-shadow correction asked for: without a preview the scan analyses the
-// page itself at 75 dpi (no zoom needed), and the correction's bands come back as the sim drew them.
-TEST_F(Road, ABookPageGoesThroughTheGutterShadowFilter) {
+// A book page with the gutter-shadow correction asked for. Without a preview the scan takes the
+// page in one pass at the list's MinOnePass (600 dpi), and the analysis wants it at 75: the
+// models' lists name no zoom plug-in to reduce it, so the scan ends with the source's message and
+// leaves no page, and nothing is left running.
+TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionWantsTheZoom) {
     ASSERT_TRUE(fs::exists(prefix_ / "bundles/ruze_filter.plugin/Contents/Info.plist"));
     ASSERT_TRUE(fs::exists(resources() / "sim-ccd2.ipp"));
-    const fs::path file = out("book.tiff"), reference = out("book.pnm");
-    const ScanRun run = scan("--no-ui --trace --cap 0x8426=1 --resolution 75 --mode color --sim-scene book -o book.tiff",
-                             "model=sim-ccd2;reference=" + reference.string());
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    checkPage(file, reference, run.output, Mode::Color, 75, {});
+    EXPECT_FALSE(plist(resources() / "SMPARAM.plist").contains("ZOOM"));
+    const fs::path file = out("book.tiff");
+    const ScanRun run = scan("--no-ui --cap CCAP_RUZE=1 --resolution 75 --mode color --sim-scene book -o book.tiff",
+                             "model=sim-ccd2");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("The scan could not continue"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(file));
+    for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
 }
 
 TEST_F(Road, TheFeederGivesOnePagePerSheet) {

@@ -24,11 +24,7 @@ namespace {
 
 const char* const kModels[] = {"sim-ccd2", "sim-ccd4", "sim-cis"};
 
-char* copy(const std::string& s) {
-    char* p = static_cast<char*>(std::malloc(s.size() + 1));
-    std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
-}
+char* copy(const std::string& s) { return ::strdup(s.c_str()); }
 
 // The plug-in loaded straight through load_plugin_2, as a parameter list's entry would load it.
 PlugInInfoPtr loadRuZE() {

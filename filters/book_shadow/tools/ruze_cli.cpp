@@ -61,11 +61,7 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-char* copy(const std::string& s) {
-    char* p = static_cast<char*>(std::malloc(s.size() + 1));
-    if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
-}
+char* copy(const std::string& s) { return ::strdup(s.c_str()); }
 
 // The tone table the scan module would have applied: one per channel, 8- or 16-bit entries.
 std::vector<std::uint8_t> toneTable(const tagRUZE_GAMMA_INFO& g, double gamma) {
