@@ -1,6 +1,6 @@
 // libFuzzer over the book-shadow plug-in's readers of outside input: the container searches with
-// the models' keys, the parameter block reader and writer, and the debug TIFF reader. The input
-// is a container; the same bytes are also read as a TIFF file.
+// the models' keys, the parameter block reader and writer, ipptool's dump, and the debug TIFF
+// reader. The input is a container; the same bytes are also read as a TIFF file.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +8,8 @@
 
 #include "filters/book_shadow/ruze_context.h"
 #include "filters/book_shadow/ruze_tiff.h"
+#include "filters/common/ipp_source.h"
+#include "platform/cf/value.h"
 #include "platform/testing/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    static const std::vector<ipp::SubBlockCodec> codecs = {
+        {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock}};
+    std::string error;
+    ipp::dumpContainer(data, size, codecs, error);
+
     std::uint32_t version = 0;
     RuZE_GetAPIVersion(bytes.data(), static_cast<std::uint32_t>(bytes.size()), "SIM-CCD2        ", &version);
 
