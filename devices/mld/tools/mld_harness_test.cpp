@@ -238,12 +238,13 @@ TEST(MLDHarness, AutomaticLengthSetsLaterPagesUpWithTheFirstPagesHeight) {
 
 // The scan module's own reader loads both drivers from one SMPARAM, laid out as the data source
 // packs it (the bundles three folders up), and the table follows the "MLD" entry's identifier.
+// The models' lists name the book-shadow filter too, which loads beside the drivers.
 TEST(MLDHarness, TheScanModuleLoadsBothDriversFromOneParameterList) {
     const ql_testing::TempFolder temp("mld_smparam");
     const std::filesystem::path root = temp.path();
     const auto folder = root / "Contents" / "Resources" / "sim-ccd2";
     std::filesystem::create_directories(folder);
-    for (const char* bundle : {"mld_plugin.plugin", "scanner_lld.plugin"})
+    for (const char* bundle : {"mld_plugin.plugin", "scanner_lld.plugin", "ruze_filter.plugin"})
         std::filesystem::create_directory_symlink(std::filesystem::path(QL_BUNDLE_DIR) / bundle, root / bundle);
     const std::string models = std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/";
     std::filesystem::copy_file(models + "LLDParam.plist", folder / "LLDParam.plist");
