@@ -20,30 +20,45 @@ extern "C" {
 
 // ---- records --------------------------------------------------------------------------------
 
-// One image or one band of an image.
+// One image or one band of an image. The scan module leaves both offsets 0 for the image to
+// analyse and puts a band's first line into the Y offset (firstLine).
 struct tagRUZE_IMAGE_INFO {
     std::uint32_t width, lineBytes, height, resolution_x, resolution_y, firstLine, zero;
     std::uint16_t samples, depth;
 };
 
+// The tone table that the scan module already applied: kind 1 (8-bit entries) or 2 (16-bit),
+// 256 or 65536 entries per channel, one table per channel back to back.
 struct tagRUZE_GAMMA_INFO {
-    std::uint32_t kind;  // 1 for 8-bit, 2 for 16-bit
-    std::uint32_t size;  // 256 or 65536
+    std::uint32_t kind;
+    std::uint32_t size;
     std::uint32_t channels;
 };
 
-// The caller's areas that initialise clears and the analysis fills.
+// A box of the analysed image: first column, first line, last column, last line.
+struct tagRUZE_BOX {
+    std::uint32_t left, top, right, bottom;
+};
+
+// What the analysis found; cleared by RuZE_Initialize, filled by a successful RuZE_Analyze.
+struct tagRUZE_AREA_INFO {
+    std::uint32_t way;
+    tagRUZE_BOX leftEdge, gutter, rightEdge;
+};
+
+// The caller's area passed before the analysis record; the plug-in does not read it.
 inline constexpr std::size_t kRuZEAreaBytes = 16;
-inline constexpr std::size_t kRuZEAnalyzeBytes = 48;
 
 // ---- the interface table --------------------------------------------------------------------
 
+// Every operation answers 0 or one of the codes below.
 typedef std::int32_t (*RuZEInitializeFn)(void* param, std::uint32_t paramSize, const char* deviceName,
-                                         std::uint8_t* area, std::uint8_t* analysis, void** handle);
+                                         std::uint8_t* area, tagRUZE_AREA_INFO* analysis, void** handle);
 typedef std::int32_t (*RuZEAnalyzeFn)(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
                                       const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, std::uint8_t* area,
-                                      std::uint8_t* analysis, void* handle);
-typedef std::int32_t (*RuZECorrectionFn)(const tagRUZE_IMAGE_INFO* image, const void* source, void* destination,
+                                      tagRUZE_AREA_INFO* analysis, void* handle);
+// The band is copied from source to destination when they differ, then corrected there.
+typedef std::int32_t (*RuZECorrectionFn)(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
                                          const tagRUZE_IMAGE_INFO* band, const void* gamma,
                                          const tagRUZE_GAMMA_INFO* gammaInfo, std::uint8_t* area, void* handle);
 typedef void (*RuZETerminateFn)(std::uint8_t* area, void* handle);
@@ -58,6 +73,27 @@ typedef struct RuZEFunctionTable {
 
 }  // extern "C"
 
+// Functions the bundle exports by name besides its factory.
+inline constexpr char kRuZEGetAPIVersionName[] = "RuZE_GetAPIVersion";
+typedef std::int32_t (*RuZEGetAPIVersionFn)(void* param, std::uint32_t paramSize, const char* deviceName,
+                                            std::uint32_t* apiVersion);
+
+// Result codes.
+enum RuZEResult : std::int32_t {
+    kRuZESuccess = 0,
+    kRuZEOutOfOrder = 16,
+    kRuZEBadArgument = 17,
+    kRuZEBadWidth = 32,
+    kRuZEBadHeight = 34,
+    kRuZEBadResolutionX = 35,
+    kRuZEBadResolutionY = 36,
+    kRuZEBadSamples = 38,
+    kRuZEBadBits = 39,
+    kRuZEBadToneTable = 48,
+    kRuZEToneTableNotRising = 49,
+    kRuZENoMemory = 224,
+};
+
 inline constexpr std::size_t kRuZEFunctionTableSlots = 7;
 inline constexpr int kRuZEOpInitialize = 3;
 inline constexpr int kRuZEOpAnalyze = 4;
@@ -67,6 +103,7 @@ inline constexpr int kRuZEOpTerminate = 6;
 static_assert(sizeof(tagRUZE_IMAGE_INFO) == 32);
 static_assert(offsetof(tagRUZE_IMAGE_INFO, samples) == 28);
 static_assert(sizeof(tagRUZE_GAMMA_INFO) == 12);
+static_assert(sizeof(tagRUZE_AREA_INFO) == 13 * sizeof(std::uint32_t));
 static_assert(sizeof(RuZEFunctionTable) == kRuZEFunctionTableSlots * sizeof(void*));
 static_assert(offsetof(RuZEFunctionTable, RuZE_Initialize) == kRuZEOpInitialize * sizeof(void*));
 static_assert(offsetof(RuZEFunctionTable, RuZE_Analyze) == kRuZEOpAnalyze * sizeof(void*));

@@ -458,6 +458,23 @@ TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
     }
 }
 
+// A book page with the gutter-shadow correction asked for. Without a preview the scan takes the
+// page in one pass at the list's MinOnePass (600 dpi), and the analysis wants it at 75: the
+// models' lists name no zoom plug-in to reduce it, so the scan ends with the source's message and
+// leaves no page, and nothing is left running.
+TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionWantsTheZoom) {
+    ASSERT_TRUE(fs::exists(prefix_ / "bundles/ruze_filter.plugin/Contents/Info.plist"));
+    ASSERT_TRUE(fs::exists(resources() / "sim-ccd2.ipp"));
+    EXPECT_FALSE(plist(resources() / "SMPARAM.plist").contains("ZOOM"));
+    const fs::path file = out("book.tiff");
+    const ScanRun run = scan("--no-ui --cap CCAP_RUZE=1 --resolution 75 --mode color --sim-scene book -o book.tiff",
+                             "model=sim-ccd2");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("The scan could not continue"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(file));
+    for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
+}
+
 TEST_F(Road, TheFeederGivesOnePagePerSheet) {
     const fs::path reference = out("sheet.pnm");
     const ScanRun run = scan("--no-ui --trace --sim-feeder 3 --pages -1 -o page%d.tiff",

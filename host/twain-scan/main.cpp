@@ -226,7 +226,7 @@ int failed(const char* what, const Session& session, TW_UINT16 rc) {
 bool scanRequested(const ScanOptions& options) {
     static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--transfer", "--resolution", "--mode",
                                                               "--depth",  "--frame",    "--pages",      "-o",
-                                                              "--orientation"};
+                                                              "--orientation", "--cap"};
     return std::any_of(options.given.begin(), options.given.end(), [](const std::string& o) {
         return std::find(kScanOptions.begin(), kScanOptions.end(), o) != kScanOptions.end();
     });
@@ -517,6 +517,11 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     if (!setCapability(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(static_cast<TW_INT16>(options.pages)),
                        "the page count"))
         return kExitFailure;
+
+    for (const CapSetting& cap : options.caps) {
+        const std::string what = "the capability " + capName(cap.id);
+        if (!setCapability(session, cap.id, TWTY_UINT16, cap.value, what.c_str())) return kExitFailure;
+    }
 
     Frame frame;
     if (options.frame) {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "host/twain-scan/twain_names.h"
+
 namespace twain_scan {
 
 namespace {
@@ -45,7 +47,33 @@ bool takes(const std::vector<std::string>& given, std::string_view option) {
     return std::find(given.begin(), given.end(), option) != given.end();
 }
 
+std::optional<unsigned> parseUnsigned(std::string_view s) {
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        base = 16;
+    }
+    unsigned v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
 }  // namespace
+
+std::optional<CapSetting> parseCapSetting(std::string_view text) {
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view id = text.substr(0, eq), value = text.substr(eq + 1);
+    std::optional<unsigned> number = parseUnsigned(id);
+    if (!number) {
+        const auto named = customCapabilityId(id);
+        if (named) number = *named;
+    }
+    const auto v = parseUnsigned(value);
+    if (!number || *number > 0xFFFF || !v || *v > 0xFFFF) return std::nullopt;
+    return CapSetting{static_cast<std::uint16_t>(*number), *v};
+}
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult result;
@@ -68,12 +96,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                                               "--resolution", "--mode", "--depth",
                                                               "--frame", "--pages", "-o",
                                                               "--sim-model", "--sim-image", "--sim-feeder",
-                                                              "--sim-fault", "--sim-scene"};
+                                                              "--sim-fault", "--sim-scene", "--cap"};
+        // Options that may be given more than once.
+        static const std::vector<std::string_view> kRepeatable = {"--cap"};
         const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
         const bool valued = std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
         const bool turn = arg == "--orientation";
         if (!flag && !valued && !turn) return error("unknown argument " + arg);
-        if (takes(o.given, arg)) return error(arg + " given twice");
+        const bool repeatable = std::find(kRepeatable.begin(), kRepeatable.end(), arg) != kRepeatable.end();
+        if (!repeatable && takes(o.given, arg)) return error(arg + " given twice");
         o.given.push_back(arg);
         if (arg == "--no-ui") {
             o.noUI = true;
@@ -156,6 +187,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 if (!n || *n < 1 || *n > kMaxPages) return error("--sim-feeder wants a sheet count from 1, not " + value);
                 o.simFeeder = *n;
             }
+        } else if (arg == "--cap") {
+            auto cap = parseCapSetting(value);
+            if (!cap) return error("--cap wants ID=VALUE, ID a custom capability's number or name and VALUE 0 to 65535, not " + value);
+            o.caps.push_back(*cap);
         } else if (arg == "-o") {
             if (value.empty()) return error("-o needs a file name");
             o.output = value;

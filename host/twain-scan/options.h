@@ -1,12 +1,13 @@
 // The command line of twain-scan:
 //   twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]
 //              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
-//              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT
-//              [--orientation 0|90|180|270]
+//              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--cap ID=VALUE]...
+//              [--orientation 0|90|180|270] [--trace] -o OUTPUT
 // plus --sim-model NAME, --sim-image FILE, --sim-scene NAME, --sim-feeder N and --sim-fault SPEC,
 // handed to the simulated scanner as QL_SIM before the source is loaded.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ enum class Mode { BW, Gray, Color };
 
 struct HostName {
     std::string manufacturer, productFamily, productName;
+};
+
+// A custom capability set to a one-value integer before the scan (--cap ID=VALUE).
+struct CapSetting {
+    std::uint16_t id = 0;
+    std::uint32_t value = 0;
 };
 
 struct Frame {
@@ -40,6 +47,7 @@ struct ScanOptions {
     int orientation = 0;         // degrees the page is turned clockwise (ICAP_ORIENTATION)
     int pages = 1;  // -1: every page the source has
     bool trace = false;
+    std::vector<CapSetting> caps;  // in the order given
     std::string output = "scan.tiff";  // a TIFF (by file transfer the device's stream, scan.jpg); "%d" numbers the pages of a multi-page scan
 
     // The simulated scanner's settings (empty: not given).
@@ -60,8 +68,12 @@ inline constexpr std::string_view kUsage =
     "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]\n"
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
+    "                  [--cap ID=VALUE]... (ID a number, 0x8426, or a name, CCAP_RUZE)\n"
     "                  [--sim-model NAME] [--sim-image FILE] [--sim-scene NAME] [--sim-feeder N]\n"
     "                  [--sim-fault SPEC] [--orientation 0|90|180|270]\n";
+
+// "ID=VALUE" of --cap: ID a number (decimal or 0x) or a custom capability's name; VALUE 0 to 65535.
+std::optional<CapSetting> parseCapSetting(std::string_view text);
 
 // Reads the arguments after the program name. Every value is checked here.
 ParseResult parseOptions(const std::vector<std::string>& args);

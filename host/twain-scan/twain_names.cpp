@@ -40,6 +40,18 @@ constexpr Name kReturnCodes[] = {
     QL_NAME(TWRC_XFERDONE), QL_NAME(TWRC_ENDOFLIST), QL_NAME(TWRC_INFONOTSUPPORTED),
     QL_NAME(TWRC_DATANOTAVAILABLE)};
 
+constexpr Name kCustomCaps[] = {
+    QL_NAME(CCAP_COLORMATCHING),    QL_NAME(CCAP_MCROPSLANT),        QL_NAME(CCAP_LUNE),
+    QL_NAME(CCAP_MOIRE),            QL_NAME(CCAP_USM),               QL_NAME(CCAP_FILMMODE),
+    QL_NAME(CCAP_AUTOSCAN),         QL_NAME(CCAP_USECGAMMA),         QL_NAME(CCAP_CALIBRATIONLESS),
+    QL_NAME(CCAP_OUTPUTPROFILE),    QL_NAME(CCAP_RUZE),              QL_NAME(CCAP_ORIENTATION),
+    QL_NAME(CCAP_ROTATEREAR),       QL_NAME(CCAP_SOFTLUNE),          QL_NAME(CCAP_FILMTYPE),
+    QL_NAME(CCAP_FILMSCAN),         QL_NAME(CCAP_PULLPUSH),          QL_NAME(CCAP_IMAGEDOCTYPE),
+    QL_NAME(CCAP_JPEGCOMPRESSION),  QL_NAME(CCAP_HOSTERROR),         QL_NAME(CCAP_ORDERREJECTION),
+    QL_NAME(CCAP_SOURCETYPE),       QL_NAME(CCAP_MULTIPAGE),         QL_NAME(CCAP_REDUCESHOWTHROUGH),
+    QL_NAME(CCAP_IMAGEDOCTYPE2009), QL_NAME(CCAP_DRAVENSHOLMESCANMODE), QL_NAME(CCAP_AUTOIMAGEPROCESS),
+    QL_NAME(CCAP_ADFASYNCROREAD),   QL_NAME(CCAP_AUTOROTATEIMAGE)};
+
 #undef QL_NAME
 
 template <std::size_t N>
@@ -57,5 +69,12 @@ std::string dgName(TW_UINT32 DG) { return lookup(kGroups, DG); }
 std::string datName(TW_UINT16 DAT) { return lookup(kDataTypes, DAT); }
 std::string msgName(TW_UINT16 MSG) { return lookup(kMessages, MSG); }
 std::string rcName(TW_UINT16 rc) { return lookup(kReturnCodes, rc); }
+std::string capName(TW_UINT16 cap) { return lookup(kCustomCaps, cap); }
+
+std::optional<TW_UINT16> customCapabilityId(std::string_view name) {
+    for (const auto& n : kCustomCaps)
+        if (name == n.name) return static_cast<TW_UINT16>(n.value);
+    return std::nullopt;
+}
 
 }  // namespace twain_scan

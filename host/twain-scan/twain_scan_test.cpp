@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/twain-scan/options.h"
+#include "host/twain-scan/twain_names.h"
 #include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
 
@@ -163,6 +164,37 @@ TEST(TwainScanOptions, OrientationInQuarterTurns) {
         EXPECT_NE(parsed.error.find("--orientation wants 0, 90, 180 or 270"), std::string::npos) << parsed.error;
     }
     EXPECT_NE(parseOptions({"--orientation", "90", "--orientation", "90"}).error.find("given twice"), std::string::npos);
+}
+
+TEST(TwainScanOptions, CustomCapabilities) {
+    auto parsed = parseOptions({"--cap", "0x8426=1", "--cap", "CCAP_MOIRE=2", "--cap", "33836=65535"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const auto& caps = parsed.options->caps;
+    ASSERT_EQ(caps.size(), 3u);
+    EXPECT_EQ(caps[0].id, CCAP_RUZE);
+    EXPECT_EQ(caps[0].value, 1u);
+    EXPECT_EQ(caps[1].id, CCAP_MOIRE);
+    EXPECT_EQ(caps[1].value, 2u);
+    EXPECT_EQ(caps[2].id, 33836);
+    EXPECT_EQ(caps[2].value, 65535u);
+    EXPECT_TRUE(parseOptions({}).options->caps.empty());
+
+    // Every custom capability goes by its name.
+    for (TW_UINT16 id = 0x8000; id < 0x8500; ++id) {
+        const std::string name = capName(id);
+        if (name.rfind("CCAP_", 0) != 0) continue;
+        EXPECT_EQ(customCapabilityId(name), id) << name;
+    }
+    EXPECT_EQ(customCapabilityId("CCAP_RUZE"), CCAP_RUZE);
+    EXPECT_EQ(customCapabilityId("CCAP_ORIENTATION"), CCAP_ORIENTATION);
+    EXPECT_EQ(customCapabilityId("CCAP_AUTOROTATEIMAGE"), CCAP_AUTOROTATEIMAGE);
+
+    for (const char* bad : {"0x8426", "=1", "0x8426=", "CCAP_NONE=1", "ccap_ruze=1", "0x18426=1", "0x8426=65536",
+                            "0x8426=-1", "0x8426=one", "0x=1"}) {
+        auto refused = parseOptions({"--cap", bad});
+        EXPECT_FALSE(refused.options) << bad;
+        EXPECT_NE(refused.error.find("--cap wants ID=VALUE"), std::string::npos) << refused.error;
+    }
 }
 
 TEST(TwainScanOptions, SimulatorSetting) {

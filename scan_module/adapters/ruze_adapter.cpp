@@ -16,7 +16,7 @@ struct RuZEWork {
     tagRUZE_IMAGE_INFO image;
     tagRUZE_IMAGE_INFO band;
     std::uint8_t area[kRuZEAreaBytes];
-    std::uint8_t analysis[kRuZEAnalyzeBytes];
+    tagRUZE_AREA_INFO analysis;  // the plug-in writes all 13 words of it
     void* handle;
     tagRUZE_GAMMA_INFO gammaInfo;
     SmBlock gamma;
@@ -152,13 +152,13 @@ std::int32_t pRuZE_Initialzie(PlugInInfo* ruze, PlugInInfo* zoom, void** slot, s
         return SMMemoryError(kSMModuleRuZE);
     }
     if (const std::int32_t r = init(param_buffer, static_cast<std::uint32_t>(param_size), param_deviceName, w->area,
-                                    w->analysis, &w->handle);
+                                    &w->analysis, &w->handle);
         r != 0) {
         SMDiscardWork(w);
         return composed(r);
     }
     if (const std::int32_t r = analyze(analysed.GetBitmapPointer(), &w->image, w->gamma.get(), &w->gammaInfo,
-                                       static_cast<std::uint16_t>(level), w->area, w->analysis, w->handle);
+                                       static_cast<std::uint16_t>(level), w->area, &w->analysis, w->handle);
         r != 0) {
         term(w->area, w->handle);
         SMDiscardWork(w);

@@ -34,6 +34,9 @@ struct Options {
     std::uint32_t seed = 1;
     double falloff = 0;  // lamp fall-off: the share of light lost at both ends of the line (0..1)
     int variant = 0;     // scene-specific (portrait 1 has no face; document k is page k + 1; ...)
+    // Scene-specific parameters by name (the book's shadows, texture and text); a missing one
+    // keeps the scene's default.
+    std::map<std::string, double> params;
 };
 
 // What a render delivers per pixel, interleaved in this order.
@@ -112,6 +115,10 @@ protected:
 std::unique_ptr<Scene> makeScene(std::string_view name, double platen_w_in, double platen_h_in,
                                  const Options& options = {});
 std::vector<std::string> sceneNames();
+
+// The book's shadows at platen column x (inches) from its truth: the light share that the gutter
+// shadow and the page-edge shading leave, 1 outside the pages.
+double bookShadowGain(const Truth& truth, double x_in);
 
 // A picture laid on the platen at its own resolution: width x height pixels of 8-bit grey
 // (channels 1) or RGB (channels 3), rows packed, its top-left corner at (left_in, top_in), each

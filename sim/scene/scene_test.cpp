@@ -265,6 +265,47 @@ TEST(SceneTest, BookGutterFallsToAThirdOfThePaper) {
     EXPECT_NEAR(im.at(1, 1)[0], 0.3 * 242, 8);
 }
 
+// The book's parameters: its shadows follow the gain profile its truth gives at any resolution,
+// and its paper texture is a pure function of the seed.
+TEST(SceneTest, BookShadowsFollowTheirProfile) {
+    Options o;
+    o.params = {{"gutter_depth", 0.5}, {"gutter_width_in", 0.5}, {"edge_depth", 0.4}, {"edge_width_in", 0.25},
+                {"paragraphs", 0}};
+    auto s = makeScene("book", kPlatenW, kPlatenH, o);
+    const Truth t = s->truth();
+    EXPECT_DOUBLE_EQ(t.values.at("gutter_luminance"), 0.5);
+    EXPECT_DOUBLE_EQ(t.values.at("edge_depth"), 0.4);
+    const double left = t.values.at("page_left_x"), right = t.values.at("page_right_x"), g = t.values.at("gutter_x");
+    EXPECT_DOUBLE_EQ(bookShadowGain(t, g), 0.5);
+    EXPECT_NEAR(bookShadowGain(t, left), 0.6, 1e-3);
+    EXPECT_DOUBLE_EQ(bookShadowGain(t, left - 0.1), 1.0);
+    const double y = t.find("page.left")->centreY();
+    for (int dpi : {75, 300}) {
+        SCOPED_TRACE(dpi);
+        const int w = static_cast<int>((right - left) * dpi);
+        Image row = render(*s, frame(left, y, double(w) / dpi, 1.0 / dpi, dpi), Planes::Gray);
+        for (int x = 0; x < w; x += 7) {
+            const double at = left + (x + 0.5) / dpi;
+            const double paper = at < g ? 242 : 242 * 0.97;
+            EXPECT_NEAR(row.at(x, 0)[0], paper * bookShadowGain(t, at), 4) << at;
+        }
+    }
+
+    Options textured = o, again = o, other = o;
+    textured.params["texture"] = 0.1;
+    again.params["texture"] = 0.1;
+    other.params["texture"] = 0.1;
+    other.seed = 2;
+    auto page = [&](const Options& opt) {
+        return render(*makeScene("book", kPlatenW, kPlatenH, opt), frame(left + 0.5, y, 1.0, 0.2, 150), Planes::Gray).px;
+    };
+    const auto plain = page(o), a = page(textured);
+    EXPECT_EQ(a, page(again));
+    EXPECT_NE(a, page(other));
+    EXPECT_NE(a, plain);
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_LE(a[i], plain[i]) << "fibres only darken";
+}
+
 TEST(SceneTest, PortraitVariantsHaveFacesOrNone) {
     Options none;
     none.variant = 1;

@@ -11,22 +11,22 @@ namespace {
 using namespace fake_filters::internal;
 
 std::int32_t ruzeInitialize(void* param, std::uint32_t size, const char* name, std::uint8_t* area,
-                            std::uint8_t* analysis, void** handle) {
+                            tagRUZE_AREA_INFO* analysis, void** handle) {
     log("RUZE", 3, {size, param ? 1 : 0, area ? 1 : 0}, {text(name)});
-    std::memset(analysis, 0, kRuZEAnalyzeBytes);
+    std::memset(analysis, 0, sizeof *analysis);
     const std::int32_t r = result("RUZE", 3);
     *handle = r == 0 ? std::malloc(8) : nullptr;
     if (*handle) handles(1);
     return r;
 }
 std::int32_t ruzeAnalyze(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
-                         const tagRUZE_GAMMA_INFO* gi, std::uint16_t level, std::uint8_t*, std::uint8_t* analysis,
+                         const tagRUZE_GAMMA_INFO* gi, std::uint16_t level, std::uint8_t*, tagRUZE_AREA_INFO* analysis,
                          void* handle) {
     log("RUZE", 4, {level, image ? 1 : 0, gamma ? 1 : 0, handle ? 1 : 0}, {rec(info), rec(gi)});
-    std::memset(analysis, 0x11, kRuZEAnalyzeBytes);
+    std::memset(analysis, 0x11, sizeof *analysis);
     return result("RUZE", 4);
 }
-std::int32_t ruzeCorrection(const tagRUZE_IMAGE_INFO* image, const void* src, void* dst, const tagRUZE_IMAGE_INFO* band,
+std::int32_t ruzeCorrection(const tagRUZE_IMAGE_INFO* image, void* dst, const void* src, const tagRUZE_IMAGE_INFO* band,
                             const void* gamma, const tagRUZE_GAMMA_INFO* gi, std::uint8_t*, void* handle) {
     log("RUZE", 5, {src == dst ? 1 : 0, gamma ? 1 : 0, handle ? 1 : 0}, {rec(image), rec(band), rec(gi)});
     const std::size_t bytes = std::size_t{band->height} * image->lineBytes;

@@ -1,0 +1,163 @@
+// The context a book-shadow handle stands for, and the steps of the analysis and correction that
+// the interface routes to. Private to ruze_filter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "filters/book_shadow/ruze_filter.h"
+#include "filters/book_shadow/ruze_parameter.h"
+
+// Shading found along one axis (columns for axis 1, lines for axis 2), ranges inclusive.
+struct tagRUZE_SIDE_RANGES {
+    std::uint16_t axis;
+    std::int32_t leftStart, leftEnd;
+    std::int32_t gutterStart, gutterEnd;
+    std::int32_t gutterInnerEnd, gutterInnerStart;
+    std::int32_t rightStart, rightEnd;
+    std::int32_t lightStart, lightEnd;
+    std::uint16_t flags;
+};
+
+namespace ruze {
+inline constexpr std::uint16_t kAxisColumns = 1, kAxisLines = 2;
+inline constexpr std::uint16_t kFoundRightEdge = 1, kFoundGutter = 2, kFoundLeftEdge = 4, kFoundLight = 8;
+}  // namespace ruze
+
+// A range of positions.
+struct tagRANGE {
+    std::int32_t start, end;
+};
+
+// What one strip of a slanted book showed (filled by the slanted-book analysis).
+struct tagRUZE_ANALYZE_INFO {
+    std::uint32_t way;
+    tagRUZE_BOX leftEdge, gutter, rightEdge;
+};
+
+// The analysis rectangle.
+struct tagRUZE_OPERATIONS2 {
+    std::uint32_t x, y, width, height;
+};
+
+// The working data of the analysis and correction.
+struct tagRUZE_DATA {
+    std::uint32_t way = 0;  // 0 before analysis; 1 nothing to correct; 2 varies across columns; 3 down lines
+    tagRUZE_SIDE_RANGES column_ranges{};
+    tagRUZE_SIDE_RANGES row_ranges{};
+    // Gains in units of 1/256 (256 is 1.0).
+    std::vector<std::uint16_t> column_gutter_table, column_left_table, column_right_table;
+    std::vector<std::uint16_t> row_gutter_table, row_left_table, row_right_table;
+    std::int32_t width = 0, height = 0;  // the analysed image
+    std::vector<double> slant_gain_tables[3];
+    std::uint8_t recalc_tables = 0;
+    std::int32_t line_map[2]{}, centre_range[2]{}, edge_range[2]{}, slant_bounds[4]{};
+    std::vector<double> slant_weight_table;
+    std::vector<std::uint32_t> centre_position_table;
+    std::int32_t light_bounds[2]{};
+    double resolution = 0;
+    std::uint8_t diagonal = 0;
+    std::vector<std::int32_t> centre_sum_tables[4];
+    std::vector<std::int32_t> edge_sum_tables[4];
+    tagRUZE_ANALYZE_INFO first_strip{}, second_strip{};
+};
+
+namespace ruze {
+// States of a context.
+enum State : std::uint32_t {
+    kAllocated = 0,
+    kInitialised = 1,
+    kFirstStrip = 2,
+    kSecondStrip = 3,
+    kAnalysed = 4,
+    kSlantedCorrection = 5,
+};
+}  // namespace ruze
+
+struct tagRUZE_INFODATA {
+    std::uint32_t state = ruze::kAllocated;
+    tagRUZE_PARAMETER parameter{};
+    tagRUZE_DATA data;
+};
+
+namespace ruze {
+
+// A cleared context, or null when memory is short.
+tagRUZE_INFODATA* newContext() noexcept;
+void deleteContext(tagRUZE_INFODATA* context) noexcept;
+
+// Reads the parameter block of `key` from a container into the context: 0 or 208 to 216.
+std::int32_t RuZE_ReadParameter(tagRUZE_INFODATA& context, void* container, std::uint32_t length, const char* key);
+
+// Generation 1's analysis checks, the first failure deciding.
+std::int32_t Check_Arguments(const void* image, const tagRUZE_IMAGE_INFO* info, const tagRUZE_INFODATA& context,
+                             const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level,
+                             const tagRUZE_AREA_INFO* area);
+// The checks every correction makes before it works: state (4, or 5 with `slantedToo`), the
+// whole-image record, the pointers, the band record and the tone table.
+std::int32_t CheckCorrectionArguments(const tagRUZE_INFODATA& context, bool slantedToo, const tagRUZE_IMAGE_INFO* image,
+                                      const void* destination, const void* source, const tagRUZE_IMAGE_INFO* band,
+                                      const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo);
+// Copies the band from source to destination when they differ.
+void CopyBand(const tagRUZE_IMAGE_INFO& band, void* destination, const void* source);
+
+// The reduced image of the analysis: 16-bit samples, lines width × samples × 2 bytes apart.
+struct ReducedImage {
+    tagRUZE_IMAGE_INFO info{};
+    std::unique_ptr<std::uint16_t[]> pixels;  // zeroed: lines the windows do not reach stay 0
+};
+// The largest power of two k with k × R not above Rx.
+std::uint32_t calc_SubSamplingWindow(std::uint32_t resolution, std::uint32_t imageResolution);
+// Reduces an image to `resolution` by box sums; false when memory is short.
+bool ReduceImage(const void* pixels, const tagRUZE_IMAGE_INFO& info, std::uint32_t resolution, ReducedImage& out);
+
+// The steps of the other Parts of the plug-in (pending_parts.cpp until they are built).
+std::int32_t RuZE_Analyze_06(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
+                             const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, tagRUZE_AREA_INFO* area,
+                             tagRUZE_INFODATA* context);
+std::int32_t RuZE_Correction_06(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
+                                const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
+                                tagRUZE_INFODATA* context);
+void RuZE_Terminate_06(tagRUZE_INFODATA* context);
+std::int32_t RuZE_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
+                             const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, tagRUZE_AREA_INFO* area,
+                             tagRUZE_INFODATA* context, const tagRUZE_OPERATIONS2& rectangle);
+void RuZE_Terminate_07(tagRUZE_INFODATA* context);
+std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
+                                const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
+                                tagRUZE_INFODATA* context);
+std::int32_t RuZE_Diagonal_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
+                                      const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level,
+                                      tagRUZE_AREA_INFO* area, tagRUZE_INFODATA* context,
+                                      const tagRUZE_OPERATIONS2& rectangle, tagRUZE_OPERATIONS2* room,
+                                      tagRUZE_ANALYZE_INFO* first, tagRUZE_ANALYZE_INFO* second);
+std::int32_t RuZE_Diagonal_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
+                                         const tagRUZE_IMAGE_INFO* band, const void* gamma,
+                                         const tagRUZE_GAMMA_INFO* gammaInfo, tagRUZE_INFODATA* context);
+void check_correction_table(tagRUZE_DATA& data);
+std::int32_t search_center_point(std::int32_t start, std::int32_t end, const std::vector<std::uint16_t>& table);
+void AdjustCenterCorrectionValue(tagRUZE_DATA& data, std::int32_t gutterStart, std::int32_t gutterEnd,
+                                 const tagRANGE& light, std::int32_t centre, std::uint16_t level,
+                                 const tagRUZE_PARAMETER& parameter);
+
+}  // namespace ruze
+
+// The table's operations and the exported ones (ruze_interface.cpp), for the plug-in's entry and
+// its in-process tests.
+extern "C" {
+std::int32_t RuZE_Initialize(void* param, std::uint32_t paramSize, const char* deviceName, std::uint8_t* area,
+                             tagRUZE_AREA_INFO* analysis, void** handle) noexcept;
+std::int32_t RuZE_Analyze(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
+                          const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, std::uint8_t* area,
+                          tagRUZE_AREA_INFO* analysis, void* handle) noexcept;
+std::int32_t RuZE_Correction(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
+                             const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
+                             std::uint8_t* area, void* handle) noexcept;
+void RuZE_Terminate(std::uint8_t* area, void* handle) noexcept;
+__attribute__((visibility("default"))) std::int32_t RuZE_GetAPIVersion(void* param, std::uint32_t paramSize,
+                                                                       const char* deviceName,
+                                                                       std::uint32_t* apiVersion) noexcept;
+__attribute__((visibility("default"))) void* PelvaScannerRuZE(void* allocator, const CFUUIDBytes* typeId) noexcept;
+__attribute__((visibility("default"))) std::int32_t DllMain(void*, std::uint32_t, void*) noexcept;
+}

@@ -1,0 +1,147 @@
+// The book-shadow adapter on the real plug-in, loaded as the scan module loads it, and the models'
+// parameter lists and containers that name it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "filters/book_shadow/ruze_filter.h"
+#include "filters/book_shadow/ruze_parameter.h"
+#include "filters/common/ipp_container.h"
+#include "platform/cf/plugin.h"
+#include "platform/cf/uuid.h"
+#include "scan_module/adapters/ruze_adapter.h"
+#include "scan_module/adapters/testing/adapter_test_support.h"
+#include "scan_module/session/sm_param.h"
+
+using namespace adapter_testing;
+
+namespace {
+
+const char* const kModels[] = {"sim-ccd2", "sim-ccd4", "sim-cis"};
+
+char* copy(const std::string& s) { return ::strdup(s.c_str()); }
+
+// The plug-in loaded straight through load_plugin_2, as a parameter list's entry would load it.
+PlugInInfoPtr loadRuZE() {
+    auto* info = static_cast<PlugInInfo*>(std::calloc(1, sizeof(PlugInInfo)));
+    info->Plugin = copy(std::string(QL_BUNDLE_DIR) + "/ruze_filter.plugin");
+    info->Factory = copy(std::string(kRuZEFactoryID));
+    info->Interface = copy(std::string(kRuZEInterfaceID));
+    info->Type = copy(std::string(kRuZEPlugInTypeID));
+    PlugInInfoPtr p(info);
+    EXPECT_EQ(load_plugin_2(info), 0);
+    return p;
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> container(const char* model) {
+    return fileBytes(std::string(QL_BINARY_DIR) + "/resources/models/" + model + "/" + model + ".ipp");
+}
+
+std::string paddedKey(std::string name) {
+    name.resize(16, ' ');
+    return name;
+}
+
+class RuZEBundle : public FakeFilters {
+protected:
+    PlugInInfoPtr ruze = loadRuZE();
+    PlugInInfoPtr zoom = fake_filters::load("ZOOM");
+    std::vector<std::uint8_t> params = container("sim-ccd2");
+
+    std::int32_t init(void** work, smBITMAP_5* preview, const char* key = "SIM-CCD2        ", PlugInInfo* z = nullptr) {
+        return pRuZE_Initialzie(ruze.get(), z ? z : zoom.get(), work, 1, preview, params.data(), 1.8,
+                                static_cast<std::int32_t>(params.size()), key);
+    }
+};
+
+}  // namespace
+
+TEST_F(RuZEBundle, LoadsThroughTheLoader) {
+    ASSERT_NE(ruze->interface, nullptr);
+    ASSERT_NE(ruze->plugin, nullptr);
+    auto* table = *static_cast<RuZEFunctionTable**>(ruze->interface);
+    for (void* slot : {reinterpret_cast<void*>(table->RuZE_Initialize), reinterpret_cast<void*>(table->RuZE_Analyze),
+                       reinterpret_cast<void*>(table->RuZE_Correction), reinterpret_cast<void*>(table->RuZE_Terminate)})
+        EXPECT_NE(slot, nullptr);
+}
+
+TEST_F(RuZEBundle, APageGoesThroughUnchanged) {
+    ASSERT_FALSE(params.empty());
+    auto preview = memoryBitmap(60, 40, 3, 8, 75, 75, 3);
+    void* work = nullptr;
+    ASSERT_EQ(init(&work, preview.get()), 0);
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(calls("ZOOM").empty()) << "a 75-dpi preview is analysed as it is";
+
+    const std::int32_t w = 240, h = 160, lineBytes = w * 3;
+    ASSERT_EQ(pRuZE_Update(work, w, h, lineBytes, 300, 300, 1.8, 3, 8, 16), 0);
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(lineBytes) * h), out;
+    for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>(i * 31 + i / 7);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::int32_t r = pRuZE_set_line(work, page.data() + static_cast<std::size_t>(y) * lineBytes);
+        ASSERT_GE(r, 0) << y;
+        while (pRuZE_get_line(work, line.data()) == 1) out.insert(out.end(), line.begin(), line.end());
+    }
+    EXPECT_EQ(out, page);
+    pRuZE_Terminate(&work);
+    EXPECT_EQ(work, nullptr);
+}
+
+TEST_F(RuZEBundle, AContainerWithoutTheProduct) {
+    auto preview = memoryBitmap(60, 40, 3, 8, 75, 75);
+    void* work = reinterpret_cast<void*>(1);
+    EXPECT_EQ(init(&work, preview.get(), "SIM-OTHER       "), 0x080000D6);
+    EXPECT_EQ(work, nullptr);
+    EXPECT_EQ(init(&work, preview.get(), "SIM-CCD2"), 0x080000D6) << "the key must be padded with blanks";
+    EXPECT_EQ(work, nullptr);
+}
+
+TEST_F(RuZEBundle, LargerPreviewsGoThroughTheZoom) {
+    auto preview = memoryBitmap(120, 80, 3, 8, 300, 300);
+    void* work = nullptr;
+    ASSERT_EQ(init(&work, preview.get()), 0);
+    EXPECT_FALSE(calls("ZOOM").empty());
+    pRuZE_Terminate(&work);
+
+    PlugInInfo none{};
+    work = reinterpret_cast<void*>(1);
+    EXPECT_EQ(init(&work, preview.get(), "SIM-CCD2        ", &none), -1) << "no zoom plug-in";
+    EXPECT_EQ(work, nullptr);
+}
+
+TEST(RuZEModels, EachListLoadsTheFilterAndItsContainer) {
+    const cf::Uuid factory = *cf::Uuid::parse(std::string(kRuZEFactoryID));
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        const std::string resources = std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources/";
+        std::unique_ptr<SPAM> spam = GetSMParameters((resources + "SMPARAM.plist").c_str());
+        ASSERT_TRUE(spam);
+        ASSERT_TRUE(spam->RUZE);
+        EXPECT_NE(spam->RUZE->interface, nullptr);
+        EXPECT_GE(cf::PlugIn::instanceCount(factory), 1u);
+        EXPECT_EQ(spam->CNC, std::string(model) + ".ipp");
+
+        std::vector<std::uint8_t> bytes = fileBytes(resources + spam->CNC);
+        IPPBlockRef whole{bytes.data(), bytes.size()}, module, sub;
+        ASSERT_EQ(SearchModuleBlock(&module, &whole, ipp::kModuleBookShadow), 0);
+        ASSERT_EQ(SearchProductSubBlock(&sub, &module, paddedKey(spam->DeviceName).c_str(), 0), 0);
+        tagRUZE_PARAMETER p;
+        EXPECT_EQ(RuZE_GetParameter(&p, &sub), 0);
+        EXPECT_EQ(p.resolution, 75u);
+        EXPECT_EQ(p.generation, std::string(model) == "sim-cis" ? 0u : 1u);
+        EXPECT_EQ(p.slantedBook, std::string(model) == "sim-ccd2" ? 1u : 0u);
+        freeSPAM(spam);
+        EXPECT_EQ(cf::PlugIn::instanceCount(factory), 0u);
+    }
+}
