@@ -94,19 +94,6 @@ inline bool inRange(const int64_t c[3], int64_t max) {
     return c[0] >= 0 && c[0] <= max && c[1] >= 0 && c[1] <= max && c[2] >= 0 && c[2] <= max;
 }
 
-// The 8-bit gain sum S (3072 = gain 1) at a pixel level, from the three maps.
-struct Gain8 {
-    const BlcInfo* h;
-    uint32_t wy0, wy1;
-    int32_t operator()(const Rows& r, const Axis& x, uint32_t level) const {
-        const uint32_t t = h->t, e = h->shift;
-        const uint32_t lh = bilinear(r.h0, r.h1, x, wy0, wy1, t, e) >> 8;
-        const uint32_t lm = bilinear(r.m0, r.m1, x, wy0, wy1, t, e) >> 8;
-        const uint32_t ll = bilinear(r.l0, r.l1, x, wy0, wy1, t, e) >> 8;
-        return h->rowIndex[lh][level] + h->rowIndex[lm][level] + h->rowIndex[ll][level];
-    }
-};
-
 // The 16-bit gains of the three maps at a pixel level.
 struct GainsN {
     const BlcInfo* h;
@@ -137,81 +124,119 @@ uint32_t yOf(uint32_t r, uint32_t g, uint32_t b) { return (306 * r + 601 * g + 1
                     [&](const unsigned char* in, unsigned char* out, const Rows& rows, const Axis& y,          \
                         uint32_t count)
 
-BLC_KERNEL(ApplyCorrectionRGB8bit) {
-    BLC_KERNEL_FRAME(3, true) {
-        const Gain8 gain{handle, handle->t - y.f, y.f};
-        const uint8_t* p = in + offsetBytes;
-        uint8_t* q = out + offsetBytes;
-        for (uint32_t k = 0; k < count; ++k, p += 3, q += 3) {
-            const Axis x = axis(k, handle->t, handle->shift, handle->w1);
-            const int32_t Y = static_cast<int32_t>(yOf(p[0], p[1], p[2]));
-            const int32_t S = gain(rows, x, static_cast<uint32_t>(Y));
-            int64_t c[3];
-            for (int i = 0; i < 3; ++i) c[i] = ((int64_t{p[i]} * (S + 3072) + int64_t{Y} * (S - 3072) + 3) / 6 + 512) >> 10;
-            if (!inRange(c, 255)) compress(c, 255);
-            for (int i = 0; i < 3; ++i) q[i] = static_cast<uint8_t>(c[i]);
-        }
-    });
-}
-
-BLC_KERNEL(ApplyCorrectionGray8bit) {
-    BLC_KERNEL_FRAME(1, true) {
-        const Gain8 gain{handle, handle->t - y.f, y.f};
-        const uint8_t* p = in + offsetBytes;
-        uint8_t* q = out + offsetBytes;
-        for (uint32_t k = 0; k < count; ++k) {
-            const Axis x = axis(k, handle->t, handle->shift, handle->w1);
-            const int64_t S = gain(rows, x, p[k]);
-            const int64_t v = ((2 * int64_t{p[k]} * S + 3) / 6 + 512) >> 10;
-            q[k] = static_cast<uint8_t>(std::min<int64_t>(v, 255));
-        }
-    });
-}
-
 namespace {
 
+// The 8-bit kernels' frame. Per line, the three maps are first mixed vertically for a run of map
+// columns (one multiply pair per map column, not per pixel); each pixel then mixes two of those
+// and takes the rows of ratio table 8 for its three local levels.
+template <uint32_t Channels, typename Pixel>
+int32_t kernel8(const BlcInfo* h, const void* src, void* dst, uint32_t width, uint32_t height, uint32_t left,
+                uint32_t regionWidth, uint32_t firstLine, uint32_t lines, LmProgressCallback callback, void* user,
+                LmProgress* progress, Pixel pixel) {
+    if (!h || !src || !dst || !h->mapDimH || !h->mapDimM || !h->mapDimL || !h->ratio8 || !h->tablesFilled) return -1;
+    if (width == 0 || height == 0 || h->w1 == 0 || h->h1 == 0) return -1;
+    lm::ProgressSteps steps(callback, user, progress, h->interval);
+    if (steps.refused()) return -100;
+    constexpr uint32_t kCols = 512;
+    uint32_t mixed[3][kCols + 2];
+    const uint32_t t = h->t, e = h->shift, shift = 2 * e + 8;
+    const uint64_t stride = uint64_t{width} * Channels;
+    const uint16_t* maps[3] = {h->mapDimH, h->mapDimM, h->mapDimL};
+    for (uint32_t n = 0; n < lines; ++n) {
+        const Axis y = axis(firstLine + n, t, e, h->h1);
+        const uint32_t wy0 = t - y.f, wy1 = y.f;
+        const uint8_t* in = static_cast<const uint8_t*>(src) + n * stride + uint64_t{left} * Channels;
+        uint8_t* out = static_cast<uint8_t*>(dst) + n * stride + uint64_t{left} * Channels;
+        for (uint32_t k0 = 0; k0 < regionWidth; k0 += kCols * t) {
+            const uint32_t k1 = std::min(regionWidth, k0 + kCols * t);
+            const uint32_t first = axis(k0, t, e, h->w1).i0, last = axis(k1 - 1, t, e, h->w1).i1;
+            for (int m = 0; m < 3; ++m) {
+                const uint16_t* r0 = maps[m] + uint64_t{y.i0} * h->w1;
+                const uint16_t* r1 = maps[m] + uint64_t{y.i1} * h->w1;
+                for (uint32_t c = first; c <= last; ++c) mixed[m][c - first] = r0[c] * wy0 + r1[c] * wy1;
+            }
+            for (uint32_t k = k0; k < k1; ++k) {
+                const Axis x = axis(k, t, e, h->w1);
+                const uint32_t a = x.i0 - first, b = x.i1 - first, wx0 = t - x.f, wx1 = x.f;
+                const uint16_t* rows[3];
+                for (int m = 0; m < 3; ++m) rows[m] = h->rowIndex[(mixed[m][a] * wx0 + mixed[m][b] * wx1) >> shift];
+                pixel(in + uint64_t{k} * Channels, out + uint64_t{k} * Channels, rows);
+            }
+        }
+        if (steps.step()) return 100;
+    }
+    steps.finish();
+    return 0;
+}
+
+inline int32_t gainSum(const uint16_t* const* rows, uint32_t level) {
+    return rows[0][level] + rows[1][level] + rows[2][level];
+}
+
+inline void storeCompressed(int32_t r, int32_t g, int32_t b, uint8_t* q) {
+    if ((r | g | b) >= 0 && r <= 255 && g <= 255 && b <= 255) {
+        q[0] = static_cast<uint8_t>(r);
+        q[1] = static_cast<uint8_t>(g);
+        q[2] = static_cast<uint8_t>(b);
+        return;
+    }
+    int64_t c[3] = {r, g, b};
+    compress(c, 255);
+    for (int i = 0; i < 3; ++i) q[i] = static_cast<uint8_t>(c[i]);
+}
+
 struct Ycc8 {
-    int64_t y, cb, cr;
+    int32_t y, cb, cr;
 };
-inline Ycc8 correctYcc8(const uint8_t* p, int64_t S) {
-    auto chroma = [S](int64_t c) {
-        return std::clamp<int64_t>(((((S + 3072) * (c - 128) * 2 + 3) / 6 + 1024) >> 11) + 128, 0, 255);
+inline Ycc8 correctYcc8(const uint8_t* p, int32_t S) {
+    auto chroma = [S](int32_t c) {
+        return std::clamp<int32_t>(((((S + 3072) * (c - 128) * 2 + 3) / 6 + 1024) >> 11) + 128, 0, 255);
     };
-    const int64_t y = std::min<int64_t>(((2 * int64_t{p[0]} * S + 3) / 6 + 512) >> 10, 255);
+    const int32_t y = std::min<int32_t>(((2 * p[0] * S + 3) / 6 + 512) >> 10, 255);
     return {y, chroma(p[1]), chroma(p[2])};
 }
 
 }  // namespace
 
+#define BLC_KERNEL8(channels)                                                                                     \
+    (void)top;                                                                                                     \
+    (void)regionHeight;                                                                                            \
+    (void)bits;                                                                                                    \
+    return kernel8<channels>(handle, src, dst, width, height, left, regionWidth, firstLine, lines, callback, user, \
+                             progress,
+
+BLC_KERNEL(ApplyCorrectionRGB8bit) {
+    BLC_KERNEL8(3)[](const uint8_t* p, uint8_t* q, const uint16_t* const* rows) {
+        const int32_t Y = static_cast<int32_t>(yOf(p[0], p[1], p[2]));
+        const int32_t S = gainSum(rows, static_cast<uint32_t>(Y));
+        const int32_t up = S + 3072, down = Y * (S - 3072) + 3;
+        storeCompressed(((p[0] * up + down) / 6 + 512) >> 10, ((p[1] * up + down) / 6 + 512) >> 10,
+                        ((p[2] * up + down) / 6 + 512) >> 10, q);
+    });
+}
+
+BLC_KERNEL(ApplyCorrectionGray8bit) {
+    BLC_KERNEL8(1)[](const uint8_t* p, uint8_t* q, const uint16_t* const* rows) {
+        const int32_t v = ((2 * p[0] * gainSum(rows, p[0]) + 3) / 6 + 512) >> 10;
+        q[0] = static_cast<uint8_t>(std::min(v, 255));
+    });
+}
+
 BLC_KERNEL(ApplyCorrectionYCC8bit) {
-    BLC_KERNEL_FRAME(3, true) {
-        const Gain8 gain{handle, handle->t - y.f, y.f};
-        const uint8_t* p = in + offsetBytes;
-        uint8_t* q = out + offsetBytes;
-        for (uint32_t k = 0; k < count; ++k, p += 3, q += 3) {
-            const Axis x = axis(k, handle->t, handle->shift, handle->w1);
-            const Ycc8 v = correctYcc8(p, gain(rows, x, p[0]));
-            q[0] = static_cast<uint8_t>(v.y);
-            q[1] = static_cast<uint8_t>(v.cb);
-            q[2] = static_cast<uint8_t>(v.cr);
-        }
+    BLC_KERNEL8(3)[](const uint8_t* p, uint8_t* q, const uint16_t* const* rows) {
+        const Ycc8 v = correctYcc8(p, gainSum(rows, p[0]));
+        q[0] = static_cast<uint8_t>(v.y);
+        q[1] = static_cast<uint8_t>(v.cb);
+        q[2] = static_cast<uint8_t>(v.cr);
     });
 }
 
 BLC_KERNEL(ApplyCorrectionYCC8bitOutputRGB) {
-    BLC_KERNEL_FRAME(3, true) {
-        const Gain8 gain{handle, handle->t - y.f, y.f};
-        const uint8_t* p = in + offsetBytes;
-        uint8_t* q = out + offsetBytes;
-        for (uint32_t k = 0; k < count; ++k, p += 3, q += 3) {
-            const Axis x = axis(k, handle->t, handle->shift, handle->w1);
-            const Ycc8 v = correctYcc8(p, gain(rows, x, p[0]));
-            int64_t c[3] = {(1024 * v.y + 1436 * (v.cr - 128) + 512) >> 10,
-                            (1024 * v.y - 352 * (v.cb - 128) - 731 * (v.cr - 128) + 512) >> 10,
-                            (1024 * v.y + 1815 * (v.cb - 128) + 512) >> 10};
-            if (!inRange(c, 255)) compress(c, 255);
-            for (int i = 0; i < 3; ++i) q[i] = static_cast<uint8_t>(c[i]);
-        }
+    BLC_KERNEL8(3)[](const uint8_t* p, uint8_t* q, const uint16_t* const* rows) {
+        const Ycc8 v = correctYcc8(p, gainSum(rows, p[0]));
+        storeCompressed((1024 * v.y + 1436 * (v.cr - 128) + 512) >> 10,
+                        (1024 * v.y - 352 * (v.cb - 128) - 731 * (v.cr - 128) + 512) >> 10,
+                        (1024 * v.y + 1815 * (v.cb - 128) + 512) >> 10, q);
     });
 }
 

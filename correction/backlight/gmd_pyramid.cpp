@@ -202,11 +202,21 @@ extern "C" int32_t ExpandMLGray(const uint16_t* m, uint32_t mWidth, uint32_t mHe
         const uint16_t* map;
         uint32_t w, h;
         double rx, ry;
+        uint32_t split;  // the first destination column that falls on the last source column
     };
-    const Source sources[2] = {
-        {m, mWidth, mHeight, double(mWidth) / width, double(mHeight) / height},
-        {l, lWidth, lHeight, double(lWidth) / width, double(lHeight) / height},
+    Source sources[2] = {
+        {m, mWidth, mHeight, double(mWidth) / width, double(mHeight) / height, width},
+        {l, lWidth, lHeight, double(lWidth) / width, double(lHeight) / height, width},
     };
+    auto columnOf = [](const Source& s, uint32_t j) {
+        const double sx = std::max(s.rx * j - 0.5, 0.0);
+        return std::min(static_cast<uint32_t>(sx), s.w - 1);
+    };
+    for (Source& s : sources) {
+        uint32_t j = 0;
+        while (j < width && columnOf(s, j) < s.w - 1) ++j;
+        s.split = j;
+    }
     uint16_t* outs[2] = {mDst, lDst};
     for (uint32_t i = 0; i < height; ++i) {
         for (int n = 0; n < 2; ++n) {
@@ -214,24 +224,22 @@ extern "C" int32_t ExpandMLGray(const uint16_t* m, uint32_t mWidth, uint32_t mHe
             double sy = s.ry * i - 0.5;
             if (sy < 0) sy = 0;
             const uint32_t y0 = std::min(static_cast<uint32_t>(sy), s.h - 1);
-            const double fy = sy - y0;
+            const double fy = sy - y0, gy = 1 - fy;
             const uint32_t y1 = y0 + 1 < s.h ? y0 + 1 : y0;
             const uint16_t* r0 = s.map + uint64_t{y0} * s.w;
             const uint16_t* r1 = s.map + uint64_t{y1} * s.w;
             uint16_t* out = outs[n] + uint64_t{i} * width;
-            for (uint32_t j = 0; j < width; ++j) {
-                double sx = s.rx * j - 0.5;
-                if (sx < 0) sx = 0;
-                const uint32_t x0 = std::min(static_cast<uint32_t>(sx), s.w - 1);
-                const double fx = sx - x0;
-                double v;
-                if (x0 + 1 < s.w)
-                    v = (1 - fy) * (1 - fx) * r0[x0] + (1 - fy) * fx * r0[x0 + 1] + fy * (1 - fx) * r1[x0] +
-                        fy * fx * r1[x0 + 1] + 0.5;
-                else
-                    v = r0[x0] * (1 - fy) + r1[x0] * fy + 0.5;
-                out[j] = static_cast<uint16_t>(v);
+            for (uint32_t j = 0; j < s.split; ++j) {
+                const double sx = std::max(s.rx * j - 0.5, 0.0);
+                const uint32_t x0 = static_cast<uint32_t>(sx);
+                const double fx = sx - x0, gx = 1 - fx;
+                out[j] = static_cast<uint16_t>(gy * gx * r0[x0] + gy * fx * r0[x0 + 1] + fy * gx * r1[x0] +
+                                               fy * fx * r1[x0 + 1] + 0.5);
             }
+            // The last source column: only the vertical pair.
+            const uint32_t last = s.w - 1;
+            const uint16_t edge = static_cast<uint16_t>(r0[last] * gy + r1[last] * fy + 0.5);
+            for (uint32_t j = s.split; j < width; ++j) out[j] = edge;
         }
         if (steps.step()) return 100;
     }
