@@ -29,49 +29,6 @@ inline Axis axis(uint32_t pos, uint32_t t, uint32_t e, uint32_t n) {
     return a;
 }
 
-struct Rows {
-    const uint16_t* h0;
-    const uint16_t* h1;
-    const uint16_t* m0;
-    const uint16_t* m1;
-    const uint16_t* l0;
-    const uint16_t* l1;
-};
-
-inline uint32_t bilinear(const uint16_t* r0, const uint16_t* r1, const Axis& x, uint32_t wy0, uint32_t wy1,
-                         uint32_t t, uint32_t e) {
-    const uint32_t wx1 = x.f, wx0 = t - x.f;
-    const uint64_t v = uint64_t{r0[x.i0]} * wx0 * wy0 + uint64_t{r0[x.i1]} * wx1 * wy0 + uint64_t{r1[x.i0]} * wx0 * wy1 +
-                       uint64_t{r1[x.i1]} * wx1 * wy1;
-    return static_cast<uint32_t>(v >> (2 * e));
-}
-
-// The common frame of every kernel: checks, the per-line map rows, progress after each line.
-template <typename PerLine>
-int32_t runLines(const BlcInfo* h, const void* src, void* dst, uint32_t width, uint32_t height, uint32_t regionWidth,
-                 uint32_t firstLine, uint32_t lines, uint32_t pixelBytes, LmProgressCallback callback, void* user,
-                 LmProgress* progress, bool needs8, PerLine perLine) {
-    if (!h || !src || !dst || !h->mapDimH || !h->mapDimM || !h->mapDimL) return -1;
-    if (needs8 ? !h->ratio8 : (!h->ratioY || !h->ratioL || !h->clip)) return -1;
-    if (!h->tablesFilled) return -1;
-    if (width == 0 || height == 0 || h->w1 == 0 || h->h1 == 0) return -1;
-    lm::ProgressSteps steps(callback, user, progress, h->interval);
-    if (steps.refused()) return -100;
-    const uint32_t t = h->t, e = h->shift;
-    const uint64_t stride = uint64_t{width} * pixelBytes;
-    for (uint32_t n = 0; n < lines; ++n) {
-        const Axis y = axis(firstLine + n, t, e, h->h1);
-        const uint64_t r0 = uint64_t{y.i0} * h->w1, r1 = uint64_t{y.i1} * h->w1;
-        const Rows rows{h->mapDimH + r0, h->mapDimH + r1, h->mapDimM + r0,
-                        h->mapDimM + r1, h->mapDimL + r0, h->mapDimL + r1};
-        perLine(static_cast<const unsigned char*>(src) + n * stride, static_cast<unsigned char*>(dst) + n * stride,
-                rows, y, regionWidth);
-        if (steps.step()) return 100;
-    }
-    steps.finish();
-    return 0;
-}
-
 // A colour whose corrected channels leave 0..max keeps its luminance and hue: the colour
 // differences shrink by the largest factor that keeps every channel inside.
 inline void compress(int64_t c[3], int64_t max) {
@@ -94,59 +51,35 @@ inline bool inRange(const int64_t c[3], int64_t max) {
     return c[0] >= 0 && c[0] <= max && c[1] >= 0 && c[1] <= max && c[2] >= 0 && c[2] <= max;
 }
 
-// The 16-bit gains of the three maps at a pixel level.
-struct GainsN {
-    const BlcInfo* h;
-    uint32_t wy0, wy1;
-    bool nearest;
-    void operator()(const Rows& r, const Axis& x, uint32_t level, double g[3]) const {
-        const uint32_t t = h->t, e = h->shift;
-        const uint16_t* pairs[3][2] = {{r.h0, r.h1}, {r.m0, r.m1}, {r.l0, r.l1}};
-        const double limit = h->clip[level], own = h->ratioY[level];
-        for (int i = 0; i < 3; ++i) {
-            const uint32_t l = nearest ? pairs[i][0][x.i0] : bilinear(pairs[i][0], pairs[i][1], x, wy0, wy1, t, e);
-            g[i] = std::min(limit, own * h->ratioL[l]);
-        }
-    }
-};
-
 uint32_t yOf(uint32_t r, uint32_t g, uint32_t b) { return (306 * r + 601 * g + 117 * b + 512) >> 10; }
 
 }  // namespace
 
-#define BLC_KERNEL_FRAME(pixelBytes, needs8)                                                                  \
-    (void)top;                                                                                                 \
-    (void)regionHeight;                                                                                        \
-    (void)bits;                                                                                                \
-    const uint32_t offsetBytes = left * (pixelBytes);                                                          \
-    return runLines(handle, src, dst, width, height, regionWidth, firstLine, lines, pixelBytes, callback, user, \
-                    progress, needs8,                                                                          \
-                    [&](const unsigned char* in, unsigned char* out, const Rows& rows, const Axis& y,          \
-                        uint32_t count)
-
 namespace {
 
-// The 8-bit kernels' frame. Per line, the three maps are first mixed vertically for a run of map
-// columns (one multiply pair per map column, not per pixel); each pixel then mixes two of those
-// and takes the rows of ratio table 8 for its three local levels.
-template <uint32_t Channels, typename Pixel>
-int32_t kernel8(const BlcInfo* h, const void* src, void* dst, uint32_t width, uint32_t height, uint32_t left,
-                uint32_t regionWidth, uint32_t firstLine, uint32_t lines, LmProgressCallback callback, void* user,
-                LmProgress* progress, Pixel pixel) {
-    if (!h || !src || !dst || !h->mapDimH || !h->mapDimM || !h->mapDimL || !h->ratio8 || !h->tablesFilled) return -1;
+// Every kernel's frame: checks, the local levels of each pixel, progress after each line. Per
+// line, the three maps are first mixed vertically for a run of map columns (one multiply pair per
+// map column, not per pixel); each pixel then mixes two of those (or, Nearest, takes its sample)
+// and hands its three levels H, M, L to the pixel's own correction.
+template <uint32_t PixelBytes, bool Nearest, typename Pixel>
+int32_t kernelFrame(const BlcInfo* h, const void* src, void* dst, uint32_t width, uint32_t height, uint32_t left,
+                    uint32_t regionWidth, uint32_t firstLine, uint32_t lines, LmProgressCallback callback, void* user,
+                    LmProgress* progress, Pixel pixel) {
+    if (!h || !src || !dst || !h->mapDimH || !h->mapDimM || !h->mapDimL || !h->tablesFilled) return -1;
+    if (h->bits == 8 ? !h->ratio8 : (!h->ratioY || !h->ratioL || !h->clip)) return -1;
     if (width == 0 || height == 0 || h->w1 == 0 || h->h1 == 0) return -1;
     lm::ProgressSteps steps(callback, user, progress, h->interval);
     if (steps.refused()) return -100;
     constexpr uint32_t kCols = 512;
     uint32_t mixed[3][kCols + 2];
-    const uint32_t t = h->t, e = h->shift, shift = 2 * e + 8;
-    const uint64_t stride = uint64_t{width} * Channels;
+    const uint32_t t = h->t, e = h->shift, shift = 2 * e;
+    const uint64_t stride = uint64_t{width} * PixelBytes;
     const uint16_t* maps[3] = {h->mapDimH, h->mapDimM, h->mapDimL};
     for (uint32_t n = 0; n < lines; ++n) {
         const Axis y = axis(firstLine + n, t, e, h->h1);
-        const uint32_t wy0 = t - y.f, wy1 = y.f;
-        const uint8_t* in = static_cast<const uint8_t*>(src) + n * stride + uint64_t{left} * Channels;
-        uint8_t* out = static_cast<uint8_t*>(dst) + n * stride + uint64_t{left} * Channels;
+        const uint32_t wy0 = Nearest ? 1 : t - y.f, wy1 = Nearest ? 0 : y.f;
+        const uint8_t* in = static_cast<const uint8_t*>(src) + n * stride + uint64_t{left} * PixelBytes;
+        uint8_t* out = static_cast<uint8_t*>(dst) + n * stride + uint64_t{left} * PixelBytes;
         for (uint32_t k0 = 0; k0 < regionWidth; k0 += kCols * t) {
             const uint32_t k1 = std::min(regionWidth, k0 + kCols * t);
             const uint32_t first = axis(k0, t, e, h->w1).i0, last = axis(k1 - 1, t, e, h->w1).i1;
@@ -155,12 +88,20 @@ int32_t kernel8(const BlcInfo* h, const void* src, void* dst, uint32_t width, ui
                 const uint16_t* r1 = maps[m] + uint64_t{y.i1} * h->w1;
                 for (uint32_t c = first; c <= last; ++c) mixed[m][c - first] = r0[c] * wy0 + r1[c] * wy1;
             }
+            // Walk the map position along the line instead of deriving it per pixel.
+            Axis x = axis(k0, t, e, h->w1);
+            int64_t pos = int64_t{k0} - t / 2;
             for (uint32_t k = k0; k < k1; ++k) {
-                const Axis x = axis(k, t, e, h->w1);
                 const uint32_t a = x.i0 - first, b = x.i1 - first, wx0 = t - x.f, wx1 = x.f;
-                const uint16_t* rows[3];
-                for (int m = 0; m < 3; ++m) rows[m] = h->rowIndex[(mixed[m][a] * wx0 + mixed[m][b] * wx1) >> shift];
-                pixel(in + uint64_t{k} * Channels, out + uint64_t{k} * Channels, rows);
+                uint32_t levels[3];
+                for (int m = 0; m < 3; ++m)
+                    levels[m] = Nearest ? mixed[m][a] : (mixed[m][a] * wx0 + mixed[m][b] * wx1) >> shift;
+                pixel(in + uint64_t{k} * PixelBytes, out + uint64_t{k} * PixelBytes, levels);
+                if (++pos > 0 && ++x.f == t) {
+                    x.f = 0;
+                    ++x.i0;
+                    x.i1 = x.i0 + 1 < h->w1 ? x.i0 + 1 : x.i0;
+                }
             }
         }
         if (steps.step()) return 100;
@@ -169,8 +110,16 @@ int32_t kernel8(const BlcInfo* h, const void* src, void* dst, uint32_t width, ui
     return 0;
 }
 
-inline int32_t gainSum(const uint16_t* const* rows, uint32_t level) {
-    return rows[0][level] + rows[1][level] + rows[2][level];
+// The 8-bit gain sum S (3072 = gain 1): ratio table 8 at the rows of the three local levels.
+inline int32_t gainSum(const BlcInfo* h, const uint32_t* levels, uint32_t column) {
+    return h->rowIndex[levels[0] >> 8][column] + h->rowIndex[levels[1] >> 8][column] +
+           h->rowIndex[levels[2] >> 8][column];
+}
+
+// The 16-bit gains of the three maps at a pixel level.
+inline void gainsN(const BlcInfo* h, const uint32_t* levels, uint32_t column, double g[3]) {
+    const double limit = h->clip[column], own = h->ratioY[column];
+    for (int i = 0; i < 3; ++i) g[i] = std::min(limit, own * h->ratioL[levels[i]]);
 }
 
 inline void storeCompressed(int32_t r, int32_t g, int32_t b, uint8_t* q) {
@@ -198,17 +147,17 @@ inline Ycc8 correctYcc8(const uint8_t* p, int32_t S) {
 
 }  // namespace
 
-#define BLC_KERNEL8(channels)                                                                                     \
-    (void)top;                                                                                                     \
-    (void)regionHeight;                                                                                            \
-    (void)bits;                                                                                                    \
-    return kernel8<channels>(handle, src, dst, width, height, left, regionWidth, firstLine, lines, callback, user, \
-                             progress,
+#define BLC_KERNEL_FRAME(pixelBytes, nearest)                                                                 \
+    (void)top;                                                                                                 \
+    (void)regionHeight;                                                                                        \
+    (void)bits;                                                                                                \
+    return kernelFrame<pixelBytes, nearest>(handle, src, dst, width, height, left, regionWidth, firstLine, lines, \
+                                            callback, user, progress,
 
 BLC_KERNEL(ApplyCorrectionRGB8bit) {
-    BLC_KERNEL8(3)[](const uint8_t* p, uint8_t* q, const uint16_t* const* rows) {
+    BLC_KERNEL_FRAME(3, false)[handle](const uint8_t* p, uint8_t* q, const uint32_t* levels) {
         const int32_t Y = static_cast<int32_t>(yOf(p[0], p[1], p[2]));
-        const int32_t S = gainSum(rows, static_cast<uint32_t>(Y));
+        const int32_t S = gainSum(handle, levels, static_cast<uint32_t>(Y));
         const int32_t up = S + 3072, down = Y * (S - 3072) + 3;
         storeCompressed(((p[0] * up + down) / 6 + 512) >> 10, ((p[1] * up + down) / 6 + 512) >> 10,
                         ((p[2] * up + down) / 6 + 512) >> 10, q);
@@ -216,15 +165,15 @@ BLC_KERNEL(ApplyCorrectionRGB8bit) {
 }
 
 BLC_KERNEL(ApplyCorrectionGray8bit) {
-    BLC_KERNEL8(1)[](const uint8_t* p, uint8_t* q, const uint16_t* const* rows) {
-        const int32_t v = ((2 * p[0] * gainSum(rows, p[0]) + 3) / 6 + 512) >> 10;
+    BLC_KERNEL_FRAME(1, false)[handle](const uint8_t* p, uint8_t* q, const uint32_t* levels) {
+        const int32_t v = ((2 * p[0] * gainSum(handle, levels, p[0]) + 3) / 6 + 512) >> 10;
         q[0] = static_cast<uint8_t>(std::min(v, 255));
     });
 }
 
 BLC_KERNEL(ApplyCorrectionYCC8bit) {
-    BLC_KERNEL8(3)[](const uint8_t* p, uint8_t* q, const uint16_t* const* rows) {
-        const Ycc8 v = correctYcc8(p, gainSum(rows, p[0]));
+    BLC_KERNEL_FRAME(3, false)[handle](const uint8_t* p, uint8_t* q, const uint32_t* levels) {
+        const Ycc8 v = correctYcc8(p, gainSum(handle, levels, p[0]));
         q[0] = static_cast<uint8_t>(v.y);
         q[1] = static_cast<uint8_t>(v.cb);
         q[2] = static_cast<uint8_t>(v.cr);
@@ -232,8 +181,8 @@ BLC_KERNEL(ApplyCorrectionYCC8bit) {
 }
 
 BLC_KERNEL(ApplyCorrectionYCC8bitOutputRGB) {
-    BLC_KERNEL8(3)[](const uint8_t* p, uint8_t* q, const uint16_t* const* rows) {
-        const Ycc8 v = correctYcc8(p, gainSum(rows, p[0]));
+    BLC_KERNEL_FRAME(3, false)[handle](const uint8_t* p, uint8_t* q, const uint32_t* levels) {
+        const Ycc8 v = correctYcc8(p, gainSum(handle, levels, p[0]));
         storeCompressed((1024 * v.y + 1436 * (v.cr - 128) + 512) >> 10,
                         (1024 * v.y - 352 * (v.cb - 128) - 731 * (v.cr - 128) + 512) >> 10,
                         (1024 * v.y + 1815 * (v.cb - 128) + 512) >> 10, q);
@@ -241,64 +190,58 @@ BLC_KERNEL(ApplyCorrectionYCC8bitOutputRGB) {
 }
 
 BLC_KERNEL(ApplyCorrectionRGBNbit) {
-    BLC_KERNEL_FRAME(6, false) {
-        const GainsN gains{handle, handle->t - y.f, y.f, false};
-        const int64_t max = (int64_t{1} << handle->bits) - 1;
-        const uint16_t* p = reinterpret_cast<const uint16_t*>(in + offsetBytes);
-        uint16_t* q = reinterpret_cast<uint16_t*>(out + offsetBytes);
-        for (uint32_t k = 0; k < count; ++k, p += 3, q += 3) {
-            const Axis x = axis(k, handle->t, handle->shift, handle->w1);
-            const uint32_t Y = std::min<uint32_t>(yOf(p[0], p[1], p[2]), static_cast<uint32_t>(max));
-            double g[3];
-            gains(rows, x, Y, g);
-            const double V = Y * g[0] + Y * g[1] + Y * g[2] - 3.0 * Y;
-            int64_t c[3];
-            for (int i = 0; i < 3; ++i) {
-                const double v = p[i];
-                c[i] = static_cast<int64_t>((v * g[0] + v * g[1] + v * g[2] + 3 * v + V) / 6 + 0.5);
-            }
-            if (!inRange(c, max)) compress(c, max);
-            for (int i = 0; i < 3; ++i) q[i] = static_cast<uint16_t>(c[i]);
+    if (!handle) return -1;
+    const int64_t max = (int64_t{1} << handle->bits) - 1;
+    BLC_KERNEL_FRAME(6, false)[handle, max](const uint8_t* in, uint8_t* out, const uint32_t* levels) {
+        uint16_t p[3];
+        std::memcpy(p, in, sizeof p);
+        const uint32_t Y = yOf(p[0], p[1], p[2]);
+        double g[3];
+        gainsN(handle, levels, Y, g);
+        const double V = Y * g[0] + Y * g[1] + Y * g[2] - 3.0 * Y;
+        int64_t c[3];
+        for (int i = 0; i < 3; ++i) {
+            const double v = p[i];
+            c[i] = static_cast<int64_t>((v * g[0] + v * g[1] + v * g[2] + 3 * v + V) / 6 + 0.5);
         }
+        if (!inRange(c, max)) compress(c, max);
+        const uint16_t q[3] = {static_cast<uint16_t>(c[0]), static_cast<uint16_t>(c[1]), static_cast<uint16_t>(c[2])};
+        std::memcpy(out, q, sizeof q);
     });
 }
 
 BLC_KERNEL(ApplyCorrectionYCCNbit) {
-    BLC_KERNEL_FRAME(6, false) {
-        const GainsN gains{handle, handle->t - y.f, y.f, false};
-        const int64_t max = (int64_t{1} << handle->bits) - 1, c0 = max >> 1;
-        const uint16_t* p = reinterpret_cast<const uint16_t*>(in + offsetBytes);
-        uint16_t* q = reinterpret_cast<uint16_t*>(out + offsetBytes);
-        for (uint32_t k = 0; k < count; ++k, p += 3, q += 3) {
-            const Axis x = axis(k, handle->t, handle->shift, handle->w1);
-            const uint32_t Y = p[0];
-            double g[3];
-            gains(rows, x, Y, g);
-            const int64_t y = static_cast<int64_t>((Y * g[0] + Y * g[1] + Y * g[2]) / 3 + 0.5);
-            q[0] = static_cast<uint16_t>(std::clamp<int64_t>(y, 0, max));
-            for (int i = 1; i < 3; ++i) {
-                const double d = double(p[i]) - double(c0);
-                const int64_t v = c0 + static_cast<int64_t>((g[0] * d + g[1] * d + g[2] * d + 3 * d) / 6 + 0.5);
-                q[i] = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, max));
-            }
+    if (!handle) return -1;
+    const int64_t max = (int64_t{1} << handle->bits) - 1, c0 = max >> 1;
+    BLC_KERNEL_FRAME(6, false)[handle, max, c0](const uint8_t* in, uint8_t* out, const uint32_t* levels) {
+        uint16_t p[3];
+        std::memcpy(p, in, sizeof p);
+        const uint32_t Y = p[0];
+        double g[3];
+        gainsN(handle, levels, Y, g);
+        uint16_t q[3];
+        const int64_t y = static_cast<int64_t>((Y * g[0] + Y * g[1] + Y * g[2]) / 3 + 0.5);
+        q[0] = static_cast<uint16_t>(std::clamp<int64_t>(y, 0, max));
+        for (int i = 1; i < 3; ++i) {
+            const double d = double(p[i]) - double(c0);
+            const int64_t v = c0 + static_cast<int64_t>((g[0] * d + g[1] * d + g[2] * d + 3 * d) / 6 + 0.5);
+            q[i] = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, max));
         }
+        std::memcpy(out, q, sizeof q);
     });
 }
 
 BLC_KERNEL(ApplyCorrectionGrayNbit) {
-    BLC_KERNEL_FRAME(2, false) {
-        const GainsN gains{handle, handle->t - y.f, y.f, true};
-        const int64_t max = (int64_t{1} << handle->bits) - 1;
-        const uint16_t* p = reinterpret_cast<const uint16_t*>(in + offsetBytes);
-        uint16_t* q = reinterpret_cast<uint16_t*>(out + offsetBytes);
-        for (uint32_t k = 0; k < count; ++k) {
-            const Axis x = axis(k, handle->t, handle->shift, handle->w1);
-            const uint32_t v = p[k];
-            double g[3];
-            gains(rows, x, v, g);
-            const int64_t r = static_cast<int64_t>((v * g[0] + v * g[1] + v * g[2]) / 3 + 0.5);
-            q[k] = static_cast<uint16_t>(std::clamp<int64_t>(r, 0, max));
-        }
+    if (!handle) return -1;
+    const int64_t max = (int64_t{1} << handle->bits) - 1;
+    BLC_KERNEL_FRAME(2, true)[handle, max](const uint8_t* in, uint8_t* out, const uint32_t* levels) {
+        uint16_t v;
+        std::memcpy(&v, in, sizeof v);
+        double g[3];
+        gainsN(handle, levels, v, g);
+        const int64_t r = static_cast<int64_t>((v * g[0] + v * g[1] + v * g[2]) / 3 + 0.5);
+        const uint16_t q = static_cast<uint16_t>(std::clamp<int64_t>(r, 0, max));
+        std::memcpy(out, &q, sizeof q);
     });
 }
 
