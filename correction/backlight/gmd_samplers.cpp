@@ -2,6 +2,7 @@
 // scale. One template serves every colour model, depth and block size; the exported members are
 // its instances.
 #include <algorithm>
+#include <cstring>
 
 #include "correction/backlight/gmd.h"
 
@@ -12,26 +13,34 @@ enum class Model { Gray, Rgb, Ycc };
 template <Model M>
 constexpr uint32_t kChannels = M == Model::Gray ? 1 : 3;
 
+// One sample at any address: 16-bit images may start at an odd offset in their buffer.
+template <typename Sample>
+inline uint32_t load(const unsigned char* p, uint32_t index) {
+    Sample v;
+    std::memcpy(&v, p + index * sizeof(Sample), sizeof v);
+    return v;
+}
+
 // 1024 times the pixel's luminance.
 template <Model M, typename Sample>
-inline uint32_t weight(const Sample* p) {
+inline uint32_t weight(const unsigned char* p) {
     if constexpr (M == Model::Rgb)
-        return 306u * p[0] + 601u * p[1] + 117u * p[2];
+        return 306u * load<Sample>(p, 0) + 601u * load<Sample>(p, 1) + 117u * load<Sample>(p, 2);
     else
-        return 1024u * p[0];
+        return 1024u * load<Sample>(p, 0);
 }
 
 template <Model M, typename Sample, uint32_t Cols>
-inline uint32_t rowSum(const Sample* p) {
+inline uint32_t rowSum(const unsigned char* p) {
     uint32_t s = 0;
-    for (uint32_t c = 0; c < Cols; ++c) s += weight<M>(p + c * kChannels<M>);
+    for (uint32_t c = 0; c < Cols; ++c) s += weight<M, Sample>(p + c * kChannels<M> * sizeof(Sample));
     return s;
 }
 
 template <Model M, typename Sample>
-inline uint32_t rowSum(const Sample* p, uint32_t cols) {
+inline uint32_t rowSum(const unsigned char* p, uint32_t cols) {
     uint32_t s = 0;
-    for (uint32_t c = 0; c < cols; ++c) s += weight<M>(p + c * kChannels<M>);
+    for (uint32_t c = 0; c < cols; ++c) s += weight<M, Sample>(p + c * kChannels<M> * sizeof(Sample));
     return s;
 }
 
@@ -68,7 +77,7 @@ int32_t sample(const void* pixels, uint32_t width, uint32_t height, uint32_t bit
     const uint32_t fullCells = width / B;
     const uint32_t restCols = width % B;
     const auto* base = static_cast<const unsigned char*>(pixels);
-    constexpr uint32_t kStep = B * kChannels<M>;
+    constexpr uint32_t kStep = B * kChannels<M> * sizeof(Sample);
     auto store = [](uint16_t* cell, uint64_t v) {
         if constexpr (kSaturate)
             *cell = static_cast<uint16_t>(std::min<uint64_t>(v, 65535));
@@ -78,32 +87,23 @@ int32_t sample(const void* pixels, uint32_t width, uint32_t height, uint32_t bit
     for (uint32_t y = 0; y < height; y += B) {
         const uint32_t rows = std::min(B, height - y);
         const unsigned char* line = base + uint64_t{y} * rowStep;
+        const unsigned char* p = line;
         if (rows == B) {
-            const Sample* p = reinterpret_cast<const Sample*>(line);
             for (uint32_t i = 0; i < fullCells; ++i, p += kStep) {
                 uint64_t s = 0;
-                for (uint32_t r = 0; r < B; ++r)
-                    s += rowSum<M, Sample, B>(reinterpret_cast<const Sample*>(
-                        reinterpret_cast<const unsigned char*>(p) + uint64_t{r} * rowStep));
+                for (uint32_t r = 0; r < B; ++r) s += rowSum<M, Sample, B>(p + uint64_t{r} * rowStep);
                 store(map++, (s + fullRound) >> fullShift);
             }
         } else {
-            const Sample* p = reinterpret_cast<const Sample*>(line);
             for (uint32_t i = 0; i < fullCells; ++i, p += kStep) {
                 uint64_t s = 0;
-                for (uint32_t r = 0; r < rows; ++r)
-                    s += rowSum<M, Sample, B>(reinterpret_cast<const Sample*>(
-                        reinterpret_cast<const unsigned char*>(p) + uint64_t{r} * rowStep));
+                for (uint32_t r = 0; r < rows; ++r) s += rowSum<M, Sample, B>(p + uint64_t{r} * rowStep);
                 store(map++, partialCell<B>(s, uint64_t{rows} * B, false, d));
             }
         }
         if (restCols) {
-            const Sample* p = reinterpret_cast<const Sample*>(line) + uint64_t{fullCells} * kStep;
             uint64_t s = 0;
-            for (uint32_t r = 0; r < rows; ++r)
-                s += rowSum<M, Sample>(
-                    reinterpret_cast<const Sample*>(reinterpret_cast<const unsigned char*>(p) + uint64_t{r} * rowStep),
-                    restCols);
+            for (uint32_t r = 0; r < rows; ++r) s += rowSum<M, Sample>(p + uint64_t{r} * rowStep, restCols);
             store(map++, partialCell<B>(s, uint64_t{rows} * restCols, rows < B, d));
         }
         if (steps.step()) return 100;
