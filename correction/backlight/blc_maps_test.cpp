@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <numeric>
@@ -191,6 +193,44 @@ TEST(GrayMaps, FilesShorterThanTheRegionAreRefused) {
     md.storage = kBlcStorageMemory;
     Handle mem(md);
     EXPECT_EQ(BlcCreateGrayDim(mem.h, &src, &md, nullptr, nullptr), -2);
+}
+
+TEST(GrayMaps, RegionsBeyondFourGigabytesAreReadWhereTheyLie) {
+    // A 32000 x 32000 16-bit RGB file of 6.1 GB, sparse; its 64 x 64 region starts 4.32 GB in.
+    ql_testing::TempFolder folder("blc-big");
+    const std::string path = folder / "big.raw";
+    BlcIMGDESC d{};
+    d.width = 32000;
+    d.height = 32000;
+    d.left = 100;
+    d.top = 22500;
+    d.regionWidth = 64;
+    d.regionHeight = 64;
+    d.storage = kBlcStorageFile;
+    d.colour = kBlcColourRGB;
+    d.bits = 16;
+    const uint64_t line = 32000ull * 6, offset = 12;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    if (::ftruncate(fd, off_t(offset + line * 32000)) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "no sparse file here";
+    }
+    // Each region line holds its own level, so a position taken modulo 2^32 would read zeros.
+    for (uint32_t y = 0; y < 64; ++y) {
+        std::vector<uint16_t> px(64 * 3, uint16_t(1000 * (y + 1)));
+        const uint64_t at = offset + (d.top + y) * line + d.left * 6ull;
+        ASSERT_EQ(::pwrite(fd, px.data(), px.size() * 2, off_t(at)), ssize_t(px.size() * 2));
+    }
+    ::close(fd);
+    Handle h(d);
+    ASSERT_TRUE(h.h);
+    BlcIDS src{const_cast<char*>(path.c_str()), uint32_t(offset), kBlcSourceFile};
+    ASSERT_EQ(BlcCreateGrayHFromImg(h.h, &src, &d, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(BlcCreateGrayDimMLFromGMDH(h.h, nullptr, nullptr, nullptr), 0);
+    // t = 1: the smoothed map's middle rows follow the levels written there.
+    const uint16_t* mapH = BlcGetMapDimHFromHandle(h.h);
+    for (uint32_t y = 2; y < 62; ++y) EXPECT_EQ(mapH[y * 64 + 32], 1000 * (y + 1)) << y;
 }
 
 TEST(GrayMaps, RemappingOnceThroughACurve) {
