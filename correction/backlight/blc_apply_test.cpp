@@ -113,6 +113,42 @@ TEST(Correction, OneToOneMapsGiveEachPixelItsOwnSample) {
     EXPECT_GT(checked, 2000);  // the rest leave the range and are compressed
 }
 
+TEST(Correction, SixteenBitGainsFollowTheirFormula) {
+    Image im = toImage(noisy(96, 80, 12, 30), Colour::Rgb, 16);
+    auto h = prepared(im, 1300, 1700);
+    ASSERT_EQ(BlcGetShiftValueH(h->h), 0u);
+    std::mt19937 rng(13);
+    uint16_t* maps[3] = {BlcGetMapDimHFromHandle(h->h), BlcGetMapDimMFromHandle(h->h), BlcGetMapDimLFromHandle(h->h)};
+    for (uint16_t* m : maps)
+        for (int i = 0; i < 96 * 80; ++i) m[i] = uint16_t(rng());
+    const Image out = corrected(h->h, im);
+    const double* ry = BlcGetRatioTabYFromHandle(h->h);
+    const double* rl = BlcGetRatioTabLFromHandle(h->h);
+    const double* clip = BlcGetClipTabFromHandle(h->h);
+    int checked = 0;
+    for (uint32_t y = 0; y < 80; ++y)
+        for (uint32_t x = 0; x < 96; ++x) {
+            uint16_t p[3], q[3];
+            std::memcpy(p, im.line(y) + 6 * x, 6);
+            std::memcpy(q, out.line(y) + 6 * x, 6);
+            const uint32_t Y = (306 * p[0] + 601 * p[1] + 117 * p[2] + 512) >> 10;
+            double g[3];
+            for (int i = 0; i < 3; ++i) g[i] = std::min(clip[Y], ry[Y] * rl[maps[i][y * 96 + x]]);
+            const double V = Y * g[0] + Y * g[1] + Y * g[2] - 3.0 * Y;
+            int64_t want[3];
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) {
+                const double v = p[i];
+                want[i] = int64_t((v * g[0] + v * g[1] + v * g[2] + 3 * v + V) / 6 + 0.5);
+                inside = inside && want[i] >= 0 && want[i] <= 65535;
+            }
+            if (!inside) continue;
+            ++checked;
+            ASSERT_TRUE(q[0] == want[0] && q[1] == want[1] && q[2] == want[2]) << x << "," << y;
+        }
+    EXPECT_GT(checked, 1500);  // the rest leave the range and are compressed
+}
+
 TEST(Correction, GreyPixelsScaleByTheGainAndColoursKeepHue) {
     // A grey RGB image corrects like the gray image of the same levels.
     Picture pic = noisy(160, 120, 6, 10);
