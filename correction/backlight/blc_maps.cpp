@@ -104,7 +104,6 @@ int32_t blcCreateGrayHFromImg(BlcInfo* handle, const BlcIDS* source, const BlcIM
         d.bits != s.bits || (d.storage != s.storage && !bands) || (!bands && d.regionHeight != s.regionHeight))
         return -1;
     if (handle->t < 1 || handle->t > 16) return -100;
-    if (callback && !progress) return -100;
     if (source->type == kBlcSourceMemory || source->type == kBlcSourceBand) {
         if (!source->data) return -1;
         const auto* first = static_cast<const unsigned char*>(source->data) + source->offset +
