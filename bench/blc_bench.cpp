@@ -69,8 +69,8 @@ void BM_Gauss55_2000x2000(benchmark::State& state) {
 }
 BENCHMARK(BM_Gauss55_2000x2000);
 
-// The M and L maps of a 4000 x 3000 region expanded to its 2000 x 1500 H size; items are
-// destination positions (each writes one M and one L sample).
+// The M and L maps of a 4000 x 3000 region expanded to its 2000 x 1500 H size; items are the
+// samples written, one M and one L sample per destination position.
 void BM_Expand(benchmark::State& state) {
     std::vector<uint8_t> m = noise(250 * 188 * 2, 3), l = noise(16 * 12 * 2, 4);
     std::vector<uint16_t> mo(2000 * 1500), lo(2000 * 1500);
@@ -79,7 +79,7 @@ void BM_Expand(benchmark::State& state) {
                      16, 12, mo.data(), lo.data(), 2000, 1500, nullptr, nullptr, nullptr, 500);
         benchmark::DoNotOptimize(mo.data());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 2000 * 1500);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * 2000 * 1500);
 }
 BENCHMARK(BM_Expand);
 
