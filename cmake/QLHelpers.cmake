@@ -3,6 +3,11 @@
 set(QL_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundles CACHE INTERNAL "where bundles are laid out")
 set(QL_TESTDATA_DIR ${CMAKE_SOURCE_DIR} CACHE INTERNAL "source root, for tests that read testdata/")
 
+# $<LINK_LIBRARY:QL_KEEP,<lib>>: a library linked although nothing calls it yet (the toolchain links
+# with --as-needed, which would drop it from the needed list).
+set(CMAKE_LINK_LIBRARY_USING_QL_KEEP "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_QL_KEEP_SUPPORTED TRUE)
+
 # ql_add_subdirectories(<dir>... [BINARY_SUFFIX <suffix>])
 # The one way a folder joins the build: each folder lists its subfolders in the order they build,
 # and a listed subfolder joins once it has a CMakeLists.txt. BINARY_SUFFIX names the build folders
