@@ -39,6 +39,7 @@ struct Event {
     int type = 0;
     int windowNumber = 0;    // 0: no window
     double x = 0, y = 0;     // location, in the window's coordinates
+    double screenX = 0, screenY = 0;  // the pointer on the screen when the event was made
     unsigned modifierFlags = 0;
     int keyCode = 0;
     std::string characters;  // typed text of a key event
