@@ -138,6 +138,7 @@ PangoLayout* PangoMetrics::layout(const std::string& text, const Font& font, dou
     pango_font_description_free(d);
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(attrs, pango_attr_font_features_new(kFeatures));
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));  // a word broken across lines gets no hyphen
     pango_layout_set_attributes(l, attrs);
     pango_attr_list_unref(attrs);
     pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
