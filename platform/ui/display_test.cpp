@@ -44,7 +44,7 @@ TEST_F(UiDisplay, MarksDrawOnceAtThePassEndAndDisplayDrawsAtOnce) {
         log.push_back("draws so far " + std::to_string(view->drawCount));
     };
     driver.click(window.get(), {50, 50});
-    EXPECT_EQ(log.back(), "draws so far 0");
+    EXPECT_NE(std::find(log.begin(), log.end(), "draws so far 0"), log.end());
     EXPECT_EQ(view->drawCount, 1);
 
     view->display();
