@@ -41,7 +41,7 @@ std::optional<Event> Application::take(std::uint64_t mask, bool dequeue) {
 
 std::optional<Event> Application::nextEvent(std::uint64_t mask, double untilSeconds, bool dequeue,
                                              RunLoopModes mode) {
-    if (!MainThread::isMainThread()) return std::nullopt;
+    if (!MainThread::isMainThread() || waitsInterrupted()) return std::nullopt;
     RunLoop& loop = RunLoop::main();
     loop.runPending(mode);
     if (auto event = take(mask, dequeue)) return event;
@@ -52,6 +52,7 @@ std::optional<Event> Application::nextEvent(std::uint64_t mask, double untilSeco
     std::optional<Event> event;
     loop.runUntil(
         [&] {
+            if (waitsInterrupted()) return true;
             event = take(mask, dequeue);
             return event.has_value();
         },
@@ -165,6 +166,19 @@ void Application::stopAllModal(int code) {
     }
     if (MainThread::isMainThread()) RunLoop::main().stop();
     RunLoop::main().wake();
+}
+
+void Application::setWaitsInterrupted(bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        interrupted_ = on;
+    }
+    if (on) RunLoop::main().wake();
+}
+
+bool Application::waitsInterrupted() const {
+    std::lock_guard lock(mutex_);
+    return interrupted_;
 }
 
 bool Application::hasQueuedEvents(std::uint64_t mask) const {

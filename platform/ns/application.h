@@ -104,6 +104,10 @@ public:
     // will never come unwinds them all).
     void stopAllModal(int code = kModalResponseAbort);
     int modalDepth() const;
+    // While set, every nextEvent() and modal loop returns at once without an event (a test that
+    // found a loop waiting for nothing unwinds them all). Any thread.
+    void setWaitsInterrupted(bool on);
+    bool waitsInterrupted() const;
     // Whether events are queued (any thread).
     bool hasQueuedEvents(std::uint64_t mask = kAnyEventMask) const;
     // Removes the queued events of mask (any thread); answers how many.
@@ -124,6 +128,7 @@ private:
     EventHandler handler_;
     Timer periodic_;
     std::vector<std::shared_ptr<ModalSession>> modal_;  // innermost last
+    bool interrupted_ = false;
 };
 
 }  // namespace ns

@@ -377,6 +377,11 @@ void Application::setCurrentCursor(std::shared_ptr<Cursor> cursor) {
     backend_->setCursor(*cursor_);
 }
 
+void Application::setUnwinding(bool on) {
+    unwinding_ = on;
+    ns::Application::shared().setWaitsInterrupted(on);
+}
+
 void Application::resetForTesting() {
     ns::Application::shared().stopAllModal(kRunAbortedResponse);
     modal_.clear();
@@ -384,7 +389,7 @@ void Application::resetForTesting() {
     setKeyWindow(nullptr);
     setMainWindow(nullptr);
     current_.reset();
-    unwinding_ = false;
+    setUnwinding(false);
     input_.reset();
     ns::Application::shared().discardEvents(ns::kAnyEventMask);
     cursor_ = Cursor::arrowCursor();

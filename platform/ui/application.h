@@ -116,7 +116,7 @@ public:
     ApplicationTestHooks* testHooks() const { return hooks_; }
     // While set, every nested loop returns at once (sessions with kRunAbortedResponse, event
     // waits with nothing), so that a test that failed inside one gets back to its own code.
-    void setUnwinding(bool on) { unwinding_ = on; }
+    void setUnwinding(bool on);
     bool isUnwinding() const { return unwinding_; }
     // How many nested loops (modal sessions and tracking waits) run now.
     int nestedLoopDepth() const { return nestedLoops_; }
