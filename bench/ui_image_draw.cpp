@@ -35,12 +35,12 @@ void draw(ui::BitmapImageRep& rep, bool turned) {
     ui::GraphicsContext* c = ui::GraphicsContext::currentContext();
     c->saveState();
     if (turned) {
-        // A quarter turn, as a preview of a page scanned sideways: 600 × 800 turned into 800 × 600.
+        // A quarter turn, as a preview of a page scanned sideways: 4:3 turned upright, 600 high.
         ui::AffineTransform t;
         t.translateXBy(kDestW, 0);
         t.rotateByDegrees(90);
         c->concatTransform(t);
-        rep.drawInRect(ui::Rect(0, 0, kDestH, kDestW));
+        rep.drawInRect(ui::Rect(0, 0, kDestH, kDestH * 3.0 / 4));
     } else {
         rep.drawInRect(ui::Rect(0, 0, kDestW, kDestH));
     }

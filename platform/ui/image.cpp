@@ -170,7 +170,9 @@ void BitmapImageRep::drawInRect(const Rect& dst, const Rect& srcIn, CompositingO
     cairo_scale(cr, dst.width() / src.width() * r, -dst.height() / src.height() * r);
     cairo_translate(cr, -src.minX() / r, -(height_ - src.maxY()) / r);
     cairo_set_source_surface(cr, s->surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), scale >= 1 ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
+    // Drawn at its own size or larger (a reduced copy usually is), nearest sampling is exact or
+    // what an enlarged preview shows; below it, filtering keeps thin lines.
+    cairo_pattern_set_filter(cairo_get_source(cr), scale * r >= 1 - 1e-9 ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, op == CompositeCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     cairo_paint_with_alpha(cr, std::clamp(fraction, 0.0, 1.0));
