@@ -41,9 +41,10 @@ std::optional<Event> Application::take(std::uint64_t mask, bool dequeue) {
 
 std::optional<Event> Application::nextEvent(std::uint64_t mask, double untilSeconds, bool dequeue,
                                              RunLoopModes mode) {
-    if (!MainThread::isMainThread()) return std::nullopt;
-    if (auto event = take(mask, dequeue)) return event;
+    if (!MainThread::isMainThread() || waitsInterrupted()) return std::nullopt;
     RunLoop& loop = RunLoop::main();
+    loop.runPending(mode);
+    if (auto event = take(mask, dequeue)) return event;
     if (untilSeconds == 0) {
         loop.runOnce(0, mode);
         return take(mask, dequeue);
@@ -51,6 +52,7 @@ std::optional<Event> Application::nextEvent(std::uint64_t mask, double untilSeco
     std::optional<Event> event;
     loop.runUntil(
         [&] {
+            if (waitsInterrupted()) return true;
             event = take(mask, dequeue);
             return event.has_value();
         },
@@ -123,14 +125,18 @@ int Application::runModal() {
     }
     RunLoop& loop = RunLoop::main();
     while (!stopped(session)) {
-        std::optional<Event> event;
-        loop.runUntil(
-            [&] {
-                if (stopped(session)) return true;
-                event = take(kAnyEventMask, true);
-                return event.has_value();
-            },
-            -1, kModalPanelRunLoopMode);
+        loop.runPending(kModalPanelRunLoopMode);  // due work before the next event
+        if (stopped(session)) break;
+        std::optional<Event> event = take(kAnyEventMask, true);
+        if (!event) {
+            loop.runUntil(
+                [&] {
+                    if (stopped(session)) return true;
+                    event = take(kAnyEventMask, true);
+                    return event.has_value();
+                },
+                -1, kModalPanelRunLoopMode);
+        }
         if (event) sendEvent(*event);
     }
     std::lock_guard lock(mutex_);
@@ -145,7 +151,47 @@ void Application::stopModal(int code) {
         modal_.back()->stopped = true;
         modal_.back()->code = code;
     }
+    if (MainThread::isMainThread()) RunLoop::main().stop();
     RunLoop::main().wake();
+}
+
+void Application::stopAllModal(int code) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& session : modal_) {
+            if (session->stopped) continue;
+            session->stopped = true;
+            session->code = code;
+        }
+    }
+    if (MainThread::isMainThread()) RunLoop::main().stop();
+    RunLoop::main().wake();
+}
+
+void Application::setWaitsInterrupted(bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        interrupted_ = on;
+    }
+    if (on) RunLoop::main().wake();
+}
+
+bool Application::waitsInterrupted() const {
+    std::lock_guard lock(mutex_);
+    return interrupted_;
+}
+
+bool Application::hasQueuedEvents(std::uint64_t mask) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(queue_.begin(), queue_.end(), [&](const Event& e) { return matches(mask, e.type); });
+}
+
+int Application::discardEvents(std::uint64_t mask) {
+    std::lock_guard lock(mutex_);
+    const auto before = queue_.size();
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [&](const Event& e) { return matches(mask, e.type); }),
+                 queue_.end());
+    return static_cast<int>(before - queue_.size());
 }
 
 int Application::modalDepth() const {

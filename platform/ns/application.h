@@ -26,6 +26,9 @@ struct Event {
     static constexpr int RightMouseUp = 4;
     static constexpr int MouseMoved = 5;
     static constexpr int LeftMouseDragged = 6;
+    static constexpr int RightMouseDragged = 7;
+    static constexpr int MouseEntered = 8;
+    static constexpr int MouseExited = 9;
     static constexpr int KeyDown = 10;
     static constexpr int KeyUp = 11;
     static constexpr int FlagsChanged = 12;
@@ -36,11 +39,16 @@ struct Event {
     int type = 0;
     int windowNumber = 0;    // 0: no window
     double x = 0, y = 0;     // location, in the window's coordinates
+    double screenX = 0, screenY = 0;  // the pointer on the screen when the event was made
     unsigned modifierFlags = 0;
     int keyCode = 0;
     std::string characters;  // typed text of a key event
     std::int64_t data1 = 0, data2 = 0;
     double timestamp = 0;    // seconds on currentClock(), set by postEvent when 0
+    int clickCount = 0;      // mouse down and up: 1 for a single click, 2 for a double click, ...
+    double deltaX = 0, deltaY = 0;  // scroll wheel
+    int trackingNumber = 0;  // entered and exited: the tag of the tracking rectangle
+    void* userData = nullptr;  // entered and exited: the rectangle's user data, never dereferenced here
 };
 
 // Mask bit of one event type (1 << 16 for Periodic); 0 for a type outside 0..63.
@@ -64,9 +72,11 @@ public:
     void postEvent(Event event, bool atStart = false);
 
     // Main thread only (elsewhere answers nothing at once). The first queued event whose type is
-    // in mask, removed from the queue when dequeue is set. When none is queued it runs the main
-    // loop in mode until one arrives or untilSeconds have passed (0: one turn without waiting;
-    // negative or infinite: no limit), so queued calls and timers run meanwhile.
+    // in mask, removed from the queue when dequeue is set; events of other types keep their
+    // places. The calls and timers of mode that are due run first, so that a steady stream of
+    // events cannot starve them. When none is queued it runs the main loop in mode until one
+    // arrives or untilSeconds have passed (0: one turn without waiting; negative or infinite: no
+    // limit), so queued calls and timers run meanwhile.
     std::optional<Event> nextEvent(std::uint64_t mask, double untilSeconds, bool dequeue,
                                    RunLoopModes mode = kDefaultRunLoopMode);
 
@@ -90,7 +100,18 @@ public:
     // Any thread, from inside a handler as a rule: stops the innermost modal loop once its current
     // callback returns. Its first stop code counts; without a running modal loop nothing happens.
     void stopModal(int code = kModalResponseStop);
+    // Stops every running modal loop with code (a test that found a loop waiting for input that
+    // will never come unwinds them all).
+    void stopAllModal(int code = kModalResponseAbort);
     int modalDepth() const;
+    // While set, every nextEvent() and modal loop returns at once without an event (a test that
+    // found a loop waiting for nothing unwinds them all). Any thread.
+    void setWaitsInterrupted(bool on);
+    bool waitsInterrupted() const;
+    // Whether events are queued (any thread).
+    bool hasQueuedEvents(std::uint64_t mask = kAnyEventMask) const;
+    // Removes the queued events of mask (any thread); answers how many.
+    int discardEvents(std::uint64_t mask);
 
 private:
     struct ModalSession {
@@ -107,6 +128,7 @@ private:
     EventHandler handler_;
     Timer periodic_;
     std::vector<std::shared_ptr<ModalSession>> modal_;  // innermost last
+    bool interrupted_ = false;
 };
 
 }  // namespace ns

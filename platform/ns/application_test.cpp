@@ -104,7 +104,7 @@ TEST_F(NsApplication, ModalLoopStopsFromAnEventOrATimerAndHoldsBackDefaultModeCa
         if (e.type == ns::Event::KeyDown) app.stopModal(static_cast<int>(e.data1));
     });
     bool defaultCallRan = false;
-    ns::MainThread::performOnMainThread([&] { defaultCallRan = true; }, false);
+    ns::MainThread::performOnMainThread([&] { defaultCallRan = true; }, false, ns::kDefaultRunLoopMode);
     app.postEvent(event(ns::Event::KeyDown, 5));
     EXPECT_EQ(app.runModal(), 5);
     EXPECT_FALSE(defaultCallRan);  // it waits for the default mode

@@ -153,24 +153,82 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds,
 // ends the wait at once instead of being missed.
 bool RunLoop::turn(Clock::Duration maxWait, RunLoopModes mode, std::uint64_t seenGeneration) {
     if (runDue(mode)) return true;
+    notifyBeforeWaiting(mode);
     Clock& clock = currentClock();
+    std::shared_ptr<IdleHook> hook;
+    Clock::Duration wait = maxWait;
     {
         std::unique_lock lock(mutex_);
-        Clock::Duration wait = maxWait;
+        if (generation_ != seenGeneration) return runDue(mode);  // an observer queued work
         const Clock::TimePoint now = clock.now();
         for (const auto& t : timers_) {
             if (!t->valid || t->firing || !(t->modes & mode)) continue;
             wait = std::min(wait, std::max(t->due - now, Clock::Duration::zero()));
         }
-        if (wait > Clock::Duration::zero()) {
-            clock.waitFor(changed_, lock, wait, [&] { return generation_ != seenGeneration; });
-        }
+        hook = idleHook_;
+    }
+    if (wait > Clock::Duration::zero() && hook && (*hook)(mode, wait)) {
+        runDue(mode);
+        return true;
+    }
+    if (wait > Clock::Duration::zero()) {
+        std::unique_lock lock(mutex_);
+        clock.waitFor(changed_, lock, wait, [&] { return generation_ != seenGeneration; });
     }
     return runDue(mode);
 }
 
+void RunLoop::notifyBeforeWaiting(RunLoopModes mode) {
+    std::vector<std::shared_ptr<Observer>> due;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& o : observers_) {
+            if (o.modes & mode) due.push_back(o.fn);
+        }
+    }
+    for (const auto& fn : due) (*fn)(mode);
+}
+
+bool RunLoop::runPending(RunLoopModes mode) { return runDue(mode); }
+
+void RunLoop::stop() { stopRequested_ = true; }
+
+int RunLoop::addBeforeWaitingObserver(Observer observer, RunLoopModes modes) {
+    if (!observer) return 0;
+    std::lock_guard lock(mutex_);
+    const int id = nextObserverId_++;
+    observers_.push_back(ObserverEntry{id, modes, std::make_shared<Observer>(std::move(observer))});
+    return id;
+}
+
+void RunLoop::removeBeforeWaitingObserver(int id) {
+    std::shared_ptr<Observer> dropped;  // destroyed without the lock
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(observers_.begin(), observers_.end(), [&](const ObserverEntry& o) { return o.id == id; });
+    if (it == observers_.end()) return;
+    dropped = std::move(it->fn);
+    observers_.erase(it);
+}
+
+void RunLoop::setIdleHook(IdleHook hook) {
+    std::shared_ptr<IdleHook> next = hook ? std::make_shared<IdleHook>(std::move(hook)) : nullptr;
+    std::lock_guard lock(mutex_);
+    idleHook_.swap(next);
+}
+
+std::optional<Clock::TimePoint> RunLoop::nextTimerDate(RunLoopModes mode) const {
+    std::lock_guard lock(mutex_);
+    std::optional<Clock::TimePoint> next;
+    for (const auto& t : timers_) {
+        if (!t->valid || t->firing || !(t->modes & mode)) continue;
+        if (!next || t->due < *next) next = t->due;
+    }
+    return next;
+}
+
 bool RunLoop::runDue(RunLoopModes mode) {
     bool ran = false;
+    stopRequested_ = false;
     std::uint64_t limit;  // what is queued or added during this turn waits for the next one
     {
         std::lock_guard lock(mutex_);
@@ -189,6 +247,7 @@ bool RunLoop::runDue(RunLoopModes mode) {
         }
         fn();
         ran = true;
+        if (stopRequested_) return true;
     }
 
     const Clock::TimePoint now = currentClock().now();
@@ -217,8 +276,11 @@ bool RunLoop::runDue(RunLoopModes mode) {
         if (!timer) break;
         timer->fn();
         ran = true;
-        std::lock_guard lock(mutex_);
-        timer->firing = false;
+        {
+            std::lock_guard lock(mutex_);
+            timer->firing = false;
+        }
+        if (stopRequested_) return true;
     }
     return ran;
 }

@@ -9,6 +9,10 @@
 // Modes: a loop runs in one mode at a time, and a queued call or timer runs only in the modes it
 // was given. Plain loops and event waits run in the default mode, modal loops in the modal-panel
 // mode; so a call queued for the default mode waits while the main thread runs a modal loop.
+//
+// A turn that found nothing to run and is about to wait first tells its before-waiting observers
+// (the user-interface toolkit draws there), then asks the idle hook (a test driver posts input,
+// moves the clock or ends a loop there); stop() ends the turn under way after the running callback.
 #pragma once
 
 #include <condition_variable>
@@ -17,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -97,6 +102,30 @@ public:
     // Any thread: ends the current wait of the loop so that runUntil tests its predicate again.
     void wake();
 
+    // Only on the loop's own thread: the queued calls and due timers of mode, without waiting
+    // (what runOnce(0) runs). Answers whether anything ran.
+    bool runPending(RunLoopModes mode = kDefaultRunLoopMode);
+
+    // Only on the loop's own thread, from inside a callback as a rule: the turn under way runs
+    // nothing more once the running callback returns, so that a loop testing its end condition
+    // (a stopped modal session) does so before anything else runs.
+    void stop();
+
+    // Called on the loop's thread, with no lock held, by every turn of one of modes that found
+    // nothing to run and is about to wait (also for a zero wait). Answers an id for removal.
+    using Observer = std::function<void(RunLoopModes mode)>;
+    int addBeforeWaitingObserver(Observer observer, RunLoopModes modes = kCommonRunLoopModes);
+    void removeBeforeWaitingObserver(int id);
+
+    // Asked, after the observers, by a turn that would wait a positive time (Clock::kForever:
+    // nothing is due at all). Answering true means it did something (posted input, moved the
+    // clock, ended a loop): the turn runs what is due instead of waiting. Empty: no hook.
+    using IdleHook = std::function<bool(RunLoopModes mode, Clock::Duration wait)>;
+    void setIdleHook(IdleHook hook);
+
+    // The earliest due date of a valid timer of mode; none without one.
+    std::optional<Clock::TimePoint> nextTimerDate(RunLoopModes mode) const;
+
 private:
     struct Call {
         std::uint64_t seq;
@@ -106,6 +135,7 @@ private:
 
     bool turn(Clock::Duration maxWait, RunLoopModes mode, std::uint64_t seenGeneration);
     bool runDue(RunLoopModes mode);
+    void notifyBeforeWaiting(RunLoopModes mode);
     std::uint64_t generation() const;
     void adoptFrom(RunLoop& other);  // moves other's calls and timers here (marking the main thread)
 
@@ -115,6 +145,15 @@ private:
     std::vector<std::shared_ptr<detail::TimerState>> timers_;
     std::uint64_t nextSeq_ = 0;
     std::uint64_t generation_ = 0;  // bumped by every change a waiting loop must notice
+    struct ObserverEntry {
+        int id;
+        RunLoopModes modes;
+        std::shared_ptr<Observer> fn;
+    };
+    std::vector<ObserverEntry> observers_;
+    int nextObserverId_ = 1;
+    std::shared_ptr<IdleHook> idleHook_;
+    bool stopRequested_ = false;  // loop's thread only
 
     friend class MainThread;
 };
@@ -132,12 +171,13 @@ public:
     static bool hasMainThread();
     static std::thread::id mainThreadId();  // std::thread::id{} when none is marked
 
-    // Queues fn to the main loop in modes. Without waitUntilDone it returns at once (also on the
+    // Queues fn to the main loop in modes (by default the common modes, so that the call is also
+    // served inside modal sessions and tracking loops). Without waitUntilDone it returns at once (also on the
     // main thread: fn runs on a later turn). With waitUntilDone it runs fn at once on the main
     // thread and otherwise blocks until the main thread has run it; the main thread must then be
     // running its loop in one of modes, or the caller waits until it does.
     static void performOnMainThread(std::function<void()> fn, bool waitUntilDone,
-                                    RunLoopModes modes = kDefaultRunLoopMode);
+                                    RunLoopModes modes = kCommonRunLoopModes);
 };
 
 }  // namespace ns

@@ -171,7 +171,7 @@ bool UIController_KV582N_180100::dispatch(Group group, const cf::Dictionary& req
                 ++mPerformCounter;
             }
             ns::MainThread::performOnMainThread([this, group, request, kind] { runTarget(group, request, kind); },
-                                                false);
+                                                false, ns::kDefaultRunLoopMode);
         }
     } else {
         drain();
