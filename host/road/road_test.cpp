@@ -459,20 +459,59 @@ TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
 }
 
 // A book page with the gutter-shadow correction asked for. Without a preview the scan takes the
-// page in one pass at the list's MinOnePass (600 dpi), and the analysis wants it at 75: the
-// models' lists name no zoom plug-in to reduce it, so the scan ends with the source's message and
-// leaves no page, and nothing is left running.
-TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionWantsTheZoom) {
+// page in one pass at the list's MinOnePass (600 dpi) and the zoom plug-in reduces it for the
+// analysis at 75; the book-shadow filter finds no shading yet (its analyses are to come), so the
+// page is the simulator's through the tone curves.
+TEST_F(Road, ABookPageGoesThroughTheGutterShadowFilter) {
     ASSERT_TRUE(fs::exists(prefix_ / "bundles/ruze_filter.plugin/Contents/Info.plist"));
     ASSERT_TRUE(fs::exists(resources() / "sim-ccd2.ipp"));
-    EXPECT_FALSE(plist(resources() / "SMPARAM.plist").contains("ZOOM"));
-    const fs::path file = out("book.tiff");
-    const ScanRun run = scan("--no-ui --cap CCAP_RUZE=1 --resolution 75 --mode color --sim-scene book -o book.tiff",
-                             "model=sim-ccd2");
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("The scan could not continue"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(plist(resources() / "SMPARAM.plist").contains("ZOOM"));
+    const fs::path file = out("book.tiff"), reference = out("book.pnm");
+    const ScanRun run = scan("--no-ui --trace --cap CCAP_RUZE=1 --resolution 75 --mode color --sim-scene book -o book.tiff",
+                             "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    checkPage(file, reference, run.output, Mode::Color, 75, {});
     for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
+}
+
+// The document fix (CCAP_AUTOIMAGEPROCESS 2) on cream paper: the adaptive tone filter whitens the
+// paper and keeps the ink at least as dark as the plain scan has it.
+TEST_F(Road, TheDocumentFixWhitensCreamPaper) {
+    ASSERT_TRUE(fs::exists(prefix_ / "bundles/tdg_filter.plugin/Contents/Info.plist"));
+    ASSERT_TRUE(fs::exists(resources() / "sim-ccd2.tdg"));
+    const std::string common = "--no-ui --resolution 300 --mode color --frame 0.5,0.5,3.5,3.5 --sim-scene text-page-cream";
+    const ScanRun plain = scan(common + " -o plain.tiff", "model=sim-ccd2");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const ScanRun fixed = scan(common + " --cap CCAP_AUTOIMAGEPROCESS=2 -o fixed.tiff", "model=sim-ccd2");
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.output;
+    const auto before = readTiff(out("plain.tiff")), after = readTiff(out("fixed.tiff"));
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(before->width, after->width);
+    ASSERT_EQ(before->length, after->length);
+    double paper[3] = {0, 0, 0}, paperBefore[3] = {0, 0, 0};
+    std::int64_t paperCount = 0, inkBefore = 0, inkAfter = 0, inkCount = 0;
+    for (std::size_t i = 0; i + 2 < before->pixels.size(); i += 3) {
+        const std::uint8_t* b = &before->pixels[i];
+        const std::uint8_t* a = &after->pixels[i];
+        if (b[1] > 180) {
+            for (int c = 0; c < 3; ++c) {
+                paper[c] += a[c];
+                paperBefore[c] += b[c];
+            }
+            ++paperCount;
+        } else if (b[1] < 60) {
+            inkBefore += b[1];
+            inkAfter += a[1];
+            ++inkCount;
+        }
+    }
+    ASSERT_GT(paperCount, 10000);
+    ASSERT_GT(inkCount, 100);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(paper[c] / paperCount, 250.0) << "channel " << c << ", plain " << paperBefore[c] / paperCount;
+        EXPECT_LT(paperBefore[c] / paperCount, 250.0) << "the plain scan shows the cream";
+    }
+    EXPECT_LE(inkAfter, inkBefore) << "ink " << double(inkAfter) / inkCount << " against " << double(inkBefore) / inkCount;
 }
 
 TEST_F(Road, TheFeederGivesOnePagePerSheet) {
