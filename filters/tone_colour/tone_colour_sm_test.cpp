@@ -34,7 +34,8 @@ protected:
     void SetUp() override {
         const fs::path root = temp_.path(), folder = root / "Contents/Resources/sim-ccd2";
         fs::create_directories(folder);
-        for (const char* bundle : {"mld_plugin", "scanner_lld", "tonvel_filter", "hsl_filter"})
+        for (const char* bundle : {"mld_plugin", "scanner_lld", "tonvel_filter", "hsl_filter", "tdg_filter", "ktf_filter",
+                                   "zoom_filter", "rotate_filter", "ruze_filter"})
             fs::create_directory_symlink(fs::path(QL_BUNDLE_DIR) / (std::string(bundle) + ".plugin"),
                                          root / (std::string(bundle) + ".plugin"));
         const fs::path models = fs::path(QL_SOURCE_DIR) / "resources/models/sim-ccd2";

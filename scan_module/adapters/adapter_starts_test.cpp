@@ -31,7 +31,11 @@ TEST(AdapterStarts, PresentEntriesLoadTheirFilesAndAMissingOneFailsTheStart) {
             fake_mld::control().reset();
             sm_testing::TempFolder folder;
             std::string file = folder / row.file;
-            if (row.bytes) {
+            if (row.bytes && std::string_view(row.key) == "TDG") {
+                // The document fix's block must hold what its size field (bytes 8 to 11) declares.
+                const char header[16] = {'T', 'D', 'G', 'P', 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+                std::ofstream(file, std::ios::binary).write(header, sizeof header);
+            } else if (row.bytes) {
                 std::ofstream(file) << row.bytes;
             } else {
                 file = testdata + "/" + row.file;

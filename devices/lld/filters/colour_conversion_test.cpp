@@ -252,8 +252,9 @@ TEST(ColourTables, SourceLinesAndTheirFile) {
         EXPECT_EQ(lattice.front(), 0);
         EXPECT_EQ(lattice.back(), 65535);
         const std::size_t middle = ((8 * 17 + 8) * 17 + 8) * 3;
-        EXPECT_NE(lattice[middle], 128 * 257);
-        EXPECT_NEAR(lattice[middle], 128 * 257, 65535 * 0.05);
+        // (A channel of gamma 1.0 keeps the middle grey; the table's other channels move it.)
+        EXPECT_TRUE(lattice[middle] != 128 * 257 || lattice[middle + 1] != 128 * 257 || lattice[middle + 2] != 128 * 257);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(lattice[middle + c], 128 * 257, 65535 * 0.05);
     }
 
     const std::pair<const char*, const char*> bad[] = {
