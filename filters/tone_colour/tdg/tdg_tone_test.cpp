@@ -108,17 +108,18 @@ TEST_F(TdgTone, TheSenseMapSteersTheTablesAndWhiteClips) {
     EXPECT_EQ(dst[9], ((10 * (155 * 0 + 100 * 200)) / 255 + 5) / 10);
 
     // A YS value whose second byte exceeds its first no longer pushes the weight below 0.
+    const _TDGIMAGEINFO pixel = infoOf(1, 1, 300);
     const std::uint8_t odd[3] = {10, 250, 250};
     std::uint8_t one[3];
     std::memset(chara, 240, 256);
-    ASSERT_EQ(correctYCCbyAdaptiveToneCurve(src, one, odd, &info, &info, chara, photo, gain, 0, 1), 0);
+    ASSERT_EQ(correctYCCbyAdaptiveToneCurve(src, one, odd, &pixel, &pixel, chara, photo, gain, 0, 1), 0);
     EXPECT_EQ(one[0], 240);
 
     // Near white with little saturation becomes pure white.
     std::uint8_t white[256];
     std::memset(white, 255, 256);
     const std::uint8_t nearWhite[3] = {250, 248, 251};
-    ASSERT_EQ(correctYCCbyAdaptiveToneCurve(nearWhite, one, sense + 3, &info, &info, white, white, gain, 0, 1), 0);
+    ASSERT_EQ(correctYCCbyAdaptiveToneCurve(nearWhite, one, sense + 3, &pixel, &pixel, white, white, gain, 0, 1), 0);
     EXPECT_TRUE(one[0] == 255 && one[1] == 255 && one[2] == 255);
     EXPECT_EQ(correctYCCbyAdaptiveToneCurve(nullptr, one, sense, &info, &info, white, white, gain, 0, 1), -1);
 }
