@@ -68,10 +68,10 @@ std::unique_ptr<VXMDataFile> VXMDataFile::Open(const std::string& path) {
     return MakeOwned<VXMDataFile>(std::move(bytes));
 }
 
-std::span<const uint8_t> VXMDataFile::CheckedSection(const SectionSpec& spec) const {
+std::span<const uint8_t> VXMDataFile::CheckedSection(const SectionRule& rule) const {
     const DirectoryEntry* found = nullptr;
     for (const DirectoryEntry& e : directory_)
-        if (e.tag == spec.tag) {
+        if (e.tag == rule.tag) {
             if (found)
                 Raise(kVXMComputation);  // a tag given twice names no one section
             found = &e;
@@ -82,7 +82,7 @@ std::span<const uint8_t> VXMDataFile::CheckedSection(const SectionSpec& spec) co
     const uint64_t begin = e.offset;
     const uint64_t end = begin + e.length;
     const uint64_t directoryEnd = kHeaderBytes + kEntryBytes * directory_.size();
-    if (e.layout != spec.layout || e.elementSize != ElementSize(spec.layout) || e.count != spec.count ||
+    if (e.layout != rule.layout || e.elementSize != ElementSize(rule.layout) || e.count != rule.count ||
         static_cast<uint64_t>(e.count) * e.elementSize != e.length || begin < directoryEnd || end > bytes_.size())
         Raise(kVXMComputation);
     for (const DirectoryEntry& other : directory_) {
@@ -98,13 +98,13 @@ std::span<const uint8_t> VXMDataFile::CheckedSection(const SectionSpec& spec) co
     return {data, static_cast<size_t>(e.length)};
 }
 
-std::span<const int32_t> VXMDataFile::Int32Section(const SectionSpec& spec, std::vector<int32_t>& cache) {
+std::span<const int32_t> VXMDataFile::Int32Section(const SectionRule& rule, std::vector<int32_t>& cache) {
     if (cache.empty()) {
-        const std::span<const uint8_t> raw = CheckedSection(spec);
-        std::vector<int32_t> values(spec.count);
-        for (uint32_t i = 0; i < spec.count; ++i) {
+        const std::span<const uint8_t> raw = CheckedSection(rule);
+        std::vector<int32_t> values(rule.count);
+        for (uint32_t i = 0; i < rule.count; ++i) {
             const int32_t v = static_cast<int32_t>(ReadLE32(raw.data() + 4 * static_cast<size_t>(i)));
-            if (v < spec.minValue || v > spec.maxValue)
+            if (v < rule.minValue || v > rule.maxValue)
                 Raise(kVXMComputation);
             values[i] = v;
         }

@@ -39,10 +39,10 @@ public:
 
     // The checked bytes of a section: directory entry, layout, size, bounds within the file, no
     // overlap with another section and the CRC. Raises 10 otherwise.
-    std::span<const uint8_t> CheckedSection(const SectionSpec& spec) const;
+    std::span<const uint8_t> CheckedSection(const SectionRule& rule) const;
 
 private:
-    std::span<const int32_t> Int32Section(const SectionSpec& spec, std::vector<int32_t>& cache);
+    std::span<const int32_t> Int32Section(const SectionRule& rule, std::vector<int32_t>& cache);
 
     std::vector<uint8_t> bytes_;
     std::vector<DirectoryEntry> directory_;

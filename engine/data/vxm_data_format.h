@@ -25,7 +25,7 @@ constexpr uint32_t Tag(const char (&t)[5]) {
 }
 
 // What the module reading a table relies on: its layout, element count and value bounds.
-struct SectionSpec {
+struct SectionRule {
     uint32_t tag;
     uint32_t layout;
     uint32_t count;
@@ -35,11 +35,11 @@ struct SectionSpec {
 };
 
 // Skin-hue bounds of the region correction: 256 low bounds, then 256 high bounds.
-inline constexpr SectionSpec kSkinHueBounds{Tag("SHUE"), kLayoutInt32, 512, 0, 359, "skin-hue bounds"};
+inline constexpr SectionRule kSkinHueBounds{Tag("SHUE"), kLayoutInt32, 512, 0, 359, "skin-hue bounds"};
 // Job 18's random exchange offsets, read cyclically.
-inline constexpr SectionSpec kJob18Offsets{Tag("J18R"), kLayoutInt32, 2048, 0, 624, "job-18 offsets"};
+inline constexpr SectionRule kJob18Offsets{Tag("J18R"), kLayoutInt32, 2048, 0, 624, "job-18 offsets"};
 
-inline constexpr std::array<const SectionSpec*, 2> kKnownSections = {&kSkinHueBounds, &kJob18Offsets};
+inline constexpr std::array<const SectionRule*, 2> kKnownSections = {&kSkinHueBounds, &kJob18Offsets};
 
 uint32_t Crc32(const uint8_t* data, size_t size);
 

@@ -104,8 +104,8 @@ TEST(VXMDataTest, BuildAndDumpRoundTrip) {
 
     // The test source's literal values and recipe, through the loader's generic check.
     VXMDataFile file(original);
-    const SectionSpec bytesSpec{Tag("TBYT"), kLayoutBytes, 4, 0, 255, "test bytes"};
-    const std::span<const uint8_t> raw = file.CheckedSection(bytesSpec);
+    const SectionRule bytesRule{Tag("TBYT"), kLayoutBytes, 4, 0, 255, "test bytes"};
+    const std::span<const uint8_t> raw = file.CheckedSection(bytesRule);
     EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.end()), (std::vector<uint8_t>{0, 1, 254, 255}));
 }
 
@@ -220,8 +220,8 @@ TEST(VXMDataTest, EachDamageRefusesOnlyItsSection) {
 TEST(VXMDataTest, TheBuiltFileLoadsWhole) {
     std::unique_ptr<VXMDataFile> file = VXMDataFile::Open(VXM_DATA_FILE);
     ASSERT_TRUE(file->headerIsSound());
-    for (const SectionSpec* spec : kKnownSections)
-        EXPECT_NO_THROW(file->CheckedSection(*spec)) << spec->name;
+    for (const SectionRule* rule : kKnownSections)
+        EXPECT_NO_THROW(file->CheckedSection(*rule)) << rule->name;
 
     // The telling rows of each table.
     const std::span<const int32_t> offsets = file->Job18Offsets();

@@ -341,11 +341,11 @@ void DumpDataFile(const std::vector<uint8_t>& bytes, std::ostream& out) {
         out << "# " << TagName(e.tag) << ": layout " << e.layout << ", " << e.count << " x " << e.elementSize
             << " bytes at " << e.offset << ", length " << e.length << ", crc " << std::hex << e.crc << std::dec;
         // Known tables are checked as their accessor checks them, the others by size and CRC.
-        const SectionSpec* known = nullptr;
-        for (const SectionSpec* spec : kKnownSections)
-            if (spec->tag == e.tag)
-                known = spec;
-        const SectionSpec generic{e.tag, e.layout, e.count, 0, 0, ""};
+        const SectionRule* known = nullptr;
+        for (const SectionRule* rule : kKnownSections)
+            if (rule->tag == e.tag)
+                known = rule;
+        const SectionRule generic{e.tag, e.layout, e.count, 0, 0, ""};
         std::span<const uint8_t> data;
         if (ElementSize(e.layout) == 0) {
             out << ": refused\n";

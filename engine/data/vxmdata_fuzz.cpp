@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();
     });
     for (const vxm::data::DirectoryEntry& e : file.directory()) {
-        const vxm::data::SectionSpec spec{e.tag, e.layout, e.count, 0, 0, "fuzzed"};
+        const vxm::data::SectionRule rule{e.tag, e.layout, e.count, 0, 0, "fuzzed"};
         Refusable([&] {
-            const std::span<const uint8_t> bytes = file.CheckedSection(spec);
+            const std::span<const uint8_t> bytes = file.CheckedSection(rule);
             volatile uint8_t sink = 0;
             for (uint8_t b : bytes)
                 sink = sink ^ b;
