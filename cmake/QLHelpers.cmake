@@ -308,3 +308,48 @@ endfunction()
 if(QL_FUZZ)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _ql_write_fuzz_targets)
 endif()
+
+# ql_build_tool_file(<target> TOOL <tool> PROPERTY <property> WHAT <text> SOURCE <file> OUTPUT <file>)
+#   A custom target that runs `<tool> build SOURCE -o OUTPUT` at build time (the table, container
+#   and parameter tools); the target's <property> names the output.
+function(ql_build_tool_file target)
+  cmake_parse_arguments(T "" "TOOL;PROPERTY;WHAT;SOURCE;OUTPUT" "" ${ARGN})
+  if(NOT T_SOURCE OR NOT T_OUTPUT)
+    message(FATAL_ERROR "${target}: SOURCE and OUTPUT are required")
+  endif()
+  if(NOT IS_ABSOLUTE ${T_SOURCE})
+    set(T_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${T_SOURCE})
+  endif()
+  if(NOT IS_ABSOLUTE ${T_OUTPUT})
+    set(T_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${T_OUTPUT})
+  endif()
+  get_filename_component(out_dir ${T_OUTPUT} DIRECTORY)
+  add_custom_command(OUTPUT ${T_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND ${T_TOOL} build ${T_SOURCE} -o ${T_OUTPUT}
+    DEPENDS ${T_SOURCE} ${T_TOOL}
+    COMMENT "Building ${T_WHAT} ${T_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${T_OUTPUT})
+  set_target_properties(${target} PROPERTIES ${T_PROPERTY} ${T_OUTPUT})
+endfunction()
+
+# ql_add_tool_file(<bundle-target> BUILD <function> KIND <word> SOURCE <file> [NAME <name>])
+#   Builds the file with the <function> made on ql_build_tool_file straight into Contents/Resources
+#   of a bundle made with ql_add_bundle. NAME defaults to the source's name without its extensions.
+function(ql_add_tool_file bundle_target)
+  cmake_parse_arguments(T "" "BUILD;KIND;SOURCE;NAME" "" ${ARGN})
+  if(NOT T_SOURCE)
+    message(FATAL_ERROR "${bundle_target}: SOURCE is required")
+  endif()
+  get_target_property(bundle ${bundle_target} QL_BUNDLE_PATH)
+  if(NOT bundle)
+    message(FATAL_ERROR "${bundle_target} is not a bundle made with ql_add_bundle")
+  endif()
+  if(NOT T_NAME)
+    get_filename_component(T_NAME ${T_SOURCE} NAME_WE)
+  endif()
+  string(MAKE_C_IDENTIFIER "${bundle_target}_${T_KIND}_${T_NAME}" file_target)
+  cmake_language(CALL ${T_BUILD} ${file_target} SOURCE ${T_SOURCE} OUTPUT ${bundle}/Contents/Resources/${T_NAME})
+  add_dependencies(${bundle_target} ${file_target})
+endfunction()
