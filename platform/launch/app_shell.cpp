@@ -96,10 +96,9 @@ std::optional<AppleEvent> AppShell::handle(const AppleEvent& event) {
     } else if (event.eventID == kAEOpenDocuments) {
         delegate_->applicationOpenFiles(*this, event.files);
     } else if (event.eventID == kAEQuitApplication) {
-        if (delegate_->applicationShouldTerminate(*this) == TerminateReply::TerminateNow)
-            terminateAfterDelay(0);
-        else
-            errn = userCanceledErr;
+        const TerminateReply answer = delegate_->applicationShouldTerminate(*this);
+        if (answer == TerminateReply::TerminateNow) terminateAfterDelay(0);
+        if (answer == TerminateReply::TerminateCancel) errn = userCanceledErr;
     }
     current_ = nullptr;
     return replyTo(event, errn);

@@ -14,7 +14,8 @@ namespace launch {
 
 class AppShell;
 
-enum class TerminateReply { TerminateCancel = 0, TerminateNow = 1 };
+// TerminateLater answers the quit event as accepted and leaves the ending to the program.
+enum class TerminateReply { TerminateCancel = 0, TerminateNow = 1, TerminateLater = 2 };
 
 class AppShellDelegate {
 public:

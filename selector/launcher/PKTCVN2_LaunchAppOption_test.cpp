@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "selector/testing/launch_option_summary.h"
+
 using launch::Descriptor;
 
 namespace {
@@ -9,29 +11,7 @@ namespace {
 Descriptor t(const char* s) { return Descriptor::utxt(s); }
 Descriptor l(std::vector<Descriptor> items) { return Descriptor::list(std::move(items)); }
 
-// What a reader recorded, one word per flag set and each stored string.
-std::string summary(const PKTCVN2_LaunchAppOption& o) {
-    std::string s;
-    auto word = [&](bool on, const std::string& w) {
-        if (on) s += (s.empty() ? "" : " ") + w;
-    };
-    auto str = [](const std::optional<std::string>& v) { return v ? "\"" + *v + "\"" : std::string("-"); };
-    word(o.isLaunchedAsLogInItem(), "lgit");
-    word(o.hasLaunchApplicationName(), "f=" + str(o.launchApplicationName()));
-    word(o.isValidLaunchApplicationName(), "valid-f");
-    word(o.isLaunchSelectorAgent(), "h");
-    word(o.isDisableOldAppSetting(), "c=" + str(o.disableDataSourceName()));
-    word(o.isValidParamDisableOldAppSetting(), "valid-c");
-    word(o.isSelectDeviceAtBonjourName(), "rb");
-    word(o.isValidParamSelectDeviceAtBonjourName(), "valid-rb");
-    word(o.isSelectDeviceAtMACAddress(), "rm");
-    word(o.isValidParamSelectDeviceAtMACAddress(), "valid-rm");
-    word(o.selectModelName().has_value(), "model=" + str(o.selectModelName()));
-    word(o.selectMACAddress().has_value(), "mac=" + str(o.selectMACAddress()));
-    word(o.selectBonjourName().has_value(), "bonjour=" + str(o.selectBonjourName()));
-    word(o.isQuitSelectorApplication(), "q");
-    return s;
-}
+using selector_testing::summary;
 
 Descriptor deepList(int depth, Descriptor inner) {
     for (int i = 0; i < depth; ++i) inner = l({std::move(inner)});
