@@ -226,6 +226,22 @@ TEST_F(LaunchTest, ChannelRefusesAnotherUser) {
     EXPECT_EQ(server->refusedPeers(), 1);
 }
 
+TEST_F(LaunchTest, HelpOpensWithXdgOpenOnlyWhenItIsThere) {
+    const char* oldPath = ::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    const std::string bin = apps_ / "bin";
+    fs::create_directories(bin);
+    ::setenv("PATH", ("/nonexistent:" + bin).c_str(), 1);
+    EXPECT_FALSE(openHelp("/help/index.html"));
+    writeFile(bin + "/xdg-open", "#!/bin/false\n");
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    EXPECT_TRUE(openHelp("/help/a b.html"));
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(spawner_->requests.size(), 1u);
+    EXPECT_EQ(spawner_->requests[0].argv, (std::vector<std::string>{bin + "/xdg-open", "/help/a b.html"}));
+    EXPECT_EQ(spawner_->requests[0].eventFd, -1);
+}
+
 // A fake /proc: <pid>/exe links and <pid>/status files with their real uid.
 class FakeProc {
 public:

@@ -117,6 +117,25 @@ TEST_F(LaunchSelectorTest, OwnBundleIsNotCountedButACopyElsewhereIs) {
     EXPECT_FALSE(selector_.launchedAppPathAtBundleIdentifier(""));
 }
 
+TEST(LaunchSelectorQuitReply, ErrorNumberGivesTheCode) {
+    const std::pair<std::optional<std::int32_t>, std::int32_t> rows[] = {
+        {0, kQuitAppSucceeded}, {launch::userCanceledErr, kQuitAppRefused}, {-1, kQuitAppOtherError},
+        {std::nullopt, kQuitAppNoErrorNumber},
+    };
+    PKTCVN2_IsLaunchSelector selector;
+    for (const auto& [errn, code] : rows) {
+        launch::AppleEvent reply = launch::makeEvent(launch::kAEAnswer);
+        reply.errorNumber = errn;
+        EXPECT_EQ(selector.analyzeReplyAppleEvent(reply), code);
+    }
+    EXPECT_FALSE(selector.createQuitAppAppleEventWithBundleID(""));
+    const auto event = selector.createQuitAppAppleEventWithBundleID("com.example.q");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->event.eventID, launch::kAEQuitApplication);
+    EXPECT_NE(event->event.returnID, 0);
+    EXPECT_EQ(event->targetType, typeApplicationBundleID);
+}
+
 TEST(LaunchSelectorKill, MatchesTheExactExecutableOfThisUser) {
     ql_testing::TempFolder root("ql-fake-proc");
     ql_testing::TempFolder apps("ql-fake-apps");
