@@ -57,13 +57,6 @@ bool shallow(std::string_view xml) {
     return true;
 }
 
-std::optional<cf::Dictionary> readMessage(const std::string& frame) {
-    if (!shallow(frame)) return std::nullopt;
-    const auto value = cf::readPlist(frame);
-    if (!value || value->kind() != cf::Kind::Dictionary) return std::nullopt;
-    return value->dictionary();
-}
-
 struct Connection {
     int fd = -1;
     std::mutex writeMutex;
@@ -78,7 +71,16 @@ struct Connection {
     }
 };
 
+std::optional<cf::Dictionary> readMessage(const std::string& frame) { return readConnectionMessage(frame); }
+
 }  // namespace
+
+std::optional<cf::Dictionary> readConnectionMessage(std::string_view frame) {
+    if (frame.size() > kMaxFrameBytes || !shallow(frame)) return std::nullopt;
+    const auto value = cf::readPlist(frame);
+    if (!value || value->kind() != cf::Kind::Dictionary) return std::nullopt;
+    return value->dictionary();
+}
 
 struct NamedConnectionServer::State {
     std::string path;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 
 #include "platform/cf/value.h"
@@ -21,6 +23,10 @@ public:
     virtual bool respondsTo(const std::string& method) const = 0;
     virtual cf::Value invoke(const std::string& method, const cf::Value& argument) = 0;
 };
+
+// One request or reply as it arrives: a property-list dictionary, nullopt for anything else or
+// anything nested deeper than 32 levels.
+std::optional<cf::Dictionary> readConnectionMessage(std::string_view frame);
 
 class NamedConnectionServer {
 public:
