@@ -128,15 +128,12 @@ int openWithEvent(const std::string& bundlePath, AppleEvent event) {
     const auto executable = bundle->executablePath();
     if (!executable) return kLSNoExecutableErr;
     const std::string id = bundle->identifier();
-    if (!id.empty() && event.eventID == kAEOpenApplication) {
-        AppleEvent reopen = event;
-        reopen.eventID = kAEReopenApplication;
+    if (!id.empty()) {
+        // A running instance is opened again: 'oapp' becomes 'rapp'.
+        AppleEvent forRunning = event;
+        if (forRunning.eventID == kAEOpenApplication) forRunning.eventID = kAEReopenApplication;
         AppleEvent reply;
-        const int sent = sendEvent(id, reopen, kEventReplySeconds, &reply);
-        if (sent != procNotFound) return sent;
-    } else if (!id.empty()) {
-        AppleEvent reply;
-        const int sent = sendEvent(id, event, kEventReplySeconds, &reply);
+        const int sent = sendEvent(id, forRunning, kEventReplySeconds, &reply);
         if (sent != procNotFound) return sent;
     }
     return startWithEvent(*executable, event);
@@ -345,20 +342,19 @@ bool openHelp(const std::string& path) {
     const char* pathVar = ::getenv("PATH");
     if (pathVar == nullptr || path.empty()) return false;
     std::string_view rest(pathVar);
-    while (!rest.empty() || pathVar[0] == '\0') {
+    for (;;) {
         const auto colon = rest.find(':');
         const std::string folder(rest.substr(0, colon));
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        const std::string candidate = (folder.empty() ? "." : folder) + "/xdg-open";
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+        const std::string candidate = folder + "/xdg-open";
+        if (!folder.empty() && folder[0] == '/' && ::access(candidate.c_str(), X_OK) == 0) {
             SpawnRequest request;
             request.executable = candidate;
             request.argv = {candidate, path};
             return currentSpawner()->spawn(request) > 0;
         }
-        if (rest.empty()) break;
+        if (colon == std::string_view::npos) return false;
+        rest = rest.substr(colon + 1);
     }
-    return false;
 }
 
 }  // namespace launch
