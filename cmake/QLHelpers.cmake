@@ -353,3 +353,43 @@ function(ql_add_tool_file bundle_target)
   cmake_language(CALL ${T_BUILD} ${file_target} SOURCE ${T_SOURCE} OUTPUT ${bundle}/Contents/Resources/${T_NAME})
   add_dependencies(${bundle_target} ${file_target})
 endfunction()
+
+# ql_add_app_bundle(<target> NAME <BundleName> INFO_PLIST <template> [EXECUTABLE <name>]
+#                   [RESOURCES <file>...] [OUTPUT_DIR <dir>])
+# Lays an executable target out as a program bundle,
+# <BundleName>.app/Contents/{Info.plist,Linux/<executable>,Resources/}. The name may hold blanks,
+# and OUTPUT_DIR may be another bundle's Contents folder (a program shipped inside another). The
+# Info.plist template is configured with @QL_BUNDLE_EXECUTABLE@ and @QL_BUNDLE_NAME@.
+function(ql_add_app_bundle target)
+  cmake_parse_arguments(B "" "NAME;INFO_PLIST;EXECUTABLE;OUTPUT_DIR" "RESOURCES" ${ARGN})
+  if(NOT B_NAME)
+    set(B_NAME ${target})
+  endif()
+  if(NOT B_EXECUTABLE)
+    set(B_EXECUTABLE ${target})
+  endif()
+  if(NOT B_OUTPUT_DIR)
+    set(B_OUTPUT_DIR ${QL_BUNDLE_DIR})
+  endif()
+  set(contents "${B_OUTPUT_DIR}/${B_NAME}.app/Contents")
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${B_EXECUTABLE}
+    RUNTIME_OUTPUT_DIRECTORY "${contents}/Linux")
+  set(QL_BUNDLE_EXECUTABLE ${B_EXECUTABLE})
+  set(QL_BUNDLE_NAME ${B_NAME})
+  configure_file(${B_INFO_PLIST} "${contents}/Info.plist" @ONLY)
+  file(MAKE_DIRECTORY "${contents}/Resources")
+  set(copies "")
+  foreach(res IN LISTS B_RESOURCES)
+    if(NOT IS_ABSOLUTE ${res})
+      set(res ${CMAKE_CURRENT_SOURCE_DIR}/${res})
+    endif()
+    get_filename_component(dst ${res} NAME)
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${res} "${contents}/Resources/${dst}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${res})
+  endforeach()
+  if(copies)
+    add_custom_command(TARGET ${target} POST_BUILD ${copies} VERBATIM)
+  endif()
+  set_property(TARGET ${target} PROPERTY QL_BUNDLE_PATH "${B_OUTPUT_DIR}/${B_NAME}.app")
+endfunction()

@@ -190,3 +190,16 @@ void resetAll() {
 
 }  // namespace testing
 }  // namespace sys
+
+namespace sys {
+
+std::string systemPath(std::string_view path) {
+    const char* root = std::getenv("QL_SYSTEM_ROOT");
+    if (root == nullptr || root[0] == '\0') return std::string(path);
+    std::string base = root;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (!path.empty() && path.front() != '/') base += '/';
+    return base + std::string(path);
+}
+
+}  // namespace sys

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 
 typedef uint32_t OSType;
 typedef int32_t SInt32;
@@ -44,5 +45,9 @@ std::string homeFolder();
 std::string userName();
 // The host name; "" when it cannot be read.
 std::string computerName();
+
+// A system-wide path such as "/Library/Preferences/x.plist": the path itself, or below
+// $QL_SYSTEM_ROOT when that is set (tests and staged installs keep system files elsewhere).
+std::string systemPath(std::string_view path);
 
 }  // namespace sys

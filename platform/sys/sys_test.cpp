@@ -166,4 +166,15 @@ TEST_F(Sys, UserAndComputerNames) {
     EXPECT_EQ(YieldToAnyThread(), noErr);
 }
 
+TEST_F(Sys, SystemPathsMoveBelowTheSystemRoot) {
+    ScopedEnv root("QL_SYSTEM_ROOT");
+    root.unset();
+    EXPECT_EQ(sys::systemPath("/Library/Preferences/a b.plist"), "/Library/Preferences/a b.plist");
+    root.set("");
+    EXPECT_EQ(sys::systemPath("/Library/x"), "/Library/x");
+    root.set("/tmp/stage/");
+    EXPECT_EQ(sys::systemPath("/Library/x"), "/tmp/stage/Library/x");
+    EXPECT_EQ(sys::systemPath("Library/x"), "/tmp/stage/Library/x");
+}
+
 }  // namespace
