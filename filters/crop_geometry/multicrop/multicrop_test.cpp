@@ -70,7 +70,7 @@ void put(Preview& p, int x, int y, int level) {
 }
 
 // The photo's drawn level at a point of its own (upright) frame.
-int photoLevel(double u, double v) { return 60 + int(u * 0.2 + v * 0.1) % 60; }
+int photoLevel(double u, double v) { return 60 + int(u * 0.05 + v * 0.03); }
 
 // A photo of w x h inches with its top-left corner at (x, y) inches, turned by deg clockwise.
 void photo(Preview& p, double x, double y, double w, double h, double deg = 0) {
@@ -513,8 +513,7 @@ TEST(MultiCropCutOut, TurnedPhotoComesOutUpright) {
             const int want = photoLevel(x + 0.5, y + 0.5);
             bad += std::abs(o[(std::size_t(y) * c.info.width + x) * 3] - want) > 2;
         }
-    // The pattern wraps every 60 levels; a sample beside a wrap may differ by more.
-    EXPECT_LT(bad, n / 10);
+    EXPECT_EQ(bad, 0) << "of " << n;
 }
 
 }  // namespace
