@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <numbers>
 
 #include "filters/crop_geometry/multicrop/mc_core.h"
@@ -159,7 +160,13 @@ void SlantSnakes(const WorkImage& work, MC_POINT* pa, MC_POINT* pb, int depth, i
         *v = work.at(int(x), int(y)).c[1];
         return true;
     };
-    std::vector<std::uint32_t> histogram(std::size_t(depth), 0);
+    std::vector<std::uint32_t> histogram;
+    try {
+        histogram.assign(std::size_t(depth), 0);
+    } catch (const std::bad_alloc&) {
+        shiftSide(pa, pb, nx, ny, offset);  // no room for the bins: the offset alone
+        return;
+    }
     const int steps = static_cast<int>(std::min(L, 1e7));
     for (int t = 0; t < steps; ++t) {
         int position = 0;

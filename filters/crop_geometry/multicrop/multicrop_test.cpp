@@ -12,6 +12,8 @@
 #include "filters/common/plugin_object.h"
 #include "filters/common/tag_records.h"
 #include "filters/crop_geometry/multicrop/mc_core.h"
+#include "filters/crop_geometry/multicrop/tools/mc_param_source.h"
+#include "platform/cf/plist.h"
 
 namespace {
 
@@ -514,6 +516,86 @@ TEST(MultiCropCutOut, TurnedPhotoComesOutUpright) {
             bad += std::abs(o[(std::size_t(y) * c.info.width + x) * 3] - want) > 2;
         }
     EXPECT_EQ(bad, 0) << "of " << n;
+}
+
+// ---- the models' files and the tool ----
+
+const char* const kModels[] = {"sim-ccd2", "sim-cis", "sim-ccd4"};
+
+std::vector<std::uint8_t> modelFile(const char* model) {
+    std::string error;
+    const auto file =
+        mc_source::buildFile(std::string(QL_MODELS_DIR "/") + model + "/mc/" + model + ".mc.plist", &error);
+    EXPECT_TRUE(file) << model << ": " << error;
+    return file.value_or(std::vector<std::uint8_t>{});
+}
+
+TEST(MultiCropSource, ModelFilesBuildDumpBackAndHoldTheAgreedSets) {
+    for (const char* model : kModels) {
+        const std::vector<std::uint8_t> file = modelFile(model);
+        ASSERT_FALSE(file.empty());
+        std::string error;
+        const auto source = mc_source::toSource(file, &error);
+        ASSERT_TRUE(source) << error;
+        EXPECT_EQ(mc_source::build(*source, &error), file) << error;
+        mc::initialize(file.data());
+        for (const mc::MC_PARAMETER& p : mc::store().sets) {
+            EXPECT_EQ(p.t1, 75);
+            EXPECT_EQ(p.t769, 90);
+            EXPECT_EQ(p.t770, 88);  // 30 mm at 75 dpi
+            EXPECT_GE(std::min({p.t263, p.t264, p.t265, p.t266}), 1);
+        }
+    }
+}
+
+TEST(MultiCropSource, BuildRefusesWhatTheReaderWouldNotTake) {
+    std::string error;
+    const auto good = mc_source::toSource(modelFile("sim-ccd2"), &error);
+    ASSERT_TRUE(good);
+    struct Case {
+        const char* name;
+        std::function<void(cf::Dictionary&)> change;
+        const char* reason;
+    };
+    auto record = [](cf::Dictionary& root, const char* set, std::size_t i) {
+        return root.get(set).array().at(i).dictionary();
+    };
+    const Case cases[] = {
+        {"a missing set", [](cf::Dictionary& r) { r.remove("600"); }, "missing set 600"},
+        {"sets of different sizes", [](cf::Dictionary& r) { r.get("150").array().remove(3); }, "records"},
+        {"a duplicate tag", [&](cf::Dictionary& r) { record(r, "75", 4).set("tag", 257); }, "twice"},
+        {"denominator 0", [&](cf::Dictionary& r) { record(r, "300", 17).set("denominator", 0); }, "denominator 0"},
+        {"a real tag as an integer", [&](cf::Dictionary& r) { record(r, "75", 18).set("type", 1); }, "needs type 3"},
+        {"a margin of 0", [&](cf::Dictionary& r) { record(r, "75", 7).set("value", 0); }, "margins"},
+        {"an unknown tag", [&](cf::Dictionary& r) { record(r, "75", 0).set("tag", 999); }, "not read"},
+    };
+    for (const Case& c : cases) {
+        cf::Dictionary root = good->deepCopy().dictionary();
+        c.change(root);
+        error.clear();
+        EXPECT_FALSE(mc_source::build(cf::Value(root), &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(MultiCropSource, MalformedVariantsLeaveTheSetsAsTheyWere) {
+    const std::vector<std::uint8_t> good = modelFile("sim-ccd2");
+    const auto variants = tag_records::malformedVariants(good);
+    ASSERT_EQ(variants.size(), 5u);
+    for (const auto& [name, bytes] : variants) {
+        mc::initialize(good.data());
+        const mc::ParameterStore before = mc::store();
+        // Handed over as the scan module does: refused when short of the header or its size field.
+        const bool handed = bytes.size() >= 16 && tag_records::readU32(bytes.data() + 8) <= bytes.size();
+        if (handed) {
+            auto* exact = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
+            std::memcpy(exact, bytes.data(), bytes.size());
+            mc::initialize(exact);
+            std::free(exact);
+        }
+        // The duplicate's second record differs: the first counts, so nothing changes either.
+        EXPECT_EQ(std::memcmp(&before.sets, &mc::store().sets, sizeof before.sets), 0) << name;
+    }
 }
 
 }  // namespace
