@@ -403,6 +403,103 @@ TEST(MultiCropSearch, OverlapRemovesTheLaterOfEqualFills) {
     EXPECT_FALSE(mc::collision(a, b));
 }
 
+// Selection straight on a label image: rectangles of labels drawn in order.
+struct Blob {
+    std::uint16_t label;
+    int x0, y0, x1, y1;  // inclusive
+};
+
+mc::Labels labelImage(int w, int h, std::uint16_t count, const std::vector<Blob>& blobs) {
+    mc::Labels l;
+    l.width = w;
+    l.height = h;
+    l.count = count;
+    l.label.assign(std::size_t(w) * h, 0);
+    for (const Blob& b : blobs)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x) l.at(x, y) = b.label;
+    return l;
+}
+
+mc::MC_PARAMETER selectionSet() {
+    loadGood();
+    mc::selectSet(75);
+    mc::MC_PARAMETER p = mc::store().active;
+    p.t770 = 30;
+    return p;
+}
+
+mc::WorkImage blankWork(int w, int h) {
+    mc::WorkImage work;
+    work.width = w;
+    work.height = h;
+    work.px.assign(std::size_t(w) * h, mc::Pixel48{{0, 65535, 0}});
+    return work;
+}
+
+TEST(MultiCropSelection, SixteenLabelsGiveOnlyTheOverallBox) {
+    const mc::MC_PARAMETER p = selectionSet();
+    std::vector<Blob> blobs;
+    for (int i = 0; i < 16; ++i) blobs.push_back({std::uint16_t(i + 1), 20 + 20 * i, 40, 35 + 20 * i, 80});
+    const mc::Labels l = labelImage(400, 200, 17, blobs);
+    MC_SEARCH_RESULT r{};
+    mc::Selection(p, blankWork(400, 200), l, &r);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_EQ(r.entry[0].p[0].x, 20);
+    EXPECT_EQ(r.entry[0].p[0].y, 40);
+    EXPECT_EQ(r.entry[0].p[2].x, 335);
+    EXPECT_EQ(r.entry[0].p[2].y, 80);
+}
+
+TEST(MultiCropSelection, EqualFillRatiosRemoveTheLaterCrop) {
+    const mc::MC_PARAMETER p = selectionSet();
+    // Two congruent L shapes whose boxes overlap in a corner that neither fills.
+    mc::Labels l = labelImage(120, 120, 3, {{1, 10, 10, 49, 49}, {2, 30, 30, 69, 69}});
+    for (int y = 30; y <= 49; ++y)
+        for (int x = 30; x <= 49; ++x) l.at(x, y) = 0;
+    for (int y = 30; y <= 49; ++y)
+        for (int x = 50; x <= 69; ++x) l.at(x, y) = 2;
+    for (int y = 50; y <= 69; ++y)
+        for (int x = 30; x <= 49; ++x) l.at(x, y) = 2;
+    MC_SEARCH_RESULT r{};
+    mc::Selection(p, blankWork(120, 120), l, &r);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.entry[1].min.x, 10);
+    EXPECT_EQ(r.entry[1].min.y, 10);
+}
+
+TEST(MultiCropSelection, TrimsComeOnlyFromTheLabelsOwnCrop) {
+    mc::MC_PARAMETER p = selectionSet();
+    p.t1030 = 5;
+    // Label 1 is too short for a crop and sets the top; label 2's crop takes entry 1.
+    const mc::Labels l = labelImage(200, 200, 3, {{1, 20, 20, 31, 31}, {2, 60, 60, 159, 139}});
+    MC_SEARCH_RESULT r{};
+    mc::Selection(p, blankWork(200, 200), l, &r);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.entry[1].flag, 0u);
+    EXPECT_EQ(r.entry[0].p[0].y, 20);  // not trimmed by entry 1, which is label 2's
+    // The same top from a label with its own upright crop is trimmed.
+    const mc::Labels own = labelImage(200, 200, 2, {{1, 60, 20, 159, 139}});
+    mc::Selection(p, blankWork(200, 200), own, &r);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.entry[0].p[0].y, 25);
+}
+
+TEST(MultiCropSelection, NearUprightCropInTheTopMarginMovesToRowZero) {
+    // The dilation clears the outer 3 rows, so a top margin of 4 holds the photo's first row.
+    std::vector<TagRecord> set = goodSet();
+    for (TagRecord& r : set)
+        if (r.tag == 263) r.value = 4;
+    mc::initialize(fileOf(set).data());
+    Preview p = lid(75, 7, 6, 24);
+    photo(p, 1, 0.02, 3, 2);
+    MC_SEARCH_RESULT r{};
+    ASSERT_EQ(searchOn(p, &r), 0u);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.entry[1].p[0].y, 0);
+    EXPECT_EQ(r.entry[1].p[1].y, 0);
+}
+
 // ---- cut-out ----
 
 struct Cut {
