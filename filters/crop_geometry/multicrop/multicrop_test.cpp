@@ -14,6 +14,7 @@
 #include "filters/crop_geometry/multicrop/mc_core.h"
 #include "filters/crop_geometry/multicrop/tools/mc_param_source.h"
 #include "platform/cf/plist.h"
+#include "sim/scene/scene.h"
 
 namespace {
 
@@ -498,6 +499,47 @@ TEST(MultiCropSelection, NearUprightCropInTheTopMarginMovesToRowZero) {
     ASSERT_EQ(r.count, 2);
     EXPECT_EQ(r.entry[1].p[0].y, 0);
     EXPECT_EQ(r.entry[1].p[1].y, 0);
+}
+
+std::vector<std::uint8_t> modelFile(const char* model);
+
+TEST(MultiCropSearch, ThePhotosSceneGivesOneCropPerPrintWithin2mm) {
+    std::string error;
+    const std::vector<std::uint8_t> file = modelFile("sim-ccd2");
+    ASSERT_FALSE(file.empty());
+    mc::initialize(file.data());
+    const auto scene = sim::scene::makeScene("photos", 8.5, 11.7);
+    ASSERT_TRUE(scene);
+    const sim::scene::Truth truth = scene->truth();
+    sim::scene::Window window{0, 0, int(8.5 * 75), int(11.7 * 75), 75, 75};
+    Preview p;
+    p.info = MC_IMAGE_INFO{window.width_px, window.height_px, 75, 75, window.width_px * 3, 24, 0, 0};
+    p.bytes.resize(std::size_t(p.info.lineBytes) * p.info.height);
+    ASSERT_TRUE(sim::scene::renderRows(*scene, window, 0, window.height_px, sim::scene::Planes::Rgb, p.bytes.data(),
+                                       std::size_t(p.info.lineBytes)));
+    MC_SEARCH_RESULT r{};
+    ASSERT_EQ(searchOn(p, &r), 0u);
+    const auto prints = truth.withPrefix("photo.");
+    ASSERT_EQ(r.count, prints.size() + 1);
+    const double mm2 = 2 / 25.4 * 75;
+    int lastTop = -1;
+    for (std::size_t i = 0; i < prints.size(); ++i) {
+        const MCINFO& e = r.entry[i + 1];
+        // The print whose centre lies nearest the crop's.
+        const double cx = (e.p[0].x + e.p[2].x) / 2.0 / 75, cy = (e.p[0].y + e.p[2].y) / 2.0 / 75;
+        const sim::scene::TruthBox* t = prints[0];
+        for (const auto* b : prints)
+            if (std::hypot(b->centreX() - cx, b->centreY() - cy) < std::hypot(t->centreX() - cx, t->centreY() - cy)) t = b;
+        const double a = t->angle_deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+        const double dx[4] = {-t->w / 2, t->w / 2, t->w / 2, -t->w / 2}, dy[4] = {-t->h / 2, -t->h / 2, t->h / 2, t->h / 2};
+        for (int k = 0; k < 4; ++k) {
+            const double x = (t->centreX() + dx[k] * c - dy[k] * s) * 75, y = (t->centreY() + dx[k] * s + dy[k] * c) * 75;
+            EXPECT_NEAR(e.p[k].x, std::max(0.0, x), mm2) << t->name << " corner " << k;
+            EXPECT_NEAR(e.p[k].y, std::max(0.0, y), mm2) << t->name << " corner " << k;
+        }
+        EXPECT_GE(e.min.y, lastTop) << "top-edge order";
+        lastTop = e.min.y;
+    }
 }
 
 // ---- cut-out ----
