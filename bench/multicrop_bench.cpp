@@ -65,7 +65,7 @@ Image lid(int dpi, double w, double h, int bpp, const std::vector<std::array<dou
 
 void BM_MultiCropSearch(benchmark::State& state) {
     loadSet();
-    static const Image a4 = lid(75, 8.27, 11.69, 24, {{0.5, 0.5, 4, 3, 0}, {4.8, 1.0, 3, 2.2, 10}, {1, 5, 5, 3.5, -4}});
+    static const Image a4 = lid(75, 8.27, 11.69, 24, {{0.5, 0.5, 4, 3, 0}, {5.0, 0.8, 2.8, 2.0, 10}, {1, 5, 5, 3.5, -4}});
     mc::selectSet(75);
     MC_SEARCH_RESULT r{};
     for (auto _ : state) {
@@ -73,8 +73,7 @@ void BM_MultiCropSearch(benchmark::State& state) {
         benchmark::DoNotOptimize(r.count);
     }
     if (r.count != 4) state.SkipWithError("the three photos were not found");
-    state.counters["ms/search"] = benchmark::Counter(1e3 * state.iterations(), benchmark::Counter::kIsRate |
-                                                                                  benchmark::Counter::kInvert);
+    state.counters["crops"] = r.count - 1;
 }
 BENCHMARK(BM_MultiCropSearch)->Name("BM_MultiCropSearch/A4_75dpi_working/3photos/T769_90")->Unit(benchmark::kMillisecond);
 
