@@ -31,7 +31,11 @@ TEST(AdapterStarts, PresentEntriesLoadTheirFilesAndAMissingOneFailsTheStart) {
             fake_mld::control().reset();
             sm_testing::TempFolder folder;
             std::string file = folder / row.file;
-            if (row.bytes) {
+            if (row.bytes && std::string(row.key) == "MC") {
+                // A tag-record file's header: its size field (16) and a record count of 0.
+                const char header[16] = {'M', 'C', 'P', 'A', 'R', 'A', 'M', 'S', 16, 0, 0, 0, 0, 0, 0, 0};
+                std::ofstream(file, std::ios::binary).write(header, sizeof header);
+            } else if (row.bytes) {
                 std::ofstream(file) << row.bytes;
             } else {
                 file = testdata + "/" + row.file;
