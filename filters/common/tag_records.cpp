@@ -1,5 +1,7 @@
 #include "filters/common/tag_records.h"
 
+#include <algorithm>
+
 namespace tag_records {
 
 std::uint32_t readU32(const std::uint8_t* p) {
@@ -41,6 +43,33 @@ bool readFrame(const std::uint8_t* bytes, std::size_t length, Frame* out) {
 TagRecord recordAt(const std::uint8_t* records, std::size_t index) {
     const std::uint8_t* p = records + kRecordSize * index;
     return {readU16(p), readU16(p + 2), readU32(p + 4), readU32(p + 8)};
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> malformedVariants(const std::vector<std::uint8_t>& good) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
+    if (good.size() < kHeaderSize) return out;
+    out.emplace_back("cut in the header", std::vector<std::uint8_t>(good.begin(), good.begin() + kHeaderSize - 1));
+    std::vector<std::uint8_t> b = good;
+    writeU32(b.data() + 12, readU32(b.data() + 12) + 1);
+    out.emplace_back("count beyond the size field", b);
+    const std::size_t records = (good.size() - kHeaderSize) / kRecordSize;
+    if (records < 2) return out;
+    out.emplace_back("cut in the records",
+                     std::vector<std::uint8_t>(good.begin(), good.begin() + kHeaderSize + kRecordSize * (records / 2) + 5));
+    for (std::size_t i = 0; i < records; ++i) {
+        b = good;
+        std::uint8_t* r = b.data() + kHeaderSize + kRecordSize * i;
+        const std::uint16_t type = readU16(r + 2);
+        if (type < 3 || type > 8) continue;
+        writeU32(r + 8, 0);
+        out.emplace_back("denominator 0", b);
+        break;
+    }
+    b = good;
+    std::copy(b.begin() + kHeaderSize, b.begin() + kHeaderSize + kRecordSize, b.begin() + kHeaderSize + kRecordSize);
+    writeU32(b.data() + kHeaderSize + kRecordSize + 4, readU32(b.data() + kHeaderSize + 4) + 1);
+    out.emplace_back("duplicate tag", b);
+    return out;
 }
 
 }  // namespace tag_records

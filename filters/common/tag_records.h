@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tag_records {
@@ -35,6 +37,12 @@ bool readFrame(const std::uint8_t* bytes, std::size_t length, Frame* out);
 
 // Record `index` at `records` (the caller has checked it lies within the block).
 TagRecord recordAt(const std::uint8_t* records, std::size_t index);
+
+// Variants of a good file that a careful reader must refuse or read without harm, by name: cut
+// inside the header, cut inside the records (size field unchanged), a count beyond the size field,
+// a denominator of 0 on the first record that has one (types 3 to 8), the first record repeated
+// in the place of the second. A file of fewer than two records gives the header cases only.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> malformedVariants(const std::vector<std::uint8_t>& good);
 
 std::uint32_t readU32(const std::uint8_t* p);
 std::uint16_t readU16(const std::uint8_t* p);

@@ -31,10 +31,14 @@ TEST(AdapterStarts, PresentEntriesLoadTheirFilesAndAMissingOneFailsTheStart) {
             fake_mld::control().reset();
             sm_testing::TempFolder folder;
             std::string file = folder / row.file;
-            if (row.bytes && std::string_view(row.key) == "TDG") {
-                // The document fix's block must hold what its size field (bytes 8 to 11) declares.
-                const char header[16] = {'T', 'D', 'G', 'P', 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
-                std::ofstream(file, std::ios::binary).write(header, sizeof header);
+            const std::string_view key(row.key);
+            if (row.bytes && (key == "TDG" || key == "MC")) {
+                // Blocks that must hold what their size field declares: the document fix's (bytes 8
+                // to 11) and a tag-record file's header (its size, 16, and a record count of 0).
+                const char tdg[16] = {'T', 'D', 'G', 'P', 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+                const char mc[16] = {'M', 'C', 'P', 'A', 'R', 'A', 'M', 'S', 16, 0, 0, 0, 0, 0, 0, 0};
+                const char* header = key == "TDG" ? tdg : mc;
+                std::ofstream(file, std::ios::binary).write(header, 16);
             } else if (row.bytes) {
                 std::ofstream(file) << row.bytes;
             } else {

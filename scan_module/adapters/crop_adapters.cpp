@@ -99,9 +99,25 @@ std::int32_t adoptCutOut(const smBITMAP_5& source, std::int32_t width, std::int3
 
 // ---- MC ----
 
+namespace {
+
+// The plug-in reads the tag-record file by its own size field: a loaded file must hold its header
+// and be no shorter than that field says.
+bool parameterFileFits(const PlugInInfo* entry) {
+    const std::optional<std::size_t> size = SMEntryParameterSize(entry);
+    if (!size) return true;  // not a loaded file (the path of a version-1 entry)
+    if (*size < 16) return false;
+    std::uint32_t declared = 0;
+    std::memcpy(&declared, entry->Parameter + 8, 4);
+    return declared <= *size;
+}
+
+}  // namespace
+
 std::int32_t startMC(PlugInInfo* entry, std::int32_t version) {
     if (!entry) return composed(-1);
     if ((version == 2 || version == 3) && SMLoadEntryParameter(entry) != 0) return composed(-1);
+    if (!parameterFileFits(entry)) return composed(-1);
     auto init = SMOperation<MCInitializeFn>(entry, kMCOpInitialize);
     return composed(init ? init(entry->Parameter) : -1);
 }
@@ -111,7 +127,7 @@ std::int32_t MC2_search(PlugInInfo* entry, smBITMAP_5* bitmap, MCSearchResultPtr
     if (!bitmap || !result) return composed(-1);
     auto init = SMOperation<MCInitializeFn>(entry, kMCOpInitialize);
     auto search = SMOperation<MCSearchFn>(entry, kMCOpSearch);
-    if (!init || !search || !bitmap->GetBitmapPointer()) return composed(-1);
+    if (!init || !search || !bitmap->GetBitmapPointer() || !parameterFileFits(entry)) return composed(-1);
     const ImageInfo info = imageInfo(version == 3, bitmap->width, bitmap->height, *bitmap, 0, 0);
     MCSearchResultPtr found(new (std::nothrow) MC_SEARCH_RESULT{});
     if (!found) return SMMemoryError(kSMModuleMC);

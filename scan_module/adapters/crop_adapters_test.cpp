@@ -41,10 +41,18 @@ protected:
         std::lock_guard<std::mutex> g(ctl().lock);
         ctl().mcResult = std::move(raw);
     }
-    std::string parameterFile(const char* content) {
+    std::string parameterFile(const std::string& content) {
         const std::string path = folder / "param.bin";
         std::ofstream(path, std::ios::binary) << content;
         return path;
+    }
+    // A tag-record file of `size` bytes whose size field says `declared`: 8 bytes, size, count 0.
+    static std::string tagFile(std::uint32_t declared, std::size_t size) {
+        std::string f = "MCPARAMS";
+        f.append(reinterpret_cast<const char*>(&declared), 4);
+        f.append(4, '\0');
+        f.resize(size, '\0');
+        return f;
     }
     ql_testing::TempFolder folder{"ql-crop"};
 };
@@ -103,7 +111,7 @@ TEST_F(CropAdapters, AHostileCropCountIsClamped) {
 }
 
 TEST_F(CropAdapters, StartLoadsTheParameterFromVersionTwo) {
-    const std::string path = parameterFile("MCPARAMS");
+    const std::string path = parameterFile(tagFile(16, 16));
     auto v1 = fake_filters::load("MC", path, 2);
     ASSERT_EQ(startMC(v1.get(), 1), 0);
     EXPECT_EQ(str(calls("MC")[0].records[0]), path.substr(0, 4));  // the path text
@@ -113,6 +121,19 @@ TEST_F(CropAdapters, StartLoadsTheParameterFromVersionTwo) {
     EXPECT_EQ(str(calls("MC")[0].records[0]), "MCPA");  // the file's bytes
     auto missing = fake_filters::load("MC", folder / "none", 0);
     EXPECT_EQ(startMC(missing.get(), 3), 0x0400FFFF);
+}
+
+TEST_F(CropAdapters, ALoadedFileShorterThanItsHeaderOrSizeFieldIsRefused) {
+    for (const auto& [content, expected] : {std::pair{tagFile(16, 15), 0x0400FFFF}, std::pair{tagFile(64, 40), 0x0400FFFF},
+                                            std::pair{tagFile(40, 64), 0}}) {
+        clearCalls();
+        auto mc = fake_filters::load("MC", parameterFile(content), 0);
+        EXPECT_EQ(startMC(mc.get(), 3), expected) << content.size();
+        EXPECT_EQ(calls("MC").empty(), expected != 0);  // refused before the plug-in reads it
+        auto bitmap = memoryBitmap(20, 20, 3, 8, 75, 75);
+        MCSearchResultPtr result;
+        EXPECT_EQ(MC2_search(mc.get(), bitmap.get(), &result, 3), expected);
+    }
 }
 
 TEST_F(CropAdapters, NotFoundCoversThePageAtTheMultiCropResolution) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "filters/crop_geometry/multicrop/multicrop_filter.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
 #include "platform/testing/temp_folder.h"
@@ -307,6 +308,16 @@ TEST(ModelResources, EveryModelListNamesTheDrivers) {
         const std::int64_t year = root.get("SCANFLOW").intValue();
         EXPECT_EQ(root.get("TWAINFLOW").intValue(), year);
         EXPECT_EQ(root.get("D2008").dictionary().get("LLDYEAR").intValue(), year);
+        // The multi-crop plug-in by its version-3 interface, and its file in the built bundle.
+        const cf::Dictionary mc = root.get("MC").dictionary();
+        ASSERT_TRUE(mc);
+        EXPECT_EQ(mc.get("Interface").stringValue(), kMCInterfaceID);
+        EXPECT_EQ(mc.get("Factory").stringValue(), kMCFactoryID);
+        EXPECT_EQ(mc.get("Type").stringValue(), kMCPlugInTypeID);
+        EXPECT_EQ(root.get("D2011").dictionary().get("MC2RESOLUTION").intValue(), 75);
+        const std::string resources = std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources/";
+        EXPECT_TRUE(std::filesystem::is_directory(resources + mc.get("Plugin").stringValue()));
+        EXPECT_GE(std::filesystem::file_size(resources + mc.get("Parameter").stringValue()), 16u);
     }
 }
 

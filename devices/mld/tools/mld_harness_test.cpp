@@ -255,6 +255,7 @@ TEST(MLDHarness, TheScanModuleLoadsBothDriversFromOneParameterList) {
         auto list = cf::readPlistFile(models + "SMPARAM.plist");
         ASSERT_TRUE(list);
         list->dictionary().get("MLD").dictionary().set("Interface", cf::Value(v.interfaceID));
+        list->dictionary().remove("MC");  // the drivers alone: no filter bundles are laid out here
         const std::string path = (folder / "SMPARAM.plist").string();
         std::ofstream(path, std::ios::trunc) << *cf::writePlist(*list);
         std::unique_ptr<SPAM> spam = GetSMParameters(path.c_str());

@@ -58,6 +58,14 @@ typedef struct MCImageInfo {
     std::int32_t offsetY;
 } MCImageInfo;
 
+// The names the plug-in's own code uses for the same records.
+typedef MCPoint MC_POINT;
+typedef MCINFO MC_PICTURE_INFO;
+typedef MCImageInfo MC_IMAGE_INFO;
+
+// Exported beside the factory: frees a cut-out buffer with the standard allocator; answers 0.
+std::uint32_t MC_FreeImage(void* pixels);
+
 // The short form, of the interface versions before 3.
 struct MC_IMAGE_INFO_SHORT {
     std::uint16_t width, height, resolution_x, resolution_y, lineBytes, bitsPerPixel, x, y;
