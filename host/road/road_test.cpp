@@ -343,10 +343,14 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
     const cf::Dictionary sm = plist(resources() / smPath);
     ASSERT_TRUE(sm);
     EXPECT_EQ(text(sm, "DeviceName"), text(device, "DeviceName"));
-    for (const char* entry : {"MLD", "LLD"}) {
+    for (const char* entry : {"MLD", "LLD", "VXM"}) {
         SCOPED_TRACE(entry);
         checkEntry(sm.get(entry).dictionary(), resources());
     }
+    // The photo engine's program beside its module, and its data file.
+    const fs::path vxm = resources() / text(sm.get("VXM").dictionary(), "Plugin") / "Contents";
+    EXPECT_EQ(access((vxm / "Linux/vxmm64_105").c_str(), X_OK), 0);
+    EXPECT_GT(fs::exists(vxm / "Resources/vxm_engine.dat") ? fs::file_size(vxm / "Resources/vxm_engine.dat") : 0u, 0u);
     // The driver's own list, whose paths are relative to the driver bundle's resources: the
     // device table and the USB module of either host kind.
     const cf::Dictionary lld = sm.get("LLD").dictionary();
@@ -747,6 +751,22 @@ TEST_F(Road, TheFeederGivesThePagesOfTheLetter) {
             sum += std::abs(ref.data[i] - 255 * std::pow(drawn[i] / 255.0, 1 / scanGamma));
         EXPECT_LE(sum / static_cast<double>(drawn.size()), 1.0) << "mean difference from the letter";
     }
+}
+
+// The photo fix of a window-less scan runs the photo engine: its modules are not built, so the page
+// comes back byte for byte as without the option, the source reports the photo fix, and the
+// engine's file is gone from the temporary folder.
+TEST_F(Road, ThePhotoFixRunsTheEngineAndLeavesThePage) {
+    const ScanRun plain = scan("--no-ui --sim-scene portrait -o plain.tiff");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const ScanRun fixed = scan("--no-ui --trace --auto-process photo --sim-scene portrait -o fixed.tiff");
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.output;
+    const auto a = readTiff(out("plain.tiff"));
+    const auto b = readTiff(out("fixed.tiff"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->pixels, b->pixels);
+    EXPECT_NE(fixed.output.find("sourcetype 0x102"), std::string::npos) << fixed.output;
+    EXPECT_EQ(filesIn(work_ / "tmp"), std::vector<std::string>());
 }
 
 // scripts/scan's scan, with its default arguments: the chart, whose 21 grey steps read in order

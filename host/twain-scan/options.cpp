@@ -68,7 +68,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                                               "--resolution", "--mode", "--depth",
                                                               "--frame", "--pages", "-o",
                                                               "--sim-model", "--sim-image", "--sim-feeder",
-                                                              "--sim-fault", "--sim-scene"};
+                                                              "--sim-fault", "--sim-scene", "--auto-process"};
         const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
         const bool valued = std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
         if (!flag && !valued) return error("unknown argument " + arg);
@@ -133,6 +133,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!n || (*n < 1 && *n != -1) || *n > kMaxPages)
                 return error("--pages wants a count from 1 to 100000 or -1, not " + value);
             o.pages = *n;
+        } else if (arg == "--auto-process") {
+            if (value == "photo") o.autoProcess = 1;
+            else if (value == "document") o.autoProcess = 2;
+            else if (value == "auto") o.autoProcess = 3;
+            else return error("--auto-process wants photo, document or auto, not " + value);
         } else if (arg.starts_with("--sim-")) {
             // ";" separates QL_SIM's keys: a value holding one would set other keys.
             if (value.empty() || value.find(';') != std::string::npos)

@@ -2,6 +2,7 @@
 //   twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]
 //              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
 //              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT
+//              [--auto-process photo|document|auto]
 // plus --sim-model NAME, --sim-image FILE, --sim-scene NAME, --sim-feeder N and --sim-fault SPEC,
 // handed to the simulated scanner as QL_SIM before the source is loaded.
 #pragma once
@@ -38,6 +39,7 @@ struct ScanOptions {
     std::optional<Frame> frame;  // none: the whole area
     int pages = 1;  // -1: every page the source has
     bool trace = false;
+    int autoProcess = 0;  // CCAP_AUTOIMAGEPROCESS: 1 photo, 2 document, 3 auto; 0: not set
     std::string output = "scan.tiff";  // a TIFF (by file transfer the device's stream, scan.jpg); "%d" numbers the pages of a multi-page scan
 
     // The simulated scanner's settings (empty: not given).
@@ -59,7 +61,7 @@ inline constexpr std::string_view kUsage =
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
     "                  [--sim-model NAME] [--sim-image FILE] [--sim-scene NAME] [--sim-feeder N]\n"
-    "                  [--sim-fault SPEC]\n";
+    "                  [--sim-fault SPEC] [--auto-process photo|document|auto]\n";
 
 // Reads the arguments after the program name. Every value is checked here.
 ParseResult parseOptions(const std::vector<std::string>& args);

@@ -106,6 +106,13 @@ TEST(TwainScanOptions, Values) {
     EXPECT_EQ(parseOptions({"--mode", "bw"}).options->depth, 1);
 }
 
+TEST(TwainScanOptions, AutoProcessValues) {
+    EXPECT_EQ(parseOptions({}).options->autoProcess, 0);
+    const std::pair<const char*, int> rows[] = {{"photo", 1}, {"document", 2}, {"auto", 3}};
+    for (const auto& [name, value] : rows)
+        EXPECT_EQ(parseOptions({"--auto-process", name}).options->autoProcess, value) << name;
+}
+
 TEST(TwainScanOptions, Refusals) {
     struct Case {
         std::vector<std::string> args;
@@ -140,6 +147,7 @@ TEST(TwainScanOptions, Refusals) {
         {{"--sim-scene", "chart;fault=mute"}, "without \";\""},
         {{"--sim-feeder", "0"}, "--sim-feeder"},
         {{"--sim-feeder", "two"}, "--sim-feeder"},
+        {{"--auto-process", "film"}, "photo, document or auto"},
     };
     for (const auto& c : cases) {
         auto parsed = parseOptions(c.args);
