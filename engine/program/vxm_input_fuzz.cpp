@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> pixels(static_cast<size_t>(header.bytesPerLine) * static_cast<size_t>(header.height));
     std::memcpy(pixels.data(), data + kVXMSharedBytes, std::min(pixels.size(), size - kVXMSharedBytes));
     int32_t faces = -1;
-    const int status = CorrectImage(header, pixels, faces);
+    const int status = CorrectImage(header, pixels.data(), pixels.size(), faces);
     if (status == kVXMStatusOk && faces < 0)
         __builtin_trap();
     return 0;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -73,23 +74,23 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 
 // The file is opened without following a link and must be a regular file.
-int ReadImageFile(const char* path, std::vector<uint8_t>& pixels) {
+int ReadImageFile(const char* path, uint8_t* pixels, size_t size) {
     const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return kVXMStatusRead;
     struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, pixels.data(), pixels.size());
+    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, pixels, size);
     close(fd);
     return ok ? kVXMStatusOk : kVXMStatusRead;
 }
 
 // A new file beside the old one, renamed over it: a failure leaves the uncorrected file.
-int ReplaceImageFile(const char* path, const std::vector<uint8_t>& pixels) {
+int ReplaceImageFile(const char* path, const uint8_t* pixels, size_t size) {
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return kVXMStatusWrite;
-    const bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, pixels.data(), pixels.size());
+    const bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, pixels, size);
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temp.c_str(), path) != 0) {
         unlink(temp.c_str());
@@ -106,8 +107,10 @@ void LendFile(Image& image, uint8_t* buffer, const VXMSharedHeader& h) {
 
 int FoldEngineError(uint32_t code) { return code == 2 || code == 102 ? kVXMStatusMemory : kVXMStatusEngine; }
 
-int RunEngine(const VXMSharedHeader& h, std::vector<uint8_t>& source, std::vector<uint8_t>& destination,
-              int32_t& faceCount) {
+// Source and destination share the file's buffer: the host reads the whole photo into its working
+// image before the pipeline runs and writes only the samples back, so the bytes the engine does not
+// write (the fourth byte, the padding) keep their values without a second buffer.
+int RunEngine(const VXMSharedHeader& h, uint8_t* buffer, int32_t& faceCount) {
     VXM host;
     VXMHandle handle{nullptr, 0};
     handle.context = VXMCreate(&handle);
@@ -134,18 +137,18 @@ int RunEngine(const VXMSharedHeader& h, std::vector<uint8_t>& source, std::vecto
     try {
         if (h.depthCode == 8) {
             VXMImagesRGBA8_0 in, out;
-            LendFile(in, source.data(), h);
-            LendFile(out, destination.data(), h);
+            LendFile(in, buffer, h);
+            LendFile(out, buffer, h);
             ok = host.Process8(&handle, &in, &out);
         } else if (h.depthCode == 16) {
             VXMImagesRAW8_8 in, out;
-            LendFile(in, source.data(), h);
-            LendFile(out, destination.data(), h);
+            LendFile(in, buffer, h);
+            LendFile(out, buffer, h);
             ok = host.Process16(&handle, &in, &out);
         } else {
             VXMImagesDIB8_0 in, out;
-            LendFile(in, source.data(), h);
-            LendFile(out, destination.data(), h);
+            LendFile(in, buffer, h);
+            LendFile(out, buffer, h);
             ok = host.Process24(&handle, &in, &out);
         }
     } catch (const VXMException& e) {
@@ -175,21 +178,11 @@ int CheckSharedHeader(const VXMSharedHeader& h) {
     return kVXMStatusOk;
 }
 
-int CorrectImage(const VXMSharedHeader& h, std::vector<uint8_t>& pixels, int32_t& faceCount) {
-    if (CheckSharedHeader(h) != kVXMStatusOk ||
-        pixels.size() != static_cast<size_t>(h.bytesPerLine) * static_cast<size_t>(h.height))
+int CorrectImage(const VXMSharedHeader& h, uint8_t* pixels, size_t size, int32_t& faceCount) {
+    if (!pixels || CheckSharedHeader(h) != kVXMStatusOk ||
+        size != static_cast<size_t>(h.bytesPerLine) * static_cast<size_t>(h.height))
         return kVXMStatusEngine;
-    std::vector<uint8_t> destination;
-    try {
-        // The bytes the engine does not write (the fourth byte, the padding) keep their values.
-        destination = pixels;
-    } catch (const std::bad_alloc&) {
-        return kVXMStatusMemory;
-    }
-    const int status = RunEngine(h, pixels, destination, faceCount);
-    if (status == kVXMStatusOk)
-        pixels.swap(destination);
-    return status;
+    return RunEngine(h, pixels, faceCount);
 }
 
 int RunEngineProgram(int argc, const char* const* argv) {
@@ -207,18 +200,17 @@ int RunEngineProgram(int argc, const char* const* argv) {
 
     if (const int bad = CheckSharedHeader(header); bad != kVXMStatusOk)
         return bad;
-    std::vector<uint8_t> pixels;
-    try {
-        pixels.resize(static_cast<size_t>(header.bytesPerLine) * static_cast<size_t>(header.height));
-    } catch (const std::bad_alloc&) {
+    // Not cleared: the file fills it, or the run ends.
+    const size_t size = static_cast<size_t>(header.bytesPerLine) * static_cast<size_t>(header.height);
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size]);
+    if (!pixels)
         return kVXMStatusMemory;
-    }
-    if (const int read = ReadImageFile(header.path, pixels); read != kVXMStatusOk)
+    if (const int read = ReadImageFile(header.path, pixels.get(), size); read != kVXMStatusOk)
         return read;
     int32_t faceCount = 0;
-    if (const int status = CorrectImage(header, pixels, faceCount); status != kVXMStatusOk)
+    if (const int status = CorrectImage(header, pixels.get(), size, faceCount); status != kVXMStatusOk)
         return status;
-    if (const int written = ReplaceImageFile(header.path, pixels); written != kVXMStatusOk)
+    if (const int written = ReplaceImageFile(header.path, pixels.get(), size); written != kVXMStatusOk)
         return written;
 
     segment = AttachOwnSegment(id);

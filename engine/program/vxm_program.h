@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstddef>
 
 #include "engine/program/vxm_shared_header.h"
 
@@ -14,8 +14,8 @@ int RunEngineProgram(int argc, const char* const* argv);
 // The header's sizes and path, checked before anything is read: 0 when sound, else 115.
 int CheckSharedHeader(const VXMSharedHeader& header);
 
-// One engine run over a file image of the header's size: `pixels` in, corrected in place. Answers
+// One engine run over a file image of the header's size (`size` bytes): corrected in place. Answers
 // 0, 112 or 115 and the face count.
-int CorrectImage(const VXMSharedHeader& header, std::vector<uint8_t>& pixels, int32_t& faceCount);
+int CorrectImage(const VXMSharedHeader& header, uint8_t* pixels, size_t size, int32_t& faceCount);
 
 }  // namespace vxm
