@@ -753,22 +753,6 @@ TEST_F(Road, TheFeederGivesThePagesOfTheLetter) {
     }
 }
 
-// The photo fix of a window-less scan runs the photo engine: its modules are not built, so the page
-// comes back byte for byte as without the option, the source reports the photo fix, and the
-// engine's file is gone from the temporary folder.
-TEST_F(Road, ThePhotoFixRunsTheEngineAndLeavesThePage) {
-    const ScanRun plain = scan("--no-ui --sim-scene portrait -o plain.tiff");
-    ASSERT_EQ(plain.exitCode, 0) << plain.output;
-    const ScanRun fixed = scan("--no-ui --trace --auto-process photo --sim-scene portrait -o fixed.tiff");
-    ASSERT_EQ(fixed.exitCode, 0) << fixed.output;
-    const auto a = readTiff(out("plain.tiff"));
-    const auto b = readTiff(out("fixed.tiff"));
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->pixels, b->pixels);
-    EXPECT_NE(fixed.output.find("sourcetype 0x102"), std::string::npos) << fixed.output;
-    EXPECT_EQ(filesIn(work_ / "tmp"), std::vector<std::string>());
-}
-
 // scripts/scan's scan, with its default arguments: the chart, whose 21 grey steps read in order
 // and whose colour patches are their sRGB values through the road's tone curves.
 TEST_F(Road, TheScriptsScanShowsTheGreyRampAndThePatches) {

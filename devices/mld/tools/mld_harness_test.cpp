@@ -243,7 +243,7 @@ TEST(MLDHarness, TheScanModuleLoadsBothDriversFromOneParameterList) {
     const std::filesystem::path root = temp.path();
     const auto folder = root / "Contents" / "Resources" / "sim-ccd2";
     std::filesystem::create_directories(folder);
-    for (const char* bundle : {"mld_plugin.plugin", "scanner_lld.plugin"})
+    for (const char* bundle : {"mld_plugin.plugin", "scanner_lld.plugin", "vxm_10.plugin"})
         std::filesystem::create_directory_symlink(std::filesystem::path(QL_BUNDLE_DIR) / bundle, root / bundle);
     const std::string models = std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/";
     std::filesystem::copy_file(models + "LLDParam.plist", folder / "LLDParam.plist");

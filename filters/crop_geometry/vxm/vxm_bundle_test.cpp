@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,16 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Segments this process created, from /proc/sysvipc/shm (other tests may run beside us).
 int OwnSegments() {
     std::ifstream in("/proc/sysvipc/shm");
     std::string line;
     std::getline(in, line);
     int n = 0;
-    const std::string me = std::to_string(geteuid());
+    const std::string me = std::to_string(getpid());
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-        if (w.size() > 7 && w[7] == me)
+        if (w.size() > 4 && w[4] == me)
             ++n;
     }
     return n;
