@@ -1,6 +1,7 @@
 // Operations of the engine whose own code comes with later work. Each answers as the engine does
 // while that module is absent; the work that brings a module deletes its stubs here.
 #include "engine/core/vxm_context.h"
+#include "engine/core/vxm_modules.h"
 
 namespace vxm {
 
@@ -36,5 +37,65 @@ void InitRedEyeParam(VXMRedEyeParam& param) {
     param.pairDistanceMax = 13.0;
     param.pairFeatureDistanceMax = 200;
 }
+
+namespace {
+VXMPendingProbe pendingProbe = nullptr;
+void Reached(const char* module) {
+    if (pendingProbe)
+        pendingProbe(module);
+}
+}  // namespace
+
+void SetPendingProbe(VXMPendingProbe probe) { pendingProbe = probe; }
+
+// Without face detection no face is found.
+void DetectFaces(VXMContext&, const VXMWorkImages&, VXMFaceArray& faces) {
+    Reached("DetectFaces");
+    faces.Clear();
+}
+// Without these modules the scene keeps its neutral measurements, no parameter, table, mask or
+// red-eye list is made and every picture stays as it is.
+void AnalyseScene(VXMContext&, const VXMWorkImages&, VXMFaceArray&) { Reached("AnalyseScene"); }
+void MakeRpxParamPart1(VXMContext&, const VXMWorkImages&) { Reached("MakeRpxParamPart1"); }
+void MakeRpxParamPart2(VXMContext&, const VXMWorkImages&) { Reached("MakeRpxParamPart2"); }
+void DetectRedEyes(VXMContext&, const VXMWorkImages&, VXMFaceArray&, VXMRectArray&, const VXMRedEyeParam&) {
+    Reached("DetectRedEyes");
+}
+void MeasureSubject(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&) { Reached("MeasureSubject"); }
+void MeasureSubjectArea(VXMContext&, const VXMImage_sRAW8_8&, const VXMQuadrangle&) { Reached("MeasureSubjectArea"); }
+void Make3DLut(VXMContext&, const VXMWorkImages&, VXM3DsRGB&) { Reached("Make3DLut"); }
+void MakeDrcMask(VXMContext&, const VXMImageY8&, VXMImageY8&) { Reached("MakeDrcMask"); }
+void MakeFaceDetail(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&, uint32_t, VXMDetailRecord&) {
+    Reached("MakeFaceDetail");
+}
+void MakeToneCurve(VXMContext&, uint32_t, uint32_t) { Reached("MakeToneCurve"); }
+void MakeBrighteningTable(VXMContext&, uint32_t, uint32_t) { Reached("MakeBrighteningTable"); }
+void Apply3DLut(VXMContext&, const VXM3DsRGB&, VXMImage_sRAW8_8&) { Reached("Apply3DLut"); }
+void CorrectRedEyes(VXMContext&, VXMImage_sRAW8_8&, VXMRectArray&, const VXMRedEyeParam&, uint32_t) {
+    Reached("CorrectRedEyes");
+}
+void ApplyBrightening(VXMContext&, uint32_t, VXMImage_sRAW8_8&) { Reached("ApplyBrightening"); }
+void CorrectManualRedEye(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&, uint32_t) {
+    Reached("CorrectManualRedEye");
+}
+void CorrectFaceRegions(VXMContext&, VXMImage_sRAW8_8&, VXMFaceArray&, uint32_t) { Reached("CorrectFaceRegions"); }
+void CorrectRegion(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&, uint32_t) { Reached("CorrectRegion"); }
+void ApplyFaceDetail(VXMContext&, VXMImage_sRAW8_8&, VXMDetailRecord&) { Reached("ApplyFaceDetail"); }
+void ApplyRegionDetail(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&, uint32_t) {
+    Reached("ApplyRegionDetail");
+}
+void FillSpot(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&) { Reached("FillSpot"); }
+void SmoothAndSharpen(VXMContext&, const VXMImage_sRAW8_8&, VXMImage_sRAW8_8&) { Reached("SmoothAndSharpen"); }
+void Smooth(VXMContext&, const VXMImage_sRAW8_8&, VXMImage_sRAW8_8&, uint32_t, VXMStopQuery, void*) {
+    Reached("Smooth");
+}
+void Sharpen(VXMContext&, const VXMImage_sRAW8_8&, VXMImage_sRAW8_8&, uint32_t, VXMStopQuery, void*) {
+    Reached("Sharpen");
+}
+void MonochromeTone(VXMContext&, VXMImage_sRAW8_8&, int32_t) { Reached("MonochromeTone"); }
+void ApplyToneCurve(VXMContext&, VXMImage_sRAW8_8&) { Reached("ApplyToneCurve"); }
+void AdjustToneAndColour(VXMContext&, VXMImage_sRAW8_8&, const uint32_t*) { Reached("AdjustToneAndColour"); }
+void BalanceColour(VXMContext&, VXMImage_sRAW8_8&, const uint32_t*, bool) { Reached("BalanceColour"); }
+void LiftBrightColours(VXMContext&, VXMImage_sRAW8_8&, uint32_t) { Reached("LiftBrightColours"); }
 
 }  // namespace vxm

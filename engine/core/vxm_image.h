@@ -52,6 +52,10 @@ public:
         }
         const int32_t pitch = PitchFor(w);
         const size_t bytes = static_cast<size_t>(pitch < 0 ? -static_cast<int64_t>(pitch) : pitch) * static_cast<size_t>(h);
+        // An owned buffer of the same layout is kept: a picture remade for every photo of one
+        // size costs no allocation.
+        if (pixels && owned == 1 && w == width && h == height && pitch == bytesPerLine)
+            return;
         FreeOwned();
         width = w;
         height = h;

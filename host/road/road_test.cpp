@@ -344,10 +344,14 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
     const cf::Dictionary sm = plist(resources() / smPath);
     ASSERT_TRUE(sm);
     EXPECT_EQ(text(sm, "DeviceName"), text(device, "DeviceName"));
-    for (const char* entry : {"MLD", "LLD"}) {
+    for (const char* entry : {"MLD", "LLD", "VXM"}) {
         SCOPED_TRACE(entry);
         checkEntry(sm.get(entry).dictionary(), resources());
     }
+    // The photo engine's program beside its module, and its data file.
+    const fs::path vxm = resources() / text(sm.get("VXM").dictionary(), "Plugin") / "Contents";
+    EXPECT_EQ(access((vxm / "Linux/vxmm64_105").c_str(), X_OK), 0);
+    EXPECT_GT(fs::exists(vxm / "Resources/vxm_engine.dat") ? fs::file_size(vxm / "Resources/vxm_engine.dat") : 0u, 0u);
     // The driver's own list, whose paths are relative to the driver bundle's resources: the
     // device table and the USB module of either host kind.
     const cf::Dictionary lld = sm.get("LLD").dictionary();

@@ -538,6 +538,11 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
         TW_PENDINGXFERS pending{};
         rc = session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
         if (session.tracing()) std::printf("pendingxfers count=%d state=%d\n", static_cast<TW_INT16>(pending.Count), session.state());
+        // What the source made of the page (photo fix, faces) under an automatic image process.
+        if (session.tracing() && options.autoProcess != 0) {
+            if (const auto type = getOneValue(session, CCAP_SOURCETYPE))
+                std::printf("sourcetype 0x%X\n", static_cast<unsigned>(*type));
+        }
         if (!file) {
             std::fprintf(stderr, "twain-scan: page %d needs \"%%d\" in the -o name\n", number);
             exitCode = kExitFailure;

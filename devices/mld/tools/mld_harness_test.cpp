@@ -246,7 +246,7 @@ TEST(MLDHarness, TheScanModuleLoadsBothDriversFromOneParameterList) {
     std::filesystem::create_directories(folder);
     for (const char* bundle : {"mld_plugin.plugin", "scanner_lld.plugin", "tonvel_filter.plugin", "hsl_filter.plugin",
                                "tdg_filter.plugin", "ktf_filter.plugin", "zoom_filter.plugin", "rotate_filter.plugin",
-                               "ruze_filter.plugin"})
+                               "ruze_filter.plugin", "vxm_10.plugin"})
         std::filesystem::create_directory_symlink(std::filesystem::path(QL_BUNDLE_DIR) / bundle, root / bundle);
     const std::string models = std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/";
     std::filesystem::copy_file(models + "LLDParam.plist", folder / "LLDParam.plist");

@@ -1,0 +1,145 @@
+// The pipeline: which stage work a run reaches (the absent modules report themselves), the run
+// words it leaves in force and what a failed run drops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/vxm_modules.h"
+#include "engine/core/vxm_pipeline.h"
+
+namespace vxm {
+namespace {
+
+std::vector<std::string> reached;
+
+class VXMPipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reached.clear();
+        SetPendingProbe([](const char* module) { reached.emplace_back(module); });
+        handle.context = VXMCreate(&handle);
+        ASSERT_TRUE(handle.context);
+        image.Create(64, 48);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64 * 3; ++x)
+                image.Row(y)[x] = static_cast<uint16_t>(((x + y) & 0xFF) << 8);
+    }
+    void TearDown() override {
+        SetPendingProbe(nullptr);
+        VXMDestroy(handle.context);
+    }
+    // The modules one run reaches.
+    std::vector<std::string> Run() {
+        reached.clear();
+        ProcessImage(&handle, &host, &image);
+        return reached;
+    }
+    VXMJobManager& jobs() { return handle.context->jobs; }
+
+    VXMHandle handle{nullptr, 0};
+    VXM host;
+    VXMImagesRAW8_8 image;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(VXMPipelineTest, FirstAndSecondRunOfTheProgramsJobs) {
+    handle.context->status.drcLevel() = 1;  // as parameter making would leave it
+    VXMEnableFaceDetection(&handle);
+    VXMSetAutoCorrectionEx(&handle, 0, 0, 0, 0);
+    EXPECT_EQ(Run(), (Names{"DetectFaces", "AnalyseScene", "MakeRpxParamPart1", "MakeRpxParamPart2", "Make3DLut",
+                            "MakeDrcMask", "Apply3DLut"}));
+    EXPECT_EQ(handle.error, 0u);
+    EXPECT_EQ(jobs().slot(1).nodes.size(), 1u);
+    EXPECT_EQ(jobs().slot(16).nodes.size(), 1u);
+    EXPECT_EQ(jobs().stagesInForce.word[0], 0x47u);
+    EXPECT_EQ(jobs().stagesInForce.word[1], 0x201u);
+    EXPECT_EQ(jobs().stagesInForce.word[2], 0x1u);
+    EXPECT_EQ(handle.context->status.rpxMode, 0);
+    EXPECT_EQ(host.outputShortSide, 48);
+    EXPECT_EQ(handle.context->sizeMap.srcWidth, 64);
+
+    EXPECT_EQ(Run(), Names{"Apply3DLut"}) << "nothing new asked: only the apply runs again";
+    EXPECT_EQ(jobs().stagesInForce.word[0], 0u);
+}
+
+TEST_F(VXMPipelineTest, RunWords) {
+    VXMJobManager& j = jobs();
+    j.stagesToRun.word = {0x67, 0x1, 0x2, 0x4, 0x8};
+    j.stagesInForce.word = {0x27, 0x0, 0x80, 0x1, 0x1};
+    ComputeRunWords(j);
+    // Bits 0 and 1 are in force already; 2, 5 and 6 run whenever asked.
+    EXPECT_EQ(j.stagesInForce.word[0], 0x64u);
+    EXPECT_EQ(j.stagesInForce.word[1], 0x9u) << "job 12's make again while its apply is in force";
+    EXPECT_EQ(j.stagesInForce.word[2], 0x82u);
+    EXPECT_EQ(j.stagesInForce.word[3], 0x5u);
+    EXPECT_EQ(j.stagesInForce.word[4], 0x9u);
+}
+
+TEST_F(VXMPipelineTest, RedEyeListsAndKeepTest) {
+    VXMSetFlash(&handle, 1);
+    VXMSetAutoCorrection(&handle, 1, 0);
+    Names first = Run();
+    EXPECT_EQ(std::count(first.begin(), first.end(), "DetectRedEyes"), 1);
+    EXPECT_EQ(std::count(first.begin(), first.end(), "CorrectRedEyes"), 1);
+
+    // Job 2 takes the place of job 1's red-eye work: one detection and one correction, list B's.
+    VXMSetAutoCorrection(&handle, 1, 0);
+    VXMSetJob2(&handle, 1);
+    Names second = Run();
+    EXPECT_EQ(std::count(second.begin(), second.end(), "DetectRedEyes"), 1);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "CorrectRedEyes"), 1);
+
+    // A marked photo with keepMarked set is left alone by job 1.
+    VXMSetSkipMark(&handle, 1);
+    VXMSetAutoCorrectionEx(&handle, 0, 1, 1, 0);
+    Names third = Run();
+    EXPECT_EQ(std::count(third.begin(), third.end(), "Apply3DLut"), 0);
+    EXPECT_EQ(std::count(third.begin(), third.end(), "MakeRpxParamPart1"), 0);
+}
+
+TEST_F(VXMPipelineTest, BadJob15AreaFailsAndIsDropped) {
+    const VXMQuadrangle outside{{{-5, 0}, {10, 0}, {0, 10}, {10, 10}}};
+    VXMSetJob15(&handle, &outside, 1);
+    ASSERT_EQ(handle.error, 0u);
+    uint32_t code = 0;
+    try {
+        ProcessImage(&handle, &host, &image);
+    } catch (const VXMException& e) {
+        code = e.code();
+    }
+    EXPECT_EQ(code, 3u);
+    EXPECT_EQ(jobs().pendingCount, 0);
+    EXPECT_TRUE(jobs().slot(15).nodes.empty());
+
+    VXMHandle noContext{nullptr, 0};
+    code = 0;
+    try {
+        ProcessImage(&noContext, &host, &image);
+    } catch (const VXMException& e) {
+        code = e.code();
+    }
+    EXPECT_EQ(code, 3u);
+}
+
+TEST_F(VXMPipelineTest, EveryStageBitReachesItsModule) {
+    for (auto set : {VXMSetJob6, VXMSetJob7, VXMSetJob8, VXMSetJob9, VXMSetJob10, VXMSetJob12, VXMSetJob14,
+                     VXMSetJob18, VXMSetJob20, VXMSetJob21})
+        set(&handle, 1);
+    VXMSetJob17(&handle, 1, 2, 3, 4);
+    ASSERT_EQ(handle.error, 0u);
+    const Names names = Run();
+    ASSERT_EQ(handle.error, 0u);
+    for (const char* module :
+         {"DetectFaces", "MeasureSubject", "MakeFaceDetail", "MakeToneCurve", "MakeBrighteningTable",
+          "ApplyBrightening", "ApplyFaceDetail", "SmoothAndSharpen", "Smooth", "Sharpen", "MonochromeTone",
+          "ApplyToneCurve", "BalanceColour", "LiftBrightColours"})
+        EXPECT_NE(std::find(names.begin(), names.end(), module), names.end()) << module;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "MonochromeTone"), 2);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Apply3DLut"), names.end()) << "job 1 was not asked";
+}
+
+}  // namespace
+}  // namespace vxm
