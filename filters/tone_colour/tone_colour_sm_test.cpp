@@ -19,6 +19,7 @@
 #include "scan_module/session/sm_commands.h"
 #include "scan_module/session/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
+#include "scan_module/testing/model_layout.h"
 
 namespace {
 
@@ -32,15 +33,8 @@ std::uint32_t registrations(std::string_view factory) { return cf::PlugIn::insta
 class RealFilters : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path root = temp_.path(), folder = root / "Contents/Resources/sim-ccd2";
-        fs::create_directories(folder);
-        for (const char* bundle : {"mld_plugin", "scanner_lld", "tonvel_filter", "hsl_filter", "tdg_filter", "ktf_filter",
-                                   "zoom_filter", "rotate_filter", "ruze_filter"})
-            fs::create_directory_symlink(fs::path(QL_BUNDLE_DIR) / (std::string(bundle) + ".plugin"),
-                                         root / (std::string(bundle) + ".plugin"));
-        const fs::path models = fs::path(QL_SOURCE_DIR) / "resources/models/sim-ccd2";
-        for (const char* file : {"SMPARAM.plist", "LLDParam.plist"}) fs::copy_file(models / file, folder / file);
-        spam_ = GetSMParameters((folder / "SMPARAM.plist").c_str());
+        const fs::path list = sm_testing::layOutModel(temp_.path(), "sim-ccd2");
+        spam_ = GetSMParameters(list.c_str());
         ASSERT_TRUE(spam_) << "the list or a plug-in it names did not load";
         ASSERT_TRUE(spam_->TONVEL && spam_->TONVEL->interface);
         ASSERT_TRUE(spam_->HSL && spam_->HSL->interface);

@@ -539,7 +539,10 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
         rc = session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
         if (session.tracing()) std::printf("pendingxfers count=%d state=%d\n", static_cast<TW_INT16>(pending.Count), session.state());
         // What the source made of the page (photo fix, faces) under an automatic image process.
-        if (session.tracing() && options.autoProcess != 0) {
+        const bool autoProcess = std::any_of(options.caps.begin(), options.caps.end(), [](const CapSetting& c) {
+            return c.id == CCAP_AUTOIMAGEPROCESS && c.value != 0;
+        });
+        if (session.tracing() && autoProcess) {
             if (const auto type = getOneValue(session, CCAP_SOURCETYPE))
                 std::printf("sourcetype 0x%X\n", static_cast<unsigned>(*type));
         }

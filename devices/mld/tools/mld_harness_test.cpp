@@ -17,6 +17,7 @@
 #include "platform/testing/pnm_file.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/session/sm_param.h"
+#include "scan_module/testing/model_layout.h"
 
 namespace {
 
@@ -242,21 +243,12 @@ TEST(MLDHarness, AutomaticLengthSetsLaterPagesUpWithTheFirstPagesHeight) {
 TEST(MLDHarness, TheScanModuleLoadsBothDriversFromOneParameterList) {
     const ql_testing::TempFolder temp("mld_smparam");
     const std::filesystem::path root = temp.path();
-    const auto folder = root / "Contents" / "Resources" / "sim-ccd2";
-    std::filesystem::create_directories(folder);
-    for (const char* bundle : {"mld_plugin.plugin", "scanner_lld.plugin", "tonvel_filter.plugin", "hsl_filter.plugin",
-                               "tdg_filter.plugin", "ktf_filter.plugin", "zoom_filter.plugin", "rotate_filter.plugin",
-                               "ruze_filter.plugin", "vxm_10.plugin"})
-        std::filesystem::create_directory_symlink(std::filesystem::path(QL_BUNDLE_DIR) / bundle, root / bundle);
-    const std::string models = std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/";
-    std::filesystem::copy_file(models + "LLDParam.plist", folder / "LLDParam.plist");
+    const std::filesystem::path path = sm_testing::layOutModel(root, "sim-ccd2");
     for (const auto& v : kMLDInterfaceVersions) {
         SCOPED_TRACE(v.interfaceID);
-        auto list = cf::readPlistFile(models + "SMPARAM.plist");
+        auto list = cf::readPlistFile(path.string());
         ASSERT_TRUE(list);
         list->dictionary().get("MLD").dictionary().set("Interface", cf::Value(v.interfaceID));
-        list->dictionary().remove("MC");  // the drivers alone: no filter bundles are laid out here
-        const std::string path = (folder / "SMPARAM.plist").string();
         std::ofstream(path, std::ios::trunc) << *cf::writePlist(*list);
         std::unique_ptr<SPAM> spam = GetSMParameters(path.c_str());
         ASSERT_TRUE(spam);
