@@ -159,7 +159,9 @@ bool RunLoop::turn(Clock::Duration maxWait, RunLoopModes mode, std::uint64_t see
     Clock::Duration wait = maxWait;
     {
         std::unique_lock lock(mutex_);
-        if (generation_ != seenGeneration) return runDue(mode);  // an observer queued work
+        // Something was queued since (by an observer or another thread): run it without waiting,
+        // and without the lock, which runDue takes itself.
+        if (generation_ != seenGeneration) wait = Clock::Duration::zero();
         const Clock::TimePoint now = clock.now();
         for (const auto& t : timers_) {
             if (!t->valid || t->firing || !(t->modes & mode)) continue;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +134,20 @@ TEST_F(NsRunLoopVirtualTime, NestedLoopRunsLaterWorkButDoesNotRefireItsTimer) {
     EXPECT_TRUE(main.runOnce(0));  // ten fires behind by then: one fire makes up for them
     EXPECT_EQ(fires, 2);
     timer.invalidate();
+}
+
+// Work queued just before the loop would wait (here by a before-waiting observer; from another
+// thread the same window is a matter of timing) runs in that turn instead of waiting for more.
+TEST_F(NsRunLoopVirtualTime, WorkQueuedJustBeforeTheWaitRunsInThatTurn) {
+    bool ran = false;
+    bool queued = false;
+    const int id = main.addBeforeWaitingObserver([&](ns::RunLoopModes) {
+        if (!std::exchange(queued, true)) main.perform([&] { ran = true; });
+    });
+    EXPECT_TRUE(main.runOnce(-1));
+    main.removeBeforeWaitingObserver(id);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(clock.elapsed(), 0s);
 }
 
 TEST_F(NsRunLoop, EachThreadRunsItsOwnLoopAndMarkingMovesItsWorkToTheMainLoop) {
