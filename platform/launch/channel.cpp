@@ -194,4 +194,40 @@ int connectTo(const std::string& path) {
     return fd;
 }
 
+bool Listener::open(const std::string& path) {
+    close();
+    fd_ = listenAt(path);
+    if (fd_ < 0) return false;
+    path_ = path;
+    return true;
+}
+
+void Listener::close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(path_.c_str());
+}
+
+bool ServiceThread::start(std::function<void(int wakeFd)> body) {
+    if (thread_.joinable() || ::pipe2(pipe_, O_CLOEXEC) != 0) return false;
+    thread_ = std::thread([body = std::move(body), wakeFd = pipe_[0]] { body(wakeFd); });
+    return true;
+}
+
+void ServiceThread::stop() {
+    if (!thread_.joinable()) return;
+    const char byte = 1;
+    (void)!::write(pipe_[1], &byte, 1);
+    thread_.join();
+}
+
+ServiceThread::~ServiceThread() {
+    stop();
+    for (int& fd : pipe_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
 }  // namespace launch

@@ -5,9 +5,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace launch {
 
@@ -35,5 +37,40 @@ bool peerIsSameUser(int fd);
 int listenAt(const std::string& path);
 // Connects to `path`; -1 when nobody listens there, or when the listener is another user's.
 int connectTo(const std::string& path);
+
+// A socket listening at a path (listenAt); close() shuts it and removes the socket file.
+class Listener {
+public:
+    Listener() = default;
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    ~Listener() { close(); }
+
+    bool open(const std::string& path);  // false as listenAt fails
+    void close();
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// A thread that polls descriptors until stop(): it is handed the read end of a pipe that stop()
+// writes, to watch beside its own, and returns once that is readable.
+class ServiceThread {
+public:
+    ServiceThread() = default;
+    ServiceThread(const ServiceThread&) = delete;
+    ServiceThread& operator=(const ServiceThread&) = delete;
+    ~ServiceThread();
+
+    bool start(std::function<void(int wakeFd)> body);  // false when the pipe cannot be made
+    void stop();                                       // wakes the thread and joins it
+
+private:
+    int pipe_[2] = {-1, -1};
+    std::thread thread_;
+};
 
 }  // namespace launch

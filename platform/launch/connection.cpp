@@ -83,17 +83,15 @@ std::optional<cf::Dictionary> readConnectionMessage(std::string_view frame) {
 }
 
 struct NamedConnectionServer::State {
-    std::string path;
-    int listenFd = -1;
-    int wakeFds[2] = {-1, -1};
+    Listener listener;
     std::shared_ptr<ConnectionRoot> root;
-    std::thread thread;
     std::atomic<int> refused{0};
+    ServiceThread service;  // last: stopped before the rest goes
 
-    void serve() {
+    void serve(int wakeFd) {
         std::vector<std::shared_ptr<Connection>> connections;
         for (;;) {
-            std::vector<pollfd> polls = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
+            std::vector<pollfd> polls = {{listener.fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
             for (const auto& c : connections) polls.push_back({c->fd, POLLIN, 0});
             if (::poll(polls.data(), polls.size(), -1) < 0) {
                 if (errno == EINTR) continue;
@@ -114,7 +112,7 @@ struct NamedConnectionServer::State {
             }
             connections = std::move(keep);
             if (polls[0].revents & POLLIN) {
-                const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+                const int fd = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
                     if (peerIsSameUser(fd)) {
                         auto c = std::make_shared<Connection>();
@@ -160,26 +158,15 @@ std::unique_ptr<NamedConnectionServer> NamedConnectionServer::registerName(const
     const auto path = socketPath(name);
     if (!path || !root) return nullptr;
     auto state = std::make_shared<State>();
-    state->path = *path;
     state->root = std::move(root);
-    state->listenFd = listenAt(*path);
-    if (state->listenFd < 0) return nullptr;
-    if (::pipe2(state->wakeFds, O_CLOEXEC) != 0) {
-        ::close(state->listenFd);
-        return nullptr;
-    }
-    state->thread = std::thread([s = state.get()] { s->serve(); });
+    if (!state->listener.open(*path)) return nullptr;
+    if (!state->service.start([s = state.get()](int wakeFd) { s->serve(wakeFd); })) return nullptr;
     return std::unique_ptr<NamedConnectionServer>(new NamedConnectionServer(std::move(state)));
 }
 
 NamedConnectionServer::~NamedConnectionServer() {
-    const char byte = 1;
-    (void)!::write(state_->wakeFds[1], &byte, 1);
-    if (state_->thread.joinable()) state_->thread.join();
-    ::close(state_->listenFd);
-    ::close(state_->wakeFds[0]);
-    ::close(state_->wakeFds[1]);
-    ::unlink(state_->path.c_str());
+    state_->service.stop();
+    state_->listener.close();
     state_->root.reset();
 }
 
@@ -187,18 +174,17 @@ int NamedConnectionServer::refusedPeers() const { return state_->refused.load();
 
 struct ConnectionProxy::State {
     Connection connection;
-    int wakeFds[2] = {-1, -1};
-    std::thread reader;
     std::mutex mutex;
     std::condition_variable arrived;
     std::map<std::int64_t, cf::Dictionary> replies;
     std::int64_t nextSerial = 1;
     bool dead = false;
     const ConnectionProxy* owner = nullptr;
+    ServiceThread reader;  // last: stopped before the rest goes
 
-    void read() {
+    void read(int wakeFd) {
         for (;;) {
-            pollfd p[2] = {{connection.fd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
+            pollfd p[2] = {{connection.fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             if (::poll(p, 2, -1) < 0) {
                 if (errno == EINTR) continue;
                 break;
@@ -257,20 +243,13 @@ std::shared_ptr<ConnectionProxy> ConnectionProxy::connection(const std::string& 
     if (fd < 0) return nullptr;
     auto state = std::make_shared<State>();
     state->connection.fd = fd;
-    if (::pipe2(state->wakeFds, O_CLOEXEC) != 0) return nullptr;
     auto proxy = std::shared_ptr<ConnectionProxy>(new ConnectionProxy(state));
     state->owner = proxy.get();
-    state->reader = std::thread([s = state.get()] { s->read(); });
+    if (!state->reader.start([s = state.get()](int wakeFd) { s->read(wakeFd); })) return nullptr;
     return proxy;
 }
 
-ConnectionProxy::~ConnectionProxy() {
-    const char byte = 1;
-    (void)!::write(state_->wakeFds[1], &byte, 1);
-    if (state_->reader.joinable()) state_->reader.join();
-    ::close(state_->wakeFds[0]);
-    ::close(state_->wakeFds[1]);
-}
+ConnectionProxy::~ConnectionProxy() { state_->reader.stop(); }
 
 bool ConnectionProxy::respondsTo(const std::string& method, double timeoutSeconds) {
     const auto reply = state_->call(kOpRespondsTo, method, {}, timeoutSeconds);

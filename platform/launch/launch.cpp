@@ -216,23 +216,21 @@ int sendQuit(const std::string& bundleId, double timeoutSeconds, std::optional<s
 }
 
 struct InstanceServer::State {
-    std::string path;
-    int listenFd = -1;
-    int wakeFds[2] = {-1, -1};
+    Listener listener;
     Handler handler;
-    std::thread thread;
     std::atomic<int> refused{0};
+    ServiceThread service;  // last: stopped before the rest goes
 
-    void serve() {
+    void serve(int wakeFd) {
         for (;;) {
-            pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
+            pollfd p[2] = {{listener.fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
             if (::poll(p, 2, -1) < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
             if (p[1].revents != 0) return;
             if ((p[0].revents & POLLIN) == 0) continue;
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            const int fd = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             answer(fd);
             ::close(fd);
@@ -260,29 +258,18 @@ std::unique_ptr<InstanceServer> InstanceServer::start(const std::string& bundleI
     const auto path = instanceChannelPath(bundleId);
     if (!path || !handler) return nullptr;
     auto state = std::make_unique<State>();
-    state->path = *path;
     state->handler = std::move(handler);
-    state->listenFd = listenAt(*path);
-    if (state->listenFd < 0) return nullptr;
-    if (::pipe2(state->wakeFds, O_CLOEXEC) != 0) {
-        ::close(state->listenFd);
-        return nullptr;
-    }
-    state->thread = std::thread([s = state.get()] { s->serve(); });
+    if (!state->listener.open(*path)) return nullptr;
+    if (!state->service.start([s = state.get()](int wakeFd) { s->serve(wakeFd); })) return nullptr;
     return std::unique_ptr<InstanceServer>(new InstanceServer(std::move(state)));
 }
 
 InstanceServer::~InstanceServer() {
-    const char byte = 1;
-    (void)!::write(state_->wakeFds[1], &byte, 1);
-    if (state_->thread.joinable()) state_->thread.join();
-    ::close(state_->listenFd);
-    ::close(state_->wakeFds[0]);
-    ::close(state_->wakeFds[1]);
-    ::unlink(state_->path.c_str());
+    state_->service.stop();
+    state_->listener.close();
 }
 
-const std::string& InstanceServer::path() const { return state_->path; }
+const std::string& InstanceServer::path() const { return state_->listener.path(); }
 int InstanceServer::refusedPeers() const { return state_->refused.load(); }
 
 void setProcRoot(std::string root) {
