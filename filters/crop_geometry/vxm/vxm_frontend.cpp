@@ -264,7 +264,7 @@ void vxm_set_filename(void* handle, const char* path) {
         return;
     VXMWork* w = Work(handle);
     w->filePath[0] = '\0';
-    if (path && std::strlen(path) <= 1022)
+    if (path && std::strlen(path) <= kMaxNameChars)
         std::snprintf(w->filePath, sizeof w->filePath, "%s", path);
 }
 
