@@ -1,6 +1,9 @@
 #include "engine/core/vxm_exception.h"
 
+#include <sys/mman.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,10 +50,24 @@ double CheckedLog(double x) {
     return CheckResult(std::log(x), std::isfinite(x));
 }
 
+// A fresh photo-sized buffer costs one page fault per 4 KiB page on first touch, which is most of
+// a run's time; 2 MiB pages cut that by 512.
+void* AllocatePixelBuffer(size_t size) noexcept {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (size < 4 * kHugePage || size > SIZE_MAX - kHugePage)
+        return std::malloc(size);
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (!block)
+        return std::malloc(size);
+    madvise(block, rounded, MADV_HUGEPAGE);  // only advice: without huge pages it is a plain block
+    return block;
+}
+
 void* CheckedAlloc(size_t size) {
     if (size == 0)
         return nullptr;
-    void* block = std::malloc(size);
+    void* block = AllocatePixelBuffer(size);
     if (!block)
         Raise(kVXMNoMemory);
     return block;

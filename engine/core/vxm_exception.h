@@ -54,6 +54,9 @@ double CheckedLog(double x);
 
 // Checked memory. CheckedAlloc(0) gives no block and no error.
 void* CheckedAlloc(size_t size);
+// A block for std::free, null when memory is exhausted; blocks of a photo's size are backed by
+// huge pages where the system offers them.
+void* AllocatePixelBuffer(size_t size) noexcept;
 void* CheckedRealloc(void* block, size_t size);
 void CheckedFree(void* block);
 void CheckedCopy(void* destination, size_t destinationSize, const void* source, size_t count);

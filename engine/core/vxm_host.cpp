@@ -1,5 +1,6 @@
 #include "engine/core/vxm_host.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -42,7 +43,21 @@ void HostFromRGBA8(const VXMImage_sRGBA8_0& source, VXMImage_sRAW8_8& host, bool
                 AdobeToHost(in[0], in[1], in[2], out);
             continue;
         }
-        for (int32_t x = 0; x < source.width; ++x, in += 4, out += 3) {
+        int32_t x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two pixels a step as words: R, G, B of each into the high bytes of three samples.
+            for (; x + 2 <= source.width; x += 2, in += 8, out += 6) {
+                uint32_t p0, p1;
+                std::memcpy(&p0, in, 4);
+                std::memcpy(&p1, in + 4, 4);
+                const uint64_t s0 = (uint64_t{p0 & 0xFFu} << 8) | (uint64_t{p0 & 0xFF00u} << 16) |
+                                    (uint64_t{p0 & 0xFF0000u} << 24) | (uint64_t{p1 & 0xFFu} << 56);
+                const uint32_t s1 = (p1 & 0xFF00u) | ((p1 & 0xFF0000u) << 8);
+                std::memcpy(out, &s0, 8);
+                std::memcpy(out + 4, &s1, 4);
+            }
+        }
+        for (; x < source.width; ++x, in += 4, out += 3) {
             out[0] = static_cast<uint16_t>(in[0] << 8);
             out[1] = static_cast<uint16_t>(in[1] << 8);
             out[2] = static_cast<uint16_t>(in[2] << 8);

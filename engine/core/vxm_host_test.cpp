@@ -45,6 +45,40 @@ TEST(VXMHostTest, EightBitRoundTrip) {
     EXPECT_EQ(vxm.pixels, nullptr) << "no view outlives the run";
 }
 
+// Every pixel of pictures of odd and even widths, against the per-pixel rule both ways: v x 256
+// in, the high byte out, the fourth byte of the destination kept.
+TEST(VXMHostTest, EightBitConversionsOverWholeLines) {
+    for (int32_t width : {1, 2, 7, 64}) {
+        SCOPED_TRACE(width);
+        constexpr int32_t kHeight = 3;
+        std::vector<uint8_t> in(static_cast<size_t>(width) * 4 * kHeight);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<uint8_t>(i * 97 + (i >> 3) * 13 + 5);
+        VXMImagesRGBA8_0 source;
+        source.Lend(in.data(), width, kHeight);
+        VXMImagesRAW8_8 host;
+        HostFromRGBA8(source, host, false);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(host.Row(y)[x * 3 + c], in[(static_cast<size_t>(y) * width + x) * 4 + c] << 8)
+                        << x << "," << y << "," << c;
+
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t i = 0; i < width * 3; ++i)
+                host.Row(y)[i] = static_cast<uint16_t>(host.Row(y)[i] | ((y * 31 + i * 7) & 0xFF));
+        std::vector<uint8_t> out(in.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<uint8_t>(0xA0 + i);
+        const std::vector<uint8_t> before = out;
+        VXMImagesRGBA8_0 destination;
+        destination.Lend(out.data(), width, kHeight);
+        ConvertHostToRGBA8(host, destination);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], i % 4 == 3 ? before[i] : in[i]) << i;
+    }
+}
+
 TEST(VXMHostTest, SixteenBitScaling) {
     struct Row {
         uint16_t in, host, back;

@@ -1,5 +1,6 @@
 #include "engine/core/vxm_image.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -100,7 +101,24 @@ void ConvertHostToRGBA8(const VXMImage_sRAW8_8& source, VXMImage_sRGBA8_0& desti
     for (int32_t y = 0; y < source.height; ++y) {
         const uint16_t* in = source.Row(y);
         uint8_t* out = destination.Row(y);
-        for (int32_t x = 0; x < source.width; ++x, in += 3, out += 4) {
+        int32_t x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two pixels a step as words; each destination pixel keeps its fourth byte.
+            for (; x + 2 <= source.width; x += 2, in += 6, out += 8) {
+                uint64_t s0;
+                uint32_t s1, d0, d1;
+                std::memcpy(&s0, in, 8);
+                std::memcpy(&s1, in + 4, 4);
+                std::memcpy(&d0, out, 4);
+                std::memcpy(&d1, out + 4, 4);
+                d0 = (d0 & 0xFF000000u) | static_cast<uint32_t>(((s0 >> 8) & 0xFFu) | ((s0 >> 16) & 0xFF00u) |
+                                                                ((s0 >> 24) & 0xFF0000u));
+                d1 = (d1 & 0xFF000000u) | static_cast<uint32_t>(s0 >> 56) | (s1 & 0xFF00u) | ((s1 >> 8) & 0xFF0000u);
+                std::memcpy(out, &d0, 4);
+                std::memcpy(out + 4, &d1, 4);
+            }
+        }
+        for (; x < source.width; ++x, in += 3, out += 4) {
             out[0] = static_cast<uint8_t>(in[0] >> 8);
             out[1] = static_cast<uint8_t>(in[1] >> 8);
             out[2] = static_cast<uint8_t>(in[2] >> 8);

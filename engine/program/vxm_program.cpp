@@ -202,7 +202,10 @@ int RunEngineProgram(int argc, const char* const* argv) {
         return bad;
     // Not cleared: the file fills it, or the run ends.
     const size_t size = static_cast<size_t>(header.bytesPerLine) * static_cast<size_t>(header.height);
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size]);
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Free> pixels(static_cast<uint8_t*>(AllocatePixelBuffer(size)));
     if (!pixels)
         return kVXMStatusMemory;
     if (const int read = ReadImageFile(header.path, pixels.get(), size); read != kVXMStatusOk)

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
+#include "filters/crop_geometry/vxm/vxm_filter.h"
 #include "scan_module/adapters/testing/fake_filters_access.h"
 #include "scan_module/testing/scan_thread_fixture.h"
 
@@ -45,21 +48,39 @@ Bytes Inverted(Bytes b) {
     return b;
 }
 
+// The entry of the built photo plug-in, as the models' lists name it.
+cf::Dictionary RealVXMEntry() {
+    cf::Dictionary d;
+    d.set(kPlugInKeyPlugin, std::string(QL_BUNDLE_DIR "/vxm_10.plugin"));
+    d.set(kPlugInKeyFactory, std::string(kVXMFactoryID));
+    d.set(kPlugInKeyType, std::string(kVXMPlugInTypeID));
+    d.set(kPlugInKeyInterface, std::string(kVXMInterfaceID));
+    return d;
+}
+
 TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
     struct Case {
         const char* name;
         std::int32_t faces;
+        bool realBundle;
     };
-    const Case cases[] = {{"three faces", 3}, {"no face is a success", 0}};
+    const Case cases[] = {{"three faces", 3, false},
+                          {"no face is a success", 0, false},
+                          {"the built plug-in and its engine: no face, the page as scanned", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
             std::lock_guard<std::mutex> g(filters().lock);
             filters().faces = c.faces;
+            filters().calls.clear();
         }
-        ScanInterface_5& m = start([](sm_testing::ParamList& list) {
+        // The engine program's run takes real time, and its front end waits for it on the
+        // current clock: on the test's manual clock the time limit would pass at once.
+        std::optional<ns::ScopedClock> realTime;
+        if (c.realBundle) realTime.emplace(ns::realClock());
+        ScanInterface_5& m = start([&](sm_testing::ParamList& list) {
             list.set("SCANFLOW", 2010);  // the photo fix joins the chain from this flow on
-            list.set("VXM", fake_filters::entryFor("VXM"));
+            list.set("VXM", c.realBundle ? RealVXMEntry() : fake_filters::entryFor("VXM"));
         });
         ASSERT_TRUE(m.spam->VXM);
         EventLog log(&m);
@@ -74,16 +95,19 @@ TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(Int(ends[0].info, "FACEDETECTNUMBER"), c.faces);
         EXPECT_EQ(Int(ends[0].info, "AUTOPHOTOFIX"), 1);
-        // The photo fix ran over the page (the fake inverts what it gives back), so the page came
-        // whole, after the chain had ended.
+        // The photo fix ran over the page (the fake inverts what it gives back; the engine without
+        // its correction modules leaves it), so the page came whole, after the chain had ended.
         const auto pages = ds.pages();
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_NE(pages[0].how, "ring");
-        EXPECT_EQ(pages[0].bytes, Inverted(Pattern(W, H)));
-        EXPECT_FALSE(filterCalls("VXM").empty());
+        EXPECT_EQ(pages[0].bytes, c.realBundle ? Pattern(W, H) : Inverted(Pattern(W, H)));
+        EXPECT_EQ(filterCalls("VXM").empty(), c.realBundle);
         ds.settle();
         m.Terminate();
         module_.reset();
+        // The photo's file was the module's temporary name; nothing of it stays.
+        for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
+            EXPECT_EQ(e.path().extension(), ".plist") << e.path();
     }
 }
 

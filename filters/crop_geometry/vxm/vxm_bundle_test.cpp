@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/lld/testing/plugin_conformance.h"
 #include "filters/crop_geometry/vxm/vxm_filter.h"
 #include "platform/cf/value.h"
 #include "scan_module/adapters/geometry_adapters.h"
@@ -144,6 +145,10 @@ TEST_F(VXMBundleTest, TwentyFourBitsThroughThePlugInsOwnCalls) {
     }
     EXPECT_EQ(table->vxm_get_faces(work), 0);
     table->vxm_terminate(&work);
+}
+
+TEST(VXMBundleLayoutTest, Conforms) {
+    plugin_conformance::Check(VXM_BUNDLE, {{std::string(kVXMInterfaceID), kVXMFunctionTableSlots}});
 }
 
 TEST(VXMBundleLayoutTest, ProgramAndDataFileInTheBundle) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,20 @@ constexpr std::size_t kMaxNameChars = 1022;
 VXMWork* Work(void* handle) { return static_cast<VXMWork*>(handle); }
 
 std::int32_t WithErrno(std::int32_t code, int error) { return code | (error & 0xFFFF); }
+
+// A photo-sized buffer on huge pages where the system offers them: a fresh one would otherwise
+// cost a page fault per 4 KiB on first touch, a large share of a run. Freed with std::free.
+void* AllocatePhoto(std::size_t size) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (size < 4 * kHugePage || size > SIZE_MAX - kHugePage)
+        return std::malloc(size);
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (!block)
+        return std::malloc(size);
+    madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
@@ -248,7 +264,7 @@ void vxm_set_filename(void* handle, const char* path) {
         return;
     VXMWork* w = Work(handle);
     w->filePath[0] = '\0';
-    if (path && std::strlen(path) <= 1022)
+    if (path && std::strlen(path) <= kMaxNameChars)
         std::snprintf(w->filePath, sizeof w->filePath, "%s", path);
 }
 
@@ -268,9 +284,10 @@ std::int32_t vxm_update(void* handle) {
     const std::int64_t bytes = bpl * w->height;
     if (bytes > kVXMMaxImageBytes)
         return -1;
-    w->image = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
+    w->image = static_cast<std::uint8_t*>(AllocatePhoto(static_cast<std::size_t>(bytes)));
     if (!w->image)
         return -1;
+    std::memset(w->image, 0, static_cast<std::size_t>(bytes));  // the bytes no line fills stay 0
     w->bytesPerLine = static_cast<std::int32_t>(bpl);
     w->imageBytes = static_cast<std::size_t>(bytes);
     return 0;
