@@ -344,10 +344,13 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
     const cf::Dictionary sm = plist(resources() / smPath);
     ASSERT_TRUE(sm);
     EXPECT_EQ(text(sm, "DeviceName"), text(device, "DeviceName"));
-    for (const char* entry : {"MLD", "LLD", "VXM"}) {
+    for (const char* entry : {"MLD", "LLD", "VXM", "MC"}) {
         SCOPED_TRACE(entry);
         checkEntry(sm.get(entry).dictionary(), resources());
     }
+    // The multi-crop plug-in's parameter file, built from the model's source.
+    const fs::path mc = resources() / text(sm.get("MC").dictionary(), "Parameter");
+    EXPECT_GT(fs::exists(mc) ? fs::file_size(mc) : 0u, 16u) << mc;
     // The photo engine's program beside its module, and its data file.
     const fs::path vxm = resources() / text(sm.get("VXM").dictionary(), "Plugin") / "Contents";
     EXPECT_EQ(access((vxm / "Linux/vxmm64_105").c_str(), X_OK), 0);
@@ -539,6 +542,105 @@ TEST_F(Road, ThePhotoFixHandsThePortraitThroughTheEngine) {
     EXPECT_EQ(after->samples, 3u);
     EXPECT_TRUE(after->pixels == before->pixels) << "the page differs from the scan without the photo fix";
     for (const auto& f : filesIn(work_ / "tmp")) ADD_FAILURE() << f << " is left";
+}
+
+// The reference file the sim wrote last for `path`: the path itself, then "-2", "-3", ... before
+// the suffix.
+fs::path lastReference(const fs::path& path) {
+    fs::path last = fs::exists(path) ? path : fs::path();
+    for (int n = 2;; ++n) {
+        const fs::path next = path.parent_path() / (path.stem().string() + "-" + std::to_string(n) + path.extension().string());
+        if (!fs::exists(next)) return last;
+        last = next;
+    }
+}
+
+// Several prints on the lid in one pass (CCAP_AUTOSCAN 1): each truth photo comes out as a page of
+// its own, in the order of their top edges, of the print's upright size, and its inner area shows
+// the platen the sim showed turned upright. Not run yet: the window-less one-pass multi-crop ends
+// its first page with the source's message 1216 (0.30.0) before any page is written.
+TEST_F(Road, DISABLED_EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
+    constexpr int kDpi = 300;
+    const fs::path reference = out("platen.pnm");
+    const ScanRun run = scan("--no-ui --trace --resolution 300 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 "
+                             "--pages -1 -o photo%d.tiff",
+                             "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto scene = sim::scene::makeScene("photos", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(scene);
+    const sim::scene::Truth truth = scene->truth();
+    std::vector<const sim::scene::TruthBox*> prints = truth.withPrefix("photo.");
+    ASSERT_GE(prints.size(), 3u);
+    // The top edge of a turned print: its highest corner.
+    const auto top = [](const sim::scene::TruthBox* t) {
+        const double a = t->angle_deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
+        double y = 1e9;
+        for (const double dx : {-t->w / 2, t->w / 2})
+            for (const double dy : {-t->h / 2, t->h / 2}) y = std::min(y, t->centreY() + dx * s + dy * c);
+        return y;
+    };
+    std::stable_sort(prints.begin(), prints.end(), [&](auto* a, auto* b) { return top(a) < top(b); });
+
+    const fs::path platen = lastReference(reference);
+    ASSERT_FALSE(platen.empty()) << "the sim wrote no reference";
+    const Reference ref = ql_testing::readPnm(platen.string());
+    ASSERT_FALSE(ref.empty()) << platen;
+    ASSERT_EQ(ref.channels, 3u);
+    const auto window = deviceWindow(run.output);
+    ASSERT_TRUE(window);
+    const std::array<std::uint16_t, 256> table = roadTable(toneRoad(Mode::Color, monitorGamma()));
+    // The reference through the road's tone curves at a point of the platen (pixels at 300 dpi),
+    // bilinear between the four pixels around it.
+    const auto expected = [&](double px, double py, int c) {
+        const double rx = px - 0.5 - window->left, ry = py - 0.5 - window->top;
+        const auto x0 = static_cast<std::int64_t>(std::floor(rx)), y0 = static_cast<std::int64_t>(std::floor(ry));
+        if (x0 < 0 || y0 < 0 || x0 + 1 >= std::int64_t{ref.width} || y0 + 1 >= std::int64_t{ref.height}) return -1.0;
+        const double fx = rx - x0, fy = ry - y0;
+        const auto at = [&](std::int64_t x, std::int64_t y) {
+            return double(table[ref.data[(std::size_t(y) * ref.width + std::size_t(x)) * 3 + c]] >> 8);
+        };
+        return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) + fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+    };
+    for (std::size_t i = 0; i < prints.size(); ++i) {
+        const sim::scene::TruthBox& t = *prints[i];
+        SCOPED_TRACE(t.name);
+        const auto page = readTiff(out("photo" + std::to_string(i + 1) + ".tiff"));
+        ASSERT_TRUE(page) << "page " << i + 1;
+        ASSERT_EQ(page->samples, 3);
+        ASSERT_EQ(page->bits, 8);
+        EXPECT_NEAR(double(page->width), t.w * kDpi, 24.0);
+        EXPECT_NEAR(double(page->length), t.h * kDpi, 24.0);
+        // The inner half of the page against the print turned upright about its centre; the page
+        // may sit up to 2 mm off the print, so the best offset within that counts.
+        const double a = t.angle_deg * M_PI / 180, ca = std::cos(a), sa = std::sin(a);
+        const double W = page->width, H = page->length;
+        const auto meanDifference = [&](double ox, double oy, int step) {
+            double sum = 0;
+            std::int64_t count = 0;
+            for (std::uint32_t v = page->length / 4; v < page->length * 3 / 4; v += step)
+                for (std::uint32_t u = page->width / 4; u < page->width * 3 / 4; u += step) {
+                    const double du = u + 0.5 - W / 2 + ox, dv = v + 0.5 - H / 2 + oy;
+                    const double px = t.centreX() * kDpi + du * ca - dv * sa, py = t.centreY() * kDpi + du * sa + dv * ca;
+                    for (int c = 0; c < 3; ++c) {
+                        const double e = expected(px, py, c);
+                        if (e < 0) return 1e9;
+                        sum += std::abs(page->pixels[v * page->rowBytes + u * 3 + c] - e);
+                        ++count;
+                    }
+                }
+            return count ? sum / count : 1e9;
+        };
+        double best = 1e9, bx = 0, by = 0;
+        for (int oy = -24; oy <= 24; oy += 4)
+            for (int ox = -24; ox <= 24; ox += 4)
+                if (const double d = meanDifference(ox, oy, 6); d < best) best = d, bx = ox, by = oy;
+        const double cx = bx, cy = by;
+        for (int oy = -3; oy <= 3; ++oy)
+            for (int ox = -3; ox <= 3; ++ox)
+                if (const double d = meanDifference(cx + ox, cy + oy, 3); d < best) best = d, bx = cx + ox, by = cy + oy;
+        EXPECT_LE(meanDifference(bx, by, 1), 4.0) << "at an offset of " << bx << ", " << by;
+    }
+    EXPECT_FALSE(fs::exists(out("photo" + std::to_string(prints.size() + 1) + ".tiff"))) << "one page per print";
 }
 
 TEST_F(Road, TheFeederGivesOnePagePerSheet) {

@@ -21,6 +21,9 @@
 #include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/session/plugin_loader.h"
+#include "scan_module/session/scan_interface.h"
+#include "scan_module/session/sm_commands.h"
+#include "scan_module/session/sm_keys.h"
 
 namespace {
 
@@ -142,6 +145,50 @@ TEST(RealPlugIns, ScalerStageEqualsThePlugIn) {
         kImg_ZoomClose(&h);
         EXPECT_EQ(got, want);
     }
+}
+
+// The preview's "ResizeBitmap" command on the real scaler: the picture it writes is the one the
+// scaler gives line by line, whether it reduces, enlarges or does both.
+TEST(RealPlugIns, ResizeBitmapEqualsThePlugIn) {
+    ScanInterface_5 m;
+    m.spam = std::make_unique<SPAM>();
+    m.spam->ZOOM = load("zoom_filter.plugin", kZoomFactoryID, kZoomPlugInTypeID, kZoomInterfaceID);
+    ASSERT_TRUE(m.spam->ZOOM->interface);
+    struct Case {
+        std::int32_t sw, sh, dw, dh;
+    };
+    for (const Case c : {Case{40, 30, 20, 15}, Case{13, 9, 40, 27}, Case{31, 17, 12, 50}, Case{64, 1, 64, 3},
+                         Case{7, 11, 7, 11}}) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
+        const std::size_t inBytes = std::size_t(c.sw) * 3, outBytes = std::size_t(c.dw) * 3;
+        const Lines in = patternLines(c.sh, inBytes, c.sw + c.dh);
+        Bytes src, dst(outBytes * c.dh, 0xEE);
+        for (const Bytes& line : in) src.insert(src.end(), line.begin(), line.end());
+        cf::Dictionary d;
+        d.set(sm::kSrcWidth, c.sw);
+        d.set(sm::kSrcHeight, c.sh);
+        d.set(sm::kDstWidth, c.dw);
+        d.set(sm::kDstHeight, c.dh);
+        d.set(sm::kSrcBitmap, cf::Value::pointer(src.data(), src.size()));
+        d.set(sm::kDstBitmap, cf::Value::pointer(dst.data(), dst.size()));
+        m.ResizeBitmap(ns::Notification{sm::kResizeBitmap, nullptr, d});
+
+        void* h = nullptr;
+        ASSERT_EQ(kImg_ZoomOpen(&h, c.dw, c.dh, c.sw, c.sh, 24), 0);
+        Bytes want, buffer(outBytes);
+        for (const Bytes& line : in) {
+            std::int32_t ready = 0;
+            kImg_ZoomSend(h, line.data(), &ready);
+            while (ready > 0) {
+                kImg_ZoomRead(h, buffer.data(), &ready);
+                want.insert(want.end(), buffer.begin(), buffer.end());
+            }
+        }
+        kImg_ZoomClose(&h);
+        ASSERT_EQ(want.size(), dst.size()) << "the scaler gives the whole destination";
+        EXPECT_EQ(dst, want);
+    }
+    m.spam.reset();
 }
 
 // Mirrored when asked, then `turns` quarter turns counter-clockwise.

@@ -19,6 +19,8 @@ namespace {
 constexpr std::int64_t kBandBudget = 0x8000000;
 constexpr std::int64_t kStripHeader = 256;  // the TIFF header in front of rotateBitmap's source
 constexpr int kMaxStrips = 100;
+constexpr std::int64_t kGroupLines = 64;       // source lines a quarter-turn band takes at a time
+constexpr std::int64_t kSliceBytes = 0x40000;  // what a half-turn band reads at a time
 
 std::atomic<std::int64_t> gBandBudget{kBandBudget};
 
@@ -231,6 +233,18 @@ struct Band {
 };
 
 // Fills the buffer with destination band k (n lines) from the source file; the version-2 codes.
+// `g` source lines of `n` pixels each (from `rows`) into columns i0 .. i0 + g - 1 of the band's
+// lines of `h` pixels; the counter-clockwise turn puts pixel j into band line n - 1 - j.
+template <std::int64_t P>
+void scatterGroup(std::uint8_t* band, const std::uint8_t* rows, std::int64_t stride, std::int64_t n, std::int64_t g,
+                  std::int64_t h, std::int64_t i0, bool clockwise) {
+    for (std::int64_t j = 0; j < n; ++j) {
+        std::uint8_t* out = band + ((clockwise ? j : n - 1 - j) * h + i0) * P;
+        const std::uint8_t* in = rows + j * P;
+        for (std::int64_t k = 0; k < g; ++k) std::memcpy(out + k * P, in + k * stride, P);
+    }
+}
+
 std::int32_t fillBand(RotateCancelFlag* cancel, int src, const Band& b, std::int64_t k, std::uint8_t* read,
                       std::uint8_t* band) {
     const std::int64_t destinationHeight = b.type == 2 ? b.h : b.w;
@@ -238,19 +252,40 @@ std::int32_t fillBand(RotateCancelFlag* cancel, int src, const Band& b, std::int
     const std::int64_t p = b.p, line = b.w * p;
     if (b.type == 2) {
         const std::int64_t y0 = b.h - first - n;  // the source lines that end the band's range
-        if (const std::int32_t r = readData(cancel, src, read, n * line, y0 * line); r != 0) return r;
-        reversePixels(band, read, n * b.w, static_cast<std::size_t>(p));
+        // A slice at a time, so that what was read is reversed while it is still in the cache:
+        // band lines done .. done + m - 1 are source lines y0 + n - 1 - done down to y0 + n - done - m.
+        const std::int64_t sliceLines = std::max<std::int64_t>(1, kSliceBytes / line);
+        for (std::int64_t done = 0; done < n; done += sliceLines) {
+            const std::int64_t m = std::min(sliceLines, n - done);
+            if (const std::int32_t r = readData(cancel, src, read, m * line, (y0 + n - done - m) * line); r != 0)
+                return r;
+            reversePixels(band + done * line, read, m * b.w, static_cast<std::size_t>(p));
+        }
         return 0;
     }
     const bool clockwise = b.type == 3;
     const std::int64_t column = clockwise ? first : b.w - first - n;
-    for (std::int64_t i = 0; i < b.h; ++i) {
-        const std::int64_t y = clockwise ? b.h - 1 - i : i;
-        if (const std::int32_t r = readData(cancel, src, read, n * p, y * line + column * p); r != 0) return r;
-        const std::int64_t u = clockwise ? b.h - 1 - y : y;
-        for (std::int64_t j = 0; j < n; ++j) {
-            const std::int64_t to = clockwise ? j : n - 1 - j;
-            copyPixel(band + (to * b.h + u) * p, read + j * p, static_cast<std::size_t>(p));
+    // Source line i becomes column i of every band line, whichever way the turn goes. The lines
+    // are read a group at a time so that each band line gets a run of pixels, not a single one;
+    // without memory for the group they are taken one by one.
+    // The group's lines lie a little more than a line apart, so that a column of them does not
+    // fall into one cache set when the line is a multiple of the page.
+    const std::int64_t stride = n * p + 64;
+    Buffer group = allocate(kGroupLines * stride);
+    const std::int64_t groupLines = group ? kGroupLines : 1;
+    std::uint8_t* rows = group ? group.get() : read;
+    for (std::int64_t i0 = 0; i0 < b.h; i0 += groupLines) {
+        const std::int64_t g = std::min(groupLines, b.h - i0);
+        for (std::int64_t k = 0; k < g; ++k) {
+            const std::int64_t i = i0 + k, y = clockwise ? b.h - 1 - i : i;
+            if (const std::int32_t r = readData(cancel, src, rows + k * stride, n * p, y * line + column * p); r != 0)
+                return r;
+        }
+        switch (p) {
+        case 1: scatterGroup<1>(band, rows, stride, n, g, b.h, i0, clockwise); break;
+        case 2: scatterGroup<2>(band, rows, stride, n, g, b.h, i0, clockwise); break;
+        case 3: scatterGroup<3>(band, rows, stride, n, g, b.h, i0, clockwise); break;
+        default: scatterGroup<6>(band, rows, stride, n, g, b.h, i0, clockwise); break;
         }
     }
     return 0;

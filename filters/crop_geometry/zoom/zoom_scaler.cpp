@@ -46,7 +46,8 @@ void reduceWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
     }
 }
 
-template <class T, int C>
+// Shifted: the division by 65536 done here, in the same pass.
+template <class T, int C, bool Shifted>
 void expandWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
     const std::int32_t* t = c.horizontalTable;
     for (std::int32_t l = 0; l < c.sourceWidth; ++l) {
@@ -54,8 +55,11 @@ void expandWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
         const T* right = src + std::size_t(l) * C;
         const T* left = l > 0 ? right - C : right;  // a single source pixel has no left neighbour
         for (std::int32_t n = 0; n < k; ++n, t += 2, acc += C)
-            for (int ch = 0; ch < C; ++ch)
-                acc[ch] = static_cast<std::uint32_t>(t[1]) * right[ch] + static_cast<std::uint32_t>(t[0]) * left[ch];
+            for (int ch = 0; ch < C; ++ch) {
+                const std::uint32_t sum =
+                    static_cast<std::uint32_t>(t[1]) * right[ch] + static_cast<std::uint32_t>(t[0]) * left[ch];
+                acc[ch] = Shifted ? sum >> 16 : sum;
+            }
     }
 }
 
@@ -63,11 +67,15 @@ template <class T, int C>
 void zoomWidth(const ZoomContext& c, const void* line, std::uint32_t* acc) {
     const auto* src = static_cast<const T*>(line);
     const std::size_t n = std::size_t(c.destinationWidth) * C;
-    if (c.destinationWidth < c.sourceWidth)
+    if (c.destinationWidth < c.sourceWidth) {
         reduceWidth<T, C>(c, src, acc);
-    else if (c.destinationWidth > c.sourceWidth)
-        expandWidth<T, C>(c, src, acc);
-    else
+    } else if (c.destinationWidth > c.sourceWidth) {
+        if (c.horizontalDivisor == kUnit) {
+            expandWidth<T, C, true>(c, src, acc);
+            return;
+        }
+        expandWidth<T, C, false>(c, src, acc);
+    } else
         for (std::size_t i = 0; i < n; ++i) acc[i] = src[i];
     if (c.horizontalDivisor == kUnit) {
         for (std::size_t i = 0; i < n; ++i) acc[i] >>= 16;
@@ -164,6 +172,14 @@ void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std:
     };
     if (packed) {
         T* px = out;
+        if constexpr (Expanding) {
+            if (c.verticalDivisor == kUnit) {
+                // The two weights add up to 65536 and each sample is below 65536: the sum fits 32
+                // bits, and the division is the shift.
+                for (std::size_t i = 0; i < n; ++i) px[i] = static_cast<T>((right * a[i] + left * b[i]) >> 16);
+                return;
+            }
+        }
         for (std::size_t i = 0; i < n; ++i) px[i] = value(i);
         return;
     }
