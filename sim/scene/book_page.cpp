@@ -12,7 +12,7 @@ namespace {
 constexpr double kInk = 0.05;
 constexpr double kTextureCell = 1.0 / 40;
 constexpr double kPaperTint[3] = {1.0, 0.985, 0.95};
-constexpr double kShareOfRange = 0.05;  // a range holds the positions where a shading takes 5 %
+constexpr double kShareOfRange = 0.01;  // a range holds the positions where a shading takes 1 %
 
 double lattice(std::uint32_t seed, std::int64_t i, std::int64_t j) {
     std::uint64_t h = seed * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(i) * 0xC2B2AE3D27D4EB4Full ^
@@ -34,20 +34,27 @@ double texture(std::uint32_t seed, double x, double y) {
     return (a * (1 - fu) + b * fu) * (1 - fv) + (c * (1 - fu) + d * fu) * fv;
 }
 
-double gauss(double d, double w) { return w > 0 ? std::exp(-(d / w) * (d / w)) : 0.0; }
+// A raised-cosine bump: 1 at the centre, 0 from `w` inches away on; real shading ends somewhere.
+double bump(double d, double w) {
+    if (w <= 0 || std::abs(d) >= w) return 0;
+    const double c = std::cos(1.5707963267948966 * d / w);
+    return c * c;
+}
 
 // One word of text: a box in inches.
 struct Word {
     double x0, y0, x1, y1;
 };
 
-// Blocks of text lines on both pages, kept clear of the gutter and the outer edges.
+// Blocks of text lines on both pages.
 std::vector<Word> textOf(const BookPageSpec& s) {
     std::vector<Word> words;
     const bool upright = s.way != 3;
     // The pages' extents along the shading axis, and across it.
     const double along = upright ? s.width_in : s.height_in, across = upright ? s.height_in : s.width_in;
-    const double middle = along / 2, clearGutter = 0.7, clearEdge = 0.6, clearAcross = 0.6;
+    // Text keeps out of the shading, as a book's margins mostly do.
+    const double middle = along / 2, clearAcross = 0.6;
+    const double clearGutter = std::max(s.gutter_left_in, s.gutter_right_in) + 0.1, clearEdge = s.edge_width_in + 0.1;
     std::uint32_t k = 0;
     for (int page = 0; page < 2; ++page) {
         const double a0 = page == 0 ? clearEdge : middle + clearGutter;
@@ -113,14 +120,15 @@ BookPage makeBookPage(const BookPageSpec& s) {
     const int n = upright ? p.width : p.height;
     const double along = upright ? s.width_in : s.height_in, centre = along / 2;
     p.gain.assign(std::size_t(n), 1.0);
-    std::vector<double> gutter(std::size_t(n)), left(std::size_t(n)), right(std::size_t(n)), light(std::size_t(n));
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<double> gutter(count), left(count), right(count), light(count);
     for (int i = 0; i < n && s.way != 1; ++i) {
         const double u = (i + 0.5) / s.dpi, d = u - centre;
-        gutter[std::size_t(i)] = s.gutter_depth * gauss(d, d < 0 ? s.gutter_left_in : s.gutter_right_in);
-        left[std::size_t(i)] = s.edge_depth * gauss(u, s.edge_width_in);
-        right[std::size_t(i)] = s.edge_depth * gauss(along - u, s.edge_width_in);
+        gutter[std::size_t(i)] = s.gutter_depth * bump(d, d < 0 ? s.gutter_left_in : s.gutter_right_in);
+        left[std::size_t(i)] = s.edge_depth * bump(u, s.edge_width_in);
+        right[std::size_t(i)] = s.edge_depth * bump(along - u, s.edge_width_in);
         if (s.way == 3 && s.light_gain > 0)
-            light[std::size_t(i)] = s.light_gain * gauss(u - (centre + 2.5 * s.gutter_right_in), s.light_width_in);
+            light[std::size_t(i)] = s.light_gain * bump(u - (centre + s.gutter_right_in + s.light_width_in), s.light_width_in);
         p.gain[std::size_t(i)] = (1 - gutter[std::size_t(i)]) * (1 - left[std::size_t(i)]) *
                                  (1 - right[std::size_t(i)]) * (1 + light[std::size_t(i)]);
     }

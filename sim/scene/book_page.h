@@ -26,12 +26,12 @@ struct BookPageSpec {
     bool text = true;
     double paper = 0.85;    // linear light of the paper
     double texture = 0.03;  // the share of light the fibres take at most
-    // The shading: depths are the share of light taken at the deepest point, widths in inches to
-    // where it is down to 1/e. The gutter's halves have widths of their own.
-    double gutter_depth = 0.6, gutter_left_in = 0.35, gutter_right_in = 0.45;
-    double edge_depth = 0.4, edge_width_in = 0.25;
+    // The shading, each a raised cosine: depths are the share of light taken at the deepest point,
+    // widths in inches to where it ends. The gutter's halves have widths of their own.
+    double gutter_depth = 0.6, gutter_left_in = 0.9, gutter_right_in = 1.1;
+    double edge_depth = 0.4, edge_width_in = 0.6;
     // An over-bright band on the far side of a level gutter (way 3 only): its extra light and width.
-    double light_gain = 0, light_width_in = 0.3;
+    double light_gain = 0, light_width_in = 0.4;
 };
 
 struct BookPage {
@@ -46,7 +46,7 @@ struct BookPage {
     // The gain at each position of the shading axis (columns for way 2, lines for way 3).
     std::vector<double> gain;
     // The generated ranges in pixels of the shading axis, inclusive: where each shading takes at
-    // least 5 % of the light.
+    // least 1 % of the light.
     int leftEdgeEnd = -1, gutterStart = -1, gutterCentre = -1, gutterEnd = -1, rightEdgeStart = -1;
     int lightStart = -1, lightEnd = -1;
     // The linear light (0..1) a sample of the page stands for.
