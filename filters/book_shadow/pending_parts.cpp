@@ -62,23 +62,6 @@ std::int32_t RuZE_Correction_06(const tagRUZE_IMAGE_INFO* image, void* destinati
 
 void RuZE_Terminate_06(tagRUZE_INFODATA* context) { deleteContext(context); }
 
-std::int32_t RuZE_Analyze_07(const void*, const tagRUZE_IMAGE_INFO* info, const void*, const tagRUZE_GAMMA_INFO*,
-                             std::uint16_t, tagRUZE_AREA_INFO* area, tagRUZE_INFODATA* context,
-                             const tagRUZE_OPERATIONS2& rectangle) {
-    if (context->state < kInitialised || context->state > kSecondStrip) return kRuZEOutOfOrder;
-    if (rectangle.x + std::uint64_t{rectangle.width} > info->width) return kRuZEBadWidth;
-    if (rectangle.y + std::uint64_t{rectangle.height} > info->height) return kRuZEBadHeight;
-    return nothingFound(*info, area, *context);
-}
-
-void RuZE_Terminate_07(tagRUZE_INFODATA* context) { deleteContext(context); }
-
-std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
-                                const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
-                                tagRUZE_INFODATA* context) {
-    return copyBand(*context, false, image, destination, source, band, gamma, gammaInfo);
-}
-
 std::int32_t RuZE_Diagonal_Analyze_07(const void*, const tagRUZE_IMAGE_INFO*, const void*, const tagRUZE_GAMMA_INFO*,
                                       std::uint16_t, tagRUZE_AREA_INFO*, tagRUZE_INFODATA* context,
                                       const tagRUZE_OPERATIONS2&, tagRUZE_OPERATIONS2*, tagRUZE_ANALYZE_INFO*,
@@ -95,12 +78,5 @@ std::int32_t RuZE_Diagonal_Correction_07(const tagRUZE_IMAGE_INFO* image, void* 
     if (r == 0) context->state = kSlantedCorrection;
     return r;
 }
-
-void check_correction_table(tagRUZE_DATA&) {}
-
-std::int32_t search_center_point(std::int32_t start, std::int32_t, const std::vector<std::uint16_t>&) { return start; }
-
-void AdjustCenterCorrectionValue(tagRUZE_DATA&, std::int32_t, std::int32_t, const tagRANGE&, std::int32_t,
-                                 std::uint16_t, const tagRUZE_PARAMETER&) {}
 
 }  // namespace ruze

@@ -75,10 +75,33 @@ enum State : std::uint32_t {
 };
 }  // namespace ruze
 
+namespace ruze {
+// The inverse of a tone table: one entry per tone output (256 for kind 1, 65536 for kind 2), per
+// channel. Values are kept as they read: a 1-byte inverse value b (a table of 256 entries) is
+// stored as b × 257.
+struct InverseTone {
+    std::uint32_t entries = 0;  // per channel
+    std::uint32_t channels = 0;
+    std::vector<std::uint16_t> values;
+    const std::uint16_t* channel(std::uint32_t c) const { return values.data() + std::size_t{c} * entries; }
+};
+// The inverse the band correction works with, kept from band to band: the scan module sends
+// one-line bands, and the tone table rarely changes within a page. It is rebuilt when the
+// description or the bytes of the table differ from the copy it was built from.
+struct ToneCache {
+    tagRUZE_GAMMA_INFO info{};
+    std::vector<std::uint8_t> table;  // the bytes the inverse was made from
+    InverseTone inverse;
+    bool valid = false;
+    bool refuseAllocation = false;  // tests: the next build finds no memory
+};
+}  // namespace ruze
+
 struct tagRUZE_INFODATA {
     std::uint32_t state = ruze::kAllocated;
     tagRUZE_PARAMETER parameter{};
     tagRUZE_DATA data;
+    ruze::ToneCache tone;
 };
 
 namespace ruze {

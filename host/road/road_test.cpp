@@ -466,17 +466,51 @@ TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
 }
 
 // A book page with the gutter-shadow correction asked for. Without a preview the scan takes the
-// page in one pass at the list's MinOnePass (600 dpi) and the analysis wants it at 75. The scan
-// does not get through yet (the source's message 1216): it ends cleanly and leaves no page.
-TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionEndsCleanly) {
+// page in one pass (kind 5) at 75 dpi, the analysis resolution, so no zoom is needed: ruze_filter
+// analyses the page and corrects it band by band. Away from the shading the page is the plain
+// scan's, and nowhere is it darker. (sim-ccd2's block, for the slanted book, is tuned later.)
+TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionIsCorrected) {
     ASSERT_TRUE(fs::exists(prefix_ / "bundles/ruze_filter.plugin/Contents/Info.plist"));
     ASSERT_TRUE(fs::exists(resources() / "sim-ccd2.ipp"));
-    const fs::path file = out("book.tiff");
-    const ScanRun run = scan("--no-ui --cap CCAP_RUZE=1 --resolution 75 --mode color --sim-scene book -o book.tiff",
-                             "model=sim-ccd2");
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("The scan could not continue"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(file));
+    const std::string common = "--no-ui --trace --resolution 75 --mode color --sim-scene book";
+    const ScanRun plain = scan(common + " -o plain.tiff", "model=sim-ccd2");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const ScanRun run = scan(common + " --cap CCAP_RUZE=1 -o book.tiff", "model=sim-ccd2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto size = announced(run.output);
+    ASSERT_TRUE(size) << run.output;
+    const auto page = readTiff(out("book.tiff")), before = readTiff(out("plain.tiff"));
+    ASSERT_TRUE(page && before);
+    EXPECT_EQ(page->width, static_cast<std::uint32_t>(size->first));
+    EXPECT_EQ(page->length, static_cast<std::uint32_t>(size->second));
+    ASSERT_EQ(page->width, before->width);
+    ASSERT_EQ(page->length, before->length);
+    ASSERT_EQ(page->samples, 3);
+    ASSERT_EQ(page->bits, 8);
+    // Column means of the green samples.
+    auto columns = [](const Tiff& t) {
+        std::vector<double> mean(t.width, 0.0);
+        for (std::uint32_t y = 0; y < t.length; ++y)
+            for (std::uint32_t x = 0; x < t.width; ++x) mean[x] += t.pixels[y * t.rowBytes + 3 * x + 1];
+        for (double& m : mean) m /= t.length;
+        return mean;
+    };
+    const std::vector<double> fixed = columns(*page), shaded = columns(*before);
+    // The gutter is the darkest column of the plain scan between the page quarters.
+    const std::size_t w = shaded.size();
+    std::size_t gutter = w / 4;
+    for (std::size_t x = w / 4; x < 3 * w / 4; ++x)
+        if (shaded[x] < shaded[gutter]) gutter = x;
+    for (std::size_t x = 0; x < w; ++x) EXPECT_GE(fixed[x], shaded[x] - 1.5) << "column " << x;
+    // Unshaded columns pass unchanged: those far from the gutter and the spread's edges.
+    int same = 0;
+    for (std::size_t x = 0; x < w; ++x) {
+        const std::size_t fromGutter = x > gutter ? x - gutter : gutter - x;
+        if (fromGutter < w / 5 || x < w / 8 || x > w - w / 8) continue;
+        EXPECT_NEAR(fixed[x], shaded[x], 1.0) << "column " << x;
+        ++same;
+    }
+    EXPECT_GT(same, 50);
     for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
 }
 

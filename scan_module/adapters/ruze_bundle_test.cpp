@@ -2,6 +2,7 @@
 // parameter lists and containers that name it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -77,7 +78,10 @@ TEST_F(RuZEBundle, LoadsThroughTheLoader) {
 
 TEST_F(RuZEBundle, APageGoesThroughUnchanged) {
     ASSERT_FALSE(params.empty());
+    // A preview of plain paper: the analysis finds no shading, so the page's bands pass unchanged.
     auto preview = memoryBitmap(60, 40, 3, 8, 75, 75, 3);
+    ASSERT_TRUE(preview);
+    std::fill(preview->GetBitmapPointer(), preview->GetBitmapPointer() + preview->GetBitmapSize(), std::uint8_t{200});
     void* work = nullptr;
     ASSERT_EQ(init(&work, preview.get()), 0);
     ASSERT_NE(work, nullptr);

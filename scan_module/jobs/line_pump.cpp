@@ -511,8 +511,10 @@ void ScanInterface_5::ScanAndGoMain() {
     };
     auto twoEntry = [&](int& pos, SMAdapterLine set, SMAdapterLine get, void* work) {
         if (!set || !get) return kSMErrorStartUp;
+        // A set answers how many lines it made ready (a band stage makes a whole band at once);
+        // only the get's answer steers the pump, and only an error code stops it here.
         const std::int32_t s = set(work, line);
-        if (s != 0 && s != 1) return s;
+        if (s < 0 || s >= 0x10000) return s;
         ++pos;
         p[pos].word2 += 1;
         p[pos].word3 = 1;

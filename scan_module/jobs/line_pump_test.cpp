@@ -346,6 +346,56 @@ TEST_F(PumpProgram, StageAnswersAndAStageHoldingLinesBack) {
     EXPECT_EQ(module->ScanAndGo(6, from, Bitmap(5, 6, 3, 8), 64, 0, 0, 0), 0x12340000);
 }
 
+TEST_F(PumpProgram, ABandStageAnswersItsReadyLinesFromTheSet) {
+    // A two-entry stage that gathers bands of three lines: its set answers how many lines it made
+    // ready (three when a band is full), which is no error; an error code from the set still ends
+    // the pump.
+    struct Band {
+        std::vector<std::vector<std::uint8_t>> gathered, ready;
+        std::size_t bytes = 0, total = 0, taken = 0;
+        std::int32_t failWith = 0;
+        static std::int32_t set(void* w, std::uint8_t* line) {
+            auto* b = static_cast<Band*>(w);
+            if (b->failWith != 0) return b->failWith;
+            b->gathered.emplace_back(line, line + b->bytes);
+            ++b->taken;
+            if (b->gathered.size() < 3 && b->taken < b->total) return 0;
+            b->ready = std::move(b->gathered);
+            b->gathered.clear();
+            return static_cast<std::int32_t>(b->ready.size());
+        }
+        static std::int32_t get(void* w, std::uint8_t* line) {
+            auto* b = static_cast<Band*>(w);
+            if (b->ready.empty()) return 0;
+            std::memcpy(line, b->ready.front().data(), b->bytes);
+            b->ready.erase(b->ready.begin());
+            return 1;
+        }
+    };
+    fresh(2008);
+    auto from = Bitmap(5, 7, 3, 8);
+    auto to = Bitmap(5, 7, 3, 8);
+    Pattern(*from);
+    Band band;
+    band.bytes = from->lineBytes;
+    band.total = 7;
+    module->moireWork = &band;
+    module->stage_adapters.moire_set_line = Band::set;
+    module->stage_adapters.moire_get_line = Band::get;
+    EXPECT_EQ(module->ScanAndGo(7, from, to, 64, 0, 0, 0), 0);
+    EXPECT_EQ(std::memcmp(from->GetBitmapPointer(), to->GetBitmapPointer(), to->GetBitmapSize()), 0);
+
+    fresh(2008);
+    Band failing;
+    failing.bytes = from->lineBytes;
+    failing.total = 7;
+    failing.failWith = 0x08010000;
+    module->moireWork = &failing;
+    module->stage_adapters.moire_set_line = Band::set;
+    module->stage_adapters.moire_get_line = Band::get;
+    EXPECT_EQ(module->ScanAndGo(7, from, Bitmap(5, 7, 3, 8), 64, 0, 0, 0), 0x08010000);
+}
+
 TEST_F(PumpProgram, ALineLongerThanTheLargestSlotFailsTheSetUp) {
     // 16-bit RGB lines of 60,000 pixels (360,000 bytes), doubled by a scaling stage: past 606,208.
     constexpr std::int32_t kWide = 60000;

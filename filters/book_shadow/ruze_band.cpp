@@ -1,0 +1,232 @@
+// The tone-table inverse and the generation-1 band correction: each column (upright gutter) or
+// line (level gutter) of a band is multiplied in linear light by the gain its table gives.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "filters/book_shadow/ruze_generation1.h"
+
+namespace ruze {
+
+namespace {
+
+std::uint32_t toneEntry(const std::uint8_t* t, std::uint32_t bytes, std::size_t i) {
+    if (bytes == 1) return t[i];
+    std::uint16_t v;
+    std::memcpy(&v, t + 2 * i, 2);
+    return v;
+}
+
+std::size_t toneTableBytes(const tagRUZE_GAMMA_INFO& g) {
+    return std::size_t{g.channels} * g.size * toneBytes(g);
+}
+
+}  // namespace
+
+bool ToneTableRises(const void* gamma, const tagRUZE_GAMMA_INFO& g) {
+    const auto* t = static_cast<const std::uint8_t*>(gamma);
+    const std::uint32_t bytes = toneBytes(g);
+    for (std::uint32_t c = 0; c < g.channels; ++c) {
+        const std::size_t base = std::size_t{c} * g.size;
+        for (std::uint32_t i = 1; i < g.size; ++i)
+            if (toneEntry(t, bytes, base + i) < toneEntry(t, bytes, base + i - 1)) return false;
+    }
+    return true;
+}
+
+bool InvertGammaTable(const void* gamma, const tagRUZE_GAMMA_INFO& g, InverseTone& out) {
+    const auto* t = static_cast<const std::uint8_t*>(gamma);
+    const std::uint32_t bytes = toneBytes(g), N = g.size;
+    const std::uint32_t M = g.kind == 1 ? 256 : 65536;
+    // An index of a table of at most 256 entries is kept in one byte, which reads as byte × 257.
+    const std::uint32_t scale = N <= 256 ? 257 : 1;
+    out.entries = M;
+    out.channels = g.channels;
+    try {
+        out.values.resize(std::size_t{M} * g.channels);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::uint32_t c = 0; c < g.channels; ++c) {
+        const std::size_t base = std::size_t{c} * N;
+        std::uint16_t* inv = out.values.data() + std::size_t{c} * M;
+        auto put = [&](std::uint32_t v, std::uint32_t index) {
+            if (v < M) inv[v] = static_cast<std::uint16_t>(index * scale);
+        };
+        // Runs of equal outputs, walked from index 0.
+        std::uint32_t first = 0;
+        std::uint32_t previousValue = 0, previousLast = 0;
+        bool havePrevious = false;
+        while (first < N) {
+            const std::uint32_t v = toneEntry(t, bytes, base + first);
+            std::uint32_t last = first;
+            while (last + 1 < N && toneEntry(t, bytes, base + last + 1) == v) ++last;
+            const std::uint32_t own = first == 0 ? last : last == N - 1 ? first : (first + last) / 2;
+            if (!havePrevious) {
+                for (std::uint32_t u = 0; u < v && u < M; ++u) put(u, 0);
+            } else {
+                const std::uint32_t middle = (previousValue + v) / 2;
+                for (std::uint32_t u = previousValue + 1; u < v && u < M; ++u) put(u, u < middle ? previousLast : first);
+            }
+            put(v, own);
+            previousValue = v;
+            previousLast = last;
+            havePrevious = true;
+            first = last + 1;
+        }
+        for (std::uint32_t u = previousValue + 1; u < M; ++u) put(u, N - 1);
+    }
+    return true;
+}
+
+namespace {
+
+// The context's inverse, rebuilt when the table or its description changed: 0, 49 for a channel
+// that falls, 224 when the memory for it is missing.
+std::int32_t cachedInverse(ToneCache& cache, const void* gamma, const tagRUZE_GAMMA_INFO& g) {
+    const std::size_t n = toneTableBytes(g);
+    if (cache.valid && cache.info.kind == g.kind && cache.info.size == g.size && cache.info.channels == g.channels &&
+        cache.table.size() == n && std::memcmp(cache.table.data(), gamma, n) == 0)
+        return kRuZESuccess;
+    cache.valid = false;
+    if (!ToneTableRises(gamma, g)) return kRuZEToneTableNotRising;
+    if (cache.refuseAllocation) {
+        cache.refuseAllocation = false;
+        return kRuZENoMemory;
+    }
+    try {
+        cache.table.assign(static_cast<const std::uint8_t*>(gamma), static_cast<const std::uint8_t*>(gamma) + n);
+    } catch (const std::bad_alloc&) {
+        return kRuZENoMemory;
+    }
+    if (!InvertGammaTable(gamma, g, cache.inverse)) return kRuZENoMemory;
+    cache.info = g;
+    cache.valid = true;
+    return kRuZESuccess;
+}
+
+// Multiplies samples in linear light and encodes them again through the tone table.
+struct SampleCorrector {
+    const InverseTone& inv;
+    const std::uint8_t* tone;
+    std::uint32_t toneBytes, toneEntries;
+
+    std::uint32_t encode(std::uint32_t c, std::uint32_t ch) const {
+        const std::size_t i = std::size_t{ch} * toneEntries + (toneEntries == 256 ? c / 256 : c);
+        if (toneBytes == 1) return tone[i] * 257u;
+        std::uint16_t v;
+        std::memcpy(&v, tone + 2 * i, 2);
+        return v;
+    }
+    static std::uint32_t gained(std::uint32_t linear, std::uint32_t g) {
+        return std::min<std::uint32_t>(static_cast<std::uint32_t>((std::uint64_t{linear} * g) >> 8), 65535);
+    }
+    void sample8(std::uint8_t* s, std::uint32_t ch, std::uint32_t g) const {
+        const std::uint32_t c = gained(linearOf8(inv, inv.channel(ch), *s), g);
+        *s = static_cast<std::uint8_t>(encode(c, ch) >> 8);
+    }
+    void sample16(std::uint8_t* s, std::uint32_t ch, std::uint32_t g) const {
+        std::uint16_t v;
+        std::memcpy(&v, s, 2);
+        v = static_cast<std::uint16_t>(encode(gained(linearOf16(inv, inv.channel(ch), v), g), ch));
+        std::memcpy(s, &v, 2);
+    }
+    // `count` pixels of `samples` samples starting at p, every `step` bytes.
+    void pixels(std::uint8_t* p, std::size_t count, std::size_t step, std::uint16_t samples, std::uint16_t depth,
+                std::uint32_t g) const {
+        if (depth == 8) {
+            for (std::size_t i = 0; i < count; ++i, p += step)
+                for (std::uint32_t c = 0; c < samples; ++c) sample8(p + c, samples == 1 ? 0 : c, g);
+        } else {
+            for (std::size_t i = 0; i < count; ++i, p += step)
+                for (std::uint32_t c = 0; c < samples; ++c) sample16(p + 2 * c, samples == 1 ? 0 : c, g);
+        }
+    }
+};
+
+std::uint32_t gainAt(const GainTable& t, const TableMapping& m, std::int64_t length) {
+    const std::int64_t w = m.P - m.Plo;
+    const auto lo = static_cast<std::size_t>(std::min(m.lo, length - 1));
+    const auto hi = static_cast<std::size_t>(std::min(m.hi, length - 1));
+    const std::int64_t high = w == 0 ? 0 : std::int64_t{t[hi]} * w;
+    return static_cast<std::uint32_t>((high + std::int64_t{t[lo]} * (m.D - w)) / m.D);
+}
+
+void advance(TableMapping& m) {
+    m.P += m.S;
+    while (m.Phi <= m.P) {
+        m.lo = m.hi;
+        ++m.hi;
+        m.Plo = m.Phi;
+        m.Phi += m.D;
+    }
+}
+
+}  // namespace
+
+void MapToTableResolution(double tableResolution, std::uint32_t imageResolution, std::int64_t p, TableMapping& m) {
+    const auto r = static_cast<std::int64_t>(tableResolution);
+    const std::int64_t R = imageResolution;
+    m.S = r == 67 ? 200 : 3 * r;
+    m.D = r == 67 && R == 67 ? 200 : 3 * R;
+    if (m.S <= 0 || m.D <= 0) m.S = m.D = 1;  // never reached: both resolutions are checked first
+    if (m.D % m.S == 0) {
+        m.lo = p / (m.D / m.S);
+        m.hi = m.lo + 1;
+    } else if (m.S % m.D == 0) {
+        m.lo = m.hi = (m.S / m.D) * p;
+    } else {
+        std::int64_t a = m.S, b = m.D;
+        while (a != b) (a > b ? a : b) -= (a > b ? b : a);
+        const std::int64_t L = m.S / a * m.D;
+        m.lo = ((L / m.D) * p) / (L / m.S);
+        m.hi = m.lo + 1;
+    }
+    m.P = m.S * p;
+    m.Plo = m.D * m.lo;
+    m.Phi = m.D * m.hi;
+}
+
+std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
+                                const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
+                                tagRUZE_INFODATA* context) {
+    if (!context) return kRuZEBadArgument;
+    if (const std::int32_t r =
+            CheckCorrectionArguments(*context, false, image, destination, source, band, gamma, gammaInfo);
+        r != 0)
+        return r;
+    if (gammaInfo->channels != image->samples) return kRuZEBadToneTable;
+    const tagRUZE_DATA& d = context->data;
+    const bool columns = d.way == 2, lines = d.way == 3;
+    const GainTable& table = columns ? d.column_gutter_table : d.row_gutter_table;
+    const std::int64_t length = columns ? d.width : d.height;
+    // A failed analysis may have left no table: the band is passed on as it is.
+    const bool corrects = (columns || lines) && length > 0 && table.size() >= static_cast<std::size_t>(length);
+    if (const std::int32_t r = cachedInverse(context->tone, gamma, *gammaInfo); r != 0) return r;
+    const InverseTone* inverse = &context->tone.inverse;
+    CopyBand(*band, destination, source);
+    if (!corrects) return kRuZESuccess;
+
+    auto* out = static_cast<std::uint8_t*>(destination);
+    const SampleCorrector k{*inverse, static_cast<const std::uint8_t*>(gamma), toneBytes(*gammaInfo), gammaInfo->size};
+    const std::size_t pixelBytes = std::size_t{band->samples} * band->depth / 8;
+    TableMapping m;
+    if (columns) {
+        MapToTableResolution(d.resolution, image->resolution_x, 0, m);
+        for (std::uint32_t x = 0; x < band->width; ++x, advance(m)) {
+            const std::uint32_t g = gainAt(table, m, length);
+            if (g == 256) continue;
+            k.pixels(out + x * pixelBytes, band->height, band->lineBytes, band->samples, band->depth, g);
+        }
+    } else {
+        MapToTableResolution(d.resolution, image->resolution_y, band->firstLine, m);
+        for (std::uint32_t y = 0; y < band->height; ++y, advance(m)) {
+            const std::uint32_t g = gainAt(table, m, length);
+            if (g == 256) continue;
+            k.pixels(out + std::size_t{y} * band->lineBytes, band->width, pixelBytes, band->samples, band->depth, g);
+        }
+    }
+    return kRuZESuccess;
+}
+
+}  // namespace ruze

@@ -1,0 +1,247 @@
+// Generated book pages through a handle: the analysis finds the shading, the bands correct it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "filters/book_shadow/ruze_generation1.h"
+#include "filters/book_shadow/testing/ruze_testing.h"
+#include "sim/scene/book_page.h"
+
+using namespace ruze_testing;
+using sim::scene::BookPage;
+using sim::scene::BookPageSpec;
+
+namespace {
+
+constexpr char kKey[] = "SIM-CCD4        ";
+
+tagRUZE_IMAGE_INFO infoOf(const BookPage& p, double dpi) {
+    const auto r = static_cast<std::uint32_t>(dpi);
+    return tagRUZE_IMAGE_INFO{std::uint32_t(p.width), p.lineBytes, std::uint32_t(p.height), r, r, 0, 0,
+                              std::uint16_t(p.samples), std::uint16_t(p.bits)};
+}
+tagRUZE_GAMMA_INFO gammaOf(const BookPage& p) {
+    return tagRUZE_GAMMA_INFO{std::uint32_t(p.toneKind), p.toneEntries, std::uint32_t(p.samples)};
+}
+
+std::uint32_t sampleAt(const BookPage& p, const std::vector<std::uint8_t>& px, int x, int y, int c) {
+    const std::size_t at = std::size_t(y) * p.lineBytes + (std::size_t(x) * p.samples + c) * (p.bits / 8);
+    if (p.bits == 8) return px[at];
+    std::uint16_t v;
+    std::memcpy(&v, &px[at], 2);
+    return v;
+}
+
+// The mean linear light of every column (way 2) or line (way 3).
+std::vector<double> means(const BookPage& p, const std::vector<std::uint8_t>& px, int way) {
+    std::vector<double> linear(p.bits == 8 ? 256 : 65536);
+    for (std::size_t v = 0; v < linear.size(); ++v) linear[v] = p.linearOf(static_cast<std::uint32_t>(v));
+    const int n = way == 2 ? p.width : p.height;
+    std::vector<double> sum(static_cast<std::size_t>(n), 0.0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            for (int c = 0; c < p.samples; ++c) sum[std::size_t(way == 2 ? x : y)] += linear[sampleAt(p, px, x, y, c)];
+    const double across = double(way == 2 ? p.height : p.width) * p.samples;
+    for (double& v : sum) v /= across;
+    return sum;
+}
+
+// The test block with the full strength at every level.
+cf::Dictionary bookSource(int generation) {
+    cf::Dictionary d = parameterSource(generation);
+    d.set("stepLimits", numbers({40, 60, 8, 200, 30, 100, 100, 100, 2, 50, 50, 1, 3, 60, 60, 2, 4, 70, 70, 3}));
+    return d;
+}
+
+class Handle {
+public:
+    explicit Handle(int generation, std::vector<std::uint8_t> container = {}) {
+        container_ = container.empty() ? containerWith(kKey, parameterBlock(bookSource(generation))) : container;
+        init_ = RuZE_Initialize(container_.data(), static_cast<std::uint32_t>(container_.size()), kKey, area16_, &area,
+                                &handle_);
+    }
+    ~Handle() { RuZE_Terminate(area16_, handle_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    std::int32_t initResult() const { return init_; }
+    std::int32_t analyse(const BookPage& p, double dpi, std::uint16_t level = 1) {
+        const tagRUZE_IMAGE_INFO info = infoOf(p, dpi);
+        const tagRUZE_GAMMA_INFO g = gammaOf(p);
+        return RuZE_Analyze(p.pixels.data(), &info, p.tone.data(), &g, level, area16_, &area, handle_);
+    }
+    // Corrects the page in bands of `lines`; the destination is the source unless `apart`.
+    std::int32_t correct(const BookPage& p, double dpi, int lines, std::vector<std::uint8_t>& out, bool apart = false) {
+        const tagRUZE_IMAGE_INFO whole = infoOf(p, dpi);
+        const tagRUZE_GAMMA_INFO g = gammaOf(p);
+        std::vector<std::uint8_t> src = p.pixels;
+        out.assign(src.size(), 0);
+        for (int y = 0; y < p.height; y += lines) {
+            tagRUZE_IMAGE_INFO band = whole;
+            band.height = std::uint32_t(std::min(lines, p.height - y));
+            band.firstLine = std::uint32_t(y);
+            std::uint8_t* s = src.data() + std::size_t(y) * p.lineBytes;
+            std::uint8_t* d = apart ? out.data() + std::size_t(y) * p.lineBytes : s;
+            if (const std::int32_t r = RuZE_Correction(&whole, d, s, &band, p.tone.data(), &g, area16_, handle_); r != 0)
+                return r;
+        }
+        if (apart) EXPECT_EQ(src, p.pixels) << "the source stays as it was";
+        else out = src;
+        return 0;
+    }
+    tagRUZE_INFODATA& context() { return *static_cast<tagRUZE_INFODATA*>(handle_); }
+    tagRUZE_AREA_INFO area{};
+
+private:
+    std::vector<std::uint8_t> container_;
+    std::uint8_t area16_[16] = {};
+    void* handle_ = nullptr;
+    std::int32_t init_ = -1;
+};
+
+BookPageSpec spec(int way, double dpi, int bits, double gamma) {
+    BookPageSpec s;
+    s.way = way;
+    s.dpi = dpi;
+    s.bits = bits;
+    s.gamma = gamma;
+    s.kind = bits == 16 ? 2 : 1;
+    s.entries = bits == 16 ? 65536 : 256;
+    return s;
+}
+
+}  // namespace
+
+TEST(RuZEBook, GeneratedBooksAreFoundAndFlattened) {
+    struct Case {
+        int way, bits;
+        double gamma;
+    };
+    for (const Case c : {Case{2, 8, 1.8}, Case{2, 16, 2.2}, Case{3, 8, 2.2}, Case{3, 16, 1.8}}) {
+        SCOPED_TRACE(testing::Message() << "way " << c.way << ", " << c.bits << " bits, tone " << c.gamma);
+        const BookPage small = sim::scene::makeBookPage(spec(c.way, 75, c.bits, c.gamma));
+        const BookPage big = sim::scene::makeBookPage(spec(c.way, 300, c.bits, c.gamma));
+        Handle h(1);
+        ASSERT_EQ(h.initResult(), 0);
+        ASSERT_EQ(h.analyse(small, 75), 0);
+        const tagRUZE_DATA& d = h.context().data;
+        ASSERT_EQ(d.way, std::uint32_t(c.way));
+        EXPECT_EQ(h.area.way, std::uint32_t(c.way));
+        const tagRUZE_SIDE_RANGES& r = c.way == 2 ? d.column_ranges : d.row_ranges;
+        ASSERT_TRUE(r.flags & ruze::kFoundGutter);
+        EXPECT_NEAR(r.gutterStart, small.gutterStart, 2);
+        EXPECT_NEAR(r.gutterEnd, small.gutterEnd, 2);
+        ASSERT_TRUE(r.flags & ruze::kFoundLeftEdge);
+        ASSERT_TRUE(r.flags & ruze::kFoundRightEdge);
+        EXPECT_NEAR(r.leftEnd, small.leftEdgeEnd, 3);
+        EXPECT_NEAR(r.rightStart, small.rightEdgeStart, 3);
+        const auto& table = c.way == 2 ? d.column_gutter_table : d.row_gutter_table;
+        for (std::uint16_t v : table) EXPECT_GE(v, 256);
+
+        std::vector<std::uint8_t> out;
+        ASSERT_EQ(h.correct(big, 300, 1, out), 0);
+        const std::vector<double> plain = means(big, big.reference, c.way), shaded = means(big, big.pixels, c.way),
+                                  fixed = means(big, out, c.way);
+        int checked = 0, off = 0;
+        double worst = 1;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (shaded[i] > plain[i] * 0.8) continue;
+            ++checked;
+            const double ratio = fixed[i] / plain[i];
+            if (std::abs(ratio - 1) > std::abs(worst - 1)) worst = ratio;
+            // 8-bit pages lose light to their coarse steps near the paper's white.
+            if (std::abs(ratio - 1) > (c.bits == 16 ? 0.03 : 0.05)) ++off;
+        }
+        EXPECT_EQ(off, 0) << "of " << checked << " positions at least 20 % below, the worst at " << worst;
+        EXPECT_GT(checked, 10);
+    }
+}
+
+TEST(RuZEBook, UniformPageChangesNothing) {
+    BookPageSpec s = spec(1, 75, 8, 2.2);
+    s.text = false;
+    const BookPage page = sim::scene::makeBookPage(s);
+    Handle h(1);
+    ASSERT_EQ(h.analyse(page, 75), 0);
+    EXPECT_EQ(h.context().data.way, 1u);
+    EXPECT_EQ(h.area.way, 1u);
+    std::vector<std::uint8_t> out;
+    ASSERT_EQ(h.correct(page, 75, 7, out), 0);
+    EXPECT_EQ(out, page.pixels);
+}
+
+TEST(RuZEBook, BandSizesAndDestinationsAgree) {
+    for (int way : {2, 3}) {
+        const BookPage small = sim::scene::makeBookPage(spec(way, 75, 8, 1.8));
+        const BookPage big = sim::scene::makeBookPage(spec(way, 150, 8, 1.8));
+        Handle h(1);
+        ASSERT_EQ(h.analyse(small, 75), 0);
+        std::vector<std::uint8_t> one, seven, many, apart;
+        ASSERT_EQ(h.correct(big, 150, 1, one), 0);
+        ASSERT_EQ(h.correct(big, 150, 7, seven), 0);
+        ASSERT_EQ(h.correct(big, 150, 64, many), 0);
+        ASSERT_EQ(h.correct(big, 150, 7, apart, true), 0);
+        EXPECT_NE(one, big.pixels) << way;
+        EXPECT_EQ(one, seven) << way;
+        EXPECT_EQ(one, many) << way;
+        EXPECT_EQ(one, apart) << way;
+    }
+}
+
+TEST(RuZEBook, CachedInverseFollowsTheToneTable) {
+    const BookPage small = sim::scene::makeBookPage(spec(2, 75, 8, 1.8));
+    Handle h(1);
+    ASSERT_EQ(h.analyse(small, 75), 0);
+    const tagRUZE_IMAGE_INFO whole = infoOf(small, 75);
+    tagRUZE_GAMMA_INFO g = gammaOf(small);
+    tagRUZE_IMAGE_INFO band = whole;
+    band.height = 1;
+    const int y = small.height / 2;
+    band.firstLine = std::uint32_t(y);
+    const std::uint8_t* line = small.pixels.data() + std::size_t(y) * small.lineBytes;
+    auto run = [&](const std::vector<std::uint8_t>& tone, std::vector<std::uint8_t>& out) {
+        out.assign(line, line + small.lineBytes);
+        return RuZE_Correction(&whole, out.data(), out.data(), &band, tone.data(), &g, nullptr, &h.context());
+    };
+    // A fresh handle for each table gives the reference: the cache must give the same.
+    std::vector<std::uint8_t> identity(small.tone.size());
+    for (std::size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<std::uint8_t>(i % 256);
+    std::vector<std::uint8_t> first, second, again;
+    ASSERT_EQ(run(small.tone, first), 0);
+    ASSERT_EQ(run(identity, second), 0);
+    EXPECT_NE(first, second) << "the changed table is taken at the next band";
+    ASSERT_EQ(run(small.tone, again), 0);
+    EXPECT_EQ(first, again);
+    // Without memory for the inverse: 224 and the destination untouched.
+    h.context().tone.refuseAllocation = true;
+    std::vector<std::uint8_t> out(line, line + small.lineBytes), dest(small.lineBytes, 7);
+    EXPECT_EQ(RuZE_Correction(&whole, dest.data(), out.data(), &band, identity.data(), &g, nullptr, &h.context()),
+              kRuZENoMemory);
+    EXPECT_EQ(dest, std::vector<std::uint8_t>(small.lineBytes, 7));
+    // A falling table: 49.
+    BookPageSpec s = spec(2, 75, 8, 1.8);
+    s.decreasing = true;
+    const BookPage bad = sim::scene::makeBookPage(s);
+    EXPECT_EQ(RuZE_Correction(&whole, out.data(), out.data(), &band, bad.tone.data(), &g, nullptr, &h.context()),
+              kRuZEToneTableNotRising);
+}
+
+TEST(RuZEBook, CorrectionChecks) {
+    const BookPage small = sim::scene::makeBookPage(spec(2, 75, 8, 1.8));
+    Handle h(1);
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(h.correct(small, 75, 1, out), kRuZEOutOfOrder) << "before the analysis";
+    ASSERT_EQ(h.analyse(small, 75), 0);
+    tagRUZE_IMAGE_INFO whole = infoOf(small, 75), band = whole;
+    const tagRUZE_GAMMA_INFO g = gammaOf(small);
+    std::vector<std::uint8_t> px = small.pixels;
+    band.lineBytes -= 1;  // shorter than its pixels
+    EXPECT_EQ(RuZE_Correction(&whole, px.data(), px.data(), &band, small.tone.data(), &g, nullptr, &h.context()),
+              kRuZEBadWidth);
+    // A failed analysis that left no table copies the band.
+    h.context().data.column_gutter_table.clear();
+    band = whole;
+    std::vector<std::uint8_t> dest(px.size());
+    EXPECT_EQ(RuZE_Correction(&whole, dest.data(), px.data(), &band, small.tone.data(), &g, nullptr, &h.context()), 0);
+    EXPECT_EQ(dest, px);
+}

@@ -1,0 +1,171 @@
+// The generation-1 analysis and band correction: the linear copy and its similarity map, the gain
+// profiles, the shadow slopes and the layout choice, the gain tables and their adjustments, and the
+// tone-table inverse the correction keeps. Private to ruze_filter; the tests reach the steps here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "filters/book_shadow/ruze_context.h"
+
+namespace ruze {
+
+// ---- tone tables ----
+
+// Bytes per entry of a tone table (kind 2: 16-bit entries).
+inline std::uint32_t toneBytes(const tagRUZE_GAMMA_INFO& g) { return g.kind == 2 ? 2 : 1; }
+// True when every channel of the tone table is non-decreasing.
+bool ToneTableRises(const void* gamma, const tagRUZE_GAMMA_INFO& g);
+
+// Builds the inverse of every channel; false when memory is short.
+bool InvertGammaTable(const void* gamma, const tagRUZE_GAMMA_INFO& g, InverseTone& out);
+
+// The linear 16-bit value of a sample through a channel's inverse.
+inline std::uint16_t linearOf8(const InverseTone& inv, const std::uint16_t* ch, std::uint32_t s) {
+    return ch[inv.entries == 256 ? s : s * 257];
+}
+inline std::uint16_t linearOf16(const InverseTone& inv, const std::uint16_t* ch, std::uint32_t s) {
+    return ch[inv.entries == 256 ? s / 256 : s];
+}
+
+// ---- the analysis image ----
+
+// The rectangle's pixels in linear light, three 8-bit samples each, and its similarity map.
+struct LinearImage {
+    std::int32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  // width × height × 3
+    std::vector<std::uint8_t> map;  // bit 1: like the right neighbour, bit 2: like the one below
+    const std::uint8_t* at(std::int32_t x, std::int32_t y) const {
+        return rgb.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    }
+    std::uint8_t flags(std::int32_t x, std::int32_t y) const {
+        return map[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
+};
+// Copies the rectangle through the inverse into linear light; false when the layout is not 1 or 3
+// samples of 8 or 16 bits.
+bool MakeLinearCopy(const void* pixels, const tagRUZE_IMAGE_INFO& info, const tagRUZE_OPERATIONS2& rect,
+                    const InverseTone& inverse, LinearImage& out);
+void MakeSimilarityMap(LinearImage& image, std::uint32_t luminanceTolerance, std::uint32_t chromaTolerance);
+
+// The mismatch of two columns (lines) at gains ga and gb over the lines (columns) where the flag
+// column (line) is like its neighbour; the middle counts 1 + weight times.
+std::int64_t ColumnPairDifference(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b,
+                                  std::int32_t gb, std::int32_t flag, std::int32_t margin, std::int32_t weight);
+std::int64_t RowPairDifference(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b,
+                               std::int32_t gb, std::int32_t flag, std::int32_t margin, std::int32_t weight);
+// 1 when stepping b's gain by `step` brings it closer to a.
+int ColumnStepImproves(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b, std::int32_t gb,
+                       std::int32_t flag, std::int32_t step, std::int32_t margin, std::int32_t weight);
+int RowStepImproves(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b, std::int32_t gb,
+                    std::int32_t flag, std::int32_t step, std::int32_t margin, std::int32_t weight);
+
+// ---- gain profiles, slopes and layouts ----
+
+struct RuZEGainEntry {
+    std::uint16_t marks = 0;
+    std::int16_t toPrevious = 0;  // > 0: the previous position is brighter
+    std::int16_t toNext = 0;      // > 0: the next position is brighter
+};
+struct tagSIDE {
+    std::uint16_t axis = 0;
+    std::vector<RuZEGainEntry> entries;
+    std::uint32_t count() const { return static_cast<std::uint32_t>(entries.size()); }
+};
+inline constexpr std::uint16_t kMarkFallStart = 1, kMarkFallEnd = 2, kMarkRiseHigh = 4, kMarkRiseLow = 8;
+inline constexpr int kClassZero = 1, kClassPositive = 2, kClassNegative = 4;
+
+// The gain search of one pair: the k of the smallest mismatch, 257 or -65 when it saturates.
+template <class Difference>
+std::int32_t searchGain(Difference D) {
+    const std::int64_t d0 = D(0);
+    std::int64_t best = D(1);
+    if (best < d0) {
+        for (std::int32_t k = 2; k <= 256; ++k) {
+            const std::int64_t d = D(k);
+            if (d >= best) return k - 1;
+            best = d;
+        }
+        return 257;
+    }
+    best = D(-1);
+    if (best >= d0) return 0;
+    for (std::int32_t k = -2; k >= -64; --k) {
+        const std::int64_t d = D(k);
+        if (d >= best) return k + 1;
+        best = d;
+    }
+    return -65;
+}
+// The gain that undoes k.
+std::int32_t inverseGain(std::int32_t k);
+// Measures the column (line) profile of the linear image.
+void MeasureColumnGains(const LinearImage& im, const tagRUZE_PARAMETER& p, tagSIDE& side);
+void MeasureRowGains(const LinearImage& im, const tagRUZE_PARAMETER& p, tagSIDE& side);
+
+bool FindGainClassPrevious(const tagSIDE& s, std::int32_t low, std::int32_t high, int direction, int classes,
+                           std::int32_t* index);
+bool FindGainClassNext(const tagSIDE& s, std::int32_t low, std::int32_t high, int direction, int classes,
+                       std::int32_t* index);
+
+struct Run {
+    std::int32_t start = 0, end = 0;
+    double product = 1, maximum = 0, minimum = 100;
+};
+bool FindFallingRun(const tagSIDE& s, std::int32_t low, std::int32_t high, Run& run);
+bool FindRisingRun(const tagSIDE& s, std::int32_t low, std::int32_t high, Run& run);
+void MarkShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p);
+
+struct RuZEShadowSlope {
+    std::uint16_t axis = 0, kind = 0;  // kind 1 falling, 2 rising
+    std::int32_t start = 0, end = 0;
+    double product = 0, maximum = 0, minimum = 0;
+    std::int16_t wins = 0, losses = 0, ties = 0, score = 0;
+    std::uint8_t histogram[128] = {};
+    std::uint16_t histogramCount = 0;
+};
+bool NextFallingSlope(const tagSIDE& s, std::int32_t low, std::int32_t high, RuZEShadowSlope& out,
+                      const tagRUZE_PARAMETER& p);
+bool NextRisingSlope(const tagSIDE& s, std::int32_t low, std::int32_t high, RuZEShadowSlope& out,
+                     const tagRUZE_PARAMETER& p);
+// 1: a wins, 2: b wins, 0: neither.
+int CompareSlopeHistograms(const RuZEShadowSlope& a, const RuZEShadowSlope& b);
+void ScoreSlopes(RuZEShadowSlope* slopes, std::size_t count);
+
+inline constexpr std::size_t kMaxSlopes = 32, kMaxCombinations = 128;
+// Places of a layout.
+enum : int { kLeftEdge = 0, kFirstHalf = 1, kSecondHalf = 2, kRightEdge = 3 };
+struct RuZEShadowLayout {
+    std::uint16_t axis = 0, members = 0;
+    std::uint32_t length = 0;
+    RuZEShadowSlope member[4];
+    bool has(int place) const { return member[place].axis != 0; }
+};
+void ChooseShadowLayout(const tagSIDE& s, RuZEShadowLayout& out, const tagRUZE_PARAMETER& p);
+
+void StoreSideRanges(const RuZEShadowLayout& layout, tagRUZE_SIDE_RANGES& ranges, const tagRUZE_PARAMETER& p,
+                     std::int32_t offset, std::uint32_t state, std::int32_t full);
+void DetectLightArea(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, const LinearImage& im, const tagSIDE& rows,
+                     std::int32_t imageHeight);
+
+// ---- gain tables ----
+
+using GainTable = std::vector<std::uint16_t>;
+std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns,
+                                    const tagSIDE& rows, const tagRUZE_PARAMETER& p, std::uint16_t level,
+                                    std::uint32_t state, std::int32_t offset);
+void SmoothCorrectionRange(const tagRANGE& range, GainTable& t, std::int32_t radius, std::int32_t rise,
+                           std::int32_t fall, std::int32_t offset);
+void ScaleCorrectionTable(GainTable& t, std::size_t length, const tagRUZE_DATA& d, std::int32_t percent,
+                          std::int32_t offset);
+void RescaleCorrectionTable(GainTable& t, std::size_t length, const tagRUZE_DATA& d, std::int32_t factor);
+
+// ---- band correction ----
+
+struct TableMapping {
+    std::int64_t lo = 0, hi = 0, S = 0, D = 0, P = 0, Plo = 0, Phi = 0;
+};
+void MapToTableResolution(double tableResolution, std::uint32_t imageResolution, std::int64_t first,
+                          TableMapping& m);
+
+}  // namespace ruze
