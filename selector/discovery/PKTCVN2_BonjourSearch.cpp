@@ -103,6 +103,7 @@ void PKTCVN2_BonjourSearch::stopBonjourService() {
 }
 
 std::optional<std::vector<PKTCVN2_DeviceInfo>> PKTCVN2_BonjourSearch::getBonjourDeviceList() const {
+    if (!serviceBrowser) return std::nullopt;
     std::lock_guard<std::mutex> hold(mBonjourDeviceList_mutex);
     return mBonjourDeviceList;
 }

@@ -38,7 +38,7 @@ public:
 
     void startBonjourService();
     void stopBonjourService();
-    // A copy of the records.
+    // A copy of the records; none for a search without a browser.
     std::optional<std::vector<PKTCVN2_DeviceInfo>> getBonjourDeviceList() const;
     bool isExistDeviceAtMACAdress_BonjourName(const OptionalText& mac, const OptionalText& name) const;
     // Any thread.
