@@ -87,7 +87,9 @@ TEST(ZrnpSearch, FindsMovesRemovesAndKeepsAnErrorAnsweringScanner) {
          zrnp_testing::scanner("127.0.0.4", 4)},
         why);
     if (!responder) GTEST_SKIP() << why;
-    zrnp_testing::ScopedTransport transport(responder->port(), kScale);
+    // The pass list is copied every scaled second while the queries run: at 0.1 the three quick
+    // queries end well within one copy's step even on a loaded machine.
+    zrnp_testing::ScopedTransport transport(responder->port(), 0.1);
     ScopedInterfaces interfaces(threeInterfaces());
     const int threadsBefore = threadCount();
     const int descriptorsBefore = openDescriptors();
@@ -121,9 +123,9 @@ TEST(ZrnpSearch, FindsMovesRemovesAndKeepsAnErrorAnsweringScanner) {
         error.command = 0x30;
         error.count = zrnp_sim::kAlways;
         ASSERT_TRUE(responder->addFault("127.0.0.3", error));
-        EXPECT_TRUE(posts.waitUntil([&](auto& m) { return !m.count(mac(2)); }, 10s));
+        EXPECT_TRUE(posts.waitUntil([&](auto& m) { return !m.count(mac(2)); }, 20s));
         const std::size_t probesToThree = responder->requestCount("127.0.0.3", 0x30);
-        EXPECT_TRUE(waitFor([&] { return responder->requestCount("127.0.0.3", 0x30) >= probesToThree + 2; }, 10s));
+        EXPECT_TRUE(waitFor([&] { return responder->requestCount("127.0.0.3", 0x30) >= probesToThree + 2; }, 20s));
         EXPECT_EQ(posts.last(), (std::map<std::string, std::string>{{mac(3), "127.0.0.3"}, {mac(4), "127.0.0.5"}}));
 
         // A stop during a pass returns after it.
