@@ -13,6 +13,7 @@
 #include "selector/common/PKTCVN2_ZRNP_Transfer.h"
 #include "selector/common/zrnp_transport.h"
 #include "selector/discovery/PKTCVN2_PrinterList.h"
+#include "selector/discovery/dns_sd_backend.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ Completion completeAddress(const std::string& ip) {
 
 }  // namespace
 
-std::shared_ptr<net::ServiceBackend> defaultServiceBackend() { return nullptr; }
+std::shared_ptr<net::ServiceBackend> defaultServiceBackend() { return net::makeDnsSdServiceBackend(); }
 
 PKTCVN2_BonjourSearch::PKTCVN2_BonjourSearch(std::shared_ptr<net::ServiceBackend> backend)
     : serviceBrowser(backend ? std::make_unique<net::ServiceBrowser>(std::move(backend)) : nullptr) {

@@ -6,6 +6,7 @@
 
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
+#include "selector/discovery/dns_sd_backend.h"
 #include "selector/discovery/testing/discovery_test_support.h"
 #include "selector/testing/zrnp_test_support.h"
 
@@ -171,6 +172,21 @@ TEST_F(BonjourSearchTest, SilentServicesDoNotBlockTheMainThread) {
     const auto release = std::chrono::steady_clock::now();
     search.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - release, 200ms);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DnsSdBackend, ABrowserWithoutADaemonReportsThatItCannotSearch) {
+    ns::MainThread::markMainThread();
+    PKTCVN2_BonjourSearch search(net::makeDnsSdServiceBackend());
+    search.startBonjourService();
+    EXPECT_TRUE(search.isSearching());
+    const bool stopped = ns::RunLoop::main().runUntil([&] { return !search.isSearching(); }, 2);
+    if (!stopped) GTEST_SKIP() << "a service daemon answers on this machine; the end-to-end test covers browsing";
+    EXPECT_EQ(search.getBonjourDeviceList().value().size(), 0u);
+    search.stopBonjourService();
 }
 
 }  // namespace
