@@ -151,9 +151,10 @@ TEST(PrinterItem, BytesToTextsAndLongTextsCutOnACharacterBoundary) {
 
 TEST(ThreadList, AllOverOfAnEmptyListIsTrueAtOnce) {
     PKTCVN2_THREAD_LIST list;
+    // Twenty calls well within the 200 ms that twenty busy answers would pause.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(list.AllOver());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(list.AllOver());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
 // A worker in a silent exchange: records how it ended before it says so.

@@ -21,8 +21,6 @@ namespace {
 using namespace discovery_testing;
 using namespace std::chrono_literals;
 
-constexpr double kScale = 0.02;
-
 // Every record list the search posted, as MAC -> IP.
 class Posts {
 public:
@@ -87,9 +85,10 @@ TEST(ZrnpSearch, FindsMovesRemovesAndKeepsAnErrorAnsweringScanner) {
          zrnp_testing::scanner("127.0.0.4", 4)},
         why);
     if (!responder) GTEST_SKIP() << why;
-    // The pass list is copied every scaled second while the queries run: at 0.1 the three quick
-    // queries end well within one copy's step even on a loaded machine.
-    zrnp_testing::ScopedTransport transport(responder->port(), 0.1);
+    // The pass list is copied every scaled second while the queries run. The first pass runs at
+    // the real scale, where three quick queries end within the first copy's step even under a
+    // sanitizer on a loaded machine; the rest runs faster.
+    zrnp_testing::ScopedTransport transport(responder->port(), 1.0);
     ScopedInterfaces interfaces(threeInterfaces());
     const int threadsBefore = threadCount();
     const int descriptorsBefore = openDescriptors();
@@ -100,6 +99,9 @@ TEST(ZrnpSearch, FindsMovesRemovesAndKeepsAnErrorAnsweringScanner) {
         ASSERT_TRUE(waitFor([&] { return !posts.all().empty(); }, 5s));
         EXPECT_EQ(posts.all().front(), (std::map<std::string, std::string>{
                                            {mac(2), "127.0.0.2"}, {mac(3), "127.0.0.3"}, {mac(4), "127.0.0.4"}}));
+        zrnp::TransportSetting faster = zrnp::transportSetting();
+        faster.scale = 0.05;
+        zrnp::setTransportSetting(faster);
         for (const zrnp_sim::LoggedRequest& r : responder->log())
             if (r.command == 0x01) {
                 EXPECT_TRUE(r.to == "127.255.255.255" || r.to == "127.0.0.1") << r.to;
@@ -196,7 +198,8 @@ TEST(ZrnpDiscovery, IgnoresForeignRepliesAndQueriesAFloodOnce) {
     FakeDevice device, outsider;
     if (!device.open("127.0.0.9", 0) || !outsider.open("127.0.1.9", device.port()))
         GTEST_SKIP() << "loopback addresses refused in this sandbox";
-    zrnp_testing::ScopedTransport transport(device.port(), kScale);
+    // A listening window of 1 s: the test's 500 replies go out within it even under a sanitizer.
+    zrnp_testing::ScopedTransport transport(device.port(), 0.2);
     // The interface's broadcast is the device itself: subnet 127.0.0.0/24.
     ScopedInterfaces interfaces(std::make_shared<net::FakeInterfaceList>(
         std::vector<net::InterfaceEntry>{
