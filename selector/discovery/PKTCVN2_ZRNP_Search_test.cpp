@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 #include <map>
 #include <mutex>
 #include <set>
@@ -229,6 +230,34 @@ TEST(ZrnpDiscovery, IgnoresForeignRepliesAndQueriesAFloodOnce) {
     EXPECT_EQ(found.Get_Current()->Get_ZRNP(), "127.0.0.9;00.80.92.5a.00.23;SIM-FLOOD");
     found.GoNext();
     EXPECT_TRUE(found.NoData());
+}
+
+TEST(ZrnpDiscovery, AStreamOfDatagramsDoesNotHoldTheListeningOpen) {
+    FakeDevice device;
+    if (!device.open("127.0.0.9", 0)) GTEST_SKIP() << "loopback address refused in this sandbox";
+    zrnp_testing::ScopedTransport transport(device.port(), 0.1);  // a 0.5 s listening window
+    ScopedInterfaces interfaces(std::make_shared<net::FakeInterfaceList>(
+        std::vector<net::InterfaceEntry>{}, address("127.0.0.9")));
+    PKTCVN2_PrinterList found;
+    auto threads = std::make_unique<PKTCVN2_THREAD_LIST>();
+    ASSERT_EQ(PKTCVN2_WrapMakePrinerList().MakePrinterList(&found, threads.get()), 0);
+    sockaddr_in discoverer{};
+    ASSERT_EQ(device.receive(discoverer, 2000ms), 0x01);
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> over{false};
+    std::thread junk([&] {
+        const zrnp_replies::Bytes noise = zrnp_replies::reply(0x01, 3);
+        while (!over && std::chrono::steady_clock::now() - start < 6s) {
+            device.send(noise, discoverer);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    while (!threads->AllOver() && std::chrono::steady_clock::now() - start < 6s) {
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    over = true;
+    junk.join();
+    EXPECT_LT(took, 3s);
 }
 
 struct QualifyCase {
