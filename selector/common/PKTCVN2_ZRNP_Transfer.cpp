@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +48,8 @@ bool awaitReply(int socket, const in_addr& device, std::uint8_t* reply, std::siz
     const Clock::duration step = zrnp::scaled(std::chrono::milliseconds(kZrnpReceiveStepMs));
     const Clock::time_point sent = Clock::now();
     for (;;) {
-        pthread_testcancel();
+        // A stopped worker's exchange ends as one without an answer; the worker then leaves.
+        if (zrnp::stopRequested()) return true;
         if (Clock::now() - sent >= window) return false;
         if (!waitReadable(socket, step)) continue;
         sockaddr_in from{};

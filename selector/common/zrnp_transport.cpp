@@ -101,4 +101,12 @@ sockaddr_in zrnpAddress(in_addr host) {
     return address;
 }
 
+namespace {
+thread_local const std::atomic<bool>* threadStopRequest = nullptr;
+}  // namespace
+
+void setThreadStopRequest(const std::atomic<bool>* request) { threadStopRequest = request; }
+
+bool stopRequested() { return threadStopRequest && threadStopRequest->load(std::memory_order_acquire); }
+
 }  // namespace zrnp

@@ -5,6 +5,7 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,11 @@ void resetTransportSetting();
 
 // A window or pause of the suite, scaled by the setting (never below one microsecond).
 std::chrono::steady_clock::duration scaled(std::chrono::steady_clock::duration d);
+
+// A worker's stop request, tested only at the suite's stop points (the wait loop of an exchange,
+// the listening loop of a discovery): the calling thread's flag (null: none) and whether it is set.
+void setThreadStopRequest(const std::atomic<bool>* request);
+bool stopRequested();
 
 // The ZRNP address of an IPv4 host (the setting's port).
 sockaddr_in zrnpAddress(in_addr host);

@@ -370,16 +370,21 @@ void Responder::State::receive(int fd, ScannerState* scanner) {
     // The wildcard socket also sees unicasts to addresses no scanner holds (one that moved away):
     // only broadcasts and multicasts are answered by every scanner.
     bool groupAddressed = false;
+    std::string destination = scanner ? scanner->setup.address : std::string();
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
             in_pktinfo info;
             std::memcpy(&info, CMSG_DATA(c), sizeof info);
             const std::uint32_t to = ntohl(info.ipi_addr.s_addr);
             groupAddressed = (to & 0xFF) == 0xFF || (to >> 28) == 0xE;
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &info.ipi_addr, text, sizeof text);
+            destination = text;
         }
     LoggedRequest entry = decode(request.data(), request.size());
     entry.scanner = scanner ? scanner->setup.address : "*";
     entry.from = addressText(from);
+    entry.to = destination;
     const bool wellFormed = entry.wellFormed;
     const int command = entry.command;
     log.push_back(std::move(entry));

@@ -72,6 +72,7 @@ std::optional<Fault> parseFault(const std::string& text, std::string* error = nu
 struct LoggedRequest {
     std::string scanner;     // the scanner that received it ("*" when only the wildcard socket did)
     std::string from;        // sender "ip:port"
+    std::string to;          // the address the datagram was sent to (a broadcast, a group, a host)
     std::size_t size = 0;    // datagram bytes
     bool wellFormed = false; // magic, kind 2 and a length field matching the size
     int command = -1;

@@ -1,0 +1,308 @@
+#include "selector/discovery/PKTCVN2_ZRNP_Search.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/ns/notification_center.h"
+#include "selector/common/zrnp_reply_builders.h"
+#include "selector/discovery/testing/discovery_test_support.h"
+#include "selector/discovery/zrnp_discover.h"
+#include "selector/testing/zrnp_test_support.h"
+
+namespace {
+
+using namespace discovery_testing;
+using namespace std::chrono_literals;
+
+// Every record list the search posted, as MAC -> IP.
+class Posts {
+public:
+    explicit Posts(PKTCVN2_ZRNP_Search& search) : search_(search) {
+        ns::NotificationCenter::defaultCenter().addObserver(this, kZRNPDeviceNotification, &search,
+                                                            [this](const ns::Notification&) { take(); });
+    }
+    ~Posts() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+    std::vector<std::map<std::string, std::string>> all() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return posts_;
+    }
+    std::map<std::string, std::string> last() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return posts_.empty() ? std::map<std::string, std::string>{} : posts_.back();
+    }
+    bool waitUntil(const std::function<bool(const std::map<std::string, std::string>&)>& holds,
+                   std::chrono::milliseconds limit) const {
+        return waitFor([&] { return !all().empty() && holds(last()); }, limit);
+    }
+
+private:
+    void take() {
+        auto records = search_.getZRNPDeviceList();
+        ASSERT_TRUE(records.has_value());
+        std::map<std::string, std::string> now;
+        for (const PKTCVN2_DeviceInfo& r : *records) {
+            EXPECT_EQ(r.isConnect(), 1);
+            EXPECT_EQ(r.isBonjour(), 0);
+            now[r.MACAdress().value_or("")] = r.IPAdress().value_or("");
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        posts_.push_back(now);
+    }
+    PKTCVN2_ZRNP_Search& search_;
+    mutable std::mutex lock_;
+    std::vector<std::map<std::string, std::string>> posts_;
+};
+
+std::string mac(int last) {
+    char text[32];
+    std::snprintf(text, sizeof text, "00.80.92.5a.00.%02x", last);
+    return text;
+}
+
+// Ethernet with the loopback broadcast, a non-Ethernet and a carrier-less one whose broadcasts
+// name scanners (so that a discover to either would show in the log); the group is 127.0.0.1.
+std::shared_ptr<net::FakeInterfaceList> threeInterfaces() {
+    return std::make_shared<net::FakeInterfaceList>(
+        std::vector<net::InterfaceEntry>{
+            entry("eth-fake", net::kLinkTypeEthernet, kUpRunningBroadcast, "255.0.0.0", "127.255.255.255"),
+            entry("tun-fake", 65534, kUpRunningBroadcast, "255.255.255.0", "127.0.0.3"),
+            entry("eth-down", net::kLinkTypeEthernet, IFF_UP | IFF_BROADCAST, "255.255.255.0", "127.0.0.4"),
+        },
+        address("127.0.0.1"));
+}
+
+TEST(ZrnpSearch, FindsMovesRemovesAndKeepsAnErrorAnsweringScanner) {
+    std::string why;
+    auto responder = zrnp_testing::startResponder(
+        {zrnp_testing::scanner("127.0.0.2", 2), zrnp_testing::scanner("127.0.0.3", 3),
+         zrnp_testing::scanner("127.0.0.4", 4)},
+        why);
+    if (!responder) GTEST_SKIP() << why;
+    // The pass list is copied every scaled second while the queries run. The first pass runs at
+    // the real scale, where three quick queries end within the first copy's step even under a
+    // sanitizer on a loaded machine; the rest runs faster.
+    zrnp_testing::ScopedTransport transport(responder->port(), 1.0);
+    ScopedInterfaces interfaces(threeInterfaces());
+    const int threadsBefore = threadCount();
+    const int descriptorsBefore = openDescriptors();
+    {
+        PKTCVN2_ZRNP_Search search;
+        Posts posts(search);
+        search.startZRNPThread();
+        ASSERT_TRUE(waitFor([&] { return !posts.all().empty(); }, 5s));
+        EXPECT_EQ(posts.all().front(), (std::map<std::string, std::string>{
+                                           {mac(2), "127.0.0.2"}, {mac(3), "127.0.0.3"}, {mac(4), "127.0.0.4"}}));
+        zrnp::TransportSetting faster = zrnp::transportSetting();
+        faster.scale = 0.05;
+        zrnp::setTransportSetting(faster);
+        for (const zrnp_sim::LoggedRequest& r : responder->log())
+            if (r.command == 0x01) {
+                EXPECT_TRUE(r.to == "127.255.255.255" || r.to == "127.0.0.1") << r.to;
+            }
+
+        // A scanner that moves is posted at its new address.
+        ASSERT_TRUE(responder->move("127.0.0.4", "127.0.0.5", &why)) << why;
+        EXPECT_TRUE(posts.waitUntil([&](auto& m) { return m.count(mac(4)) && m.at(mac(4)) == "127.0.0.5"; }, 5s));
+
+        // One falls silent: it goes. One stops answering discovers but answers the probe with an
+        // error: it stays.
+        zrnp_sim::Fault silence;
+        silence.count = zrnp_sim::kAlways;
+        ASSERT_TRUE(responder->addFault("127.0.0.2", silence));
+        zrnp_sim::Fault noDiscover = silence;
+        noDiscover.command = 0x01;
+        ASSERT_TRUE(responder->addFault("127.0.0.3", noDiscover));
+        zrnp_sim::Fault error;
+        error.kind = zrnp_sim::FaultKind::Error;
+        error.value = 5;
+        error.command = 0x30;
+        error.count = zrnp_sim::kAlways;
+        ASSERT_TRUE(responder->addFault("127.0.0.3", error));
+        EXPECT_TRUE(posts.waitUntil([&](auto& m) { return !m.count(mac(2)); }, 20s));
+        const std::size_t probesToThree = responder->requestCount("127.0.0.3", 0x30);
+        EXPECT_TRUE(waitFor([&] { return responder->requestCount("127.0.0.3", 0x30) >= probesToThree + 2; }, 20s));
+        EXPECT_EQ(posts.last(), (std::map<std::string, std::string>{{mac(3), "127.0.0.3"}, {mac(4), "127.0.0.5"}}));
+
+        // A stop during a pass returns after it.
+        std::this_thread::sleep_for(30ms);
+        search.stopZRNPSearch();
+        EXPECT_EQ(search.threadStatus(), kSearchEnded);
+    }
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+TEST(ZrnpSearch, StopBeforeStartReturnsAtOnce) {
+    PKTCVN2_ZRNP_Search search;
+    const auto start = std::chrono::steady_clock::now();
+    search.stopZRNPSearch();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10ms);
+    EXPECT_EQ(search.threadStatus(), kSearchNotStarted);
+    EXPECT_FALSE(search.getZRNPDeviceList().has_value());
+}
+
+// A device of our own on two addresses: it counts device-id requests and answers discovers with
+// scripted replies.
+class FakeDevice {
+public:
+    bool open(const char* ip, std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr = address(ip);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return false;
+        socklen_t length = sizeof at;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &length);
+        port_ = ntohs(at.sin_port);
+        return true;
+    }
+    ~FakeDevice() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::uint16_t port() const { return port_; }
+    // The next datagram within the limit: its command byte, the sender in `from`; -1 none.
+    int receive(sockaddr_in& from, std::chrono::milliseconds limit) {
+        timeval tv{0, static_cast<suseconds_t>(limit.count() * 1000)};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::uint8_t buffer[256];
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        return n >= 16 ? buffer[5] : -1;
+    }
+    void send(const zrnp_replies::Bytes& bytes, const sockaddr_in& to) {
+        ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+zrnp_replies::Bytes discoverReply(std::uint8_t lastMac, const char* ip) {
+    zrnp_replies::Bytes b = zrnp_replies::discover();
+    b[27] = lastMac;
+    const in_addr a = address(ip);
+    std::memcpy(b.data() + 28, &a, 4);
+    return b;
+}
+
+TEST(ZrnpDiscovery, IgnoresForeignRepliesAndQueriesAFloodOnce) {
+    FakeDevice device, outsider;
+    if (!device.open("127.0.0.9", 0) || !outsider.open("127.0.1.9", device.port()))
+        GTEST_SKIP() << "loopback addresses refused in this sandbox";
+    // A listening window of 1 s: the test's 500 replies go out within it even under a sanitizer.
+    zrnp_testing::ScopedTransport transport(device.port(), 0.2);
+    // The interface's broadcast is the device itself: subnet 127.0.0.0/24.
+    ScopedInterfaces interfaces(std::make_shared<net::FakeInterfaceList>(
+        std::vector<net::InterfaceEntry>{
+            entry("eth-fake", net::kLinkTypeEthernet, kUpRunningBroadcast, "255.255.255.0", "127.0.0.9")},
+        address("127.0.0.10")));
+    PKTCVN2_PrinterList found;
+    PKTCVN2_THREAD_LIST threads;
+    ASSERT_EQ(PKTCVN2_WrapMakePrinerList().MakePrinterList(&found, &threads), 0);
+    sockaddr_in discoverer{};
+    ASSERT_EQ(device.receive(discoverer, 2000ms), 0x01);
+    outsider.send(discoverReply(0x21, "127.0.1.9"), discoverer);  // outside the subnet
+    device.send(discoverReply(0x22, "127.0.0.8"), discoverer);    // names another sender
+    for (int i = 0; i < 500; ++i) device.send(discoverReply(0x23, "127.0.0.9"), discoverer);
+    int deviceIdRequests = 0;
+    sockaddr_in from{};
+    for (int command; (command = device.receive(from, 300ms)) >= 0;) {
+        if (command != 0x30) continue;
+        ++deviceIdRequests;
+        device.send(zrnp_replies::deviceId("MFG:Pelva;MDL:SIM-FLOOD;SOJ:none;"), from);
+    }
+    while (!threads.AllOver()) {
+    }
+    EXPECT_EQ(deviceIdRequests, 1);
+    std::lock_guard<std::mutex> hold(found.mutex());
+    found.GoTop();
+    ASSERT_FALSE(found.NoData());
+    EXPECT_EQ(found.Get_Current()->Get_ZRNP(), "127.0.0.9;00.80.92.5a.00.23;SIM-FLOOD");
+    found.GoNext();
+    EXPECT_TRUE(found.NoData());
+}
+
+TEST(ZrnpDiscovery, AStreamOfDatagramsDoesNotHoldTheListeningOpen) {
+    FakeDevice device;
+    if (!device.open("127.0.0.9", 0)) GTEST_SKIP() << "loopback address refused in this sandbox";
+    zrnp_testing::ScopedTransport transport(device.port(), 0.1);  // a 0.5 s listening window
+    ScopedInterfaces interfaces(std::make_shared<net::FakeInterfaceList>(
+        std::vector<net::InterfaceEntry>{}, address("127.0.0.9")));
+    PKTCVN2_PrinterList found;
+    auto threads = std::make_unique<PKTCVN2_THREAD_LIST>();
+    ASSERT_EQ(PKTCVN2_WrapMakePrinerList().MakePrinterList(&found, threads.get()), 0);
+    sockaddr_in discoverer{};
+    ASSERT_EQ(device.receive(discoverer, 2000ms), 0x01);
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> over{false};
+    std::thread junk([&] {
+        const zrnp_replies::Bytes noise = zrnp_replies::reply(0x01, 3);
+        while (!over && std::chrono::steady_clock::now() - start < 6s) {
+            device.send(noise, discoverer);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    while (!threads->AllOver() && std::chrono::steady_clock::now() - start < 6s) {
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    over = true;
+    junk.join();
+    EXPECT_LT(took, 3s);
+}
+
+struct QualifyCase {
+    const char* what;
+    std::vector<net::InterfaceEntry> entries;
+    int result;
+    std::vector<std::string> used;
+};
+
+TEST(InterfaceList, QualifyingRuleTable) {
+    const auto eth = [](const char* name, unsigned flags, const char* broadcast) {
+        return entry(name, net::kLinkTypeEthernet, flags, "255.255.255.0", broadcast);
+    };
+    net::InterfaceEntry noAddress = eth("e9", kUpRunningBroadcast, "10.0.0.255");
+    noAddress.hasAddress = false;
+    const std::vector<QualifyCase> cases = {
+        {"Ethernet, up, carrier, broadcast", {eth("e0", kUpRunningBroadcast, "10.0.0.255")}, 0, {"e0"}},
+        {"not Ethernet", {entry("t0", 772, kUpRunningBroadcast, "255.0.0.0", "10.0.0.255")}, 0, {}},
+        {"down", {eth("e1", IFF_RUNNING | IFF_BROADCAST, "10.0.0.255")}, 0, {}},
+        {"no carrier", {eth("e2", IFF_UP | IFF_BROADCAST, "10.0.0.255")}, 0, {}},
+        {"broadcast 0.0.0.0", {eth("e3", kUpRunningBroadcast, "0.0.0.0")}, 0, {}},
+        {"no broadcast, none claimed", {eth("e4", IFF_UP | IFF_RUNNING, nullptr)}, 0, {}},
+        {"no address", {noAddress}, 0, {}},
+        {"claims broadcast without one: -1 after the earlier ones",
+         {eth("e5", kUpRunningBroadcast, "10.0.1.255"), eth("e6", kUpRunningBroadcast, nullptr),
+          eth("e7", kUpRunningBroadcast, "10.0.2.255")},
+         -1,
+         {"e5"}},
+    };
+    for (const QualifyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<net::QualifiedInterface> out;
+        EXPECT_EQ(net::qualifyInterfaces(c.entries, out), c.result);
+        std::vector<std::string> used;
+        for (auto& q : out) used.push_back(q.name);
+        EXPECT_EQ(used, c.used);
+    }
+}
+
+TEST(InterfaceList, TheSystemListHasAtMostOneEntryPerInterface) {
+    auto list = net::makeSystemInterfaceList();
+    std::vector<net::InterfaceEntry> entries;
+    ASSERT_TRUE(list->entries(entries));
+    std::set<std::string> names;
+    for (auto& e : entries) EXPECT_TRUE(names.insert(e.name).second) << e.name;
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Test support for discovery: process counts, waits, the fake interface table and collecting the
+// records a search posts.
+#pragma once
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <net/if.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "selector/discovery/interface_list.h"
+
+namespace discovery_testing {
+
+inline int countEntries(const char* folder) {
+    DIR* d = ::opendir(folder);
+    if (!d) return -1;
+    int n = 0;
+    while (dirent* e = ::readdir(d))
+        if (e->d_name[0] != '.') ++n;
+    ::closedir(d);
+    return n - 1;  // the directory's own descriptor while it is read
+}
+inline int openDescriptors() { return countEntries("/proc/self/fd"); }
+inline int threadCount() { return countEntries("/proc/self/task") + 1; }
+
+inline in_addr address(const char* text) {
+    in_addr a{};
+    ::inet_pton(AF_INET, text, &a);
+    return a;
+}
+
+inline net::InterfaceEntry entry(const std::string& name, int linkType, unsigned flags, const char* netmask,
+                                 const char* broadcast) {
+    net::InterfaceEntry e;
+    e.name = name;
+    e.linkType = linkType;
+    e.flags = flags;
+    e.hasAddress = true;
+    e.netmask = address(netmask);
+    if (broadcast) e.broadcast = address(broadcast);
+    return e;
+}
+
+inline constexpr unsigned kUpRunningBroadcast = IFF_UP | IFF_RUNNING | IFF_BROADCAST;
+
+// Installs a provider for one test and brings the system's back after.
+class ScopedInterfaces {
+public:
+    explicit ScopedInterfaces(std::shared_ptr<net::InterfaceList> list) { net::setInterfaceList(std::move(list)); }
+    ~ScopedInterfaces() { net::setInterfaceList(nullptr); }
+    ScopedInterfaces(const ScopedInterfaces&) = delete;
+    ScopedInterfaces& operator=(const ScopedInterfaces&) = delete;
+};
+
+// Waits in 5 ms steps until done() or the limit.
+inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace discovery_testing
