@@ -19,6 +19,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kHandshakeWait{1000};
 constexpr milliseconds kPlainPoll{1};
 constexpr milliseconds kLinePoll{10};
+// The middle-level driver's pause after a "no data yet" answer.
+constexpr milliseconds kFirstDataWait{50};
 
 bool fastFeeder(const LLDContext* c) { return c->modeFlags->fastFeederActive.load() != 0; }
 
@@ -200,6 +202,12 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
     bool padded = false;
     const bool filter = !fastFeeder(c) && f.lineFilter.load() && c->lineFilter;
     bool filtered = false;
+    bool firstDataWaited = false;
+    // The read thread has written all it will.
+    const auto readerDone = [t] {
+        const std::int32_t now = t->mState.load();
+        return now == kReadThreadFailed || threadEnded(now);
+    };
     for (;;) {
         if (filter) {
             const std::uint32_t r = Filter_get_line(c, buffer);
@@ -221,8 +229,17 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
                 padded = true;
                 break;
             }
-            if (c->linesRead == 0 && got == 0) return setLastErrorDetail(c, kClassNoData, 0);
-            ns::sleepFor(kLinePoll);
+            if (c->linesRead == 0 && got == 0) {
+                // The caller sleeps its no-data interval before it asks again; the first chunk of
+                // the page, which the read thread has only just asked for, is awaited here instead.
+                if (!firstDataWaited) {
+                    firstDataWaited = true;
+                    if (ring.waitForData(kFirstDataWait, ring.window(), readerDone)) continue;
+                }
+                return setLastErrorDetail(c, kClassNoData, 0);
+            }
+            // Woken by the read thread's every chunk and by its end; the poll is only the longest gap.
+            ring.waitForData(kLinePoll, ring.window(), readerDone);
             continue;
         }
         if (expand && !expand16bit(c, dst, n)) return 0;
