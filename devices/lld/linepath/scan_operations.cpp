@@ -326,7 +326,16 @@ std::uint8_t GetReadStatusMain(LLDContext* c, READSTATUS* out) {
     if (LineReadThread* t = lineReadThread(c)) {
         // Ended, and no whole line is left to assemble.
         RingBuffer& ring = t->ring();
-        drained = threadEnded(t->mState.load()) && ring.available() < std::max<std::uint32_t>(ring.window(), 1);
+        const std::uint32_t line = std::max<std::uint32_t>(ring.window(), 1);
+        const auto settled = [t, c] {
+            const std::int32_t now = t->mState.load();
+            return (now != kReadThreadReading && now != kReadThreadPageEnd) || c->statusClass.load() != 0;
+        };
+        // Less than a line held by a thread still reading: whether another line comes is not known
+        // until the next chunk or the thread's end, so the answer waits for one of them. Otherwise
+        // the page end would fall on this line or the next by how the two threads happen to run.
+        while (ring.available() < line && !settled()) ring.waitForData(kLinePoll, line, settled);
+        drained = threadEnded(t->mState.load()) && ring.available() < line;
     }
     const bool allLines = c->pageLines != 0 && static_cast<std::uint32_t>(c->linesRead) >= c->pageLines;
     out->pageEnd = drained || allLines ? 1 : 0;
