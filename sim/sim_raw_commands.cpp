@@ -173,6 +173,8 @@ void Scanner::answerRawData(const Bytes& command) {
     const std::uint32_t pad = image ? raw.pad : 0;
     Bytes r = header(kGoodWord);
     const std::size_t h = r.size();
+    // The whole reply at once: the chunk is appended line by line.
+    r.reserve(h + 8 + image + pad);
     r.resize(h + 8, 0);
     page_->take(image, r);
     r.insert(r.end(), pad, 0xA5);

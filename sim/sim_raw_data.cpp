@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "sim/sim_scene_page.h"
 #include "sim/sim_table_source.h"
@@ -257,6 +258,10 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
       gammaState_(gammaState),
       holder_(holderWindow),
       scene_(std::move(scene)) {
+    if (!scene_ && gamma_) {
+        tone_.resize(65536);
+        for (std::uint32_t v = 0; v < 65536; ++v) tone_[v] = gamma_(gammaState_, static_cast<std::uint16_t>(v));
+    }
     bytesPerSample_ = window.bits == 48 || window.bits == 16 ? 2 : 1;
     channels_ = window.bits == 24 || window.bits == 48 ? 3 : 1;
     bytesPerPixel_ = bytesPerSample_ * channels_;
@@ -284,11 +289,56 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
     if (scene_ && direct_) {
         // The rendered lines are the page already.
     } else if (setting.memory) {
-        page_.resize(totalBytes());
-        for (std::uint32_t k = 0; k < window.lines; ++k) renderLine(k, page_.data() + k * lineBytes_);
+        page_ = cachedPage();
     } else {
         line_.resize(lineBytes_);
     }
+}
+
+namespace {
+
+// The render cache of the built-in pages (chart and holder): the last page rendered in the
+// process, with what decides its bytes.
+struct PageKey {
+    RawPage::Window window;
+    SensorLayout sensor;
+    std::optional<std::uint32_t> holder;
+    std::vector<std::uint16_t> tone;
+    bool operator==(const PageKey& o) const {
+        const auto& a = window;
+        const auto& b = o.window;
+        const auto& x = sensor;
+        const auto& y = o.sensor;
+        return a.left == b.left && a.top == b.top && a.width == b.width && a.lines == b.lines &&
+               a.xResolution == b.xResolution && a.yResolution == b.yResolution && a.bits == b.bits &&
+               a.lensValue == b.lensValue && a.sheet == b.sheet && x.cis == y.cis && x.gap == y.gap && x.t2 == y.t2 &&
+               std::equal(std::begin(x.q), std::end(x.q), std::begin(y.q)) && x.blocks == y.blocks &&
+               x.swap == y.swap && x.lineKind == y.lineKind && holder == o.holder && tone == o.tone;
+    }
+};
+
+std::mutex gPageCacheLock;
+std::optional<PageKey> gCachedKey;                            // under gPageCacheLock
+std::shared_ptr<const std::vector<std::uint8_t>> gCachedPage;  // under gPageCacheLock
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::uint8_t>> RawPage::cachedPage() const {
+    // A picture file's pixels are the picture's own; only the built-in pages are kept.
+    const bool cacheable = !image_;
+    PageKey key{window_, sensor_, holder_, tone_};
+    if (cacheable) {
+        std::lock_guard<std::mutex> guard(gPageCacheLock);
+        if (gCachedKey && *gCachedKey == key) return gCachedPage;
+    }
+    auto page = std::make_shared<std::vector<std::uint8_t>>(totalBytes());
+    for (std::uint32_t k = 0; k < window_.lines; ++k) renderLine(k, page->data() + k * lineBytes_);
+    if (cacheable) {
+        std::lock_guard<std::mutex> guard(gPageCacheLock);
+        gCachedKey = std::move(key);
+        gCachedPage = page;
+    }
+    return page;
 }
 
 std::vector<std::uint8_t> RawPage::document(const Image* image, const Window& window,
@@ -349,7 +399,7 @@ std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t cha
     } else {
         v = chartSample(x, static_cast<std::uint32_t>(y), channel, window_.sheet);
     }
-    return gamma_(gammaState_, static_cast<std::uint16_t>(v));
+    return tone_.empty() ? gamma_(gammaState_, static_cast<std::uint16_t>(v)) : tone_[v & 0xFFFF];
 }
 
 void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
@@ -408,9 +458,9 @@ void RawPage::take(std::uint64_t n, std::vector<std::uint8_t>& out) {
         sent_ += n;
         return;
     }
-    if (!page_.empty()) {
-        out.insert(out.end(), page_.begin() + static_cast<std::ptrdiff_t>(sent_),
-                   page_.begin() + static_cast<std::ptrdiff_t>(sent_ + n));
+    if (page_ && !page_->empty()) {
+        out.insert(out.end(), page_->begin() + static_cast<std::ptrdiff_t>(sent_),
+                   page_->begin() + static_cast<std::ptrdiff_t>(sent_ + n));
         sent_ += n;
         return;
     }

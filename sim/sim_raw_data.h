@@ -138,6 +138,7 @@ public:
 
 private:
     void renderLine(std::uint32_t k, std::uint8_t* out) const;
+    std::shared_ptr<const std::vector<std::uint8_t>> cachedPage() const;
     void sceneLine(std::uint32_t k, std::uint8_t* out) const;
     std::uint16_t sample(std::uint32_t x, std::int64_t y, std::uint32_t channel) const;
     std::uint64_t position(std::uint64_t P) const;
@@ -156,8 +157,13 @@ private:
     std::uint64_t lineBytes_ = 0;
     std::int64_t delay_[3] = {};
     std::uint64_t sent_ = 0;
-    std::vector<std::uint8_t> page_;  // memory mode: the whole page
+    // Memory mode: the whole page, shared with the render cache of the process (a later start of
+    // the same window with the same sensor and tone, on this scanner or a reopened one, takes it).
+    std::shared_ptr<const std::vector<std::uint8_t>> page_;
     std::vector<std::uint8_t> line_;  // otherwise: the line being sent
+    // The scanner's tone for every 16-bit sample, looked up once per start instead of once per
+    // sample (empty when the page has no own samples to tone).
+    std::vector<std::uint16_t> tone_;
     std::int64_t lineInCache_ = -1;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace sim {
 
@@ -177,7 +178,8 @@ std::shared_ptr<const SceneLines> SceneLines::render(const scene::Scene* scene, 
             tone8[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
     }
 
-    lines->data_.resize(lines->lineBytes_ * w.lines);
+    lines->data_.reset(new (std::nothrow) std::uint8_t[lines->lineBytes_ * w.lines]);
+    if (!lines->data_) return nullptr;
     const std::size_t stripStride = std::size_t{w.width} * samples;
     std::vector<std::uint8_t> strip(stripStride * kStripRows);
     std::vector<std::uint16_t> widened(wide ? stripStride : 0);
@@ -190,7 +192,7 @@ std::shared_ptr<const SceneLines> SceneLines::render(const scene::Scene* scene, 
         }
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* in = strip.data() + stripStride * static_cast<std::size_t>(r);
-            std::uint8_t* out = lines->data_.data() + lines->lineBytes_ * static_cast<std::size_t>(row0 + r);
+            std::uint8_t* out = lines->data_.get() + lines->lineBytes_ * static_cast<std::size_t>(row0 + r);
             if (!wide) {
                 for (std::size_t i = 0; i < stripStride; ++i) out[i] = tone8[in[i]];
                 continue;

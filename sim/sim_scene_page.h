@@ -66,14 +66,15 @@ public:
                                                     const void* gammaState);
 
     std::uint64_t lineBytes() const { return lineBytes_; }
-    const std::uint8_t* line(std::uint32_t y) const { return data_.data() + lineBytes_ * y; }
+    const std::uint8_t* line(std::uint32_t y) const { return data_.get() + lineBytes_ * y; }
     // The toned sample of a dark line (before the document's first line).
     std::uint16_t dark() const { return dark_; }
 
 private:
     std::uint64_t lineBytes_ = 0;
     std::uint16_t dark_ = 0;
-    std::vector<std::uint8_t> data_;
+    // Every line is written once by render: the memory is not cleared first (a page's worth).
+    std::unique_ptr<std::uint8_t[]> data_;
 };
 
 // The planes a start of `bits` per pixel from a source code (1 platen, 2 feeder, 3 infrared film,

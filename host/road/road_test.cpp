@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -76,6 +77,13 @@ std::optional<Tiff> readTiff(const fs::path& path) {
 // A page the simulator rendered: a binary PNM (P5 gray, P6 colour) of 8-bit samples.
 using Reference = ql_testing::PnmImage;
 
+// Sample k of pixel x of a 16-bit page row, as libtiff hands it out (host order).
+std::uint16_t wideSample(const Tiff& page, std::uint32_t y, std::uint32_t x, std::uint32_t k) {
+    std::uint16_t v;
+    std::memcpy(&v, page.pixels.data() + y * page.rowBytes + (std::size_t{x} * page.samples + k) * 2, 2);
+    return v;
+}
+
 // ---- The tone curves of the road ----
 //
 // The scan module sends the device a tone table of exponent 1 / scan gamma, so the reference
@@ -114,11 +122,71 @@ std::array<std::uint16_t, 256> roadTable(const ToneRoad& road) {
 struct Frame {
     double left, top, right, bottom;  // inches
 };
+// A 16-bit page against its 16-bit reference from (dx, dy) on. A 16-bit scan runs at gamma 1.0,
+// so only the user tone curve of each channel lies between the two: one rising curve must explain
+// every sample. Each reference value of a channel comes back as one value (within 1/256 of the
+// range), a larger value never as a smaller one, and the page shows the reference's many levels.
+// With xStep 2 the odd columns, which the driver adds, lie between their two neighbours.
+::testing::AssertionResult followsOneRisingCurve(const Tiff& page, const Reference& ref, std::int64_t dx,
+                                                 std::int64_t dy, std::uint32_t xStep) {
+    if (page.bits != 16 || ref.bytesPerSample != 2 || page.samples != ref.channels)
+        return ::testing::AssertionFailure() << page.samples << " samples of " << page.bits << " bits against "
+                                             << ref.channels << " of " << 8 * ref.bytesPerSample << " bits";
+    const std::uint32_t refWidth = (page.width + xStep - 1) / xStep;
+    if (dx < 0 || dy < 0 || dx + refWidth > ref.width || dy + page.length > ref.height)
+        return ::testing::AssertionFailure() << "the page " << page.width << " x " << page.length << " at " << dx
+                                             << ", " << dy << " lies outside the reference " << ref.width << " x "
+                                             << ref.height;
+    constexpr int kSpread = 256;
+    std::vector<std::map<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>>> seen(page.samples);
+    for (std::uint32_t y = 0; y < page.length; ++y)
+        for (std::uint32_t x = 0; x < page.width; ++x)
+            for (std::uint32_t c = 0; c < page.samples; ++c) {
+                const std::uint16_t v = wideSample(page, y, x, c);
+                if (x % xStep != 0) {
+                    const int a = wideSample(page, y, x - 1, c);
+                    const int b = x + 1 < page.width ? wideSample(page, y, x + 1, c) : a;
+                    if (v + kSpread < std::min(a, b) || v > std::max(a, b) + kSpread)
+                        return ::testing::AssertionFailure() << "the added column " << x << " of row " << y << " is "
+                                                             << v << ", not between " << a << " and " << b;
+                    continue;
+                }
+                const std::uint16_t r =
+                    ref.at(static_cast<std::uint32_t>(x / xStep + dx), static_cast<std::uint32_t>(y + dy), c);
+                auto [it, fresh] = seen[c].try_emplace(r, v, v);
+                if (fresh) continue;
+                it->second.first = std::min(it->second.first, v);
+                it->second.second = std::max(it->second.second, v);
+                if (it->second.second - it->second.first > kSpread)
+                    return ::testing::AssertionFailure() << "reference value " << r << " of channel " << c
+                                                         << " came back as " << it->second.first << " and "
+                                                         << it->second.second << " (at " << x << ", " << y << ")";
+            }
+    for (std::uint32_t c = 0; c < page.samples; ++c) {
+        if (seen[c].size() < 16)
+            return ::testing::AssertionFailure() << "channel " << c << " holds only " << seen[c].size() << " levels";
+        int below = -1;
+        std::uint16_t last = 0;
+        for (const auto& [r, range] : seen[c]) {
+            if (range.second + kSpread < below)
+                return ::testing::AssertionFailure() << "channel " << c << ": reference " << r << " came back as "
+                                                     << range.second << ", below " << below << " of reference "
+                                                     << last;
+            below = std::max<int>(below, range.first);
+            last = r;
+        }
+        if (seen[c].rbegin()->second.first <= seen[c].begin()->second.second + 4096)
+            return ::testing::AssertionFailure() << "channel " << c << " is nearly flat";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 
 // The device window of the scan (the last scan-parameter command in the sim's log): the page's
 // origin in the reference is the page's origin at the scan resolution less the window's.
 struct Window {
     std::uint32_t left = 0, top = 0;
+    std::uint32_t xResolution = 0;  // what the device reads across
 };
 
 std::optional<Window> deviceWindow(const std::string& trace) {
@@ -139,7 +207,7 @@ std::optional<Window> deviceWindow(const std::string& trace) {
                 const auto big32 = [&](std::size_t i) {
                     return bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3];
                 };
-                window = Window{big32(12), big32(16)};
+                window = Window{big32(12), big32(16), (bytes[8] << 8 | bytes[9]) & 0x7FFFu};
             }
         }
         parameters = false;
@@ -148,14 +216,17 @@ std::optional<Window> deviceWindow(const std::string& trace) {
 }
 
 // The page against its reference, from (dx, dy) in the reference on: colour and gray differ by at
-// most 1 level on average and 4 anywhere; black and white agrees on 99.5 % of the pixels.
+// most 1 level on average and 4 anywhere; black and white agrees on 99.5 % of the pixels. With
+// xStep 2 the device read every other column (the driver doubles the width): an even column is
+// the reference's column, an odd one lies between its two neighbours (within the same 4 levels).
 ::testing::AssertionResult matchesReference(const Tiff& page, const Reference& ref, std::int64_t dx, std::int64_t dy,
-                                            const ToneRoad& road, std::uint32_t threshold) {
+                                            const ToneRoad& road, std::uint32_t threshold, std::uint32_t xStep = 1) {
     const bool bw = page.bits == 1;
     if (page.samples != ref.channels || (!bw && page.bits != 8))
         return ::testing::AssertionFailure() << page.samples << " samples of " << page.bits << " bits against "
                                              << ref.channels << " samples in the reference";
-    if (dx < 0 || dy < 0 || dx + page.width > ref.width || dy + page.length > ref.height)
+    const std::uint32_t refWidth = (page.width + xStep - 1) / xStep;
+    if (dx < 0 || dy < 0 || dx + refWidth > ref.width || dy + page.length > ref.height)
         return ::testing::AssertionFailure() << "the page " << page.width << " x " << page.length << " at " << dx
                                              << ", " << dy << " lies outside the reference " << ref.width << " x "
                                              << ref.height;
@@ -174,8 +245,15 @@ std::optional<Window> deviceWindow(const std::string& trace) {
                 continue;
             }
             for (std::uint32_t c = 0; c < page.samples; ++c) {
-                const int expected = table[refRow[x * ref.channels + c]] >> 8;
-                const int d = std::abs(row[x * page.samples + c] - expected);
+                const std::uint32_t i = x / xStep;
+                const int expected = table[refRow[i * ref.channels + c]] >> 8;
+                int d = std::abs(row[x * page.samples + c] - expected);
+                if (x % xStep != 0) {
+                    // Between the neighbours the device read (the last column repeats its own).
+                    const int next = i + 1 < refWidth ? table[refRow[(i + 1) * ref.channels + c]] >> 8 : expected;
+                    const int v = row[x * page.samples + c];
+                    d = std::max({0, std::min(expected, next) - v, v - std::max(expected, next)});
+                }
                 sum += static_cast<std::uint64_t>(d);
                 if (d > worst) {
                     worst = d;
@@ -462,6 +540,62 @@ TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
         checkPage(file, reference, run.output, c.mode, c.dpi, c.frame);
         // Nothing is left under a temporary name.
         for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
+    }
+}
+
+// The resolutions and depths beyond the everyday ones, whole through the road: 1200 dpi colour
+// and gray on sim-ccd2 (its device reads 600 dpi across and the driver doubles the width) and
+// 48-bit colour on sim-ccd4, whose platen offers 16 bits a sample (above 300 dpi it also reads
+// half the columns).
+TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
+    struct DeepCase {
+        const char* name;
+        const char* model;
+        std::string args;
+        Mode mode;
+        int dpi;
+        Frame frame;
+        std::uint32_t xStep;  // page columns per column the device reads
+        std::uint16_t bits;
+    };
+    const std::string ccd4 = "--source '" + (prefix_ / "bundles/twain_source-sim-ccd4.plugin").string() + "' ";
+    const DeepCase cases[] = {
+        {"colour 1200", "sim-ccd2", "--mode color --resolution 1200", Mode::Color, 1200, {1, 1, 2, 2}, 2, 8},
+        {"gray 1200", "sim-ccd2", "--mode gray --resolution 1200", Mode::Gray, 1200, {1, 1.5, 2.25, 2.5}, 2, 8},
+        {"colour 48-bit 300", "sim-ccd4", ccd4 + "--mode color --depth 16 --resolution 300", Mode::Color, 300,
+         {1, 1, 3, 3}, 1, 16},
+        {"colour 48-bit 600", "sim-ccd4", ccd4 + "--mode color --depth 16 --resolution 600", Mode::Color, 600,
+         {2, 1, 3, 2.5}, 2, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = out("page.tiff"), reference = out("reference.pnm");
+        fs::remove(file);
+        fs::remove(reference);
+        std::ostringstream frame;
+        frame << c.frame.left << "," << c.frame.top << "," << c.frame.right << "," << c.frame.bottom;
+        const ScanRun run = scan("--no-ui --trace " + c.args + " --frame " + frame.str() + " -o page.tiff",
+                                 std::string("model=") + c.model + ";reference=" + reference.string());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto page = readTiff(file);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->width, static_cast<std::uint32_t>(std::lround((c.frame.right - c.frame.left) * c.dpi)));
+        EXPECT_EQ(page->length, static_cast<std::uint32_t>(std::lround((c.frame.bottom - c.frame.top) * c.dpi)));
+        EXPECT_EQ(page->samples, c.mode == Mode::Color ? 3 : 1);
+        ASSERT_EQ(page->bits, c.bits);
+        const Reference ref = ql_testing::readPnm(reference.string());
+        ASSERT_FALSE(ref.empty()) << reference;
+        const auto window = deviceWindow(run.output);
+        ASSERT_TRUE(window) << "no scan parameters in the sim's log";
+        ASSERT_EQ(window->xResolution * c.xStep, static_cast<std::uint32_t>(c.dpi));
+        const std::int64_t dx = std::llround(c.frame.left * c.dpi / c.xStep) - window->left;
+        const std::int64_t dy = std::llround(c.frame.top * c.dpi) - window->top;
+        if (c.bits == 16) {
+            EXPECT_TRUE(followsOneRisingCurve(*page, ref, dx, dy, c.xStep));
+        } else {
+            ASSERT_EQ(ref.bytesPerSample, 1u);
+            EXPECT_TRUE(matchesReference(*page, ref, dx, dy, toneRoad(c.mode, monitorGamma()), threshold(), c.xStep));
+        }
     }
 }
 

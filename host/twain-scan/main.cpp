@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -341,8 +342,38 @@ void traceImageInfo(const Session& session, const TW_IMAGEINFO& info) {
                     fromFix32(info.YResolution));
 }
 
-// One page by memory transfer into `page`; 0, or the exit code.
-int transferPage(Session& session, Page& page) {
+// The page's progress on one line of the terminal: rows received of the announced length, and
+// the pages so far. Silent when the output is no terminal or the session is traced.
+class PageProgress {
+public:
+    PageProgress(const Session& session, int page)
+        : shown_(!session.tracing() && isatty(STDOUT_FILENO) == 1), page_(page) {}
+    void rows(std::uint32_t received, std::uint32_t length, std::uint32_t strips) {
+        if (!shown_ || length == 0) return;
+        std::printf("\rtwain-scan: page %d: %u of %u rows, %u strips (%u%%)", page_, received, length, strips,
+                    static_cast<unsigned>(std::uint64_t{received} * 100 / length));
+        std::fflush(stdout);
+        drawn_ = true;
+    }
+    // Clears the line for what follows.
+    ~PageProgress() {
+        if (!drawn_) return;
+        std::printf("\r\033[K");
+        std::fflush(stdout);
+    }
+    PageProgress(const PageProgress&) = delete;
+    PageProgress& operator=(const PageProgress&) = delete;
+
+private:
+    bool shown_;
+    int page_;
+    bool drawn_ = false;
+};
+
+// One page by memory transfer, each strip written to `path` as it arrives (nothing kept when
+// there is no path); 0, or the exit code. A failure of the writing goes into `written`.
+int transferPage(Session& session, Page& page, const std::string* path, std::optional<std::string>& written,
+                 int number) {
     TW_IMAGEINFO info{};
     TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     if (rc != TWRC_SUCCESS) return failed("the image information", session, rc);
@@ -365,6 +396,9 @@ int transferPage(Session& session, Page& page) {
     page.xResolution = fromFix32(info.XResolution);
     page.yResolution = fromFix32(info.YResolution);
 
+    TiffPageWriter writer;
+    PageProgress progress(session, number);
+    std::uint32_t received = 0, strips = 0;
     std::vector<std::uint8_t> buffer(setup.Preferred);
     for (;;) {
         TW_IMAGEMEMXFER strip{};
@@ -379,16 +413,22 @@ int transferPage(Session& session, Page& page) {
         const std::uint64_t bytes = std::uint64_t{strip.Rows} * strip.BytesPerRow;
         if (page.bytesPerRow == 0) {
             page.bytesPerRow = strip.BytesPerRow;
-            page.pixels.assign(std::uint64_t{page.length} * page.bytesPerRow, 0);
+            if (path && !written) written = writer.open(*path, page);
         }
-        if (strip.BytesPerRow != page.bytesPerRow || bytes > buffer.size() ||
+        // Rows come top to bottom: a strip elsewhere would leave a hole in the file.
+        if (strip.BytesPerRow != page.bytesPerRow || bytes > buffer.size() || strip.YOffset != received ||
             std::uint64_t{strip.YOffset} + strip.Rows > page.length) {
             std::fprintf(stderr, "twain-scan: strip of %u rows at %u (%u bytes a row) does not fit the page\n",
                          strip.Rows, strip.YOffset, strip.BytesPerRow);
             return kExitFailure;
         }
-        std::memcpy(page.pixels.data() + std::uint64_t{strip.YOffset} * page.bytesPerRow, buffer.data(), bytes);
-        if (rc == TWRC_XFERDONE) return 0;
+        if (path && !written) written = writer.writeRows(buffer.data(), strip.Rows);
+        received += strip.Rows;
+        progress.rows(received, page.length, ++strips);
+        if (rc == TWRC_XFERDONE) {
+            if (path && !written) written = writer.finish();
+            return 0;
+        }
     }
 }
 
@@ -518,6 +558,9 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     }
     for (int number = 1; exitCode == 0; ++number) {
         Page page;
+        // A memory transfer writes its page while it comes; the others write it once it is whole.
+        std::string streamed;
+        std::optional<std::string> written;
         const auto file = pageFileName(options.output, number);
         if (options.transfer == Transfer::File) {
             if (!file) {
@@ -526,9 +569,11 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
             } else {
                 exitCode = transferFilePage(session, outputs.add(*file));
             }
+        } else if (options.transfer == Transfer::Native) {
+            exitCode = transferNativePage(session, page);
         } else {
-            exitCode = options.transfer == Transfer::Native ? transferNativePage(session, page)
-                                                            : transferPage(session, page);
+            if (file) streamed = outputs.add(*file);
+            exitCode = transferPage(session, page, file ? &streamed : nullptr, written, number);
         }
         if (exitCode != 0) {
             TW_PENDINGXFERS reset{};
@@ -549,8 +594,9 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
         if (!file) {
             std::fprintf(stderr, "twain-scan: page %d needs \"%%d\" in the -o name\n", number);
             exitCode = kExitFailure;
-        } else if (auto why = options.transfer == Transfer::File ? std::optional<std::string>()
-                                                                 : writeTiffPage(outputs.add(*file), page)) {
+        } else if (auto why = options.transfer == Transfer::File     ? std::optional<std::string>()
+                              : options.transfer == Transfer::Native ? writeTiffPage(outputs.add(*file), page)
+                                                                     : written) {
             std::fprintf(stderr, "twain-scan: %s\n", why->c_str());
             exitCode = kExitFailure;
         } else {

@@ -12,9 +12,8 @@ struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-}  // namespace
-
-std::optional<std::string> writeTiffPage(const std::string& path, const Page& page) {
+// Why no TIFF can hold a page of this geometry, if it cannot.
+std::optional<std::string> geometryProblem(const Page& page) {
     const bool known = (page.samplesPerPixel == 1 && (page.bitsPerSample == 1 || page.bitsPerSample == 8 ||
                                                       page.bitsPerSample == 16)) ||
                        (page.samplesPerPixel == 3 && (page.bitsPerSample == 8 || page.bitsPerSample == 16));
@@ -22,15 +21,29 @@ std::optional<std::string> writeTiffPage(const std::string& path, const Page& pa
         return "no TIFF form for " + std::to_string(page.samplesPerPixel) + " samples of " +
                std::to_string(page.bitsPerSample) + " bits";
     const std::uint64_t bits = std::uint64_t{page.width} * page.samplesPerPixel * page.bitsPerSample;
-    if (page.width == 0 || page.length == 0 || page.bytesPerRow < (bits + 7) / 8 ||
-        page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow)
+    if (page.width == 0 || page.length == 0 || page.bytesPerRow < (bits + 7) / 8)
         return "the page's rows do not hold its width";
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct TiffPageWriter::File {
+    std::unique_ptr<TIFF, TiffCloser> tiff;
+};
+
+TiffPageWriter::TiffPageWriter() = default;
+TiffPageWriter::~TiffPageWriter() = default;
+
+std::optional<std::string> TiffPageWriter::open(const std::string& path, const Page& page) {
+    if (auto why = geometryProblem(page)) return why;
     // Quiet: a failure is reported below with the file's name.
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), "w"));
-    if (!tiff) return "cannot create " + path;
-    TIFF* t = tiff.get();
+    auto file = std::make_unique<File>();
+    file->tiff.reset(TIFFOpen(path.c_str(), "w"));
+    if (!file->tiff) return "cannot create " + path;
+    TIFF* t = file->tiff.get();
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
@@ -43,14 +56,44 @@ std::optional<std::string> writeTiffPage(const std::string& path, const Page& pa
     TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(page.xResolution));
     TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(page.yResolution));
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    file_ = std::move(file);
+    path_ = path;
+    length_ = page.length;
+    bytesPerRow_ = page.bytesPerRow;
+    next_ = 0;
+    return std::nullopt;
+}
+
+std::optional<std::string> TiffPageWriter::writeRows(std::uint8_t* rows, std::uint32_t count) {
+    if (!file_) return "no page is open";
+    if (count > length_ - next_) return "more rows than the page has for " + path_;
+    for (std::uint32_t i = 0; i < count; ++i, ++next_)
+        if (TIFFWriteScanline(file_->tiff.get(), rows + std::uint64_t{i} * bytesPerRow_, next_, 0) < 0)
+            return "cannot write " + path_;
+    return std::nullopt;
+}
+
+std::optional<std::string> TiffPageWriter::finish() {
+    if (!file_) return "no page is open";
+    if (next_ != length_) return "the page ended after " + std::to_string(next_) + " of its rows";
+    const bool flushed = TIFFFlush(file_->tiff.get()) != 0;
+    file_.reset();
+    if (!flushed) return "cannot write " + path_;
+    return std::nullopt;
+}
+
+std::optional<std::string> writeTiffPage(const std::string& path, const Page& page) {
+    if (auto why = geometryProblem(page)) return why;
+    if (page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow) return "the page's rows do not hold its width";
+    TiffPageWriter writer;
+    if (auto why = writer.open(path, page)) return why;
     std::vector<std::uint8_t> row(page.bytesPerRow);
     for (std::uint32_t y = 0; y < page.length; ++y) {
         const std::uint8_t* src = page.pixels.data() + std::uint64_t{y} * page.bytesPerRow;
         row.assign(src, src + page.bytesPerRow);
-        if (TIFFWriteScanline(t, row.data(), y, 0) < 0) return "cannot write " + path;
+        if (auto why = writer.writeRows(row.data(), 1)) return why;
     }
-    if (!TIFFFlush(t)) return "cannot write " + path;
-    return std::nullopt;
+    return writer.finish();
 }
 
 std::optional<std::string> pageFileName(const std::string& pattern, int number) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,31 @@ struct Page {
 
 // Writes an uncompressed TIFF with the resolution tags; the reason when it cannot.
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page);
+
+// Writes a page's rows as they arrive, top to bottom, so that no whole page is held: open() with
+// the page's geometry (its pixels unused), writeRows() for each run of rows, finish() after the
+// last. The file is the same as writeTiffPage's. Each step answers the reason when it cannot.
+class TiffPageWriter {
+public:
+    TiffPageWriter();
+    ~TiffPageWriter();
+    TiffPageWriter(const TiffPageWriter&) = delete;
+    TiffPageWriter& operator=(const TiffPageWriter&) = delete;
+
+    std::optional<std::string> open(const std::string& path, const Page& geometry);
+    // `rows` holds count rows of the geometry's bytesPerRow; libtiff may change them in place.
+    std::optional<std::string> writeRows(std::uint8_t* rows, std::uint32_t count);
+    std::optional<std::string> finish();
+    std::uint32_t rowsWritten() const { return next_; }
+
+private:
+    struct File;
+    std::unique_ptr<File> file_;
+    std::string path_;
+    std::uint32_t length_ = 0;
+    std::uint32_t bytesPerRow_ = 0;
+    std::uint32_t next_ = 0;
+};
 
 // The file of page `number` (from 1): the first "%d" of `pattern` becomes the number. A pattern
 // without "%d" names page 1 only; nullopt for a later page.

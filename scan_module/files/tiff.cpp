@@ -114,22 +114,23 @@ void buildHeaderAt(std::uint8_t* h, const TiffHeaderInfo& b, bool big, std::uint
     const auto sizeType = [](std::uint32_t v) { return v > 0xFFFF ? kLong : kShort; };
     const std::uint32_t samples = b.samples;
     const std::uint32_t photometric = samples == 1 ? 1 : samples == 3 ? 2 : samples == 4 ? 5 : 0;
+    // Ascending tags, as TIFF readers expect of a directory.
     entry(254, kLong, 1, 0);
     entry(256, sizeType(width), 1, width);
     entry(257, sizeType(height), 1, height);
-    entry(296, kShort, 1, 2);
-    entry(282, kRational, 1, kXResolutionOffset);
-    entry(283, kRational, 1, kYResolutionOffset);
-    entry(279, kLong, 1, strip);
-    entry(278, kLong, 1, height);
-    entry(259, kShort, 1, 1);
-    entry(273, kLong, 1, kTiffPixelOffset);
-    entry(262, kShort, 1, photometric);
-    entry(277, kShort, 1, samples);
     if (samples == 1)
         entry(258, kShort, 1, b.depth);
     else
         entry(258, kShort, samples, kBitsOffset);
+    entry(259, kShort, 1, 1);
+    entry(262, kShort, 1, photometric);
+    entry(273, kLong, 1, kTiffPixelOffset);
+    entry(277, kShort, 1, samples);
+    entry(278, kLong, 1, height);
+    entry(279, kLong, 1, strip);
+    entry(282, kRational, 1, kXResolutionOffset);
+    entry(283, kRational, 1, kYResolutionOffset);
+    entry(296, kShort, 1, 2);
     o.put32(e, 0);  // no next directory
     for (int i = 0; i < 4; ++i) o.put16(&h[kBitsOffset + 2 * i], b.depth);
     o.put32(&h[kXResolutionOffset], static_cast<std::uint32_t>(b.resolutionX));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <cstdarg>
 #include <cstring>
 #include <functional>
 
@@ -75,6 +78,71 @@ TEST(SmTiff, WriteThenReadIsIdentityInBothByteOrders) {
             }
 }
 
+// libtiff's complaints while a file is read: warnings and errors counted apart.
+struct LibtiffComplaints {
+    static inline int warnings = 0;
+    static inline int errors = 0;
+    static void warn(const char*, const char*, va_list) { ++warnings; }
+    static void error(const char*, const char*, va_list) { ++errors; }
+};
+
+TEST(SmTiff, LibtiffReadsEveryWrittenFormWithoutAWarning) {
+    ScratchFolder dir;
+    FakeFreeSpace plenty;
+    const TIFFErrorHandler oldWarning = TIFFSetWarningHandler(&LibtiffComplaints::warn);
+    const TIFFErrorHandler oldError = TIFFSetErrorHandler(&LibtiffComplaints::error);
+    for (const std::int32_t depth : {1, 8, 16})
+        for (const std::int32_t samples : {1, 3})
+            for (const std::int32_t order : {0, 1}) {
+                if (depth == 1 && samples == 3) continue;
+                SCOPED_TRACE(::testing::Message() << "depth " << depth << " samples " << samples << " order " << order);
+                smBITMAP_5 probe;
+                ASSERT_EQ(probe.CreateSMBitmap(-1, 1, 21, 3, samples, depth, 300, 300, {}), 0);
+                const auto rows = smtest::randomBytes(probe.lineBytesNB * 3, static_cast<unsigned>(depth * samples));
+                auto src = makeStore(21, 3, samples, depth, rows);
+                ASSERT_TRUE(src);
+                const std::string path = dir.file("lt.tif");
+                ASSERT_EQ(SaveTiff(path, *src, order, 0), 0);
+
+                const auto bytes = smtest::readFile(path);
+                std::uint16_t last = 0;
+                for (std::uint16_t i = 0; i < 13; ++i) {
+                    const std::size_t at = 10 + 12 * i;
+                    const auto tag = static_cast<std::uint16_t>(order ? (bytes[at] << 8) | bytes[at + 1]
+                                                                      : bytes[at] | (bytes[at + 1] << 8));
+                    EXPECT_GT(tag, last) << "entry " << i;
+                    last = tag;
+                }
+
+                LibtiffComplaints::warnings = LibtiffComplaints::errors = 0;
+                TIFF* t = TIFFOpen(path.c_str(), "r");
+                ASSERT_NE(t, nullptr);
+                std::uint32_t width = 0, height = 0;
+                std::uint16_t bitsPerSample = 0, samplesPerPixel = 0;
+                TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+                TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+                TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+                TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+                EXPECT_EQ(width, 21u);
+                EXPECT_EQ(height, 3u);
+                EXPECT_EQ(bitsPerSample, depth);
+                EXPECT_EQ(samplesPerPixel, samples);
+                std::vector<std::uint8_t> read;
+                std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+                for (std::uint32_t y = 0; y < height; ++y) {
+                    ASSERT_EQ(TIFFReadScanline(t, row.data(), y), 1);
+                    read.insert(read.end(), row.begin(), row.end());
+                }
+                TIFFClose(t);
+                EXPECT_EQ(LibtiffComplaints::warnings, 0);
+                EXPECT_EQ(LibtiffComplaints::errors, 0);
+                // libtiff hands 16-bit samples over in the machine's order, whatever the file's.
+                EXPECT_EQ(read, rows);
+            }
+    TIFFSetWarningHandler(oldWarning);
+    TIFFSetErrorHandler(oldError);
+}
+
 TEST(SmTiff, FileBackedStoresAreWrittenAndReadThroughTheirFiles) {
     ScratchFolder dir;
     FakeFreeSpace plenty;
@@ -125,17 +193,21 @@ TEST(SmTiff, GoldenFilesMatchByteForByte) {
 
     // The header fields that other writers must reproduce.
     const auto ii = smtest::readFile(kTestData + "rgb8_100x50_ii.tif");
-    EXPECT_EQ(le32(ii, 10 + 6 * 12 + 8), 15000u);                       // StripByteCounts
-    EXPECT_EQ(std::vector<std::uint8_t>(ii.begin() + 154, ii.begin() + 166),
+    EXPECT_EQ(le32(ii, smtest::tiffEntry(ii, 279) + 8), 15000u);  // StripByteCounts
+    const auto bits = [](const std::vector<std::uint8_t>& b) {
+        const auto at = static_cast<std::ptrdiff_t>(smtest::tiffEntry(b, 258));
+        return std::vector<std::uint8_t>(b.begin() + at, b.begin() + at + 12);
+    };
+    EXPECT_EQ(bits(ii),
               (std::vector<std::uint8_t>{2, 1, 3, 0, 3, 0, 0, 0, 232, 0, 0, 0}));  // BitsPerSample: 3 at 232
     EXPECT_EQ(std::vector<std::uint8_t>(ii.begin() + 232, ii.begin() + 248),
               (std::vector<std::uint8_t>{8, 0, 8, 0, 8, 0, 8, 0, 0x2C, 1, 0, 0, 1, 0, 0, 0}));
     // In "MM" the offset of BitsPerSample is a 32-bit number like every offset.
     const auto mm = smtest::readFile(kTestData + "rgb8_100x50_mm.tif");
-    EXPECT_EQ(std::vector<std::uint8_t>(mm.begin() + 154, mm.begin() + 166),
+    EXPECT_EQ(bits(mm),
               (std::vector<std::uint8_t>{1, 2, 0, 3, 0, 0, 0, 3, 0, 0, 0, 232}));
     const auto bw = smtest::readFile(kTestData + "bw1_10x4_ii.tif");
-    EXPECT_EQ(std::vector<std::uint8_t>(bw.begin() + 154, bw.begin() + 166),
+    EXPECT_EQ(bits(bw),
               (std::vector<std::uint8_t>{2, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0}));  // BitsPerSample inline 1
 }
 
@@ -162,8 +234,9 @@ TEST(SmTiff, WhiteIsZeroAndTheInvertFlagInvertTheRows) {
     auto bytes = smtest::readFile(dir.file("inv.tif"));
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 256, bytes.end()), inverted);
 
-    ASSERT_EQ(bytes[10 + 10 * 12], 0x06);  // PhotometricInterpretation entry
-    bytes[10 + 10 * 12 + 8] = 0;          // WhiteIsZero
+    const std::size_t photometric = smtest::tiffEntry(bytes, 262);
+    ASSERT_EQ(bytes[photometric], 0x06);  // PhotometricInterpretation entry
+    bytes[photometric + 8] = 0;           // WhiteIsZero
     smtest::writeFile(dir.file("wz.tif"), bytes);
     std::unique_ptr<smBITMAP_5> back;
     ASSERT_EQ(LoadTiff(dir.file("wz.tif"), back, {}), 0);
@@ -177,7 +250,7 @@ TEST(SmTiff, HostileFilesAreRefused) {
     auto store = makeStore(20, 10, 3, 8, smtest::randomBytes(600, 1));
     ASSERT_EQ(SaveTiff(dir.file("base.tif"), *store, 0, 0), 0);
     const auto base = smtest::readFile(dir.file("base.tif"));
-    const auto entry = [](int i) { return static_cast<std::size_t>(10 + 12 * i); };
+    const auto entry = [&](std::uint16_t tag) { return smtest::tiffEntry(base, tag); };
     const auto put16 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
         b[at] = static_cast<std::uint8_t>(v);
         b[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -196,31 +269,31 @@ TEST(SmTiff, HostileFilesAreRefused) {
         {"version", [&](auto& b) { put16(b, 2, 43); }, kSmErrFormat},
         {"directory runs past 256 bytes", [&](auto& b) { put16(b, 8, 21); }, kSmErrFormat},
         {"zero RATIONAL denominator", [&](auto& b) { put32(b, 244, 0); }, kSmErrFormat},
-        {"rational outside the header", [&](auto& b) { put32(b, entry(4) + 8, 250); }, kSmErrFormat},
-        {"Compression 5", [&](auto& b) { put16(b, entry(8) + 8, 5); }, kSmErrFormat},
-        {"BitsPerSample count 2", [&](auto& b) { put32(b, entry(12) + 4, 2); }, kSmErrFormat},
+        {"rational outside the header", [&](auto& b) { put32(b, entry(282) + 8, 250); }, kSmErrFormat},
+        {"Compression 5", [&](auto& b) { put16(b, entry(259) + 8, 5); }, kSmErrFormat},
+        {"BitsPerSample count 2", [&](auto& b) { put32(b, entry(258) + 4, 2); }, kSmErrFormat},
         {"BitsPerSample values differ", [&](auto& b) { put16(b, 234, 16); }, kSmErrFormat},
         {"size overflows",
          [&](auto& b) {
-             for (int i : {1, 2}) {
+             for (std::uint16_t i : {256, 257}) {
                  put16(b, entry(i) + 2, 4);
                  put32(b, entry(i) + 8, 0x7FFFFFFF);
              }
          },
          kSmErrFormat},
         {"width beyond 32-bit fields", [&](auto& b) {
-             put16(b, entry(1) + 2, 4);
-             put32(b, entry(1) + 8, 0x80000000u);
+             put16(b, entry(256) + 2, 4);
+             put32(b, entry(256) + 8, 0x80000000u);
          },
          kSmErrFormat},
-        {"width missing", [&](auto& b) { put16(b, entry(1), 999); }, kSmErrFormat},
-        {"photometric 3", [&](auto& b) { put16(b, entry(10) + 8, 3); }, kSmErrFormat},
+        {"width missing", [&](auto& b) { put16(b, entry(256), 999); }, kSmErrFormat},
+        {"photometric 3", [&](auto& b) { put16(b, entry(262) + 8, 3); }, kSmErrFormat},
         {"header cut short", [&](auto& b) { b.resize(200); }, kSmErrFormat},
         {"pixel data cut short", [&](auto& b) { b.resize(b.size() - 1); }, kSmErrRead},
         // 640 TB claimed by a 900-byte file: refused before anything is allocated for it.
         {"a page larger than the file",
          [&](auto& b) {
-             for (auto [i, v] : {std::pair{1, 0x7FFFFFFFu}, std::pair{2, 0x10000u}}) {
+             for (auto [i, v] : {std::pair{std::uint16_t{256}, 0x7FFFFFFFu}, std::pair{std::uint16_t{257}, 0x10000u}}) {
                  put16(b, entry(i) + 2, 4);
                  put32(b, entry(i) + 8, v);
              }

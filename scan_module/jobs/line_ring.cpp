@@ -1,6 +1,7 @@
 // The line ring between the line pump (writer) and the data source's memory transfer (reader).
 // Line n of a page lives in slot n mod 16. The writer runs at most 14 lines ahead, so it never
 // touches the slot that the reader took last, which stays valid until the reader's next call.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -31,7 +32,11 @@ void ScanInterface_5::SetCancelFlag(std::int32_t value) {
 
 void ScanInterface_5::FreeLineSlots() {
     std::lock_guard<std::mutex> guard(*LineModeLock);
-    for (auto& slot : rw_line_buffer) slot.reset();
+    for (std::size_t i = 0; i < std::size(rw_line_buffer); ++i) {
+        if (!rw_line_buffer[i]) continue;
+        rw_spare_buffer[i] = std::move(rw_line_buffer[i]);
+        rw_spare_bytes[i] = rw_slot_bytes;
+    }
     for (auto& length : rw_line_length) length = 0;
     rw_slot_bytes = 0;
 }
@@ -41,6 +46,12 @@ std::int32_t ScanInterface_5::AllocateLineSlots(std::int32_t count, std::uint64_
     if (count < 0 || count > kRingSlots) return kRingOutOfMemory;
     std::lock_guard<std::mutex> guard(*LineModeLock);
     for (std::int32_t i = 0; i < count; ++i) {
+        if (rw_spare_buffer[i] && rw_spare_bytes[i] >= bytes) {
+            // A kept slot: its old bytes are never read, every line is written before it is handed on.
+            rw_line_buffer[i] = std::move(rw_spare_buffer[i]);
+            continue;
+        }
+        rw_spare_buffer[i].reset();
         rw_line_buffer[i] = SmAllocate(bytes ? bytes : 1);
         if (!rw_line_buffer[i]) {
             for (auto& slot : rw_line_buffer) slot.reset();
@@ -70,13 +81,15 @@ std::uint8_t* ScanInterface_5::LineRingWrite(std::int32_t length) {
         }
     }
     std::uint8_t* next = nullptr;
+    std::int64_t ready = 0;
     {
         std::lock_guard<std::mutex> guard(*LineModeLock);
         rw_line_length[LineModeWriteLines % kRingSlots] = length;
         ++LineModeWriteLines;
         next = rw_line_buffer[LineModeWriteLines % kRingSlots].get();
+        ready = LineModeWriteLines - LineModeReadLines;
     }
-    write_cond->signal();
+    if (ready >= rw_read_wanted.load(std::memory_order_relaxed)) write_cond->signal();
     return next;
 }
 
@@ -110,6 +123,20 @@ std::uint8_t* ScanInterface_5::smReadScan() {
     return line;
 }
 
+bool ScanInterface_5::smWaitForLine(ns::Clock::Duration d, std::int32_t lines) {
+    if (!LineModeLock || !write_cond) return false;
+    const std::int64_t wanted = std::clamp<std::int64_t>(lines, 1, kRingMaxUnread);
+    std::unique_lock<std::mutex> lock(write_cond->mutex);
+    rw_read_wanted = wanted;
+    const bool met = write_cond->waitOnce(lock, d, [this, wanted] {
+        if (CancelFlag()) return true;
+        std::lock_guard<std::mutex> guard(*LineModeLock);
+        return LineModeWriteLines - LineModeReadLines >= wanted;
+    });
+    rw_read_wanted = 1;
+    return met;
+}
+
 std::int32_t ScanInterface_5::smStartScan() {
     if (!start_cond || !TWAIN_BITMAP_LOCK) return -1;
     {
@@ -127,7 +154,11 @@ std::int32_t ScanInterface_5::smStartScan() {
 void ScanInterface_5::smEndScan(std::int32_t normal) {
     if (!cancel_cond || !LineModeLock) return;
     if (NowScanning()) {
-        if (normal == 0) SetCancelFlag(1);
+        if (normal == 0) {
+            SetCancelFlag(1);
+            // The scan thread may be waiting for the page to be taken; it ends now, not a second later.
+            WakeJobWaits();
+        }
         std::unique_lock<std::mutex> lock(cancel_cond->mutex);
         // The scan thread sets 2 when it ends; a job that is gone without doing so must not hang us.
         while (CancelFlag() == 1 && NowScanning())

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/ns/clock.h"
+#include "platform/testing/allocation_count.h"
 #include "scan_module/session/scan_interface.h"
 
 namespace {
@@ -36,6 +37,38 @@ protected:
     ScanInterface_5 module;
     std::uint8_t* working = nullptr;
 };
+
+TEST_F(LineRing, WritingAndReadingLinesAllocatesNothing) {
+    // Warm: the first calls may set up what stays.
+    write(0);
+    ASSERT_NE(module.smReadScan(), nullptr);
+    ql_testing::AllocationCount count;
+    for (std::int64_t n = 1; n <= 1000; ++n) {
+        write(n);
+        if (n % 3 == 0) {
+            ASSERT_TRUE(module.smWaitForLine(std::chrono::milliseconds(1)));
+        }
+        std::uint8_t* line = module.smReadScan();
+        ASSERT_NE(line, nullptr);
+        std::int64_t got = 0;
+        std::memcpy(&got, line, sizeof got);
+        ASSERT_EQ(got, n);
+    }
+    EXPECT_EQ(count.count(), 0u);
+}
+
+TEST_F(LineRing, APageSetUpThatFitsTheKeptSlotsAllocatesNone) {
+    module.FreeLineSlots();
+    {
+        ql_testing::AllocationCount count;
+        ASSERT_EQ(module.AllocateLineSlots(16, kLine / 2), 0);
+        EXPECT_EQ(count.count(), 0u);
+    }
+    for (const auto& slot : module.rw_line_buffer) EXPECT_TRUE(slot);
+    // A larger layout gets slots of its size.
+    ASSERT_EQ(module.AllocateLineSlots(16, 4 * kLine), 0);
+    EXPECT_EQ(module.rw_slot_bytes, 4u * kLine);
+}
 
 TEST_F(LineRing, ReaderGetsEveryLineInOrderAndItsSlotStaysUntilTheNextCall) {
     constexpr std::int64_t kLines = 400;

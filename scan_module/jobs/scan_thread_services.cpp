@@ -38,6 +38,16 @@ void ExpandGrayToRGB(const std::uint8_t* gray, std::uint8_t* rgb, std::size_t pi
 
 // ---- cancelling ---------------------------------------------------------------------------------
 
+void ScanInterface_5::WakeJobWaits() {
+    // The job's waits look at the cancel flag at least once a second; waking them now ends a
+    // cancelled page at once instead.
+    for (SMCondition* c : {start_cond.get(), end_cond.get(), read_cond.get()}) {
+        if (!c) continue;
+        std::lock_guard<std::mutex> guard(c->mutex);
+        c->cond.notify_all();
+    }
+}
+
 void ScanInterface_5::cancelscan(const ns::Notification&) {
     // 1.
     const std::int32_t mode = ActionMode;
@@ -45,12 +55,7 @@ void ScanInterface_5::cancelscan(const ns::Notification&) {
         std::lock_guard<std::mutex> guard(*cancel_flag_mutex);
         if (cancel_flag == 0) cancel_flag = 1;
     }
-    // The job's waits poll the flag every second; waking them now ends a cancelled page sooner.
-    for (SMCondition* c : {start_cond.get(), end_cond.get(), read_cond.get()}) {
-        if (!c) continue;
-        std::lock_guard<std::mutex> guard(c->mutex);
-        c->cond.notify_all();
-    }
+    WakeJobWaits();
     // 2.
     const std::int32_t code = isADF_flag ? kSMErrorCancelFeeder : mode == kSMActionScan ? kSMErrorCancelScan
                                                                                     : kSMErrorCancelOther;

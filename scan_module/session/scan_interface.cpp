@@ -152,6 +152,7 @@ void ScanInterface_5::Initialize(const void* commandSender) {
     MakeHistgram = 0;
     TwainTransferMode = 0;
     for (auto& b : rw_line_buffer) b.reset();
+    for (auto& b : rw_spare_buffer) b.reset();
     PreviewExist = 0;
     // 5.
     sender = commandSender;
@@ -653,6 +654,7 @@ void ScanInterface_5::Terminate() {
     FilterNum = 0;
     MC2_Array = cf::Array::null();
     for (auto& b : rw_line_buffer) b.reset();
+    for (auto& b : rw_spare_buffer) b.reset();
     AgDataPtr.reset();
     adjustWindowTimer.invalidate();
     adjustWindowTimer = ns::Timer();

@@ -233,6 +233,8 @@ public:
     bool startThread(const char* name, std::function<void()> body) { return threads.start(name, std::move(body)); }
     // Sets the cancel flag and wakes every condition wait.
     void cancelAndWakeAll();
+    // Wakes the job's start, end and read waits, so that they see a cancel flag just set.
+    void WakeJobWaits();
 
     // ---- plumbing ----
     ns::NotificationCenter* nc = nullptr;
@@ -357,6 +359,10 @@ public:
     SmBlock rw_line_buffer[16];
     std::int32_t rw_line_length[16] = {};  // bytes of the line in each slot, under LineModeLock
     std::uint64_t rw_slot_bytes = 0;        // size of each allocated slot
+    // Freed slots are kept for the next page set-up that fits them, so a job (and the jobs after
+    // it) allocates its slots once; under LineModeLock.
+    SmBlock rw_spare_buffer[16];
+    std::uint64_t rw_spare_bytes[16] = {};
     std::int64_t LineModeWriteLines = 0;    // under LineModeLock
     std::int64_t LineModeReadLines = 0;     // under LineModeLock
     std::int32_t rw_read_length = 0;        // length of the line smReadScan returned last
@@ -368,6 +374,12 @@ public:
     std::uint8_t* smReadScan();
     // Bytes of the line smReadScan returned last (0 after a null answer); valid until the next call.
     std::int32_t smReadScanLength() const { return rw_read_length; }
+    // Waits up to d for a line to take (or a cancel), so that a reader between two smReadScan
+    // tries sleeps until the writer completes a line instead of spinning. True when one is ready.
+    // `lines` (1 to 14) is how many the reader will take at once: the writer wakes it when that
+    // many are there, not for each line.
+    bool smWaitForLine(ns::Clock::Duration d, std::int32_t lines = 1);
+    std::atomic<std::int64_t> rw_read_wanted{1};  // lines a waiting reader wants before it is woken
     // 1 after a completed transfer, 0 to abort (cancels a running job and waits for its end).
     void smEndScan(std::int32_t normal);
     // Frees the slots, then allocates `count` slots of `bytes` (zero-filled); 0 or 0x10010000.

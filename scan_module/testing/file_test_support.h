@@ -65,6 +65,20 @@ inline std::vector<std::uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Offset of the directory entry with `tag` in a TIFF file whose directory is at byte 8 (either
+// byte order); 0 when there is none.
+inline std::size_t tiffEntry(const std::vector<std::uint8_t>& b, std::uint16_t tag) {
+    if (b.size() < 10) return 0;
+    const bool big = b[0] == 'M';
+    const auto get16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(big ? (b[at] << 8) | b[at + 1] : b[at] | (b[at + 1] << 8));
+    };
+    const std::size_t count = get16(8);
+    for (std::size_t i = 0; i < count && 10 + 12 * i + 12 <= b.size(); ++i)
+        if (get16(10 + 12 * i) == tag) return 10 + 12 * i;
+    return 0;
+}
+
 inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

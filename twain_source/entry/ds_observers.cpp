@@ -133,7 +133,10 @@ void QLTWAIN_KV582N_180100::dsAddObserver(std::int32_t number, const void* objec
     auto& center = ns::NotificationCenter::defaultCenter();
     for (const Observation& o : group(number))
         center.addObserver(this, std::string(o.name), object,
-                           [this, handler = o.handler](const ns::Notification& n) { (this->*handler)(n); });
+                           [this, handler = o.handler](const ns::Notification& n) {
+                               (this->*handler)(n);
+                               wakeHostWaits();
+                           });
 }
 
 void QLTWAIN_KV582N_180100::dsRemoveObserver(std::int32_t number, const void* object) {

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -339,6 +341,17 @@ public:
     std::int16_t mCreatedProgressWin = 0;
     // The scan-module state word; written under DS_NTC_STATE_SM_LOCK, polled by the waits.
     std::atomic<std::int16_t> mReceivedSMnc{0};
+    // Wakes the host thread's waits: every notification the source handles bumps the count, so a
+    // wait looks again at once instead of at the end of its interval.
+    struct HostWake {
+        std::mutex mutex;
+        std::condition_variable cond;
+        std::uint64_t count = 0;
+    } mHostWake;
+    void wakeHostWaits();
+    // Waits up to d for a wake after `seen`; `seen` takes the count found.
+    void waitHostWake(std::uint64_t& seen, std::chrono::milliseconds d);
+    std::uint64_t hostWakeCount();
     std::uint8_t mCloseDSReqDone = 0;
     std::uint8_t mAppWillTerminate = 0;
     std::uint8_t mRequiredRelease = 0;

@@ -52,6 +52,25 @@ private:
 
 }  // namespace
 
+void QLTWAIN_KV582N_180100::wakeHostWaits() {
+    {
+        std::lock_guard<std::mutex> guard(mHostWake.mutex);
+        ++mHostWake.count;
+    }
+    mHostWake.cond.notify_all();
+}
+
+std::uint64_t QLTWAIN_KV582N_180100::hostWakeCount() {
+    std::lock_guard<std::mutex> guard(mHostWake.mutex);
+    return mHostWake.count;
+}
+
+void QLTWAIN_KV582N_180100::waitHostWake(std::uint64_t& seen, std::chrono::milliseconds d) {
+    std::unique_lock<std::mutex> lock(mHostWake.mutex);
+    ns::currentClock().waitFor(mHostWake.cond, lock, d, [&] { return mHostWake.count != seen; });
+    seen = mHostWake.count;
+}
+
 void QLTWAIN_KV582N_180100::sendCheckProcessingStatus() {
     if (myPMethod) myPMethod->checkProcessingStatus();
     if (myUIController) myUIController->checkProcessingStatus();
@@ -73,7 +92,10 @@ std::int16_t QLTWAIN_KV582N_180100::waitKind(std::int32_t kind,
     const auto pageHere = [&] { return pages() == mDoingDSpage; };
     const auto deviceError = [&] { return ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError; }); };
     const auto forecast = [&] { return ds::withLock(DS_ERR_FORECAST_LOCK, [&] { return mErrWillOccur; }); };
-    const auto sleep = [](int ms) { ns::sleepFor(milliseconds(ms)); };
+    // The pass's interval is the longest look-to-look gap: a notification ends it early. The
+    // count is taken before the pass looks, so a change between the look and the wait is not lost.
+    std::uint64_t seen = hostWakeCount();
+    const auto sleep = [&](int ms) { waitHostWake(seen, milliseconds(ms)); };
     // Steps 1 and 2 of a pass; the cancel number read in step 3.
     const auto pass = [&](std::int32_t eventKind) {
         if (myUIController) myUIController->uiControlEvent(cancel, eventKind);

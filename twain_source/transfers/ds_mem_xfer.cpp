@@ -2,6 +2,7 @@
 // in memory; and the steps the three transfers share: the window-less scan start, the page start,
 // the progress and cancel polls and the error ending.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr std::int32_t kErrorRefused = 1110;  // the window-less request could not be built
 constexpr std::int32_t kStepFailed = 255;
+// The longest gap between two tries for a line: the host's events and the cancel poll go on.
+constexpr std::chrono::milliseconds kLineWait{10};
+// Rows the reader waits for at once: each wake-up then serves several of them.
+constexpr std::int32_t kLinesAtOnce = 8;
 // A strip that cannot be filled for what the host gave: TWCC_BADVALUE, nothing else changes.
 constexpr std::int32_t kBadStrip = -10;
 
@@ -335,6 +340,9 @@ std::int32_t QLTWAIN_KV582N_180100::setAppImageBlock(pTW_IMAGEMEMXFER memXfer) {
             }
             getSMStatus(cancel);
             if (deviceError() != 0) break;
+            // The next try comes when the pump has completed the rows this strip still wants (a
+            // few at a time), or after a pass of host events.
+            mySMInterface->smWaitForLine(kLineWait, std::min<std::int32_t>(s.rows - i, kLinesAtOnce));
         }
     }
     mMainLoopCount = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,10 @@
 using namespace events;
 
 namespace {
+// The longest gap between two tries for a line: the host's events and the cancel poll go on.
+constexpr std::chrono::milliseconds kLineWait{10};
+// Rows the reader waits for at once: each wake-up then serves several of them.
+constexpr std::int32_t kLinesAtOnce = 8;
 
 constexpr std::int32_t kStepFailed = 255;
 constexpr std::int32_t kNoPicture = -2;
@@ -120,6 +125,8 @@ std::shared_ptr<DSBITMAP_KV582N_180100> createDSBitmap2(QLTWAIN_KV582N_180100& d
             }
             ds.getSMStatus(cancel);
             if (deviceError(ds) != 0) break;
+            // The next try comes when the pump completes a line, or after a pass of host events.
+            ds.mySMInterface->smWaitForLine(kLineWait, std::min<std::int32_t>(s.height - y, kLinesAtOnce));
         }
     }
     copy->Reset();

@@ -152,6 +152,10 @@ struct LLDContext {
     std::atomic<std::uint32_t> startWaiting{0};
 
     std::unique_ptr<std::uint16_t[]> channelTables[3];  // red, green, blue; kChannelTableEntries each
+    // The ring memory of the last scan, kept for the next one that fits in it (declared before the
+    // read thread, which hands it back when it goes).
+    std::unique_ptr<std::uint8_t[]> spareRing;
+    std::uint64_t spareRingSize = 0;
     std::unique_ptr<ReadThread> readThread;
     std::unique_ptr<std::uint16_t[]> expansionTable;  // kExpansionTableEntries
     std::unique_ptr<SCANPARAMETER> scanParameter;

@@ -63,6 +63,7 @@ struct Row {
     double gamma = 1.0;                    // the tone table sent first
     bool doubled = false;                  // the driver doubles the width
     bool converted = false;                // the driver's colour conversion runs
+    bool expanded = false;                 // the driver widens the 8-bit samples to 16 bits
 };
 
 Row row(std::string name, const char* model, std::uint16_t dpi, std::uint8_t bits) {
@@ -187,6 +188,7 @@ protected:
         r.xResolution = r.yResolution = row.dpi;
         r.left = row.left * q, r.top = kTop * q, r.width = row.width * q, r.height = kLines * q;
         r.bitsPerPixel = row.bits;
+        r.expand16 = row.expanded ? 1 : 0;
         r.option22 = 0xFF;
         r.option25 = 1;
         EXPECT_EQ(SetScanParameter(handle, &r), 1) << std::hex << lastStatusCode(handle);
@@ -298,6 +300,34 @@ protected:
     std::string folder_, image_, reference_;
     int tables_ = 0;
 };
+
+// A doubled width with the 16-bit expansion (the scan module's newer flow asks for it at every
+// 8-bit scan): each line, twice as long after the expansion and again after the doubling, comes
+// back whole instead of failing for want of memory.
+TEST_F(LinePathModels, ADoubledWidthOfExpandedSamplesReadsEveryLine) {
+    for (std::uint8_t bits : {8, 24}) {
+        Row r = row("sim-ccd2 1200 dpi expanded", "sim-ccd2", 1200, bits);
+        r.doubled = true;
+        r.expanded = true;
+        SCOPED_TRACE(static_cast<int>(bits));
+        ASSERT_TRUE(open(r));
+        ASSERT_TRUE(setUp(r));
+        ASSERT_EQ(handle->modeFlags->expand16.load(), 1);
+        DIRECTIONCONTROL control{};
+        ASSERT_EQ(StartScanEx(handle, &control), 1) << std::hex << lastStatusCode(handle);
+        DATASTATUS data{};
+        ASSERT_EQ(GetDataStatus(handle, &data), 1);
+        ASSERT_EQ(data.bytesPerLine, 2u * r.width * (bits / 8u));
+        Bytes line(data.bytesPerLine);
+        for (std::uint32_t y = 0; y < kLines; ++y) {
+            std::uint16_t failure = 0;
+            ASSERT_EQ(readLine(line, &failure), 1) << "line " << y << std::hex << " status " << failure;
+        }
+        EXPECT_EQ(StopScanEx(handle, &control), 1) << std::hex << lastStatusCode(handle);
+        EXPECT_EQ(UnlockScanner(handle), 1);
+        EXPECT_EQ(TerminateScanner(&handle), 1);
+    }
+}
 
 TEST_F(LinePathModels, EveryLayoutReturnsThePage) {
     std::vector<Row> rows;

@@ -38,6 +38,7 @@ LineReadThread::LineReadThread() = default;
 LineReadThread::~LineReadThread() {
     if (mState.load() == kReadThreadNotStarted) mState = kReadThreadStarted;
     read_thread_cancel();
+    if (mContext) mRingBuffer.keepMemoryFor(*mContext);
 }
 
 LineReadThread* lineReadThread(LLDContext* c) {
@@ -133,6 +134,8 @@ void LineReadThread::read_thread_main() {
     c->modeFlags->replyInHand = 0;
     releaseIOMutex();
     mState = mPendingEndState.load();
+    // A reader waiting for data learns at once that no more will come.
+    mRingBuffer.notifyChange();
 }
 
 bool LineReadThread::waitForRoom(std::uint32_t count, const std::uint8_t* chunk, std::uint8_t bits, bool& kept,
@@ -153,7 +156,9 @@ bool LineReadThread::waitForRoom(std::uint32_t count, const std::uint8_t* chunk,
             kept = true;
             return true;
         }
-        if (!pause(kRoomPoll)) return false;
+        // Woken by the reader's every line, and by a stop; the poll interval is only the longest gap.
+        mRingBuffer.waitForRoom(milliseconds(kRoomPoll), count,
+                                [&] { return stopRequested() || c->modeFlags->sideBlockState.load() == 1; });
     }
     return !cancellationPoint();
 }

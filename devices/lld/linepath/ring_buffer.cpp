@@ -2,6 +2,7 @@
 #include "devices/lld/linepath/ring_buffer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -100,16 +101,19 @@ bool lensAdjustmentInForce(const LLDContext* c) {
 template <unsigned S, unsigned C, unsigned G>
 void readGroups(std::uint8_t* out, const std::uint8_t* base, const std::uint32_t (&offsets)[kMaxGroups][3],
                 std::uint32_t step, std::uint32_t width) {
-    std::uint32_t off[G][C];
-    for (unsigned g = 0; g < G; ++g)
-        for (unsigned k = 0; k < C; ++k) off[g][k] = offsets[g][C == 1 ? 1 : k];
+    constexpr std::uint32_t kCycleBytes = G * C * S;
     const std::uint32_t cycles = width / G, rest = width % G;
-    const std::uint8_t* src = base;
-    for (std::uint32_t m = 0; m < cycles; ++m, src += step)
-        for (unsigned g = 0; g < G; ++g)
-            for (unsigned k = 0; k < C; ++k, out += S) std::memcpy(out, src + off[g][k], S);
+    // One sample stream at a time: sample k of group g of every cycle, a plain strided copy.
+    for (unsigned g = 0; g < G; ++g)
+        for (unsigned k = 0; k < C; ++k) {
+            const std::uint8_t* src = base + offsets[g][C == 1 ? 1 : k];
+            std::uint8_t* o = out + (g * C + k) * S;
+            for (std::uint32_t m = 0; m < cycles; ++m, src += step, o += kCycleBytes) std::memcpy(o, src, S);
+        }
+    out += std::uint64_t{cycles} * kCycleBytes;
+    const std::uint8_t* src = base + std::uint64_t{cycles} * step;
     for (unsigned g = 0; g < rest; ++g)
-        for (unsigned k = 0; k < C; ++k, out += S) std::memcpy(out, src + off[g][k], S);
+        for (unsigned k = 0; k < C; ++k, out += S) std::memcpy(out, src + offsets[g][C == 1 ? 1 : k], S);
 }
 
 template <unsigned S, unsigned C>
@@ -151,7 +155,8 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
         std::lock_guard lock(mLock);
         mAvailable = 0;
     }
-    mRing.reset();
+    // The memory stays for the new layout when it fits (allocateRing); nothing of it is read before
+    // it is written again.
     mRingSize = mWritePosition = mReadPosition = mWindow = mWrapPoint = 0;
     mInfraredLine.reset();
     std::memset(mGroupOffsets, 0, sizeof mGroupOffsets);
@@ -193,8 +198,11 @@ std::uint8_t RingBuffer::InitRingBuffer(LLDContext* context) {
         // Compressed data is a plain byte stream: a queue without a window.
         const std::uint32_t limit = sSizeLimit.load();
         const std::uint32_t size = limit ? std::min(limit, kRingFloor) : kRingFloor;
-        mRing.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!mRing) return fail(kClassMemory, 40);
+        if (!mRing || mRingCapacity < size) {
+            mRing.reset(new (std::nothrow) std::uint8_t[size]);
+            mRingCapacity = mRing ? size : 0;
+            if (!mRing) return fail(kClassMemory, 40);
+        }
         mRingSize = mWrapPoint = size;
         mLineConsumption = 0;
         return 1;
@@ -355,8 +363,24 @@ std::uint8_t RingBuffer::allocateRing(std::uint64_t window, std::uint64_t rawLin
         size = limit;
     }
     if (size < window || window == 0) return fail(kClassArgument, 0);
-    mRing.reset(new (std::nothrow) std::uint8_t[size]);
-    if (!mRing) return fail(kClassMemory, 40);
+    if (!mRing || mRingCapacity < size) {
+        if (mContext && mContext->spareRing && mContext->spareRingSize >= size) {
+            // The last scan's ring: its pages are already mapped, and no byte is read before written.
+            mRing = std::move(mContext->spareRing);
+            mRingCapacity = mContext->spareRingSize;
+            mContext->spareRingSize = 0;
+        } else {
+            mRing.reset();
+            mRingCapacity = 0;
+            if (mContext) {
+                mContext->spareRing.reset();
+                mContext->spareRingSize = 0;
+            }
+            mRing.reset(new (std::nothrow) std::uint8_t[size]);
+            if (!mRing) return fail(kClassMemory, 40);
+            mRingCapacity = size;
+        }
+    }
     mRingSize = static_cast<std::uint32_t>(size);
     mWindow = static_cast<std::uint32_t>(window);
     mWrapPoint = mRingSize - mWindow;
@@ -364,6 +388,47 @@ std::uint8_t RingBuffer::allocateRing(std::uint64_t window, std::uint64_t rawLin
     std::lock_guard lock(mLock);
     mAvailable = 0;
     return 1;
+}
+
+bool RingBuffer::waitForData(ns::Clock::Duration d, std::uint32_t bytes, const std::function<bool()>& stop) {
+    std::unique_lock lock(mLock);
+    mDataWanted = std::max<std::uint32_t>(bytes, 1);
+    // One reference captured: the condition fits the function's own storage, nothing is allocated.
+    const struct {
+        const RingBuffer* ring;
+        std::uint32_t bytes;
+        const std::function<bool()>* stop;
+    } look{this, bytes, &stop};
+    ns::currentClock().waitFor(mChanged, lock, d, [&look] { return look.ring->mAvailable >= look.bytes || (*look.stop)(); });
+    mDataWanted = 0;
+    return mAvailable >= bytes;
+}
+
+bool RingBuffer::waitForRoom(ns::Clock::Duration d, std::uint32_t count, const std::function<bool()>& stop) {
+    std::unique_lock lock(mLock);
+    mRoomWanted = std::max<std::uint32_t>(count, 1);
+    const struct {
+        const RingBuffer* ring;
+        std::uint32_t count;
+        const std::function<bool()>* stop;
+        bool fits() const { return std::uint64_t{ring->mAvailable} + count <= ring->mWrapPoint; }
+    } look{this, count, &stop};
+    ns::currentClock().waitFor(mChanged, lock, d, [&look] { return look.fits() || (*look.stop)(); });
+    mRoomWanted = 0;
+    return look.fits();
+}
+
+void RingBuffer::notifyChange() {
+    std::lock_guard lock(mLock);
+    if (mDataWanted || mRoomWanted) mChanged.notify_all();
+}
+
+void RingBuffer::keepMemoryFor(LLDContext& context) {
+    if (!mRing || mRingCapacity <= context.spareRingSize) return;
+    context.spareRing = std::move(mRing);
+    context.spareRingSize = mRingCapacity;
+    mRingCapacity = 0;
+    mRingSize = mWrapPoint = mWindow = 0;
 }
 
 bool RingBuffer::hasRoom(std::uint32_t count) {
@@ -392,6 +457,7 @@ std::uint32_t RingBuffer::RingWrite(const std::uint8_t* bytes, std::uint32_t cou
     mWritePosition += count - done;
     std::lock_guard lock(mLock);
     mAvailable += count;
+    if (mDataWanted && mAvailable >= mDataWanted) mChanged.notify_all();
     return count;
 }
 
@@ -415,12 +481,46 @@ std::uint32_t RingBuffer::deliveredLineBytes() const {
     return mInfraredGrey ? mOutputWidth : mOutputLineBytes;
 }
 
+void RingBuffer::blendRows(std::uint8_t* out, const std::uint8_t* base) const {
+    const std::uint32_t S = mBytesPerSample;
+    // Byte j of the line is byte j of the row of its channel (j / S) mod 3, read from there.
+    const std::uint8_t* row[3] = {base + mGroupOffsets[0][0], base + mGroupOffsets[0][1] - S,
+                                  base + mGroupOffsets[0][2] - 2 * S};
+    // 24 bytes hold whole pixels of both depths; three words each take their bytes from each row.
+    std::uint64_t mask[3][3];
+    for (int w = 0; w < 3; ++w)
+        for (int k = 0; k < 3; ++k) {
+            std::uint8_t bytes[8];
+            for (int b = 0; b < 8; ++b) bytes[b] = ((8 * w + b) / S) % 3 == static_cast<std::uint32_t>(k) ? 0xFF : 0;
+            std::memcpy(&mask[w][k], bytes, 8);
+        }
+    const std::uint32_t n = mOutputLineBytes;
+    std::uint32_t j = 0;
+    // A word reads a row's neighbouring bytes too: the last 24 bytes go singly, so that no read
+    // passes the row's last sample, the end of the window.
+    for (; j + 48 <= n; j += 24)
+        for (int w = 0; w < 3; ++w) {
+            std::uint64_t v[3];
+            for (int k = 0; k < 3; ++k) std::memcpy(&v[k], row[k] + j + 8 * w, 8);
+            const std::uint64_t blended = (v[0] & mask[w][0]) | (v[1] & mask[w][1]) | (v[2] & mask[w][2]);
+            std::memcpy(out + j + 8 * w, &blended, 8);
+        }
+    for (; j < n; ++j) out[j] = row[(j / S) % 3][j];
+}
+
 void RingBuffer::assemble(std::uint8_t* out, const std::uint8_t* base) const {
     // One group with its samples side by side is a plain copy.
     if (mGroups == 1 && mCycleStep == mChannels * mBytesPerSample &&
         (mChannels == 1 || (mGroupOffsets[0][1] == mGroupOffsets[0][0] + mBytesPerSample &&
                             mGroupOffsets[0][2] == mGroupOffsets[0][0] + 2 * mBytesPerSample))) {
         std::memcpy(out, base + mGroupOffsets[0][mChannels == 1 ? 1 : 0], mOutputLineBytes);
+        return;
+    }
+    // One group of side-by-side pixels whose three channels lie in rows of their own (a colour
+    // sensor's row gaps): a byte-mask blend of the three rows, eight bytes at a time.
+    if (mGroups == 1 && mChannels == 3 && mCycleStep == 3 * mBytesPerSample &&
+        mGroupOffsets[0][1] >= mBytesPerSample && mGroupOffsets[0][2] >= 2 * mBytesPerSample) {
+        blendRows(out, base);
         return;
     }
     if (mBytesPerSample == 2)
@@ -460,6 +560,7 @@ std::uint32_t RingBuffer::RingRead(std::uint8_t* destination, std::uint32_t coun
     if (mReadPosition > mWrapPoint) mReadPosition -= mWrapPoint;
     std::lock_guard lock(mLock);
     mAvailable -= mLineConsumption;
+    if (mRoomWanted && std::uint64_t{mAvailable} + mRoomWanted <= mWrapPoint) mChanged.notify_all();
     return result;
 }
 
@@ -474,6 +575,7 @@ std::uint32_t RingBuffer::RingReadSimple(std::uint8_t* destination, std::uint32_
     std::memcpy(destination + first, mRing.get(), count - first);
     mReadPosition = (mReadPosition + count) % mRingSize;
     mAvailable -= count;
+    if (mRoomWanted && std::uint64_t{mAvailable} + mRoomWanted <= mWrapPoint) mChanged.notify_all();
     return count;
 }
 
@@ -481,10 +583,12 @@ std::uint8_t RingBuffer::InitRingBuffer_forADFFast(std::uint32_t size) {
     std::lock_guard lock(mLock);
     mWritePosition = mReadPosition = mAvailable = 0;
     mRing.reset();
+    mRingCapacity = 0;
     mRingSize = mWrapPoint = mWindow = 0;
     if (size == 0) return 0;
     mRing.reset(new (std::nothrow) std::uint8_t[size]);
     if (!mRing) return 0;
+    mRingCapacity = size;
     mRingSize = mWrapPoint = size;
     return 1;
 }
@@ -497,5 +601,6 @@ std::uint8_t RingBuffer::RingRead_ForADFFast(std::uint8_t* destination, std::uin
     std::memcpy(destination + first, mRing.get(), count - first);
     mReadPosition = (mReadPosition + count) % mRingSize;
     mAvailable -= count;
+    if (mRoomWanted && std::uint64_t{mAvailable} + mRoomWanted <= mWrapPoint) mChanged.notify_all();
     return 1;
 }

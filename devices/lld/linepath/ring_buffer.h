@@ -15,9 +15,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+
+#include "platform/ns/clock.h"
 
 struct LLDContext;
 
@@ -63,6 +67,16 @@ public:
 
     // Whether count more bytes would fit now.
     bool hasRoom(std::uint32_t count);
+    // Waits up to d until `bytes` are available (a write that brings them wakes it) or stop()
+    // holds; whether they are.
+    bool waitForData(ns::Clock::Duration d, std::uint32_t bytes, const std::function<bool()>& stop);
+    // Waits up to d until count more bytes fit (a read that makes the room wakes it) or stop()
+    // holds; whether they fit.
+    bool waitForRoom(ns::Clock::Duration d, std::uint32_t count, const std::function<bool()>& stop);
+    // Wakes both waits, so that they look at their stop conditions.
+    void notifyChange();
+    // Hands the ring memory to the context for the next scan's ring.
+    void keepMemoryFor(LLDContext& context);
     std::uint32_t available();
 
     // The side block kept by RingWriteSub, written and released by its user.
@@ -98,11 +112,18 @@ private:
     std::uint8_t setOffsets(const Layout& layout, const std::int64_t (&delay)[3], std::uint64_t window);
     std::uint8_t allocateRing(std::uint64_t window, std::uint64_t rawLines, std::uint64_t largestWrite);
     void assemble(std::uint8_t* out, const std::uint8_t* base) const;
+    void blendRows(std::uint8_t* out, const std::uint8_t* base) const;
     void applyChannelTables(std::uint8_t* line) const;
 
     std::mutex mLock;
+    std::condition_variable mChanged;  // with mLock
+    // What a waiting side waits for, 0 when it does not wait; under mLock. A write or read wakes
+    // the other side only once its wait is met, not for every line.
+    std::uint32_t mDataWanted = 0;
+    std::uint32_t mRoomWanted = 0;
     LLDContext* mContext = nullptr;
     std::unique_ptr<std::uint8_t[]> mRing;
+    std::uint64_t mRingCapacity = 0;  // bytes of mRing, at least mRingSize
     std::unique_ptr<std::uint8_t[]> mSideBlock;
     std::uint32_t mSideBlockSize = 0;
     std::uint32_t mSideBlockLength = 0;

@@ -10,6 +10,7 @@
 
 #include "devices/lld/setup/scan_checks.h"
 #include "devices/lld/testing/raw_lines.h"
+#include "platform/testing/allocation_count.h"
 
 namespace {
 
@@ -219,6 +220,34 @@ TEST_F(SmallRing, AScanBelowTheFloorGetsTheWholeScanAndAWindow) {
     EXPECT_EQ(ring.window(), 48u);
     EXPECT_EQ(ring.ringSize(), (100u + 2) * 16 + 48);
     EXPECT_EQ(ring.wrapPoint(), (100u + 2) * 16);
+}
+
+TEST_F(SmallRing, WritingAndReadingLinesAllocatesNothingAcrossManyWraps) {
+    init(160);
+    ql_testing::AllocationCount count;
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(ring.RingWrite(bytes, 16), 16u) << i;
+        ASSERT_TRUE(ring.waitForData(std::chrono::milliseconds(1), ring.window(), [] { return false; }) || i < 2);
+        if (i >= 2) {
+            ASSERT_EQ(ring.RingRead(bytes + 16, 16, 16), 16u) << i;
+        }
+    }
+    EXPECT_EQ(count.count(), 0u);
+}
+
+TEST_F(SmallRing, TheNextScanOfTheContextTakesTheKeptMemory) {
+    init(0, 100);
+    const std::uint32_t size = ring.ringSize();
+    ring.keepMemoryFor(*c);
+    EXPECT_EQ(c->spareRingSize, size);
+    RingBuffer next;
+    {
+        ql_testing::AllocationCount count;
+        ASSERT_EQ(next.InitRingBuffer(c.get()), 1);
+        EXPECT_EQ(count.count(), 0u);
+    }
+    EXPECT_EQ(next.ringSize(), size);
+    EXPECT_EQ(c->spareRingSize, 0u);
 }
 
 TEST_F(SmallRing, RoomEndsExactlyAtTheWrapPoint) {

@@ -19,6 +19,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kHandshakeWait{1000};
 constexpr milliseconds kPlainPoll{1};
 constexpr milliseconds kLinePoll{10};
+// The middle-level driver's pause after a "no data yet" answer.
+constexpr milliseconds kFirstDataWait{50};
 
 bool fastFeeder(const LLDContext* c) { return c->modeFlags->fastFeederActive.load() != 0; }
 
@@ -98,8 +100,18 @@ bool linesFit(LLDContext* c, const RingBuffer& ring, std::uint32_t length, std::
 std::uint8_t expand16bit(LLDContext* c, std::uint8_t* buffer, std::uint32_t n) {
     if (!c->expansionTable || !buffer) return setLastErrorDetail(c, kClassMemory, 0);
     const std::uint16_t* table = c->expansionTable.get();
-    // From the end, so that no byte is overwritten before it is read.
-    for (std::uint32_t i = n; i-- > 0;) {
+    // From the end, so that no byte is overwritten before it is read: eight samples at a time are
+    // read before their sixteen bytes are written, which then start at or after the eight read
+    // (2 (i - 8) >= i - 8); the first few go one by one.
+    std::uint32_t i = n;
+    for (; i >= 8; i -= 8) {
+        std::uint8_t in[8];
+        std::memcpy(in, buffer + i - 8, 8);
+        std::uint16_t out[8];
+        for (int k = 0; k < 8; ++k) out[k] = table[in[k]];
+        std::memcpy(buffer + 2 * (std::size_t{i} - 8), out, sizeof out);
+    }
+    while (i-- > 0) {
         const std::uint16_t v = table[buffer[i]];
         std::memcpy(buffer + 2 * std::size_t{i}, &v, 2);
     }
@@ -200,6 +212,12 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
     bool padded = false;
     const bool filter = !fastFeeder(c) && f.lineFilter.load() && c->lineFilter;
     bool filtered = false;
+    bool firstDataWaited = false;
+    // The read thread has written all it will.
+    const auto readerDone = [t] {
+        const std::int32_t now = t->mState.load();
+        return now == kReadThreadFailed || threadEnded(now);
+    };
     for (;;) {
         if (filter) {
             const std::uint32_t r = Filter_get_line(c, buffer);
@@ -221,8 +239,17 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
                 padded = true;
                 break;
             }
-            if (c->linesRead == 0 && got == 0) return setLastErrorDetail(c, kClassNoData, 0);
-            ns::sleepFor(kLinePoll);
+            if (c->linesRead == 0 && got == 0) {
+                // The caller sleeps its no-data interval before it asks again; the first chunk of
+                // the page, which the read thread has only just asked for, is awaited here instead.
+                if (!firstDataWaited) {
+                    firstDataWaited = true;
+                    if (ring.waitForData(kFirstDataWait, ring.window(), readerDone)) continue;
+                }
+                return setLastErrorDetail(c, kClassNoData, 0);
+            }
+            // Woken by the read thread's every chunk and by its end; the poll is only the longest gap.
+            ring.waitForData(kLinePoll, ring.window(), readerDone);
             continue;
         }
         if (expand && !expand16bit(c, dst, n)) return 0;
@@ -309,7 +336,16 @@ std::uint8_t GetReadStatusMain(LLDContext* c, READSTATUS* out) {
     if (LineReadThread* t = lineReadThread(c)) {
         // Ended, and no whole line is left to assemble.
         RingBuffer& ring = t->ring();
-        drained = threadEnded(t->mState.load()) && ring.available() < std::max<std::uint32_t>(ring.window(), 1);
+        const std::uint32_t line = std::max<std::uint32_t>(ring.window(), 1);
+        const auto settled = [t, c] {
+            const std::int32_t now = t->mState.load();
+            return (now != kReadThreadReading && now != kReadThreadPageEnd) || c->statusClass.load() != 0;
+        };
+        // Less than a line held by a thread still reading: whether another line comes is not known
+        // until the next chunk or the thread's end, so the answer waits for one of them. Otherwise
+        // the page end would fall on this line or the next by how the two threads happen to run.
+        while (ring.available() < line && !settled()) ring.waitForData(kLinePoll, line, settled);
+        drained = threadEnded(t->mState.load()) && ring.available() < line;
     }
     const bool allLines = c->pageLines != 0 && static_cast<std::uint32_t>(c->linesRead) >= c->pageLines;
     out->pageEnd = drained || allLines ? 1 : 0;

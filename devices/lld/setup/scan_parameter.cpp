@@ -244,11 +244,13 @@ std::uint8_t SetScanParameterMain(LLDContext* c, const SCANPARAMETER* request) {
             flags.widthDoubling = 1;
             sent.xResolution = static_cast<std::uint16_t>(sent.xResolution / 2);
             bool refused = false;
-            if (CalDWORDToScanResFromBaseRes(c, request->width, request->xResolution, &refused) & 1)
-                flags.widthDoublingOdd = 1;
+            const std::uint32_t full = CalDWORDToScanResFromBaseRes(c, request->width, request->xResolution, &refused);
+            if (full & 1) flags.widthDoublingOdd = 1;
             if (refused) return setLastErrorDetail(c, kClassArgument, 100);
-            const std::size_t size =
-                std::size_t{bytesPerPixelOf(sent.bitsPerPixel)} * 2 * LLD_CalOriginalWidth_PXL(c, &refused);
+            // Two pixels for each of the (full + 1) / 2 read, at the requested resolution: the
+            // stretched line, which the 16-bit expansion makes twice as long, must fit (a line of
+            // the halved width held only half of an expanded one).
+            const std::size_t size = std::size_t{bytesPerPixelOf(sent.bitsPerPixel)} * 2 * (std::size_t{full} + 1);
             c->doublingBuffer.reset(new (std::nothrow) std::uint8_t[size ? size : 1]());
             c->doublingBufferSize = c->doublingBuffer ? size : 0;
             if (!c->doublingBuffer) return setLastErrorDetail(c, kClassMemory, 0);
