@@ -75,9 +75,10 @@ inline int64_t clamp16(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
 inline void saturate(int64_t& r, int64_t& g, int64_t& b, const uint16_t* ratio) {
     const int64_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
     if (mx == mn) return;
-    const uint64_t sum = uint64_t(mx + mn);
-    const uint64_t d = sum <= 65536 ? sum : 131070 - sum;
-    const uint64_t s = d ? std::min<uint64_t>(uint64_t(mx - mn) * 65535 / d, 65535) : 0;
+    const uint32_t sum = uint32_t(mx + mn);
+    const uint32_t d = sum <= 65536 ? sum : 131070 - sum;
+    // (max - min) x 65535 stays below 2^32; 32-bit division is the fast one.
+    const uint32_t s = d ? std::min<uint32_t>(uint32_t(mx - mn) * 65535u / d, 65535u) : 0;
     const int64_t q = ratio[s];
     const int64_t newMax = clamp16((mx * (q + 1024) - mn * (q - 1024) + 1024) >> 11);
     const int64_t newMin = clamp16((mn * (q + 1024) - mx * (q - 1024) + 1024) >> 11);
@@ -137,12 +138,25 @@ inline Axis axis(int64_t pos, int64_t d, uint32_t shift, uint32_t size) {
 
 inline void mapValues(const Maps& m, const Axis& col, const Axis& row, uint32_t out[3]) {
     const uint64_t r0 = uint64_t{row.cell} * m.width, r1 = uint64_t{row.next} * m.width;
+    const uint32_t shift = m.shH + m.shV;
+    if (shift <= 16) {
+        // 65535 x 2^16 fits in 32 bits: the common case, cells of at most 2^16 pixels.
+        const uint32_t wy0 = uint32_t(m.dh - row.f), wy1 = uint32_t(row.f), wx0 = uint32_t(m.dw - col.f),
+                       wx1 = uint32_t(col.f);
+        for (int k = 0; k < 3; ++k) {
+            const uint16_t* p = m.m[k];
+            const uint32_t a = p[r0 + col.cell] * wy0 + p[r1 + col.cell] * wy1;
+            const uint32_t b = p[r0 + col.next] * wy0 + p[r1 + col.next] * wy1;
+            out[k] = (a * wx0 + b * wx1) >> shift;
+        }
+        return;
+    }
     const int64_t wy0 = m.dh - row.f, wy1 = row.f, wx0 = m.dw - col.f, wx1 = col.f;
     for (int k = 0; k < 3; ++k) {
         const uint16_t* p = m.m[k];
         const int64_t v = (p[r0 + col.cell] * wy0 + p[r1 + col.cell] * wy1) * wx0 +
                           (p[r0 + col.next] * wy0 + p[r1 + col.next] * wy1) * wx1;
-        out[k] = static_cast<uint32_t>(v >> (m.shH + m.shV));
+        out[k] = static_cast<uint32_t>(v >> shift);
     }
 }
 
