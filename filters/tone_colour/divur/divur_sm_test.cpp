@@ -3,6 +3,7 @@
 // when called directly, in memory and through the TIFF file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,7 @@ TEST_F(RealDivur, ThePortraitsFacesBrightenAndItsWindowStays) {
     auto sky = [&](const Image& m) { return mean(m, w->x + 0.1, w->y + 0.1, w->x + w->w - 0.1, truth.find("face.1")->y - 0.05); };
     Image corrected = im;
     ASSERT_EQ(direct(corrected, 2, 1), 0);
+    std::printf("faces %.1f -> %.1f, window %.1f -> %.1f\n", faces(im), faces(corrected), sky(im), sky(corrected));
     EXPECT_GE(faces(corrected) - faces(im), 20.0) << faces(im) << " -> " << faces(corrected);
     EXPECT_LE(std::abs(sky(corrected) - sky(im)), 3.0) << sky(im) << " -> " << sky(corrected);
 }
