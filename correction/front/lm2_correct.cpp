@@ -77,8 +77,10 @@ inline void saturate(int64_t& r, int64_t& g, int64_t& b, const uint16_t* ratio) 
     if (mx == mn) return;
     const uint32_t sum = uint32_t(mx + mn);
     const uint32_t d = sum <= 65536 ? sum : 131070 - sum;
-    // (max - min) x 65535 stays below 2^32; 32-bit division is the fast one.
-    const uint32_t s = d ? std::min<uint32_t>(uint32_t(mx - mn) * 65535u / d, 65535u) : 0;
+    // The quotient of integers below 2^33 in double precision floors exactly: a non-integer
+    // quotient lies at least 1/d from the next integer, far beyond the rounding error. It runs
+    // several times faster than an integer division.
+    const uint32_t s = d ? std::min<uint32_t>(uint32_t(double(mx - mn) * 65535.0 / double(d)), 65535u) : 0;
     const int64_t q = ratio[s];
     const int64_t newMax = clamp16((mx * (q + 1024) - mn * (q - 1024) + 1024) >> 11);
     const int64_t newMin = clamp16((mn * (q + 1024) - mx * (q - 1024) + 1024) >> 11);
