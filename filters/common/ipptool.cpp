@@ -3,7 +3,7 @@
 //   ipptool dump FILE              writes the container's source form to standard output
 // Source: {Modules: [{Id, [Reserved], [Reserved2], Products: [{Key | KeyBytes, [Reserved],
 // [Reserved2], SubId, SubBlock}]}]}; a SubBlock is {Tag, fields of its kind} for a kind the tool
-// knows ("CBPPSB  "), {Tag, Version, Payload} for any other, or {Bytes} as it stands.
+// knows ("CBPPSB  ", "DIVURPRM"), {Tag, Version, Payload} for any other, or {Bytes} as it stands.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,6 +12,7 @@
 
 #include "filters/book_shadow/ruze_parameter.h"
 #include "filters/common/ipp_source.h"
+#include "filters/tone_colour/divur/divur_param.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/value.h"
 
@@ -20,6 +21,7 @@ namespace {
 const std::vector<ipp::SubBlockCodec>& codecs() {
     static const std::vector<ipp::SubBlockCodec> table = {
         {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
+        {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock},
     };
     return table;
 }

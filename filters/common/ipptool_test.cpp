@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filters/book_shadow/ruze_parameter.h"
+#include "filters/tone_colour/divur/divur_param.h"
 #include "filters/common/ipp_source.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/value.h"
@@ -43,7 +44,8 @@ protected:
 };
 
 const std::vector<ipp::SubBlockCodec> kCodecs = {
-    {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock}};
+    {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
+    {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock}};
 
 }  // namespace
 

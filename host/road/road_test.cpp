@@ -422,7 +422,7 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
     const cf::Dictionary sm = plist(resources() / smPath);
     ASSERT_TRUE(sm);
     EXPECT_EQ(text(sm, "DeviceName"), text(device, "DeviceName"));
-    for (const char* entry : {"MLD", "LLD", "VXM", "MC"}) {
+    for (const char* entry : {"MLD", "LLD", "VXM", "MC", "DIVUR"}) {
         SCOPED_TRACE(entry);
         checkEntry(sm.get(entry).dictionary(), resources());
     }

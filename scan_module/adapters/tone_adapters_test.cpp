@@ -474,8 +474,8 @@ TEST_F(Backlight, InMemoryAndThroughTheTiff) {
         const auto d = as<DIVURImageDescription>(c[1].records[1]);
         EXPECT_EQ(d.width, 3);
         EXPECT_EQ(d.height, 2);
-        EXPECT_EQ(d.sourceKind, mode == 2 ? 101 : 0);
-        EXPECT_EQ(d.format, 0);
+        EXPECT_EQ(d.storage, mode == 2 ? 101 : 0);
+        EXPECT_EQ(d.colour, 0);
         EXPECT_EQ(d.bits, 8);
         EXPECT_EQ(c[2].ints[3], 500) << "progress interval";
         EXPECT_EQ(c[2].ints[5], 1) << "source and destination records";

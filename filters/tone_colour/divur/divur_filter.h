@@ -1,12 +1,13 @@
-// The backlight correction plug-in's interface (divur_filter): identifiers, the interface table and
-// the records that cross it. The scan module's adapter, its test fake and the plug-in include this
-// header; nothing else defines these layouts.
+// The colour-balance plug-in's interface (divur_filter): identifiers, the interface table and the
+// records that cross it. The scan module's adapter, its test fake and the plug-in include this
+// header; the two records are the correction library's own image description and source.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "correction/front/lm2.h"
 #include "platform/cf/plugin_abi.h"
 
 // ---- identifiers ----------------------------------------------------------------------------
@@ -23,20 +24,11 @@ extern "C" {
 inline constexpr std::uint16_t kDIVURSourceFile = 101;
 inline constexpr std::uint16_t kDIVURSourceMemory = 0;
 
-struct DIVURImageDescription {
-    std::uint16_t width, height, zero1, zero2, width2, height2, sourceKind;  // 101 file, 0 memory
-    std::uint8_t format;                                                     // 0 three samples, 101 one
-    std::uint8_t bits;
-};
-
-#pragma pack(push, 4)
-struct DIVURSource {
-    const void* data;  // the file name, or the image
-    std::uint32_t offset;
-    std::uint16_t kind;  // 101 file, 0 memory
-    std::uint16_t zero;
-};
-#pragma pack(pop)
+// width, height, left, top, region width and height, storage (101 file, 0 memory), colour (0 three
+// samples, 101 one), bits.
+typedef LmIMGDESC DIVURImageDescription;
+// data (the file name, or the image), offset, type (101 file, 0 memory), 0.
+typedef LmIDS DIVURSource;
 
 // ---- the interface table --------------------------------------------------------------------
 
@@ -68,9 +60,9 @@ inline constexpr int kDIVUROpCorrection = 5;
 inline constexpr int kDIVUROpTerminate = 6;
 
 static_assert(sizeof(DIVURImageDescription) == 16);
-static_assert(offsetof(DIVURImageDescription, format) == 14);
+static_assert(offsetof(DIVURImageDescription, colour) == 14);
 static_assert(sizeof(DIVURSource) == 16);
-static_assert(offsetof(DIVURSource, kind) == 12);
+static_assert(offsetof(DIVURSource, type) == 12);
 static_assert(sizeof(DIVURFunctionTable) == kDIVURFunctionTableSlots * sizeof(void*));
 static_assert(offsetof(DIVURFunctionTable, DIVUR_WORK_SIZE) == kDIVUROpWorkSize * sizeof(void*));
 static_assert(offsetof(DIVURFunctionTable, DIVUR_Initialize) == kDIVUROpInitialize * sizeof(void*));

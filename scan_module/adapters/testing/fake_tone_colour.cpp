@@ -317,12 +317,12 @@ std::int32_t divurInitialize(void* work, std::int32_t kind, std::int32_t level, 
 std::int32_t divurCorrection(void* work, std::int32_t kind, std::int32_t level, std::int32_t c, const char* name,
                              const DIVURSource* src, const DIVURSource* dst, const DIVURImageDescription* d, void* cb,
                              void* cbv, std::int32_t interval, std::int32_t size, void* param) {
-    const bool file = src->kind == kDIVURSourceFile;
+    const bool file = src->type == kDIVURSourceFile;
     Bytes path = file ? text(static_cast<const char*>(src->data)) : Bytes{};
     log("DIVUR", 5,
         {kind, level, c, interval, size, src == dst ? 1 : 0, cb ? 1 : 0, cbv ? 1 : 0, work ? 1 : 0, param ? 1 : 0},
         {text(name), rec(src), rec(d), path});
-    const std::size_t bytes = std::size_t{d->width} * d->height * (d->format == 0 ? 3 : 1) * (d->bits / 8);
+    const std::size_t bytes = std::size_t{d->width} * d->height * (d->colour == 0 ? 3 : 1) * (d->bits / 8);
     if (file) {
         const int fd = ::open(static_cast<const char*>(src->data), O_RDWR);
         if (fd < 0) return 99;

@@ -1,0 +1,486 @@
+// The correction: the final tables of the last calculation applied to the region's pixels, with the
+// backlight step through the gray maps in gamma mode 0 and the saturation step for RGB images.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "correction/common/rk_file.h"
+#include "correction/front/lm2_internal.h"
+
+namespace lm2 {
+
+namespace {
+
+struct KernelArgs {
+    const unsigned char* source;
+    unsigned char* destination;
+    uint32_t regionWidth, regionHeight, first, lines, bytesPerPixel;
+    uint64_t bytesPerLine;
+    const int32_t* table[3];
+    const int32_t* final[3];
+    int32_t satX, satY;
+    uint16_t* satTable;
+    BlcInfo* blc;
+    LmProgressCallback callback;
+    void* user;
+    LmProgress* progress;
+    uint32_t interval;
+};
+
+typedef int32_t (*Kernel)(const KernelArgs& a);
+
+// ---- saturation ---------------------------------------------------------------------------------
+
+void CalcXPoint(double x, double y, double& px, double& py) {
+    if (!(x * y > 0)) {
+        px = py = 0;
+    } else if (x > 0) {
+        const double e = x - x * y + y;
+        px = (1 - x) * y / e;
+        py = y / e;
+    } else {
+        const double e = x * y + x + y;
+        px = y / e;
+        py = y * (x + 1) / e;
+    }
+}
+
+void CreateSatulationCorrectionRatioTable(uint16_t* table, double px, double py) {
+    table[0] = 0;
+    for (uint32_t i = 1; i < 65536; ++i) {
+        const double s = i / 65535.0;
+        double c;
+        if (px > s && px != 0)
+            c = s * py / px;
+        else if (s > px && px != 1)
+            c = (s - 1) * (py - 1) / (px - 1) + 1;
+        else
+            c = py;
+        table[i] = static_cast<uint16_t>(static_cast<int64_t>(c * 1024 / s + 0.5));
+    }
+}
+
+void prepareSaturation(const KernelArgs& a) {
+    double px, py;
+    CalcXPoint(a.satX / 100.0, a.satY / 100.0, px, py);
+    CreateSatulationCorrectionRatioTable(a.satTable, px, py);
+}
+
+inline int64_t clamp16(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
+
+// The saturation step on 16-bit scale values; the new extremes are kept inside the scale.
+inline void saturate(int64_t& r, int64_t& g, int64_t& b, const uint16_t* ratio) {
+    const int64_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx == mn) return;
+    const uint32_t sum = uint32_t(mx + mn);
+    const uint32_t d = sum <= 65536 ? sum : 131070 - sum;
+    // The quotient of integers below 2^33 in double precision floors exactly: a non-integer
+    // quotient lies at least 1/d from the next integer, far beyond the rounding error. It runs
+    // several times faster than an integer division.
+    const uint32_t s = d ? std::min<uint32_t>(uint32_t(double(mx - mn) * 65535.0 / double(d)), 65535u) : 0;
+    const int64_t q = ratio[s];
+    const int64_t newMax = clamp16((mx * (q + 1024) - mn * (q - 1024) + 1024) >> 11);
+    const int64_t newMin = clamp16((mn * (q + 1024) - mx * (q - 1024) + 1024) >> 11);
+    auto middle = [&](int64_t v) { return clamp16(newMin + ((q * (v - mn) + 512) >> 10)); };
+    if (r == mx && b == mn) {
+        g = middle(g), r = newMax, b = newMin;
+    } else if (r == mx) {
+        b = middle(b), r = newMax, g = newMin;
+    } else if (g == mx && r == mn) {
+        b = middle(b), g = newMax, r = newMin;
+    } else if (g == mx) {
+        r = middle(r), g = newMax, b = newMin;
+    } else if (g == mn) {
+        r = middle(r), b = newMax, g = newMin;
+    } else {
+        g = middle(g), b = newMax, r = newMin;
+    }
+}
+
+// ---- backlight ----------------------------------------------------------------------------------
+
+struct Maps {
+    const uint16_t* m[3];
+    uint32_t width, height, shH, shV;
+    int64_t dw, dh;
+};
+
+Maps mapsOf(BlcInfo* blc) {
+    Maps m{};
+    m.m[0] = BlcGetMapDimHFromHandle(blc);
+    m.m[1] = BlcGetMapDimMFromHandle(blc);
+    m.m[2] = BlcGetMapDimLFromHandle(blc);
+    m.width = BlcGetMapWidthFromHandle(blc);
+    m.height = BlcGetMapHeightFromHandle(blc);
+    m.shH = BlcGetShiftValueH(blc);
+    m.shV = BlcGetShiftValueV(blc);
+    m.dw = int64_t{1} << m.shH;
+    m.dh = int64_t{1} << m.shV;
+    return m;
+}
+
+struct Axis {
+    uint32_t cell, next;
+    int64_t f;
+};
+
+inline Axis axis(int64_t pos, int64_t d, uint32_t shift, uint32_t size) {
+    const int64_t u = pos - d / 2;
+    Axis a{0, 0, 0};
+    if (u >= 0) {
+        a.cell = static_cast<uint32_t>(std::min<int64_t>(u >> shift, size - 1));
+        a.f = u & (d - 1);
+    }
+    a.next = a.cell + 1 < size ? a.cell + 1 : a.cell;
+    return a;
+}
+
+inline void mapValues(const Maps& m, const Axis& col, const Axis& row, uint32_t out[3]) {
+    const uint64_t r0 = uint64_t{row.cell} * m.width, r1 = uint64_t{row.next} * m.width;
+    const uint32_t shift = m.shH + m.shV;
+    if (shift <= 16) {
+        // 65535 x 2^16 fits in 32 bits: the common case, cells of at most 2^16 pixels.
+        const uint32_t wy0 = uint32_t(m.dh - row.f), wy1 = uint32_t(row.f), wx0 = uint32_t(m.dw - col.f),
+                       wx1 = uint32_t(col.f);
+        for (int k = 0; k < 3; ++k) {
+            const uint16_t* p = m.m[k];
+            const uint32_t a = p[r0 + col.cell] * wy0 + p[r1 + col.cell] * wy1;
+            const uint32_t b = p[r0 + col.next] * wy0 + p[r1 + col.next] * wy1;
+            out[k] = (a * wx0 + b * wx1) >> shift;
+        }
+        return;
+    }
+    const int64_t wy0 = m.dh - row.f, wy1 = row.f, wx0 = m.dw - col.f, wx1 = col.f;
+    for (int k = 0; k < 3; ++k) {
+        const uint16_t* p = m.m[k];
+        const int64_t v = (p[r0 + col.cell] * wy0 + p[r1 + col.cell] * wy1) * wx0 +
+                          (p[r0 + col.next] * wy0 + p[r1 + col.next] * wy1) * wx1;
+        out[k] = static_cast<uint32_t>(v >> shift);
+    }
+}
+
+}  // namespace
+
+// Pulls a pixel whose channels left the range toward its luminance, keeping the hue.
+void ClipToRange(int64_t c[3], int64_t top) {
+    if (c[0] >= 0 && c[0] <= top && c[1] >= 0 && c[1] <= top && c[2] >= 0 && c[2] <= top) return;
+    int64_t X = (306 * c[0] + 601 * c[1] + 117 * c[2] + 512) >> 10;
+    const int64_t d[3] = {c[0] - X, c[1] - X, c[2] - X};
+    X = std::clamp<int64_t>(X, 0, top);
+    int64_t f = 1024;
+    for (int64_t dc : d) {
+        if (dc == 0) continue;
+        int64_t lo = (-X * 1024) / dc, hi = ((top - X) * 1024) / dc;
+        if (lo < 0 || lo > 1024) lo = 1024;
+        if (hi < 0 || hi > 1024) hi = 1024;
+        f = std::min({f, lo, hi});
+    }
+    for (int k = 0; k < 3; ++k) c[k] = std::clamp<int64_t>(X + ((d[k] * f + 512) >> 10), 0, top);
+}
+
+namespace {
+
+inline int64_t at(const int32_t* t, int64_t v, int64_t top) { return t[std::clamp<int64_t>(v, 0, top)]; }
+
+// ---- the kernels ----------------------------------------------------------------------------------
+
+template <class Sample>
+inline void load(const unsigned char* p, int64_t* v, int count) {
+    Sample s[3];
+    std::memcpy(s, p, count * sizeof(Sample));
+    for (int k = 0; k < count; ++k) v[k] = s[k];
+}
+
+template <class Sample>
+inline void store(unsigned char* p, const int64_t* v, int count) {
+    Sample s[3];
+    for (int k = 0; k < count; ++k) s[k] = static_cast<Sample>(v[k]);
+    std::memcpy(p, s, count * sizeof(Sample));
+}
+
+template <class Sample, bool Gray, bool Blc, bool Sat>
+int32_t ImgCor(const KernelArgs& a) {
+    constexpr bool k16 = sizeof(Sample) == 2;
+    constexpr int64_t top = k16 ? 65535 : 255;
+    if constexpr (Sat) prepareSaturation(a);
+    lm::ProgressSteps steps(a.callback, a.user, a.progress, a.interval ? a.interval : kDefaultInterval);
+    Maps maps{};
+    const uint16_t* tab8 = nullptr;
+    const double *ratioY = nullptr, *ratioL = nullptr, *clip = nullptr;
+    if constexpr (Blc) {
+        maps = mapsOf(a.blc);
+        if constexpr (k16) {
+            ratioY = BlcGetRatioTabYFromHandle(a.blc);
+            ratioL = BlcGetRatioTabLFromHandle(a.blc);
+            clip = BlcGetClipTabFromHandle(a.blc);
+        } else {
+            tab8 = BlcGetRatioTab8FromHandle(a.blc);
+        }
+    }
+    const int32_t* const* t = a.table;
+    const int32_t* const* f = a.final;
+    for (uint32_t line = 0; line < a.lines; ++line) {
+        const unsigned char* in = a.source + line * a.bytesPerLine;
+        unsigned char* out = a.destination + line * a.bytesPerLine;
+        Axis row{};
+        if constexpr (Blc) row = axis(int64_t{a.first} + line, maps.dh, maps.shV, maps.height);
+        for (uint32_t x = 0; x < a.regionWidth; ++x, in += a.bytesPerPixel, out += a.bytesPerPixel) {
+            int64_t c[3];
+            if constexpr (Gray) {
+                load<Sample>(in, c, 1);
+                int64_t v = t[1][c[0]];
+                if constexpr (Blc) {
+                    uint32_t m[3];
+                    mapValues(maps, axis(x, maps.dw, maps.shH, maps.width), row, m);
+                    const int64_t vi = std::clamp<int64_t>(v, 0, top);
+                    if constexpr (k16) {
+                        const double sum = ratioL[m[0]] + ratioL[m[1]] + ratioL[m[2]];
+                        const double r = std::min(3.0 * vi * clip[vi], vi * ratioY[vi] * sum);
+                        v = static_cast<int64_t>(r / 3 + 0.5);
+                    } else {
+                        const int64_t S = tab8[(m[0] & 0xFF00) + vi] + tab8[(m[1] & 0xFF00) + vi] +
+                                          tab8[(m[2] & 0xFF00) + vi];
+                        v = ((2 * vi * S + 3) / 6 + 512) >> 10;
+                    }
+                    v = at(f[1], v, top);
+                }
+                store<Sample>(out, &v, 1);
+            } else {
+                load<Sample>(in, c, 3);
+                for (int k = 0; k < 3; ++k) c[k] = t[k][c[k]];
+                if constexpr (Blc) {
+                    uint32_t m[3];
+                    mapValues(maps, axis(x, maps.dw, maps.shH, maps.width), row, m);
+                    for (int k = 0; k < 3; ++k) c[k] = std::clamp<int64_t>(c[k], 0, top);
+                    const int64_t N = (306 * c[0] + 601 * c[1] + 117 * c[2] + 512) >> 10;
+                    if constexpr (k16) {
+                        const double l0 = ratioL[m[0]], l1 = ratioL[m[1]], l2 = ratioL[m[2]];
+                        auto S = [&](int64_t v) {
+                            const double y = ratioY[v], cl = clip[v];
+                            return std::min(cl, l0 * y) + std::min(cl, l1 * y) + std::min(cl, l2 * y);
+                        };
+                        const double W = N * (S(N) - 3);
+                        for (int k = 0; k < 3; ++k)
+                            c[k] = static_cast<int64_t>((c[k] * (S(c[k]) + 3) + W) / 6 + 0.5);
+                    } else {
+                        const uint16_t* r0 = tab8 + (m[0] & 0xFF00);
+                        const uint16_t* r1 = tab8 + (m[1] & 0xFF00);
+                        const uint16_t* r2 = tab8 + (m[2] & 0xFF00);
+                        auto S = [&](int64_t v) { return int64_t{r0[v]} + r1[v] + r2[v]; };
+                        const int64_t W = N * (S(N) - 3072);
+                        for (int k = 0; k < 3; ++k) c[k] = ((c[k] * (S(c[k]) + 3072) + W + 3) / 6 + 512) >> 10;
+                    }
+                    ClipToRange(c, top);
+                    for (int k = 0; k < 3; ++k) c[k] = at(f[k], c[k], top);
+                }
+                if constexpr (Sat) {
+                    if constexpr (!k16)
+                        for (int k = 0; k < 3; ++k) c[k] *= 257;
+                    saturate(c[0], c[1], c[2], a.satTable);
+                    if constexpr (!k16)
+                        for (int k = 0; k < 3; ++k) c[k] = (c[k] + 128) / 257;
+                }
+                store<Sample>(out, c, 3);
+            }
+        }
+        if (steps.step()) {
+            steps.finish();
+            return 100;
+        }
+    }
+    steps.finish();
+    return 0;
+}
+
+#define LM_KERNEL(name, S, G, B, T) \
+    int32_t name(const KernelArgs& a) { return ImgCor<S, G, B, T>(a); }
+LM_KERNEL(ImgCorRGB8BitBlcOffSatOff, uint8_t, false, false, false)
+LM_KERNEL(ImgCorRGB8BitBlcOffSatOn, uint8_t, false, false, true)
+LM_KERNEL(ImgCorRGB8BitBlcOnSatOff, uint8_t, false, true, false)
+LM_KERNEL(ImgCorRGB8BitBlcOnSatOn, uint8_t, false, true, true)
+LM_KERNEL(ImgCorRGB16BitBlcOffSatOff, uint16_t, false, false, false)
+LM_KERNEL(ImgCorRGB16BitBlcOffSatOn, uint16_t, false, false, true)
+LM_KERNEL(ImgCorRGB16BitBlcOnSatOff, uint16_t, false, true, false)
+LM_KERNEL(ImgCorRGB16BitBlcOnSatOn, uint16_t, false, true, true)
+LM_KERNEL(ImgCorGray8BitBlcOffSatOff, uint8_t, true, false, false)
+LM_KERNEL(ImgCorGray8BitBlcOnSatOff, uint8_t, true, true, false)
+LM_KERNEL(ImgCorGray16BitBlcOffSatOff, uint16_t, true, false, false)
+LM_KERNEL(ImgCorGray16BitBlcOnSatOff, uint16_t, true, true, false)
+#undef LM_KERNEL
+
+// Index: 8 x gray + 4 x 16-bit + 2 x backlight + saturation.
+constexpr Kernel lmCorFuncTab[16] = {
+    ImgCorRGB8BitBlcOffSatOff,   ImgCorRGB8BitBlcOffSatOn,    ImgCorRGB8BitBlcOnSatOff,
+    ImgCorRGB8BitBlcOnSatOn,     ImgCorRGB16BitBlcOffSatOff,  ImgCorRGB16BitBlcOffSatOn,
+    ImgCorRGB16BitBlcOnSatOff,   ImgCorRGB16BitBlcOnSatOn,    ImgCorGray8BitBlcOffSatOff,
+    ImgCorGray8BitBlcOffSatOff,  ImgCorGray8BitBlcOnSatOff,   ImgCorGray8BitBlcOnSatOff,
+    ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOnSatOff,
+    ImgCorGray16BitBlcOnSatOff,
+};
+
+int32_t ImageCorrection(KernelArgs& a, uint32_t bits, uint32_t colour) {
+    if (!a.source || !a.destination || a.regionWidth == 0 || a.regionHeight == 0 || a.lines == 0 ||
+        a.bytesPerPixel == 0 || a.bytesPerLine == 0)
+        return -1;
+    if (a.first >= a.regionHeight || uint64_t{a.first} + a.lines > a.regionHeight) return -1;
+    if (bits != 8 && bits != 16) return -1;
+    if (colour != kLmColourRGB && colour != kLmColourGray) return -1;
+    const bool gray = colour == kLmColourGray;
+    const bool sat = !gray && !(int64_t{a.satX} * a.satY < 0);
+    const int index = 8 * gray + 4 * (bits == 16) + 2 * (a.blc != nullptr) + sat;
+    return lmCorFuncTab[index](a);
+}
+
+struct Files {
+    int in = -1, out = -1;
+    ~Files() {
+        if (in >= 0) ::close(in);
+        if (out >= 0) ::close(out);
+    }
+};
+
+}  // namespace
+
+void AdjustLUT(const int32_t* source, uint32_t L, int32_t* destination, uint32_t n) {
+    const uint32_t step = L / n;
+    for (uint32_t i = 0; i < n; ++i) destination[i] = source[uint64_t{i} * step] / static_cast<int32_t>(step);
+}
+
+void CorrectImgL(int32_t* first, const int32_t* second, uint32_t L) {
+    for (uint32_t i = 0; i < L; ++i)
+        first[i] = second[std::clamp<int64_t>(first[i], 0, int64_t{L} - 1)];
+}
+
+int32_t LM2CorrectionSub(LmWork* work, const unsigned char* source, unsigned char* destination, uint32_t regionWidth,
+                         uint32_t regionHeight, uint32_t first, uint32_t lines, uint32_t bpp, uint64_t bpl,
+                         uint32_t colour, const LmCrctParam* param, LmProgressCallback callback, void* user,
+                         LmProgress* progress, uint32_t interval) {
+    if (!work || !source || !destination || !param || regionWidth == 0 || regionHeight == 0 || lines == 0) return -1;
+    LmWork& w = *work;
+    const uint32_t n = w.n, L = w.L;
+    int32_t* reduced = w.table[kTabReduced];
+    KernelArgs a{};
+    a.source = source;
+    a.destination = destination;
+    a.regionWidth = regionWidth;
+    a.regionHeight = regionHeight;
+    a.first = first;
+    a.lines = lines;
+    a.bytesPerPixel = bpp;
+    a.bytesPerLine = bpl;
+    for (int c = 0; c < 3; ++c) {
+        a.table[c] = reduced + c * n;
+        a.final[c] = reduced + (3 + c) * n;
+    }
+    a.satX = param->satX;
+    a.satY = param->satY;
+    a.satTable = w.satTable;
+    a.callback = callback;
+    a.user = user;
+    a.progress = progress;
+    a.interval = interval;
+    if (w.gammaMode == 0) {
+        for (int c = 0; c < 3; ++c) {
+            AdjustLUT(w.table[kTabRed + c], L, reduced + c * n, n);
+            AdjustLUT(w.table[kTabFinal1 + c], L, reduced + (3 + c) * n, n);
+        }
+        // Without its tables the backlight step would run on zeroed gains.
+        const int32_t r = SetupBlcTable(&w, w.gamma1, w.gamma2);
+        if (r < 0) return r;
+        a.blc = w.blc;
+    } else {
+        DrawGammaCrv(w.table[kTabGamma], L, w.gamma1 > 0 ? w.gamma1 : 1.0);
+        for (int c = 0; c < 3; ++c) {
+            int32_t* t = w.table[kTabCorRed + c];
+            std::copy(w.table[kTabRed + c], w.table[kTabRed + c] + L, t);
+            CorrectImgL(t, w.table[kTabGamma], L);
+            if (*w.finalMode != 0) {
+                CorrectImgL(t, w.table[kTabFinal0], L);
+                CorrectImgL(t, w.table[kTabFinal1 + c], L);
+            }
+            AdjustLUT(t, L, reduced + c * n, n);
+        }
+    }
+    return ImageCorrection(a, w.bits, colour);
+}
+
+}  // namespace lm2
+
+using namespace lm2;
+
+namespace {
+
+int32_t checkSide(const LmIDS* s, const LmIMGDESC& d) {
+    if (!s) return -1;
+    return CheckLmIDS(s, &d);
+}
+
+int32_t correctMemory(LmInfoHeader& h, const LmIDS& src, const LmIDS& dst, const LmIMGDESC& d,
+                      LmProgressCallback callback, void* user) {
+    const uint64_t bpl = bytesPerLine(d);
+    const auto* from = static_cast<const unsigned char*>(src.data);
+    auto* to = static_cast<unsigned char*>(const_cast<void*>(dst.data));
+    if (to != from) std::memcpy(to, from, src.offset + uint64_t{d.height} * bpl);
+    const uint64_t start = src.offset + uint64_t{d.top} * bpl + uint64_t{d.left} * bytesPerPixel(d);
+    LmProgress progress{0, d.regionHeight};
+    return LM2CorrectionSub(h.work, from + start, to + start, d.regionWidth, d.regionHeight, 0, d.regionHeight,
+                            bytesPerPixel(d), bpl, d.colour, h.param, callback, user, &progress, h.interval);
+}
+
+int32_t correctFile(LmInfoHeader& h, const LmIDS& src, const LmIDS& dst, const LmIMGDESC& d,
+                    LmProgressCallback callback, void* user) {
+    if (!h.band) return -2;
+    Files f;
+    f.in = ::open(static_cast<const char*>(src.data), O_RDONLY | O_CLOEXEC);
+    if (f.in < 0) return -5;
+    f.out = ::open(static_cast<const char*>(dst.data), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (f.out < 0) return -5;
+    const uint64_t bpl = bytesPerLine(d);
+    const uint32_t bpp = bytesPerPixel(d);
+    lm::FileRuns runs{};
+    const int32_t size = lm::libRKUnixCheckFileSize2(f.in, bpl, d.height, src.offset, h.bandBytes, d.left, d.top,
+                                                     d.regionWidth, d.regionHeight, bpp, &runs);
+    if (size < 0) return size == -2 ? -5 : -6;
+    uint64_t at = 0;
+    int32_t r = lm::lmCopyFileContents2(f.in, 0, f.out, 0, runs.headBands, runs.headRest, h.band, h.bandBytes);
+    if (r != 0) return r;
+    at = runs.headBands * h.bandBytes + runs.headRest;
+    LmProgress progress{0, d.regionHeight};
+    uint32_t done = 0;
+    auto band = [&](uint64_t bytes, uint32_t lines) -> int32_t {
+        if (!lm::readFully(f.in, at, h.band, bytes)) return -5;
+        const int32_t k = LM2CorrectionSub(h.work, h.band, h.band, d.regionWidth, d.regionHeight, done, lines, bpp,
+                                           bpl, d.colour, h.param, callback, user, &progress, h.interval);
+        if (k != 0) return k;
+        if (!lm::writeFully(f.out, at, h.band, bytes)) return -5;
+        at += bytes;
+        done += lines;
+        return 0;
+    };
+    for (uint64_t i = 0; i < runs.spanBands && r == 0; ++i) r = band(h.bandBytes, h.linesPerBand);
+    if (r == 0 && runs.spanRest) r = band(runs.spanRest, static_cast<uint32_t>((runs.spanRest + bpl - 1) / bpl));
+    if (r != 0) return r;
+    return lm::lmCopyFileContents2(f.in, at, f.out, at, runs.tailBands, runs.tailRest, h.band, h.bandBytes);
+}
+
+}  // namespace
+
+extern "C" int32_t LM2ImageCorrection(LmInfo* handle, const LmIDS* source, const LmIDS* destination,
+                                      const LmIMGDESC* desc, LmProgressCallback callback, void* user) {
+    if (!validHandle(handle)) return -1;
+    LmIMGDESC d;
+    int32_t r = CheckLmIMGDESC(desc, &d);
+    if (r != 0) return r;
+    if (ConfirmLmIMGDESC(&d, handle) != 0) return -1;
+    if ((r = checkSide(source, d)) != 0) return r;
+    if ((r = checkSide(destination, d)) != 0) return r;
+    LmInfoHeader& h = handle->h;
+    if (d.bits != h.work->bits || d.colour != h.colour) return -1;
+    if (source->type != destination->type) return -1;
+    if (!h.param) return -2;
+    if (source->type == kLmSourceMemory) return correctMemory(h, *source, *destination, d, callback, user);
+    return correctFile(h, *source, *destination, d, callback, user);
+}
