@@ -373,6 +373,27 @@ TEST_F(UiWindows, DidUpdateFollowsEachEventWithItAsCurrentEventAndActivationAndD
     ui::App().discardEventsMatchingMask(ui::KeyDownMask | ui::KeyUpMask);
     EXPECT_FALSE(ns::Application::shared().hasQueuedEvents(ui::KeyDownMask));
     EXPECT_TRUE(ns::Application::shared().hasQueuedEvents(ui::LeftMouseDownMask));
+
+    // Before an event: the event itself and what came after it stay.
+    ui::App().discardEventsMatchingMask(ui::AnyEventMask);
+    in.buttonUp(w->convertBaseToScreen({10, 10}));
+    in.key("x", 0, 0, true);
+    driver.clock().advance(std::chrono::milliseconds(500));
+    in.key("y", 0, 0, true);
+    auto x = ui::App().nextEventMatchingMask(ui::KeyDownMask, 0, ns::kDefaultRunLoopMode, false);
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->characters(), "x");
+    ui::App().discardEventsMatchingMask(ui::KeyDownMask | ui::LeftMouseUpMask, x.get());
+    EXPECT_FALSE(ns::Application::shared().hasQueuedEvents(ui::LeftMouseUpMask));
+    ns::Event made;
+    made.type = ui::KeyDown;
+    made.timestamp = ns::currentClock().nowSeconds();
+    const ui::Event now(made);
+    ui::App().discardEventsMatchingMask(ui::KeyDownMask, &now);
+    auto left = ui::App().nextEventMatchingMask(ui::AnyEventMask, 0, ns::kDefaultRunLoopMode, true);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->characters(), "y");
+    EXPECT_FALSE(ns::Application::shared().hasQueuedEvents());
 }
 
 }  // namespace
