@@ -435,6 +435,9 @@ void Window::drawFrame(GraphicsContext& context) {
     cairo_set_source_rgb(cr, shade, shade, shade);
     cairo_rectangle(cr, 0, top - bar, frame_.width(), bar);
     cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.62, 0.62, 0.62);  // the bar's lower edge
+    cairo_rectangle(cr, 0, top - bar, frame_.width(), 1);
+    cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     static constexpr double kButtonColours[3][3] = {{0.93, 0.33, 0.31}, {0.96, 0.74, 0.25}, {0.38, 0.77, 0.33}};
     for (int i = 0; i < 3; ++i) {
@@ -450,7 +453,7 @@ void Window::drawFrame(GraphicsContext& context) {
         const double w = TextMetrics::shared().width(title_, font);
         const double h = TextMetrics::shared().lineHeight(font);
         drawString(title_, Point{std::floor((frame_.width() - w) / 2), top - bar + std::floor((bar - h) / 2)}, font,
-                   Color::blackColor());
+                   isKeyWindow() ? Color::blackColor() : Color::colorWithCalibratedWhite(0.45, 1));
     }
     context.restoreState();
 }

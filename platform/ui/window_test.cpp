@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/ns/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
 
 namespace {
@@ -203,6 +205,38 @@ TEST_F(UiWindows, TitleBarButtonsAreFramedPerStyleMask) {
         if (c.zoom) {
             EXPECT_EQ(w.standardWindowButton(ui::WindowZoomButton)->frame().minX(), c.zoomX);
         }
+    }
+}
+
+TEST_F(UiWindows, TheTitleBarIsDrawnAsItsGoldenForEachKindOfWindow) {
+    struct Case {
+        const char* golden;
+        unsigned mask;
+        bool key;
+    };
+    const Case cases[] = {
+        {"title_bar_key", ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask | ui::ResizableWindowMask, true},
+        {"title_bar_not_key", ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask, false},
+        {"title_bar_utility", ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask, true},
+    };
+    auto other = makeWindow(Rect(900, 100, 100, 100));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        auto w = std::make_shared<ui::Window>(Rect(100, 400, 240, 60), c.mask);
+        w->setTitle("Scanner Test");
+        w->makeKeyAndOrderFront();
+        if (!c.key) other->makeKeyAndOrderFront();
+        driver.runUntilIdle();
+        const std::string golden = std::string(QL_TEST_DIR "/testdata/goldens/") + c.golden + ".png";
+        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *w, golden));
+        if (std::string(c.golden) == "title_bar_key" && !ui::testing::updatingGoldens()) {
+            // The check sees a changed title.
+            w->setTitle("Preview Window");
+            driver.runUntilIdle();
+            EXPECT_FALSE(ui::testing::matchesGolden(driver.backend(), *w, golden));
+            std::filesystem::remove(std::string(QL_TEST_DIR "/testdata/goldens/") + c.golden + ".actual.png");
+        }
+        w->orderOut();
     }
 }
 
