@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -133,6 +136,38 @@ TEST_F(NsRunLoopVirtualTime, NestedLoopRunsLaterWorkButDoesNotRefireItsTimer) {
     EXPECT_TRUE(main.runOnce(0));  // ten fires behind by then: one fire makes up for them
     EXPECT_EQ(fires, 2);
     timer.invalidate();
+}
+
+TEST_F(NsRunLoopVirtualTime, WorkQueuedByABeforeWaitingObserverRunsInsteadOfTheWait) {
+    // On a thread's own loop, so that a loop that locks itself up fails the test instead of
+    // hanging it. The same change from another thread at that moment is a rare race; from an
+    // observer it happens every time.
+    struct Result {
+        bool any = false, ran = false;
+        int observed = 0;
+    };
+    std::promise<Result> promise;
+    std::future<Result> future = promise.get_future();
+    std::thread worker([&] {
+        ns::RunLoop& loop = ns::RunLoop::current();
+        Result r;
+        const int id = loop.addBeforeWaitingObserver([&](ns::RunLoopModes) {
+            if (r.observed++ == 0) loop.perform([&] { r.ran = true; });
+        });
+        r.any = loop.runOnce(5.0);
+        loop.removeBeforeWaitingObserver(id);
+        promise.set_value(r);
+    });
+    if (future.wait_for(30s) != std::future_status::ready) {
+        std::fprintf(stderr, "the loop locked itself up after its observer queued a call\n");
+        std::_Exit(1);
+    }
+    worker.join();
+    const Result r = future.get();
+    EXPECT_TRUE(r.any);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.observed, 1);
+    EXPECT_EQ(clock.elapsed(), 0s);  // nothing waited
 }
 
 TEST_F(NsRunLoop, EachThreadRunsItsOwnLoopAndMarkingMovesItsWorkToTheMainLoop) {
