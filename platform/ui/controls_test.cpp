@@ -1,0 +1,252 @@
+// Cells, controls and buttons: the override gate, state before action, press tracking, key
+// equivalents and the look.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ns/notification_center.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/golden.h"
+#include "platform/ui/testing/probe_view.h"
+
+namespace {
+
+using ui::Point;
+using ui::Rect;
+using ui::Size;
+using ui::testing::Log;
+
+struct UiControls : ::testing::Test {
+    ui::testing::Driver driver;
+    Log log;
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(Rect(100, 100, 320, 200), ui::TitledWindowMask);
+
+    void SetUp() override {
+        window->makeKeyAndOrderFront();
+        driver.runUntilIdle();
+    }
+    template <class B = ui::Button>
+    std::shared_ptr<B> button(const Rect& frame, const std::string& title, ui::ButtonType type = ui::MomentaryPushInButton,
+                              ui::Window* in = nullptr) {
+        auto b = std::make_shared<B>(frame);
+        b->setTitle(title);
+        b->setButtonType(type);
+        b->setAction({"pressed:", [this, title](ui::Responder* sender) {
+                          log.push_back(title + " action " + std::to_string(static_cast<ui::Button*>(sender)->state()));
+                      }});
+        (in ? in : window.get())->contentView()->addSubview(b);
+        return b;
+    }
+    int actions(const std::string& title) const {
+        return static_cast<int>(std::count(log.begin(), log.end(), title + " action 0") +
+                                std::count(log.begin(), log.end(), title + " action 1") +
+                                std::count(log.begin(), log.end(), title + " action -1"));
+    }
+};
+
+// A control of the common library's kind: announces the click, then lets the base act only while
+// its gate is open; a closed gate swallows one click.
+struct GatedCheckBox : ui::Button {
+    using ui::Button::Button;
+    bool gate = true;
+    void mouseDown(const ui::Event& e) override {
+        ns::NotificationCenter::defaultCenter().post("BUTTON_DOWN", this);
+        if (gate) {
+            ui::Button::mouseDown(e);
+            return;
+        }
+        gate = true;
+        ns::NotificationCenter::defaultCenter().post("CONTROL_YES", this);
+    }
+};
+
+TEST_F(UiControls, AnOverrideDecidesWhetherTheBaseTracksAndADisabledControlIsStillHit) {
+    struct Case {
+        const char* name;
+        bool closeGate, enabled;
+        Log expected;
+        int state;
+    };
+    const Case cases[] = {
+        {"open", false, true, {"BUTTON_DOWN", "Box action 1"}, 1},
+        {"closed", true, true, {"BUTTON_DOWN", "CONTROL_YES"}, 0},
+        {"disabled", false, false, {"BUTTON_DOWN"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto box = button<GatedCheckBox>(Rect(20, 20, 120, 20), "Box", ui::SwitchButton);
+        box->setEnabled(c.enabled);
+        bool close = c.closeGate;
+        auto& center = ns::NotificationCenter::defaultCenter();
+        center.addObserver(&log, "BUTTON_DOWN", box.get(), [&](const ns::Notification& n) {
+            log.push_back(n.name);
+            if (close) box->gate = false;
+        });
+        center.addObserver(&log, "CONTROL_YES", box.get(), [&](const ns::Notification& n) { log.push_back(n.name); });
+        driver.click(window.get(), {30, 30});
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(box->state(), c.state);
+        EXPECT_TRUE(box->gate);
+        // The gate swallowed one click only.
+        close = false;
+        log.clear();
+        driver.click(window.get(), {30, 30});
+        EXPECT_EQ(actions("Box"), c.enabled ? 1 : 0);
+        center.removeObserver(&log);
+        box->removeFromSuperview();
+    }
+}
+
+TEST_F(UiControls, TheNewStateIsSetBeforeTheActionAndEveryCompletedClickActs) {
+    auto box = button(Rect(20, 20, 120, 20), "Box", ui::SwitchButton);
+    auto mixed = button(Rect(20, 50, 120, 20), "Mixed", ui::SwitchButton);
+    mixed->setAllowsMixedState(true);
+    auto radio = button(Rect(20, 80, 120, 20), "Radio", ui::RadioButton);
+    auto push = button(Rect(20, 110, 120, 24), "Push");
+    for (int i = 0; i < 2; ++i) driver.click(window.get(), {30, 30});
+    for (int i = 0; i < 3; ++i) driver.click(window.get(), {30, 60});
+    for (int i = 0; i < 2; ++i) driver.click(window.get(), {30, 90});
+    driver.click(window.get(), {80, 120});
+    EXPECT_EQ(log, (Log{"Box action 1", "Box action 0", "Mixed action -1", "Mixed action 1", "Mixed action 0",
+                        "Radio action 1", "Radio action 1", "Push action 0"}));
+    // In code: the same order, no click needed; nothing while disabled.
+    log.clear();
+    box->performClick();
+    box->setEnabled(false);
+    box->performClick();
+    EXPECT_EQ(log, (Log{"Box action 1"}));
+}
+
+TEST_F(UiControls, AButtonActsOnceAtAReleaseInsideAndNeverAfterAReleaseOutside) {
+    auto push = button(Rect(20, 20, 100, 24), "Push");
+    ui::InputTranslator& in = ui::App().input();
+    auto at = [&](Point p) { return window->convertBaseToScreen(p); };
+
+    bool highlightedWhileHeld = false;
+    ns::Timer probe = ns::RunLoop::main().addTimer(
+        0.1, false, [&] { highlightedWhileHeld = push->cell()->isHighlighted(); }, ns::kEventTrackingRunLoopMode);
+    driver.hold(window.get(), {50, 30}, 0.5);
+    EXPECT_TRUE(highlightedWhileHeld);
+    EXPECT_FALSE(push->cell()->isHighlighted());
+    EXPECT_EQ(actions("Push"), 1);
+
+    // Out and back in: one action; released outside: none.
+    in.buttonDown(at({50, 30}));
+    in.pointerMoved(at({200, 150}));
+    in.pointerMoved(at({60, 32}));
+    in.buttonUp(at({60, 32}));
+    driver.runUntilIdle();
+    EXPECT_EQ(actions("Push"), 2);
+    in.buttonDown(at({50, 30}));
+    in.pointerMoved(at({200, 150}));
+    in.buttonUp(at({200, 150}));
+    driver.runUntilIdle();
+    EXPECT_EQ(actions("Push"), 2);
+    EXPECT_FALSE(push->cell()->isHighlighted());
+
+    // A double click with multiple clicks ignored: the first click only.
+    push->setIgnoresMultiClick(true);
+    driver.advance(1);  // the earlier presses are no longer part of a multiple click
+    driver.doubleClick(window.get(), {50, 30});
+    EXPECT_EQ(actions("Push"), 3);
+    push->setIgnoresMultiClick(false);
+
+    // An action that clears its own target and action: safe, and the next click is silent.
+    push->setAction({"once:", [&](ui::Responder*) {
+                         log.push_back("Push action 0");
+                         push->setAction({});
+                         push->setTarget(nullptr);
+                     }});
+    driver.click(window.get(), {50, 30});
+    driver.click(window.get(), {50, 30});
+    EXPECT_EQ(actions("Push"), 4);
+}
+
+TEST_F(UiControls, ReturnAndEscapePressTheirButtonsOnlyInTheKeyOrModalWindow) {
+    auto ok = button(Rect(200, 20, 100, 24), "OK");
+    auto cancel = button(Rect(90, 20, 100, 24), "Cancel");
+    window->setDefaultButtonCell(ok->buttonCell());
+    cancel->setKeyEquivalent("\x1b");
+    EXPECT_EQ(ok->keyEquivalent(), "\r");
+    driver.key("\r");
+    driver.key("\x1b");
+    driver.key("a", 0, ui::CommandKeyMask);
+    EXPECT_EQ(log, (Log{"OK action 0", "Cancel action 0"}));
+
+    // Another window is key: the keys go there, and it has no such buttons.
+    log.clear();
+    auto other = std::make_shared<ui::Window>(Rect(600, 100, 200, 100), ui::TitledWindowMask);
+    auto probe = std::make_shared<ui::testing::ProbeView>(Rect(0, 0, 200, 100), log, "P");
+    other->contentView()->addSubview(probe);
+    other->makeKeyAndOrderFront();
+    probe->acceptsFirstResponderAnswer = true;
+    other->makeFirstResponder(probe.get());
+    driver.key("\r");
+    EXPECT_EQ(log, (Log{"P accepts?", "P become", "P key \r"}));
+    log.clear();
+    ns::Event raw;
+    raw.type = ui::KeyDown;
+    raw.characters = "\r";
+    window->keyDown(ui::Event(raw));  // not key, not modal: nothing
+    EXPECT_TRUE(log.empty());
+
+    // The modal window gets them while another window stays key.
+    driver.onModal([&](ui::Window* w) { return w == window.get(); }, [&](ui::testing::Driver& d) {
+        other->makeKeyWindow();
+        d.key("\r");
+    });
+    ok->setAction({"ok:", [&](ui::Responder*) {
+                       log.push_back("OK action 0");
+                       ui::App().stopModalWithCode(ui::kOKButton);
+                   }});
+    EXPECT_EQ(ui::App().runModalForWindow(window.get()), ui::kOKButton);
+    EXPECT_EQ(log, (Log{"OK action 0"}));
+}
+
+TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
+    auto push = button(Rect(), "Cancel");
+    push->sizeToFit();
+    EXPECT_EQ(push->frame().size, (Size{45 + 28, 21}));  // "Cancel" is 44.04 wide at 13 points
+    auto box = button(Rect(), "Cancel", ui::SwitchButton);
+    box->sizeToFit();
+    EXPECT_EQ(box->frame().size, (Size{14 + 4 + 45, 18}));
+    box->cell()->setControlSize(ui::SmallControlSize);
+    box->setFont(ui::Font::systemFontOfSize(11));
+    EXPECT_LT(box->cell()->cellSize().width, 14 + 4 + 45);
+}
+
+TEST_F(UiControls, ButtonsLookAsTheirGoldens) {
+    auto shot = [&](const char* name, ui::Window& w) {
+        driver.runUntilIdle();
+        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w, std::string(QL_TEST_DIR "/testdata/goldens/") + name + ".png"))
+            << name;
+    };
+    auto pushes = std::make_shared<ui::Window>(Rect(100, 500, 460, 44), ui::TitledWindowMask);
+    auto normal = button(Rect(10, 10, 100, 24), "Normal", ui::MomentaryPushInButton, pushes.get());
+    auto def = button(Rect(120, 10, 100, 24), "Default", ui::MomentaryPushInButton, pushes.get());
+    auto pressed = button(Rect(230, 10, 100, 24), "Pressed", ui::MomentaryPushInButton, pushes.get());
+    auto disabled = button(Rect(340, 10, 100, 24), "Disabled", ui::MomentaryPushInButton, pushes.get());
+    pushes->setDefaultButtonCell(def->buttonCell());
+    pressed->cell()->setHighlighted(true);
+    disabled->setEnabled(false);
+    pushes->makeKeyAndOrderFront();
+    shot("push_buttons", *pushes);
+
+    auto boxes = std::make_shared<ui::Window>(Rect(100, 300, 420, 64), ui::TitledWindowMask);
+    auto off = button(Rect(10, 34, 120, 20), "Off", ui::SwitchButton, boxes.get());
+    auto on = button(Rect(140, 34, 120, 20), "On", ui::SwitchButton, boxes.get());
+    auto mixed = button(Rect(270, 34, 120, 20), "Mixed", ui::SwitchButton, boxes.get());
+    auto r1 = button(Rect(10, 8, 120, 20), "Radio on", ui::RadioButton, boxes.get());
+    auto r2 = button(Rect(140, 8, 120, 20), "Radio off", ui::RadioButton, boxes.get());
+    on->setState(ui::OnState);
+    mixed->setAllowsMixedState(true);
+    mixed->setState(ui::MixedState);
+    r1->setState(ui::OnState);
+    boxes->makeKeyAndOrderFront();
+    shot("check_boxes", *boxes);
+}
+
+}  // namespace
