@@ -41,10 +41,11 @@ public:
     virtual void setTitle(const std::string& title);
     const std::string& stringValue() const { return title_; }
     void setStringValue(const std::string& s) { setTitle(s); }
-    int intValue() const;
-    double doubleValue() const;
-    void setIntValue(int v);
-    void setDoubleValue(double v);
+    // Numeric cells (sliders, steppers) keep a number and override these.
+    virtual int intValue() const;
+    virtual double doubleValue() const;
+    virtual void setIntValue(int v);
+    virtual void setDoubleValue(double v);
     const std::shared_ptr<Image>& image() const { return image_; }
     void setImage(std::shared_ptr<Image> image);
 

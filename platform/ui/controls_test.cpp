@@ -7,6 +7,8 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/graphics_context.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
@@ -206,6 +208,91 @@ TEST_F(UiControls, ReturnAndEscapePressTheirButtonsOnlyInTheKeyOrModalWindow) {
     EXPECT_EQ(log, (Log{"OK action 0"}));
 }
 
+struct CountingStepperCell : ui::StepperCell {
+    Log* log = nullptr;
+    void stopTracking(const Point&, const Point&, ui::View*, bool mouseIsUp) override {
+        log->push_back(std::string("stop ") + (mouseIsUp ? "up" : "not up"));
+    }
+};
+
+TEST_F(UiControls, AStepperClampsAtItsLimitAndRepeatsWhileHeldOnTrackingTimers) {
+    auto stepper = std::make_shared<ui::Stepper>(Rect(20, 20, 15, 22));
+    auto cell = std::make_shared<CountingStepperCell>();
+    cell->log = &log;
+    stepper->setCell(cell);
+    stepper->setMinValue(0);
+    stepper->setMaxValue(10);
+    stepper->setValueWraps(false);
+    stepper->setIntValue(10);
+    std::vector<int> values;
+    stepper->setAction({"stepped:", [&](ui::Responder* s) { values.push_back(static_cast<ui::Stepper*>(s)->intValue()); }});
+    window->contentView()->addSubview(stepper);
+
+    driver.click(window.get(), {27, 37});  // the upper half: up, but 10 is the maximum
+    EXPECT_EQ(values, (std::vector<int>{10}));
+    EXPECT_EQ(log, (Log{"stop up"}));
+
+    // Held on the lower half: a step at the press, at 0.5 s, then every 0.1 s until the release.
+    values.clear();
+    log.clear();
+    std::size_t stepsWhenTheDefaultCallRan = 0;
+    stepper->setAction({"stepped:", [&](ui::Responder* s) {
+                            values.push_back(static_cast<ui::Stepper*>(s)->intValue());
+                            if (values.size() == 1) {
+                                ns::RunLoop::main().perform([&] { stepsWhenTheDefaultCallRan = values.size(); });
+                            }
+                        }});
+    driver.hold(window.get(), {27, 25}, 1.05);
+    EXPECT_EQ(values, (std::vector<int>{9, 8, 7, 6, 5, 4, 3}));
+    EXPECT_EQ(log, (Log{"stop up"}));
+    EXPECT_EQ(stepsWhenTheDefaultCallRan, 7u);  // a default-mode call waits for the release
+    EXPECT_EQ(stepper->stepperValue(), 3);
+}
+
+struct RecordingSliderCell : ui::SliderCell {
+    Log* log = nullptr;
+    void drawBarInside(const Rect& r, bool flipped) override {
+        log->push_back(std::string("bar ") + (flipped ? "flipped" : "not flipped"));
+        ui::SliderCell::drawBarInside(r, flipped);
+    }
+    void drawKnob(const Rect& r) override {
+        log->push_back("knob");
+        ui::Color::redColor().setFill();
+        ui::RectFill(r);
+    }
+    void stopTracking(const Point&, const Point&, ui::View*, bool mouseIsUp) override {
+        log->push_back(std::string("stop ") + (mouseIsUp ? "up" : "not up"));
+    }
+};
+
+TEST_F(UiControls, AContinuousSliderActsAtThePressEveryDragAndTheRelease) {
+    auto slider = std::make_shared<ui::Slider>(Rect(20, 20, 214, 21));  // 200 points of travel
+    auto cell = std::make_shared<RecordingSliderCell>();
+    cell->log = &log;
+    slider->setCell(cell);
+    std::vector<double> values;
+    slider->setAction({"moved:", [&](ui::Responder* s) { values.push_back(static_cast<ui::Slider*>(s)->doubleValue()); }});
+    window->contentView()->addSubview(slider);
+    driver.runUntilIdle();
+    EXPECT_EQ(log, (Log{"bar flipped", "knob"}));
+    EXPECT_NE(driver.backend().pixel(window->windowNumber(), 27, 30), 0u);
+    EXPECT_EQ(driver.backend().pixel(window->windowNumber(), 27, 30), 0xffff0000u);  // the override's knob
+
+    // Off the knob: it jumps there at the press; then 5 drags and the release.
+    log.clear();
+    driver.drag(window.get(), {127, 30}, {177, 30}, 5);
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_DOUBLE_EQ(values.front(), 50);
+    EXPECT_DOUBLE_EQ(values.back(), 75);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "stop up"), 1);
+
+    // A still press on the knob: two actions, the value unchanged.
+    values.clear();
+    driver.advance(1);
+    driver.click(window.get(), {20 + 7 + 150 + 2, 30});
+    EXPECT_EQ(values, (std::vector<double>{75, 75}));
+}
+
 TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
     auto push = button(Rect(), "Cancel");
     push->sizeToFit();
@@ -218,7 +305,7 @@ TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
     EXPECT_LT(box->cell()->cellSize().width, 14 + 4 + 45);
 }
 
-TEST_F(UiControls, ButtonsLookAsTheirGoldens) {
+TEST_F(UiControls, ButtonsSlidersAndSteppersLookAsTheirGoldens) {
     auto shot = [&](const char* name, ui::Window& w) {
         driver.runUntilIdle();
         EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w, std::string(QL_TEST_DIR "/testdata/goldens/") + name + ".png"))
@@ -247,6 +334,15 @@ TEST_F(UiControls, ButtonsLookAsTheirGoldens) {
     r1->setState(ui::OnState);
     boxes->makeKeyAndOrderFront();
     shot("check_boxes", *boxes);
+
+    auto values = std::make_shared<ui::Window>(Rect(100, 100, 300, 60), ui::TitledWindowMask);
+    auto slider = std::make_shared<ui::Slider>(Rect(10, 20, 214, 21));
+    slider->setDoubleValue(30);
+    auto stepper = std::make_shared<ui::Stepper>(Rect(240, 19, 15, 22));
+    values->contentView()->addSubview(slider);
+    values->contentView()->addSubview(stepper);
+    values->makeKeyAndOrderFront();
+    shot("slider_stepper", *values);
 }
 
 }  // namespace
