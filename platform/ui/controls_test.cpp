@@ -8,6 +8,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphics_context.h"
+#include "platform/ui/matrix.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/golden.h"
@@ -293,6 +294,76 @@ TEST_F(UiControls, AContinuousSliderActsAtThePressEveryDragAndTheRelease) {
     EXPECT_EQ(values, (std::vector<double>{75, 75}));
 }
 
+std::shared_ptr<ui::Cell> radioCell() {
+    auto c = std::make_shared<ui::ButtonCell>("Radio");
+    c->setButtonType(ui::RadioButton);
+    return c;
+}
+
+// The common library's radio group: announced, and gated like its button.
+struct GatedRadio : ui::Matrix {
+    using ui::Matrix::Matrix;
+    bool gate = true;
+    void mouseDown(const ui::Event& e) override {
+        ns::NotificationCenter::defaultCenter().post("RADIO_DOWN", this);
+        if (gate) {
+            ui::Matrix::mouseDown(e);
+            return;
+        }
+        gate = true;
+        ns::NotificationCenter::defaultCenter().post("CONTROL_YES", this);
+    }
+};
+
+TEST_F(UiControls, ARadioMatrixSelectsTheClickedRowBeforeItsActionAndKeepsOneOn) {
+    auto m = std::make_shared<GatedRadio>(Rect(20, 20, 120, 60), ui::RadioModeMatrix, radioCell, 3, 1);
+    const char* titles[] = {"First", "Second", "Third"};
+    for (int r = 0; r < 3; ++r) {
+        m->cellAtRow(r, 0)->setTitle(titles[r]);
+        m->cellAtRow(r, 0)->setTag(10 + r);
+    }
+    m->setToolTipForCell("the second", m->cellAtRow(1, 0));
+    m->setAction({"chosen:", [&](ui::Responder* s) {
+                      log.push_back("row " + std::to_string(static_cast<ui::Matrix*>(s)->selectedRow()));
+                  }});
+    window->contentView()->addSubview(m);
+    EXPECT_EQ(m->selectedRow(), 0);
+    EXPECT_EQ(m->cellAtRow(0, 0)->state(), ui::OnState);
+    EXPECT_EQ(m->cellFrameAtRow(2, 0), Rect(20 - 20, 0, 120, 20));  // sized to the matrix, row 0 on top
+
+    driver.click(window.get(), {40, 30});  // the bottom row
+    driver.click(window.get(), {40, 30});  // again: the same row acts again
+    EXPECT_EQ(log, (Log{"row 2", "row 2"}));
+    EXPECT_EQ(m->cellAtRow(2, 0)->state(), ui::OnState);
+    EXPECT_EQ(m->cellAtRow(0, 0)->state(), ui::OffState);
+    EXPECT_EQ(m->title(), "Third");
+
+    // A closed gate: announced, swallowed, nothing selected.
+    log.clear();
+    ns::NotificationCenter::defaultCenter().addObserver(&log, "RADIO_DOWN", m.get(), [&](const ns::Notification& n) {
+        log.push_back(n.name);
+        m->gate = false;
+    });
+    driver.click(window.get(), {40, 70});
+    EXPECT_EQ(log, (Log{"RADIO_DOWN"}));
+    EXPECT_EQ(m->selectedRow(), 2);
+    ns::NotificationCenter::defaultCenter().removeObserver(&log);
+
+    EXPECT_EQ(m->toolTipForCell(m->cellAtRow(1, 0)), "the second");
+    EXPECT_EQ(m->toolTipForCell(m->cellAtRow(0, 0)), "");
+    m->deselectAllCells();  // not without empty selection
+    EXPECT_EQ(m->selectedRow(), 2);
+    m->setAllowsEmptySelection(true);
+    m->selectCellAtRow(-1, -1);
+    EXPECT_EQ(m->selectedRow(), -1);
+    EXPECT_EQ(m->selectedCell(), nullptr);
+    EXPECT_TRUE(m->selectCellWithTag(11));
+    EXPECT_EQ(m->selectedRow(), 1);
+    m->addRow();
+    EXPECT_EQ(m->numberOfRows(), 4);
+    EXPECT_EQ(m->cellAtRow(3, 0)->state(), ui::OffState);
+}
+
 TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
     auto push = button(Rect(), "Cancel");
     push->sizeToFit();
@@ -334,6 +405,15 @@ TEST_F(UiControls, ButtonsSlidersAndSteppersLookAsTheirGoldens) {
     r1->setState(ui::OnState);
     boxes->makeKeyAndOrderFront();
     shot("check_boxes", *boxes);
+
+    auto radios = std::make_shared<ui::Window>(Rect(500, 100, 160, 80), ui::TitledWindowMask);
+    auto matrix = std::make_shared<ui::Matrix>(Rect(10, 10, 140, 60), ui::RadioModeMatrix, radioCell, 3, 1);
+    const char* titles[] = {"Letter", "A4", "Legal"};
+    for (int r = 0; r < 3; ++r) matrix->cellAtRow(r, 0)->setTitle(titles[r]);
+    matrix->selectCellAtRow(1, 0);
+    radios->contentView()->addSubview(matrix);
+    radios->makeKeyAndOrderFront();
+    shot("radio_matrix", *radios);
 
     auto values = std::make_shared<ui::Window>(Rect(100, 100, 300, 60), ui::TitledWindowMask);
     auto slider = std::make_shared<ui::Slider>(Rect(10, 20, 214, 21));
