@@ -10,6 +10,7 @@
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/matrix.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/tab_view.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
@@ -364,6 +365,63 @@ TEST_F(UiControls, ARadioMatrixSelectsTheClickedRowBeforeItsActionAndKeepsOneOn)
     EXPECT_EQ(m->cellAtRow(3, 0)->state(), ui::OffState);
 }
 
+struct TabLog : ui::TabViewDelegate {
+    Log* log = nullptr;
+    bool answer = true;
+    bool shouldSelectTabViewItem(ui::TabView* t, ui::TabViewItem* item) override {
+        log->push_back("should " + item->label() + " from " + t->title());
+        return answer;
+    }
+    void willSelectTabViewItem(ui::TabView* t, ui::TabViewItem* item) override {
+        log->push_back("will " + item->label() + " from " + t->title());
+    }
+    void didSelectTabViewItem(ui::TabView* t, ui::TabViewItem* item) override {
+        log->push_back("did " + item->label() + " now " + t->title() +
+                       (item->view() && item->view()->superview() == t ? " shown" : ""));
+    }
+};
+
+std::shared_ptr<ui::TabView> tabs(const Rect& frame, std::vector<std::string> labels) {
+    auto t = std::make_shared<ui::TabView>(frame);
+    for (const auto& l : labels) {
+        auto item = std::make_shared<ui::TabViewItem>(l);
+        item->setLabel(l);
+        item->setView(std::make_shared<ui::View>());
+        t->addTabViewItem(item);
+    }
+    return t;
+}
+
+TEST_F(UiControls, EveryTabSelectionAsksTheDelegateThenSwapsTheViews) {
+    auto t = tabs(Rect(10, 10, 300, 150), {"Basic", "Advanced", "Expert"});
+    auto delegate = std::make_shared<TabLog>();
+    delegate->log = &log;
+    t->setDelegate(delegate);
+    window->contentView()->addSubview(t);
+    EXPECT_EQ(t->indexOfSelectedTabViewItem(), 0);
+    EXPECT_EQ(t->contentRect(), Rect(7, 7, 286, 114));
+    EXPECT_EQ(t->tabViewItemAtIndex(0)->view()->frame(), t->contentRect());
+
+    const Rect advanced = t->labelRect(1);
+    driver.click(window.get(), {10 + advanced.midX(), 10 + advanced.midY()});
+    t->selectTabViewItemAtIndex(2);
+    EXPECT_EQ(log, (Log{"should Advanced from Basic", "will Advanced from Basic", "did Advanced now Advanced shown",
+                        "should Expert from Advanced", "will Expert from Advanced", "did Expert now Expert shown"}));
+    EXPECT_EQ(t->tabViewItemAtIndex(1)->view()->superview(), nullptr);
+
+    // Hidden window: the same calls. A refusal keeps the tab.
+    log.clear();
+    window->orderOut();
+    t->selectTabViewItemWithIdentifier("Basic");
+    EXPECT_EQ(log, (Log{"should Basic from Expert", "will Basic from Expert", "did Basic now Basic shown"}));
+    log.clear();
+    delegate->answer = false;
+    t->selectTabViewItemAtIndex(1);
+    EXPECT_EQ(log, (Log{"should Advanced from Basic"}));
+    EXPECT_EQ(t->indexOfSelectedTabViewItem(), 0);
+    EXPECT_EQ(t->tabViewItemAtIndex(0)->view()->superview(), t.get());
+}
+
 TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
     auto push = button(Rect(), "Cancel");
     push->sizeToFit();
@@ -414,6 +472,12 @@ TEST_F(UiControls, ButtonsSlidersAndSteppersLookAsTheirGoldens) {
     radios->contentView()->addSubview(matrix);
     radios->makeKeyAndOrderFront();
     shot("radio_matrix", *radios);
+
+    auto tabbed = std::make_shared<ui::Window>(Rect(700, 100, 300, 120), ui::TitledWindowMask);
+    auto t = tabs(Rect(10, 10, 280, 100), {"Basic", "Advanced"});
+    tabbed->contentView()->addSubview(t);
+    tabbed->makeKeyAndOrderFront();
+    shot("tab_view", *tabbed);
 
     auto values = std::make_shared<ui::Window>(Rect(100, 100, 300, 60), ui::TitledWindowMask);
     auto slider = std::make_shared<ui::Slider>(Rect(10, 20, 214, 21));
