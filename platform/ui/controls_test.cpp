@@ -6,7 +6,9 @@
 
 #include "platform/ns/notification_center.h"
 #include "platform/ui/application.h"
+#include "platform/ui/box.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/matrix.h"
 #include "platform/ui/slider.h"
@@ -420,6 +422,48 @@ TEST_F(UiControls, EveryTabSelectionAsksTheDelegateThenSwapsTheViews) {
     EXPECT_EQ(log, (Log{"should Advanced from Basic"}));
     EXPECT_EQ(t->indexOfSelectedTabViewItem(), 0);
     EXPECT_EQ(t->tabViewItemAtIndex(0)->view()->superview(), t.get());
+}
+
+TEST_F(UiControls, BoxesImageViewsAndProgressBarsLayOutWhatTheyHold) {
+    auto separator = std::make_shared<ui::Box>(Rect(10, 150, 300, 20));
+    separator->setBoxType(ui::BoxSeparator);
+    EXPECT_EQ(separator->frame().size, (Size{300, 5}));
+
+    auto group = std::make_shared<ui::Box>(Rect(10, 10, 200, 100));
+    group->setBoxType(ui::BoxSecondary);
+    group->setBorderType(ui::LineBorder);
+    group->setTitlePosition(ui::NoTitle);
+    group->setContentViewMargins(Size{4, 6});
+    EXPECT_EQ(group->contentView()->frame(), Rect(5, 7, 190, 86));  // inside the 1-point line and the margins
+    group->setFrameSize(Size{220, 120});
+    EXPECT_EQ(group->contentView()->frame(), Rect(5, 7, 210, 106));
+
+    auto rep = std::make_shared<ui::BitmapImageRep>(20, 10, 8, 3, false);
+    auto picture = ui::Image::withRep(rep);
+    ui::ImageView view(Rect(0, 0, 100, 60));
+    EXPECT_TRUE(ui::IsEmptyRect(view.imageRect()));  // no image: nothing drawn
+    view.setImage(picture);
+    view.setImageScaling(ui::ImageScaleNone);
+    EXPECT_EQ(view.imageRect(), Rect(40, 25, 20, 10));  // centred (alignment 0), its own size
+    view.setImageScaling(ui::ImageScaleAxesIndependently);
+    EXPECT_EQ(view.imageRect(), Rect(0, 0, 100, 60));
+    view.setImage(nullptr);
+    EXPECT_TRUE(ui::IsEmptyRect(view.imageRect()));
+
+    auto bar = std::make_shared<ui::ProgressIndicator>(Rect(10, 120, 200, 12));
+    bar->setIndeterminate(false);
+    bar->setMaxValue(10);
+    bar->setDoubleValue(12);
+    EXPECT_EQ(bar->doubleValue(), 10);
+    bar->setDoubleValue(5);
+    bar->startAnimation(nullptr);
+    EXPECT_TRUE(bar->isAnimating());
+    window->contentView()->addSubview(bar);
+    driver.runUntilIdle();
+    const std::uint32_t filled = driver.backend().pixel(window->windowNumber(), 60, 126);
+    const std::uint32_t empty = driver.backend().pixel(window->windowNumber(), 160, 126);
+    EXPECT_NE(filled, empty);  // half the bar filled
+    EXPECT_EQ(empty, 0xffffffffu);
 }
 
 TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
