@@ -2,6 +2,8 @@
 // equivalents and the look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "platform/ns/notification_center.h"
@@ -464,6 +466,112 @@ TEST_F(UiControls, BoxesImageViewsAndProgressBarsLayOutWhatTheyHold) {
     const std::uint32_t empty = driver.backend().pixel(window->windowNumber(), 160, 126);
     EXPECT_NE(filled, empty);  // half the bar filled
     EXPECT_EQ(empty, 0xffffffffu);
+}
+
+// The common library's gate on any base: announce, then the base only while the gate is open.
+template <class Base>
+struct Gated : Base {
+    using Base::Base;
+    std::string announcement;
+    bool gate = true;
+    void mouseDown(const ui::Event& e) override {
+        ns::NotificationCenter::defaultCenter().post(announcement, this);
+        if (gate) {
+            Base::mouseDown(e);
+            return;
+        }
+        gate = true;
+        ns::NotificationCenter::defaultCenter().post("CONTROL_YES", this);
+    }
+};
+
+TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheClick) {
+    struct Kind {
+        const char* announcement;
+        std::function<std::shared_ptr<ui::View>()> make;
+        Point click;  // in the window
+        std::function<bool(ui::View*)> changed;
+    };
+    const Kind kinds[] = {
+        {"BUTTON_DOWN",
+         [] {
+             auto b = std::make_shared<Gated<ui::Button>>(Rect(20, 20, 120, 20));
+             b->setButtonType(ui::SwitchButton);
+             return b;
+         },
+         {30, 30}, [](ui::View* v) { return static_cast<ui::Button*>(v)->state() == ui::OnState; }},
+        {"RADIO_DOWN",
+         [] { return std::make_shared<Gated<ui::Matrix>>(Rect(20, 20, 120, 40), ui::RadioModeMatrix, radioCell, 2, 1); },
+         {30, 25}, [](ui::View* v) { return static_cast<ui::Matrix*>(v)->selectedRow() == 1; }},
+        {"STEPPER_DOWN", [] { return std::make_shared<Gated<ui::Stepper>>(Rect(20, 20, 15, 22)); }, {27, 37},
+         [](ui::View* v) { return static_cast<ui::Stepper*>(v)->intValue() == 1; }},
+        {"SLIDER_MOVE", [] { return std::make_shared<Gated<ui::Slider>>(Rect(20, 20, 214, 21)); }, {127, 30},
+         [](ui::View* v) { return static_cast<ui::Slider*>(v)->doubleValue() == 50; }},
+        {"TAB_DOWN", [] { return tabs(Rect(20, 20, 280, 100), {"One", "Two"}); }, {0, 0},
+         [](ui::View* v) { return static_cast<ui::TabView*>(v)->indexOfSelectedTabViewItem() == 1; }},
+    };
+    for (const Kind& k : kinds) {
+        for (const char* how : {"open", "closed", "disabled"}) {
+            SCOPED_TRACE(std::string(k.announcement) + " " + how);
+            std::shared_ptr<ui::View> v = k.make();
+            std::shared_ptr<ui::View> gated = v;
+            auto* tabView = dynamic_cast<ui::TabView*>(v.get());
+            if (tabView) {
+                // A tab view is a view, not a control: wrap the same protocol round it.
+                auto t = std::make_shared<Gated<ui::TabView>>(v->frame());
+                for (int i = 0; i < tabView->numberOfTabViewItems(); ++i) {
+                    auto item = std::make_shared<ui::TabViewItem>();
+                    item->setLabel(tabView->tabViewItemAtIndex(i)->label());
+                    t->addTabViewItem(item);
+                }
+                gated = t;
+                tabView = t.get();
+            }
+            auto* control = dynamic_cast<ui::Control*>(gated.get());
+            if (std::string(how) == "disabled" && !control) continue;
+            log.clear();
+            if (control) {
+                control->setAction({"acted:", [&](ui::Responder*) { log.push_back("action"); }});
+                control->setEnabled(std::string(how) != "disabled");
+            }
+            window->contentView()->addSubview(gated);
+            Point click = k.click;
+            if (tabView) {
+                const Rect second = tabView->labelRect(1);
+                click = Point{20 + second.midX(), 20 + second.midY()};
+            }
+            auto setGate = [&](bool open) {
+                if (auto* g = dynamic_cast<Gated<ui::Button>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::Matrix>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::Stepper>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::Slider>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::TabView>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
+            };
+            setGate(true);
+            const bool close = std::string(how) == "closed";
+            auto& center = ns::NotificationCenter::defaultCenter();
+            center.addObserver(&log, k.announcement, gated.get(), [&](const ns::Notification& n) {
+                log.push_back(n.name);
+                if (close) setGate(false);
+            });
+            center.addObserver(&log, "CONTROL_YES", gated.get(), [&](const ns::Notification& n) { log.push_back(n.name); });
+            driver.advance(1);  // a single click each time
+            driver.click(window.get(), click);
+            center.removeObserver(&log);
+            const bool acted = std::find(log.begin(), log.end(), "action") != log.end();
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.front(), k.announcement);
+            if (std::string(how) == "open") {
+                EXPECT_TRUE(k.changed(gated.get()));
+                EXPECT_EQ(acted, control != nullptr);
+            } else {
+                EXPECT_FALSE(k.changed(gated.get()));
+                EXPECT_FALSE(acted);
+                EXPECT_EQ(std::find(log.begin(), log.end(), "CONTROL_YES") != log.end(), close);
+            }
+            gated->removeFromSuperview();
+        }
+    }
 }
 
 TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
