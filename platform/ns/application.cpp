@@ -21,6 +21,7 @@ void Application::postEvent(Event event, bool atStart) {
     if (event.timestamp == 0) event.timestamp = currentClock().nowSeconds();
     {
         std::lock_guard lock(mutex_);
+        event.sequence = nextSequence_++;
         if (atStart) {
             queue_.push_front(std::move(event));
         } else {
@@ -186,12 +187,18 @@ bool Application::hasQueuedEvents(std::uint64_t mask) const {
     return std::any_of(queue_.begin(), queue_.end(), [&](const Event& e) { return matches(mask, e.type); });
 }
 
-int Application::discardEvents(std::uint64_t mask) {
+int Application::discardEvents(std::uint64_t mask, const Event* before) {
+    auto earlier = [&](const Event& e) {
+        if (!before) return true;
+        if (e.timestamp != before->timestamp) return e.timestamp < before->timestamp;
+        return e.sequence < before->sequence;
+    };
     std::lock_guard lock(mutex_);
-    const auto before = queue_.size();
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [&](const Event& e) { return matches(mask, e.type); }),
+    const auto count = queue_.size();
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                [&](const Event& e) { return matches(mask, e.type) && earlier(e); }),
                  queue_.end());
-    return static_cast<int>(before - queue_.size());
+    return static_cast<int>(count - queue_.size());
 }
 
 int Application::modalDepth() const {

@@ -45,6 +45,7 @@ struct Event {
     std::string characters;  // typed text of a key event
     std::int64_t data1 = 0, data2 = 0;
     double timestamp = 0;    // seconds on currentClock(), set by postEvent when 0
+    std::uint64_t sequence = 0;  // set by postEvent: the order of posting (0: never posted)
     int clickCount = 0;      // mouse down and up: 1 for a single click, 2 for a double click, ...
     double deltaX = 0, deltaY = 0;  // scroll wheel
     int trackingNumber = 0;  // entered and exited: the tag of the tracking rectangle
@@ -110,8 +111,9 @@ public:
     bool waitsInterrupted() const;
     // Whether events are queued (any thread).
     bool hasQueuedEvents(std::uint64_t mask = kAnyEventMask) const;
-    // Removes the queued events of mask (any thread); answers how many.
-    int discardEvents(std::uint64_t mask);
+    // Removes the queued events of mask (any thread); answers how many. With before, only those
+    // generated before it: an earlier timestamp, or the same one and posted earlier.
+    int discardEvents(std::uint64_t mask, const Event* before = nullptr);
 
 private:
     struct ModalSession {
@@ -129,6 +131,7 @@ private:
     Timer periodic_;
     std::vector<std::shared_ptr<ModalSession>> modal_;  // innermost last
     bool interrupted_ = false;
+    std::uint64_t nextSequence_ = 1;
 };
 
 }  // namespace ns

@@ -54,6 +54,41 @@ TEST_F(NsApplication, NextEventTakesTheFirstEventOfTheMask) {
     EXPECT_EQ(clock.elapsed(), 0s);  // no-wait takes never wait
 }
 
+TEST_F(NsApplication, DiscardingBeforeAnEventKeepsItAndWhatCameAfterIt) {
+    const std::uint64_t keys = ns::eventMask(ns::Event::KeyDown);
+    auto fill = [&] {
+        app.postEvent(event(ns::Event::KeyDown, 1));
+        app.postEvent(event(ns::Event::LeftMouseDown, 2));
+        app.postEvent(event(ns::Event::KeyDown, 3));
+        clock.advance(1s);
+        app.postEvent(event(ns::Event::KeyDown, 4));
+        app.postEvent(event(ns::Event::KeyDown, 5));
+    };
+    auto drain = [&] {
+        std::vector<std::int64_t> ids;
+        while (auto e = app.nextEvent(ns::kAnyEventMask, 0, true)) ids.push_back(e->data1);
+        return ids;
+    };
+
+    // A queued event: the keys of its time posted after it stay, like the later ones.
+    fill();
+    auto press = app.nextEvent(ns::eventMask(ns::Event::LeftMouseDown), 0, false);
+    ASSERT_TRUE(press);
+    EXPECT_EQ(app.discardEvents(keys, &*press), 1);
+    EXPECT_EQ(drain(), (std::vector<std::int64_t>{2, 3, 4, 5}));
+
+    // An event made now and never posted: only earlier times go.
+    fill();
+    ns::Event now = event(ns::Event::KeyDown);
+    now.timestamp = clock.nowSeconds();
+    EXPECT_EQ(app.discardEvents(keys, &now), 2);
+    EXPECT_EQ(drain(), (std::vector<std::int64_t>{2, 4, 5}));
+
+    fill();
+    EXPECT_EQ(app.discardEvents(keys), 4);
+    EXPECT_EQ(drain(), (std::vector<std::int64_t>{2}));
+}
+
 TEST_F(NsApplication, PeriodicEventsBoundAWaitAndStopWithTheirQueue) {
     const std::uint64_t periodic = std::uint64_t{1} << 16;
     EXPECT_EQ(ns::eventMask(ns::Event::Periodic), periodic);

@@ -157,18 +157,22 @@ bool RunLoop::turn(Clock::Duration maxWait, RunLoopModes mode, std::uint64_t see
     Clock& clock = currentClock();
     std::shared_ptr<IdleHook> hook;
     Clock::Duration wait = maxWait;
+    bool changed = false;
     {
         std::unique_lock lock(mutex_);
-        // Something was queued since (by an observer or another thread): run it without waiting,
-        // and without the lock, which runDue takes itself.
-        if (generation_ != seenGeneration) wait = Clock::Duration::zero();
-        const Clock::TimePoint now = clock.now();
-        for (const auto& t : timers_) {
-            if (!t->valid || t->firing || !(t->modes & mode)) continue;
-            wait = std::min(wait, std::max(t->due - now, Clock::Duration::zero()));
+        changed = generation_ != seenGeneration;
+        if (!changed) {
+            const Clock::TimePoint now = clock.now();
+            for (const auto& t : timers_) {
+                if (!t->valid || t->firing || !(t->modes & mode)) continue;
+                wait = std::min(wait, std::max(t->due - now, Clock::Duration::zero()));
+            }
+            hook = idleHook_;
         }
-        hook = idleHook_;
     }
+    // An observer or another thread queued work since the caller looked: run it, not the wait
+    // (runDue takes the lock itself).
+    if (changed) return runDue(mode);
     if (wait > Clock::Duration::zero() && hook && (*hook)(mode, wait)) {
         runDue(mode);
         return true;

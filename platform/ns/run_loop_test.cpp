@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -136,18 +138,36 @@ TEST_F(NsRunLoopVirtualTime, NestedLoopRunsLaterWorkButDoesNotRefireItsTimer) {
     timer.invalidate();
 }
 
-// Work queued just before the loop would wait (here by a before-waiting observer; from another
-// thread the same window is a matter of timing) runs in that turn instead of waiting for more.
-TEST_F(NsRunLoopVirtualTime, WorkQueuedJustBeforeTheWaitRunsInThatTurn) {
-    bool ran = false;
-    bool queued = false;
-    const int id = main.addBeforeWaitingObserver([&](ns::RunLoopModes) {
-        if (!std::exchange(queued, true)) main.perform([&] { ran = true; });
+TEST_F(NsRunLoopVirtualTime, WorkQueuedByABeforeWaitingObserverRunsInsteadOfTheWait) {
+    // On a thread's own loop, so that a loop that locks itself up fails the test instead of
+    // hanging it. The same change from another thread at that moment is a rare race; from an
+    // observer it happens every time.
+    struct Result {
+        bool any = false, ran = false;
+        int observed = 0;
+    };
+    std::promise<Result> promise;
+    std::future<Result> future = promise.get_future();
+    std::thread worker([&] {
+        ns::RunLoop& loop = ns::RunLoop::current();
+        Result r;
+        const int id = loop.addBeforeWaitingObserver([&](ns::RunLoopModes) {
+            if (r.observed++ == 0) loop.perform([&] { r.ran = true; });
+        });
+        r.any = loop.runOnce(5.0);
+        loop.removeBeforeWaitingObserver(id);
+        promise.set_value(r);
     });
-    EXPECT_TRUE(main.runOnce(-1));
-    main.removeBeforeWaitingObserver(id);
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(clock.elapsed(), 0s);
+    if (future.wait_for(30s) != std::future_status::ready) {
+        std::fprintf(stderr, "the loop locked itself up after its observer queued a call\n");
+        std::_Exit(1);
+    }
+    worker.join();
+    const Result r = future.get();
+    EXPECT_TRUE(r.any);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.observed, 1);
+    EXPECT_EQ(clock.elapsed(), 0s);  // nothing waited
 }
 
 TEST_F(NsRunLoop, EachThreadRunsItsOwnLoopAndMarkingMovesItsWorkToTheMainLoop) {

@@ -243,7 +243,9 @@ void Application::sendEvent(const Event& e) {
     target->sendEvent(e);
 }
 
-void Application::discardEventsMatchingMask(EventMask mask, const Event*) { ns::Application::shared().discardEvents(mask); }
+void Application::discardEventsMatchingMask(EventMask mask, const Event* beforeEvent) {
+    ns::Application::shared().discardEvents(mask, beforeEvent ? &beforeEvent->raw() : nullptr);
+}
 
 void Application::updateWindows() {
     ns::NotificationCenter::defaultCenter().post(kApplicationWillUpdateNotification, this);

@@ -67,7 +67,8 @@ public:
                                                  bool dequeue);
     void sendEvent(const Event& event);
     const Event* currentEvent() const { return current_.get(); }
-    // Removes queued events of mask (all of them; the "before event" of AppKit is the next one).
+    // Removes the queued events of mask generated before beforeEvent (all of them when null): an
+    // earlier timestamp, or the same one and posted earlier.
     void discardEventsMatchingMask(EventMask mask, const Event* beforeEvent = nullptr);
     void updateWindows();
     // Draws every visible window's marked views.

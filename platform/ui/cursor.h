@@ -1,4 +1,5 @@
-// Mouse cursors: the system's four and cursors made from a picture and a hot spot.
+// Mouse cursors: the system's four and cursors made from a picture and a hot spot. The hot spot
+// counts from the picture's top-left corner, y down, as the pictures' pixel rows run.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@ class Cursor : public std::enable_shared_from_this<Cursor> {
 public:
     Cursor(std::shared_ptr<Image> image, const Point& hotSpot, std::string name = {});
 
+    // The system cursors: 16 × 16 pictures drawn here (black with a white rim on a clear ground).
     static std::shared_ptr<Cursor> arrowCursor();
     static std::shared_ptr<Cursor> IBeamCursor();
     static std::shared_ptr<Cursor> crosshairCursor();

@@ -8,7 +8,9 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bezier_path.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/graphics_context.h"
+#include "platform/ui/image.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/probe_view.h"
@@ -165,6 +167,37 @@ TEST_F(UiDisplay, TheFirstAddedCursorRectangleWinsOnlyInTheKeyWindow) {
     auto other = std::make_shared<ui::Window>(Rect(600, 600, 100, 100), ui::TitledWindowMask);
     other->makeKeyAndOrderFront();
     EXPECT_EQ(cursorAt({100, 90}), "crosshair");  // not key: no change
+}
+
+TEST_F(UiDisplay, SystemCursorsAreDrawnPicturesMarkedAtTheirHotSpots) {
+    const std::shared_ptr<ui::Cursor> cursors[] = {ui::Cursor::arrowCursor(), ui::Cursor::IBeamCursor(),
+                                                   ui::Cursor::crosshairCursor(), ui::Cursor::pointingHandCursor()};
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const auto& c : cursors) {
+        SCOPED_TRACE(c->name());
+        ui::BitmapImageRep* rep = c->image()->bestRepresentation();
+        ASSERT_NE(rep, nullptr);
+        ASSERT_EQ(rep->pixelsWide(), 16);
+        ASSERT_EQ(rep->pixelsHigh(), 16);
+        ASSERT_EQ(rep->samplesPerPixel(), 4);
+        ASSERT_TRUE(rep->hasAlpha());
+        EXPECT_EQ(c->image()->size(), (Size{16, 16}));
+        const std::uint8_t* d = static_cast<const ui::BitmapImageRep*>(rep)->bitmapData();
+        auto at = [&](Point p) { return d + static_cast<int>(p.y) * rep->bytesPerRow() + 4 * static_cast<int>(p.x); };
+        const std::uint8_t* hot = at(c->hotSpot());  // rows run top-down, like the hot spot
+        EXPECT_EQ(hot[3], 255);
+        EXPECT_LT(hot[0], 64);
+        EXPECT_EQ(at({0, 0})[3], 0);
+        int rim = 0;
+        for (int i = 0; i < 16 * 16; ++i) rim += d[4 * i] == 255 && d[4 * i + 3] == 255;
+        EXPECT_GT(rim, 10);  // white around the black, to show on dark and light ground
+        pictures.emplace_back(d, d + rep->byteCount());
+        c->set();
+        EXPECT_EQ(driver.backend().cursor(), c.get());
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+    }
 }
 
 TEST_F(UiDisplay, AutoresizingGivesEachFlexiblePartItsAxisChangeRecursively) {

@@ -103,7 +103,6 @@ private:
     double height_;
     double scale_;
     std::vector<State> stack_;
-    GraphicsContext* previous_ = nullptr;
 };
 
 // Makes context current for the scope, with its state saved.

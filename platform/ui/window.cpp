@@ -7,6 +7,7 @@
 
 #include "platform/ns/notification_center.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/font.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/screen.h"
@@ -435,6 +436,9 @@ void Window::drawFrame(GraphicsContext& context) {
     cairo_set_source_rgb(cr, shade, shade, shade);
     cairo_rectangle(cr, 0, top - bar, frame_.width(), bar);
     cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.62, 0.62, 0.62);  // the bar's lower edge
+    cairo_rectangle(cr, 0, top - bar, frame_.width(), 1);
+    cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     static constexpr double kButtonColours[3][3] = {{0.93, 0.33, 0.31}, {0.96, 0.74, 0.25}, {0.38, 0.77, 0.33}};
     for (int i = 0; i < 3; ++i) {
@@ -450,7 +454,7 @@ void Window::drawFrame(GraphicsContext& context) {
         const double w = TextMetrics::shared().width(title_, font);
         const double h = TextMetrics::shared().lineHeight(font);
         drawString(title_, Point{std::floor((frame_.width() - w) / 2), top - bar + std::floor((bar - h) / 2)}, font,
-                   Color::blackColor());
+                   isKeyWindow() ? Color::blackColor() : Color::colorWithCalibratedWhite(0.45, 1));
     }
     context.restoreState();
 }
@@ -653,6 +657,8 @@ void Window::sendEvent(const Event& e) {
     case KeyDown:
     case KeyUp:
     case FlagsChanged: {
+        // Command keys are key equivalents before they are typing.
+        if (e.type() == KeyDown && (e.modifierFlags() & CommandKeyMask) && performKeyEquivalent(e)) break;
         Responder* r = firstResponder();
         std::shared_ptr<Responder> keepR = r->keepAlive();
         if (e.type() == KeyDown) {
@@ -776,6 +782,65 @@ void Window::trackResize(const Event& down) {
         setFrame(Rect(Point{initial.minX(), initial.maxY() - proposed.height}, proposed), true);
         if (next->type() == LeftMouseUp) return;
     }
+}
+
+namespace {
+
+// Every button of the tree, front (last added) first.
+void collectButtons(View* v, std::vector<Button*>& out) {
+    for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) collectButtons(it->get(), out);
+    if (auto* b = dynamic_cast<Button*>(v)) out.push_back(b);
+}
+
+}  // namespace
+
+void Window::keyDown(const Event& e) {
+    if (!isKeyWindow() && Application::sharedApplication().modalWindow() != this) return;
+    performKeyEquivalent(e);
+}
+
+bool Window::performKeyEquivalent(const Event& e) {
+    if (!contentView_) return false;
+    std::shared_ptr<Responder> keep = keepAlive();
+    std::vector<Button*> buttons;
+    if (e.characters() == "\r") {
+        if (ButtonCell* d = defaultButtonCell()) {
+            if (auto* b = dynamic_cast<Button*>(d->controlView()); b && b->window() == this) buttons.push_back(b);
+        }
+    }
+    collectButtons(contentView_.get(), buttons);
+    std::vector<std::shared_ptr<Responder>> alive;
+    for (Button* b : buttons) alive.push_back(b->keepAlive());
+    for (Button* b : buttons) {
+        if (b->window() == this && b->performKeyEquivalent(e)) return true;
+    }
+    return false;
+}
+
+ButtonCell* Window::defaultButtonCell() const {
+    if (auto cell = defaultButtonCell_.lock()) {
+        auto* b = static_cast<ButtonCell*>(cell.get());
+        if (b->keyEquivalent() == "\r") return b;
+    }
+    if (!contentView_) return nullptr;
+    std::vector<Button*> buttons;
+    collectButtons(contentView_.get(), buttons);
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        if ((*it)->keyEquivalent() == "\r") return (*it)->buttonCell();
+    }
+    return nullptr;
+}
+
+void Window::setDefaultButtonCell(ButtonCell* cell) {
+    if (auto old = defaultButtonCell_.lock(); old && old.get() != cell) {
+        auto* b = static_cast<ButtonCell*>(old.get());
+        if (b->keyEquivalent() == "\r") b->setKeyEquivalent("");
+    }
+    defaultButtonCell_.reset();
+    if (!cell) return;
+    cell->setKeyEquivalent("\r");
+    defaultButtonCell_ = cell->weak_from_this();
+    if (Control* c = cell->controlView()) c->setNeedsDisplay(true);
 }
 
 std::shared_ptr<Event> Window::nextEventMatchingMask(EventMask mask, double untilSeconds, ns::RunLoopModes mode,

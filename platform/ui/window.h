@@ -80,6 +80,9 @@ public:
 };
 
 // A title-bar button: frame in window coordinates, no superview.
+class ButtonCell;
+class Cell;
+
 class WindowButtonView : public View {
 public:
     WindowButtonView(WindowButton kind, const Rect& frame) : View(frame), kind_(kind) {}
@@ -199,7 +202,14 @@ public:
     void setDelegate(const std::shared_ptr<WindowDelegate>& delegate) { delegate_ = delegate; }
     std::shared_ptr<WindowDelegate> delegate() const { return delegate_.lock(); }
     void mouseMoved(const Event&) override {}  // the end of the moved events' chain
-    void keyDown(const Event&) override {}
+    // The end of the key events' chain: key equivalents (Return for the default button, Escape,
+    // a button's character with its modifiers), only in the key or the modal window; other keys
+    // go no further.
+    void keyDown(const Event& e) override;
+    virtual bool performKeyEquivalent(const Event& e);
+    // The button cell that Return presses; setting one gives it the key equivalent "\r".
+    ButtonCell* defaultButtonCell() const;
+    void setDefaultButtonCell(ButtonCell* cell);
 
     // Events: the filter every event of the window passes. The base routes it.
     virtual void sendEvent(const Event& e);
@@ -294,6 +304,7 @@ private:
     bool allCursorRectsInvalid_ = true;
     const View* cursorView_ = nullptr;  // identity only: the rectangle the pointer is in
     int cursorRectIndex_ = -1;
+    std::weak_ptr<Cell> defaultButtonCell_;
 };
 
 }  // namespace ui

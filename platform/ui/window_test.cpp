@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/ns/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
 
 namespace {
@@ -206,6 +208,38 @@ TEST_F(UiWindows, TitleBarButtonsAreFramedPerStyleMask) {
     }
 }
 
+TEST_F(UiWindows, TheTitleBarIsDrawnAsItsGoldenForEachKindOfWindow) {
+    struct Case {
+        const char* golden;
+        unsigned mask;
+        bool key;
+    };
+    const Case cases[] = {
+        {"title_bar_key", ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask | ui::ResizableWindowMask, true},
+        {"title_bar_not_key", ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask, false},
+        {"title_bar_utility", ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask, true},
+    };
+    auto other = makeWindow(Rect(900, 100, 100, 100));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        auto w = std::make_shared<ui::Window>(Rect(100, 400, 240, 60), c.mask);
+        w->setTitle("Scanner Test");
+        w->makeKeyAndOrderFront();
+        if (!c.key) other->makeKeyAndOrderFront();
+        driver.runUntilIdle();
+        const std::string golden = std::string(QL_TEST_DIR "/testdata/goldens/") + c.golden + ".png";
+        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *w, golden));
+        if (std::string(c.golden) == "title_bar_key" && !ui::testing::updatingGoldens()) {
+            // The check sees a changed title.
+            w->setTitle("Preview Window");
+            driver.runUntilIdle();
+            EXPECT_FALSE(ui::testing::matchesGolden(driver.backend(), *w, golden));
+            std::filesystem::remove(std::string(QL_TEST_DIR "/testdata/goldens/") + c.golden + ".actual.png");
+        }
+        w->orderOut();
+    }
+}
+
 TEST_F(UiWindows, DragsAndTheReleaseGoToTheViewThatGotThePress) {
     auto w1 = makeWindow(Rect(0, 0, 300, 200));
     auto w2 = makeWindow(Rect(400, 0, 300, 200));
@@ -373,6 +407,27 @@ TEST_F(UiWindows, DidUpdateFollowsEachEventWithItAsCurrentEventAndActivationAndD
     ui::App().discardEventsMatchingMask(ui::KeyDownMask | ui::KeyUpMask);
     EXPECT_FALSE(ns::Application::shared().hasQueuedEvents(ui::KeyDownMask));
     EXPECT_TRUE(ns::Application::shared().hasQueuedEvents(ui::LeftMouseDownMask));
+
+    // Before an event: the event itself and what came after it stay.
+    ui::App().discardEventsMatchingMask(ui::AnyEventMask);
+    in.buttonUp(w->convertBaseToScreen({10, 10}));
+    in.key("x", 0, 0, true);
+    driver.clock().advance(std::chrono::milliseconds(500));
+    in.key("y", 0, 0, true);
+    auto x = ui::App().nextEventMatchingMask(ui::KeyDownMask, 0, ns::kDefaultRunLoopMode, false);
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->characters(), "x");
+    ui::App().discardEventsMatchingMask(ui::KeyDownMask | ui::LeftMouseUpMask, x.get());
+    EXPECT_FALSE(ns::Application::shared().hasQueuedEvents(ui::LeftMouseUpMask));
+    ns::Event made;
+    made.type = ui::KeyDown;
+    made.timestamp = ns::currentClock().nowSeconds();
+    const ui::Event now(made);
+    ui::App().discardEventsMatchingMask(ui::KeyDownMask, &now);
+    auto left = ui::App().nextEventMatchingMask(ui::AnyEventMask, 0, ns::kDefaultRunLoopMode, true);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->characters(), "y");
+    EXPECT_FALSE(ns::Application::shared().hasQueuedEvents());
 }
 
 }  // namespace
