@@ -93,9 +93,9 @@ TEST_F(RealRACS, CopyGammaKindsTakeTheContainersVariants) {
 }
 
 TEST_F(RealRACS, AContainerShorterThanItsSizeFieldFailsStartUp) {
-    const fs::path shortFile = temp_.path() / "short.ipp";
+    const fs::path shortFile = fs::path(temp_.path()) / "short.ipp";
     {
-        Bytes c = readFile((temp_.path() / "Contents/Resources/sim-ccd2/sim-ccd2.ipp").string());
+        Bytes c = readFile((fs::path(temp_.path()) / "Contents/Resources/sim-ccd2/sim-ccd2.ipp").string());
         ASSERT_GT(c.size(), 100u);
         c.pop_back();
         std::ofstream(shortFile, std::ios::binary).write(reinterpret_cast<const char*>(c.data()), std::streamsize(c.size()));
