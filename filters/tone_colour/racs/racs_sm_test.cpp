@@ -110,7 +110,7 @@ TEST_F(RealRACS, DocumentTypeOfAPreview) {
     auto text = preview("text-page");
     auto photo = preview("photos");
     ASSERT_TRUE(text && photo);
-    std::int32_t type = 0x4321;
+    std::int32_t type = 0;  // none known: the plug-in recognises it
     ASSERT_EQ(RACS_GetDocumentType(entry(), 0, text.get(), 0, 0, text->width, text->height, &type, 0), 0);
     EXPECT_EQ(type & 0xF000, 0x1000);
     type = 0;
