@@ -3,7 +3,8 @@
 //   ipptool dump FILE              writes the container's source form to standard output
 // Source: {Modules: [{Id, [Reserved], [Reserved2], Products: [{Key | KeyBytes, [Reserved],
 // [Reserved2], SubId, SubBlock}]}]}; a SubBlock is {Tag, fields of its kind} for a kind the tool
-// knows ("CBPPSB  ", "DIVURPRM"), {Tag, Version, Payload} for any other, or {Bytes} as it stands.
+// knows ("CBPPSB  ", "DIVURPRM"; the gamma plug-in's "RACSGAMM", "RACSSTAD", "RACSMASK" and "RACSWIND",
+// which are written without a frame), {Tag, Version, Payload} for any other, or {Bytes} as it stands.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,16 +14,21 @@
 #include "filters/book_shadow/ruze_parameter.h"
 #include "filters/common/ipp_source.h"
 #include "filters/tone_colour/divur/divur_param.h"
+#include "filters/tone_colour/racs/racs_source.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/value.h"
 
 namespace {
 
 const std::vector<ipp::SubBlockCodec>& codecs() {
-    static const std::vector<ipp::SubBlockCodec> table = {
-        {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
-        {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock},
-    };
+    static const std::vector<ipp::SubBlockCodec> table = [] {
+        std::vector<ipp::SubBlockCodec> t = {
+            {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
+            {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock},
+        };
+        for (const ipp::SubBlockCodec& c : racs::sourceCodecs()) t.push_back(c);
+        return t;
+    }();
     return table;
 }
 

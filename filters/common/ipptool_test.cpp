@@ -14,6 +14,7 @@
 #include "filters/book_shadow/ruze_parameter.h"
 #include "filters/tone_colour/divur/divur_param.h"
 #include "filters/common/ipp_source.h"
+#include "filters/tone_colour/racs/racs_source.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/value.h"
 
@@ -43,9 +44,13 @@ protected:
     }
 };
 
-const std::vector<ipp::SubBlockCodec> kCodecs = {
-    {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
-    {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock}};
+// ipptool's codecs: the book-shadow block, the correction block and the gamma plug-in's kinds.
+const std::vector<ipp::SubBlockCodec> kCodecs = [] {
+    std::vector<ipp::SubBlockCodec> c = {{ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
+                                         {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock}};
+    for (const ipp::SubBlockCodec& r : racs::sourceCodecs()) c.push_back(r);
+    return c;
+}();
 
 }  // namespace
 

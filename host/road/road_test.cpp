@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "devices/tables/fennow.h"
+#include "filters/tone_colour/racs/racs_source.h"
 #include "filters/tone_colour/tonvel/tonvel.h"
 #include "host/testing/twain_harness.h"
 #include "platform/cf/bundle.h"
@@ -97,6 +98,7 @@ enum class Mode { BW, Gray, Color };
 struct ToneRoad {
     double scanGamma;  // the device's tone table and the driver's widening
     double userGamma;  // the user tone stage
+    const std::vector<std::uint32_t>* copyGamma = nullptr;  // the gamma plug-in's 16-bit table, if any
 };
 
 // The road's gammas for a mode, with the monitor gamma of the user's preferences. The parameter
@@ -113,7 +115,8 @@ ToneRoad toneRoad(Mode mode, double monitorGamma) {
 std::array<std::uint16_t, 256> roadTable(const ToneRoad& road) {
     std::array<std::uint16_t, 256> out{};
     for (int v = 0; v < 256; ++v) {
-        const auto widened = static_cast<std::uint16_t>(std::pow(v / 255.0, road.scanGamma) * 65535);
+        auto widened = static_cast<std::uint16_t>(std::pow(v / 255.0, road.scanGamma) * 65535);
+        if (road.copyGamma) widened = static_cast<std::uint16_t>((*road.copyGamma)[widened]);
         out[v] = static_cast<std::uint16_t>(std::pow(widened / 65535.0, 1 / road.userGamma) * 65535);
     }
     return out;
@@ -366,7 +369,7 @@ protected:
     // The page in `file` against the reference the sim wrote for it, at the offset of the device
     // window in `trace`.
     void checkPage(const fs::path& file, const fs::path& reference, const std::string& trace, Mode mode, int dpi,
-                   const std::optional<Frame>& frame) const {
+                   const std::optional<Frame>& frame, const std::vector<std::uint32_t>* copyGamma = nullptr) const {
         const auto page = readTiff(file);
         ASSERT_TRUE(page) << file;
         const Reference ref = ql_testing::readPnm(reference.string());
@@ -376,8 +379,9 @@ protected:
         ASSERT_TRUE(window) << "no scan parameters in the sim's log";
         const std::int64_t left = frame ? std::llround(frame->left * dpi) : 0;
         const std::int64_t top = frame ? std::llround(frame->top * dpi) : 0;
-        EXPECT_TRUE(matchesReference(*page, ref, left - window->left, top - window->top,
-                                     toneRoad(mode, monitorGamma()), threshold()));
+        ToneRoad road = toneRoad(mode, monitorGamma());
+        road.copyGamma = copyGamma;
+        EXPECT_TRUE(matchesReference(*page, ref, left - window->left, top - window->top, road, threshold()));
     }
 
     static std::optional<ql_testing::TempFolder> install_;
@@ -597,6 +601,33 @@ TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
             EXPECT_TRUE(matchesReference(*page, ref, dx, dy, toneRoad(c.mode, monitorGamma()), threshold(), c.xStep));
         }
     }
+}
+
+// The red copy-gamma table of variant 0 as sim-ccd2's container source computes it.
+std::vector<std::uint32_t> copyGammaOfSource() {
+    std::string error;
+    const auto root = cf::readPlistFile(std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/sim-ccd2.ipp.plist", &error);
+    if (!root) return {};
+    for (const cf::Value& m : root->dictionary().get("Modules").array()) {
+        if (m.dictionary().get("Id").stringValue() != "0x10E00") continue;
+        const cf::Dictionary sub = m.dictionary().get("Products").array().at(0).dictionary().get("SubBlock").dictionary();
+        for (const cf::Value& t : sub.get("Tables").array())
+            if (t.dictionary().get("Letter").stringValue() == "R" && t.dictionary().get("Variant").intValue() == 0)
+                return racs::gammaTableFromSource(t.dictionary(), 65536, 65535);
+    }
+    return {};
+}
+
+// A text document asked for by the 2009 document-type capability: the window-less request asks
+// for copy gamma, and the page goes through the container's table on the way.
+TEST_F(Road, ATextDocumentGoesThroughTheContainersCopyGamma) {
+    const std::vector<std::uint32_t> table = copyGammaOfSource();
+    ASSERT_EQ(table.size(), 65536u);
+    const fs::path file = out("text.tiff"), reference = out("text-reference.pnm");
+    const ScanRun run = scan("--no-ui --trace --resolution 150 --mode color --cap 0x843b=2 -o text.tiff",
+                             "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    checkPage(file, reference, run.output, Mode::Color, 150, std::nullopt, &table);
 }
 
 // A book page with the gutter-shadow correction asked for. Without a preview the scan takes the

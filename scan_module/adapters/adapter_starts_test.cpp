@@ -32,12 +32,14 @@ TEST(AdapterStarts, PresentEntriesLoadTheirFilesAndAMissingOneFailsTheStart) {
             sm_testing::TempFolder folder;
             std::string file = folder / row.file;
             const std::string_view key(row.key);
-            if (row.bytes && (key == "TDG" || key == "MC")) {
+            if (row.bytes && (key == "TDG" || key == "MC" || key == "RACS")) {
                 // Blocks that must hold what their size field declares: the document fix's (bytes 8
-                // to 11) and a tag-record file's header (its size, 16, and a record count of 0).
+                // to 11), a tag-record file's header (its size, 16, and a record count of 0) and a
+                // parameter container's (bytes 12 to 15).
                 const char tdg[16] = {'T', 'D', 'G', 'P', 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
                 const char mc[16] = {'M', 'C', 'P', 'A', 'R', 'A', 'M', 'S', 16, 0, 0, 0, 0, 0, 0, 0};
-                const char* header = key == "TDG" ? tdg : mc;
+                const char racs[16] = {'R', 'A', 'C', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0};
+                const char* header = key == "TDG" ? tdg : key == "MC" ? mc : racs;
                 std::ofstream(file, std::ios::binary).write(header, 16);
             } else if (row.bytes) {
                 std::ofstream(file) << row.bytes;

@@ -190,7 +190,8 @@ TEST_F(GammaAdapters, ColourMaskingMatrixFormsAndKernel) {
 
 TEST_F(GammaAdapters, RACSAdaptiveGammaAndCopyGamma) {
     sm_testing::TempFolder tmp;
-    std::ofstream(tmp / "racs.dat") << "QLIP-RACS";
+    // startRACS takes a file whose size field (byte 12) gives its length.
+    std::ofstream(tmp / "racs.dat", std::ios::binary).write("QLIP-RACS\0\0\0\x14\0\0\0\0\0\0\0", 20);
     auto entry = fake_filters::load("RACS", tmp / "racs.dat");
     ASSERT_EQ(startRACS(entry.get()), 0);
     SmBlock table;

@@ -1,6 +1,7 @@
 // The RACS plug-in (racs_filter): adaptive document gamma, copy gamma and document type, each one
 // RACSInit, RACSCalc and RACSFree.
 #include <cstring>
+#include <optional>
 
 #include "filters/tone_colour/racs/racs_filter.h"
 #include "scan_module/adapters/adapter_common.h"
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr std::uint32_t kImageInfoBytes = 68;
+constexpr std::size_t kContainerSizeAt = 12;
 
 std::int32_t racsError(std::int32_t r) { return SMPlugInError(kSMModuleSTAD, r); }
 
@@ -30,7 +32,19 @@ std::uint16_t racsSourceCode(std::int32_t inputSource) {
 
 }  // namespace
 
-std::int32_t startRACS(PlugInInfo* entry) { return SMLoadEntryParameter(entry); }
+// The plug-in copies as many bytes as the container's size field says, so a file whose field
+// disagrees with its length is refused here rather than read past its end.
+std::int32_t startRACS(PlugInInfo* entry) {
+    if (SMLoadEntryParameter(entry) != 0) return -1;
+    const std::optional<std::size_t> size = SMEntryParameterSize(entry);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry->Parameter);
+    if (!size || *size < kContainerSizeAt + 4) return -1;
+    const std::uint32_t field = static_cast<std::uint32_t>(bytes[kContainerSizeAt]) |
+                                static_cast<std::uint32_t>(bytes[kContainerSizeAt + 1]) << 8 |
+                                static_cast<std::uint32_t>(bytes[kContainerSizeAt + 2]) << 16 |
+                                static_cast<std::uint32_t>(bytes[kContainerSizeAt + 3]) << 24;
+    return field == *size ? 0 : -1;
+}
 
 std::int32_t GetRACS(PlugInInfo* entry, std::uint32_t mode, std::int32_t* documentType, SmBlock* table,
                      std::int32_t inputSource, smBITMAP_5* bitmap, std::int32_t left, std::int32_t right,

@@ -688,7 +688,9 @@ TEST_F(ToneAdapters, AutomaticGamma) {
 TEST_F(ToneAdapters, StartStepsLoadTheirFilesAndFailWithoutThem) {
     sm_testing::TempFolder tmp;
     const std::string present = tmp / "racs.dat";
-    std::ofstream(present) << "RACS";
+    // startRACS takes a container whose size field (byte 12) gives its length.
+    const char racs[16] = {'R', 'A', 'C', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0};
+    std::ofstream(present, std::ios::binary).write(racs, 16);
     ScanInterface_5 m;
     m.spam = std::make_unique<SPAM>();
     m.spam->RACS = fake_filters::load("RACS", present);
