@@ -19,7 +19,8 @@ namespace sim {
 //   paper     1: the paper flags of an empty feeder (unit-status byte 1 bit 0, byte 2 = 1)
 //   status1   further unit-status byte 1 bits (feeder states)
 //   variant   unit-status byte 3 (sensor variant)
-//   coded11, coded12  unit-status bytes 11 and 12
+//   coded11, coded12  unit-status bytes 11 and 12: the reflective and film modes (default 1, the
+//             first mode; a unit that reports none leaves the driver no colour-conversion table)
 struct UnitSetting {
     std::optional<std::uint16_t> revision;
     std::uint32_t warmup = 0;
@@ -29,8 +30,8 @@ struct UnitSetting {
     bool paper = false;
     std::uint8_t status1 = 0;
     std::uint8_t variant = 0;
-    std::uint8_t coded11 = 0;
-    std::uint8_t coded12 = 0;
+    std::uint8_t coded11 = 1;
+    std::uint8_t coded12 = 1;
 };
 
 std::optional<UnitSetting> parseUnitSetting(std::string_view text, std::string& error);

@@ -549,8 +549,8 @@ TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
 
 // The resolutions and depths beyond the everyday ones, whole through the road: 1200 dpi colour
 // and gray on sim-ccd2 (its device reads 600 dpi across and the driver doubles the width) and
-// 48-bit colour on sim-ccd4, whose platen offers 16 bits a sample (above 300 dpi it also reads
-// half the columns).
+// 24- and 48-bit colour on sim-ccd4, whose platen offers 16 bits a sample (above 300 dpi it also
+// reads half the columns) and whose 24-bit colour goes through the driver's colour conversion.
 TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
     struct DeepCase {
         const char* name;
@@ -561,11 +561,14 @@ TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
         Frame frame;
         std::uint32_t xStep;  // page columns per column the device reads
         std::uint16_t bits;
+        bool shapeOnly = false;  // the data source's 3D colour tables mix the channels: no per-channel tone
     };
     const std::string ccd4 = "--source '" + (prefix_ / "bundles/twain_source-sim-ccd4.plugin").string() + "' ";
     const DeepCase cases[] = {
         {"colour 1200", "sim-ccd2", "--mode color --resolution 1200", Mode::Color, 1200, {1, 1, 2, 2}, 2, 8},
         {"gray 1200", "sim-ccd2", "--mode gray --resolution 1200", Mode::Gray, 1200, {1, 1.5, 2.25, 2.5}, 2, 8},
+        {"colour 24-bit 300", "sim-ccd4", ccd4 + "--mode color --resolution 300", Mode::Color, 300, {1, 1, 3, 3}, 1, 8,
+         true},
         {"colour 48-bit 300", "sim-ccd4", ccd4 + "--mode color --depth 16 --resolution 300", Mode::Color, 300,
          {1, 1, 3, 3}, 1, 16},
         {"colour 48-bit 600", "sim-ccd4", ccd4 + "--mode color --depth 16 --resolution 600", Mode::Color, 600,
@@ -594,6 +597,7 @@ TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
         ASSERT_EQ(window->xResolution * c.xStep, static_cast<std::uint32_t>(c.dpi));
         const std::int64_t dx = std::llround(c.frame.left * c.dpi / c.xStep) - window->left;
         const std::int64_t dy = std::llround(c.frame.top * c.dpi) - window->top;
+        if (c.shapeOnly) continue;
         if (c.bits == 16) {
             EXPECT_TRUE(followsOneRisingCurve(*page, ref, dx, dy, c.xStep));
         } else {
