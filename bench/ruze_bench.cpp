@@ -56,7 +56,7 @@ struct Analysed {
 };
 
 sim::scene::BookPage letter(int way, double dpi, int bits) {
-    sim::scene::BookPageSpec s;
+    sim::scene::BookPageOptions s;
     s.way = way, s.dpi = dpi, s.bits = bits, s.gamma = 1.8;
     s.width_in = 8.5, s.height_in = 11;
     s.kind = bits == 16 ? 2 : 1;

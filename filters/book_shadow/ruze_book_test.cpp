@@ -10,7 +10,7 @@
 
 using namespace ruze_testing;
 using sim::scene::BookPage;
-using sim::scene::BookPageSpec;
+using sim::scene::BookPageOptions;
 
 namespace {
 
@@ -99,8 +99,8 @@ private:
     std::int32_t init_ = -1;
 };
 
-BookPageSpec spec(int way, double dpi, int bits, double gamma) {
-    BookPageSpec s;
+BookPageOptions pageOptions(int way, double dpi, int bits, double gamma) {
+    BookPageOptions s;
     s.way = way;
     s.dpi = dpi;
     s.bits = bits;
@@ -119,8 +119,8 @@ TEST(RuZEBook, GeneratedBooksAreFoundAndFlattened) {
     };
     for (const Case c : {Case{2, 8, 1.8}, Case{2, 16, 2.2}, Case{3, 8, 2.2}, Case{3, 16, 1.8}}) {
         SCOPED_TRACE(testing::Message() << "way " << c.way << ", " << c.bits << " bits, tone " << c.gamma);
-        const BookPage small = sim::scene::makeBookPage(spec(c.way, 75, c.bits, c.gamma));
-        const BookPage big = sim::scene::makeBookPage(spec(c.way, 300, c.bits, c.gamma));
+        const BookPage small = sim::scene::makeBookPage(pageOptions(c.way, 75, c.bits, c.gamma));
+        const BookPage big = sim::scene::makeBookPage(pageOptions(c.way, 300, c.bits, c.gamma));
         Handle h(1);
         ASSERT_EQ(h.initResult(), 0);
         ASSERT_EQ(h.analyse(small, 75), 0);
@@ -158,7 +158,7 @@ TEST(RuZEBook, GeneratedBooksAreFoundAndFlattened) {
 }
 
 TEST(RuZEBook, UniformPageChangesNothing) {
-    BookPageSpec s = spec(1, 75, 8, 2.2);
+    BookPageOptions s = pageOptions(1, 75, 8, 2.2);
     s.text = false;
     const BookPage page = sim::scene::makeBookPage(s);
     Handle h(1);
@@ -172,8 +172,8 @@ TEST(RuZEBook, UniformPageChangesNothing) {
 
 TEST(RuZEBook, BandSizesAndDestinationsAgree) {
     for (int way : {2, 3}) {
-        const BookPage small = sim::scene::makeBookPage(spec(way, 75, 8, 1.8));
-        const BookPage big = sim::scene::makeBookPage(spec(way, 150, 8, 1.8));
+        const BookPage small = sim::scene::makeBookPage(pageOptions(way, 75, 8, 1.8));
+        const BookPage big = sim::scene::makeBookPage(pageOptions(way, 150, 8, 1.8));
         Handle h(1);
         ASSERT_EQ(h.analyse(small, 75), 0);
         std::vector<std::uint8_t> one, seven, many, apart;
@@ -189,7 +189,7 @@ TEST(RuZEBook, BandSizesAndDestinationsAgree) {
 }
 
 TEST(RuZEBook, CachedInverseFollowsTheToneTable) {
-    const BookPage small = sim::scene::makeBookPage(spec(2, 75, 8, 1.8));
+    const BookPage small = sim::scene::makeBookPage(pageOptions(2, 75, 8, 1.8));
     Handle h(1);
     ASSERT_EQ(h.analyse(small, 75), 0);
     const tagRUZE_IMAGE_INFO whole = infoOf(small, 75);
@@ -219,7 +219,7 @@ TEST(RuZEBook, CachedInverseFollowsTheToneTable) {
               kRuZENoMemory);
     EXPECT_EQ(dest, std::vector<std::uint8_t>(small.lineBytes, 7));
     // A falling table: 49.
-    BookPageSpec s = spec(2, 75, 8, 1.8);
+    BookPageOptions s = pageOptions(2, 75, 8, 1.8);
     s.decreasing = true;
     const BookPage bad = sim::scene::makeBookPage(s);
     EXPECT_EQ(RuZE_Correction(&whole, out.data(), out.data(), &band, bad.tone.data(), &g, nullptr, &h.context()),
@@ -227,7 +227,7 @@ TEST(RuZEBook, CachedInverseFollowsTheToneTable) {
 }
 
 TEST(RuZEBook, CorrectionChecks) {
-    const BookPage small = sim::scene::makeBookPage(spec(2, 75, 8, 1.8));
+    const BookPage small = sim::scene::makeBookPage(pageOptions(2, 75, 8, 1.8));
     Handle h(1);
     std::vector<std::uint8_t> out;
     EXPECT_EQ(h.correct(small, 75, 1, out), kRuZEOutOfOrder) << "before the analysis";

@@ -47,28 +47,6 @@ std::int32_t pump(void* work, SMAdapterLine set, SMAdapterLine get, const Lines&
     return 0;
 }
 
-// The reference: each line mirrored when asked, then `turns` quarter turns, each taking pixel (x, y)
-// of a w × h image to row w − 1 − x, column y.
-Lines referenceRotate(const Lines& in, std::int32_t w, std::int32_t f, std::int32_t turns, bool mirror) {
-    Lines img = in;
-    if (mirror)
-        for (Bytes& line : img)
-            for (std::int32_t x = 0; x < w / 2; ++x)
-                for (std::int32_t b = 0; b < f; ++b) std::swap(line[x * f + b], line[(w - 1 - x) * f + b]);
-    std::int32_t width = w;
-    for (int t = 0; t < turns; ++t) {
-        const auto height = static_cast<std::int32_t>(img.size());
-        Lines next(static_cast<std::size_t>(width), Bytes(static_cast<std::size_t>(height) * f));
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x)
-                std::memcpy(&next[width - 1 - x][static_cast<std::size_t>(y) * f],
-                            &img[y][static_cast<std::size_t>(x) * f], static_cast<std::size_t>(f));
-        img = std::move(next);
-        width = height;
-    }
-    return img;
-}
-
 class RotateAdapter : public FakeFilters {
 protected:
     void TearDown() override {

@@ -191,27 +191,6 @@ TEST(RealPlugIns, ResizeBitmapEqualsThePlugIn) {
     m.spam.reset();
 }
 
-// Mirrored when asked, then `turns` quarter turns counter-clockwise.
-Lines referenceRotate(const Lines& in, std::int32_t w, std::int32_t f, std::int32_t turns, bool mirror) {
-    Lines img = in;
-    if (mirror)
-        for (Bytes& line : img)
-            for (std::int32_t x = 0; x < w / 2; ++x)
-                for (std::int32_t b = 0; b < f; ++b) std::swap(line[x * f + b], line[(w - 1 - x) * f + b]);
-    std::int32_t width = w;
-    for (int t = 0; t < turns; ++t) {
-        const auto height = static_cast<std::int32_t>(img.size());
-        Lines next(static_cast<std::size_t>(width), Bytes(static_cast<std::size_t>(height) * f));
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x)
-                std::memcpy(&next[width - 1 - x][static_cast<std::size_t>(y) * f],
-                            &img[y][static_cast<std::size_t>(x) * f], static_cast<std::size_t>(f));
-        img = std::move(next);
-        width = height;
-    }
-    return img;
-}
-
 TEST(RealPlugIns, RotationStageOnBothTablesEqualsTheReference) {
     constexpr std::int32_t w = 37, h = 23, f = 3;
     const Lines in = patternLines(h, w * f, 5);
@@ -244,7 +223,7 @@ TEST(RealPlugIns, RotationStageOnBothTablesEqualsTheReference) {
                     void* work = nullptr;
                     ASSERT_EQ(rotate_initialze(&work, entry.get(), &gip), 0);
                     const std::int32_t turns = mirror && rotation != 2 ? 4 - rotation : rotation;
-                    const Lines want = referenceRotate(in, w, f, turns, mirror);
+                    const Lines want = adapter_testing::referenceRotate(in, w, f, turns, mirror);
                     Lines out;
                     EXPECT_EQ(pump(work, rotate_set_line, rotate_get_line, in, want.size(), want[0].size(), &out), 0);
                     EXPECT_EQ(out, want);

@@ -47,7 +47,7 @@ struct Word {
 };
 
 // Blocks of text lines on both pages.
-std::vector<Word> textOf(const BookPageSpec& s) {
+std::vector<Word> textOf(const BookPageOptions& s) {
     std::vector<Word> words;
     const bool upright = s.way != 3;
     // The pages' extents along the shading axis, and across it.
@@ -79,7 +79,7 @@ double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0
 
 }  // namespace
 
-BookPage makeBookPage(const BookPageSpec& s) {
+BookPage makeBookPage(const BookPageOptions& s) {
     BookPage p;
     p.width = static_cast<int>(std::lround(s.width_in * s.dpi));
     p.height = static_cast<int>(std::lround(s.height_in * s.dpi));

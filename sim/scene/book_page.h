@@ -10,7 +10,7 @@
 
 namespace sim::scene {
 
-struct BookPageSpec {
+struct BookPageOptions {
     int way = 2;  // 2: the gutter is an upright band (gain across the columns); 3: a level band; 1: no shading
     double dpi = 75;
     double width_in = 6, height_in = 8;  // the gutter lies across the middle of the shading axis
@@ -53,6 +53,6 @@ struct BookPage {
     double linearOf(std::uint32_t sample) const;
 };
 
-BookPage makeBookPage(const BookPageSpec& spec);
+BookPage makeBookPage(const BookPageOptions& options);
 
 }  // namespace sim::scene

@@ -16,9 +16,9 @@ cf::Dictionary gammaSource() {
     cf::Dictionary d;
     d.set("Tag", std::string(racs::kGammaSourceTag));
     cf::Array tables;
-    const std::pair<const char*, double> specs[] = {{"R", 1.8}, {"G", 1.6}, {"B", 1.4}};
+    const std::pair<const char*, double> entries[] = {{"R", 1.8}, {"G", 1.6}, {"B", 1.4}};
     for (int variant = 0; variant < 2; ++variant)
-        for (auto [letter, g] : specs) {
+        for (auto [letter, g] : entries) {
             cf::Dictionary t;
             t.set("Letter", std::string(letter));
             t.set("Variant", std::int64_t{variant});

@@ -68,7 +68,7 @@ cf::Dictionary windingSource(std::int64_t count) {
 }
 
 // Every module the readers take, for sub-id 0.
-std::vector<SubBlockSpec> allModules(std::int64_t windingCount = 3) {
+std::vector<SubBlockEntry> allModules(std::int64_t windingCount = 3) {
     return {{racs::kModuleCopyGamma, 0,
              gammaSource({gammaTable("R", 0, 1.8), gammaTable("G", 0, 1.6), gammaTable("B", 0, 1.4),
                           gammaTable("M", 0, 2.0, 1, 256), gammaTable("R", 1, 2.2)})},

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scan_module/adapters/testing/fake_filters_access.h"
@@ -94,6 +96,33 @@ inline std::unique_ptr<smBITMAP_5> memoryBitmap(std::int32_t w, std::int32_t h, 
 inline std::vector<std::uint8_t> inverted(std::vector<std::uint8_t> v) {
     for (auto& b : v) b = static_cast<std::uint8_t>(~b);
     return v;
+}
+
+using ReferenceLines = std::vector<std::vector<std::uint8_t>>;
+
+// The reference rotation of an image of w pixels of f bytes a line: each line mirrored when asked,
+// then `turns` quarter turns counter-clockwise, each taking pixel (x, y) of a w × h image to row
+// w − 1 − x, column y.
+inline ReferenceLines referenceRotate(const ReferenceLines& in, std::int32_t w, std::int32_t f, std::int32_t turns,
+                                      bool mirror) {
+    using Bytes = std::vector<std::uint8_t>;
+    ReferenceLines img = in;
+    if (mirror)
+        for (Bytes& line : img)
+            for (std::int32_t x = 0; x < w / 2; ++x)
+                for (std::int32_t b = 0; b < f; ++b) std::swap(line[x * f + b], line[(w - 1 - x) * f + b]);
+    std::int32_t width = w;
+    for (int t = 0; t < turns; ++t) {
+        const auto height = static_cast<std::int32_t>(img.size());
+        ReferenceLines next(static_cast<std::size_t>(width), Bytes(static_cast<std::size_t>(height) * f));
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x)
+                std::memcpy(&next[width - 1 - x][static_cast<std::size_t>(y) * f],
+                            &img[y][static_cast<std::size_t>(x) * f], static_cast<std::size_t>(f));
+        img = std::move(next);
+        width = height;
+    }
+    return img;
 }
 
 }  // namespace adapter_testing

@@ -73,30 +73,30 @@ inline Bytes readFile(const std::string& path) {
 }
 
 // One product (key "SIM", the given sub-id) per module.
-struct SubBlockSpec {
+struct SubBlockEntry {
     std::uint32_t module;
     std::uint16_t subId;
     cf::Dictionary source;
 };
 
-inline Bytes containerOf(const std::vector<SubBlockSpec>& specs, ipp::Source* model = nullptr) {
+inline Bytes containerOf(const std::vector<SubBlockEntry>& entries, ipp::Source* model = nullptr) {
     ipp::Source s;
     const auto codecs = racs::sourceCodecs();
-    for (const SubBlockSpec& spec : specs) {
+    for (const SubBlockEntry& block : entries) {
         ipp::Module* m = nullptr;
         for (ipp::Module& e : s.modules)
-            if (e.id == spec.module) m = &e;
+            if (e.id == block.module) m = &e;
         if (!m) {
             s.modules.push_back({});
             m = &s.modules.back();
-            m->id = spec.module;
+            m->id = block.module;
         }
         ipp::Product p;
         std::memcpy(p.key.data(), "SIM", 3);
-        p.subId = spec.subId;
+        p.subId = block.subId;
         std::string error;
         for (const ipp::SubBlockCodec& c : codecs)
-            if (spec.source.get("Tag").stringValue() == c.tag) c.encode(spec.source, p.subBlock, error);
+            if (block.source.get("Tag").stringValue() == c.tag) c.encode(block.source, p.subBlock, error);
         m->products.push_back(std::move(p));
     }
     if (model) *model = s;
