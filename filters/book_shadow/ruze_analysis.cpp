@@ -262,7 +262,10 @@ bool FindRisingRun(const tagSIDE& s, std::int32_t low, std::int32_t high, Run& r
     return true;
 }
 
-void MarkShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p) {
+namespace {
+
+// Marks the runs of a profile; the two generations differ only in two of the merge tests.
+void markShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p, bool generation0) {
     for (RuZEGainEntry& e : s.entries) e.marks = 0;
     const auto n = static_cast<std::int32_t>(s.count());
     if (n == 0) return;
@@ -271,6 +274,10 @@ void MarkShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p) {
         s.entries[std::size_t(low)].marks |= atLow;
         s.entries[std::size_t(high)].marks |= atHigh;
         (void)r;
+    };
+    auto spanHolds = [&](double minimum) { return generation0 ? minimum > 1.0 : minimum - 1.0 > 0.001; };
+    auto grows = [&](double whole, double first) {
+        return generation0 ? whole > first : whole / first > p.mergeGrowth;
     };
     // Falling runs, upward.
     Run a;
@@ -285,8 +292,8 @@ void MarkShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p) {
         product(s, a.start, b.start - 1, previousOf, gap);
         product(s, a.start, b.end, previousOf, whole);
         const bool merge = gap.product >= a.product * p.mergeRatio &&
-                           penalisedMinimum(s, a.start, b.start - 1, previousOf) - 1.0 > 0.001 &&
-                           whole.product / a.product > p.mergeGrowth;
+                           spanHolds(penalisedMinimum(s, a.start, b.start - 1, previousOf)) &&
+                           grows(whole.product, a.product);
         if (merge) {
             whole.start = a.start, whole.end = b.end;
             a = whole;
@@ -307,8 +314,8 @@ void MarkShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p) {
         product(s, a.end, b.end + 1, nextOf, gap);
         product(s, a.end, b.start, nextOf, whole);
         const bool merge = gap.product >= a.product * p.mergeRatio &&
-                           penalisedMinimum(s, a.end, b.end + 1, nextOf) - 1.0 > 0.001 &&
-                           whole.product / a.product > p.mergeGrowth;
+                           spanHolds(penalisedMinimum(s, a.end, b.end + 1, nextOf)) &&
+                           grows(whole.product, a.product);
         if (merge) {
             whole.start = b.start, whole.end = a.end;
             a = whole;
@@ -318,6 +325,11 @@ void MarkShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p) {
         a = b;
     }
 }
+
+}  // namespace
+
+void MarkShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p) { markShadowRuns(s, p, false); }
+void MarkShadowRuns06(tagSIDE& s, const tagRUZE_PARAMETER& p) { markShadowRuns(s, p, true); }
 
 // ---- slopes ----
 
@@ -636,8 +648,9 @@ void shift(tagRUZE_SIDE_RANGES& r, std::int32_t by) {
     if (r.flags & kFoundGutter) r.gutterStart += by, r.gutterEnd += by, r.gutterInnerEnd += by, r.gutterInnerStart += by;
 }
 
-// The axis whose members win a round robin of both layouts: 2 columns, 3 lines.
-std::uint32_t chooseWay(const RuZEShadowLayout& columns, const RuZEShadowLayout& rows) {
+}  // namespace
+
+std::uint32_t ChooseWay(const RuZEShadowLayout& columns, const RuZEShadowLayout& rows) {
     RuZEShadowSlope all[8];
     std::uint32_t wayOf[8];
     std::size_t n = 0;
@@ -653,7 +666,7 @@ std::uint32_t chooseWay(const RuZEShadowLayout& columns, const RuZEShadowLayout&
     return wayOf[best];
 }
 
-void boxes(const tagRUZE_DATA& d, std::uint32_t width, std::uint32_t height, tagRUZE_AREA_INFO& a) {
+void FillAreaBoxes(const tagRUZE_DATA& d, std::uint32_t width, std::uint32_t height, tagRUZE_AREA_INFO& a) {
     a.way = d.way;
     const bool columns = d.way == 2;
     if (d.way != 2 && d.way != 3) return;
@@ -667,13 +680,11 @@ void boxes(const tagRUZE_DATA& d, std::uint32_t width, std::uint32_t height, tag
     if (r.flags & kFoundRightEdge) a.rightEdge = box(r.rightStart, r.rightEnd);
 }
 
-void freeTables(tagRUZE_DATA& d) {
+void FreeGainTables(tagRUZE_DATA& d) {
     for (GainTable* t : {&d.column_gutter_table, &d.column_left_table, &d.column_right_table, &d.row_gutter_table,
                          &d.row_left_table, &d.row_right_table})
         GainTable().swap(*t);
 }
-
-}  // namespace
 
 std::int32_t RuZE_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
                              const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, tagRUZE_AREA_INFO* area,
@@ -695,7 +706,7 @@ std::int32_t RuZE_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, 
             for (GainTable* t : {&d.row_gutter_table, &d.row_left_table, &d.row_right_table})
                 t->assign(rect.height, 256);
         } else if (d.column_gutter_table.empty() || d.row_gutter_table.empty()) {
-            freeTables(d);
+            FreeGainTables(d);
             return kRuZENoMemory;
         }
         if (!ToneTableRises(gamma, *gammaInfo)) return kRuZEToneTableNotRising;
@@ -721,7 +732,7 @@ std::int32_t RuZE_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, 
             if (byColumns.members == 0 && byRows.members == 0) d.way = 1;
             else if (byColumns.members == 0) d.way = 3;
             else if (byRows.members == 0) d.way = 2;
-            else d.way = chooseWay(byColumns, byRows);
+            else d.way = ChooseWay(byColumns, byRows);
         }
         const auto x = static_cast<std::int32_t>(rect.x), y = static_cast<std::int32_t>(rect.y);
         if (d.way == 2) {
@@ -747,13 +758,13 @@ std::int32_t RuZE_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, 
         const std::int32_t r = BuildCorrectionTable07(im, d, columns, rows, p, level, state, offset);
         d.resolution = p.resolution;
         if (r != 0) {
-            freeTables(d);
+            FreeGainTables(d);
             return r;
         }
         if (state != kInitialised) shift(d.way == 2 ? d.column_ranges : d.row_ranges, offset);
-        if (state == kInitialised && area) boxes(d, rect.width, rect.height, *area);
+        if (state == kInitialised && area) FillAreaBoxes(d, rect.width, rect.height, *area);
     } catch (const std::bad_alloc&) {
-        if (state == kInitialised) freeTables(d);
+        if (state == kInitialised) FreeGainTables(d);
         return kRuZENoMemory;
     }
     return kRuZESuccess;
@@ -762,7 +773,7 @@ std::int32_t RuZE_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, 
 void RuZE_Terminate_07(tagRUZE_INFODATA* context) {
     if (!context) return;
     tagRUZE_DATA& d = context->data;
-    freeTables(d);
+    FreeGainTables(d);
     d.way = 0, d.width = d.height = 0;
     context->state = 0;
     deleteContext(context);

@@ -187,9 +187,9 @@ void MapToTableResolution(double tableResolution, std::uint32_t imageResolution,
     m.Phi = m.D * m.hi;
 }
 
-std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
-                                const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
-                                tagRUZE_INFODATA* context) {
+std::int32_t CorrectBand(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
+                         const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
+                         tagRUZE_INFODATA* context, double tableResolution) {
     if (!context) return kRuZEBadArgument;
     if (const std::int32_t r =
             CheckCorrectionArguments(*context, false, image, destination, source, band, gamma, gammaInfo);
@@ -212,14 +212,14 @@ std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destinati
     const std::size_t pixelBytes = std::size_t{band->samples} * band->depth / 8;
     TableMapping m;
     if (columns) {
-        MapToTableResolution(d.resolution, image->resolution_x, 0, m);
+        MapToTableResolution(tableResolution, image->resolution_x, 0, m);
         for (std::uint32_t x = 0; x < band->width; ++x, advance(m)) {
             const std::uint32_t g = gainAt(table, m, length);
             if (g == 256) continue;
             k.pixels(out + x * pixelBytes, band->height, band->lineBytes, band->samples, band->depth, g);
         }
     } else {
-        MapToTableResolution(d.resolution, image->resolution_y, band->firstLine, m);
+        MapToTableResolution(tableResolution, image->resolution_y, band->firstLine, m);
         for (std::uint32_t y = 0; y < band->height; ++y, advance(m)) {
             const std::uint32_t g = gainAt(table, m, length);
             if (g == 256) continue;
@@ -227,6 +227,13 @@ std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destinati
         }
     }
     return kRuZESuccess;
+}
+
+std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
+                                const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
+                                tagRUZE_INFODATA* context) {
+    return CorrectBand(image, destination, source, band, gamma, gammaInfo, context,
+                       context ? context->data.resolution : 0);
 }
 
 }  // namespace ruze

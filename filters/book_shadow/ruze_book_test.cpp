@@ -18,7 +18,7 @@ constexpr char kKey[] = "SIM-CCD4        ";
 
 tagRUZE_IMAGE_INFO infoOf(const BookPage& p, double dpi) {
     const auto r = static_cast<std::uint32_t>(dpi);
-    return tagRUZE_IMAGE_INFO{std::uint32_t(p.width), p.lineBytes, std::uint32_t(p.height), r, r, 0, 0,
+    return tagRUZE_IMAGE_INFO{std::uint32_t(p.width),   p.lineBytes,          std::uint32_t(p.height), r, r, 0, 0,
                               std::uint16_t(p.samples), std::uint16_t(p.bits)};
 }
 tagRUZE_GAMMA_INFO gammaOf(const BookPage& p) {
@@ -82,11 +82,14 @@ public:
             band.firstLine = std::uint32_t(y);
             std::uint8_t* s = src.data() + std::size_t(y) * p.lineBytes;
             std::uint8_t* d = apart ? out.data() + std::size_t(y) * p.lineBytes : s;
-            if (const std::int32_t r = RuZE_Correction(&whole, d, s, &band, p.tone.data(), &g, area16_, handle_); r != 0)
+            if (const std::int32_t r = RuZE_Correction(&whole, d, s, &band, p.tone.data(), &g, area16_, handle_);
+                r != 0)
                 return r;
         }
-        if (apart) EXPECT_EQ(src, p.pixels) << "the source stays as it was";
-        else out = src;
+        if (apart)
+            EXPECT_EQ(src, p.pixels) << "the source stays as it was";
+        else
+            out = src;
         return 0;
     }
     tagRUZE_INFODATA& context() { return *static_cast<tagRUZE_INFODATA*>(handle_); }
@@ -117,75 +120,80 @@ TEST(RuZEBook, GeneratedBooksAreFoundAndFlattened) {
         int way, bits;
         double gamma;
     };
-    for (const Case c : {Case{2, 8, 1.8}, Case{2, 16, 2.2}, Case{3, 8, 2.2}, Case{3, 16, 1.8}}) {
-        SCOPED_TRACE(testing::Message() << "way " << c.way << ", " << c.bits << " bits, tone " << c.gamma);
-        const BookPage small = sim::scene::makeBookPage(pageOptions(c.way, 75, c.bits, c.gamma));
-        const BookPage big = sim::scene::makeBookPage(pageOptions(c.way, 300, c.bits, c.gamma));
-        Handle h(1);
-        ASSERT_EQ(h.initResult(), 0);
-        ASSERT_EQ(h.analyse(small, 75), 0);
-        const tagRUZE_DATA& d = h.context().data;
-        ASSERT_EQ(d.way, std::uint32_t(c.way));
-        EXPECT_EQ(h.area.way, std::uint32_t(c.way));
-        const tagRUZE_SIDE_RANGES& r = c.way == 2 ? d.column_ranges : d.row_ranges;
-        ASSERT_TRUE(r.flags & ruze::kFoundGutter);
-        EXPECT_NEAR(r.gutterStart, small.gutterStart, 2);
-        EXPECT_NEAR(r.gutterEnd, small.gutterEnd, 2);
-        ASSERT_TRUE(r.flags & ruze::kFoundLeftEdge);
-        ASSERT_TRUE(r.flags & ruze::kFoundRightEdge);
-        EXPECT_NEAR(r.leftEnd, small.leftEdgeEnd, 3);
-        EXPECT_NEAR(r.rightStart, small.rightEdgeStart, 3);
-        const auto& table = c.way == 2 ? d.column_gutter_table : d.row_gutter_table;
-        for (std::uint16_t v : table) EXPECT_GE(v, 256);
+    for (const int generation : {1, 0})
+        for (const Case c : {Case{2, 8, 1.8}, Case{2, 16, 2.2}, Case{3, 8, 2.2}, Case{3, 16, 1.8}}) {
+            SCOPED_TRACE(testing::Message() << "generation " << generation << ", way " << c.way << ", " << c.bits
+                                            << " bits, tone " << c.gamma);
+            const BookPage small = sim::scene::makeBookPage(pageOptions(c.way, 75, c.bits, c.gamma));
+            const BookPage big = sim::scene::makeBookPage(pageOptions(c.way, 300, c.bits, c.gamma));
+            Handle h(generation);
+            ASSERT_EQ(h.initResult(), 0);
+            ASSERT_EQ(h.analyse(small, 75), 0);
+            const tagRUZE_DATA& d = h.context().data;
+            ASSERT_EQ(d.way, std::uint32_t(c.way));
+            EXPECT_EQ(h.area.way, std::uint32_t(c.way));
+            const tagRUZE_SIDE_RANGES& r = c.way == 2 ? d.column_ranges : d.row_ranges;
+            ASSERT_TRUE(r.flags & ruze::kFoundGutter);
+            EXPECT_NEAR(r.gutterStart, small.gutterStart, 2);
+            EXPECT_NEAR(r.gutterEnd, small.gutterEnd, 2);
+            ASSERT_TRUE(r.flags & ruze::kFoundLeftEdge);
+            ASSERT_TRUE(r.flags & ruze::kFoundRightEdge);
+            EXPECT_NEAR(r.leftEnd, small.leftEdgeEnd, 3);
+            EXPECT_NEAR(r.rightStart, small.rightEdgeStart, 3);
+            const auto& table = c.way == 2 ? d.column_gutter_table : d.row_gutter_table;
+            for (std::uint16_t v : table) EXPECT_GE(v, 256);
 
-        std::vector<std::uint8_t> out;
-        ASSERT_EQ(h.correct(big, 300, 1, out), 0);
-        const std::vector<double> plain = means(big, big.reference, c.way), shaded = means(big, big.pixels, c.way),
-                                  fixed = means(big, out, c.way);
-        int checked = 0, off = 0;
-        double worst = 1;
-        for (std::size_t i = 0; i < plain.size(); ++i) {
-            if (shaded[i] > plain[i] * 0.8) continue;
-            ++checked;
-            const double ratio = fixed[i] / plain[i];
-            if (std::abs(ratio - 1) > std::abs(worst - 1)) worst = ratio;
-            // 8-bit pages lose light to their coarse steps near the paper's white.
-            if (std::abs(ratio - 1) > (c.bits == 16 ? 0.03 : 0.05)) ++off;
+            std::vector<std::uint8_t> out;
+            ASSERT_EQ(h.correct(big, 300, 1, out), 0);
+            const std::vector<double> plain = means(big, big.reference, c.way), shaded = means(big, big.pixels, c.way),
+                                      fixed = means(big, out, c.way);
+            int checked = 0, off = 0;
+            double worst = 1;
+            for (std::size_t i = 0; i < plain.size(); ++i) {
+                if (shaded[i] > plain[i] * 0.8) continue;
+                ++checked;
+                const double ratio = fixed[i] / plain[i];
+                if (std::abs(ratio - 1) > std::abs(worst - 1)) worst = ratio;
+                // 8-bit pages lose light to their coarse steps near the paper's white.
+                if (std::abs(ratio - 1) > (c.bits == 16 ? 0.03 : 0.05)) ++off;
+            }
+            EXPECT_EQ(off, 0) << "of " << checked << " positions at least 20 % below, the worst at " << worst;
+            EXPECT_GT(checked, 10);
         }
-        EXPECT_EQ(off, 0) << "of " << checked << " positions at least 20 % below, the worst at " << worst;
-        EXPECT_GT(checked, 10);
-    }
 }
 
 TEST(RuZEBook, UniformPageChangesNothing) {
     BookPageOptions s = pageOptions(1, 75, 8, 2.2);
     s.text = false;
     const BookPage page = sim::scene::makeBookPage(s);
-    Handle h(1);
-    ASSERT_EQ(h.analyse(page, 75), 0);
-    EXPECT_EQ(h.context().data.way, 1u);
-    EXPECT_EQ(h.area.way, 1u);
-    std::vector<std::uint8_t> out;
-    ASSERT_EQ(h.correct(page, 75, 7, out), 0);
-    EXPECT_EQ(out, page.pixels);
+    for (const int generation : {1, 0}) {
+        Handle h(generation);
+        ASSERT_EQ(h.analyse(page, 75), 0);
+        EXPECT_EQ(h.context().data.way, 1u);
+        EXPECT_EQ(h.area.way, 1u);
+        std::vector<std::uint8_t> out;
+        ASSERT_EQ(h.correct(page, 75, 7, out), 0);
+        EXPECT_EQ(out, page.pixels);
+    }
 }
 
 TEST(RuZEBook, BandSizesAndDestinationsAgree) {
-    for (int way : {2, 3}) {
-        const BookPage small = sim::scene::makeBookPage(pageOptions(way, 75, 8, 1.8));
-        const BookPage big = sim::scene::makeBookPage(pageOptions(way, 150, 8, 1.8));
-        Handle h(1);
-        ASSERT_EQ(h.analyse(small, 75), 0);
-        std::vector<std::uint8_t> one, seven, many, apart;
-        ASSERT_EQ(h.correct(big, 150, 1, one), 0);
-        ASSERT_EQ(h.correct(big, 150, 7, seven), 0);
-        ASSERT_EQ(h.correct(big, 150, 64, many), 0);
-        ASSERT_EQ(h.correct(big, 150, 7, apart, true), 0);
-        EXPECT_NE(one, big.pixels) << way;
-        EXPECT_EQ(one, seven) << way;
-        EXPECT_EQ(one, many) << way;
-        EXPECT_EQ(one, apart) << way;
-    }
+    for (const int generation : {1, 0})
+        for (int way : {2, 3}) {
+            const BookPage small = sim::scene::makeBookPage(pageOptions(way, 75, 8, 1.8));
+            const BookPage big = sim::scene::makeBookPage(pageOptions(way, 150, 8, 1.8));
+            Handle h(generation);
+            ASSERT_EQ(h.analyse(small, 75), 0);
+            std::vector<std::uint8_t> one, seven, many, apart;
+            ASSERT_EQ(h.correct(big, 150, 1, one), 0);
+            ASSERT_EQ(h.correct(big, 150, 7, seven), 0);
+            ASSERT_EQ(h.correct(big, 150, 64, many), 0);
+            ASSERT_EQ(h.correct(big, 150, 7, apart, true), 0);
+            EXPECT_NE(one, big.pixels) << way;
+            EXPECT_EQ(one, seven) << way;
+            EXPECT_EQ(one, many) << way;
+            EXPECT_EQ(one, apart) << way;
+        }
 }
 
 TEST(RuZEBook, CachedInverseFollowsTheToneTable) {

@@ -113,10 +113,11 @@ void deleteContext(tagRUZE_INFODATA* context) noexcept;
 // Reads the parameter block of `key` from a container into the context: 0 or 208 to 216.
 std::int32_t RuZE_ReadParameter(tagRUZE_INFODATA& context, void* container, std::uint32_t length, const char* key);
 
-// Generation 1's analysis checks, the first failure deciding.
+// The analysis checks, the first failure deciding. Generation 1 reduces a finer image; generation 0
+// (`exactResolution`) takes only the parameter resolution, equal in both directions.
 std::int32_t Check_Arguments(const void* image, const tagRUZE_IMAGE_INFO* info, const tagRUZE_INFODATA& context,
                              const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level,
-                             const tagRUZE_AREA_INFO* area);
+                             const tagRUZE_AREA_INFO* area, bool exactResolution = false);
 // The checks every correction makes before it works: state (4, or 5 with `slantedToo`), the
 // whole-image record, the pointers, the band record and the tone table.
 std::int32_t CheckCorrectionArguments(const tagRUZE_INFODATA& context, bool slantedToo, const tagRUZE_IMAGE_INFO* image,
@@ -135,7 +136,7 @@ std::uint32_t calc_SubSamplingWindow(std::uint32_t resolution, std::uint32_t ima
 // Reduces an image to `resolution` by box sums; false when memory is short.
 bool ReduceImage(const void* pixels, const tagRUZE_IMAGE_INFO& info, std::uint32_t resolution, ReducedImage& out);
 
-// The steps of the other Parts of the plug-in (pending_parts.cpp until they are built).
+// The generations' steps.
 std::int32_t RuZE_Analyze_06(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
                              const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, tagRUZE_AREA_INFO* area,
                              tagRUZE_INFODATA* context);

@@ -115,6 +115,8 @@ struct Run {
 bool FindFallingRun(const tagSIDE& s, std::int32_t low, std::int32_t high, Run& run);
 bool FindRisingRun(const tagSIDE& s, std::int32_t low, std::int32_t high, Run& run);
 void MarkShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p);
+// Generation 0's marks: a merge needs the penalised span above 1.0 and the joined run to grow.
+void MarkShadowRuns06(tagSIDE& s, const tagRUZE_PARAMETER& p);
 
 struct RuZEShadowSlope {
     std::uint16_t axis = 0, kind = 0;  // kind 1 falling, 2 rising
@@ -145,6 +147,13 @@ void ChooseShadowLayout(const tagSIDE& s, RuZEShadowLayout& out, const tagRUZE_P
 
 void StoreSideRanges(const RuZEShadowLayout& layout, tagRUZE_SIDE_RANGES& ranges, const tagRUZE_PARAMETER& p,
                      std::int32_t offset, std::uint32_t state, std::int32_t full);
+// Generation 0's ranges: one balance factor, no inner gutter ends, edges counted to the last position.
+void StoreSideRanges06(const RuZEShadowLayout& layout, tagRUZE_SIDE_RANGES& ranges, const tagRUZE_PARAMETER& p);
+// The axis whose members win a round robin of both layouts: 2 columns, 3 lines.
+std::uint32_t ChooseWay(const RuZEShadowLayout& columns, const RuZEShadowLayout& rows);
+// The area record of the found way: its way and the boxes of the ranges found.
+void FillAreaBoxes(const tagRUZE_DATA& d, std::uint32_t width, std::uint32_t height, tagRUZE_AREA_INFO& a);
+void FreeGainTables(tagRUZE_DATA& d);
 void DetectLightArea(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, const LinearImage& im, const tagSIDE& rows,
                      std::int32_t imageHeight);
 
@@ -158,6 +167,13 @@ void SmoothCorrectionRange(const tagRANGE& range, GainTable& t, std::int32_t rad
                            std::int32_t fall, std::int32_t offset);
 void ScaleCorrectionTable(GainTable& t, std::size_t length, const tagRUZE_DATA& d, std::int32_t percent,
                           std::int32_t offset);
+// Generation 0: both tables of the analysed size at 256, then the found way's table built, smoothed
+// (the plateau read over the whole range) and scaled to the level's strength, never below 256.
+std::int32_t BuildCorrectionTable06(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns,
+                                    const tagSIDE& rows, const tagRUZE_PARAMETER& p, std::uint16_t level);
+void SmoothCorrectionRange06(const tagRANGE& range, GainTable& t, std::int32_t radius, std::int32_t rise,
+                             std::int32_t fall);
+void ScaleCorrectionTable06(GainTable& t, std::size_t length, std::int32_t percent);
 void RescaleCorrectionTable(GainTable& t, std::size_t length, const tagRUZE_DATA& d, std::int32_t factor);
 
 // ---- band correction ----
@@ -167,5 +183,9 @@ struct TableMapping {
 };
 void MapToTableResolution(double tableResolution, std::uint32_t imageResolution, std::int64_t first,
                           TableMapping& m);
+// The band correction of both generations, the gain tables read at `tableResolution`.
+std::int32_t CorrectBand(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
+                         const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
+                         tagRUZE_INFODATA* context, double tableResolution);
 
 }  // namespace ruze

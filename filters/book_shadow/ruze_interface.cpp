@@ -48,12 +48,16 @@ std::int32_t checkRecord(const tagRUZE_IMAGE_INFO& i, std::uint32_t resolution) 
 
 std::int32_t Check_Arguments(const void* image, const tagRUZE_IMAGE_INFO* info, const tagRUZE_INFODATA& context,
                              const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level,
-                             const tagRUZE_AREA_INFO* area) {
+                             const tagRUZE_AREA_INFO* area, bool exactResolution) {
     if (!image || !info) return kRuZEBadArgument;
     if (info->width == 0) return kRuZEBadWidth;
     if (info->height == 0) return kRuZEBadHeight;
     if (info->firstLine != 0 || info->zero != 0) return kRuZEBadArgument;
     const std::uint32_t R = context.parameter.resolution;
+    if (exactResolution) {
+        if (info->resolution_x != R) return kRuZEBadResolutionX;
+        if (info->resolution_y != info->resolution_x) return kRuZEBadResolutionY;
+    }
     if (info->resolution_x < R) return kRuZEBadResolutionX;
     if (info->resolution_y < R) return kRuZEBadResolutionY;
     if (info->samples != 1 && info->samples != 3) return kRuZEBadSamples;

@@ -26,6 +26,9 @@ Smoothing smoothingOf(const tagRUZE_PARAMETER& p, std::uint16_t level) {
 void smooth(const tagRANGE& r, GainTable& t, const Smoothing& s, std::int32_t offset) {
     for (std::int32_t i = 0; i < s.passes; ++i) SmoothCorrectionRange(r, t, s.radius, s.rise, s.fall, offset);
 }
+void smooth06(const tagRANGE& r, GainTable& t, const Smoothing& s) {
+    for (std::int32_t i = 0; i < s.passes; ++i) SmoothCorrectionRange06(r, t, s.radius, s.rise, s.fall);
+}
 
 // The step test of one axis.
 struct StepTest {
@@ -115,8 +118,10 @@ void buildRightEdge(const StepTest& test, GainTable& t, std::int32_t s, std::int
     }
 }
 
+// `capFlanks`: the darkest part between the inner ends caps both halves (generation 1 only; generation 0
+// keeps no inner ends).
 void buildGutter(const StepTest& test, GainTable& t, const tagSIDE& side, const tagRUZE_SIDE_RANGES& r,
-                 const tagRUZE_PARAMETER& p, std::int32_t offset) {
+                 const tagRUZE_PARAMETER& p, std::int32_t offset, bool capFlanks) {
     auto at = [&](std::int32_t i) -> std::int32_t { return t[static_cast<std::size_t>(i + offset)]; };
     const std::int32_t g0 = r.gutterStart, g1 = r.gutterEnd;
     const auto L0 = static_cast<std::int32_t>(p.stepLimits[0]), L1 = static_cast<std::int32_t>(p.stepLimits[1]);
@@ -180,6 +185,7 @@ void buildGutter(const StepTest& test, GainTable& t, const tagSIDE& side, const 
         }
         if (!raised || highest > 4095) break;
     }
+    if (!capFlanks) return;
     // The darkest part caps both halves.
     std::int32_t cap = 0;
     for (std::int32_t i = r.gutterInnerEnd; i <= r.gutterInnerStart; ++i) cap = std::max(cap, at(i));
@@ -196,14 +202,17 @@ bool inLight(const tagRUZE_DATA& d, std::int64_t position) {
 
 }  // namespace
 
-void SmoothCorrectionRange(const tagRANGE& range, GainTable& t, std::int32_t R, std::int32_t rise, std::int32_t fall,
-                           std::int32_t offset) {
+namespace {
+
+// The plateau value M is the largest entry from the range's start up to `plateauTo`.
+void smoothRange(const tagRANGE& range, GainTable& t, std::int32_t R, std::int32_t rise, std::int32_t fall,
+                 std::int32_t offset, std::int32_t plateauTo) {
     if (R < 1) return;
     const std::int32_t s = range.start, e = range.end;
     if (e - s < 2) return;
     auto at = [&](std::int32_t i) -> std::int32_t { return t[static_cast<std::size_t>(i + offset)]; };
     std::int32_t M = 0;
-    for (std::int32_t i = s; i <= e / 2; ++i) M = std::max(M, at(i));
+    for (std::int32_t i = s; i <= plateauTo; ++i) M = std::max(M, at(i));
     // Every window reads the unsmoothed table.
     std::vector<std::uint16_t> smoothed(static_cast<std::size_t>(e - s + 1));
     for (std::int32_t i = s + 1; i < e; ++i) {
@@ -224,6 +233,25 @@ void SmoothCorrectionRange(const tagRANGE& range, GainTable& t, std::int32_t R, 
         smoothed[std::size_t(i - s)] = static_cast<std::uint16_t>(at(i) + P * D / 100);
     }
     for (std::int32_t i = s + 1; i < e; ++i) t[std::size_t(i + offset)] = smoothed[std::size_t(i - s)];
+}
+
+}  // namespace
+
+void SmoothCorrectionRange(const tagRANGE& range, GainTable& t, std::int32_t R, std::int32_t rise, std::int32_t fall,
+                           std::int32_t offset) {
+    smoothRange(range, t, R, rise, fall, offset, range.end / 2);
+}
+
+void SmoothCorrectionRange06(const tagRANGE& range, GainTable& t, std::int32_t R, std::int32_t rise,
+                             std::int32_t fall) {
+    smoothRange(range, t, R, rise, fall, 0, range.end);
+}
+
+void ScaleCorrectionTable06(GainTable& t, std::size_t length, std::int32_t percent) {
+    for (std::size_t i = 0; i < length && i < t.size(); ++i) {
+        const std::int32_t v = (t[i] - kUnchanged) * percent / 100 + kUnchanged;
+        t[i] = static_cast<std::uint16_t>(std::clamp(v, kUnchanged, 32767));
+    }
 }
 
 void ScaleCorrectionTable(GainTable& t, std::size_t length, const tagRUZE_DATA& d, std::int32_t percent,
@@ -266,7 +294,7 @@ std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, cons
     const Smoothing sm = smoothingOf(p, level);
     const auto L = static_cast<std::int32_t>(p.stepLimits[4]);
     if (r.flags & kFoundGutter) {
-        buildGutter(test, t, side, r, p, offset);
+        buildGutter(test, t, side, r, p, offset, true);
         smooth({r.gutterStart, r.gutterEnd}, t, sm, offset);
     }
     if (!byColumns && (r.flags & kFoundLight) && p.lightArea[0] == 1) {
@@ -284,6 +312,34 @@ std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, cons
         smooth({r.rightStart, r.rightEnd}, t, sm, offset);
     }
     ScaleCorrectionTable(t, t.size(), d, static_cast<std::int32_t>(p.stepLimits[5 + levelIndex(level)]), offset);
+    return kRuZESuccess;
+}
+
+std::int32_t BuildCorrectionTable06(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns,
+                                    const tagSIDE& rows, const tagRUZE_PARAMETER& p, std::uint16_t level) {
+    std::fill(d.column_gutter_table.begin(), d.column_gutter_table.end(), kUnchanged);
+    std::fill(d.row_gutter_table.begin(), d.row_gutter_table.end(), kUnchanged);
+    if (d.way != 2 && d.way != 3) return kRuZESuccess;
+    const bool byColumns = d.way == 2;
+    GainTable& t = byColumns ? d.column_gutter_table : d.row_gutter_table;
+    const tagRUZE_SIDE_RANGES& r = byColumns ? d.column_ranges : d.row_ranges;
+    const StepTest test{im, byColumns, static_cast<std::int32_t>(p.centreMargin),
+                        static_cast<std::int32_t>(p.centreWeight)};
+    const Smoothing sm = smoothingOf(p, level);
+    const auto L = static_cast<std::int32_t>(p.stepLimits[4]);
+    if (r.flags & kFoundGutter) {
+        buildGutter(test, t, byColumns ? columns : rows, r, p, 0, false);
+        smooth06({r.gutterStart, r.gutterEnd}, t, sm);
+    }
+    if (r.flags & kFoundLeftEdge) {
+        buildLeftEdge(test, t, r.leftStart, r.leftEnd, L, 0);
+        smooth06({r.leftStart, r.leftEnd}, t, sm);
+    }
+    if (r.flags & kFoundRightEdge) {
+        buildRightEdge(test, t, r.rightStart, r.rightEnd, L, 0);
+        smooth06({r.rightStart, r.rightEnd}, t, sm);
+    }
+    ScaleCorrectionTable06(t, t.size(), static_cast<std::int32_t>(p.stepLimits[5 + levelIndex(level)]));
     return kRuZESuccess;
 }
 
