@@ -1,10 +1,10 @@
 // Generated book pages through a handle: the analysis finds the shading, the bands correct it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "filters/book_shadow/ruze_generation1.h"
+#include "filters/book_shadow/testing/book_checks.h"
 #include "filters/book_shadow/testing/ruze_testing.h"
 #include "sim/scene/book_page.h"
 
@@ -23,28 +23,6 @@ tagRUZE_IMAGE_INFO infoOf(const BookPage& p, double dpi) {
 }
 tagRUZE_GAMMA_INFO gammaOf(const BookPage& p) {
     return tagRUZE_GAMMA_INFO{std::uint32_t(p.toneKind), p.toneEntries, std::uint32_t(p.samples)};
-}
-
-std::uint32_t sampleAt(const BookPage& p, const std::vector<std::uint8_t>& px, int x, int y, int c) {
-    const std::size_t at = std::size_t(y) * p.lineBytes + (std::size_t(x) * p.samples + c) * (p.bits / 8);
-    if (p.bits == 8) return px[at];
-    std::uint16_t v;
-    std::memcpy(&v, &px[at], 2);
-    return v;
-}
-
-// The mean linear light of every column (way 2) or line (way 3).
-std::vector<double> means(const BookPage& p, const std::vector<std::uint8_t>& px, int way) {
-    std::vector<double> linear(p.bits == 8 ? 256 : 65536);
-    for (std::size_t v = 0; v < linear.size(); ++v) linear[v] = p.linearOf(static_cast<std::uint32_t>(v));
-    const int n = way == 2 ? p.width : p.height;
-    std::vector<double> sum(static_cast<std::size_t>(n), 0.0);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            for (int c = 0; c < p.samples; ++c) sum[std::size_t(way == 2 ? x : y)] += linear[sampleAt(p, px, x, y, c)];
-    const double across = double(way == 2 ? p.height : p.width) * p.samples;
-    for (double& v : sum) v /= across;
-    return sum;
 }
 
 // The test block with the full strength at every level.
@@ -145,20 +123,10 @@ TEST(RuZEBook, GeneratedBooksAreFoundAndFlattened) {
 
             std::vector<std::uint8_t> out;
             ASSERT_EQ(h.correct(big, 300, 1, out), 0);
-            const std::vector<double> plain = means(big, big.reference, c.way), shaded = means(big, big.pixels, c.way),
-                                      fixed = means(big, out, c.way);
-            int checked = 0, off = 0;
-            double worst = 1;
-            for (std::size_t i = 0; i < plain.size(); ++i) {
-                if (shaded[i] > plain[i] * 0.8) continue;
-                ++checked;
-                const double ratio = fixed[i] / plain[i];
-                if (std::abs(ratio - 1) > std::abs(worst - 1)) worst = ratio;
-                // 8-bit pages lose light to their coarse steps near the paper's white.
-                if (std::abs(ratio - 1) > (c.bits == 16 ? 0.03 : 0.05)) ++off;
-            }
-            EXPECT_EQ(off, 0) << "of " << checked << " positions at least 20 % below, the worst at " << worst;
-            EXPECT_GT(checked, 10);
+            // 8-bit pages lose light to their coarse steps near the paper's white.
+            const Flatness f = flatness(big, out, c.way, c.bits == 16 ? 0.03 : 0.05);
+            EXPECT_EQ(f.off, 0) << "of " << f.checked << " positions at least 20 % below, the worst at " << f.worst;
+            EXPECT_GT(f.checked, 10);
         }
 }
 

@@ -1,8 +1,10 @@
 // ruze_cli: runs ruze_filter, loaded through load_plugin_2 as the scan module loads it, on a PNM
 // page: one analysis of the page itself, then the correction band by band.
 //   ruze_cli --container FILE --key KEY [--gamma G] [--level 0|1|2] [--resolution DPI]
-//            [--band LINES] [--plugin BUNDLE] IN.pnm OUT.pnm
+//            [--band LINES] [--plugin BUNDLE] [--dump PREFIX] IN.pnm OUT.pnm
 // KEY is the product key as the scan module builds it (the device name padded with blanks to 16).
+// --dump writes, after the analysis, the page it analysed as PREFIX.tif and what it found (the way,
+// the ranges and the gain tables) as PREFIX-gains.txt: what to look at when a page fails.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,21 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "filters/book_shadow/ruze_context.h"
 #include "filters/book_shadow/ruze_filter.h"
+#include "filters/book_shadow/ruze_tiff.h"
 #include "scan_module/session/plugin_loader.h"
 #include "sim/sim_raw_data.h"
 
 namespace {
 
 struct Options {
-    std::string container, key, plugin = std::string(QL_BUNDLE_DIR) + "/ruze_filter.plugin", in, out;
+    std::string container, key, plugin = std::string(QL_BUNDLE_DIR) + "/ruze_filter.plugin", in, out, dump;
     double gamma = 1.0;
     int level = 1, resolution = 75, band = 64;
 };
 
 int usage() {
     std::fputs("usage: ruze_cli --container FILE --key KEY [--gamma G] [--level 0|1|2] [--resolution DPI]\n"
-               "                [--band LINES] [--plugin BUNDLE] IN.pnm OUT.pnm\n",
+               "                [--band LINES] [--plugin BUNDLE] [--dump PREFIX] IN.pnm OUT.pnm\n",
                stderr);
     return 2;
 }
@@ -36,7 +40,7 @@ bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool valued = a == "--container" || a == "--key" || a == "--gamma" || a == "--level" ||
-                            a == "--resolution" || a == "--band" || a == "--plugin";
+                            a == "--resolution" || a == "--band" || a == "--plugin" || a == "--dump";
         if (!valued) {
             rest.push_back(a);
             continue;
@@ -47,6 +51,7 @@ bool parse(int argc, char** argv, Options& o) {
         if (a == "--container") o.container = v;
         else if (a == "--key") o.key = v;
         else if (a == "--plugin") o.plugin = v;
+        else if (a == "--dump") o.dump = v;
         else if (a == "--gamma") o.gamma = std::strtod(v.c_str(), &end);
         else {
             const long n = std::strtol(v.c_str(), &end, 10);
@@ -80,6 +85,42 @@ std::vector<std::uint8_t> toneTable(const tagRUZE_GAMMA_INFO& g, double gamma) {
             }
         }
     return t;
+}
+
+void printRanges(std::FILE* f, const char* axis, const tagRUZE_SIDE_RANGES& r) {
+    std::fprintf(f, "%s flags %u", axis, r.flags);
+    if (r.flags & ruze::kFoundLeftEdge) std::fprintf(f, " left %d..%d", r.leftStart, r.leftEnd);
+    if (r.flags & ruze::kFoundGutter)
+        std::fprintf(f, " gutter %d..%d (inner %d..%d)", r.gutterStart, r.gutterEnd, r.gutterInnerEnd,
+                     r.gutterInnerStart);
+    if (r.flags & ruze::kFoundRightEdge) std::fprintf(f, " right %d..%d", r.rightStart, r.rightEnd);
+    if (r.flags & ruze::kFoundLight) std::fprintf(f, " light %d..%d", r.lightStart, r.lightEnd);
+    std::fputc('\n', f);
+}
+
+void printTable(std::FILE* f, const char* name, const std::vector<std::uint16_t>& t) {
+    std::fprintf(f, "%s %zu\n", name, t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) std::fprintf(f, "%zu %u\n", i, t[i]);
+}
+
+// The page as the analysis got it, and the analysis's findings read from the plug-in's context
+// (built from the same headers as this tool).
+bool dump(const std::string& prefix, const tagRUZE_IMAGE_INFO& info, const std::vector<std::uint8_t>& pixels,
+          const void* handle) {
+    TIFF tiff{nullptr, info.width, info.height, info.resolution_x, info.resolution_y,
+              std::uint32_t{info.samples} * info.depth, 0};
+    if (TiffOpenWrite((prefix + ".tif").c_str(), &tiff) != 0) return false;
+    StoreTIFFImage(&tiff, pixels.data());
+    TiffClose(&tiff);
+    std::FILE* f = std::fopen((prefix + "-gains.txt").c_str(), "w");
+    if (!f) return false;
+    const tagRUZE_DATA& d = static_cast<const tagRUZE_INFODATA*>(handle)->data;
+    std::fprintf(f, "way %u\nanalysed %d x %d at %g dpi\n", d.way, d.width, d.height, d.resolution);
+    printRanges(f, "columns", d.column_ranges);
+    printRanges(f, "lines", d.row_ranges);
+    printTable(f, "column_gutter_table", d.column_gutter_table);
+    printTable(f, "row_gutter_table", d.row_gutter_table);
+    return std::fclose(f) == 0;
 }
 
 int fail(const std::string& what) {
@@ -132,6 +173,11 @@ int main(int argc, char** argv) {
         r = table->RuZE_Analyze(pixels.data(), &info, tone.data(), &g, static_cast<std::uint16_t>(o.level), area16,
                                 &area, handle);
     if (r == 0) std::printf("way %u, gutter %u..%u\n", area.way, area.gutter.left, area.gutter.right);
+    if (r == 0 && !o.dump.empty() && !dump(o.dump, info, pixels, handle)) {
+        table->RuZE_Terminate(area16, handle);
+        freePluginInfo(plugin);
+        return fail(o.dump + ": cannot write the dump");
+    }
     for (std::uint32_t first = 0; r == 0 && first < H; first += static_cast<std::uint32_t>(o.band)) {
         tagRUZE_IMAGE_INFO band = info;
         band.firstLine = first;
