@@ -221,3 +221,40 @@ TEST(RuZEBook, CorrectionChecks) {
     EXPECT_EQ(RuZE_Correction(&whole, dest.data(), px.data(), &band, small.tone.data(), &g, nullptr, &h.context()), 0);
     EXPECT_EQ(dest, px);
 }
+
+TEST(RuZEBook, AnOverBrightBandBesideALevelGutterIsFoundAndDarkened) {
+    BookPageOptions s = pageOptions(3, 75, 16, 2.2);
+    s.light_gain = 0.25;
+    const BookPage small = sim::scene::makeBookPage(s);
+    s.dpi = 150;
+    const BookPage big = sim::scene::makeBookPage(s);
+    ASSERT_GE(small.lightStart, 0);
+    cf::Dictionary source = bookSource(1);
+    source.set("lightArea", numbers({1, 1, 50, 5}));
+    Handle h(1, containerWith(kKey, parameterBlock(source)));
+    ASSERT_EQ(h.analyse(small, 75), 0);
+    const tagRUZE_DATA& d = h.context().data;
+    ASSERT_EQ(d.way, 3u);
+    const tagRUZE_SIDE_RANGES& r = d.row_ranges;
+    ASSERT_TRUE(r.flags & ruze::kFoundLight)
+        << "gutter " << r.gutterStart << ".." << r.gutterEnd << ", band " << small.lightStart << ".." << small.lightEnd;
+    EXPECT_GT(r.lightStart, r.gutterEnd);
+    EXPECT_NEAR(r.lightEnd, small.lightEnd, 4);
+    int darkening = 0;
+    for (std::int32_t i = r.lightStart; i <= r.lightEnd; ++i) {
+        EXPECT_GE(d.row_gutter_table[std::size_t(i)], 128) << i;
+        darkening += d.row_gutter_table[std::size_t(i)] < 256;
+    }
+    EXPECT_GT(darkening, 0);
+    std::vector<std::uint8_t> out;
+    ASSERT_EQ(h.correct(big, 150, 1, out), 0);
+    // The band's lines come nearer the unshaded page than they were.
+    const std::vector<double> plain = means(big, big.reference, 3), shaded = means(big, big.pixels, 3),
+                              fixed = means(big, out, 3);
+    double before = 0, after = 0;
+    for (int y = 2 * small.lightStart; y <= 2 * small.lightEnd && y < big.height; ++y) {
+        before += std::abs(shaded[std::size_t(y)] / plain[std::size_t(y)] - 1);
+        after += std::abs(fixed[std::size_t(y)] / plain[std::size_t(y)] - 1);
+    }
+    EXPECT_LT(after, before);
+}

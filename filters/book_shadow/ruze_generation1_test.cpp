@@ -246,15 +246,19 @@ TEST(RuZESlopes, PoolKeepsThirtyTwo) {
     tagRUZE_PARAMETER p = parameters();
     p.markThreshold = 1.01;
     p.mergeGrowth = 2.0;  // nothing merges
-    // 40 falling runs of two columns each, separated by strongly brightening columns.
+    // 40 falling runs separated by strongly brightening columns: 39 weak ones of two columns, then,
+    // once the pool is full, a long strong one.
     tagSIDE s;
     s.axis = 1;
-    for (int i = 0; i < 40; ++i)
-        for (std::int16_t k : {std::int16_t(10 + i), std::int16_t(10 + i), std::int16_t(-100)}) {
-            RuZEGainEntry e;
-            e.toPrevious = k;
-            s.entries.push_back(e);
-        }
+    auto add = [&](std::int16_t k) {
+        RuZEGainEntry e;
+        e.toPrevious = k;
+        s.entries.push_back(e);
+    };
+    for (int i = 0; i < 39; ++i)
+        for (std::int16_t k : {std::int16_t(10), std::int16_t(10), std::int16_t(-100)}) add(k);
+    for (int i = 0; i < 8; ++i) add(60);
+    add(-100);
     MarkShadowRuns(s, p);
     int starts = 0;
     for (const auto& e : s.entries) starts += (e.marks & kMarkFallStart) != 0;
@@ -262,6 +266,8 @@ TEST(RuZESlopes, PoolKeepsThirtyTwo) {
     RuZEShadowLayout layout;
     ChooseShadowLayout(s, layout, p);
     EXPECT_EQ(layout.members, 1) << "falling runs alone make a right edge";
+    // The pool keeps the 32 strongest of the 40: the right edge is the strongest run.
+    EXPECT_EQ(layout.member[kRightEdge].start, 39 * 3);
 }
 
 TEST(RuZESlopes, Scores) {
@@ -358,4 +364,33 @@ TEST(RuZEBand, MapToTableResolution) {
     EXPECT_EQ(m.S, 300);
     EXPECT_EQ(m.D, 450);
     EXPECT_EQ(m.lo, 2) << "column 3 at 150 dpi lies on entry 2 at 100";
+}
+
+TEST(RuZEBand, AGainPastTheTopSaturatesAtTheToneTablesLastEntry) {
+    const std::vector<std::uint8_t> container =
+        ruze_testing::containerWith("SIM-CCD4        ", ruze_testing::parameterBlock(ruze_testing::parameterSource(1)));
+    std::uint8_t area16[16] = {};
+    tagRUZE_AREA_INFO area{};
+    void* handle = nullptr;
+    ASSERT_EQ(RuZE_Initialize(const_cast<std::uint8_t*>(container.data()), std::uint32_t(container.size()),
+                              "SIM-CCD4        ", area16, &area, &handle),
+              0);
+    tagRUZE_INFODATA& c = *static_cast<tagRUZE_INFODATA*>(handle);
+    c.state = kAnalysed;
+    c.data.way = 2;
+    c.data.width = 4, c.data.height = 1;
+    c.data.resolution = 75;
+    c.data.column_gutter_table = {256, 8192, 8192, 256};
+    // A rising 16-bit table whose last entry is not the top.
+    std::vector<std::uint16_t> tone(65536);
+    for (std::uint32_t i = 0; i < 65536; ++i) tone[i] = static_cast<std::uint16_t>(i * 60000ull / 65535);
+    const tagRUZE_GAMMA_INFO g{2, 65536, 1};
+    const tagRUZE_IMAGE_INFO info{4, 8, 1, 75, 75, 0, 0, 1, 16};
+    std::vector<std::uint16_t> line = {30000, 30000, 1000, 30000};
+    ASSERT_EQ(RuZE_Correction(&info, line.data(), line.data(), &info, tone.data(), &g, area16, handle), 0);
+    EXPECT_EQ(line[0], 30000) << "a gain of 256 leaves the sample";
+    EXPECT_EQ(line[1], 60000) << "32 times past 65535 gives the table's last entry";
+    EXPECT_LT(line[2], 60000);
+    EXPECT_GT(line[2], 1000);
+    RuZE_Terminate(area16, handle);
 }
