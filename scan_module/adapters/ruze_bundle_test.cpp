@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "filters/book_shadow/ruze_filter.h"
 #include "filters/book_shadow/ruze_parameter.h"
+#include "filters/book_shadow/testing/book_checks.h"
 #include "filters/common/ipp_container.h"
 #include "platform/cf/plugin.h"
 #include "platform/cf/uuid.h"
@@ -122,6 +124,49 @@ TEST_F(RuZEBundle, LargerPreviewsGoThroughTheZoom) {
     work = reinterpret_cast<void*>(1);
     EXPECT_EQ(init(&work, preview.get(), "SIM-CCD2        ", &none), -1) << "no zoom plug-in";
     EXPECT_EQ(work, nullptr);
+}
+
+// A generated book through the adapter with each generation's container: the 75-dpi preview is
+// analysed, then the 300-dpi page goes through line by line and comes out flat.
+TEST_F(RuZEBundle, GeneratedBooksComeOutFlatWithEachGenerationsContainer) {
+    struct Case {
+        const char* model;
+        int way;
+    };
+    for (const Case c : {Case{"sim-ccd4", 2}, Case{"sim-cis", 3}}) {
+        SCOPED_TRACE(c.model);
+        params = container(c.model);
+        ASSERT_FALSE(params.empty());
+        std::string key = c.model;
+        std::transform(key.begin(), key.end(), key.begin(), [](char ch) { return char(std::toupper(ch)); });
+        key = paddedKey(key);
+        sim::scene::BookPageOptions o;
+        o.way = c.way;
+        o.gamma = 1.8;  // the adapter's tone table
+        o.dpi = 75;
+        const sim::scene::BookPage small = sim::scene::makeBookPage(o);
+        o.dpi = 300;
+        const sim::scene::BookPage big = sim::scene::makeBookPage(o);
+        auto preview = memoryBitmap(small.width, small.height, 3, 8, 75, 75);
+        ASSERT_TRUE(preview);
+        ASSERT_EQ(static_cast<std::size_t>(preview->GetBitmapSize()), small.pixels.size());
+        std::memcpy(preview->GetBitmapPointer(), small.pixels.data(), small.pixels.size());
+        void* work = nullptr;
+        ASSERT_EQ(init(&work, preview.get(), key.c_str()), 0);
+        const auto lineBytes = static_cast<std::int32_t>(big.lineBytes);
+        ASSERT_EQ(pRuZE_Update(work, big.width, big.height, lineBytes, 300, 300, 1.8, 3, 8, 16), 0);
+        std::vector<std::uint8_t> out, line(big.lineBytes);
+        for (int y = 0; y < big.height; ++y) {
+            ASSERT_GE(pRuZE_set_line(work, big.pixels.data() + std::size_t(y) * big.lineBytes), 0) << y;
+            while (pRuZE_get_line(work, line.data()) == 1) out.insert(out.end(), line.begin(), line.end());
+        }
+        pRuZE_Terminate(&work);
+        ASSERT_EQ(out.size(), big.pixels.size());
+        // 8-bit pages lose light to their coarse steps near the paper's white.
+        const ruze_testing::Flatness f = ruze_testing::flatness(big, out, c.way, 0.05);
+        EXPECT_EQ(f.off, 0) << "of " << f.checked << " positions at least 20 % below, the worst at " << f.worst;
+        EXPECT_GT(f.checked, 10);
+    }
 }
 
 TEST(RuZEModels, EachListLoadsTheFilterAndItsContainer) {
