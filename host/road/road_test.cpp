@@ -683,6 +683,66 @@ TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionIsCorrected) {
     for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
 }
 
+// The gutter-shadow correction on the models whose blocks are tuned for plain books: sim-ccd4's
+// (generation 1) and sim-cis's (generation 0). The gutter, dark in the sim's own rendering, comes
+// out at the paper's level, and the text stays dark.
+TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
+    // The lines across the middle of the spread, well inside its pages.
+    const std::uint32_t top = 75, bottom = 450;
+    // The median green level of each column over those lines.
+    auto columnMedians = [&](const Tiff& t, std::size_t sampleBytes, std::size_t channels) {
+        std::vector<double> median(t.width);
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t x = 0; x < t.width; ++x) {
+            v.clear();
+            for (std::uint32_t y = top; y < bottom && y < t.length; ++y) {
+                const std::uint8_t* p = &t.pixels[y * t.rowBytes + (channels * x + (channels == 3 ? 1 : 0)) * sampleBytes];
+                v.push_back(sampleBytes == 2 ? std::uint32_t(p[0] << 8 | p[1]) >> 8 : p[0]);
+            }
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            median[x] = v[v.size() / 2];
+        }
+        return median;
+    };
+    for (const char* model : {"sim-ccd4", "sim-cis"}) {
+        SCOPED_TRACE(model);
+        const fs::path reference = out(std::string(model) + "-reference.pnm");
+        const ScanRun run = scan("--no-ui --resolution 75 --mode color --sim-scene book --cap 0x8426=2 -o " +
+                                     std::string(model) + ".tiff",
+                                 std::string("model=") + model + ";reference=" + reference.string());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto page = readTiff(out(std::string(model) + ".tiff"));
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->samples, 3);
+        ASSERT_EQ(page->bits, 8);
+        const ql_testing::PnmImage ref = ql_testing::readPnm(reference.string());
+        ASSERT_FALSE(ref.empty());
+        Tiff refTiff;
+        refTiff.width = ref.width, refTiff.length = ref.height, refTiff.rowBytes = std::size_t{ref.width} * ref.bytesPerPixel();
+        refTiff.pixels = ref.data;
+        const std::vector<double> fixed = columnMedians(*page, 1, 3),
+                                  rendered = columnMedians(refTiff, ref.bytesPerSample, ref.channels);
+        ASSERT_GE(rendered.size(), fixed.size());
+        // The gutter is the darkest column of the rendering between the page quarters; the paper is
+        // the level a quarter of the spread away from it.
+        const std::size_t w = fixed.size();
+        std::size_t gutter = w / 4;
+        for (std::size_t x = w / 4; x < 3 * w / 4; ++x)
+            if (rendered[x] < rendered[gutter]) gutter = x;
+        const std::size_t away = w / 8;
+        const double paperRendered = (rendered[gutter - away] + rendered[gutter + away]) / 2;
+        EXPECT_GE(paperRendered - rendered[gutter], 40) << "the rendering's gutter is dark";
+        const double paper = (fixed[gutter - away] + fixed[gutter + away]) / 2;
+        EXPECT_NEAR(fixed[gutter], paper, 6) << "gutter column " << gutter;
+        // Text: the darkest green samples of the page's lines.
+        std::uint32_t darkest = 255;
+        for (std::uint32_t y = top; y < bottom && y < page->length; ++y)
+            for (std::uint32_t x = 0; x < page->width; ++x)
+                darkest = std::min<std::uint32_t>(darkest, page->pixels[y * page->rowBytes + 3 * x + 1]);
+        EXPECT_LE(darkest + 100.0, paper);
+    }
+}
+
 // The document fix (CCAP_AUTOIMAGEPROCESS 2) on cream paper: the adaptive tone filter whitens the
 // paper and keeps the ink at least as dark as the plain scan has it.
 TEST_F(Road, TheDocumentFixWhitensCreamPaper) {

@@ -155,9 +155,9 @@ TEST_F(RuZEBundle, GeneratedBooksComeOutFlatWithEachGenerationsContainer) {
         ASSERT_EQ(init(&work, preview.get(), key.c_str()), 0);
         const auto lineBytes = static_cast<std::int32_t>(big.lineBytes);
         ASSERT_EQ(pRuZE_Update(work, big.width, big.height, lineBytes, 300, 300, 1.8, 3, 8, 16), 0);
-        std::vector<std::uint8_t> out, line(big.lineBytes);
+        std::vector<std::uint8_t> pixels = big.pixels, out, line(big.lineBytes);
         for (int y = 0; y < big.height; ++y) {
-            ASSERT_GE(pRuZE_set_line(work, big.pixels.data() + std::size_t(y) * big.lineBytes), 0) << y;
+            ASSERT_GE(pRuZE_set_line(work, pixels.data() + std::size_t(y) * big.lineBytes), 0) << y;
             while (pRuZE_get_line(work, line.data()) == 1) out.insert(out.end(), line.begin(), line.end());
         }
         pRuZE_Terminate(&work);
