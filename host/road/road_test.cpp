@@ -1127,9 +1127,7 @@ TEST_F(Road, ABrightnessFromTheHostGoesThroughTheToneCurves) {
                 worst = std::max(worst, d);
             }
     const double mean = sum / (double(page->width) * page->length * 3);
-    std::printf("brightness road: mean %f worst %d\n", mean, worst);
-    EXPECT_LE(mean, 1.0) << "worst " << worst;
-    EXPECT_LE(worst, 1);
+    EXPECT_LE(worst, 1) << "mean difference " << mean;
     EXPECT_GE(meanLevel(*page), meanLevel(*plainPage) + 20) << meanLevel(*page) << " against " << meanLevel(*plainPage);
 }
 
