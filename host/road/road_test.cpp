@@ -1115,114 +1115,34 @@ TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
 
 // ---- A brightness from the host ----
 
-// One colour page of a frame at 150 dpi through the harness, with the brightness the host set:
-// the rows of the memory transfer and the sim's log of the scan.
-struct HarnessPage {
-    Tiff page;
-    std::string log;
-};
-
-std::optional<HarnessPage> scanWithBrightness(twain_testing::TwainHarness& harness, double brightness,
-                                              const fs::path& log, const Frame& frame) {
-    const auto fix32 = [](double v) {
-        TW_FIX32 f{static_cast<TW_INT16>(std::floor(v)), static_cast<TW_UINT16>((v - std::floor(v)) * 65536)};
-        TW_UINT32 item = 0;
-        std::memcpy(&item, &f, sizeof f);
-        return item;
-    };
-    if (harness.setOneValue(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB) != TWRC_SUCCESS) return std::nullopt;
-    if (harness.setOneValue(ICAP_XRESOLUTION, TWTY_FIX32, fix32(150)) != TWRC_SUCCESS) return std::nullopt;
-    if (harness.setOneValue(ICAP_YRESOLUTION, TWTY_FIX32, fix32(150)) != TWRC_SUCCESS) return std::nullopt;
-    if (harness.setOneValue(ICAP_BRIGHTNESS, TWTY_FIX32, fix32(brightness)) != TWRC_SUCCESS) return std::nullopt;
-    TW_IMAGELAYOUT layout{};
-    const auto inches = [](double v) { return TW_FIX32{static_cast<TW_INT16>(v), static_cast<TW_UINT16>((v - std::floor(v)) * 65536)}; };
-    layout.Frame = TW_FRAME{inches(frame.left), inches(frame.top), inches(frame.right), inches(frame.bottom)};
-    if (harness.ds(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout) != TWRC_SUCCESS) return std::nullopt;
-    // The sim keeps its log open: this scan's exchanges are what it appends from here on.
-    std::error_code ec;
-    const auto logged = fs::exists(log) ? fs::file_size(log, ec) : 0;
-    const std::size_t callbacks = harness.callbacks().size();
-    TW_USERINTERFACE ui{};
-    if (harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return std::nullopt;
-    if (!harness.runMainThreadUntil([&] { return harness.callbacks().size() > callbacks; }, 120)) return std::nullopt;
-    TW_IMAGEINFO info{};
-    TW_SETUPMEMXFER setup{};
-    if (harness.ds(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS ||
-        harness.ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS)
-        return std::nullopt;
-    HarnessPage out;
-    out.page.width = static_cast<std::uint32_t>(info.ImageWidth);
-    out.page.length = static_cast<std::uint32_t>(info.ImageLength);
-    out.page.samples = 3;
-    out.page.bits = 8;
-    out.page.rowBytes = std::size_t{out.page.width} * 3;
-    std::vector<std::uint8_t> buffer(setup.Preferred);
-    for (TW_UINT16 rc = TWRC_SUCCESS; rc == TWRC_SUCCESS;) {
-        TW_IMAGEMEMXFER mem{};
-        mem.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
-        mem.Memory.Length = static_cast<TW_UINT32>(buffer.size());
-        mem.Memory.TheMem = buffer.data();
-        rc = harness.ds(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mem);
-        if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return std::nullopt;
-        for (TW_UINT32 r = 0; r < mem.Rows; ++r) {
-            const std::uint8_t* row = buffer.data() + std::size_t{r} * mem.BytesPerRow;
-            out.page.pixels.insert(out.page.pixels.end(), row, row + out.page.rowBytes);
-        }
-    }
-    TW_PENDINGXFERS pending{};
-    harness.ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-    if (out.page.pixels.size() != out.page.rowBytes * out.page.length) return std::nullopt;
-    std::ifstream in(log);
-    in.seekg(static_cast<std::streamoff>(logged));
-    out.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return out;
-}
-
 double meanLevel(const Tiff& page) {
     double sum = 0;
     for (std::uint8_t v : page.pixels) sum += v;
     return page.pixels.empty() ? 0 : sum / static_cast<double>(page.pixels.size());
 }
 
-// A brightness the host sets makes the source send a user tone table computed from tone
-// parameters ("Set_User_Gamma"), which tonvel_filter turns into tables: the page is the reference
-// through the road's widening and the tables the framework computes from the same record.
+// A brightness the host sets (ICAP_BRIGHTNESS, a fixed-point value) makes the source send a user
+// tone table computed from tone parameters ("Set_User_Gamma"), which tonvel_filter turns into
+// tables: the page is the reference through the road's widening and the tables the framework
+// computes from the same record.
 TEST_F(Road, ABrightnessFromTheHostGoesThroughTheToneCurves) {
-    const fs::path home = work_ / "home", log = work_ / "sim.log", reference = work_ / "reference.pnm";
-    const fs::path built = fs::path(twain_testing::defaultBundlePath()) / "Contents/Resources";
-    const fs::path prefs = [&] {
-        std::string folder = text(plist(built / "PelvaDevice.QL1").get("PATH").dictionary(), "PrefPath");
-        folder.replace(folder.find("%@"), 2, home.string());
-        return fs::path(folder);
-    }();
-    fs::create_directories(prefs);
-    fs::copy_file(built / "Preference.xml", prefs / "Preference.xml");
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("QL_SIM", ("model=sim-ccd2;log=" + log.string() + ";reference=" + reference.string()).c_str(), 1);
-    ::setenv("TMPDIR", (work_ / "tmp").c_str(), 1);
-    ::setenv("QL_RMPS_FOLDER", (work_ / "handover").c_str(), 1);
     const Frame frame{1, 1, 3, 2.5};
-    const double monitor = plist(built / "Preference.xml").get("MonitorGammma").realValue(0);
+    const std::string args = "--no-ui --trace --resolution 150 --mode color --frame 1,1,3,2.5 ";
+    const fs::path reference = out("reference.pnm");
+    const ScanRun bright =
+        scan(args + "--cap 0x1101=fix32:400 -o bright.tiff", "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(bright.exitCode, 0) << bright.output;
+    const Reference ref = ql_testing::readPnm(reference.string());
+    ASSERT_FALSE(ref.empty()) << reference;
+    ASSERT_EQ(ref.channels, 3u);
+    const ScanRun plain = scan(args + "--cap 0x1101=fix32:0 -o plain.tiff", "model=sim-ccd2");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const auto page = readTiff(out("bright.tiff")), plainPage = readTiff(out("plain.tiff"));
+    ASSERT_TRUE(page && plainPage);
+    ASSERT_EQ(page->samples, 3);
+    ASSERT_EQ(page->bits, 8);
+    const double monitor = monitorGamma();
     ASSERT_GT(monitor, 0);
-
-    std::optional<HarnessPage> bright, plain;
-    Reference brightReference;
-    {
-        twain_testing::TwainHarness harness;
-        std::string error;
-        ASSERT_TRUE(harness.load(twain_testing::defaultBundlePath(), &error)) << error;
-        ASSERT_EQ(harness.openSource(), TWRC_SUCCESS);
-        bright = scanWithBrightness(harness, 400, log, frame);
-        ASSERT_TRUE(bright) << "the scan at brightness 400 failed";
-        brightReference = ql_testing::readPnm(reference.string());
-        plain = scanWithBrightness(harness, 0, log, frame);
-        ASSERT_TRUE(plain) << "the scan at brightness 0 failed";
-        EXPECT_EQ(harness.closeSource(), TWRC_SUCCESS);
-    }
-    ::unsetenv("QL_SIM");
-    ASSERT_FALSE(brightReference.empty());
-    ASSERT_EQ(brightReference.channels, 3u);
 
     // The record the source sends for brightness 400: 179 on all four curves, contrast neutral, the
     // monitor gamma on the master curve over the 2.2 of the gamma domain, straight user curves.
@@ -1244,31 +1164,27 @@ TEST_F(Road, ABrightnessFromTheHostGoesThroughTheToneCurves) {
     const std::uint8_t unused = 0;
     MakeToneCurve(&unused, &p, curves.data(), tables.data(), &knee);
 
-    const auto window = deviceWindow(bright->log);
+    const auto window = deviceWindow(bright.output);
     ASSERT_TRUE(window) << "no scan parameters in the sim's log";
     const std::int64_t dx = std::llround(frame.left * 150) - window->left;
     const std::int64_t dy = std::llround(frame.top * 150) - window->top;
-    const Tiff& page = bright->page;
-    ASSERT_TRUE(dx >= 0 && dy >= 0 && dx + page.width <= brightReference.width &&
-                dy + page.length <= brightReference.height);
+    ASSERT_TRUE(dx >= 0 && dy >= 0 && dx + page->width <= ref.width && dy + page->length <= ref.height);
     double sum = 0;
     int worst = 0;
-    for (std::uint32_t y = 0; y < page.length; ++y)
-        for (std::uint32_t x = 0; x < page.width; ++x)
+    for (std::uint32_t y = 0; y < page->length; ++y)
+        for (std::uint32_t x = 0; x < page->width; ++x)
             for (std::uint32_t c = 0; c < 3; ++c) {
-                const std::uint8_t v = brightReference.data[((y + dy) * brightReference.width + x + dx) * 3 + c];
+                const std::uint8_t v = ref.data[((y + dy) * ref.width + x + dx) * 3 + c];
                 const auto widened = static_cast<std::uint16_t>(std::pow(v / 255.0, monitor) * 65535);
                 const ToneCurveEntry& e = tables[widened];
                 const int expected = static_cast<int>((c == 0 ? e.red : c == 1 ? e.green : e.blue) >> 8);
-                const int d = std::abs(page.pixels[y * page.rowBytes + x * 3 + c] - expected);
+                const int d = std::abs(page->pixels[y * page->rowBytes + x * 3 + c] - expected);
                 sum += d;
                 worst = std::max(worst, d);
             }
-    const double mean = sum / (double(page.width) * page.length * 3);
-    EXPECT_LE(mean, 1.0) << "worst " << worst;
-    EXPECT_LE(worst, 4);
-    EXPECT_GE(meanLevel(bright->page), meanLevel(plain->page) + 20)
-        << meanLevel(bright->page) << " against " << meanLevel(plain->page);
+    const double mean = sum / (double(page->width) * page->length * 3);
+    EXPECT_LE(worst, 1) << "mean difference " << mean;
+    EXPECT_GE(meanLevel(*page), meanLevel(*plainPage) + 20) << meanLevel(*page) << " against " << meanLevel(*plainPage);
 }
 
 // ---- The scenes on the platen ----

@@ -257,14 +257,6 @@ private:
     TW_CAPABILITY cap_{};
 };
 
-TW_UINT32 fix32Item(double value) {
-    const auto v = static_cast<std::int32_t>(value * 65536.0 + 0.5);
-    TW_FIX32 fix{static_cast<TW_INT16>(v >> 16), static_cast<TW_UINT16>(v & 0xFFFF)};
-    TW_UINT32 item = 0;
-    std::memcpy(&item, &fix, sizeof fix);
-    return item;
-}
-
 TW_FIX32 toFix32(double value) {
     TW_UINT32 item = fix32Item(value);
     TW_FIX32 fix;
@@ -520,7 +512,7 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
 
     for (const CapSetting& cap : options.caps) {
         const std::string what = "the capability " + capName(cap.id);
-        if (!setCapability(session, cap.id, TWTY_UINT16, cap.value, what.c_str())) return kExitFailure;
+        if (!setCapability(session, cap.id, cap.type, cap.value, what.c_str())) return kExitFailure;
     }
 
     Frame frame;

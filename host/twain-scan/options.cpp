@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "host/twain-scan/twain_names.h"
 
@@ -16,6 +17,8 @@ constexpr double kMaxInches = 32767.0;
 constexpr int kMaxPages = 100000;
 // Characters of a Pascal identity string.
 constexpr std::size_t kMaxIdentityText = 32;
+// The values a TW_FIX32 holds: a signed 16-bit whole part and a fraction.
+constexpr double kMinFix32 = -32768.0, kMaxFix32 = 32768.0;
 
 std::optional<int> parseInt(std::string_view s) {
     int v = 0;
@@ -70,9 +73,25 @@ std::optional<CapSetting> parseCapSetting(std::string_view text) {
         const auto named = customCapabilityId(id);
         if (named) number = *named;
     }
+    if (!number || *number > 0xFFFF) return std::nullopt;
+    const auto cap = static_cast<std::uint16_t>(*number);
+    constexpr std::string_view kFix32 = "fix32:";
+    if (value.substr(0, kFix32.size()) == kFix32) {
+        const auto real = parseReal(value.substr(kFix32.size()));
+        if (!real || *real < kMinFix32 || *real >= kMaxFix32) return std::nullopt;
+        return CapSetting{cap, fix32Item(*real), TWTY_FIX32};
+    }
     const auto v = parseUnsigned(value);
-    if (!number || *number > 0xFFFF || !v || *v > 0xFFFF) return std::nullopt;
-    return CapSetting{static_cast<std::uint16_t>(*number), *v};
+    if (!v || *v > 0xFFFF) return std::nullopt;
+    return CapSetting{cap, *v, TWTY_UINT16};
+}
+
+TW_UINT32 fix32Item(double value) {
+    const auto v = static_cast<std::int32_t>(std::floor(value * 65536.0 + 0.5));
+    TW_FIX32 fix{static_cast<TW_INT16>(v >> 16), static_cast<TW_UINT16>(v & 0xFFFF)};
+    TW_UINT32 item = 0;
+    std::memcpy(&item, &fix, sizeof fix);
+    return item;
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -189,7 +208,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             }
         } else if (arg == "--cap") {
             auto cap = parseCapSetting(value);
-            if (!cap) return error("--cap wants ID=VALUE, ID a custom capability's number or name and VALUE 0 to 65535, not " + value);
+            if (!cap) return error("--cap wants ID=VALUE, ID a custom capability's number or name and VALUE 0 to 65535 or fix32:REAL, not " + value);
             o.caps.push_back(*cap);
         } else if (arg == "-o") {
             if (value.empty()) return error("-o needs a file name");

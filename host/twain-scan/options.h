@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/twain/twain.h"
+
 namespace twain_scan {
 
 enum class Transfer { Memory, Native, File };
@@ -22,10 +24,12 @@ struct HostName {
     std::string manufacturer, productFamily, productName;
 };
 
-// A custom capability set to a one-value integer before the scan (--cap ID=VALUE).
+// A capability set to a one-value item before the scan: an integer (--cap ID=VALUE) or a
+// fixed-point number (--cap ID=fix32:REAL, e.g. ICAP_BRIGHTNESS).
 struct CapSetting {
     std::uint16_t id = 0;
-    std::uint32_t value = 0;
+    std::uint32_t value = 0;  // the item: the integer, or the TW_FIX32's bytes
+    TW_UINT16 type = TWTY_UINT16;
 };
 
 struct Frame {
@@ -68,12 +72,16 @@ inline constexpr std::string_view kUsage =
     "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]\n"
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
-    "                  [--cap ID=VALUE]... (ID a number, 0x8426, or a name, CCAP_RUZE)\n"
+    "                  [--cap ID=VALUE|ID=fix32:REAL]... (ID a number, 0x8426, or a name, CCAP_RUZE)\n"
     "                  [--sim-model NAME] [--sim-image FILE] [--sim-scene NAME] [--sim-feeder N]\n"
     "                  [--sim-fault SPEC] [--orientation 0|90|180|270]\n";
 
-// "ID=VALUE" of --cap: ID a number (decimal or 0x) or a custom capability's name; VALUE 0 to 65535.
+// "ID=VALUE" of --cap: ID a number (decimal or 0x) or a custom capability's name; VALUE 0 to 65535,
+// or "fix32:" and a real number from -32768 to below 32768.
 std::optional<CapSetting> parseCapSetting(std::string_view text);
+
+// A real number as a TW_FIX32 one-value item, rounded to the nearest 1/65536.
+TW_UINT32 fix32Item(double value);
 
 // Reads the arguments after the program name. Every value is checked here.
 ParseResult parseOptions(const std::vector<std::string>& args);

@@ -178,6 +178,25 @@ TEST(TwainScanOptions, CustomCapabilities) {
     EXPECT_EQ(caps[2].id, 33836);
     EXPECT_EQ(caps[2].value, 65535u);
     EXPECT_TRUE(parseOptions({}).options->caps.empty());
+    for (const CapSetting& c : caps) EXPECT_EQ(c.type, TWTY_UINT16);
+
+    // A fixed-point one-value, as ICAP_BRIGHTNESS takes.
+    struct Fixed {
+        const char* text;
+        TW_INT16 whole;
+        TW_UINT16 frac;
+    } fixed[] = {{"0x1101=fix32:400", 400, 0}, {"4353=fix32:-12.5", -13, 0x8000}, {"0x1101=fix32:0.25", 0, 0x4000}};
+    for (const Fixed& f : fixed) {
+        auto one = parseOptions({"--cap", f.text});
+        ASSERT_TRUE(one.options) << f.text << ": " << one.error;
+        const CapSetting& c = one.options->caps.at(0);
+        EXPECT_EQ(c.id, ICAP_BRIGHTNESS);
+        EXPECT_EQ(c.type, TWTY_FIX32);
+        TW_FIX32 value;
+        std::memcpy(&value, &c.value, sizeof value);
+        EXPECT_EQ(value.Whole, f.whole) << f.text;
+        EXPECT_EQ(value.Frac, f.frac) << f.text;
+    }
 
     // Every custom capability goes by its name.
     for (TW_UINT16 id = 0x8000; id < 0x8500; ++id) {
@@ -190,7 +209,8 @@ TEST(TwainScanOptions, CustomCapabilities) {
     EXPECT_EQ(customCapabilityId("CCAP_AUTOROTATEIMAGE"), CCAP_AUTOROTATEIMAGE);
 
     for (const char* bad : {"0x8426", "=1", "0x8426=", "CCAP_NONE=1", "ccap_ruze=1", "0x18426=1", "0x8426=65536",
-                            "0x8426=-1", "0x8426=one", "0x=1"}) {
+                            "0x8426=-1", "0x8426=one", "0x=1", "0x1101=fix32:", "0x1101=fix32:32768",
+                            "0x1101=fix32:-32769", "0x1101=fix32:bright", "0x1101=fix32:nan", "0x1101=FIX32:1"}) {
         auto refused = parseOptions({"--cap", bad});
         EXPECT_FALSE(refused.options) << bad;
         EXPECT_NE(refused.error.find("--cap wants ID=VALUE"), std::string::npos) << refused.error;

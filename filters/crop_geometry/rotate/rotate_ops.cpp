@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/large_block.h"
+
 namespace {
 
 constexpr std::int64_t kBandBudget = 0x8000000;
@@ -32,7 +34,7 @@ struct FreeDeleter {
 };
 using Buffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
 Buffer allocate(std::int64_t bytes) {
-    return Buffer(static_cast<std::uint8_t*>(bytes > 0 ? std::malloc(static_cast<std::size_t>(bytes)) : nullptr));
+    return Buffer(static_cast<std::uint8_t*>(bytes > 0 ? sys::allocateLarge(static_cast<std::size_t>(bytes)) : nullptr));
 }
 
 void copyPixel(std::uint8_t* to, const std::uint8_t* from, std::size_t p) {
@@ -414,8 +416,8 @@ std::int32_t rotate_initialize_ff3(void** handle, std::int32_t type, int fd, std
     s->lineBytes = (type == 2 ? w : h) * p;
     s->readSize = type == 2 ? lines * w * p : lines * p;
     s->bandSize = lines * s->lineBytes;
-    s->readBuffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(s->readSize)));
-    s->bandBuffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(s->bandSize)));
+    s->readBuffer = static_cast<std::uint8_t*>(sys::allocateLarge(static_cast<std::size_t>(s->readSize)));
+    s->bandBuffer = static_cast<std::uint8_t*>(sys::allocateLarge(static_cast<std::size_t>(s->bandSize)));
     if (!s->readBuffer || !s->bandBuffer) {
         void* state = s;
         rotate_terminate_ff3(&state);

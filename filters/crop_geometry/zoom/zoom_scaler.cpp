@@ -174,6 +174,20 @@ void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std:
         T* px = out;
         if constexpr (Expanding) {
             if (c.verticalDivisor == kUnit) {
+                if constexpr (sizeof(T) == 1) {
+                    // With the division by 65536 left for this pass, the width pass has already
+                    // brought every byte sample to its scale (0 .. 255): each product and the sum
+                    // stay below 2^24, so floats hold them and the division exactly, and float
+                    // multiplies vectorise on every x86-64, unlike 32-bit integer ones.
+                    const float r = static_cast<float>(right), l = static_cast<float>(left);
+                    constexpr float kInverse = 1.0f / 65536.0f;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const float sum = r * static_cast<float>(static_cast<std::int32_t>(a[i])) +
+                                          l * static_cast<float>(static_cast<std::int32_t>(b[i]));
+                        px[i] = static_cast<T>(static_cast<std::int32_t>(sum * kInverse));
+                    }
+                    return;
+                }
                 // The two weights add up to 65536 and each sample is below 65536: the sum fits 32
                 // bits, and the division is the shift.
                 for (std::size_t i = 0; i < n; ++i) px[i] = static_cast<T>((right * a[i] + left * b[i]) >> 16);

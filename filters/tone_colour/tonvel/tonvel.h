@@ -46,8 +46,8 @@ TONVEL_EXPORT void MakeBlackWhiteCurve(double* curve, std::uint32_t a, std::uint
 TONVEL_EXPORT void maketable_Gamma(std::uint8_t count, double* X, double* Y, double* z) noexcept;
 TONVEL_EXPORT double spline_Gamma(std::uint8_t count, double t, double* X, double* Y, double* z) noexcept;
 
-// Prints "TonvelTest %d\n" with the last knee output (position count - 1 of the record's 31
-// integers), 0 for a knee whose count is outside 2 .. 15.
+// Prints "TonvelTest %d\n" with position count - 1 of the record's 31 integers (count at 0, so
+// the knee input x[count - 2]), 0 for a knee whose count is outside 2 .. 15.
 TONVEL_EXPORT void TonvelTest(std::uint32_t unused, KunekuneData& knee) noexcept;
 
 }  // extern "C"

@@ -406,7 +406,7 @@ double spline_Gamma(std::uint8_t count, double t, double* X, double* Y, double* 
 }
 
 void TonvelTest(std::uint32_t, KunekuneData& knee) noexcept {
-    // Position count - 1 of the record's integers; count sits at 0, so a knee's last input.
+    // Position count - 1 of the record's integers; count sits at 0, so the knee input x[count - 2].
     std::int32_t value = 0;
     if (kneeActive(knee)) {
         std::int32_t words[sizeof(KunekuneData) / sizeof(std::int32_t)];
