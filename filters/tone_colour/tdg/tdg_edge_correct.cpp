@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "filters/tone_colour/tdg/tdg_edge_sense.h"
+#include "filters/tone_colour/tdg/tdg_memory.h"
 #include "filters/tone_colour/tdg/tdg_resample.h"
 #include "filters/tone_colour/tdg/tdg_workers.h"
 
@@ -133,6 +134,39 @@ void filterRowVector(const std::uint8_t* __restrict s0, const std::uint8_t* __re
     }
 }
 
+// True when every partial sum of the kernel over 8-bit values stays within 16 bits, so that the
+// sums can be formed in 16-bit lanes without changing them.
+bool fitsSixteenBits(const TDGKernel& k) {
+    std::int32_t up = 0, down = 0;
+    for (std::int16_t c : k.c) (c > 0 ? up : down) += c;
+    return up * 255 <= 32767 && down * 255 >= -32768;
+}
+
+// The same in 16-bit lanes for such kernels with a total of at least 3: the compiler runs it eight
+// values at a time. F = the high half of (min(max(S, 0), cap) + a) x R, as in the vector family.
+void filterRowVector16(const std::uint8_t* __restrict s0, const std::uint8_t* __restrict s1,
+                       const std::uint8_t* __restrict s2, std::uint8_t* __restrict F, int count, const TDGKernel& k,
+                       const VectorRounding& v) {
+    const std::int16_t c0 = k.c[0], c1 = k.c[1], c2 = k.c[2], c3 = k.c[3], c4 = k.c[4], c5 = k.c[5], c6 = k.c[6],
+                       c7 = k.c[7], c8 = k.c[8];
+    const std::uint16_t R = static_cast<std::uint16_t>(v.R), a = static_cast<std::uint16_t>(v.a);
+    const std::int16_t cap = static_cast<std::int16_t>(std::min(v.cap, 32767));
+    for (int j = 0; j < count; ++j) {
+        std::int16_t S = static_cast<std::int16_t>(c0 * s0[j - 3]);
+        S = static_cast<std::int16_t>(S + c1 * s0[j]);
+        S = static_cast<std::int16_t>(S + c2 * s0[j + 3]);
+        S = static_cast<std::int16_t>(S + c3 * s1[j - 3]);
+        S = static_cast<std::int16_t>(S + c4 * s1[j]);
+        S = static_cast<std::int16_t>(S + c5 * s1[j + 3]);
+        S = static_cast<std::int16_t>(S + c6 * s2[j - 3]);
+        S = static_cast<std::int16_t>(S + c7 * s2[j]);
+        S = static_cast<std::int16_t>(S + c8 * s2[j + 3]);
+        const std::uint16_t Sc = static_cast<std::uint16_t>(std::min(std::max(S, std::int16_t{0}), cap) + a);
+        const std::uint16_t q = static_cast<std::uint16_t>((std::uint32_t{Sc} * R) >> 16);
+        F[j] = static_cast<std::uint8_t>(std::min<std::uint16_t>(q, 255));
+    }
+}
+
 // The same for the plain family (not the one that runs: the processor probe always reports the
 // vector extension).
 void filterRowPlain(const std::uint8_t* s0, const std::uint8_t* s1, const std::uint8_t* s2, std::uint8_t* F,
@@ -158,6 +192,8 @@ std::int32_t applyFilter(const std::uint8_t* src, std::uint8_t* dst, const std::
     if (span >= (std::int64_t{1} << 24))
         return applyFilterPlainly<side, vector>(src, dst, sense, bpl, width, senseBpl, lo, hi, k, firstRow, rowCount);
     const VectorRounding rounding(k.total());
+    // (cap + a) R stays below 255 x 2^16, so with a 16-bit R the high half is F itself.
+    const bool lanes16 = rounding.shift == 16 && rounding.R < 65536 && rounding.cap < 32767 && fitsSixteenBits(k);
     const Divisor bySpan(static_cast<std::uint64_t>(span));
     std::uint8_t F[kChunk * 3];
     for (std::int32_t y = firstRow + 1; y <= firstRow + rowCount - 2; ++y) {
@@ -169,11 +205,19 @@ std::int32_t applyFilter(const std::uint8_t* src, std::uint8_t* dst, const std::
         for (std::int32_t x0 = 1; x0 <= width - 2; x0 += kChunk) {
             const int n = std::min<std::int32_t>(kChunk, width - 1 - x0);
             const std::size_t at = std::size_t(x0) * 3;
-            if constexpr (vector) filterRowVector(s0 + at, s1 + at, s2 + at, F, 3 * n, k, rounding);
-            else filterRowPlain(s0 + at, s1 + at, s2 + at, F, 3 * n, k);
+            const std::uint8_t* sv = m + at;
+            // A stretch that only copies (text-free paper in the emphasis pass) needs no filtering.
+            bool copiesOnly = true;
+            for (int i = 0; i < n && copiesOnly; ++i) copiesOnly = side == Side::High ? sv[3 * i] <= lo : sv[3 * i] > hi;
+            if (copiesOnly) {
+                std::memcpy(d + at, s1 + at, std::size_t(n) * 3);
+                continue;
+            }
+            if constexpr (!vector) filterRowPlain(s0 + at, s1 + at, s2 + at, F, 3 * n, k);
+            else if (lanes16) filterRowVector16(s0 + at, s1 + at, s2 + at, F, 3 * n, k, rounding);
+            else filterRowVector(s0 + at, s1 + at, s2 + at, F, 3 * n, k, rounding);
             const std::uint8_t* O = s1 + at;
             std::uint8_t* out = d + at;
-            const std::uint8_t* sv = m + at;
             for (int i = 0; i < n; ++i) {
                 const int s = sv[3 * i];
                 const std::uint8_t* o = O + 3 * i;
@@ -304,7 +348,7 @@ std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::
     if (!src || !dst || !mapA || f == 0) return -1;
     const std::int64_t WE = std::int64_t{f} * (w + 4), HE = std::int64_t{f} * (h + 4);
     const std::int64_t SP = (std::int64_t{W} + 4 * f) * 3, rowsP = std::int64_t{H} + 4 * f + 1;
-    auto* M = static_cast<std::uint8_t*>(std::malloc(size_t(3 * WE * HE)));
+    auto* M = static_cast<std::uint8_t*>(tdg::allocatePageBuffer(size_t(3 * WE * HE), false));
     if (!M) return -2;
     _TDGIMAGEINFO infoE = *reducedInfo;
     infoE.width = w + 4;
@@ -318,9 +362,9 @@ std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::
         std::free(M);
         return -2;
     }
-    auto* P = static_cast<std::uint8_t*>(std::malloc(size_t(SP * rowsP)));
+    auto* P = static_cast<std::uint8_t*>(tdg::allocatePageBuffer(size_t(SP * rowsP), false));
     // Q is cleared: a pass that writes nothing (a reversed threshold pair) must not hand on stale bytes.
-    auto* Q = P ? static_cast<std::uint8_t*>(std::calloc(size_t(SP * rowsP), 1)) : nullptr;
+    auto* Q = P ? static_cast<std::uint8_t*>(tdg::allocatePageBuffer(size_t(SP * rowsP), true)) : nullptr;
     if (!P || !Q) {
         std::free(P);
         std::free(Q);

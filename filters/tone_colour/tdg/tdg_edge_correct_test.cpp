@@ -52,7 +52,10 @@ TEST_F(TdgEdge, TheRowWiseKernelsGiveThePlainKernelsBytes) {
         const int w = uniform(3, 1100), h = uniform(3, 9), bpl = 3 * w + uniform(0, 4);
         Bytes src(std::size_t(bpl) * h), sense(src.size());
         for (auto& v : src) v = static_cast<std::uint8_t>(uniform(0, 255));
-        for (auto& v : sense) v = static_cast<std::uint8_t>(uniform(0, 255));
+        // Mostly one value with a few others in some trials: whole stretches that only copy.
+        const int flat = trial % 3 == 0 ? 0 : trial % 3 == 1 ? 255 : -1;
+        for (auto& v : sense)
+            v = static_cast<std::uint8_t>(flat >= 0 && uniform(0, 999) != 0 ? flat : uniform(0, 255));
         const TDGKernel& k = kernels[trial % 9];
         int lo = uniform(-20, 255), hi = lo + uniform(0, 120);
         if (trial % 10 == 9) hi = lo + (1 << 25);  // a span beyond the reciprocal's reach

@@ -9,6 +9,7 @@
 
 #include "filters/tone_colour/tdg/tdg_edge_correct.h"
 #include "filters/tone_colour/tdg/tdg_edge_sense.h"
+#include "filters/tone_colour/tdg/tdg_memory.h"
 #include "filters/tone_colour/tdg/tdg_resample.h"
 #include "filters/tone_colour/tdg/tdg_tone.h"
 #include "filters/tone_colour/tdg/tdg_workers.h"
@@ -31,7 +32,7 @@ bool injectedFailure() {
 
 void* allocate(size_t bytes, bool zero) {
     if (injectedFailure() || bytes == 0) return nullptr;
-    return zero ? std::calloc(bytes, 1) : std::malloc(bytes);
+    return tdg::allocatePageBuffer(bytes, zero);
 }
 
 // a * b, or false when it does not fit.
@@ -159,7 +160,7 @@ std::int32_t ExecuteImage(_TDGWORK* work, const _TDGIMAGEINFO* inInfo, const std
     }
 
     Owned expanded;
-    if (!expanded.make(size_t(B) * size_t(H))) return -2;
+    if (!expanded.make(size_t(B) * size_t(H), false)) return -2;  // every pixel is written
     if (makeNNeighborImageExtend(ysMap.p, &reduced, expanded.p, inInfo, f) != 0) return -1;
     if (UpdateGammaTBL_CHARA_U8toU8(work, &histo, inInfo->monitorGamma, reliability) != 0) return -1;
     if (UpdateGammaTBL_PHOTO_U8toU8(work, &histo, inInfo->monitorGamma, reliability) != 0) return -1;
