@@ -359,16 +359,16 @@ std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::
     infoM.height = static_cast<std::int32_t>(HE);
     infoM.bytesPerLine = static_cast<std::int32_t>(3 * WE);
     if (makeBilinearImageExtend(mapA, &infoE, M, &infoM, f) != 0) {
-        std::free(M);
+        tdg::freePageBuffer(M);
         return -2;
     }
     auto* P = static_cast<std::uint8_t*>(tdg::allocatePageBuffer(size_t(SP * rowsP), false));
     // Q is cleared: a pass that writes nothing (a reversed threshold pair) must not hand on stale bytes.
     auto* Q = P ? static_cast<std::uint8_t*>(tdg::allocatePageBuffer(size_t(SP * rowsP), true)) : nullptr;
     if (!P || !Q) {
-        std::free(P);
-        std::free(Q);
-        std::free(M);
+        tdg::freePageBuffer(P);
+        tdg::freePageBuffer(Q);
+        tdg::freePageBuffer(M);
         return -2;
     }
     copyImageWithOrgColorSeep(src, P, W, H, B, static_cast<std::int32_t>(SP), 3, 2 * f);
@@ -409,8 +409,8 @@ std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::
         secondPass(bands, lowerRow, lowerCount);
     }
     copyImage(P, dst, W, H, static_cast<std::int32_t>(SP), B, 3, 2 * f, 2 * f, 0, 0);
-    std::free(M);
-    std::free(P);
-    std::free(Q);
+    tdg::freePageBuffer(M);
+    tdg::freePageBuffer(P);
+    tdg::freePageBuffer(Q);
     return 0;
 }

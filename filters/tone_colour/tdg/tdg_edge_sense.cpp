@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "filters/tone_colour/tdg/tdg_resample.h"
 
@@ -59,6 +60,15 @@ struct DirectivityTables {
         out[1] = out[2] = f;
     }
 };
+
+// floor(n / d) for 0 <= n <= 255 d without a division: the estimate from the reciprocal is off
+// by at most one either way, and is corrected.
+inline std::int64_t exactQuotient(std::int64_t n, std::int64_t d, double inverse) {
+    std::int64_t q = static_cast<std::int64_t>(double(n) * inverse);
+    if (q * d > n) --q;
+    else if ((q + 1) * d <= n) ++q;
+    return q;
+}
 
 constexpr int kDirections[4][2][2] = {
     {{-1, 0}, {1, 0}}, {{0, -1}, {0, 1}}, {{-1, -1}, {1, 1}}, {{1, -1}, {-1, 1}}};
@@ -254,11 +264,41 @@ std::int32_t gradateEdgeSensImage(const std::uint8_t* src, std::uint8_t* dst, st
                                   std::int32_t dstBpl, std::int32_t srcBpl, std::int32_t radius, std::int32_t step,
                                   std::int32_t threshold) {
     if (!src || !dst || radius < 0) return -1;
+    if (w <= 0 || h <= 0) return 0;
     std::int64_t weight[256];
     for (int v = 0; v < 256; ++v) weight[v] = std::max(threshold - v, 0);
     const std::int32_t s = std::max(step, 1);
+    // The window sums are separable: per row of blocks, each source column's sums over the
+    // window's rows (made when a window first needs the column), then per block the sums of its
+    // window's columns.
+    const size_t columns = size_t(w) + 2 * size_t(radius);
+    std::vector<std::int64_t> colW, colA0, colA1, madeFor;
+    try {
+        colW.resize(columns);
+        colA0.resize(columns);
+        colA1.resize(columns);
+        madeFor.assign(columns, -1);
+    } catch (...) {
+        return -2;
+    }
+    const auto columnSums = [&](size_t c, std::int64_t ay) {
+        std::int64_t sw = 0, s0 = 0, s1 = 0;
+        for (std::int32_t dy = -radius; dy <= radius; dy += s) {
+            const std::uint8_t* q = src + srcBpl * (ay + dy) + 3 * c;
+            const std::int64_t wq = weight[q[1]];
+            sw += wq;
+            s0 += q[0] * wq;
+            s1 += q[1] * wq;
+        }
+        colW[c] = sw;
+        colA0[c] = s0;
+        colA1[c] = s1;
+        madeFor[c] = ay;
+    };
     for (std::int32_t y = 0; y < h; ++y) {
         std::int64_t cachedBlock = -1, W = 0, A0 = 0, A1 = 0;
+        double inverse = 0;
+        const std::int64_t ay = std::int64_t{y / s} * s + radius;
         for (std::int32_t x = 0; x < w; ++x) {
             const std::uint8_t* P = at(src, srcBpl, std::int64_t{x} + radius, std::int64_t{y} + radius);
             std::uint8_t* out = at(dst, dstBpl, x, y);
@@ -267,21 +307,20 @@ std::int32_t gradateEdgeSensImage(const std::uint8_t* src, std::uint8_t* dst, st
                 const std::int64_t block = x / s;
                 if (block != cachedBlock) {
                     // The window of the block, anchored at its top-left output pixel.
-                    const std::int64_t ax = block * s + radius, ay = std::int64_t{y / s} * s + radius;
+                    const std::int64_t ax = block * s + radius;
                     W = A0 = A1 = 0;
-                    for (std::int32_t dy = -radius; dy <= radius; dy += s)
-                        for (std::int32_t dx = -radius; dx <= radius; dx += s) {
-                            const std::uint8_t* Q = at(src, srcBpl, ax + dx, ay + dy);
-                            const std::int64_t wq = weight[Q[1]];
-                            W += wq;
-                            A0 += Q[0] * wq;
-                            A1 += Q[1] * wq;
-                        }
+                    for (std::int32_t dx = -radius; dx <= radius; dx += s) {
+                        if (madeFor[size_t(ax + dx)] != ay) columnSums(size_t(ax + dx), ay);
+                        W += colW[size_t(ax + dx)];
+                        A0 += colA0[size_t(ax + dx)];
+                        A1 += colA1[size_t(ax + dx)];
+                    }
+                    inverse = W > 0 ? 1.0 / double(W) : 0;
                     cachedBlock = block;
                 }
                 if (W > 0) {
-                    o0 = static_cast<std::uint8_t>(A0 / W);
-                    o1 = static_cast<std::uint8_t>(A1 / W);
+                    o0 = static_cast<std::uint8_t>(exactQuotient(A0, W, inverse));
+                    o1 = static_cast<std::uint8_t>(exactQuotient(A1, W, inverse));
                 }
             }
             out[0] = o0;
