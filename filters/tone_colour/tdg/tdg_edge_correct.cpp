@@ -335,6 +335,11 @@ std::int32_t tdg::applyFilterReference(bool high, bool vector, const std::uint8_
     return run(src, dst, sense, bpl, width, senseBpl, lo, hi, k, firstRow, rowCount);
 }
 
+TDGEdgeBands edgeBandsOf(std::int32_t HE) {
+    const std::int32_t half = HE / 2;
+    return {0, half + 1, half - 1, half + 1 + HE % 2};
+}
+
 std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* mapA, std::int32_t w,
                          std::int32_t h, std::uint16_t f, const _TDGIMAGEINFO* pageInfo,
                          const _TDGIMAGEINFO* reducedInfo) {
@@ -382,9 +387,9 @@ std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::
                                    &g.g_TDG_CE_emph_coeff_02, &g.g_TDG_CE_emph_coeff_12, &g.g_TDG_CE_emph_coeff_22};
     Bands bands{P, Q, M, static_cast<std::int32_t>(SP), static_cast<std::int32_t>(WE), static_cast<std::int32_t>(HE),
                 static_cast<std::int32_t>(3 * WE), kernelOf(grad), kernelOf(emph), {}, {}};
-    const std::int32_t half = bands.HE / 2;
-    const std::int32_t upperRow = 0, upperCount = half + 1;
-    const std::int32_t lowerRow = half - 1, lowerCount = half + 1 + (bands.HE % 2);
+    const TDGEdgeBands split = edgeBandsOf(bands.HE);
+    const std::int32_t upperRow = split.upperRow, upperCount = split.upperCount;
+    const std::int32_t lowerRow = split.lowerRow, lowerCount = split.lowerCount;
     tdg::WorkerHooks& hooks = tdg::workerHooks();
 
     std::thread worker;

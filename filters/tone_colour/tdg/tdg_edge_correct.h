@@ -46,6 +46,13 @@ std::int32_t applyFilterReference(bool high, bool vector, const std::uint8_t* sr
 std::int32_t filteredPlain(std::int32_t sum, std::int32_t total);
 std::int32_t filteredVector(std::int32_t sum, std::int32_t total);
 
+// The two bands of an enlarged map H_E rows high, as (first row, row count) for the calling thread
+// (upper) and the worker (lower); each kernel call covers first row + 1 .. first row + count - 2.
+struct TDGEdgeBands {
+    std::int32_t upperRow, upperCount, lowerRow, lowerCount;
+};
+TDGEdgeBands edgeBandsOf(std::int32_t HE);
+
 std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* mapA, std::int32_t w,
                          std::int32_t h, std::uint16_t f, const _TDGIMAGEINFO* pageInfo,
                          const _TDGIMAGEINFO* reducedInfo);

@@ -145,7 +145,7 @@ TEST_F(TdgEdge, BelowOneHundredFiftyDpiThePageIsCopied) {
 // The same page through the two bands in every order: a worker, none (inline), a failed start,
 // and either side delayed before the hand-off.
 TEST_F(TdgEdge, TheBandsGiveTheSameBytesWhateverRunsFirst) {
-    const int w = 60, h = 41, f = 2;  // an odd H_E: the worker gets a line more
+    const int w = 60, h = 41, f = 2;  // a page a pixel beyond f times the reduced page
     const int W = w * f + 1, H = h * f + 1;
     const _TDGIMAGEINFO page = infoOf(W, H, 300), reduced = infoOf(w, h, 150);
     const Bytes src = officePage("text-page", W / 300.0, H / 300.0, 300);
@@ -167,6 +167,21 @@ TEST_F(TdgEdge, TheBandsGiveTheSameBytesWhateverRunsFirst) {
         EXPECT_EQ(hooks.failStarts.load(), 0);
     }
     EXPECT_NE(reference, src) << "the page was filtered";
+}
+
+TEST_F(TdgEdge, AnOddMapHeightGivesTheWorkerALineMore) {
+    const struct {
+        int HE, callerRows, workerRows;
+    } cases[] = {{9, 3, 4}, {10, 4, 4}, {45, 21, 22}, {90, 44, 44}};
+    for (const auto& c : cases) {
+        const TDGEdgeBands b = edgeBandsOf(c.HE);
+        EXPECT_EQ(b.upperCount - 2, c.callerRows) << c.HE;
+        EXPECT_EQ(b.lowerCount - 2, c.workerRows) << c.HE;
+        // Together the bands cover rows 1 .. H_E - 2, each once.
+        EXPECT_EQ(b.upperRow + 1, 1);
+        EXPECT_EQ(b.upperRow + b.upperCount - 2 + 1, b.lowerRow + 1) << c.HE;
+        EXPECT_EQ(b.lowerRow + b.lowerCount - 2, c.HE - 2) << c.HE;
+    }
 }
 
 TEST_F(TdgEdge, LowSenseEverywhereEmphasisesOnlyAndHighSenseSmoothsOnly) {
