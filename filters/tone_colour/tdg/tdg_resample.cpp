@@ -180,30 +180,26 @@ std::int32_t makeBilinearImageExtend(const std::uint8_t* src, const _TDGIMAGEINF
     const bool reciprocal = k <= 32;
     const std::uint64_t inverse = (std::uint64_t{1} << 32) / denom + 1;
     const std::int64_t sb = si->bytesPerLine, db = di->bytesPerLine;
-    // Per output column: its left source pixel's byte offset and the two horizontal weights.
-    struct Column {
-        std::uint32_t offset, a0, a1;
-    };
-    std::vector<Column> columns;
-    try {
-        columns.resize(size_t(std::max<std::int64_t>(W - h1 - h0, 0)));
-    } catch (...) {
-        return -2;
-    }
-    for (std::int64_t X = h0; X < W - h1; ++X) {
-        const std::int64_t i = (X - h0) / k;
-        const std::int64_t a1 = (2 * X + 1) - (2 * i + 1) * k;
-        columns[size_t(X - h0)] = {static_cast<std::uint32_t>(i * 3), static_cast<std::uint32_t>(2 * k - a1),
-                                   static_cast<std::uint32_t>(a1)};
-    }
-    // Each output row blends its two source rows first (the vertical weights), then each output
-    // pixel its two columns of that blend: the same sum as weighting the four pixels at once.
-    std::vector<std::uint32_t> blend;
+    // Output column h0 + i k + p lies between source columns i and i + 1 with the weights of its
+    // phase p: 2k - a1 and a1, a1 = 2 h0 + 2p + 1 - k.
+    std::vector<std::uint32_t> blend, A0, A1;
     try {
         blend.resize(size_t(w) * 3);
+        A0.resize(k);
+        A1.resize(k);
     } catch (...) {
         return -2;
     }
+    for (std::uint32_t p = 0; p < k; ++p) {
+        A1[p] = 2u * h0 + 2u * p + 1u - k;
+        A0[p] = 2u * k - A1[p];
+    }
+    // A power of two divides by a shift (the floor the reciprocal gives too).
+    int shift = -1;
+    for (int b = 0; b < 32; ++b)
+        if ((std::uint32_t{1} << b) == denom) shift = b;
+    // Each output row blends its two source rows first (the vertical weights), then each output
+    // pixel its two columns of that blend: the same sum as weighting the four pixels at once.
     for (std::int64_t Y = h0; Y < H - h1; ++Y) {
         const std::int64_t j = (Y - h0) / k;
         const std::uint32_t b1 = static_cast<std::uint32_t>((2 * Y + 1) - (2 * j + 1) * k), b0 = 2u * k - b1;
@@ -212,13 +208,21 @@ std::int32_t makeBilinearImageExtend(const std::uint8_t* src, const _TDGIMAGEINF
         std::uint32_t* t = blend.data();
         for (size_t q = 0; q < size_t(w) * 3; ++q) t[q] = r0[q] * b0 + r1[q] * b1;
         std::uint8_t* d = dst + db * Y + h0 * 3;
-        for (const Column& col : columns) {
-            const std::uint32_t* p = t + col.offset;
-            for (int c = 0; c < 3; ++c) {
-                const std::uint32_t v = p[c] * col.a0 + p[3 + c] * col.a1;
-                d[c] = static_cast<std::uint8_t>(reciprocal ? (v * inverse) >> 32 : v / denom);
+        for (std::int32_t p = 0; p < k; ++p) {
+            const std::uint32_t a0 = A0[size_t(p)], a1 = A1[size_t(p)];
+            std::uint8_t* out = d + size_t(p) * 3;
+            const size_t stride = size_t(k) * 3;
+            if (shift >= 0) {
+                for (size_t q = 0; q + 3 < size_t(w) * 3; q += 3, out += stride)
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = static_cast<std::uint8_t>((t[q + c] * a0 + t[q + 3 + c] * a1) >> shift);
+            } else {
+                for (size_t q = 0; q + 3 < size_t(w) * 3; q += 3, out += stride)
+                    for (int c = 0; c < 3; ++c) {
+                        const std::uint32_t v = t[q + c] * a0 + t[q + 3 + c] * a1;
+                        out[c] = static_cast<std::uint8_t>(reciprocal ? (v * inverse) >> 32 : v / denom);
+                    }
             }
-            d += 3;
         }
     }
     // The outer half blocks repeat the nearest interpolated row, then column.
