@@ -36,6 +36,18 @@ struct Reciprocal {
 
 enum class Side { High, Low };
 
+// The three source rows round row y, its destination row and its sense row.
+struct KernelRows {
+    const std::uint8_t *s0, *s1, *s2;
+    std::uint8_t* d;
+    const std::uint8_t* m;
+};
+KernelRows rowsOf(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense, std::int32_t bpl,
+                  std::int32_t senseBpl, std::int32_t y) {
+    const std::uint8_t* s0 = src + std::int64_t{bpl} * (y - 1);
+    return {s0, s0 + bpl, s0 + 2 * std::int64_t{bpl}, dst + std::int64_t{bpl} * y, sense + std::int64_t{senseBpl} * y};
+}
+
 // The kernels as described, pixel by pixel and channel by channel with their divisions; the
 // row-wise form below is tested against them.
 template <Side side, bool vector>
@@ -46,11 +58,7 @@ std::int32_t applyFilterPlainly(const std::uint8_t* src, std::uint8_t* dst, cons
     const std::int32_t T = k.total();
     const Reciprocal rec(T);
     for (std::int32_t y = firstRow + 1; y <= firstRow + rowCount - 2; ++y) {
-        const std::uint8_t* s0 = src + std::int64_t{bpl} * (y - 1);
-        const std::uint8_t* s1 = s0 + bpl;
-        const std::uint8_t* s2 = s1 + bpl;
-        std::uint8_t* d = dst + std::int64_t{bpl} * y;
-        const std::uint8_t* m = sense + std::int64_t{senseBpl} * y;
+        const auto [s0, s1, s2, d, m] = rowsOf(src, dst, sense, bpl, senseBpl, y);
         for (std::int32_t x = 1; x <= width - 2; ++x) {
             const int s = m[x * 3];
             const std::uint8_t* O = s1 + x * 3;
@@ -197,11 +205,7 @@ std::int32_t applyFilter(const std::uint8_t* src, std::uint8_t* dst, const std::
     const Divisor bySpan(static_cast<std::uint64_t>(span));
     std::uint8_t F[kChunk * 3];
     for (std::int32_t y = firstRow + 1; y <= firstRow + rowCount - 2; ++y) {
-        const std::uint8_t* s0 = src + std::int64_t{bpl} * (y - 1);
-        const std::uint8_t* s1 = s0 + bpl;
-        const std::uint8_t* s2 = s1 + bpl;
-        std::uint8_t* d = dst + std::int64_t{bpl} * y;
-        const std::uint8_t* m = sense + std::int64_t{senseBpl} * y;
+        const auto [s0, s1, s2, d, m] = rowsOf(src, dst, sense, bpl, senseBpl, y);
         for (std::int32_t x0 = 1; x0 <= width - 2; x0 += kChunk) {
             const int n = std::min<std::int32_t>(kChunk, width - 1 - x0);
             const std::size_t at = std::size_t(x0) * 3;
