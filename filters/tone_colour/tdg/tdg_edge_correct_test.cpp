@@ -2,6 +2,7 @@
 // the hand-off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -37,6 +38,40 @@ TEST_F(TdgEdge, TheTwoFamiliesRoundAsTheyShould) {
     EXPECT_EQ(filteredVector(-40, 4), 0);
     EXPECT_EQ(filteredVector(401, 2), 200) << "T = 2 divides exactly";
     EXPECT_EQ(filteredVector(77, 1), 77);
+}
+
+TEST_F(TdgEdge, TheRowWiseKernelsGiveThePlainKernelsBytes) {
+    std::mt19937 rng(38);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const TDGKernel kernels[] = {{{1, 2, 1, 2, 4, 2, 1, 2, 1}},     {{0, -1, 0, -1, 8, -1, 0, -1, 0}},
+                                 {{1, 1, 1, 1, 1, 1, 1, 1, 1}},     {{0, 0, 0, 0, 1, 0, 0, 0, 0}},
+                                 {{0, 0, 0, 1, 0, 1, 0, 0, 0}},     {{1, 3, 1, 3, 9, 3, 1, 3, 1}},
+                                 {{-2, -2, -2, -2, 40, -2, -2, -2, -2}}, {{0, 0, 0, 0, -1, 0, 0, 0, 0}},
+                                 {{300, 0, 0, 0, 0, 0, 0, 0, 0}}};
+    for (int trial = 0; trial < 100; ++trial) {
+        const int w = uniform(3, 1100), h = uniform(3, 9), bpl = 3 * w + uniform(0, 4);
+        Bytes src(std::size_t(bpl) * h), sense(src.size());
+        for (auto& v : src) v = static_cast<std::uint8_t>(uniform(0, 255));
+        // Mostly one value with a few others in some trials: whole stretches that only copy.
+        const int flat = trial % 3 == 0 ? 0 : trial % 3 == 1 ? 255 : -1;
+        for (auto& v : sense)
+            v = static_cast<std::uint8_t>(flat >= 0 && uniform(0, 999) != 0 ? flat : uniform(0, 255));
+        const TDGKernel& k = kernels[trial % 9];
+        int lo = uniform(-20, 255), hi = lo + uniform(0, 120);
+        if (trial % 10 == 9) hi = lo + (1 << 25);  // a span beyond the reciprocal's reach
+        for (int kind = 0; kind < 4; ++kind) {
+            const bool high = kind & 1, vector = kind & 2;
+            Bytes fast(src.size(), 9), plain(src.size(), 9);
+            const auto run = high ? (vector ? applyFilterOnHighSense_SSE : applyFilterOnHighSense)
+                                  : (vector ? applyFilterOnLowSense_SSE : applyFilterOnLowSense);
+            const int first = uniform(0, h - 3), count = uniform(3, h - first);
+            ASSERT_EQ(run(src.data(), fast.data(), sense.data(), bpl, w, h, bpl, lo, hi, k, first, count), 0);
+            ASSERT_EQ(tdg::applyFilterReference(high, vector, src.data(), plain.data(), sense.data(), bpl, w, bpl, lo,
+                                                hi, k, first, count),
+                      0);
+            ASSERT_EQ(fast, plain) << "trial " << trial << " kind " << kind;
+        }
+    }
 }
 
 // A 5 x 5 page (3 bytes a pixel) and a sense map of one value; the covered pixels are 1 .. 3.
@@ -110,7 +145,7 @@ TEST_F(TdgEdge, BelowOneHundredFiftyDpiThePageIsCopied) {
 // The same page through the two bands in every order: a worker, none (inline), a failed start,
 // and either side delayed before the hand-off.
 TEST_F(TdgEdge, TheBandsGiveTheSameBytesWhateverRunsFirst) {
-    const int w = 60, h = 41, f = 2;  // an odd H_E: the worker gets a line more
+    const int w = 60, h = 41, f = 2;  // a page a pixel beyond f times the reduced page
     const int W = w * f + 1, H = h * f + 1;
     const _TDGIMAGEINFO page = infoOf(W, H, 300), reduced = infoOf(w, h, 150);
     const Bytes src = officePage("text-page", W / 300.0, H / 300.0, 300);
@@ -132,6 +167,21 @@ TEST_F(TdgEdge, TheBandsGiveTheSameBytesWhateverRunsFirst) {
         EXPECT_EQ(hooks.failStarts.load(), 0);
     }
     EXPECT_NE(reference, src) << "the page was filtered";
+}
+
+TEST_F(TdgEdge, AnOddMapHeightGivesTheWorkerALineMore) {
+    const struct {
+        int HE, callerRows, workerRows;
+    } cases[] = {{9, 3, 4}, {10, 4, 4}, {45, 21, 22}, {90, 44, 44}};
+    for (const auto& c : cases) {
+        const TDGEdgeBands b = edgeBandsOf(c.HE);
+        EXPECT_EQ(b.upperCount - 2, c.callerRows) << c.HE;
+        EXPECT_EQ(b.lowerCount - 2, c.workerRows) << c.HE;
+        // Together the bands cover rows 1 .. H_E - 2, each once.
+        EXPECT_EQ(b.upperRow + 1, 1);
+        EXPECT_EQ(b.upperRow + b.upperCount - 2 + 1, b.lowerRow + 1) << c.HE;
+        EXPECT_EQ(b.lowerRow + b.lowerCount - 2, c.HE - 2) << c.HE;
+    }
 }
 
 TEST_F(TdgEdge, LowSenseEverywhereEmphasisesOnlyAndHighSenseSmoothsOnly) {

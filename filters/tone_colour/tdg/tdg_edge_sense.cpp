@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "filters/tone_colour/tdg/tdg_resample.h"
 
@@ -51,13 +52,23 @@ struct DirectivityTables {
             text[v] = v <= textLE ? 255 : 255 - (v - textLE) * 255 / (textHE - textLE);
         }
     }
+    int textLE = g.g_TDG_SE_dirTextThLE;
     void apply(int M, int D, std::uint8_t* out) const {
         const std::uint8_t f = flat[M];
-        const int t = D <= g.g_TDG_SE_dirTextThLE ? 255 : std::max<int>(f, text[D]);
+        const int t = D <= textLE ? 255 : std::max<int>(f, text[D]);
         out[0] = static_cast<std::uint8_t>(t);
         out[1] = out[2] = f;
     }
 };
+
+// floor(n / d) for 0 <= n <= 255 d without a division: the estimate from the reciprocal is off
+// by at most one either way, and is corrected.
+inline std::int64_t exactQuotient(std::int64_t n, std::int64_t d, double inverse) {
+    std::int64_t q = static_cast<std::int64_t>(double(n) * inverse);
+    if (q * d > n) --q;
+    else if ((q + 1) * d <= n) ++q;
+    return q;
+}
 
 constexpr int kDirections[4][2][2] = {
     {{-1, 0}, {1, 0}}, {{0, -1}, {0, 1}}, {{-1, -1}, {1, 1}}, {{1, -1}, {-1, 1}}};
@@ -110,31 +121,56 @@ std::int32_t makeDirectivityData(const std::uint8_t* src, std::uint8_t* dst, std
     return 0;
 }
 
+namespace {
+
+constexpr int kDirectivityChunk = 512;  // pixels of a row taken at a time
+
+// The largest and smallest of the four directional values of each byte of a stretch of a row
+// centred on r1 (the neighbours of a byte lie 3 bytes and one row away). In 16-bit lanes the
+// compiler forms them many bytes at a time.
+void directionalSpread(const std::uint8_t* __restrict r0, const std::uint8_t* __restrict r1,
+                       const std::uint8_t* __restrict r2, std::uint8_t* __restrict mx, std::uint8_t* __restrict mn,
+                       int count) {
+    const auto L = [](std::uint16_t x, std::uint16_t a, std::uint16_t b) {
+        const std::uint16_t da = static_cast<std::uint16_t>(a > x ? a - x : x - a);
+        const std::uint16_t db = static_cast<std::uint16_t>(b > x ? b - x : x - b);
+        return static_cast<std::uint16_t>((da + db) >> 1);  // at most 255: no lane saturates
+    };
+    for (int j = 0; j < count; ++j) {
+        const std::uint16_t X = r1[j];
+        const std::uint16_t h = L(X, r1[j - 3], r1[j + 3]), v = L(X, r0[j], r2[j]);
+        const std::uint16_t d1 = L(X, r0[j - 3], r2[j + 3]), d2 = L(X, r0[j + 3], r2[j - 3]);
+        mx[j] = static_cast<std::uint8_t>(std::max(std::max(h, v), std::max(d1, d2)));
+        mn[j] = static_cast<std::uint8_t>(std::min(std::min(h, v), std::min(d1, d2)));
+    }
+}
+
+}  // namespace
+
 std::int32_t makeDirectivityData_SSE(const std::uint8_t* src, std::uint8_t* dst, std::int32_t w, std::int32_t h,
                                      std::int32_t bpl) {
     if (!src || !dst || !thresholdsOrdered()) return -1;
     fillFrame(dst, w, h, bpl);
     const DirectivityTables tables;
-    // The lanes beyond a pixel's three channels hold nothing: only the three are carried.
-    for (std::int32_t y = 1; y < h - 1; ++y)
-        for (std::int32_t x = 1; x < w - 1; ++x) {
-            const std::uint8_t* X = at(src, bpl, x, y);
-            std::uint16_t mx[3] = {0, 0, 0}, mn[3] = {0xFFFF, 0xFFFF, 0xFFFF};
-            for (const auto& pair : kDirections) {
-                const std::uint8_t* a = at(src, bpl, x + pair[0][0], y + pair[0][1]);
-                const std::uint8_t* b = at(src, bpl, x + pair[1][0], y + pair[1][1]);
-                for (int i = 0; i < 3; ++i) {
-                    const std::uint32_t da = a[i] > X[i] ? a[i] - X[i] : X[i] - a[i];
-                    const std::uint32_t db = b[i] > X[i] ? b[i] - X[i] : X[i] - b[i];
-                    const auto L = static_cast<std::uint16_t>(std::min<std::uint32_t>(da + db, 0xFFFF) >> 1);
-                    mx[i] = std::max(mx[i], L);
-                    mn[i] = std::min(mn[i], L);
-                }
+    // Each pixel's three channels stand in three lanes; the lanes of a stretch of pixels are
+    // formed together, reading only the pixels' own bytes.
+    std::uint8_t mx[kDirectivityChunk * 3], mn[kDirectivityChunk * 3];
+    for (std::int32_t y = 1; y < h - 1; ++y) {
+        const std::uint8_t* r1 = src + std::int64_t{bpl} * y;
+        for (std::int32_t x0 = 1; x0 < w - 1; x0 += kDirectivityChunk) {
+            const int n = std::min<std::int32_t>(kDirectivityChunk, w - 1 - x0);
+            const std::int64_t off = std::int64_t{x0} * 3;
+            directionalSpread(r1 - bpl + off, r1 + off, r1 + bpl + off, mx, mn, 3 * n);
+            std::uint8_t* out = at(dst, bpl, x0, y);
+            for (int i = 0; i < n; ++i, out += 3) {
+                const std::uint8_t* a = mx + 3 * i;
+                const std::uint8_t* b = mn + 3 * i;
+                const int M = std::max({a[0], a[1], a[2]});
+                const int D = ((a[0] - b[0]) + (a[1] - b[1]) + (a[2] - b[2])) / 3;
+                tables.apply(M, D, out);
             }
-            const int M = std::max({mx[0], mx[1], mx[2]});
-            const int D = ((mx[0] - mn[0]) + (mx[1] - mn[1]) + (mx[2] - mn[2])) / 3;
-            tables.apply(M, D, at(dst, bpl, x, y));
         }
+    }
     return 0;
 }
 
@@ -228,11 +264,41 @@ std::int32_t gradateEdgeSensImage(const std::uint8_t* src, std::uint8_t* dst, st
                                   std::int32_t dstBpl, std::int32_t srcBpl, std::int32_t radius, std::int32_t step,
                                   std::int32_t threshold) {
     if (!src || !dst || radius < 0) return -1;
+    if (w <= 0 || h <= 0) return 0;
     std::int64_t weight[256];
     for (int v = 0; v < 256; ++v) weight[v] = std::max(threshold - v, 0);
     const std::int32_t s = std::max(step, 1);
+    // The window sums are separable: per row of blocks, each source column's sums over the
+    // window's rows (made when a window first needs the column), then per block the sums of its
+    // window's columns.
+    const size_t columns = size_t(w) + 2 * size_t(radius);
+    std::vector<std::int64_t> colW, colA0, colA1, madeFor;
+    try {
+        colW.resize(columns);
+        colA0.resize(columns);
+        colA1.resize(columns);
+        madeFor.assign(columns, -1);
+    } catch (...) {
+        return -2;
+    }
+    const auto columnSums = [&](size_t c, std::int64_t ay) {
+        std::int64_t sw = 0, s0 = 0, s1 = 0;
+        for (std::int32_t dy = -radius; dy <= radius; dy += s) {
+            const std::uint8_t* q = src + srcBpl * (ay + dy) + 3 * c;
+            const std::int64_t wq = weight[q[1]];
+            sw += wq;
+            s0 += q[0] * wq;
+            s1 += q[1] * wq;
+        }
+        colW[c] = sw;
+        colA0[c] = s0;
+        colA1[c] = s1;
+        madeFor[c] = ay;
+    };
     for (std::int32_t y = 0; y < h; ++y) {
         std::int64_t cachedBlock = -1, W = 0, A0 = 0, A1 = 0;
+        double inverse = 0;
+        const std::int64_t ay = std::int64_t{y / s} * s + radius;
         for (std::int32_t x = 0; x < w; ++x) {
             const std::uint8_t* P = at(src, srcBpl, std::int64_t{x} + radius, std::int64_t{y} + radius);
             std::uint8_t* out = at(dst, dstBpl, x, y);
@@ -241,21 +307,20 @@ std::int32_t gradateEdgeSensImage(const std::uint8_t* src, std::uint8_t* dst, st
                 const std::int64_t block = x / s;
                 if (block != cachedBlock) {
                     // The window of the block, anchored at its top-left output pixel.
-                    const std::int64_t ax = block * s + radius, ay = std::int64_t{y / s} * s + radius;
+                    const std::int64_t ax = block * s + radius;
                     W = A0 = A1 = 0;
-                    for (std::int32_t dy = -radius; dy <= radius; dy += s)
-                        for (std::int32_t dx = -radius; dx <= radius; dx += s) {
-                            const std::uint8_t* Q = at(src, srcBpl, ax + dx, ay + dy);
-                            const std::int64_t wq = weight[Q[1]];
-                            W += wq;
-                            A0 += Q[0] * wq;
-                            A1 += Q[1] * wq;
-                        }
+                    for (std::int32_t dx = -radius; dx <= radius; dx += s) {
+                        if (madeFor[size_t(ax + dx)] != ay) columnSums(size_t(ax + dx), ay);
+                        W += colW[size_t(ax + dx)];
+                        A0 += colA0[size_t(ax + dx)];
+                        A1 += colA1[size_t(ax + dx)];
+                    }
+                    inverse = W > 0 ? 1.0 / double(W) : 0;
                     cachedBlock = block;
                 }
                 if (W > 0) {
-                    o0 = static_cast<std::uint8_t>(A0 / W);
-                    o1 = static_cast<std::uint8_t>(A1 / W);
+                    o0 = static_cast<std::uint8_t>(exactQuotient(A0, W, inverse));
+                    o1 = static_cast<std::uint8_t>(exactQuotient(A1, W, inverse));
                 }
             }
             out[0] = o0;

@@ -2,11 +2,13 @@
 // loader's and the set's refusals, and which record lands in which variable.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "filters/common/tag_records.h"
+#include "filters/tone_colour/tdg/tdg_memory.h"
 #include "filters/tone_colour/tdg/tdg_records.h"
 #include "filters/tone_colour/tdg/tools/tdg_param_source.h"
 #include "platform/cf/plist.h"
@@ -238,6 +240,24 @@ TEST(TdgMemory, HelpersAnswerTheirCodes) {
     EXPECT_EQ(one, nullptr);
     TDGFreeMemAndZeroSet(&one);  // an empty variable: nothing
     EXPECT_EQ(TDGMallocZeroArray(nullptr, 16, 3), -1);
+}
+
+TEST(TdgMemory, PageBuffersOfEverySizeAreZeroedWhenAskedAndFreed) {
+    for (const std::size_t bytes : {std::size_t{1}, std::size_t{4096}, std::size_t{5} << 20}) {
+        auto* zeroed = static_cast<std::uint8_t*>(tdg::allocatePageBuffer(bytes, true));
+        auto* plain = static_cast<std::uint8_t*>(tdg::allocatePageBuffer(bytes, false));
+        ASSERT_TRUE(zeroed && plain) << bytes;
+        EXPECT_EQ(zeroed[0], 0);
+        EXPECT_EQ(zeroed[bytes / 2], 0);
+        EXPECT_EQ(zeroed[bytes - 1], 0);
+        std::memset(plain, 0xA5, bytes);  // every byte is the block's
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(plain) % 16, 0u);
+        tdg::freePageBuffer(zeroed);
+        tdg::freePageBuffer(plain);
+    }
+    EXPECT_EQ(tdg::allocatePageBuffer(0, true), nullptr);
+    EXPECT_EQ(tdg::allocatePageBuffer(SIZE_MAX, false), nullptr);
+    tdg::freePageBuffer(nullptr);
 }
 
 }  // namespace

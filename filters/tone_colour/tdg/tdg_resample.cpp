@@ -138,22 +138,21 @@ std::int32_t makeNNeighborImageExtend(const std::uint8_t* src, const _TDGIMAGEIN
         std::memcpy(dst, src, size_t(si->bytesPerLine) * size_t(h));
         return 0;
     }
+    // Each source row makes its first destination row, filled out to the width; the other k - 1
+    // rows of its block are copies of it.
+    const size_t rowBytes = size_t(W) * 3;
     for (std::int32_t y = 0; y < h; ++y) {
         const std::uint8_t* s = rowOf(src, si->bytesPerLine, y);
-        for (std::int32_t j = 0; j < k; ++j) {
-            std::uint8_t* d = rowOf(dst, di->bytesPerLine, std::int64_t{y} * k + j);
-            for (std::int32_t x = 0; x < w; ++x)
-                for (std::int32_t i = 0; i < k; ++i) std::memcpy(d + (size_t(x) * k + i) * 3, s + x * 3, 3);
-        }
+        std::uint8_t* first = rowOf(dst, di->bytesPerLine, std::int64_t{y} * k);
+        std::uint8_t* d = first;
+        for (std::int32_t x = 0; x < w; ++x, s += 3)
+            for (std::int32_t i = 0; i < k; ++i, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+        for (std::int32_t i = 0; i < e; ++i, d += 3) std::memcpy(d, first + (size_t(k) * w - 1) * 3, 3);
+        for (std::int32_t j = 1; j < k; ++j) std::memcpy(rowOf(dst, di->bytesPerLine, std::int64_t{y} * k + j), first, rowBytes);
     }
-    if (e >= 1)
-        for (std::int32_t y = 0; y < k * h; ++y) {
-            std::uint8_t* d = rowOf(dst, di->bytesPerLine, y);
-            for (std::int32_t i = 0; i < e; ++i) std::memcpy(d + (size_t(k) * w + i) * 3, d + (size_t(k) * w - 1) * 3, 3);
-        }
     if (f >= 1) {
         const std::uint8_t* last = rowOf(dst, di->bytesPerLine, std::int64_t{k} * h - 1);
-        for (std::int32_t j = 0; j < f; ++j) std::memcpy(rowOf(dst, di->bytesPerLine, std::int64_t{k} * h + j), last, size_t(W) * 3);
+        for (std::int32_t j = 0; j < f; ++j) std::memcpy(rowOf(dst, di->bytesPerLine, std::int64_t{k} * h + j), last, rowBytes);
     }
     return 0;
 }
@@ -181,37 +180,49 @@ std::int32_t makeBilinearImageExtend(const std::uint8_t* src, const _TDGIMAGEINF
     const bool reciprocal = k <= 32;
     const std::uint64_t inverse = (std::uint64_t{1} << 32) / denom + 1;
     const std::int64_t sb = si->bytesPerLine, db = di->bytesPerLine;
-    // Per output column: its left source pixel's byte offset and the two horizontal weights.
-    struct Column {
-        std::uint32_t offset, a0, a1;
-    };
-    std::vector<Column> columns;
+    // Output column h0 + i k + p lies between source columns i and i + 1 with the weights of its
+    // phase p: 2k - a1 and a1, a1 = 2 h0 + 2p + 1 - k.
+    std::vector<std::uint32_t> blend, A0, A1;
     try {
-        columns.resize(size_t(std::max<std::int64_t>(W - h1 - h0, 0)));
+        blend.resize(size_t(w) * 3);
+        A0.resize(k);
+        A1.resize(k);
     } catch (...) {
         return -2;
     }
-    for (std::int64_t X = h0; X < W - h1; ++X) {
-        const std::int64_t i = (X - h0) / k;
-        const std::int64_t a1 = (2 * X + 1) - (2 * i + 1) * k;
-        columns[size_t(X - h0)] = {static_cast<std::uint32_t>(i * 3), static_cast<std::uint32_t>(2 * k - a1),
-                                   static_cast<std::uint32_t>(a1)};
+    for (std::uint32_t p = 0; p < k; ++p) {
+        A1[p] = 2u * h0 + 2u * p + 1u - k;
+        A0[p] = 2u * k - A1[p];
     }
+    // A power of two divides by a shift (the floor the reciprocal gives too).
+    int shift = -1;
+    for (int b = 0; b < 32; ++b)
+        if ((std::uint32_t{1} << b) == denom) shift = b;
+    // Each output row blends its two source rows first (the vertical weights), then each output
+    // pixel its two columns of that blend: the same sum as weighting the four pixels at once.
     for (std::int64_t Y = h0; Y < H - h1; ++Y) {
         const std::int64_t j = (Y - h0) / k;
         const std::uint32_t b1 = static_cast<std::uint32_t>((2 * Y + 1) - (2 * j + 1) * k), b0 = 2u * k - b1;
         const std::uint8_t* r0 = src + sb * j;
         const std::uint8_t* r1 = src + sb * (j + 1);
+        std::uint32_t* t = blend.data();
+        for (size_t q = 0; q < size_t(w) * 3; ++q) t[q] = r0[q] * b0 + r1[q] * b1;
         std::uint8_t* d = dst + db * Y + h0 * 3;
-        for (const Column& col : columns) {
-            const std::uint8_t* p0 = r0 + col.offset;
-            const std::uint8_t* p1 = r1 + col.offset;
-            const std::uint32_t w00 = col.a0 * b0, w10 = col.a1 * b0, w01 = col.a0 * b1, w11 = col.a1 * b1;
-            for (int c = 0; c < 3; ++c) {
-                const std::uint32_t v = p0[c] * w00 + p0[3 + c] * w10 + p1[c] * w01 + p1[3 + c] * w11;
-                d[c] = static_cast<std::uint8_t>(reciprocal ? (v * inverse) >> 32 : v / denom);
+        for (std::int32_t p = 0; p < k; ++p) {
+            const std::uint32_t a0 = A0[size_t(p)], a1 = A1[size_t(p)];
+            std::uint8_t* out = d + size_t(p) * 3;
+            const size_t stride = size_t(k) * 3;
+            if (shift >= 0) {
+                for (size_t q = 0; q + 3 < size_t(w) * 3; q += 3, out += stride)
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = static_cast<std::uint8_t>((t[q + c] * a0 + t[q + 3 + c] * a1) >> shift);
+            } else {
+                for (size_t q = 0; q + 3 < size_t(w) * 3; q += 3, out += stride)
+                    for (int c = 0; c < 3; ++c) {
+                        const std::uint32_t v = t[q + c] * a0 + t[q + 3 + c] * a1;
+                        out[c] = static_cast<std::uint8_t>(reciprocal ? (v * inverse) >> 32 : v / denom);
+                    }
             }
-            d += 3;
         }
     }
     // The outer half blocks repeat the nearest interpolated row, then column.

@@ -158,6 +158,32 @@ TEST(TdgResample, BilinearExpansionCentresEachSample) {
         }
 }
 
+TEST(TdgResample, BilinearExpansionWeighsTheFourNearestSamplesForEveryFactor) {
+    std::mt19937 rng(14);
+    for (int k : {2, 3, 4, 5, 6, 8, 40}) {
+        const int w = 2 + int(rng() % 9), h = 2 + int(rng() % 6);
+        const _TDGIMAGEINFO small = infoOf(w, h, 2), big = infoOf(w * k, h * k, 1);
+        Bytes src(std::size_t(small.bytesPerLine) * h);
+        for (auto& v : src) v = static_cast<std::uint8_t>(rng());
+        Bytes dst(std::size_t(big.bytesPerLine) * big.height, 7);
+        ASSERT_EQ(makeBilinearImageExtend(src.data(), &small, dst.data(), &big, static_cast<std::uint16_t>(k)), 0);
+        const int h0 = k / 2, h1 = k - h0;
+        for (int Y = h0; Y < h * k - h1; ++Y)
+            for (int X = h0; X < w * k - h1; ++X) {
+                const int i = (X - h0) / k, j = (Y - h0) / k;
+                const int a1 = (2 * X + 1) - (2 * i + 1) * k, a0 = 2 * k - a1;
+                const int b1 = (2 * Y + 1) - (2 * j + 1) * k, b0 = 2 * k - b1;
+                for (int c = 0; c < 3; ++c) {
+                    const auto px = [&](int x, int y) { return int(src[std::size_t(small.bytesPerLine) * y + x * 3 + c]); };
+                    const int v = px(i, j) * a0 * b0 + px(i + 1, j) * a1 * b0 + px(i, j + 1) * a0 * b1 +
+                                  px(i + 1, j + 1) * a1 * b1;
+                    ASSERT_EQ(dst[std::size_t(big.bytesPerLine) * Y + X * 3 + c], v / (4 * k * k))
+                        << "k " << k << " at " << X << "," << Y;
+                }
+            }
+    }
+}
+
 TEST(TdgResample, FramingHelpers) {
     const _TDGIMAGEINFO info = infoOf(3, 2);
     const Bytes src = randomImage(info, 5);

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "filters/tone_colour/tdg/tdg_edge_correct.h"
 #include "filters/tone_colour/tdg/tdg_edge_sense.h"
+#include "filters/tone_colour/tdg/tdg_memory.h"
 #include "filters/tone_colour/tdg/tdg_resample.h"
 #include "filters/tone_colour/tdg/tdg_tone.h"
 #include "filters/tone_colour/tdg/tdg_workers.h"
@@ -31,7 +33,7 @@ bool injectedFailure() {
 
 void* allocate(size_t bytes, bool zero) {
     if (injectedFailure() || bytes == 0) return nullptr;
-    return zero ? std::calloc(bytes, 1) : std::malloc(bytes);
+    return tdg::allocatePageBuffer(bytes, zero);
 }
 
 // a * b, or false when it does not fit.
@@ -41,9 +43,14 @@ bool product(size_t a, size_t b, size_t* out) {
     return true;
 }
 
+struct SystemFree {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
+// A run's buffer, from allocatePageBuffer.
 struct Owned {
     std::uint8_t* p = nullptr;
-    ~Owned() { std::free(p); }
+    ~Owned() { tdg::freePageBuffer(p); }
     bool make(size_t bytes, bool zero = true) {
         p = static_cast<std::uint8_t*>(allocate(bytes, zero));
         return p != nullptr;
@@ -137,16 +144,14 @@ std::int32_t ExecuteImage(_TDGWORK* work, const _TDGIMAGEINFO* inInfo, const std
     }
     if (senseStarted) senseWorker.join();
     else senseShare();  // no worker: its share runs here, after the caller's own
-    Owned ownedA, ownedB;
-    ownedA.p = mapA;
-    ownedB.p = mapB;
+    // The edge maps come from the system allocator.
+    std::unique_ptr<std::uint8_t, SystemFree> ownedA(mapA), ownedB(mapB);
     if (senseStatus != 0) return senseStatus;
     if (result != 0) return result;
 
     if (R > 149) combineYSSensedDataAndEdgeSensedData(ysMap.p, innerEdge.p, w, h, b);
     if (calcBlackCharShadow(ysMap.p, mapB, image1.p, &reduced, &histo) != 0) return -2;
-    std::free(ownedB.p);
-    ownedB.p = nullptr;
+    ownedB.reset();
 
     {
         const std::int32_t r = g.g_TDG_YSAveRadius;
@@ -159,7 +164,7 @@ std::int32_t ExecuteImage(_TDGWORK* work, const _TDGIMAGEINFO* inInfo, const std
     }
 
     Owned expanded;
-    if (!expanded.make(size_t(B) * size_t(H))) return -2;
+    if (!expanded.make(size_t(B) * size_t(H), false)) return -2;  // every pixel is written
     if (makeNNeighborImageExtend(ysMap.p, &reduced, expanded.p, inInfo, f) != 0) return -1;
     if (UpdateGammaTBL_CHARA_U8toU8(work, &histo, inInfo->monitorGamma, reliability) != 0) return -1;
     if (UpdateGammaTBL_PHOTO_U8toU8(work, &histo, inInfo->monitorGamma, reliability) != 0) return -1;
@@ -179,7 +184,7 @@ std::int32_t ExecuteImage(_TDGWORK* work, const _TDGIMAGEINFO* inInfo, const std
     if (toneStarted) toneWorker.join();
     else toneShare();
     if (toneStatus != 0) result = toneStatus;
-    std::free(expanded.p);
+    tdg::freePageBuffer(expanded.p);
     expanded.p = nullptr;
     if (result == 0) result = correctEdge(out, out, mapA, w, h, f, outInfo, &reduced);
     return result;
@@ -187,7 +192,7 @@ std::int32_t ExecuteImage(_TDGWORK* work, const _TDGIMAGEINFO* inInfo, const std
 
 std::int32_t TDGInit(_TDGWORK** handle, const void* parameters) {
     if (!handle || *handle) return -1;
-    auto* work = static_cast<_TDGWORK*>(allocate(sizeof(_TDGWORK), true));
+    auto* work = injectedFailure() ? nullptr : static_cast<_TDGWORK*>(std::calloc(1, sizeof(_TDGWORK)));
     if (!work) return -2;
     work->magic = kTDGWorkMagic;
     *handle = work;

@@ -2,6 +2,7 @@
 // simulator's scenes) and on small hand-made images where a rule needs one pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,57 @@ TEST_F(TdgSense, GradationPassesTheThresholdThroughAndAveragesTheRest) {
                 EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255) << x << "," << y;
             }
         }
+}
+
+// The gradation as described: each block's window summed tap by tap when its first pixel needs it.
+void gradatePlainly(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int dstBpl, int srcBpl, int radius,
+                    int step, int threshold) {
+    const int s = std::max(step, 1);
+    for (int y = 0; y < h; ++y) {
+        long long cached = -1, W = 0, A0 = 0, A1 = 0;
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* P = src + std::ptrdiff_t(srcBpl) * (y + radius) + (x + radius) * 3;
+            std::uint8_t* out = dst + std::ptrdiff_t(dstBpl) * y + x * 3;
+            std::uint8_t o0 = P[0], o1 = P[1];
+            if (P[1] < threshold) {
+                if (x / s != cached) {
+                    const int ax = (x / s) * s + radius, ay = (y / s) * s + radius;
+                    W = A0 = A1 = 0;
+                    for (int dy = -radius; dy <= radius; dy += s)
+                        for (int dx = -radius; dx <= radius; dx += s) {
+                            const std::uint8_t* q = src + std::ptrdiff_t(srcBpl) * (ay + dy) + (ax + dx) * 3;
+                            const long long wq = std::max(threshold - q[1], 0);
+                            W += wq;
+                            A0 += q[0] * wq;
+                            A1 += q[1] * wq;
+                        }
+                    cached = x / s;
+                }
+                if (W > 0) {
+                    o0 = static_cast<std::uint8_t>(A0 / W);
+                    o1 = static_cast<std::uint8_t>(A1 / W);
+                }
+            }
+            out[0] = o0;
+            out[1] = out[2] = o1;
+        }
+    }
+}
+
+TEST_F(TdgSense, TheSeparableGradationGivesThePlainSums) {
+    std::mt19937 rng(7);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int trial = 0; trial < 40; ++trial) {
+        const int w = uniform(1, 40), h = uniform(1, 20), radius = uniform(0, 5), step = uniform(0, 4);
+        const int threshold = trial % 2 ? 255 : uniform(0, 256);
+        const int sw = w + 2 * radius, sbpl = sw * 3 + uniform(0, 3);
+        Bytes src(std::size_t(sbpl) * (h + 2 * radius));
+        for (auto& v : src) v = static_cast<std::uint8_t>(uniform(0, 3) == 0 ? 255 : uniform(0, 255));
+        Bytes fast(std::size_t(w) * 3 * h, 1), plain(fast.size(), 1);
+        ASSERT_EQ(gradateEdgeSensImage(src.data(), fast.data(), w, h, w * 3, sbpl, radius, step, threshold), 0);
+        gradatePlainly(src.data(), plain.data(), w, h, w * 3, sbpl, radius, step, threshold);
+        ASSERT_EQ(fast, plain) << "trial " << trial;
+    }
 }
 
 TEST_F(TdgSense, CombineCases) {

@@ -195,7 +195,126 @@ std::int32_t ycc2rgbMod(std::int32_t Y, std::int32_t Cb, std::int32_t Cr, std::i
     return 0;
 }
 
+namespace {
+
+// Everything one call of the rewrite derives from its tables and parameters, so that no pixel
+// divides by a runtime value: chroma of each B - Y and R - Y, the saturation of each chroma pair,
+// the photo weight of each first sense byte, and the scaled chroma of each (saturation, chroma).
+constexpr int kCbMax = 143, kCrMax = 181;  // 255 x 564 / 1000 and 255 x 713 / 1000
+constexpr int kCbSpan = 2 * kCbMax + 1, kCrSpan = 2 * kCrMax + 1;
+
+struct RewriteTables {
+    std::int16_t cb[511], cr[511];                 // index: difference + 255
+    std::uint8_t sat[kCbMax + 1][kCrMax + 1];      // index: |Cb|, |Cr|
+    std::uint8_t weight[256];                      // index: the first sense byte
+    std::int32_t cbn[128][kCbSpan], crn[128][kCrSpan];  // index: saturation, chroma + max
+};
+
+// Builds the tables; true when every scaled chroma lies within +-2^24.
+bool buildRewriteTables(RewriteTables& t, const std::int32_t* gain, std::int32_t offset) {
+    for (int d = -255; d <= 255; ++d) {
+        t.cb[d + 255] = static_cast<std::int16_t>(d * 564 / 1000);
+        t.cr[d + 255] = static_cast<std::int16_t>(d * 713 / 1000);
+    }
+    for (int i = 0; i <= kCbMax; ++i)
+        for (int j = 0; j <= kCrMax; ++j) {
+            const int a = std::min(i, 128), b = std::min(j, 128);
+            t.sat[i][j] = static_cast<std::uint8_t>(
+                std::min(static_cast<int>(std::trunc(std::sqrt(double(a * a + b * b)) + 0.5)), 127));
+        }
+    for (int o0 = 0; o0 < 256; ++o0)
+        t.weight[o0] = static_cast<std::uint8_t>(o0 == 0 || o0 == 255 ? 0
+                                                 : o0 == 128           ? 128
+                                                 : o0 < 128            ? o0
+                                                                       : 257 - (128 * o0) / 127);
+    for (int s = 0; s < 128; ++s) {
+        if (s > 0 && gain[s] == gain[s - 1]) {  // equal gains (all up to TDG_NotSUp) share their rows
+            std::memcpy(t.cbn[s], t.cbn[s - 1], sizeof t.cbn[s]);
+            std::memcpy(t.crn[s], t.crn[s - 1], sizeof t.crn[s]);
+            continue;
+        }
+        const std::int64_t gk = gain[s];
+        for (int c = -kCbMax; c <= kCbMax; ++c)
+            t.cbn[s][c + kCbMax] = static_cast<std::int32_t>(((std::int64_t{c} * 1000 * gk) / 564) / offset);
+        for (int c = -kCrMax; c <= kCrMax; ++c)
+            t.crn[s][c + kCrMax] = static_cast<std::int32_t>(((std::int64_t{c} * 1000 * gk) / 713) / offset);
+    }
+    constexpr std::int64_t kNarrow = std::int64_t{1} << 24;
+    for (int s = 0; s < 128; ++s) {
+        // The extremes of a row lie at its ends: the scaled chroma is monotonic in the chroma.
+        for (const std::int64_t v : {t.cbn[s][0], t.cbn[s][kCbSpan - 1], t.crn[s][0], t.crn[s][kCrSpan - 1]})
+            if (v <= -kNarrow || v >= kNarrow) return false;
+    }
+    return true;
+}
+
+template <typename Int>
+inline std::uint8_t limit255(Int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+
+// One row range of the rewrite. Wide: the scaled chroma in 64 bits, as the conversion has it;
+// narrow: when every scaled chroma of the tables is below 2^24, 32 bits hold every sum exactly.
+template <typename Int>
+void rewriteRows(const RewriteTables& t, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                 std::int64_t srcBpl, std::int64_t dstBpl, std::int32_t width, const std::uint8_t* chara,
+                 const std::uint8_t* photo, std::int32_t clip1, std::int32_t clip2, std::int32_t firstRow,
+                 std::int32_t rowCount) {
+    for (std::int32_t y = firstRow; y < firstRow + rowCount; ++y) {
+        const std::uint8_t* __restrict s = src + srcBpl * y;
+        std::uint8_t* __restrict d = dst + dstBpl * y;
+        const std::uint8_t* __restrict m = sense + dstBpl * y;
+        for (std::int32_t x = 0; x < width; ++x, s += 3, d += 3, m += 3) {
+            const int R = s[0], G = s[1], B = s[2];
+            const int Y = static_cast<int>(static_cast<unsigned>(3 * R + 6 * G + B + 5) / 10u);
+            const int o0 = m[0], o1 = m[1], o2 = m[2];
+            int w = t.weight[o0];
+            if (o0 != o1 || o1 != o2) w = std::clamp(w + ((o0 - o1) * (255 - w)) / 255, 0, 255);
+            const unsigned mix = unsigned(255 - w) * chara[Y] + unsigned(w) * photo[Y];
+            const int Yn = static_cast<int>(((10u * mix) / 255u + 5u) / 10u);  // 0 .. 255 for w in 0 .. 255
+            const int Cb = t.cb[B - Y + 255], Cr = t.cr[R - Y + 255];
+            const int sat = t.sat[std::abs(Cb)][std::abs(Cr)];
+            if (sat <= clip1 && (Yn == 255 || Yn == 0)) {
+                d[0] = d[1] = d[2] = static_cast<std::uint8_t>(Yn);
+                continue;
+            }
+            const std::int32_t Cbn = t.cbn[sat][Cb + kCbMax], Crn = t.crn[sat][Cr + kCrMax];
+            // The plain conversion of ycc2rgbMod; the luminance-keeping correction only where it
+            // would change something.
+            const Int rawR = Int{Yn} + Crn, rawB = Int{Yn} + Cbn;
+            const Int g16 = (96 * Int{Yn} - 16 * Int{Cbn} - 48 * Int{Crn}) / 6;
+            const bool inRange = rawR >= 0 && rawR <= 255 && rawB >= 0 && rawB <= 255 && g16 >= 0 && g16 <= 4080;
+            if (inRange || sat > clip2) {
+                d[0] = limit255(rawR);
+                d[1] = g16 < 0 ? 0 : static_cast<std::uint8_t>(std::min<Int>((g16 + 8) >> 4, 255));
+                d[2] = limit255(rawB);
+            } else {
+                ycc2rgbMod(Yn, Cbn, Crn, sat, &d[0], &d[1], &d[2]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 std::int32_t correctYCCbyAdaptiveToneCurve(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
+                                           const _TDGIMAGEINFO* si, const _TDGIMAGEINFO* di, const std::uint8_t* chara,
+                                           const std::uint8_t* photo, const std::int32_t* gain, std::int32_t firstRow,
+                                           std::int32_t rowCount) {
+    if (!src || !dst || !sense || !si || !di || !chara || !photo || !gain) return -1;
+    if (g.g_TDG_CalcOffset == 0) return -1;  // the set refuses it; never divide by it here
+    auto* t = static_cast<RewriteTables*>(std::malloc(sizeof(RewriteTables)));
+    if (!t) return -2;
+    const bool narrow = buildRewriteTables(*t, gain, g.g_TDG_CalcOffset);
+    const auto rows = narrow ? rewriteRows<std::int32_t> : rewriteRows<std::int64_t>;
+    rows(*t, src, dst, sense, si->bytesPerLine, di->bytesPerLine, si->width, chara, photo, g.g_TDG_Clip1,
+         g.g_TDG_Clip2, firstRow, rowCount);
+    std::free(t);
+    return 0;
+}
+
+// The rewrite as the stage is described, pixel by pixel with its divisions: the fast form above
+// is tested against it.
+std::int32_t tdg::correctYCCbyAdaptiveToneCurveReference(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
                                            const _TDGIMAGEINFO* si, const _TDGIMAGEINFO* di, const std::uint8_t* chara,
                                            const std::uint8_t* photo, const std::int32_t* gain, std::int32_t firstRow,
                                            std::int32_t rowCount) {

@@ -22,6 +22,15 @@ std::int32_t correctYCCbyAdaptiveToneCurve(const std::uint8_t* src, std::uint8_t
                                            const std::int32_t* gainTable, std::int32_t firstRow,
                                            std::int32_t rowCount);
 
+namespace tdg {
+// The same rewrite, plainly: each pixel as described, with its divisions (tests and benchmarks).
+std::int32_t correctYCCbyAdaptiveToneCurveReference(const std::uint8_t* src, std::uint8_t* dst,
+                                                    const std::uint8_t* senseMap, const _TDGIMAGEINFO* srcInfo,
+                                                    const _TDGIMAGEINFO* dstInfo, const std::uint8_t* charaTable,
+                                                    const std::uint8_t* photoTable, const std::int32_t* gainTable,
+                                                    std::int32_t firstRow, std::int32_t rowCount);
+}  // namespace tdg
+
 std::int32_t ycc2rgbMod(std::int32_t Y, std::int32_t Cb, std::int32_t Cr, std::int32_t saturation, std::uint8_t* R,
                         std::uint8_t* G, std::uint8_t* B);
 

@@ -1,9 +1,11 @@
 // The adaptive tone filter's tone tables, the per-pixel tone and colour rewrite and the gain table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "filters/tone_colour/tdg/tdg_testing.h"
 #include "filters/tone_colour/tdg/tdg_tone.h"
@@ -144,6 +146,58 @@ TEST_F(TdgTone, ABrightSaturatedColourKeepsItsLuminanceUntilClip1AndFadesByClip2
     ycc2rgbMod(120, 10, -10, 60, &mid[0], &mid[1], &mid[2]);
     EXPECT_EQ(mid[0], 110);
     EXPECT_EQ(mid[2], 130);
+}
+
+TEST_F(TdgTone, TheTableDrivenRewriteGivesThePlainRewritesBytes) {
+    std::mt19937 rng(47);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int trial = 0; trial < 60; ++trial) {
+        const int w = uniform(1, 48), h = uniform(1, 12), pad = uniform(0, 5);
+        _TDGIMAGEINFO info = infoOf(w, h, 300);
+        info.bytesPerLine = 3 * w + pad;
+        const std::size_t bytes = std::size_t(info.bytesPerLine) * h;
+        Bytes src(bytes), sense(bytes), fast(bytes, 7), plain(bytes, 7);
+        // Saturated colours, greys and near whites, so that every branch of the conversion is met.
+        for (std::size_t i = 0; i + 2 < bytes; i += 3) {
+            const int kind = uniform(0, 3);
+            const int base = uniform(0, 255);
+            for (int c = 0; c < 3; ++c)
+                src[i + c] = static_cast<std::uint8_t>(kind == 0   ? uniform(0, 255)
+                                                       : kind == 1 ? std::clamp(base + uniform(-4, 4), 0, 255)
+                                                       : kind == 2 ? uniform(240, 255)
+                                                                   : (c == trial % 3 ? 255 : uniform(0, 60)));
+            const int o = uniform(0, 255);
+            const bool flat = uniform(0, 1);
+            for (int c = 0; c < 3; ++c)
+                sense[i + c] = static_cast<std::uint8_t>(flat ? o : c == 2 ? sense[i + 1] : uniform(0, 255));
+        }
+        std::uint8_t chara[256], photo[256];
+        for (int i = 0; i < 256; ++i) {
+            chara[i] = static_cast<std::uint8_t>(trial % 4 == 0 ? i : uniform(0, 255));
+            photo[i] = static_cast<std::uint8_t>(trial % 4 == 0 ? 255 - i : uniform(0, 255));
+        }
+        const int offsets[] = {1, 3, 64, 256, 1000, 4096, -100};
+        tdg::g.g_TDG_CalcOffset = offsets[trial % 7];
+        tdg::g.g_TDG_Clip1 = uniform(0, 100);
+        tdg::g.g_TDG_Clip2 = tdg::g.g_TDG_Clip1 + uniform(0, 60);
+        std::int32_t gain[128];
+        if (trial % 2 == 0) {
+            tdg::g.g_TDG_NotSUp = uniform(0, 40);
+            tdg::g.g_TDG_SUpPeak = uniform(0, 127);
+            tdg::g.g_TDG_SUpGamma = uniform(5, 30) / 10.0;
+            makeSaturationGainTable(gain);
+        } else {
+            for (auto& v : gain) v = tdg::g.g_TDG_CalcOffset * uniform(-3, 6) + uniform(-50, 50);
+        }
+        if (trial % 6 == 5)  // gains far beyond any set's, so the scaled chroma leaves 32 bits
+            for (auto& v : gain) v = uniform(-(1 << 30), 1 << 30);
+        const int first = uniform(0, h - 1), count = uniform(1, h - first);
+        ASSERT_EQ(correctYCCbyAdaptiveToneCurve(src.data(), fast.data(), sense.data(), &info, &info, chara, photo,
+                                                gain, first, count), 0);
+        ASSERT_EQ(tdg::correctYCCbyAdaptiveToneCurveReference(src.data(), plain.data(), sense.data(), &info, &info,
+                                                              chara, photo, gain, first, count), 0);
+        ASSERT_EQ(fast, plain) << "trial " << trial;
+    }
 }
 
 TEST_F(TdgTone, TheGainTable) {
