@@ -23,6 +23,7 @@ struct KernelArgs {
     const int32_t* final[3];
     int32_t satX, satY;
     uint16_t* satTable;
+    void* scratch;  // the work record's first scratch table, free during the correction
     BlcInfo* blc;
     LmProgressCallback callback;
     void* user;
@@ -313,6 +314,8 @@ int32_t ImgCor(const KernelArgs& a) {
 // table of (max, min) pairs instead of a division per pixel.
 
 constexpr uint32_t kFastMapWidth = 4096;
+constexpr uint32_t kRun = 128;
+constexpr uint64_t kLevelsPerTable16 = 16 * 65536;  // a level table of a 16-bit handle
 
 // The 8-bit saturation step by max × 256 + min (max above min, values on the 8-bit scale): its
 // gain, the new min on the 16-bit scale, and the new max and min written back on the 8-bit scale.
@@ -393,6 +396,11 @@ inline void saturateFast8(int64_t c[3], const Sat8* table, double px, double py)
     for (int k = 0; k < 3; ++k) c[k] = (v[k] + 128) / 257;
 }
 
+struct YClip {
+    double y, clip;
+};
+static_assert(65536 * sizeof(YClip) <= kLevelsPerTable16 * sizeof(int32_t), "the 16-bit scratch table holds them");
+
 template <class Sample, bool Blc, bool Sat>
 int32_t ImgCorFast(const KernelArgs& a) {
     constexpr bool k16 = sizeof(Sample) == 2;
@@ -408,6 +416,7 @@ int32_t ImgCorFast(const KernelArgs& a) {
     Maps maps{};
     const uint16_t* tab8 = nullptr;
     const double *ratioY = nullptr, *ratioL = nullptr, *clip = nullptr;
+    YClip* yclip = nullptr;
     if constexpr (Blc) {
         maps = mapsOf(a.blc);
         if (maps.width == 0 || maps.width > kFastMapWidth || maps.shH + maps.shV > 16)
@@ -416,6 +425,9 @@ int32_t ImgCorFast(const KernelArgs& a) {
             ratioY = BlcGetRatioTabYFromHandle(a.blc);
             ratioL = BlcGetRatioTabLFromHandle(a.blc);
             clip = BlcGetClipTabFromHandle(a.blc);
+            // A level's gain and limit side by side: one cache line for both look-ups.
+            yclip = static_cast<YClip*>(a.scratch);
+            for (uint32_t i = 0; i < 65536; ++i) yclip[i] = YClip{ratioY[i], clip[i]};
         } else {
             tab8 = BlcGetRatioTab8FromHandle(a.blc);
         }
@@ -447,62 +459,81 @@ int32_t ImgCorFast(const KernelArgs& a) {
             }
             left = dw / 2;
         }
-        for (uint32_t x = 0; x < a.regionWidth; ++x, in += a.bytesPerPixel, out += a.bytesPerPixel) {
-            int64_t c[3];
-            {
+        // The line in runs of kRun pixels, one step of all of them after another: the table
+        // look-ups of different pixels do not wait on each other.
+        for (uint32_t x0 = 0; x0 < a.regionWidth; x0 += kRun) {
+            const uint32_t count = std::min(kRun, a.regionWidth - x0);
+            int64_t cv[kRun][3];
+            uint32_t mv[Blc ? kRun : 1][3];
+            for (uint32_t j = 0; j < count; ++j) {
                 Sample s[3];
-                std::memcpy(s, in, sizeof s);
-                c[0] = t0[s[0]], c[1] = t1[s[1]], c[2] = t2[s[2]];
+                std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
+                cv[j][0] = t0[s[0]], cv[j][1] = t1[s[1]], cv[j][2] = t2[s[2]];
+                if constexpr (Blc) {
+                    if (left == 0) {
+                        if (before)
+                            before = false;
+                        else if (column + 1 < maps.width)
+                            ++column;
+                        const uint32_t next = column + 1 < maps.width ? column + 1 : column;
+                        for (int k = 0; k < 3; ++k) {
+                            acc[k] = rows[k][column] * dw;
+                            step[k] = rows[k][next] - rows[k][column];  // modulo 2^32: acc stays exact
+                        }
+                        left = next == column ? UINT32_MAX : dw;
+                    }
+                    for (int k = 0; k < 3; ++k) {
+                        mv[j][k] = acc[k] >> shift;
+                        acc[k] += step[k];
+                    }
+                    --left;
+                }
             }
             if constexpr (Blc) {
-                if (left == 0) {
-                    if (before)
-                        before = false;
-                    else if (column + 1 < maps.width)
-                        ++column;
-                    const uint32_t next = column + 1 < maps.width ? column + 1 : column;
-                    for (int k = 0; k < 3; ++k) {
-                        acc[k] = rows[k][column] * dw;
-                        step[k] = rows[k][next] - rows[k][column];  // modulo 2^32: acc stays exact
+                for (uint32_t j = 0; j < count; ++j) {
+                    int64_t* c = cv[j];
+                    for (int k = 0; k < 3; ++k) c[k] = std::clamp<int64_t>(c[k], 0, top);
+                    const int64_t N = (306 * c[0] + 601 * c[1] + 117 * c[2] + 512) >> 10;
+                    if constexpr (k16) {
+                        const double l0 = ratioL[mv[j][0]], l1 = ratioL[mv[j][1]], l2 = ratioL[mv[j][2]];
+                        auto S = [&](int64_t v) {
+                            const YClip e = yclip[v];
+                            return std::min(e.clip, l0 * e.y) + std::min(e.clip, l1 * e.y) + std::min(e.clip, l2 * e.y);
+                        };
+                        const double W = N * (S(N) - 3);
+                        for (int k = 0; k < 3; ++k) c[k] = static_cast<int64_t>((c[k] * (S(c[k]) + 3) + W) / 6 + 0.5);
+                    } else {
+                        const uint16_t* r0 = tab8 + (mv[j][0] & 0xFF00);
+                        const uint16_t* r1 = tab8 + (mv[j][1] & 0xFF00);
+                        const uint16_t* r2 = tab8 + (mv[j][2] & 0xFF00);
+                        // Below 2^31 throughout: levels to 255, sums of three ratios to 3 x 65535.
+                        auto S = [&](int32_t v) { return int32_t{r0[v]} + r1[v] + r2[v]; };
+                        const int32_t W = int32_t(N) * (S(int32_t(N)) - 3072);
+                        for (int k = 0; k < 3; ++k) {
+                            const int32_t v = int32_t(c[k]);
+                            c[k] = ((v * (S(v) + 3072) + W + 3) / 6 + 512) >> 10;
+                        }
                     }
-                    left = next == column ? UINT32_MAX : dw;
+                    // top is 2^k - 1: any channel below 0 or above top sets a bit above it.
+                    if ((uint64_t(c[0]) | uint64_t(c[1]) | uint64_t(c[2])) > uint64_t(top)) ClipToRange(c, top);
                 }
-                const uint32_t m0 = acc[0] >> shift, m1 = acc[1] >> shift, m2 = acc[2] >> shift;
-                for (int k = 0; k < 3; ++k) acc[k] += step[k];
-                --left;
-                for (int k = 0; k < 3; ++k) c[k] = std::clamp<int64_t>(c[k], 0, top);
-                const int64_t N = (306 * c[0] + 601 * c[1] + 117 * c[2] + 512) >> 10;
-                if constexpr (k16) {
-                    const double l0 = ratioL[m0], l1 = ratioL[m1], l2 = ratioL[m2];
-                    auto S = [&](int64_t v) {
-                        const double y = ratioY[v], cl = clip[v];
-                        return std::min(cl, l0 * y) + std::min(cl, l1 * y) + std::min(cl, l2 * y);
-                    };
-                    const double W = N * (S(N) - 3);
-                    for (int k = 0; k < 3; ++k) c[k] = static_cast<int64_t>((c[k] * (S(c[k]) + 3) + W) / 6 + 0.5);
-                } else {
-                    const uint16_t* r0 = tab8 + (m0 & 0xFF00);
-                    const uint16_t* r1 = tab8 + (m1 & 0xFF00);
-                    const uint16_t* r2 = tab8 + (m2 & 0xFF00);
-                    // Below 2^31 throughout: levels to 255, sums of three ratios to 3 x 65535.
-                    auto S = [&](int32_t v) { return int32_t{r0[v]} + r1[v] + r2[v]; };
-                    const int32_t W = int32_t(N) * (S(int32_t(N)) - 3072);
-                    for (int k = 0; k < 3; ++k) {
-                        const int32_t v = int32_t(c[k]);
-                        c[k] = ((v * (S(v) + 3072) + W + 3) / 6 + 512) >> 10;
-                    }
-                }
-                if ((c[0] | c[1] | c[2]) < 0 || c[0] > top || c[1] > top || c[2] > top) ClipToRange(c, top);
-                c[0] = f0[c[0]], c[1] = f1[c[1]], c[2] = f2[c[2]];
+                for (uint32_t j = 0; j < count; ++j)
+                    cv[j][0] = f0[cv[j][0]], cv[j][1] = f1[cv[j][1]], cv[j][2] = f2[cv[j][2]];
             }
             if constexpr (Sat) {
-                if constexpr (k16)
-                    saturateFast(c, a.satTable);
-                else
-                    saturateFast8(c, reinterpret_cast<const Sat8*>(a.satTable), px, py);
+                for (uint32_t j = 0; j < count; ++j) {
+                    if constexpr (k16)
+                        saturateFast(cv[j], a.satTable);
+                    else
+                        saturateFast8(cv[j], reinterpret_cast<const Sat8*>(a.satTable), px, py);
+                }
             }
-            Sample o[3] = {static_cast<Sample>(c[0]), static_cast<Sample>(c[1]), static_cast<Sample>(c[2])};
-            std::memcpy(out, o, sizeof o);
+            for (uint32_t j = 0; j < count; ++j) {
+                Sample o[3] = {static_cast<Sample>(cv[j][0]), static_cast<Sample>(cv[j][1]), static_cast<Sample>(cv[j][2])};
+                std::memcpy(out + uint64_t{j} * a.bytesPerPixel, o, sizeof o);
+            }
+            in += uint64_t{count} * a.bytesPerPixel;
+            out += uint64_t{count} * a.bytesPerPixel;
         }
         if (steps.step()) {
             steps.finish();
@@ -607,6 +638,7 @@ int32_t LM2CorrectionSub(LmWork* work, const unsigned char* source, unsigned cha
     a.satX = param->satX;
     a.satY = param->satY;
     a.satTable = w.satTable;
+    a.scratch = w.table[kTabScratch0];
     a.callback = callback;
     a.user = user;
     a.progress = progress;
