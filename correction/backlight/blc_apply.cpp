@@ -295,9 +295,7 @@ int32_t applyFile(const BlcInfo* h, Kernel kernel, const BlcIDS* source, const B
     const char* outPath = static_cast<const char*>(destination->data);
     FileDescriptor in(::open(inPath, O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return -5;
-    // A separate destination is never reached through a link planted at its path.
-    const int outFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (std::strcmp(inPath, outPath) != 0 ? O_NOFOLLOW : 0);
-    FileDescriptor out(::open(outPath, outFlags, 0644));
+    FileDescriptor out(lm::openDestination(inPath, outPath));
     if (out.get() < 0) return -5;
     const int64_t size = lm::libRKUnixGetFileSize(in.get());
     if (size < 0) return -5;

@@ -697,7 +697,7 @@ int32_t correctFile(LmInfoHeader& h, const LmIDS& src, const LmIDS& dst, const L
     Files f;
     f.in = ::open(static_cast<const char*>(src.data), O_RDONLY | O_CLOEXEC);
     if (f.in < 0) return -5;
-    f.out = ::open(static_cast<const char*>(dst.data), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    f.out = lm::openDestination(static_cast<const char*>(src.data), static_cast<const char*>(dst.data));
     if (f.out < 0) return -5;
     const uint64_t bpl = bytesPerLine(d);
     const uint32_t bpp = bytesPerPixel(d);
