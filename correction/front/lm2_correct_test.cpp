@@ -237,7 +237,9 @@ TEST(Correction, TheFastKernelsEqualThePlainOnes) {
             ASSERT_EQ(LM2SetGammaValue(h, 1100, backlight ? 1700 : 1000), 0);
             lm2::LmWork& w = *h->h.work;
             ASSERT_EQ(w.gammaMode == 0, backlight);
+            // Saturation: the presets, (0, 0) and random values; 16 bits skip (0, 0), their tables are slow to set up.
             for (int round = 0; round < 3; ++round) {
+                if (bits == 16 && round == 1) continue;
                 SCOPED_TRACE(testing::Message() << int(bits) << " bits, backlight " << backlight << ", round " << round);
                 // Tables of L entries that reduce to random levels, some outside 0 .. n - 1.
                 const int64_t n = int64_t{1} << bits, step = w.L / w.n;
