@@ -342,6 +342,9 @@ void prepareSaturation8(const KernelArgs& a) {
         }
 }
 
+inline int64_t max3(int64_t a, int64_t b, int64_t c) { return std::max(std::max(a, b), c); }
+inline int64_t min3(int64_t a, int64_t b, int64_t c) { return std::min(std::min(a, b), c); }
+
 // Which channel takes the new max, which the new min and which the middle, in the plain step's
 // order of cases (ties go to the first that fits).
 struct Roles {
@@ -365,7 +368,7 @@ inline void saturateWith(int64_t c[3], int64_t mx, int64_t mn, int64_t q) {
 
 // 16-bit scale values.
 inline void saturateFast(int64_t c[3], const uint16_t* ratio) {
-    const int64_t mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
+    const int64_t mx = max3(c[0], c[1], c[2]), mn = min3(c[0], c[1], c[2]);
     if (mx == mn) return;
     saturateWith(c, mx, mn, ratio[satulationIndex(mx, mn)]);
 }
@@ -373,7 +376,7 @@ inline void saturateFast(int64_t c[3], const uint16_t* ratio) {
 // 8-bit values, written back on the 8-bit scale. Values outside 0..255, which only odd tables
 // give, take the 16-bit step with their gain from the curve point (px, py).
 inline void saturateFast8(int64_t c[3], const Sat8* table, double px, double py) {
-    const int64_t mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
+    const int64_t mx = max3(c[0], c[1], c[2]), mn = min3(c[0], c[1], c[2]);
     if (mn >= 0 && mx <= 255) {
         if (mx == mn) return;
         const Sat8 e = table[mx * 256 + mn];
