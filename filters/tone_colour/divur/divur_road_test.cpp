@@ -4,9 +4,10 @@
 // for "BacklightCorrect", so this is the road on which the plug-in meets a scanned page.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
