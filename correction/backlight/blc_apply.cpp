@@ -88,19 +88,33 @@ int32_t kernelFrame(const BlcInfo* h, const void* src, void* dst, uint32_t width
                 const uint16_t* r1 = maps[m] + uint64_t{y.i1} * h->w1;
                 for (uint32_t c = first; c <= last; ++c) mixed[m][c - first] = r0[c] * wy0 + r1[c] * wy1;
             }
-            // Walk the map position along the line instead of deriving it per pixel.
+            // Walk the map position along the line instead of deriving it per pixel: inside a map
+            // cell each map's mix grows by the same step a pixel (modulo 2^32, exact: the mix itself
+            // stays below 65536 << shift).
             Axis x = axis(k0, t, e, h->w1);
             int64_t pos = int64_t{k0} - t / 2;
+            uint32_t acc[3], step[3];
+            auto enter = [&] {
+                const uint32_t a = x.i0 - first, b = x.i1 - first;
+                for (int m = 0; m < 3; ++m) {
+                    acc[m] = Nearest ? mixed[m][a] : mixed[m][a] * (t - x.f) + mixed[m][b] * x.f;
+                    step[m] = Nearest ? 0 : mixed[m][b] - mixed[m][a];
+                }
+            };
+            enter();
             for (uint32_t k = k0; k < k1; ++k) {
-                const uint32_t a = x.i0 - first, b = x.i1 - first, wx0 = t - x.f, wx1 = x.f;
                 uint32_t levels[3];
-                for (int m = 0; m < 3; ++m)
-                    levels[m] = Nearest ? mixed[m][a] : (mixed[m][a] * wx0 + mixed[m][b] * wx1) >> shift;
+                for (int m = 0; m < 3; ++m) levels[m] = Nearest ? acc[m] : acc[m] >> shift;
                 pixel(in + uint64_t{k} * PixelBytes, out + uint64_t{k} * PixelBytes, levels);
-                if (++pos > 0 && ++x.f == t) {
-                    x.f = 0;
-                    ++x.i0;
-                    x.i1 = x.i0 + 1 < h->w1 ? x.i0 + 1 : x.i0;
+                if (++pos > 0) {
+                    if (++x.f == t) {
+                        x.f = 0;
+                        ++x.i0;
+                        x.i1 = x.i0 + 1 < h->w1 ? x.i0 + 1 : x.i0;
+                        enter();
+                    } else {
+                        for (int m = 0; m < 3; ++m) acc[m] += step[m];
+                    }
                 }
             }
         }
@@ -123,7 +137,8 @@ inline void gainsN(const BlcInfo* h, const uint32_t* levels, uint32_t column, do
 }
 
 inline void storeCompressed(int32_t r, int32_t g, int32_t b, uint8_t* q) {
-    if ((r | g | b) >= 0 && r <= 255 && g <= 255 && b <= 255) {
+    // Any channel below 0 or above 255 sets a bit above the low eight.
+    if ((uint32_t(r) | uint32_t(g) | uint32_t(b)) <= 255) {
         q[0] = static_cast<uint8_t>(r);
         q[1] = static_cast<uint8_t>(g);
         q[2] = static_cast<uint8_t>(b);
@@ -280,9 +295,7 @@ int32_t applyFile(const BlcInfo* h, Kernel kernel, const BlcIDS* source, const B
     const char* outPath = static_cast<const char*>(destination->data);
     FileDescriptor in(::open(inPath, O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return -5;
-    // A separate destination is never reached through a link planted at its path.
-    const int outFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (std::strcmp(inPath, outPath) != 0 ? O_NOFOLLOW : 0);
-    FileDescriptor out(::open(outPath, outFlags, 0644));
+    FileDescriptor out(lm::openDestination(inPath, outPath));
     if (out.get() < 0) return -5;
     const int64_t size = lm::libRKUnixGetFileSize(in.get());
     if (size < 0) return -5;

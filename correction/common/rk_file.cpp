@@ -1,10 +1,12 @@
 #include "correction/common/rk_file.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace lm {
@@ -129,6 +131,12 @@ int32_t lmCopyFileContents2(int in, uint64_t inOffset, int out, uint64_t outOffs
     for (uint64_t i = 0; i < count; ++i)
         if (copyPieces(in, &inOffset, out, &outOffset, bufferSize, buffer, bufferSize) != 0) return -5;
     return copyPieces(in, &inOffset, out, &outOffset, rest, buffer, bufferSize);
+}
+
+int openDestination(const char* sourcePath, const char* destinationPath) {
+    if (!sourcePath || !destinationPath) return -1;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (std::strcmp(sourcePath, destinationPath) != 0 ? O_NOFOLLOW : 0);
+    return ::open(destinationPath, flags, 0644);
 }
 
 }  // namespace lm

@@ -34,6 +34,11 @@ int32_t lmCopyFileContents(int in, uint64_t inOffset, int out, uint64_t outOffse
 int32_t lmCopyFileContents2(int in, uint64_t inOffset, int out, uint64_t outOffset, uint64_t count, uint64_t rest,
                             void* buffer, size_t bufferSize);
 
+// Opens a correction's destination for writing, created with mode 0644 when missing and never
+// truncated; a destination other than the source is never reached through a link planted at its
+// path. The descriptor, or -1.
+int openDestination(const char* sourcePath, const char* destinationPath);
+
 // Reads or writes exactly `size` bytes at `offset`, retrying interrupted and partial transfers;
 // false when fewer move.
 bool readFully(int fd, uint64_t offset, void* buffer, size_t size);

@@ -98,4 +98,27 @@ TEST_F(FileHelpers, CopiesMoveBytesBetweenOffsetsWithoutSeeking) {
     EXPECT_EQ(::lseek(in, 0, SEEK_CUR), 0);
 }
 
+// A destination other than the source is not opened through a link at its path; the source
+// itself, corrected in place, is; a missing destination is created, an existing one not truncated.
+TEST_F(FileHelpers, ADestinationOpensWithoutFollowingALinkUnlessItIsTheSource) {
+    const std::string source = folder_ / "source", target = folder_ / "target", link = folder_ / "link";
+    ::close(create("source", std::vector<unsigned char>(16, 1)));
+    fds_.pop_back();
+    ::close(create("target", std::vector<unsigned char>(8, 2)));
+    fds_.pop_back();
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(lm::openDestination(source.c_str(), link.c_str()), -1);
+    const int same = lm::openDestination(link.c_str(), link.c_str());
+    EXPECT_GE(same, 0);
+    if (same >= 0) {
+        EXPECT_EQ(lm::libRKUnixGetFileSize(same), 8);
+        ::close(same);
+    }
+    const std::string fresh = folder_ / "fresh";
+    const int made = lm::openDestination(source.c_str(), fresh.c_str());
+    EXPECT_GE(made, 0);
+    if (made >= 0) ::close(made);
+    EXPECT_EQ(lm::openDestination(nullptr, fresh.c_str()), -1);
+}
+
 }  // namespace

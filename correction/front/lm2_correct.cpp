@@ -23,6 +23,7 @@ struct KernelArgs {
     const int32_t* final[3];
     int32_t satX, satY;
     uint16_t* satTable;
+    void* scratch;  // the work record's first scratch table, free during the correction
     BlcInfo* blc;
     LmProgressCallback callback;
     void* user;
@@ -48,40 +49,49 @@ void CalcXPoint(double x, double y, double& px, double& py) {
     }
 }
 
-void CreateSatulationCorrectionRatioTable(uint16_t* table, double px, double py) {
-    table[0] = 0;
-    for (uint32_t i = 1; i < 65536; ++i) {
-        const double s = i / 65535.0;
-        double c;
-        if (px > s && px != 0)
-            c = s * py / px;
-        else if (s > px && px != 1)
-            c = (s - 1) * (py - 1) / (px - 1) + 1;
-        else
-            c = py;
-        table[i] = static_cast<uint16_t>(static_cast<int64_t>(c * 1024 / s + 0.5));
-    }
+// One entry of the saturation ratio table: the curve's gain at saturation i / 65535, times 1024.
+inline uint16_t satulationRatio(uint32_t i, double px, double py) {
+    if (i == 0) return 0;
+    const double s = i / 65535.0;
+    double c;
+    if (px > s && px != 0)
+        c = s * py / px;
+    else if (s > px && px != 1)
+        c = (s - 1) * (py - 1) / (px - 1) + 1;
+    else
+        c = py;
+    return static_cast<uint16_t>(static_cast<int64_t>(c * 1024 / s + 0.5));
 }
+
+void CreateSatulationCorrectionRatioTable(uint16_t* table, double px, double py) {
+    for (uint32_t i = 0; i < 65536; ++i) table[i] = satulationRatio(i, px, py);
+}
+
+void satulationPoint(const KernelArgs& a, double& px, double& py) { CalcXPoint(a.satX / 100.0, a.satY / 100.0, px, py); }
 
 void prepareSaturation(const KernelArgs& a) {
     double px, py;
-    CalcXPoint(a.satX / 100.0, a.satY / 100.0, px, py);
+    satulationPoint(a, px, py);
     CreateSatulationCorrectionRatioTable(a.satTable, px, py);
 }
 
 inline int64_t clamp16(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
 
-// The saturation step on 16-bit scale values; the new extremes are kept inside the scale.
-inline void saturate(int64_t& r, int64_t& g, int64_t& b, const uint16_t* ratio) {
-    const int64_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    if (mx == mn) return;
+// The saturation index of a pixel whose extremes differ.
+inline uint32_t satulationIndex(int64_t mx, int64_t mn) {
     const uint32_t sum = uint32_t(mx + mn);
     const uint32_t d = sum <= 65536 ? sum : 131070 - sum;
     // The quotient of integers below 2^33 in double precision floors exactly: a non-integer
     // quotient lies at least 1/d from the next integer, far beyond the rounding error. It runs
     // several times faster than an integer division.
-    const uint32_t s = d ? std::min<uint32_t>(uint32_t(double(mx - mn) * 65535.0 / double(d)), 65535u) : 0;
-    const int64_t q = ratio[s];
+    return d ? uint32_t(std::min(double(mx - mn) * 65535.0 / double(d), 65535.0)) : 0;
+}
+
+// The saturation step on 16-bit scale values; the new extremes are kept inside the scale.
+inline void saturate(int64_t& r, int64_t& g, int64_t& b, const uint16_t* ratio) {
+    const int64_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx == mn) return;
+    const int64_t q = ratio[satulationIndex(mx, mn)];
     const int64_t newMax = clamp16((mx * (q + 1024) - mn * (q - 1024) + 1024) >> 11);
     const int64_t newMin = clamp16((mn * (q + 1024) - mx * (q - 1024) + 1024) >> 11);
     auto middle = [&](int64_t v) { return clamp16(newMin + ((q * (v - mn) + 512) >> 10)); };
@@ -295,6 +305,248 @@ int32_t ImgCor(const KernelArgs& a) {
     return 0;
 }
 
+// ---- the fast RGB kernels -------------------------------------------------------------------------
+//
+// The same steps as ImgCor, restructured for speed and equal to it byte for byte (the tests hold
+// them equal on random tables, maps and pixels): the maps are interpolated between their two rows
+// once per line and walked along the line by adding each cell's step; the saturation's extremes
+// and middle are placed without branches, and for 8-bit values the saturation gain comes from a
+// table of (max, min) pairs instead of a division per pixel.
+
+constexpr uint32_t kFastMapWidth = 4096;
+constexpr uint32_t kRun = 128;
+constexpr uint64_t kLevelsPerTable16 = 16 * 65536;  // a level table of a 16-bit handle
+
+// The 8-bit saturation step by max × 256 + min (max above min, values on the 8-bit scale): its
+// gain, the new min on the 16-bit scale, and the new max and min written back on the 8-bit scale.
+struct Sat8 {
+    uint16_t gain, newMin;
+    uint8_t newMax8, newMin8;
+    uint16_t unused;
+};
+static_assert(sizeof(Sat8) == 8, "the handle's saturation area holds 65536 of them");
+
+inline int64_t newMaxOf(int64_t mx, int64_t mn, int64_t q) { return clamp16((mx * (q + 1024) - mn * (q - 1024) + 1024) >> 11); }
+inline int64_t newMinOf(int64_t mx, int64_t mn, int64_t q) { return clamp16((mn * (q + 1024) - mx * (q - 1024) + 1024) >> 11); }
+
+void prepareSaturation8(const KernelArgs& a) {
+    double px, py;
+    satulationPoint(a, px, py);
+    Sat8* table = reinterpret_cast<Sat8*>(a.satTable);
+    for (uint32_t mx = 1; mx < 256; ++mx)
+        for (uint32_t mn = 0; mn < mx; ++mn) {
+            const int64_t M = 257 * mx, m = 257 * mn;
+            const int64_t q = satulationRatio(satulationIndex(M, m), px, py);
+            const int64_t hi = newMaxOf(M, m, q), lo = newMinOf(M, m, q);
+            table[mx * 256 + mn] = Sat8{uint16_t(q), uint16_t(lo), uint8_t((hi + 128) / 257), uint8_t((lo + 128) / 257), 0};
+        }
+}
+
+inline int64_t max3(int64_t a, int64_t b, int64_t c) { return std::max(std::max(a, b), c); }
+inline int64_t min3(int64_t a, int64_t b, int64_t c) { return std::min(std::min(a, b), c); }
+
+// Which channel takes the new max, which the new min and which the middle, in the plain step's
+// order of cases (ties go to the first that fits).
+struct Roles {
+    int hi, lo, mid;
+};
+inline Roles roles(int64_t r, int64_t g, int64_t b, int64_t mx, int64_t mn) {
+    const int hi = r == mx ? 0 : g == mx ? 1 : 2;
+    const int lo = hi == 0 ? (b == mn ? 2 : 1) : hi == 1 ? (r == mn ? 0 : 2) : (g == mn ? 1 : 0);
+    return Roles{hi, lo, 3 - hi - lo};
+}
+
+// The saturation step with gain q on 16-bit scale values c (max mx, min mn, mx > mn).
+inline void saturateWith(int64_t c[3], int64_t mx, int64_t mn, int64_t q) {
+    const Roles k = roles(c[0], c[1], c[2], mx, mn);
+    const int64_t newMax = newMaxOf(mx, mn, q), newMin = newMinOf(mx, mn, q);
+    const int64_t middle = clamp16(newMin + ((q * (c[k.mid] - mn) + 512) >> 10));
+    c[k.hi] = newMax;
+    c[k.lo] = newMin;
+    c[k.mid] = middle;
+}
+
+// 16-bit scale values.
+inline void saturateFast(int64_t c[3], const uint16_t* ratio) {
+    const int64_t mx = max3(c[0], c[1], c[2]), mn = min3(c[0], c[1], c[2]);
+    if (mx == mn) return;
+    saturateWith(c, mx, mn, ratio[satulationIndex(mx, mn)]);
+}
+
+// 8-bit values, written back on the 8-bit scale. Values outside 0..255, which only odd tables
+// give, take the 16-bit step with their gain from the curve point (px, py).
+inline void saturateFast8(int64_t c[3], const Sat8* table, double px, double py) {
+    const int64_t mx = max3(c[0], c[1], c[2]), mn = min3(c[0], c[1], c[2]);
+    if (mn >= 0 && mx <= 255) {
+        if (mx == mn) return;
+        const Sat8 e = table[mx * 256 + mn];
+        const Roles k = roles(c[0], c[1], c[2], mx, mn);
+        // The middle value lies at or above the new min.
+        const uint32_t mid = uint32_t(c[0] + c[1] + c[2] - mx - mn);
+        const uint64_t middle = std::min<uint64_t>(e.newMin + ((uint64_t{e.gain} * 257 * (mid - uint32_t(mn)) + 512) >> 10), 65535);
+        const int64_t mid8 = int64_t((middle + 128) / 257);
+        c[0] = k.hi == 0 ? e.newMax8 : k.lo == 0 ? e.newMin8 : mid8;
+        c[1] = k.hi == 1 ? e.newMax8 : k.lo == 1 ? e.newMin8 : mid8;
+        c[2] = k.hi == 2 ? e.newMax8 : k.lo == 2 ? e.newMin8 : mid8;
+        return;
+    }
+    int64_t v[3] = {c[0] * 257, c[1] * 257, c[2] * 257};
+    if (mx == mn) {
+        for (int k = 0; k < 3; ++k) c[k] = (v[k] + 128) / 257;  // rounds negative values toward zero
+        return;
+    }
+    saturateWith(v, mx * 257, mn * 257, satulationRatio(satulationIndex(mx * 257, mn * 257), px, py));
+    for (int k = 0; k < 3; ++k) c[k] = (v[k] + 128) / 257;
+}
+
+struct YClip {
+    double y, clip;
+};
+static_assert(65536 * sizeof(YClip) <= kLevelsPerTable16 * sizeof(int32_t), "the 16-bit scratch table holds them");
+
+template <class Sample, bool Blc, bool Sat>
+int32_t ImgCorFast(const KernelArgs& a) {
+    constexpr bool k16 = sizeof(Sample) == 2;
+    constexpr int64_t top = k16 ? 65535 : 255;
+    double px = 0, py = 0;
+    if constexpr (Sat) {
+        satulationPoint(a, px, py);
+        if constexpr (k16)
+            prepareSaturation(a);
+        else
+            prepareSaturation8(a);
+    }
+    Maps maps{};
+    const uint16_t* tab8 = nullptr;
+    const double *ratioY = nullptr, *ratioL = nullptr, *clip = nullptr;
+    YClip* yclip = nullptr;
+    if constexpr (Blc) {
+        maps = mapsOf(a.blc);
+        if (maps.width == 0 || maps.width > kFastMapWidth || maps.shH + maps.shV > 16)
+            return ImgCor<Sample, false, Blc, Sat>(a);
+        if constexpr (k16) {
+            ratioY = BlcGetRatioTabYFromHandle(a.blc);
+            ratioL = BlcGetRatioTabLFromHandle(a.blc);
+            clip = BlcGetClipTabFromHandle(a.blc);
+            // A level's gain and limit side by side: one cache line for both look-ups.
+            yclip = static_cast<YClip*>(a.scratch);
+            for (uint32_t i = 0; i < 65536; ++i) yclip[i] = YClip{ratioY[i], clip[i]};
+        } else {
+            tab8 = BlcGetRatioTab8FromHandle(a.blc);
+        }
+    }
+    const uint32_t shift = maps.shH + maps.shV, dw = uint32_t(maps.dw);
+    // Per line: each map's column interpolated between the two map rows (weights sum to Dh).
+    uint32_t rows[3][Blc ? kFastMapWidth : 1];
+    lm::ProgressSteps steps(a.callback, a.user, a.progress, a.interval ? a.interval : kDefaultInterval);
+    const int32_t *t0 = a.table[0], *t1 = a.table[1], *t2 = a.table[2];
+    const int32_t *f0 = a.final[0], *f1 = a.final[1], *f2 = a.final[2];
+    for (uint32_t line = 0; line < a.lines; ++line) {
+        const unsigned char* in = a.source + line * a.bytesPerLine;
+        unsigned char* out = a.destination + line * a.bytesPerLine;
+        // The walk along the map columns: acc[k] is the pixel's map value times 2^shift; it grows
+        // by step[k] a pixel inside a cell and restarts at the next cell; `left` pixels remain in
+        // this cell. The first Dw / 2 pixels lie before the first cell's centre (column 0, no
+        // fraction), the last cell's value holds to the line's end.
+        uint32_t acc[3] = {0, 0, 0}, step[3] = {0, 0, 0}, column = 0, left = 0;
+        bool before = true;
+        if constexpr (Blc) {
+            const Axis row = axis(int64_t{a.first} + line, maps.dh, maps.shV, maps.height);
+            const uint64_t r0 = uint64_t{row.cell} * maps.width, r1 = uint64_t{row.next} * maps.width;
+            const uint32_t wy0 = uint32_t(maps.dh - row.f), wy1 = uint32_t(row.f);
+            for (int k = 0; k < 3; ++k) {
+                const uint16_t* p0 = maps.m[k] + r0;
+                const uint16_t* p1 = maps.m[k] + r1;
+                for (uint32_t c = 0; c < maps.width; ++c) rows[k][c] = p0[c] * wy0 + p1[c] * wy1;
+                acc[k] = rows[k][0] * dw;
+            }
+            left = dw / 2;
+        }
+        // The line in runs of kRun pixels, one step of all of them after another: the table
+        // look-ups of different pixels do not wait on each other.
+        for (uint32_t x0 = 0; x0 < a.regionWidth; x0 += kRun) {
+            const uint32_t count = std::min(kRun, a.regionWidth - x0);
+            int64_t cv[kRun][3];
+            uint32_t mv[Blc ? kRun : 1][3];
+            for (uint32_t j = 0; j < count; ++j) {
+                Sample s[3];
+                std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
+                cv[j][0] = t0[s[0]], cv[j][1] = t1[s[1]], cv[j][2] = t2[s[2]];
+                if constexpr (Blc) {
+                    if (left == 0) {
+                        if (before)
+                            before = false;
+                        else if (column + 1 < maps.width)
+                            ++column;
+                        const uint32_t next = column + 1 < maps.width ? column + 1 : column;
+                        for (int k = 0; k < 3; ++k) {
+                            acc[k] = rows[k][column] * dw;
+                            step[k] = rows[k][next] - rows[k][column];  // modulo 2^32: acc stays exact
+                        }
+                        left = next == column ? UINT32_MAX : dw;
+                    }
+                    for (int k = 0; k < 3; ++k) {
+                        mv[j][k] = acc[k] >> shift;
+                        acc[k] += step[k];
+                    }
+                    --left;
+                }
+            }
+            if constexpr (Blc) {
+                for (uint32_t j = 0; j < count; ++j) {
+                    int64_t* c = cv[j];
+                    for (int k = 0; k < 3; ++k) c[k] = std::clamp<int64_t>(c[k], 0, top);
+                    const int64_t N = (306 * c[0] + 601 * c[1] + 117 * c[2] + 512) >> 10;
+                    if constexpr (k16) {
+                        const double l0 = ratioL[mv[j][0]], l1 = ratioL[mv[j][1]], l2 = ratioL[mv[j][2]];
+                        auto S = [&](int64_t v) {
+                            const YClip e = yclip[v];
+                            return std::min(e.clip, l0 * e.y) + std::min(e.clip, l1 * e.y) + std::min(e.clip, l2 * e.y);
+                        };
+                        const double W = N * (S(N) - 3);
+                        for (int k = 0; k < 3; ++k) c[k] = static_cast<int64_t>((c[k] * (S(c[k]) + 3) + W) / 6 + 0.5);
+                    } else {
+                        const uint16_t* r0 = tab8 + (mv[j][0] & 0xFF00);
+                        const uint16_t* r1 = tab8 + (mv[j][1] & 0xFF00);
+                        const uint16_t* r2 = tab8 + (mv[j][2] & 0xFF00);
+                        // Below 2^31 throughout: levels to 255, sums of three ratios to 3 x 65535.
+                        auto S = [&](int32_t v) { return int32_t{r0[v]} + r1[v] + r2[v]; };
+                        const int32_t W = int32_t(N) * (S(int32_t(N)) - 3072);
+                        for (int k = 0; k < 3; ++k) {
+                            const int32_t v = int32_t(c[k]);
+                            c[k] = ((v * (S(v) + 3072) + W + 3) / 6 + 512) >> 10;
+                        }
+                    }
+                    // top is 2^k - 1: any channel below 0 or above top sets a bit above it.
+                    if ((uint64_t(c[0]) | uint64_t(c[1]) | uint64_t(c[2])) > uint64_t(top)) ClipToRange(c, top);
+                }
+                for (uint32_t j = 0; j < count; ++j)
+                    cv[j][0] = f0[cv[j][0]], cv[j][1] = f1[cv[j][1]], cv[j][2] = f2[cv[j][2]];
+            }
+            if constexpr (Sat) {
+                for (uint32_t j = 0; j < count; ++j) {
+                    if constexpr (k16)
+                        saturateFast(cv[j], a.satTable);
+                    else
+                        saturateFast8(cv[j], reinterpret_cast<const Sat8*>(a.satTable), px, py);
+                }
+            }
+            for (uint32_t j = 0; j < count; ++j) {
+                Sample o[3] = {static_cast<Sample>(cv[j][0]), static_cast<Sample>(cv[j][1]), static_cast<Sample>(cv[j][2])};
+                std::memcpy(out + uint64_t{j} * a.bytesPerPixel, o, sizeof o);
+            }
+            in += uint64_t{count} * a.bytesPerPixel;
+            out += uint64_t{count} * a.bytesPerPixel;
+        }
+        if (steps.step()) {
+            steps.finish();
+            return 100;
+        }
+    }
+    steps.finish();
+    return 0;
+}
+
 #define LM_KERNEL(name, S, G, B, T) \
     int32_t name(const KernelArgs& a) { return ImgCor<S, G, B, T>(a); }
 LM_KERNEL(ImgCorRGB8BitBlcOffSatOff, uint8_t, false, false, false)
@@ -311,8 +563,8 @@ LM_KERNEL(ImgCorGray16BitBlcOffSatOff, uint16_t, true, false, false)
 LM_KERNEL(ImgCorGray16BitBlcOnSatOff, uint16_t, true, true, false)
 #undef LM_KERNEL
 
-// Index: 8 x gray + 4 x 16-bit + 2 x backlight + saturation.
-constexpr Kernel lmCorFuncTab[16] = {
+// Index: 8 x gray + 4 x 16-bit + 2 x backlight + saturation. The plain kernels, each step in turn.
+constexpr Kernel lmCorFuncTabPlain[16] = {
     ImgCorRGB8BitBlcOffSatOff,   ImgCorRGB8BitBlcOffSatOn,    ImgCorRGB8BitBlcOnSatOff,
     ImgCorRGB8BitBlcOnSatOn,     ImgCorRGB16BitBlcOffSatOff,  ImgCorRGB16BitBlcOffSatOn,
     ImgCorRGB16BitBlcOnSatOff,   ImgCorRGB16BitBlcOnSatOn,    ImgCorGray8BitBlcOffSatOff,
@@ -321,7 +573,18 @@ constexpr Kernel lmCorFuncTab[16] = {
     ImgCorGray16BitBlcOnSatOff,
 };
 
-int32_t ImageCorrection(KernelArgs& a, uint32_t bits, uint32_t colour) {
+// The table the correction runs: the fast form of the RGB kernels that have a backlight or a
+// saturation step; the table look-up kernels and the gray ones are fast as they stand.
+constexpr Kernel lmCorFuncTab[16] = {
+    ImgCorRGB8BitBlcOffSatOff,   ImgCorFast<uint8_t, false, true>,  ImgCorFast<uint8_t, true, false>,
+    ImgCorFast<uint8_t, true, true>,   ImgCorRGB16BitBlcOffSatOff,  ImgCorFast<uint16_t, false, true>,
+    ImgCorFast<uint16_t, true, false>, ImgCorFast<uint16_t, true, true>, ImgCorGray8BitBlcOffSatOff,
+    ImgCorGray8BitBlcOffSatOff,  ImgCorGray8BitBlcOnSatOff,   ImgCorGray8BitBlcOnSatOff,
+    ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOnSatOff,
+    ImgCorGray16BitBlcOnSatOff,
+};
+
+int32_t ImageCorrection(KernelArgs& a, uint32_t bits, uint32_t colour, KernelForm form) {
     if (!a.source || !a.destination || a.regionWidth == 0 || a.regionHeight == 0 || a.lines == 0 ||
         a.bytesPerPixel == 0 || a.bytesPerLine == 0)
         return -1;
@@ -331,7 +594,7 @@ int32_t ImageCorrection(KernelArgs& a, uint32_t bits, uint32_t colour) {
     const bool gray = colour == kLmColourGray;
     const bool sat = !gray && !(int64_t{a.satX} * a.satY < 0);
     const int index = 8 * gray + 4 * (bits == 16) + 2 * (a.blc != nullptr) + sat;
-    return lmCorFuncTab[index](a);
+    return (form == KernelForm::kPlain ? lmCorFuncTabPlain : lmCorFuncTab)[index](a);
 }
 
 struct Files {
@@ -357,7 +620,7 @@ void CorrectImgL(int32_t* first, const int32_t* second, uint32_t L) {
 int32_t LM2CorrectionSub(LmWork* work, const unsigned char* source, unsigned char* destination, uint32_t regionWidth,
                          uint32_t regionHeight, uint32_t first, uint32_t lines, uint32_t bpp, uint64_t bpl,
                          uint32_t colour, const LmCrctParam* param, LmProgressCallback callback, void* user,
-                         LmProgress* progress, uint32_t interval) {
+                         LmProgress* progress, uint32_t interval, KernelForm form) {
     if (!work || !source || !destination || !param || regionWidth == 0 || regionHeight == 0 || lines == 0) return -1;
     LmWork& w = *work;
     const uint32_t n = w.n, L = w.L;
@@ -378,6 +641,7 @@ int32_t LM2CorrectionSub(LmWork* work, const unsigned char* source, unsigned cha
     a.satX = param->satX;
     a.satY = param->satY;
     a.satTable = w.satTable;
+    a.scratch = w.table[kTabScratch0];
     a.callback = callback;
     a.user = user;
     a.progress = progress;
@@ -404,7 +668,7 @@ int32_t LM2CorrectionSub(LmWork* work, const unsigned char* source, unsigned cha
             AdjustLUT(t, L, reduced + c * n, n);
         }
     }
-    return ImageCorrection(a, w.bits, colour);
+    return ImageCorrection(a, w.bits, colour, form);
 }
 
 }  // namespace lm2
@@ -436,7 +700,7 @@ int32_t correctFile(LmInfoHeader& h, const LmIDS& src, const LmIDS& dst, const L
     Files f;
     f.in = ::open(static_cast<const char*>(src.data), O_RDONLY | O_CLOEXEC);
     if (f.in < 0) return -5;
-    f.out = ::open(static_cast<const char*>(dst.data), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    f.out = lm::openDestination(static_cast<const char*>(src.data), static_cast<const char*>(dst.data));
     if (f.out < 0) return -5;
     const uint64_t bpl = bytesPerLine(d);
     const uint32_t bpp = bytesPerPixel(d);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "correction/front/lm2_internal.h"
@@ -213,6 +214,73 @@ TEST(Correction, ABadBacklightGammaStopsTheCorrection) {
     EXPECT_EQ(LM2ImageCorrection(h, &s, &s, &im.desc, nullptr, nullptr), -1);
     EXPECT_EQ(im.bytes, before.bytes);
     LM2DisposeLmInfo(h);
+}
+
+// The fast kernels against the plain ones on random pixels, random level and final tables (a few
+// entries outside the range), random gray maps and random saturation values: the same bytes,
+// with and without backlight and saturation, 8 and 16 bits, a region inside a wider image.
+TEST(Correction, TheFastKernelsEqualThePlainOnes) {
+    std::mt19937 rng(48);
+    for (uint8_t bits : {8, 16})
+        for (bool backlight : {false, true}) {
+            Image im = lm2_testing::blank(211, 101, bits);
+            const uint32_t top = im.top();
+            for (uint32_t y = 0; y < im.desc.height; ++y)
+                for (uint32_t x = 0; x < im.desc.width; ++x)
+                    for (uint32_t k = 0; k < 3; ++k) im.set(x, y, k, rng() % (top + 1));
+            LmInfo* h = LM2CreateLmInfo(&im.desc, nullptr, 0);
+            ASSERT_NE(h, nullptr);
+            const LmIDS s = im.memory();
+            ASSERT_EQ(LM2InitLmParam(h, &im.desc, nullptr), 0);
+            ASSERT_EQ(LM2ImageAnalyze(h, &s, &im.desc, nullptr, nullptr), 0);
+            ASSERT_EQ(LM2CalculateParam(h), 0);
+            ASSERT_EQ(LM2SetGammaValue(h, 1100, backlight ? 1700 : 1000), 0);
+            lm2::LmWork& w = *h->h.work;
+            ASSERT_EQ(w.gammaMode == 0, backlight);
+            // Saturation: the presets, (0, 0) and random values; 16 bits skip (0, 0), their tables are slow to set up.
+            for (int round = 0; round < 3; ++round) {
+                if (bits == 16 && round == 1) continue;
+                SCOPED_TRACE(testing::Message() << int(bits) << " bits, backlight " << backlight << ", round " << round);
+                // Tables of L entries that reduce to random levels, some outside 0 .. n - 1.
+                const int64_t n = int64_t{1} << bits, step = w.L / w.n;
+                std::uniform_int_distribution<int64_t> level(-n / 16, n + n / 16);
+                for (int t : {lm2::kTabRed, lm2::kTabGreen, lm2::kTabBlue, lm2::kTabFinal1, lm2::kTabFinal2,
+                              lm2::kTabFinal3})
+                    for (int64_t i = 0; i < n; ++i) w.table[t][i * step] = int32_t(level(rng) * step);  // the entries kept
+                if (backlight) {
+                    const uint32_t cells = BlcGetMapWidthFromHandle(w.blc) * BlcGetMapHeightFromHandle(w.blc);
+                    for (uint16_t* m : {BlcGetMapDimHFromHandle(w.blc), BlcGetMapDimMFromHandle(w.blc),
+                                        BlcGetMapDimLFromHandle(w.blc)})
+                        for (uint32_t i = 0; i < cells; ++i) m[i] = uint16_t(rng());
+                }
+                lm2::LmCrctParam param = *h->h.param;
+                const int32_t sats[3][2] = {{13, 8}, {0, 0}, {int32_t(rng() % 201) - 100, int32_t(rng() % 201) - 100}};
+                param.satX = sats[round][0];
+                param.satY = sats[round][1];
+                // The region: 20 columns in, 3 lines down, to 10 columns before the right edge.
+                const uint32_t left = 20, first = 3, width = im.desc.width - 30, lines = im.desc.height - 3;
+                const uint32_t bpp = 3 * (bits / 8);
+                const uint64_t bpl = im.lineBytes();
+                const uint64_t start = first * bpl + left * bpp;
+                std::vector<uint8_t> fast(im.bytes), plain(im.bytes);
+                LmProgress pf{0, lines}, pp{0, lines};
+                EXPECT_EQ(lm2::LM2CorrectionSub(&w, im.bytes.data() + start, fast.data() + start, width, lines, 0, lines,
+                                                bpp, bpl, kLmColourRGB, &param, nullptr, nullptr, &pf, 500),
+                          0);
+                EXPECT_EQ(lm2::LM2CorrectionSub(&w, im.bytes.data() + start, plain.data() + start, width, lines, 0, lines,
+                                                bpp, bpl, kLmColourRGB, &param, nullptr, nullptr, &pp, 500,
+                                                lm2::KernelForm::kPlain),
+                          0);
+                EXPECT_NE(fast, im.bytes);
+                for (size_t i = 0; i < fast.size(); ++i)
+                    if (fast[i] != plain[i]) {
+                        ADD_FAILURE() << "first difference at byte " << i << ": " << int(fast[i]) << " against "
+                                      << int(plain[i]);
+                        break;
+                    }
+            }
+            LM2DisposeLmInfo(h);
+        }
 }
 
 }  // namespace

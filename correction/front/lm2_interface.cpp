@@ -31,7 +31,8 @@ Layout layOut(uint32_t bits, bool file, uint64_t blcSize) {
     l.param = at;
     at += round8(sizeof(LmCrctParam));
     l.sat = at;
-    at += round8(65536 * sizeof(uint16_t));
+    // The saturation's table: 65536 ratios, or for 8-bit RGB eight bytes per (max, min) pair.
+    at += round8(65536 * sizeof(uint64_t));
     l.tables = at;
     at += kTableCount * round8(L * sizeof(int32_t));
     l.sums = at;

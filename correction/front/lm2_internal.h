@@ -130,11 +130,15 @@ int32_t CreateGrayHist(const unsigned char* data, uint32_t samples, uint32_t lin
                        uint64_t lineStep, double limit, bool gray, LmWork* work, LmProgressCallback callback,
                        void* user, LmProgress* progress, uint32_t interval);
 
+// The pixel kernels exist twice: the fast form the correction runs, and the plain form that takes
+// each step in turn, as the reference the tests hold the fast one to.
+enum class KernelForm { kFast, kPlain };
+
 // The correction of region lines [first, first + lines) held at `source`, written to `destination`.
 int32_t LM2CorrectionSub(LmWork* work, const unsigned char* source, unsigned char* destination, uint32_t regionWidth,
                          uint32_t regionHeight, uint32_t first, uint32_t lines, uint32_t bytesPerPixel,
                          uint64_t bytesPerLine, uint32_t colour, const LmCrctParam* param, LmProgressCallback callback,
-                         void* user, LmProgress* progress, uint32_t interval);
+                         void* user, LmProgress* progress, uint32_t interval, KernelForm form = KernelForm::kFast);
 
 // Measures of the calculation and steps of the kernels, reachable by the tests.
 int32_t CalcPoint(const uint32_t* hist, uint32_t n, int64_t permille, int64_t total);
