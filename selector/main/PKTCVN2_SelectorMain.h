@@ -20,6 +20,8 @@ class PKTCVN2_NetworkDeviceListManager;
 
 // Message keys of the selection file's writer.
 inline constexpr char kMsgSaveFailed[] = "MSG_SAVE_FAILED";
+inline constexpr char kMsgOldSelected[] = "MSG_OLDSELECTED";
+inline constexpr char kMsgNotCanceled[] = "MSG_NOT_CANCELED";
 
 // The installed network data sources of this product line ("Pelva <model> Network").
 class PKTCVN2_IsInstalledDriver {
@@ -78,6 +80,10 @@ public:
     Device getLRUDevice() const;
     bool checkMaxPanelCount() const;
     bool isExistPCCheck() const;
+
+    // The takeover from the older selector generation for the record's model; false drops the
+    // user's choice.
+    bool disableOldApplicationSettingAtDeviceData(const Device& record);
 
     // The supported models.
     void loadSupportedModelName(const std::string& scanDataPath);

@@ -1,0 +1,76 @@
+// What the selector writes is what the driver reads: after a PC choice the driver's own reader
+// finds the chosen device of the model.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "devices/lld/opening/selection_files.h"
+#include "platform/testing/temp_folder.h"
+#include "selector/main/testing/selector_table.h"
+
+namespace {
+
+using namespace selector_testing;
+
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home) {
+        if (const char* old = std::getenv("HOME")) old_ = old;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() {
+        if (old_) ::setenv("HOME", old_->c_str(), 1);
+        else ::unsetenv("HOME");
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(SelectionAndTheDriver, TheDriverFindsThePCChoice) {
+    struct Case {
+        const char* what;
+        const char* chosen;
+        const char* mac;
+        const char* ip;
+        const char* bonjourName;  // null: none in the entry
+    };
+    const Case cases[] = {
+        {"a ZRNP record", "z", "00.80.92.5a.00.01", "10.0.0.2", nullptr},
+        {"a Bonjour record", "b", "00.80.92.5a.00.02", "10.0.0.3", "Desk Scanner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ql_testing::TempFolder home("ql-selection-driver");
+        ScopedHome scopedHome(home.path());
+        SelectorTable t({dummy("d", "SIM-NET1", "10"),
+                         connected(zrnp("z", "SIM-NET1", "00.80.92.5a.00.01", "00", nullptr), "10.0.0.2"),
+                         connected(bonjour("b", "SIM-NET1", "00.80.92.5a.00.02", "Desk Scanner", "00", nullptr), "10.0.0.3"),
+                         dummy("d2", "SIM-NET2", "10")},
+                        home.path());
+        t.main.setPCCheck(1, t.at(c.chosen));
+        ASSERT_TRUE(t.main.savePCVSelectorPlist());
+
+        cf::Value list;
+        ASSERT_EQ(LoadPropertyList(&list, 2), 1);
+        cf::Dictionary entry;
+        ASSERT_EQ(findPCScanEntry(list.dictionary().get(kSelPCScanKey).array(), "SIM-NET1", &entry), 0);
+        const cf::Dictionary device = entry.get(kSelListKey).array().at(0).dictionary();
+        EXPECT_EQ(device.get(kSelMACKey).stringValue(), c.mac);
+        EXPECT_EQ(device.get(kSelIPKey).stringValue(), c.ip);
+        if (c.bonjourName) {
+            EXPECT_EQ(device.get(kSelBonjourKey).stringValue(), c.bonjourName);
+        } else {
+            EXPECT_FALSE(device.contains(kSelBonjourKey));
+        }
+        cf::Dictionary none;
+        EXPECT_EQ(findPCScanEntry(list.dictionary().get(kSelPCScanKey).array(), "SIM-NET2", &none), -2)
+            << "a model whose choice is no device has no entry";
+    }
+}
+
+}  // namespace
