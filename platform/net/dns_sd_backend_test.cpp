@@ -87,26 +87,17 @@ std::string text(const sockaddr_storage& a, int* port) {
 
 class DnsSdBackendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!net_testing::PrivateNetwork::enter(&skip_)) return;
-        network_ = std::make_unique<net_testing::PrivateNetwork>();
-        if (!network_->startDaemons(&failure_)) network_.reset();
-    }
-    static void TearDownTestSuite() { network_.reset(); }
+    static void SetUpTestSuite() { net_testing::NetworkSuite::setUp(); }
+    static void TearDownTestSuite() { net_testing::NetworkSuite::tearDown(); }
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
-        ASSERT_TRUE(network_) << failure_;
+        if (!net_testing::NetworkSuite::skip().empty()) GTEST_SKIP() << net_testing::NetworkSuite::skip();
+        ASSERT_TRUE(net_testing::NetworkSuite::ready()) << net_testing::NetworkSuite::failure();
         ns::MainThread::markMainThread();
     }
     bool runUntil(const std::function<bool()>& done, double seconds) {
         return ns::RunLoop::main().runUntil(done, seconds);
     }
-
-    static std::string skip_, failure_;
-    static std::unique_ptr<net_testing::PrivateNetwork> network_;
 };
-std::string DnsSdBackendTest::skip_, DnsSdBackendTest::failure_;
-std::unique_ptr<net_testing::PrivateNetwork> DnsSdBackendTest::network_;
 
 TEST_F(DnsSdBackendTest, FindsResolvesAndLosesARegisteredService) {
     Recorder recorder;

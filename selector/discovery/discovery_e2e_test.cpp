@@ -34,25 +34,18 @@ void DNSSD_API registered(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType, c
 class DiscoveryEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!net_testing::PrivateNetwork::enter(&skip_)) return;
-        if (!net_testing::PrivateNetwork::addEthernet(kInterface, "10.77.0.1/24", {"10.77.0.2", "10.77.0.3", "10.77.0.4"},
-                                                      &failure_))
-            return;
-        network_ = std::make_unique<net_testing::PrivateNetwork>();
-        if (!network_->startDaemons(&failure_)) network_.reset();
+        net_testing::NetworkSuite::setUp([](std::string* why) {
+            return net_testing::PrivateNetwork::addEthernet(kInterface, "10.77.0.1/24",
+                                                            {"10.77.0.2", "10.77.0.3", "10.77.0.4"}, why);
+        });
     }
-    static void TearDownTestSuite() { network_.reset(); }
+    static void TearDownTestSuite() { net_testing::NetworkSuite::tearDown(); }
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
-        ASSERT_TRUE(network_) << failure_;
+        if (!net_testing::NetworkSuite::skip().empty()) GTEST_SKIP() << net_testing::NetworkSuite::skip();
+        ASSERT_TRUE(net_testing::NetworkSuite::ready()) << net_testing::NetworkSuite::failure();
         ns::MainThread::markMainThread();
     }
-
-    static std::string skip_, failure_;
-    static std::unique_ptr<net_testing::PrivateNetwork> network_;
 };
-std::string DiscoveryEndToEnd::skip_, DiscoveryEndToEnd::failure_;
-std::unique_ptr<net_testing::PrivateNetwork> DiscoveryEndToEnd::network_;
 
 std::string mac(int last) {
     char text[32];

@@ -2,6 +2,8 @@
 #include "selector/main/PKTCVN2_SelectorMain.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "platform/sys/sys.h"
 #include "selector/common/PCVSelector_keys.h"
@@ -20,7 +22,45 @@ bool endsWith(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+bool validUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        std::uint32_t code = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 0x2) return false;
+            code = (code << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past the last code point.
+        static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kMin[n] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace
+
+OptionalText PKTCVN2_IsInstalledDriver::productNameOf(const TW_IDENTITY& identity) {
+    const char* name = identity.ProductName;
+    const void* end = std::memchr(name, '\0', sizeof identity.ProductName);
+    if (!end) return std::nullopt;
+    const std::string text(name, static_cast<const char*>(end));
+    if (text.empty() || !validUtf8(text)) return std::nullopt;
+    return text;
+}
+
+void PKTCVN2_IsInstalledDriver::getDSNameList(const SourceLister& listSources) {
+    mDataSourceNameList.clear();
+    std::vector<TW_IDENTITY> identities;
+    if (!listSources || !listSources(identities)) return;
+    std::vector<std::string> names;
+    for (const TW_IDENTITY& identity : identities)
+        if (const OptionalText name = productNameOf(identity)) names.push_back(*name);
+    mDataSourceNameList = keepProductLine(names);
+}
 
 PKTCVN2_IsInstalledDriver::PKTCVN2_IsInstalledDriver(std::vector<std::string> names) { setNames(std::move(names)); }
 

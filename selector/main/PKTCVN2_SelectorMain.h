@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ns/notification_center.h"
+#include "platform/twain/twain.h"
 #include "selector/common/PKTCVN2_DeviceInfo.h"
 
 class PKTCVN2_NetworkDeviceListManager;
@@ -35,6 +36,12 @@ public:
     // Product names as the source manager lists them: those that begin with "Pelva" and end with
     // "Network" are kept.
     static std::vector<std::string> keepProductLine(const std::vector<std::string>& productNames);
+    // Fills the list from the identities the source manager lists; `listSources` answers false
+    // when the manager cannot be opened (the list stays empty).
+    using SourceLister = std::function<bool(std::vector<TW_IDENTITY>& identities)>;
+    void getDSNameList(const SourceLister& listSources);
+    // The product name within its 34 bytes; none when it is unterminated, empty or not UTF-8.
+    static OptionalText productNameOf(const TW_IDENTITY& identity);
 
 private:
     std::vector<std::string> mDataSourceNameList;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "devices/lld/opening/network_address.h"
 #include "devices/lld/opening/selection_files.h"
 #include "platform/testing/temp_folder.h"
 #include "selector/main/testing/selector_table.h"
@@ -71,6 +72,35 @@ TEST(SelectionAndTheDriver, TheDriverFindsThePCChoice) {
         EXPECT_EQ(findPCScanEntry(list.dictionary().get(kSelPCScanKey).array(), "SIM-NET2", &none), -2)
             << "a model whose choice is no device has no entry";
     }
+}
+
+// The selector drops at load what the driver refuses when it joins an address: one table for both.
+TEST(SelectionAndTheDriver, FieldChecksAgreeWithTheDriversAddressChecks) {
+    const struct {
+        const char* text;
+        bool ip;
+        bool device;
+    } cases[] = {
+        {"10.0.0.2", true, true},         {"255.255.255.255", true, true}, {"0.0.0.0", true, true},
+        {"10.0.0.256", false, true},      {"10.0.0", false, true},         {"10.0.0.2.5", false, true},
+        {"10..0.2", false, true},         {"10.0.0.2 ", false, true},      {"1000.0.0.2", false, true},
+        {"a.b.c.d", false, true},         {"SIM-NET1", false, true},       {"SIM;NET1", false, false},
+        {"SIM\tNET1", false, false},      {"SIM\x7fNET1", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(selection_fields::validIP(c.text), c.ip);
+        EXPECT_EQ(validAddressIP(c.text), c.ip);
+        EXPECT_EQ(selection_fields::validDevice(c.text), c.device);
+        EXPECT_EQ(validAddressName(c.text), c.device);
+    }
+    const std::string longest(255, 'M'), tooLong(256, 'M');
+    EXPECT_TRUE(selection_fields::validDevice(longest) && validAddressName(longest));
+    EXPECT_FALSE(selection_fields::validDevice(tooLong) || validAddressName(tooLong));
+    // An empty text: the driver takes it for "no address" and the selector's reader for none.
+    EXPECT_TRUE(validAddressIP(""));
+    EXPECT_FALSE(selection_fields::validIP(""));
+    EXPECT_FALSE(selection_fields::validDevice("") || validAddressName(""));
 }
 
 }  // namespace

@@ -49,6 +49,18 @@ std::optional<DeviceFields> checkedFields(const cf::Dictionary& entry) {
     return f;
 }
 
+// The group's record with the entry's identity (the Bonjour flag is whether it names a service),
+// made and added when there is none.
+PKTCVN2_DeviceInfoList::Device recordFor(PKTCVN2_DeviceInfoList& group, const OptionalText& model,
+                                         const DeviceFields& fields) {
+    const std::uint8_t bonjour = fields.bonjourName ? 1 : 0;
+    if (auto record = group.deviceAtMACAdress(fields.mac, bonjour, fields.bonjourName)) return record;
+    auto record = std::make_shared<PKTCVN2_DeviceInfo>();
+    record->initWithDeviceName(model, fields.bonjourName, fields.mac, fields.ip, bonjour, std::nullopt);
+    group.addDevice(record);
+    return record;
+}
+
 }  // namespace
 
 namespace selection_fields {
@@ -149,13 +161,7 @@ void PKTCVN2_SelectorMain::loadPCSettingFromArray(const cf::Array& entries) {
         const auto fields = checkedFields(first);
         if (!fields) continue;
         const Group group = groupForModel(device, textAt(entry, kSelDataSourceKey), 0);
-        const std::uint8_t bonjour = fields->bonjourName ? 1 : 0;
-        Device record = group->deviceAtMACAdress(fields->mac, bonjour, fields->bonjourName);
-        if (!record) {
-            record = std::make_shared<PKTCVN2_DeviceInfo>();
-            record->initWithDeviceName(device, fields->bonjourName, fields->mac, fields->ip, bonjour, std::nullopt);
-            group->addDevice(record);
-        }
+        const Device record = recordFor(*group, device, *fields);
         if (intOfText(textAt(first, kSelNoPushScanKey)) == 1) record->setNoPushScan(1);
         record->setPC(1);
         record->setConnect(0);
@@ -175,14 +181,7 @@ void PKTCVN2_SelectorMain::loadPanelSettingFromArray(const cf::Array& entries) {
         for (const cf::Value& item : list) {
             const auto fields = checkedFields(item.dictionary());
             if (!fields) continue;
-            const std::uint8_t bonjour = fields->bonjourName ? 1 : 0;
-            Device record = group->deviceAtMACAdress(fields->mac, bonjour, fields->bonjourName);
-            if (!record) {
-                record = std::make_shared<PKTCVN2_DeviceInfo>();
-                record->initWithDeviceName(device, fields->bonjourName, fields->mac, fields->ip, bonjour,
-                                           std::nullopt);
-                group->addDevice(record);
-            }
+            const Device record = recordFor(*group, device, *fields);
             record->setPanel(intOfText(textAt(item.dictionary(), kSelEnableKey)) != 0 ? 1 : 0);
             record->setLatest(fields->latest);
             record->setConnect(0);

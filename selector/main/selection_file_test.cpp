@@ -58,22 +58,7 @@ protected:
         auto v = cf::readPlistFile(path());
         return v ? v->dictionary() : cf::Dictionary::null();
     }
-    // "model tag: PC Panel latest" of every real record, and "model: dummy PC" per group.
-    std::vector<std::string> table() const {
-        std::vector<std::string> out;
-        for (const auto& g : main->mDeviceList)
-            for (std::size_t i = 0; i < g->count(); ++i) {
-                const auto d = g->deviceAtIndex(i);
-                std::string line = g->deviceName().value_or("?") + " ";
-                line += d->isDummy() ? std::string("dummy") : d->MACAdress().value_or("-");
-                if (d->isBonjour()) line += " \"" + d->name().value_or("") + "\"";
-                line += std::string(" ") + (d->PC() ? '1' : '0') + (d->Panel() ? '1' : '0');
-                if (!d->isDummy()) line += " " + d->IPAdress().value_or("none") + " " + d->isLatest().value_or("none");
-                if (d->NoPushScan()) line += " no-push";
-                out.push_back(line);
-            }
-        return out;
-    }
+    std::vector<std::string> table() const { return describeTable(*main, Columns::Stored); }
 
     ql_testing::TempFolder home{"ql-selection"};
     std::unique_ptr<PKTCVN2_SelectorMain> main;
@@ -202,6 +187,28 @@ TEST_F(SelectionFileTest, AFailedSaveIsReportedAndShownOnce) {
     EXPECT_FALSE(blocked.savePCVSelectorPlist());
     EXPECT_FALSE(blocked.savePCVSelectorPlist_OnlyPollingState());
     EXPECT_EQ(messages, std::vector<std::string>{kMsgSaveFailed});
+}
+
+TEST_F(SelectionFileTest, MaxButtonAndTheSupportedModelsFromTheResources) {
+    main->loadScanInfo(QL_BINARY_DIR "/selector/main/resources/ScanInfo.plist");
+    EXPECT_EQ(main->mMaxButton, 3);
+    cf::Dictionary info;
+    info.set("MaxButton", std::int64_t{2});
+    ASSERT_TRUE(cf::writePlistFile(home / "ScanInfo.plist", info));
+    main->loadScanInfo(home / "ScanInfo.plist");
+    EXPECT_EQ(main->mMaxButton, 2);
+    main->loadScanInfo(home / "missing.plist");
+    EXPECT_EQ(main->mMaxButton, 2) << "a missing file keeps the value";
+
+    main->loadSupportedModelName(QL_BINARY_DIR "/selector/main/resources/ScanData.DAT");
+    EXPECT_EQ(main->mSupportedModelNames,
+              (std::vector<std::string>{"SIM-CCD2", "SIM-CCD4", "SIM-CIS", "SIM-NET1", "SIM-NET2"}));
+    EXPECT_TRUE(main->isTargetDeviceName(std::string("SIM-NET1")));
+    EXPECT_FALSE(main->isTargetDeviceName(std::string("sim-net1")));
+    EXPECT_FALSE(main->isTargetDeviceName(std::string("SIM-NET1 ")));
+    EXPECT_FALSE(main->isTargetDeviceName(std::nullopt));
+    main->loadSupportedModelName(home / "missing.DAT");
+    EXPECT_TRUE(main->mSupportedModelNames.empty());
 }
 
 // Each process adds 200 panel devices of its own model, each in a locked read-modify-write of

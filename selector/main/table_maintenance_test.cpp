@@ -20,20 +20,8 @@ constexpr char kMacC[] = "00.80.92.5a.00.03";
 
 class TableMaintenance : public ::testing::Test {
 protected:
-    // The table as text: per record "model MAC|dummy ["name"] PC Panel connected IP".
     static std::vector<std::string> describe(const PKTCVN2_SelectorMain& main) {
-        std::vector<std::string> out;
-        for (const auto& g : main.mDeviceList)
-            for (std::size_t i = 0; i < g->count(); ++i) {
-                const auto d = g->deviceAtIndex(i);
-                std::string line = g->deviceName().value_or("?") + " ";
-                line += d->isDummy() ? std::string("dummy") : d->MACAdress().value_or("-");
-                if (d->isBonjour()) line += " \"" + d->name().value_or("") + "\"";
-                line += std::string(" ") + (d->PC() ? '1' : '0') + (d->Panel() ? '1' : '0');
-                if (!d->isDummy()) line += std::string(d->isConnect() ? " on " : " off ") + d->IPAdress().value_or("none");
-                out.push_back(line);
-            }
-        return out;
+        return describeTable(main, Columns::Connection);
     }
     static PKTCVN2_DeviceInfo found(const std::string& model, const std::string& mac, const std::string& ip,
                                     const char* bonjourName = nullptr) {

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -282,6 +283,35 @@ private:
 
     ql_testing::TempFolder folder_{"ql-net"};
     Program bus_, avahi_;
+};
+
+// One test suite's private network: entered and given its daemons in SetUpTestSuite (after
+// `prepare`, e.g. adding interfaces), ended in TearDownTestSuite; each test's SetUp skips with
+// skipReason() when it is set and fails when ready() is false.
+class NetworkSuite {
+public:
+    static void setUp(const std::function<bool(std::string* why)>& prepare = {}) {
+        if (!PrivateNetwork::enter(&skip())) return;
+        if (prepare && !prepare(&failure())) return;
+        network() = std::make_unique<PrivateNetwork>();
+        if (!network()->startDaemons(&failure())) network().reset();
+    }
+    static void tearDown() { network().reset(); }
+    static bool ready() { return network() != nullptr; }
+    static std::string& skip() {
+        static std::string reason;
+        return reason;
+    }
+    static std::string& failure() {
+        static std::string reason;
+        return reason;
+    }
+
+private:
+    static std::unique_ptr<PrivateNetwork>& network() {
+        static std::unique_ptr<PrivateNetwork> n;
+        return n;
+    }
 };
 
 }  // namespace net_testing

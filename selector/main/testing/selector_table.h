@@ -106,6 +106,30 @@ private:
     std::map<std::string, std::shared_ptr<PKTCVN2_DeviceInfo>> records_;
 };
 
+// The table as text, one line per record: "model MAC|dummy ["name"] PC Panel" and, for real
+// records, either the stored fields ("IP LatestAccess [no-push]", "none" for a missing one) or
+// the connection ("on|off IP").
+enum class Columns { Stored, Connection };
+inline std::vector<std::string> describeTable(const PKTCVN2_SelectorMain& main, Columns columns) {
+    std::vector<std::string> out;
+    for (const auto& g : main.mDeviceList)
+        for (std::size_t i = 0; i < g->count(); ++i) {
+            const auto d = g->deviceAtIndex(i);
+            std::string line = g->deviceName().value_or("?") + " ";
+            line += d->isDummy() ? std::string("dummy") : d->MACAdress().value_or("-");
+            if (d->isBonjour()) line += " \"" + d->name().value_or("") + "\"";
+            line += std::string(" ") + (d->PC() ? '1' : '0') + (d->Panel() ? '1' : '0');
+            if (!d->isDummy() && columns == Columns::Stored) {
+                line += " " + d->IPAdress().value_or("none") + " " + d->isLatest().value_or("none");
+                if (d->NoPushScan()) line += " no-push";
+            } else if (!d->isDummy()) {
+                line += std::string(d->isConnect() ? " on " : " off ") + d->IPAdress().value_or("none");
+            }
+            out.push_back(line);
+        }
+    return out;
+}
+
 // setNewLatest stamps this fixed moment while the object lives.
 class ScopedClock {
 public:
