@@ -33,6 +33,16 @@ OptionalText checkedDevice(const cf::Dictionary& entry) {
     return device;
 }
 
+// A model entry with a non-empty "LIST" and a "Device" that passes the check.
+bool usableModelEntry(const cf::Value& value, cf::Dictionary& entry, cf::Array& list, OptionalText& device) {
+    entry = value.dictionary();
+    if (!entry) return false;
+    list = entry.get(kSelListKey).array();
+    if (!list || list.empty()) return false;
+    device = checkedDevice(entry);
+    return device.has_value();
+}
+
 // The fields of one device entry after the load-time checks; none when the MAC is invalid.
 struct DeviceFields {
     OptionalText bonjourName, ip, mac, latest;
@@ -150,12 +160,10 @@ bool PKTCVN2_SelectorMain::loadPCVSelectorPlist() {
 
 void PKTCVN2_SelectorMain::loadPCSettingFromArray(const cf::Array& entries) {
     for (const cf::Value& value : entries) {
-        const cf::Dictionary entry = value.dictionary();
-        if (!entry) continue;
-        const cf::Array list = entry.get(kSelListKey).array();
-        if (!list || list.empty()) continue;
-        const OptionalText device = checkedDevice(entry);
-        if (!device) continue;
+        cf::Dictionary entry = cf::Dictionary::null();
+        cf::Array list = cf::Array::null();
+        OptionalText device;
+        if (!usableModelEntry(value, entry, list, device)) continue;
         // Only the first device entry counts.
         const cf::Dictionary first = list.at(0).dictionary();
         const auto fields = checkedFields(first);
@@ -171,12 +179,10 @@ void PKTCVN2_SelectorMain::loadPCSettingFromArray(const cf::Array& entries) {
 
 void PKTCVN2_SelectorMain::loadPanelSettingFromArray(const cf::Array& entries) {
     for (const cf::Value& value : entries) {
-        const cf::Dictionary entry = value.dictionary();
-        if (!entry) continue;
-        const cf::Array list = entry.get(kSelListKey).array();
-        if (!list || list.empty()) continue;
-        const OptionalText device = checkedDevice(entry);
-        if (!device) continue;
+        cf::Dictionary entry = cf::Dictionary::null();
+        cf::Array list = cf::Array::null();
+        OptionalText device;
+        if (!usableModelEntry(value, entry, list, device)) continue;
         const Group group = groupForModel(device, textAt(entry, kSelDataSourceKey), 0);
         for (const cf::Value& item : list) {
             const auto fields = checkedFields(item.dictionary());
