@@ -6,8 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "devices/lld/driver/lld_context.h"
 #include "devices/lld/opening/network_address.h"
 #include "devices/lld/opening/selection_files.h"
+#include "devices/lld/transport/scanner_address.h"
+#include "platform/cf/plist.h"
+#include "selector/common/PKTCVN2_DisablePushScan.h"
 #include "platform/testing/temp_folder.h"
 #include "selector/main/testing/selector_table.h"
 
@@ -72,6 +76,38 @@ TEST(SelectionAndTheDriver, TheDriverFindsThePCChoice) {
         EXPECT_EQ(findPCScanEntry(list.dictionary().get(kSelPCScanKey).array(), "SIM-NET2", &none), -2)
             << "a model whose choice is no device has no entry";
     }
+}
+
+// After the takeover the driver no longer takes the model's choice from the older files.
+TEST(SelectionAndTheDriver, AfterTheTakeoverTheDriverNoLongerNamesTheModelInTheOlderFiles) {
+    ql_testing::TempFolder home("ql-takeover-driver"), root("ql-takeover-root");
+    ScopedHome scopedHome(home.path());
+    ::setenv("QL_SYSTEM_ROOT", root.path().c_str(), 1);  // no older application installed or running
+    SelectorTable t({dummy("d", "SIM-NET1", "10"), zrnp("a", "SIM-NET1", "00.80.92.5a.00.01", "00", nullptr)},
+                    home.path());
+    t.main.mkQuilloraDir();
+    cf::Dictionary entry;
+    entry.set(kSelDataSourceKey, "Pelva SIM-NET1 Network");
+    entry.set(kSelDeviceKey, "SIM-NET1");
+    cf::Array list, pc;
+    list.push_back(entry);
+    pc.push_back(entry.deepCopy());
+    cf::Dictionary older;
+    older.set(kSelPCScanKey, pc);
+    PKTCVN2_DisablePushScan paths(home.path());
+    ASSERT_TRUE(cf::writePlistFile(paths.scanSelectPath(), list));
+    ASSERT_TRUE(cf::writePlistFile(paths.scanSelect2Path(), older));
+
+    struct Deleter {
+        void operator()(LLDContext* c) const { freeMemoryLLDC(c); }
+    };
+    std::unique_ptr<LLDContext, Deleter> context(newLLDContext());
+    ASSERT_TRUE(context && allocMemoryLLDC(context.get()));
+    std::snprintf(context->abilities->name, sizeof context->abilities->name, "%s", "SIM-NET1");
+    EXPECT_EQ(confirmPreviousSelect(context.get()), 1);
+    EXPECT_TRUE(t.main.disableOldApplicationSettingAtDeviceData(t.at("a")));
+    EXPECT_EQ(confirmPreviousSelect(context.get()), 0);
+    ::unsetenv("QL_SYSTEM_ROOT");
 }
 
 // The selector drops at load what the driver refuses when it joins an address: one table for both.
