@@ -141,6 +141,11 @@ public:
     bool isExistConnected() const;
     void setDisconnectAtMACAdress(const OptionalText& MACAdress);
 
+    // The group's entry of the selection file: type 1 gives none without a data-source name, type 2
+    // writes it empty; panel 1 takes the panel-enabled records that support push scan, panel 0 the
+    // PC choice, any other value every real record. Null when no record is taken.
+    cf::Dictionary dictionaryForScanSelectPlist(int type, int panel) const;
+
     std::size_t displayCountForPC() const;
     Device displayDeviceForPCAtIndex(std::size_t index) const;
     std::size_t displayCountForPanel() const;

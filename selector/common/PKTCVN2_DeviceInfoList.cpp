@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "selector/common/PCVSelector_keys.h"
+
 void PKTCVN2_DeviceInfoList::initWithDeviceName(const OptionalText& deviceName, std::uint8_t installedDriver,
                                                 const OptionalText& TWAINDataSourceName) {
     mDeviceName = deviceName;
@@ -122,4 +124,30 @@ PKTCVN2_DeviceInfoList::Device PKTCVN2_DeviceInfoList::displayDeviceForPanelAtIn
     for (const Device& device : mDevices)
         if (shownForPanel(*device) && index-- == 0) return device;
     return nullptr;
+}
+
+cf::Dictionary PKTCVN2_DeviceInfoList::dictionaryForScanSelectPlist(int type, int panel) const {
+    cf::Array list;
+    for (const Device& d : mDevices) {
+        if (d->isDummy()) continue;
+        if (panel == 1 && (d->NoPushScan() == 1 || d->Panel() != 1)) continue;
+        if (panel == 0 && d->PC() != 1) continue;
+        cf::Dictionary entry;
+        entry.set(kSelIPKey, d->IPAdress().value_or(kSelNoIP));
+        entry.set(kSelMACKey, d->MACAdress().value_or(kSelNoMAC));
+        if (panel == 1) {
+            entry.set(kSelLatestAccessKey, d->isLatest().value_or(kSelNoLatestAccess));
+            entry.set(kSelEnableKey, d->Panel() == 1 ? "1" : "0");
+        }
+        if (d->name() && !d->name()->empty()) entry.set(kSelBonjourNameKey, *d->name());
+        if (panel == 0) entry.set(kSelNoPushScanKey, d->NoPushScan() == 1 ? "1" : "0");
+        list.push_back(entry);
+    }
+    if (list.empty()) return cf::Dictionary::null();
+    if (type == 1 && !mTWAINDataSourceName) return cf::Dictionary::null();
+    cf::Dictionary entry;
+    entry.set(kSelDataSourceKey, mTWAINDataSourceName.value_or(""));
+    entry.set(kSelDeviceKey, mDeviceName.value_or(""));
+    entry.set(kSelListKey, list);
+    return entry;
 }

@@ -9,3 +9,9 @@ inline constexpr char kSelectorAgentAppName[] = "PCVSelectorAgent.app";
 inline constexpr char kDefaultSelectorEXBundleID[] = "com.pelva.corvanel.ex";
 inline constexpr char kDefaultSelectorMainBundleID[] = "com.pelva.corvanel.ex.selector";
 inline constexpr char kDefaultSelectorAgentBundleID[] = "com.pelva.corvanel.agent";
+
+// The older generation's applications the takeover quits, restarts or asks to reread their files.
+inline constexpr char kOldSelectorBundleID[] = "com.pelva.kt.corvanel2";
+inline constexpr char kBrisaltUtilityBundleID[] = "com.pelva.kt.brisalt";
+inline constexpr char kOldSelectorPath[] = "/Library/Printers/Pelva/VURuvorur/Utilities/Pelva KT Corvanel2.app";
+inline constexpr char kBrisaltUtilityPath[] = "/Library/Printers/Pelva/ZRPrinter/Utilities/Pelva KT Brisalt.app";

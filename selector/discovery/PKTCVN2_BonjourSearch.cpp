@@ -13,7 +13,7 @@
 #include "selector/common/PKTCVN2_ZRNP_Transfer.h"
 #include "selector/common/zrnp_transport.h"
 #include "selector/discovery/PKTCVN2_PrinterList.h"
-#include "selector/discovery/dns_sd_backend.h"
+#include "platform/net/dns_sd_backend.h"
 
 namespace {
 

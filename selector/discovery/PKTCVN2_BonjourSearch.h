@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "selector/common/PKTCVN2_DeviceInfo.h"
-#include "selector/discovery/service_browser.h"
+#include "platform/net/service_browser.h"
 
 inline constexpr char kBonjourDeviceAppearNotification[] = "PKTCV2_BonjourDeviceAppearNotification";
 inline constexpr char kBonjourDeviceDisappearNotification[] = "PKTCV2_BonjourDeviceDisappearNotification";

@@ -19,7 +19,7 @@
 #include "selector/common/PKTCVN2_ZRNP_Transfer.h"
 #include "selector/common/zrnp_packet.h"
 #include "selector/common/zrnp_transport.h"
-#include "selector/discovery/interface_list.h"
+#include "platform/net/interface_list.h"
 
 namespace {
 

@@ -2,9 +2,7 @@
 // records a search posts.
 #pragma once
 
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <net/if.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "selector/discovery/interface_list.h"
+#include "platform/net/interface_list.h"
+#include "platform/net/testing/interface_table.h"
 
 namespace discovery_testing {
 
@@ -30,25 +29,9 @@ inline int countEntries(const char* folder) {
 inline int openDescriptors() { return countEntries("/proc/self/fd"); }
 inline int threadCount() { return countEntries("/proc/self/task") + 1; }
 
-inline in_addr address(const char* text) {
-    in_addr a{};
-    ::inet_pton(AF_INET, text, &a);
-    return a;
-}
-
-inline net::InterfaceEntry entry(const std::string& name, int linkType, unsigned flags, const char* netmask,
-                                 const char* broadcast) {
-    net::InterfaceEntry e;
-    e.name = name;
-    e.linkType = linkType;
-    e.flags = flags;
-    e.hasAddress = true;
-    e.netmask = address(netmask);
-    if (broadcast) e.broadcast = address(broadcast);
-    return e;
-}
-
-inline constexpr unsigned kUpRunningBroadcast = IFF_UP | IFF_RUNNING | IFF_BROADCAST;
+using net_testing::address;
+using net_testing::entry;
+using net_testing::kUpRunningBroadcast;
 
 // Installs a provider for one test and brings the system's back after.
 class ScopedInterfaces {

@@ -1,4 +1,4 @@
-#include "selector/discovery/dns_sd_backend.h"
+#include "platform/net/dns_sd_backend.h"
 
 #include <arpa/inet.h>
 #include <dns_sd.h>

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "selector/discovery/service_browser.h"
+#include "platform/net/service_browser.h"
 
 namespace net {
 

@@ -1,4 +1,4 @@
-#include "selector/discovery/interface_list.h"
+#include "platform/net/interface_list.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

@@ -1,4 +1,4 @@
-#include "selector/discovery/service_browser.h"
+#include "platform/net/service_browser.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
