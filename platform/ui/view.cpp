@@ -180,7 +180,10 @@ AffineTransform View::toSuperview() const {
     const double sx = bounds_.size.width != 0 ? frame_.size.width / bounds_.size.width : 1;
     const double sy = bounds_.size.height != 0 ? frame_.size.height / bounds_.size.height : 1;
     AffineTransformStruct m{1, 0, 0, 1, -bounds_.origin.x, -bounds_.origin.y};
-    m = multiply(m, AffineTransformStruct{sx, 0, 0, isFlipped() ? -sy : sy, 0, isFlipped() ? frame_.size.height : 0});
+    // The frame is in the superview's coordinates: turned over only when the two differ in
+    // flippedness (the window's coordinates are not flipped).
+    const bool turn = isFlipped() != (superview_ && superview_->isFlipped());
+    m = multiply(m, AffineTransformStruct{sx, 0, 0, turn ? -sy : sy, 0, turn ? frame_.size.height : 0});
     if (rotation_ != 0) {
         AffineTransform r;
         r.rotateByDegrees(rotation_);
