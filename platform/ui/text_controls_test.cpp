@@ -7,6 +7,8 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/date_picker.h"
+#include "platform/ui/matrix.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/pop_up_button.h"
 #include "platform/ui/text_field.h"
@@ -403,6 +405,89 @@ TEST_F(UiText, LabelsShowTheirTextAndFieldsDrawAnExteriorRingWhileEdited) {
     EXPECT_TRUE(field->showsExteriorFocusRing());
     field->setFocusRingType(ui::FocusRingTypeNone);
     EXPECT_FALSE(field->showsExteriorFocusRing());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiText, ADatePickerKeepsTypedAndSteppedTimesWithinTheDayAndItsLimits) {
+    auto picker = std::make_shared<ui::DatePicker>(Rect(20, 20, 90, 22));
+    std::vector<std::string> times;
+    picker->setAction({"timeChanged:", [&](ui::Responder* s) {
+                           auto* p = static_cast<ui::DatePicker*>(s);
+                           times.push_back(std::to_string(p->hour()) + ":" + std::to_string(p->minute()));
+                       }});
+    window->contentView()->addSubview(picker);
+    picker->setTime(22, 58);
+    EXPECT_EQ(picker->field()->stringValue(), "22:58");
+
+    // Typed: out-of-range parts are clamped; letters never get in.
+    auto typeTime = [&](const std::string& text) {
+        window->makeFirstResponder(picker->field());
+        driver.type(text);
+        driver.key("\t");
+    };
+    typeTime("27:7x5");
+    EXPECT_EQ(picker->field()->stringValue(), "23:59");
+    picker->setMaxTime(20, 0);
+    EXPECT_EQ(picker->field()->stringValue(), "20:00");
+    typeTime("21:30");
+    EXPECT_EQ(picker->minutesOfDay(), 20 * 60);
+    typeTime("930");
+    EXPECT_EQ(picker->field()->stringValue(), "09:30");
+
+    // Stepped: the minutes by default, without wrapping past the limits.
+    times.clear();
+    const Rect s = picker->stepper()->frame();
+    const Point up{20 + s.midX(), 20 + s.maxY() - 4}, down{20 + s.midX(), 20 + s.minY() + 4};
+    driver.advance(1);
+    driver.click(window.get(), up);
+    driver.advance(1);
+    driver.click(window.get(), down);
+    driver.advance(1);
+    driver.click(window.get(), down);
+    EXPECT_EQ(times, (std::vector<std::string>{"9:31", "9:30", "9:29"}));
+    picker->setSelectedElement(ui::HourElement);
+    picker->setTime(19, 10);
+    driver.advance(1);
+    driver.click(window.get(), up);
+    driver.advance(1);
+    driver.click(window.get(), up);
+    EXPECT_EQ(picker->field()->stringValue(), "20:00");  // 20:10 is past the maximum
+    picker->setMinTime(0, 0);
+    picker->setTime(0, 0);
+    picker->setSelectedElement(ui::MinuteElement);
+    driver.advance(1);
+    driver.click(window.get(), down);
+    EXPECT_EQ(picker->field()->stringValue(), "00:00");
+    picker->setDateValue(cf::Date{86400.0 * 3 + 7 * 3600 + 5 * 60});
+    EXPECT_EQ(picker->field()->stringValue(), "07:05");
+}
+
+TEST_F(UiText, ViewsAndMatrixCellsKeepTheirToolTipsUntilRemoved) {
+    ui::TextField field(Rect(0, 0, 10, 10));
+    EXPECT_FALSE(field.hasToolTip());
+    field.setToolTip("Resolution");
+    EXPECT_TRUE(field.hasToolTip());
+    EXPECT_EQ(field.toolTip(), "Resolution");
+    field.removeAllToolTips();
+    EXPECT_FALSE(field.hasToolTip());
+
+    ui::Matrix radios(Rect(0, 0, 100, 40), ui::RadioModeMatrix,
+                      [] {
+                          auto c = std::make_shared<ui::ButtonCell>("Radio");
+                          c->setButtonType(ui::RadioButton);
+                          return std::static_pointer_cast<ui::Cell>(c);
+                      },
+                      2, 1);
+    radios.setToolTipForCell("Reflective", radios.cellAtRow(0, 0));
+    radios.setToolTip("Source");
+    EXPECT_TRUE(radios.hasToolTipForCell(radios.cellAtRow(0, 0)));
+    EXPECT_FALSE(radios.hasToolTipForCell(radios.cellAtRow(1, 0)));
+    radios.removeAllToolTips();
+    EXPECT_FALSE(radios.hasToolTipForCell(radios.cellAtRow(0, 0)));
+    EXPECT_FALSE(radios.hasToolTip());
 }
 
 }  // namespace
