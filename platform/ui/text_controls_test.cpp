@@ -303,6 +303,20 @@ TEST_F(UiText, ClickingAFieldMakesItsEditorFirstResponderAndEveryChangePassesThe
     driver.type("4");
     EXPECT_EQ(field->stringValue(), "47");
 
+    // Cmd-A selects the whole text and still reaches the application's did-update.
+    bool sawCommandA = false;
+    ns::NotificationCenter::defaultCenter().addObserver(&sawCommandA, ui::kApplicationDidUpdateNotification, nullptr,
+                                                        [&](const ns::Notification&) {
+                                                            const ui::Event* e = ui::App().currentEvent();
+                                                            if (e && e->type() == ui::KeyDown && e->characters() == "a" &&
+                                                                (e->modifierFlags() & ui::CommandKeyMask))
+                                                                sawCommandA = true;
+                                                        });
+    driver.key("a", 0, ui::CommandKeyMask);
+    ns::NotificationCenter::defaultCenter().removeObserver(&sawCommandA);
+    EXPECT_TRUE(sawCommandA);
+    EXPECT_EQ(editor->selectionLength(), 2u);
+
     // A refused first keystroke: nothing begins, the text stays.
     auto other = loggingField(Rect(20, 110, 200, 22), log, "other");
     other->beginAnswer = false;
