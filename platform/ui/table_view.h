@@ -31,6 +31,7 @@ inline constexpr const char* kOutlineViewItemDidCollapseNotification = "NSOutlin
 class TableColumn : public std::enable_shared_from_this<TableColumn> {
 public:
     explicit TableColumn(std::string identifier = "column1");
+    virtual ~TableColumn() = default;
 
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(const std::string& id) { identifier_ = id; }
