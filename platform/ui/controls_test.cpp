@@ -13,8 +13,11 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/matrix.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/pop_up_button.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/tab_view.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
@@ -491,6 +494,8 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
         std::function<std::shared_ptr<ui::View>()> make;
         Point click;  // in the window
         std::function<bool(ui::View*)> changed;
+        bool acts = true;  // a control whose open click sends its action
+        std::function<void(ui::testing::Driver&, ui::View*)> open;  // scripted before an open click
     };
     const Kind kinds[] = {
         {"BUTTON_DOWN",
@@ -499,16 +504,43 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
              b->setButtonType(ui::SwitchButton);
              return b;
          },
-         {30, 30}, [](ui::View* v) { return static_cast<ui::Button*>(v)->state() == ui::OnState; }},
+         {30, 30}, [](ui::View* v) { return static_cast<ui::Button*>(v)->state() == ui::OnState; }, true, {}},
         {"RADIO_DOWN",
          [] { return std::make_shared<Gated<ui::Matrix>>(Rect(20, 20, 120, 40), ui::RadioModeMatrix, radioCell, 2, 1); },
-         {30, 25}, [](ui::View* v) { return static_cast<ui::Matrix*>(v)->selectedRow() == 1; }},
+         {30, 25}, [](ui::View* v) { return static_cast<ui::Matrix*>(v)->selectedRow() == 1; }, true, {}},
         {"STEPPER_DOWN", [] { return std::make_shared<Gated<ui::Stepper>>(Rect(20, 20, 15, 22)); }, {27, 37},
-         [](ui::View* v) { return static_cast<ui::Stepper*>(v)->intValue() == 1; }},
+         [](ui::View* v) { return static_cast<ui::Stepper*>(v)->intValue() == 1; }, true, {}},
         {"SLIDER_MOVE", [] { return std::make_shared<Gated<ui::Slider>>(Rect(20, 20, 214, 21)); }, {127, 30},
-         [](ui::View* v) { return static_cast<ui::Slider*>(v)->doubleValue() == 50; }},
+         [](ui::View* v) { return static_cast<ui::Slider*>(v)->doubleValue() == 50; }, true, {}},
         {"TAB_DOWN", [] { return tabs(Rect(20, 20, 280, 100), {"One", "Two"}); }, {0, 0},
-         [](ui::View* v) { return static_cast<ui::TabView*>(v)->indexOfSelectedTabViewItem() == 1; }},
+         [](ui::View* v) { return static_cast<ui::TabView*>(v)->indexOfSelectedTabViewItem() == 1; }, true, {}},
+        {"POPUP_DOWN",
+         [] {
+             auto p = std::make_shared<Gated<ui::PopUpButton>>(Rect(20, 20, 160, 26));
+             p->addItemsWithTitles({"One", "Two"});
+             return p;
+         },
+         {60, 33}, [](ui::View* v) { return static_cast<ui::PopUpButton*>(v)->indexOfSelectedItem() == 1; }, true,
+         [](ui::testing::Driver& d, ui::View* v) {
+             ui::Menu* menu = static_cast<ui::PopUpButton*>(v)->menu();
+             d.onMenu([menu](ui::testing::Driver& dd, ui::Window* w) {
+                 const Rect r = menu->rectOfItem(1);
+                 dd.click(w, {r.midX(), r.midY()});
+             });
+         }},
+        // A field's base places the caret where the click is; focus alone selects the whole text.
+        {"FIELD_DOWN",
+         [] {
+             auto f = std::make_shared<Gated<ui::TextField>>(Rect(20, 20, 200, 22));
+             f->setStringValue("some text");
+             return f;
+         },
+         {200, 31},
+         [](ui::View* v) {
+             ui::FieldEditor* e = static_cast<ui::TextField*>(v)->currentEditor();
+             return e && e->selectionLength() == 0 && e->selectionStart() == e->string().size();
+         },
+         false, {}},
     };
     for (const Kind& k : kinds) {
         for (const char* how : {"open", "closed", "disabled"}) {
@@ -546,6 +578,8 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
                 if (auto* g = dynamic_cast<Gated<ui::Stepper>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
                 if (auto* g = dynamic_cast<Gated<ui::Slider>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
                 if (auto* g = dynamic_cast<Gated<ui::TabView>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::PopUpButton>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::TextField>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
             };
             setGate(true);
             const bool close = std::string(how) == "closed";
@@ -556,6 +590,7 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
             });
             center.addObserver(&log, "CONTROL_YES", gated.get(), [&](const ns::Notification& n) { log.push_back(n.name); });
             driver.advance(1);  // a single click each time
+            if (std::string(how) == "open" && k.open) k.open(driver, gated.get());
             driver.click(window.get(), click);
             center.removeObserver(&log);
             const bool acted = std::find(log.begin(), log.end(), "action") != log.end();
@@ -563,7 +598,7 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
             EXPECT_EQ(log.front(), k.announcement);
             if (std::string(how) == "open") {
                 EXPECT_TRUE(k.changed(gated.get()));
-                EXPECT_EQ(acted, control != nullptr);
+                EXPECT_EQ(acted, control != nullptr && k.acts);
             } else {
                 EXPECT_FALSE(k.changed(gated.get()));
                 EXPECT_FALSE(acted);

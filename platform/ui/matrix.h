@@ -55,6 +55,11 @@ public:
     // Tool tips per cell.
     void setToolTipForCell(const std::string& tip, const Cell* cell);
     std::string toolTipForCell(const Cell* cell) const;
+    bool hasToolTipForCell(const Cell* cell) const { return cellToolTips_.count(cell) > 0; }
+    void removeAllToolTips() override {
+        View::removeAllToolTips();
+        cellToolTips_.clear();
+    }
 
     void mouseDown(const Event& e) override;
     void drawRect(const Rect& dirtyRect) override;

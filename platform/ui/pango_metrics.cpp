@@ -59,7 +59,18 @@ struct PangoMetrics::Impl {
     std::map<std::tuple<std::string, double, bool>, double> widths;
     std::map<std::tuple<std::string, double, bool, double>, std::vector<TextLine>> wraps;
 
+    // The layouts drawn, by text, size, face and width.
+    PangoContext* drawContext = nullptr;
+    std::map<std::tuple<std::string, double, bool, double>, PangoLayout*> drawn;
+    long drawLayouts = 0;
+    void clearDrawn() {
+        for (auto& [k, l] : drawn) g_object_unref(l);
+        drawn.clear();
+    }
+
     ~Impl() {
+        clearDrawn();
+        if (drawContext) g_object_unref(drawContext);
         if (context) g_object_unref(context);
         if (fontMap) g_object_unref(fontMap);
         if (config) FcConfigDestroy(config);
@@ -212,19 +223,32 @@ std::vector<TextLine> PangoMetrics::wrap(const std::string& text, const Font& fo
 void PangoMetrics::draw(void* cairo, const std::string& text, const Font& font, double maxWidth) {
     std::lock_guard lock(impl_->mutex);
     auto* cr = static_cast<cairo_t*>(cairo);
-    // A context of its own, so that the drawing transform never reaches the measurements.
-    PangoContext* own = pango_font_map_create_context(impl_->fontMap);
-    pango_cairo_context_set_font_options(own, pango_cairo_context_get_font_options(impl_->context));
-    pango_cairo_context_set_resolution(own, 72);
-    pango_context_set_round_glyph_positions(own, FALSE);
-    pango_cairo_update_context(cr, own);
-    PangoContext* measuring = impl_->context;
-    impl_->context = own;
-    PangoLayout* l = layout(text, font, maxWidth);
-    impl_->context = measuring;
-    pango_cairo_show_layout(cr, l);
-    g_object_unref(l);
-    g_object_unref(own);
+    // A context of its own, so that the drawing never reaches the measurements; with hinting and
+    // glyph rounding off the layout does not depend on the transform, so each text's layout is
+    // made once and drawn again as it is.
+    if (!impl_->drawContext) {
+        impl_->drawContext = pango_font_map_create_context(impl_->fontMap);
+        pango_cairo_context_set_font_options(impl_->drawContext, pango_cairo_context_get_font_options(impl_->context));
+        pango_cairo_context_set_resolution(impl_->drawContext, 72);
+        pango_context_set_round_glyph_positions(impl_->drawContext, FALSE);
+    }
+    const auto key = std::make_tuple(text, font.pointSize(), font.isBold(), maxWidth);
+    auto it = impl_->drawn.find(key);
+    if (it == impl_->drawn.end()) {
+        if (impl_->drawn.size() >= 4096) impl_->clearDrawn();
+        PangoContext* measuring = impl_->context;
+        impl_->context = impl_->drawContext;
+        PangoLayout* l = layout(text, font, maxWidth);
+        impl_->context = measuring;
+        ++impl_->drawLayouts;
+        it = impl_->drawn.emplace(key, l).first;
+    }
+    pango_cairo_show_layout(cr, it->second);
+}
+
+long PangoMetrics::drawLayoutsMade() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->drawLayouts;
 }
 
 }  // namespace ui

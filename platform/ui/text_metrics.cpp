@@ -43,6 +43,8 @@ std::vector<std::size_t> codePointStarts(const std::string& s) {
 
 }  // namespace
 
+long TextMetrics::drawingLayoutsMade() { return defaultPango().drawLayoutsMade(); }
+
 TextMetrics& TextMetrics::shared() {
     if (auto& m = installed()) return *m;
     return defaultPango();

@@ -64,6 +64,8 @@ public:
     std::string truncate(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode);
 
     static std::size_t utf16Length(const std::string& utf8);
+    // The layouts the drawing of text has made so far (each text is laid out once for drawing).
+    static long drawingLayoutsMade();
     // The UTF-8 text of a UTF-16 range.
     static std::string substring(const std::string& utf8, TextRange range);
 };
@@ -88,6 +90,8 @@ public:
 
     // Draws with the same layout the measurements use (cairo context, user space y down).
     void draw(void* cairo, const std::string& text, const Font& font, double maxWidth);
+    // How many drawing layouts were made (each text is laid out once, then drawn from its cache).
+    long drawLayoutsMade() const;
 
 private:
     struct Impl;

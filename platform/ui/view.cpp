@@ -180,7 +180,10 @@ AffineTransform View::toSuperview() const {
     const double sx = bounds_.size.width != 0 ? frame_.size.width / bounds_.size.width : 1;
     const double sy = bounds_.size.height != 0 ? frame_.size.height / bounds_.size.height : 1;
     AffineTransformStruct m{1, 0, 0, 1, -bounds_.origin.x, -bounds_.origin.y};
-    m = multiply(m, AffineTransformStruct{sx, 0, 0, isFlipped() ? -sy : sy, 0, isFlipped() ? frame_.size.height : 0});
+    // The frame is in the superview's coordinates: turned over only when the two differ in
+    // flippedness (the window's coordinates are not flipped).
+    const bool turn = isFlipped() != (superview_ && superview_->isFlipped());
+    m = multiply(m, AffineTransformStruct{sx, 0, 0, turn ? -sy : sy, 0, turn ? frame_.size.height : 0});
     if (rotation_ != 0) {
         AffineTransform r;
         r.rotateByDegrees(rotation_);
@@ -376,7 +379,13 @@ void View::drawTree(GraphicsContext& context, const Rect& dirtyInWindow) {
     dirty_ = Rect();
     std::vector<std::shared_ptr<View>> subs = subviews_;
     for (auto& sub : subs) {
-        if (sub->superview_ == this) sub->drawTree(context, area);
+        if (sub->superview_ != this) continue;
+        sub->drawTree(context, area);
+        if (!sub->hidden_ && sub->showsExteriorFocusRing()) {
+            context.saveState();
+            DrawFocusRing(sub->frame());
+            context.restoreState();
+        }
     }
     context.restoreState();
 }
@@ -440,5 +449,70 @@ void View::removeCursorRect(const Rect& r, const Cursor* cursor) {
 }
 
 void View::discardCursorRects() { cursorRects_.clear(); }
+
+}  // namespace ui
+
+namespace ui {
+
+namespace {
+
+// The views of the window's tree in depth-first subview order.
+void collectTree(View* v, std::vector<View*>& out) {
+    out.push_back(v);
+    for (const auto& sub : v->subviews()) collectTree(sub.get(), out);
+}
+
+std::vector<View*> treeOf(const View* v) {
+    std::vector<View*> out;
+    Window* w = v->window();
+    if (w && w->contentView()) collectTree(w->contentView(), out);
+    return out;
+}
+
+// The neighbour of v in the tree's order, cyclically.
+View* treeNeighbour(const View* v, int direction) {
+    const std::vector<View*> all = treeOf(v);
+    const auto it = std::find(all.begin(), all.end(), v);
+    if (it == all.end() || all.size() < 2) return nullptr;
+    const long n = static_cast<long>(all.size());
+    const long i = ((it - all.begin()) + direction + n) % n;
+    return all[static_cast<std::size_t>(i)];
+}
+
+}  // namespace
+
+View* View::previousKeyView() const {
+    for (View* v : treeOf(this)) {
+        if (v->nextKeyView() == this) return v;
+    }
+    return nullptr;
+}
+
+bool View::canBecomeKeyView() { return window_ && !isHiddenOrHasHiddenAncestor() && acceptsFirstResponder(); }
+
+View* View::nextValidKeyView() {
+    std::vector<View*> seen{this};
+    View* v = this;
+    for (;;) {
+        View* next = v->nextKeyView() ? v->nextKeyView() : treeNeighbour(v, 1);
+        if (!next || std::find(seen.begin(), seen.end(), next) != seen.end()) return nullptr;
+        if (next->canBecomeKeyView()) return next;
+        seen.push_back(next);
+        v = next;
+    }
+}
+
+View* View::previousValidKeyView() {
+    std::vector<View*> seen{this};
+    View* v = this;
+    for (;;) {
+        View* previous = v->previousKeyView();
+        if (!previous) previous = treeNeighbour(v, -1);
+        if (!previous || std::find(seen.begin(), seen.end(), previous) != seen.end()) return nullptr;
+        if (previous->canBecomeKeyView()) return previous;
+        seen.push_back(previous);
+        v = previous;
+    }
+}
 
 }  // namespace ui

@@ -109,6 +109,17 @@ public:
     virtual bool needsPanelToBecomeKey() { return false; }
     void setNextKeyView(View* view) { nextKeyView_.reset(view); }
     View* nextKeyView() const { return nextKeyView_.get(); }
+    // The view whose next key view is this one (the tree's order when none names it).
+    View* previousKeyView() const;
+    // Whether Tab may stop here: shown, in a window, and taking first responder.
+    virtual bool canBecomeKeyView();
+    // The next (previous) view of the loop that can become key view; nullptr when none.
+    View* nextValidKeyView();
+    View* previousValidKeyView();
+    // What the window makes first responder in this view's place (text fields: the field editor).
+    virtual View* editorForFirstResponder() { return nullptr; }
+    // Whether the superview draws the exterior focus ring round this view now.
+    virtual bool showsExteriorFocusRing() const { return false; }
 
     // Tracking rectangles (entered/exited to owner) and cursor rectangles, in view coordinates.
     int addTrackingRect(const Rect& r, Responder* owner, void* userData, bool assumeInside);
@@ -129,6 +140,8 @@ public:
     virtual const Action* action() const { return nullptr; }
     const std::string& toolTip() const { return toolTip_; }
     void setToolTip(std::string tip) { toolTip_ = std::move(tip); }
+    bool hasToolTip() const { return !toolTip_.empty(); }
+    virtual void removeAllToolTips() { toolTip_.clear(); }
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(std::string id) { identifier_ = std::move(id); }
 

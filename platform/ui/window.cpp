@@ -10,7 +10,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/font.h"
 #include "platform/ui/graphics_context.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/thread_check.h"
 
@@ -311,6 +313,7 @@ std::vector<Window*> Window::childWindows() const {
 void Window::close() {
     QL_UI_MAIN_THREAD("Window::close");
     std::shared_ptr<Responder> keep = keepAlive();  // a will-close handler may drop the last owner
+    endEditing(true);
     if (auto d = delegate()) d->windowWillClose(this);
     post(kWindowWillCloseNotification, this);
     orderOut();
@@ -365,7 +368,66 @@ bool Window::makeFirstResponder(Responder* responder) {
     if (responder == this) return true;
     if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) return false;
     firstResponder_.reset(responder);
+    if (auto* v = dynamic_cast<View*>(responder)) {
+        if (View* editor = v->editorForFirstResponder()) firstResponder_.reset(editor);
+    }
     return true;
+}
+
+FieldEditor* Window::fieldEditor(bool create) {
+    if (!fieldEditor_ && create) fieldEditor_ = std::make_shared<FieldEditor>();
+    return fieldEditor_.get();
+}
+
+bool Window::endEditing(bool force) {
+    if (!fieldEditor_ || !fieldEditor_->delegate()) return true;
+    std::shared_ptr<Responder> keep = keepAlive();
+    return fieldEditor_->finish(OtherTextMovement, force);
+}
+
+View* Window::selectKeyViewFollowingView(View* view) {
+    View* next = view ? view->nextValidKeyView() : nullptr;
+    if (next && !makeFirstResponder(next)) return nullptr;
+    return next;
+}
+
+View* Window::selectKeyViewPrecedingView(View* view) {
+    View* previous = view ? view->previousValidKeyView() : nullptr;
+    if (previous && !makeFirstResponder(previous)) return nullptr;
+    return previous;
+}
+
+namespace {
+
+// The view standing for the first responder in the key-view loop (a field for its editor).
+View* keyViewOf(Responder* r) {
+    auto* v = dynamic_cast<View*>(r);
+    if (auto* e = dynamic_cast<FieldEditor*>(v); e && e->delegate()) return e->delegate();
+    return v;
+}
+
+}  // namespace
+
+void Window::selectNextKeyView() {
+    View* from = keyViewOf(firstResponder());
+    if (!from) {
+        if (View* initial = initialFirstResponder(); initial && initial->canBecomeKeyView()) {
+            makeFirstResponder(initial);
+            return;
+        }
+        from = contentView_.get();
+        if (from && from->canBecomeKeyView()) {
+            makeFirstResponder(from);
+            return;
+        }
+    }
+    if (from) selectKeyViewFollowingView(from);
+}
+
+void Window::selectPreviousKeyView() {
+    View* from = keyViewOf(firstResponder());
+    if (!from) from = contentView_.get();
+    if (from) selectKeyViewPrecedingView(from);
 }
 
 void Window::viewRemoved(View* view) {
@@ -658,7 +720,10 @@ void Window::sendEvent(const Event& e) {
     case KeyUp:
     case FlagsChanged: {
         // Command keys are key equivalents before they are typing.
-        if (e.type() == KeyDown && (e.modifierFlags() & CommandKeyMask) && performKeyEquivalent(e)) break;
+        if (e.type() == KeyDown && (e.modifierFlags() & CommandKeyMask)) {
+            if (performKeyEquivalent(e)) break;
+            if (Menu* menu = Menu::mainMenu(); menu && menu->performKeyEquivalent(e)) break;
+        }
         Responder* r = firstResponder();
         std::shared_ptr<Responder> keepR = r->keepAlive();
         if (e.type() == KeyDown) {
@@ -796,7 +861,13 @@ void collectButtons(View* v, std::vector<Button*>& out) {
 
 void Window::keyDown(const Event& e) {
     if (!isKeyWindow() && Application::sharedApplication().modalWindow() != this) return;
-    performKeyEquivalent(e);
+    if (performKeyEquivalent(e)) return;
+    // Tab and Backtab move along the key-view loop.
+    if (e.characters() == "\t" && !(e.modifierFlags() & (ShiftKeyMask | CommandKeyMask | ControlKeyMask))) {
+        selectNextKeyView();
+    } else if (e.characters() == "\x19" || (e.characters() == "\t" && (e.modifierFlags() & ShiftKeyMask))) {
+        selectPreviousKeyView();
+    }
 }
 
 bool Window::performKeyEquivalent(const Event& e) {

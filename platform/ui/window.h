@@ -82,6 +82,7 @@ public:
 // A title-bar button: frame in window coordinates, no superview.
 class ButtonCell;
 class Cell;
+class FieldEditor;
 
 class WindowButtonView : public View {
 public:
@@ -197,6 +198,18 @@ public:
     // Responders.
     Responder* firstResponder() const;
     bool makeFirstResponder(Responder* responder);
+    // The window's one field editor (made on first use when create is set).
+    FieldEditor* fieldEditor(bool create);
+    // Ends the editing session of the field editor; forced, a refusal is overridden.
+    bool endEditing(bool force);
+    // The key-view loop: the view after (before) view that can become key view becomes first
+    // responder; answers it (nullptr: none).
+    View* selectKeyViewFollowingView(View* view);
+    View* selectKeyViewPrecedingView(View* view);
+    void selectNextKeyView();
+    void selectPreviousKeyView();
+    View* initialFirstResponder() const { return initialFirstResponder_.get(); }
+    void setInitialFirstResponder(View* v) { initialFirstResponder_.reset(v); }
     void setAcceptsMouseMovedEvents(bool on) { acceptsMouseMoved_ = on; }
     bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
     void setDelegate(const std::shared_ptr<WindowDelegate>& delegate) { delegate_ = delegate; }
@@ -305,6 +318,8 @@ private:
     const View* cursorView_ = nullptr;  // identity only: the rectangle the pointer is in
     int cursorRectIndex_ = -1;
     std::weak_ptr<Cell> defaultButtonCell_;
+    std::shared_ptr<FieldEditor> fieldEditor_;
+    ResponderRef<View> initialFirstResponder_;
 };
 
 }  // namespace ui

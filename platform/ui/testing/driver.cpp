@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/ns/run_loop.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/pop_up_button.h"
 #include "platform/ui/testing/finder.h"
 
 namespace ui::testing {
@@ -222,6 +224,21 @@ void Driver::onModal(std::function<bool(Window*)> matcher, std::function<void(Dr
     modalHandlers_.push_back(ModalHandler{std::move(matcher), std::move(actions)});
 }
 
+void Driver::onMenu(std::function<void(Driver&, Window*)> actions) { menuHandlers_.push_back(std::move(actions)); }
+
+void Driver::choose(PopUpButton* popUp, int index) {
+    Menu* menu = popUp ? popUp->menu() : nullptr;
+    if (!menu || !popUp->window()) {
+        ADD_FAILURE() << "no pop-up in a window to choose from";
+        return;
+    }
+    onMenu([menu, index](Driver& d, Window* w) {
+        const Rect r = menu->rectOfItem(index);
+        d.click(w, index < 0 ? Point{-20, -20} : Point{r.midX(), r.midY()});
+    });
+    click(popUp->window(), Finder::centre(popUp));
+}
+
 void Driver::stall(const std::string& why) {
     ++stalls_;
     const std::string message = "ui test stalled: " + why + "\n" + Dump::tree();
@@ -245,6 +262,15 @@ bool Driver::idle(ns::RunLoopModes, ns::Clock::Duration wait) {
         Step step = std::move(steps_.front());
         steps_.pop_front();
         step.post();
+        return true;
+    }
+    // A menu session's scripted choice.
+    if (Window* menu = Menu::trackingWindow(); menu && menu->windowNumber() != servedMenu_ && !menuHandlers_.empty()) {
+        servedMenu_ = menu->windowNumber();
+        auto actions = std::move(menuHandlers_.front());
+        menuHandlers_.pop_front();
+        lastInput_ = now;
+        actions(*this, menu);
         return true;
     }
     // A modal session's scripted answer, once per session.

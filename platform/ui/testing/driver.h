@@ -19,6 +19,10 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window.h"
 
+namespace ui {
+class PopUpButton;
+}
+
 namespace ui::testing {
 
 class Driver : public ApplicationTestHooks {
@@ -64,6 +68,11 @@ public:
     // When a modal session for a window that matcher accepts goes idle, actions run (once per
     // session); their input calls only post.
     void onModal(std::function<bool(Window*)> matcher, std::function<void(Driver&)> actions);
+    // When a menu session goes idle, actions run once for it (their input calls only post);
+    // the menu's window is passed. Handlers are used once, in the order they were added.
+    void onMenu(std::function<void(Driver&, Window* menuWindow)> actions);
+    // Clicks the pop-up and then its item at index (-1: a click outside the menu dismisses it).
+    void choose(PopUpButton* popUp, int index);
     // A stall's report; the default is a test failure with the message.
     void setStallHandler(std::function<void(const std::string&)> handler) { stallHandler_ = std::move(handler); }
     int stallCount() const { return stalls_; }
@@ -92,6 +101,8 @@ private:
     HeadlessBackend* backend_ = nullptr;
     std::deque<Step> steps_;
     std::vector<ModalHandler> modalHandlers_;
+    std::deque<std::function<void(Driver&, Window*)>> menuHandlers_;
+    int servedMenu_ = 0;  // the window number of the last menu served
     std::vector<int> servedSessions_;  // modal sessions whose handler ran
     int inHook_ = 0;
     int stalls_ = 0;

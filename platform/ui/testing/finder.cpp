@@ -4,7 +4,16 @@
 #include <sstream>
 
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/date_picker.h"
 #include "platform/ui/graphics_context.h"
+#include "platform/ui/matrix.h"
+#include "platform/ui/pop_up_button.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/tab_view.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
 
 namespace ui::testing {
 
@@ -51,6 +60,49 @@ std::string rect(const Rect& r) {
     return buf;
 }
 
+std::string number(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// What each kind of control shows: its state, value, items or selection.
+void controlState(View* v, std::ostringstream& out) {
+    auto* control = dynamic_cast<Control*>(v);
+    if (control && !control->isEnabled()) out << ", \"enabled\": false";
+    if (auto* p = dynamic_cast<PopUpButton*>(v)) {
+        out << ", \"items\": [";
+        for (int i = 0; i < p->numberOfItems(); ++i) {
+            MenuItem* item = p->itemAtIndex(i);
+            out << (i ? ", " : "") << (item->isSeparatorItem() ? std::string("\"-\"") : quoted(item->title()));
+        }
+        out << "], \"selected\": " << p->indexOfSelectedItem();
+        if (p->pullsDown()) out << ", \"pullsDown\": true";
+    } else if (auto* b = dynamic_cast<Button*>(v)) {
+        out << ", \"buttonType\": " << b->buttonCell()->buttonType() << ", \"state\": " << b->state();
+        if (!b->keyEquivalent().empty()) out << ", \"keyEquivalent\": " << quoted(b->keyEquivalent());
+    } else if (auto* f = dynamic_cast<TextField*>(v)) {
+        out << ", \"text\": " << quoted(f->stringValue()) << ", \"editable\": " << (f->isEditable() ? "true" : "false");
+        if (f->currentEditor()) out << ", \"editing\": true";
+    } else if (auto* m = dynamic_cast<Matrix*>(v)) {
+        out << ", \"rows\": " << m->numberOfRows() << ", \"selectedRow\": " << m->selectedRow();
+    } else if (auto* s = dynamic_cast<Slider*>(v)) {
+        out << ", \"value\": " << number(s->doubleValue());
+    } else if (auto* st = dynamic_cast<Stepper*>(v)) {
+        out << ", \"value\": " << number(st->doubleValue());
+    } else if (auto* d = dynamic_cast<DatePicker*>(v)) {
+        out << ", \"time\": " << d->minutesOfDay();
+    } else if (auto* t = dynamic_cast<TableView*>(v)) {
+        out << ", \"rows\": " << t->numberOfRows() << ", \"selectedRow\": " << t->selectedRow();
+    } else if (auto* sc = dynamic_cast<Scroller*>(v)) {
+        out << ", \"value\": " << number(sc->doubleValue()) << ", \"knobProportion\": " << number(sc->knobProportion());
+    } else if (auto* tab = dynamic_cast<TabView*>(v)) {
+        out << ", \"selectedTab\": " << tab->indexOfSelectedTabViewItem();
+    } else if (auto* clip = dynamic_cast<ClipView*>(v)) {
+        out << ", \"offset\": " << rect(clip->bounds());
+    }
+}
+
 void dumpView(View* v, std::ostringstream& out, int depth) {
     const std::string pad(static_cast<std::size_t>(depth) * 2, ' ');
     out << pad << "{\"class\": " << quoted(v->className()) << ", \"frame\": " << rect(v->frame());
@@ -62,6 +114,7 @@ void dumpView(View* v, std::ostringstream& out, int depth) {
     if (!v->toolTip().empty()) out << ", \"toolTip\": " << quoted(v->toolTip());
     if (!v->identifier().empty()) out << ", \"identifier\": " << quoted(v->identifier());
     if (v->window() && v->window()->firstResponder() == v) out << ", \"firstResponder\": true";
+    controlState(v, out);
     if (!v->subviews().empty()) {
         out << ", \"subviews\": [\n";
         bool first = true;
@@ -144,6 +197,12 @@ std::string Dump::window(Window* w) {
         dumpView(w->contentView(), out, 1);
     }
     out << "}";
+    return out.str();
+}
+
+std::string Dump::view(View* v) {
+    std::ostringstream out;
+    if (v) dumpView(v, out, 0);
     return out.str();
 }
 

@@ -37,6 +37,8 @@ class Dump {
 public:
     static std::string tree();
     static std::string window(Window* w);
+    // One view and its subviews, with what each control shows (no window numbers: stable).
+    static std::string view(View* v);
 };
 
 // Records every drawing operation while it lives.

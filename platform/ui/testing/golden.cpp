@@ -1,10 +1,14 @@
 #include "platform/ui/testing/golden.h"
 
+#include "platform/ui/testing/finder.h"
+
 #include <cairo.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -82,6 +86,21 @@ bool updatingGoldens() {
          << " (at most " << allowed << " may), worst " << worst;
     if (differing > allowed) return ::testing::AssertionFailure() << what.str() << " (" << keepActual() << ")";
     return ::testing::AssertionSuccess() << what.str();
+}
+
+::testing::AssertionResult matchesGoldenDump(View* view, const std::string& path) {
+    const std::string actual = Dump::view(view) + "\n";
+    if (updatingGoldens()) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << actual;
+        return ::testing::AssertionSuccess() << "wrote " << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ::testing::AssertionFailure() << "no golden dump " << path << "; the dump is:\n" << actual;
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (golden == actual) return ::testing::AssertionSuccess();
+    std::ofstream(path + ".actual", std::ios::binary) << actual;
+    return ::testing::AssertionFailure() << "the dump differs from " << path << ":\n" << actual;
 }
 
 }  // namespace ui::testing

@@ -28,4 +28,7 @@ bool updatingGoldens();
                                          int channelTolerance = kGoldenChannelTolerance,
                                          double pixelShare = kGoldenPixelShare);
 
+// A view tree's dump (Dump::view) against the JSON text at path; rewritten like the pictures.
+::testing::AssertionResult matchesGoldenDump(View* view, const std::string& path);
+
 }  // namespace ui::testing
