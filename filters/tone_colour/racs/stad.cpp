@@ -19,6 +19,7 @@ bool STADBuffers::allocate() {
         tables.assign(3 * 65536, 0);
         value16.assign(4 * 65536, 0);
         analysis16.assign(65536, 0);
+        cumulative.assign(65536, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -376,7 +377,6 @@ std::uint8_t CheckAndRecognizeDocument(StadContext& ctx, std::uint8_t& mode, con
     return kOK;
 }
 
-// The resolution table's thresholds for the image's x resolution; false when none covers it.
 bool selectThresholds(tagSTAD_PARAMS& p, std::uint32_t resolutionX) {
     p.floor = p.tableFloor;
     const auto r = static_cast<std::int64_t>(resolutionX);
