@@ -111,6 +111,45 @@ bool nonDecreasing(const std::vector<std::uint32_t>& t) {
     return true;
 }
 
+// ipptool's named method words, read back by the analyser's parameter reader.
+TEST(RacsAdaptive, NamedMethodWordsLandAtTheirOffsets) {
+    cf::Dictionary d = stadWithMethods(true, true);
+    d.set("specialC0Curve", named({{"spanLimit", 777}, {"toeKneeOffset", 21}, {"toeSharpness", 17}}));
+    const Bytes c = containerWith(d);
+    const tagSTAD_IMAGE_INFO im{0x1080, 1, 8, 1, 1, 64, 64, 64, 75, 75, 0, 0, 64, 64, 16, 16};
+    tagSTAD_PARAMS p{};
+    std::uint32_t word = 0;
+    ASSERT_EQ(LoadParameterOfSTAD("", &im, &p, &word, c.size(), c.data()), 0);
+    EXPECT_DOUBLE_EQ(p.shaping, 1e-4);
+    EXPECT_EQ(p.methodByte[2], 1);
+    EXPECT_EQ(p.methodByte[3], 1);
+    EXPECT_EQ(p.methodByte[4], 1);
+    const std::uint32_t methods[15] = {0, 0, 0, 0, 0, 0, 0, 100, 100, 1, 1, 100, 100, 1, 1};
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(p.method[i], methods[i]) << i;
+    const racs::KneeParameters mixed = racs::kneeParameters28(p.curves + 28);
+    EXPECT_EQ(mixed.brightA, 200);
+    EXPECT_EQ(mixed.spanLimit, 16384);
+    EXPECT_EQ(mixed.rampDarkOffset, 100);
+    EXPECT_EQ(mixed.toeKneeOffset, 500);
+    const racs::KneeParameters special = racs::kneeParameters22(p.special80, p.shaping);
+    EXPECT_EQ(special.shoulderTail[2], 500);
+    EXPECT_EQ(special.toeExtension, 5000);
+    EXPECT_EQ(special.brightA, 100);  // fixed: 0.01 / x
+    EXPECT_EQ(p.specialC0[12], 777u);
+    EXPECT_EQ(p.specialC0[21], 21u);
+    EXPECT_EQ(p.specialC0[17], 17u);
+    // A word of no role is refused by name.
+    cf::Dictionary bad = stadWithMethods();
+    bad.set("textMethod", named({{"strenghtPercent", 1}}));
+    std::vector<std::uint8_t> out;
+    std::string error;
+    for (const ipp::SubBlockCodec& codec : racs::sourceCodecs())
+        if (codec.tag == std::string(racs::kStadSourceTag)) {
+            EXPECT_FALSE(codec.encode(bad, out, error));
+        }
+    EXPECT_NE(error.find("strenghtPercent"), std::string::npos) << error;
+}
+
 // ---- routing ----
 
 TEST(RacsAdaptive, PhotographRequestsAndFilmCopyTheBaseTables) {
