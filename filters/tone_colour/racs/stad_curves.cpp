@@ -253,6 +253,24 @@ bool fitExponent(const std::int64_t* c, std::int64_t n, int d, int b, double dar
 double KneeCurveLow(double a, double b, double c) { return -(b / 2) * (std::sqrt(c * c + 4 * a / b) - c); }
 double KneeCurveHigh(double a, double b, double c) { return (b / 2) * (c + std::sqrt(c * c + 4 * a / b)); }
 
+namespace {
+
+// The ends of the base tables shared by the three channels' curves: the top is the largest
+// entry at `high` of the three tables; the bottom is one of their entries at `low`, chosen by
+// the same comparisons as the top. One table: its own entries.
+void baseEnds(const TableGeometry& g, int high, int low, double& top, double& bottom) {
+    top = g.base[0][high], bottom = g.base[0][low];
+    if (g.tables != 3) return;
+    const std::uint16_t* R = g.base[0];
+    const std::uint16_t* G = g.base[1];
+    const std::uint16_t* B = g.base[2];
+    top = std::max({R[high], G[high], B[high]});
+    bottom = std::max(R[high], G[high]) > G[low] ? G[low] : R[low];
+    if (top > B[low]) bottom = B[low];
+}
+
+}  // namespace
+
 // ---- the 256-level mixed method ----
 
 std::uint16_t AnalyzeHistogram256(const std::uint32_t* h, std::uint64_t n, double darkPercent, double brightPercent,
@@ -290,15 +308,8 @@ std::uint16_t MakeMixedCurve256(StadContext& ctx, const TableGeometry& g, std::u
                                                    u16Of(p.method[14]), b.cumulative.data(), a);
     if (toneClass == 0x11 || toneClass == 0x22) {
         const int lo16 = std::max(0, a.low * 256 - 127), hi16 = std::min(65535, a.high * 256 + 127);
-        double top = g.base[0][hi16], bottom = g.base[0][lo16];
-        if (g.tables == 3) {
-            const std::uint16_t* R = g.base[0];
-            const std::uint16_t* G = g.base[1];
-            const std::uint16_t* B = g.base[2];
-            top = std::max({R[hi16], G[hi16], B[hi16]});
-            bottom = std::max(R[hi16], G[hi16]) > G[lo16] ? G[lo16] : R[lo16];
-            if (top > B[lo16]) bottom = B[lo16];
-        }
+        double top = 0, bottom = 0;
+        baseEnds(g, hi16, lo16, top, bottom);
         for (std::uint32_t t = 0; t < g.tables; ++t) MakeBasePowerCurve(g, t, top, bottom, g.base[t], a.exponent);
     } else {
         for (std::uint32_t t = 0; t < g.tables; ++t) MakePowerCurve(g, t, a.high, a.low, a.exponent);
@@ -544,15 +555,8 @@ std::uint16_t MakeKneeCurve(StadContext& ctx, const TableGeometry& g, KneeMethod
 
 void MakeFixedSpecialCurve(const TableGeometry& g, std::uint8_t toneClass, const STADOutputGamma* output) {
     if (toneClass == 0x11 || toneClass == 0x22) {
-        double top = g.base[0][65407], bottom = g.base[0][0];
-        if (g.tables == 3) {
-            const std::uint16_t* R = g.base[0];
-            const std::uint16_t* G = g.base[1];
-            const std::uint16_t* B = g.base[2];
-            top = std::max({R[65407], G[65407], B[65407]});
-            bottom = std::max(R[65407], G[65407]) > G[0] ? G[0] : R[0];
-            if (top > B[0]) bottom = B[0];
-        }
+        double top = 0, bottom = 0;
+        baseEnds(g, 65407, 0, top, bottom);
         for (std::uint32_t t = 0; t < g.tables; ++t) MakeBaseCurve(g, t, top, bottom, g.base[t]);
     } else {
         for (std::uint32_t t = 0; t < g.tables; ++t) MakeLinearCurve(g, t, 255, 0);
