@@ -333,7 +333,7 @@ TEST(RacsAdaptive, OutputGammaActsOnlyForTag0x200AndNot1) {
     }
 }
 
-// ---- 7.112 ----
+// ---- the histogram-fitted curves ----
 
 TEST(RacsAdaptive, AdjacentCutsWidenToThreeLevels) {
     struct Case {

@@ -83,7 +83,7 @@ struct tagSTAD_PARAMS {
     racs::StadResolutionEntry resolutions[6];
 };
 
-// 7.106's records, as far as the gamma plug-in fills them.
+// The adaptive gamma's records: the request, the output gamma and the result.
 struct STADGammaRequest {
     std::uint16_t field[8];  // field[2]: the known document type as a code
 };

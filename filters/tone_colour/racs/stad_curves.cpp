@@ -46,7 +46,7 @@ int darkCut(const std::int64_t* c, int levels, std::int64_t k) {
 }
 int brightCut(const std::int64_t* c, int levels, std::int64_t n, std::int64_t k) { return darkCut(c, levels, n - k); }
 
-// The interpolated median of 7.112's shared steps, within 0.001 .. levels - 1.001.
+// The interpolated median of the cumulative counts, within 0.001 .. levels - 1.001.
 double interpolatedMedian(const std::int64_t* c, int levels, std::int64_t half) {
     const int o = darkCut(c, levels, half);
     const int r = (c[o] == half || o == 0) ? o : o - 1;
