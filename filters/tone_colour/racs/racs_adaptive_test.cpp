@@ -492,13 +492,7 @@ Calc throughPlugIn(const Page& page, int dpi, const Bytes& container) {
     RACSWork* w = nullptr;
     const RACSInitParam init{kRACSModeAdaptiveGamma, 0, container.data()};
     EXPECT_EQ(RACSInit(&w, &init), 0);
-    RACSImageInfo src{68,        page.width,      page.height,     static_cast<std::int32_t>(page.bytesPerLine),
-                      dpi,       dpi,             static_cast<std::uint16_t>(page.channels),
-                      static_cast<std::uint16_t>(page.bits),
-                      0,         0,               page.width - 1,  0,
-                      0,         page.height - 1, page.width - 1,  page.height - 1,
-                      1,         kRACSSourceReflective,
-                      0};
+    RACSImageInfo src = racsImageOf(page, dpi);
     RACSImageInfo dst = src;
     out.result = RACSCalc(&w, &src, page.pixels.data(), &dst, nullptr);
     out.type = static_cast<std::uint32_t>(dst.documentType);

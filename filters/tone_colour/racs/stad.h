@@ -166,5 +166,10 @@ std::uint16_t decideDocumentType(const tagSTAD_PARAMS& p, int channels, const do
 // The resolution table's thresholds for the x resolution into the parameters; false when no entry
 // covers it.
 bool selectThresholds(tagSTAD_PARAMS& p, std::uint32_t resolutionX);
+// The start of one analysis call, under analysisLock(): a new context with the parameters for the
+// image, the thresholds for its x resolution and the per-call buffers. 0, the parameter reader's
+// code, 82 or 224.
+std::uint8_t beginAnalysis(std::unique_ptr<StadContext>& ctx, const char* productKey, const tagSTAD_IMAGE_INFO& image,
+                           std::uint32_t containerSize, const void* container);
 
 }  // namespace racs

@@ -4,7 +4,6 @@
 // unchanged base tables for photographs.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "filters/tone_colour/racs/stad_curves.h"
 
@@ -145,15 +144,8 @@ extern "C" std::uint8_t AdaptiveGammaGenerate(const std::uint8_t* mode, const ch
     std::uint8_t working = workingMode(mode, request, *image);
 
     std::lock_guard<std::mutex> guard(analysisLock());
-    auto ctx = std::unique_ptr<StadContext>(new (std::nothrow) StadContext{});
-    if (!ctx) return kStadNoMemory;
-    std::uint32_t entryWord = 0;
-    if (const std::uint8_t r = LoadParameterOfSTAD(productKey, image, &ctx->params, &entryWord, containerSize, container);
-        r != kOK)
-        return r;
-    if (!selectThresholds(ctx->params, image->resolutionX)) return kStadNoResolution;
-    ctx->buffers.reset(new (std::nothrow) STADBuffers{});
-    if (!ctx->buffers || !ctx->buffers->allocate()) return kStadNoMemory;
+    std::unique_ptr<StadContext> ctx;
+    if (const std::uint8_t r = beginAnalysis(ctx, productKey, *image, containerSize, container); r != kOK) return r;
 
     std::uint16_t type = 0, samples = 0;
     const std::uint8_t recognition = CheckAndRecognizeDocument(*ctx, working, *image, pixels, type, samples);
