@@ -814,6 +814,43 @@ fs::path lastReference(const fs::path& path) {
     }
 }
 
+// A dull text page (grey paper, faded ink) scanned in one pass with automatic tone: the gamma
+// plug-in recognises the text and stretches the page from its ink to its paper. Not run yet: like
+// the photos below, the window-less one-pass scan (CCAP_AUTOSCAN 1) ends with the source's message
+// 1216 (0.30.0): the scan thread finishes the pass without an error and without handing a page
+// over, and the source's page wait in its image-info step runs out its 2 s idle limit alone.
+TEST_F(Road, DISABLED_ADullTextPageScannedWithAutomaticToneIsStretchedFromInkToPaper) {
+    const fs::path reference = out("text-reference.pnm");
+    const ScanRun run = scan("--no-ui --trace --resolution 300 --mode color --sim-scene text --cap 0x841c=1 -o text.tiff",
+                             "model=sim-ccd2;reference=" + reference.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto page = readTiff(out("text.tiff"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->samples, 3);
+    ASSERT_EQ(page->bits, 8);
+    // Per channel: the paper is the median of the page's middle, the ink the darkest 0.1 %.
+    const auto levels = [](const std::uint8_t* data, std::size_t rowBytes, std::uint32_t w, std::uint32_t h, int c) {
+        std::vector<std::uint8_t> v;
+        for (std::uint32_t y = h / 4; y < h * 3 / 4; ++y)
+            for (std::uint32_t x = w / 4; x < w * 3 / 4; ++x) v.push_back(data[y * rowBytes + 3 * x + c]);
+        std::sort(v.begin(), v.end());
+        return std::pair{int(v[v.size() / 2]), int(v[v.size() / 1000])};
+    };
+    const fs::path platen = lastReference(reference);
+    ASSERT_FALSE(platen.empty()) << "the sim wrote no reference";
+    const Reference ref = ql_testing::readPnm(platen.string());
+    ASSERT_EQ(ref.channels, 3u);
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const auto [refPaper, refInk] = levels(ref.data.data(), std::size_t{ref.width} * 3, ref.width, ref.height, c);
+        EXPECT_NEAR(refPaper, 200, 3);
+        EXPECT_NEAR(refInk, 70, 8);
+        const auto [paper, ink] = levels(page->pixels.data(), page->rowBytes, page->width, page->length, c);
+        EXPECT_GE(paper, 245);
+        EXPECT_LE(ink, 40);
+    }
+}
+
 // Several prints on the lid in one pass (CCAP_AUTOSCAN 1): each truth photo comes out as a page of
 // its own, in the order of their top edges, of the print's upright size, and its inner area shows
 // the platen the sim showed turned upright. Not run yet: the window-less one-pass multi-crop ends

@@ -1,4 +1,5 @@
-// Plain office pages for the adaptive tone filter: text on white or cream paper, a page-wide
+// Plain office pages for the adaptive tone filters: text on white or cream paper, a dull copy of
+// the text page (grey paper, faded ink: what the adaptive document gamma stretches), a page-wide
 // halftone dot screen, a flat page, and dark strokes with the colour fringes a scanner's
 // registration leaves (red above, blue below). Each covers the whole design page, so a scan of
 // the page's area sees nothing of the lid.
@@ -16,6 +17,8 @@ constexpr double kW = 8.5, kH = 11.0, kMargin = 0.75;
 constexpr int kWhite[3] = {250, 249, 245};  // a little warmer than the lid
 constexpr int kCream[3] = {246, 236, 206};
 constexpr int kInk[3] = {28, 28, 30};
+constexpr int kDullPaper[3] = {200, 200, 200};
+constexpr int kDullInk[3] = {70, 70, 70};
 constexpr double kScreenLpi = 150;   // a magazine screen
 constexpr double kStrokeH = 0.04;    // the fringe page's strokes
 constexpr double kFringeH = 1 / 150.0;
@@ -51,13 +54,17 @@ public:
     }
 
 private:
-    const int* paper() const { return kind_ == OfficePageKind::CreamText ? kCream : kWhite; }
+    const int* paper() const {
+        return kind_ == OfficePageKind::CreamText ? kCream : kind_ == OfficePageKind::DullText ? kDullPaper : kWhite;
+    }
+    const int* inkLevels() const { return kind_ == OfficePageKind::DullText ? kDullInk : kInk; }
 
     void designTruth(Truth& t) const override {
         const int* p = paper();
         t.boxes.push_back({"page", 0, 0, kW, kH, 0, {{"r", p[0]}, {"g", p[1]}, {"b", p[2]}}});
         t.values["paper_level"] = (3 * p[0] + 6 * p[1] + p[2]) / 10;
-        t.values["ink_level"] = (3 * kInk[0] + 6 * kInk[1] + kInk[2]) / 10;
+        const int* k = inkLevels();
+        t.values["ink_level"] = (3 * k[0] + 6 * k[1] + k[2]) / 10;
         if (kind_ == OfficePageKind::Fringe) {
             t.values["stroke_h_in"] = kStrokeH;
             t.values["fringe_h_in"] = kFringeH;
@@ -72,10 +79,11 @@ private:
 
     void drawDesign(cairo_t* cr) const override {
         draw::fillRect(cr, 0, 0, kW, kH, draw::rgb8(paper()[0], paper()[1], paper()[2]));
-        const draw::Rgb ink = draw::rgb8(kInk[0], kInk[1], kInk[2]);
+        const draw::Rgb ink = draw::rgb8(inkLevels()[0], inkLevels()[1], inkLevels()[2]);
         switch (kind_) {
         case OfficePageKind::WhiteText:
-        case OfficePageKind::CreamText: {
+        case OfficePageKind::CreamText:
+        case OfficePageKind::DullText: {
             draw::TextStyle body{11};
             body.colour = ink;
             double y = kMargin;
@@ -110,7 +118,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Scene> makeOfficePage(double pw, double ph, const Options& o, OfficePageKind kind) {
-    static const char* const kNames[] = {"text-page", "text-page-cream", "dot-screen", "flat-page", "colour-fringe"};
+    static const char* const kNames[] = {"text-page", "text-page-cream", "dot-screen", "flat-page", "colour-fringe", "text"};
     return std::make_unique<OfficePage>(kNames[static_cast<int>(kind)], pw, ph, o, kind);
 }
 

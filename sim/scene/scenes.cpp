@@ -25,6 +25,7 @@ const Entry kScenes[] = {
     {"dot-screen", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::DotScreen); }},
     {"flat-page", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::Flat); }},
     {"colour-fringe", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::Fringe); }},
+    {"text", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::DullText); }},
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // libFuzzer over the gamma plug-in's readers of the parameter container: the sub-block search, the
-// gamma, masking and winding readers, LoadParameterOfSTAD and the analyser on a small page. The
-// input is the container, in an exactly sized buffer so that any read past it is caught.
+// gamma, masking and winding readers, LoadParameterOfSTAD, the analyser on a small page, and the
+// adaptive gamma in every routing mode and both table geometries. The input is the container, in
+// an exactly sized buffer so that any read past it is caught; its last bytes are also the page the
+// adaptive gamma analyses, so its histograms are fuzzed with the parameters.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -53,6 +55,31 @@ void analyser(const std::uint8_t* c, std::uint32_t n) {
     DocumentTypeRecognize(0, "", &im, page.data(), &type, n, c);
 }
 
+void adaptive(const std::uint8_t* c, std::uint32_t n) {
+    constexpr std::uint32_t kSide = 64;
+    static std::vector<std::uint8_t> pattern = [] {
+        std::vector<std::uint8_t> p(kSide * kSide * 3);
+        for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 5));
+        return p;
+    }();
+    static std::vector<std::uint16_t> tables(3 * 65536);
+    // One call an input (a call builds whole tables): the last byte picks the mode, the channels
+    // and the table geometry.
+    static constexpr std::uint8_t kModes[8] = {0, 1, 2, 8, 10, 12, 14, 0};
+    const std::uint8_t pick = n > 0 ? c[n - 1] : 0;
+    std::uint8_t mode = kModes[pick & 7];
+    const std::uint16_t samples = (pick & 8) ? 3 : 1, bits = (pick & 16) ? 8 : 16;
+    const std::uint32_t bytes = kSide * kSide * samples;
+    const std::uint8_t* page = n >= bytes ? c + (n - bytes) : pattern.data();
+    tagSTAD_IMAGE_INFO im{0x1080, samples, 8, 1, 1, kSide, kSide * samples, kSide, 75, 75, 0, 0, kSide, kSide, bits, bits};
+    const STADGammaRequest request{};
+    const STADOutputGamma output{static_cast<std::uint16_t>((pick & 32) ? 0x200 : 0x100), {}, 1.8};
+    STADGammaResult result{};
+    if (AdaptiveGammaGenerate(&mode, "", &im, page, &request, &output, &result, tables.data(), n, c) != 0) return;
+    if (result.entries > 65536 || result.tables > 3 || result.bytesPerEntry < 1 || result.bytesPerEntry > 2)
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto n = static_cast<std::uint32_t>(size);
     readers(c.data(), n);
     analyser(c.data(), n);
+    adaptive(c.data(), n);
     return 0;
 }

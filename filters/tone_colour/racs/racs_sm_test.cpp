@@ -120,11 +120,67 @@ TEST_F(RealRACS, DocumentTypeOfAPreview) {
     type = 0x4321;
     EXPECT_NE(RACS_GetDocumentType(entry(), 0, text.get(), 10, 0, text->width, text->height, &type, 0), 0);
     EXPECT_EQ(type, 0x4321);
-    // Mode 0x80000001 fails until the adaptive gamma exists, and hands back no table.
+}
+
+const std::uint16_t* planes(const SmBlock& t) { return reinterpret_cast<const std::uint16_t*>(t.get()); }
+
+TEST_F(RealRACS, AdaptiveGammaOfAPreview) {
+    ASSERT_EQ(startRACS(entry()), 0);
+    auto text = preview("text");
+    auto photo = preview("photos");
+    ASSERT_TRUE(text && photo);
     SmBlock table;
-    std::int32_t adaptiveType = 0;
-    EXPECT_NE(RACS_smSTAD_Init(&table, entry(), 0, text.get(), &adaptiveType), 0);
+    std::int32_t type = 0;
+    ASSERT_EQ(RACS_smSTAD_Init(&table, entry(), 0, text.get(), &type), 0);
+    EXPECT_EQ(type & 0xF000, 0x1000);
+    ASSERT_TRUE(table);
+    const std::uint16_t* t = planes(table);
+    for (std::size_t i = 1; i < 65536; ++i) ASSERT_GE(t[i], t[i - 1]) << i;
+    EXPECT_EQ(std::memcmp(t, t + 65536, 131072), 0);
+    EXPECT_EQ(std::memcmp(t, t + 2 * 65536, 131072), 0);
+    EXPECT_GT(t[200 * 257], 0.95 * 65535) << "paper";
+
+    type = 0;
+    ASSERT_EQ(RACS_smSTAD_Init(&table, entry(), 0, photo.get(), &type), 0);
+    EXPECT_EQ(type & 0xF000, 0x3000);
+    ASSERT_TRUE(table);
+    for (std::size_t i = 0; i < 3 * 65536; ++i) ASSERT_EQ(planes(table)[i], i % 65536) << i;
+}
+
+// The scan module's choice of tone table for a crop with automatic tone, from generation 2008 on:
+// the adaptive gamma of the preview; without a container the plug-in's error and no table.
+TEST_F(RealRACS, AutomaticToneOfACropTakesTheAdaptiveGamma) {
+    ASSERT_EQ(startRACS(entry()), 0);
+    std::shared_ptr<smBITMAP_5> text = preview("text");
+    ASSERT_TRUE(text);
+    SmBlock direct;
+    std::int32_t type = 0;
+    ASSERT_EQ(RACS_smSTAD_Init(&direct, entry(), 0, text.get(), &type), 0);
+
+    ScanInterface_5 m;
+    m.Initialize(nullptr);
+    m.spam = std::move(spam_);
+    ASSERT_GE(m.spam->SCANFLOW, 2008);
+    ScanInfo r;
+    r.crop_num = 2;
+    r.CropItem[0] = std::make_shared<CropSetting>();
+    r.CropItem[1] = std::make_shared<CropSetting>();
+    r.targetCrop = 1;
+    r.Setting.ColorMode = 2;
+    r.Setting.ColorSetting = 0;
+    r.CropItem[1]->AutoTone = 1;
+    SmBlock table;
+    EXPECT_EQ(m.getAutoToneTable(r, table, text), 0);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(std::memcmp(table.get(), direct.get(), kSMToneTableBytes), 0);
+
+    auto* container = m.spam->RACS->Parameter;
+    m.spam->RACS->Parameter = nullptr;
+    EXPECT_EQ(m.getAutoToneTable(r, table, text), 0x3000FFFF) << "the plug-in's -1 in the tone module";
     EXPECT_FALSE(table);
+    m.spam->RACS->Parameter = container;
+    spam_ = std::move(m.spam);
+    m.Terminate();
 }
 
 }  // namespace

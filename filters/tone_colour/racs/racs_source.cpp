@@ -128,6 +128,72 @@ bool encodeGamma(const cf::Dictionary& s, std::vector<std::uint8_t>& out, std::s
 
 // ---- the analyser's parameters ----
 
+// Named words of a method: each key's word goes to its offset; a missing key leaves the word.
+struct NamedWord {
+    const char* key;
+    std::size_t at;
+};
+
+bool namedWords(Ctx& c, const cf::Dictionary& s, const char* block, std::initializer_list<NamedWord> words,
+                std::vector<std::uint8_t>& b) {
+    const cf::Value v = s.get(block);
+    if (v.isNull()) return true;
+    const cf::Dictionary d = v.dictionary();
+    if (!d) return c.fail(std::string(block) + " wants a dictionary");
+    for (const NamedWord& w : words) {
+        std::int64_t n = 0;
+        if (d.get(w.key).isNull()) continue;
+        if (!c.need(d, w.key, 0, 0xFFFFFFFFu, n)) return c.fail(std::string(block) + "." + w.key + " wants an integer");
+        put32(b, w.at, static_cast<std::uint32_t>(n));
+    }
+    for (const std::string& key : d.keys()) {
+        bool known = false;
+        for (const NamedWord& w : words) known = known || key == w.key;
+        if (!known) return c.fail(std::string(block) + " has no word " + key);
+    }
+    return true;
+}
+
+// The roles of the curve blocks: the 28 words of the 65536-level mixed method (at 272) and the
+// 22 of the special types (at 432 and 528). The fixed roles of the 22-word blocks have no word.
+bool curveBlock(Ctx& c, const cf::Dictionary& s, const char* block, std::size_t at, bool mixed,
+                std::vector<std::uint8_t>& b) {
+    auto w = [at](std::size_t word) { return at + 4 * word; };
+    if (mixed)
+        return namedWords(c, s, block,
+                          {{"brightCutB", w(0)},         {"shoulderKneeLimit", w(1)},    {"brightCutA", w(2)},
+                           {"darkCutA", w(3)},           {"toeKneeLimit", w(4)},         {"darkCutB", w(5)},
+                           {"shoulderTail1", w(6)},      {"shoulderTail2", w(7)},        {"shoulderTail3", w(8)},
+                           {"shoulderExtension", w(9)},  {"toeTail1", w(10)},            {"toeTail2", w(11)},
+                           {"toeTail3", w(12)},          {"toeExtension", w(13)},        {"spanLimit", w(14)},
+                           {"darkExponentPercent", w(15)}, {"brightExponentPercent", w(16)},
+                           {"shoulderSharpness", w(18)}, {"toeSharpness", w(21)},        {"shoulderKneeOffset", w(24)},
+                           {"toeKneeOffset", w(25)},     {"rampBrightOffset", w(26)},    {"rampDarkOffset", w(27)}},
+                          b);
+    return namedWords(c, s, block,
+                      {{"brightCutB", w(0)},        {"shoulderKneeLimit", w(1)}, {"toeKneeLimit", w(2)},
+                       {"darkCutB", w(3)},          {"shoulderTail1", w(4)},     {"shoulderTail2", w(5)},
+                       {"shoulderTail3", w(6)},     {"shoulderExtension", w(7)}, {"toeTail1", w(8)},
+                       {"toeTail2", w(9)},          {"toeTail3", w(10)},         {"toeExtension", w(11)},
+                       {"spanLimit", w(12)},        {"shoulderSharpness", w(14)}, {"toeSharpness", w(17)},
+                       {"shoulderKneeOffset", w(20)}, {"toeKneeOffset", w(21)}},
+                      b);
+}
+
+bool methodFields(Ctx& c, const cf::Dictionary& s, std::vector<std::uint8_t>& b) {
+    return namedWords(c, s, "textMethod",
+                      {{"strengthPercent", 104}, {"contrastPercent", 108}, {"highlightTailScale", 112},
+                       {"shadowTailScale", 116}},
+                      b) &&
+           namedWords(c, s, "mixedMethod",
+                      {{"darkExponentPercent", 120}, {"brightExponentPercent", 124}, {"highlightTailScale", 128},
+                       {"shadowTailScale", 132}},
+                      b) &&
+           curveBlock(c, s, "mixedKneeCurve", 272, true, b) && curveBlock(c, s, "special80Curve", 432, false, b) &&
+           curveBlock(c, s, "specialC0Curve", 528, false, b);
+}
+
+
 bool encodeStad(const cf::Dictionary& s, std::vector<std::uint8_t>& out, std::string& error) {
     Ctx c{error};
     std::int64_t form = 0;
@@ -172,7 +238,7 @@ bool encodeStad(const cf::Dictionary& s, std::vector<std::uint8_t>& out, std::st
     if (!s.get("shapingConstant").isNull() && !c.ratio(s.get("shapingConstant"), "shapingConstant", n, d)) return false;
     putRatio(b, 144, n, d);
     if (!c.words(s, "curveParameters", 56, b, 160) || !c.words(s, "special80Parameters", 22, b, 432) ||
-        !c.words(s, "specialC0Parameters", 22, b, 528))
+        !c.words(s, "specialC0Parameters", 22, b, 528) || !methodFields(c, s, b))
         return false;
     if (form == 1024) {
         std::int64_t marker = 1, denominator = 0, floorNum = 0, count = 0;

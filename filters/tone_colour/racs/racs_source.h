@@ -9,6 +9,16 @@
 //               [curveParameters [56]], [special80Parameters [22]], [specialC0Parameters [22]];
 //               1024: denominator, floorNumerator, resolutions [{low, high, thresholds [5]}],
 //               [tableMarker 1], [entryCount]. Ratios are "numerator/denominator" texts.
+//               The method words by name, over the raw arrays: [textMethod {strengthPercent,
+//               contrastPercent, highlightTailScale, shadowTailScale}], [mixedMethod
+//               {darkExponentPercent, brightExponentPercent, highlightTailScale, shadowTailScale}],
+//               [mixedKneeCurve {...28-word roles}], [special80Curve], [specialC0Curve] {...22-word
+//               roles}: brightCutB, shoulderKneeLimit, (brightCutA, darkCutA,) toeKneeLimit,
+//               darkCutB, shoulderTail1..3, shoulderExtension, toeTail1..3, toeExtension, spanLimit,
+//               (darkExponentPercent, brightExponentPercent,) shoulderSharpness, toeSharpness,
+//               shoulderKneeOffset, toeKneeOffset(, rampBrightOffset, rampDarkOffset); the
+//               bracketed roles only in the 28-word block. Fractions count in units of the shaping
+//               constant.
 //   "RACSMASK": [Extras 0|1], Matrices [{Type, [Variant 0], Letter "3"|"9", Kind, [ReportedKind],
 //               [Normalization], [DataWord], Divisor, Rows [3 x 3 or 9], [Extra [6]]}]
 //   "RACSWIND": Profiles [{[Variant 0], [Value 0], Points [[x, y] ...], [Count]}]

@@ -180,13 +180,7 @@ std::uint16_t recogniseThroughPlugIn(const Page& page, int dpi, const Bytes& con
     RACSWork* w = nullptr;
     const RACSInitParam init{kRACSModeDocumentType, 0, container.data()};
     EXPECT_EQ(RACSInit(&w, &init), 0);
-    RACSImageInfo src{68,        page.width,     page.height,     static_cast<std::int32_t>(page.bytesPerLine),
-                      dpi,       dpi,            static_cast<std::uint16_t>(page.channels),
-                      static_cast<std::uint16_t>(page.bits),
-                      0,         0,              page.width - 1,  0,
-                      0,         page.height - 1, page.width - 1, page.height - 1,
-                      1,         kRACSSourceReflective,
-                      0};
+    RACSImageInfo src = racsImageOf(page, dpi);
     RACSImageInfo dst = src;
     EXPECT_EQ(RACSCalc(&w, &src, page.pixels.data(), &dst, nullptr), 0);
     EXPECT_EQ(w->tableCode, kRACSTableIdentity);

@@ -19,6 +19,7 @@ bool STADBuffers::allocate() {
         tables.assign(3 * 65536, 0);
         value16.assign(4 * 65536, 0);
         analysis16.assign(65536, 0);
+        cumulative.assign(65536, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -376,7 +377,20 @@ std::uint8_t CheckAndRecognizeDocument(StadContext& ctx, std::uint8_t& mode, con
     return kOK;
 }
 
-// The resolution table's thresholds for the image's x resolution; false when none covers it.
+std::uint8_t beginAnalysis(std::unique_ptr<StadContext>& ctx, const char* productKey, const tagSTAD_IMAGE_INFO& image,
+                           std::uint32_t containerSize, const void* container) {
+    ctx.reset(new (std::nothrow) StadContext{});
+    if (!ctx) return kStadNoMemory;
+    std::uint32_t entryWord = 0;
+    if (const std::uint8_t r = LoadParameterOfSTAD(productKey, &image, &ctx->params, &entryWord, containerSize, container);
+        r != kOK)
+        return r;
+    if (!selectThresholds(ctx->params, image.resolutionX)) return kStadNoResolution;
+    ctx->buffers.reset(new (std::nothrow) STADBuffers{});
+    if (!ctx->buffers || !ctx->buffers->allocate()) return kStadNoMemory;
+    return kOK;
+}
+
 bool selectThresholds(tagSTAD_PARAMS& p, std::uint32_t resolutionX) {
     p.floor = p.tableFloor;
     const auto r = static_cast<std::int64_t>(resolutionX);
@@ -408,15 +422,8 @@ extern "C" std::uint8_t DocumentTypeRecognize(std::uint8_t mode, const char* pro
         return kOK;
     }
     std::lock_guard<std::mutex> guard(analysisLock());
-    auto ctx = std::unique_ptr<StadContext>(new (std::nothrow) StadContext{});
-    if (!ctx) return kStadNoMemory;
-    std::uint32_t entryWord = 0;
-    if (const std::uint8_t r = LoadParameterOfSTAD(productKey, image, &ctx->params, &entryWord, containerSize, container);
-        r != kOK)
-        return r;
-    if (!selectThresholds(ctx->params, image->resolutionX)) return kStadNoResolution;
-    ctx->buffers.reset(new (std::nothrow) STADBuffers{});
-    if (!ctx->buffers || !ctx->buffers->allocate()) return kStadNoMemory;
+    std::unique_ptr<StadContext> ctx;
+    if (const std::uint8_t r = beginAnalysis(ctx, productKey, *image, containerSize, container); r != kOK) return r;
     std::uint16_t type = 0, samples = 0;
     std::uint8_t r = CheckAndRecognizeDocument(*ctx, mode, *image, pixels, type, samples);
     if (r == kStadBadWidth || r == kStadBadHeight || r == kStadBadAreaWidth || r == kStadBadAreaHeight) {

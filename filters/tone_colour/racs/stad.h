@@ -83,7 +83,7 @@ struct tagSTAD_PARAMS {
     racs::StadResolutionEntry resolutions[6];
 };
 
-// 7.106's records, as far as the gamma plug-in fills them.
+// The adaptive gamma's records: the request, the output gamma and the result.
 struct STADGammaRequest {
     std::uint16_t field[8];  // field[2]: the known document type as a code
 };
@@ -131,6 +131,7 @@ struct STADBuffers {
     std::vector<std::uint32_t> analysis16;
     std::array<std::array<std::uint32_t, 256>, 3> horizontal{}, vertical{};  // per channel (gray: 0)
     std::array<double, 256> scratch{};
+    std::vector<std::int64_t> cumulative;  // 65536 running counts of the curve methods
     bool allocate();
 };
 
@@ -143,6 +144,8 @@ struct StadContext {
     std::uint64_t pixelCount = 0;
     std::uint64_t horizontalCount[3] = {}, verticalCount[3] = {};
     std::uint8_t toneVariant = 0;
+    // The adaptive gamma's analysis histograms' pixel counts (256 and 65536 bins).
+    std::uint64_t analysisCount = 0, analysisCount16 = 0;
 };
 
 // The plug-in's one lock: analyses run one at a time per process.
@@ -160,5 +163,13 @@ void MakeSTADHistogram(StadContext& ctx, const tagSTAD_IMAGE_INFO& image, const 
 // statistics cannot be computed.
 bool stadFeatures(StadContext& ctx, int channels, double* features);
 std::uint16_t decideDocumentType(const tagSTAD_PARAMS& p, int channels, const double* features);
+// The resolution table's thresholds for the x resolution into the parameters; false when no entry
+// covers it.
+bool selectThresholds(tagSTAD_PARAMS& p, std::uint32_t resolutionX);
+// The start of one analysis call, under analysisLock(): a new context with the parameters for the
+// image, the thresholds for its x resolution and the per-call buffers. 0, the parameter reader's
+// code, 82 or 224.
+std::uint8_t beginAnalysis(std::unique_ptr<StadContext>& ctx, const char* productKey, const tagSTAD_IMAGE_INFO& image,
+                           std::uint32_t containerSize, const void* container);
 
 }  // namespace racs

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filters/common/ipp_source.h"
+#include "filters/tone_colour/racs/racs_filter.h"
 #include "filters/tone_colour/racs/racs_source.h"
 #include "platform/cf/value.h"
 #include "sim/scene/scene.h"
@@ -65,6 +66,17 @@ inline Page scenePage(const char* name, double w_in, double h_in, int dpi, Form 
         }
     }
     return p;
+}
+
+// The scan module's description of a whole page for the plug-in: analysis on, reflective source.
+inline RACSImageInfo racsImageOf(const Page& page, int dpi) {
+    return {68,  page.width,      page.height,    static_cast<std::int32_t>(page.bytesPerLine),
+            dpi, dpi,             static_cast<std::uint16_t>(page.channels),
+            static_cast<std::uint16_t>(page.bits),
+            0,   0,               page.width - 1, 0,
+            0,   page.height - 1, page.width - 1, page.height - 1,
+            1,   kRACSSourceReflective,
+            0};
 }
 
 inline Bytes readFile(const std::string& path) {
