@@ -187,6 +187,13 @@ std::optional<Image> readPnm(const std::string& path, std::string& error) {
     const std::uint64_t count = std::uint64_t{img.width} * img.height * img.channels;
     if (count > (std::uint64_t{1} << 28)) return fail("image too large");
     const std::uint32_t bytes = img.maxValue > 255 ? 2 : 1;
+    // The pixels the header claims must be in the file before anything is allocated for them: a
+    // few dozen bytes could otherwise ask for half a gigabyte.
+    const long start = std::ftell(f.get());
+    if (start < 0 || std::fseek(f.get(), 0, SEEK_END) != 0) return fail("cannot be read");
+    const long end = std::ftell(f.get());
+    if (end < start || static_cast<std::uint64_t>(end - start) < count * bytes) return fail("short pixel data");
+    if (std::fseek(f.get(), start, SEEK_SET) != 0) return fail("cannot be read");
     std::vector<std::uint8_t> data(count * bytes);
     if (std::fread(data.data(), 1, data.size(), f.get()) != data.size()) return fail("short pixel data");
     img.samples.resize(count);

@@ -57,6 +57,8 @@ TEST(SimRawData, PnmFilesAreCheckedBeforeUse) {
         {"zero width", "P5\n0 1\n255\n", false},
         {"maxval too big", "P5\n1 1\n70000\nab", false},
         {"huge", "P6\n99999 99999\n255\n", false},
+        // Refused from the file's length, before 768 MB are allocated for the claim.
+        {"claims more than the file", "P6\n16000 16000\n255\nabcdef", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

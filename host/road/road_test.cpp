@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -22,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/tables/fennow.h"
@@ -322,7 +326,9 @@ protected:
     static fs::path resources() { return prefix_ / "bundles/twain_source.plugin/Contents/Resources"; }
 
     // twain-scan of the installed copy in the test's own home and temporary folder.
-    ScanRun scan(const std::string& args, const std::string& sim = "") const {
+    // Each line of the output goes to `seen` as it arrives, when given.
+    ScanRun scan(const std::string& args, const std::string& sim = "",
+                 const std::function<void(const std::string&)>& seen = {}) const {
         const std::string simSetting = sim.empty() ? "env -u QL_SIM" : "env QL_SIM='" + sim + "'";
         const std::string command = "cd '" + work_.string() + "' && " + simSetting + " HOME='" + (work_ / "home").string() +
                                     "' TMPDIR='" + (work_ / "tmp").string() + "' QL_RMPS_FOLDER='" +
@@ -333,7 +339,10 @@ protected:
         FILE* p = popen(command.c_str(), "r");
         if (!p) return run;
         char buffer[1024];
-        while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
+        while (std::fgets(buffer, sizeof buffer, p)) {
+            run.output += buffer;
+            if (seen) seen(buffer);
+        }
         const int status = pclose(p);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return run;
@@ -986,6 +995,85 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
         EXPECT_FALSE(fs::exists(out("failed.tiff")));
         for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
     }
+}
+
+// A scanner that falls silent in the middle of a page, with the pipe time-outs scaled down to
+// one second: the data read waits out its three tries (one exchange), and from then on every
+// command of the stop sequence gets a single try, so that the host has the source's message within
+// an exchange plus 15 s after the last data (at the shipped 180 s: 540 s plus 15 s). Nothing of the
+// source is left running after the session.
+TEST_F(Road, ASilentScannerIsGivenUpInBoundedTime) {
+    constexpr int kTimeoutMs = 1000;
+    const fs::path setting = prefix_ / "bundles/qlusb_09.plugin/Contents/Resources/CustomSetting.plist";
+    std::ofstream(setting, std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>ReadPipeTo_noDataTimeout</key><integer>1000</integer>"
+           "<key>ReadPipeTo_completionTimeout</key><integer>1000</integer>"
+           "<key>WritePipeTo_noDataTimeout</key><integer>1000</integer>"
+           "<key>WritePipeTo_completionTimeout</key><integer>1000</integer>"
+           "</dict></plist>\n";
+    const ScanRun fine = scan("--no-ui --trace --frame 0,0,2,1 -o fine.tiff", "model=sim-ccd2");
+    ASSERT_EQ(fine.exitCode, 0) << fine.output;
+    std::smatch left;
+    ASSERT_TRUE(std::regex_search(fine.output, left, std::regex("threads left: (\\d+)"))) << fine.output;
+
+    // The first time-out in the sim's log is one try after the last data; the failure's line is
+    // written unbuffered, so it is timed as it arrives.
+    const fs::path log = out("sim.log");
+    std::atomic<bool> done{false};
+    std::atomic<std::int64_t> firstTimeoutMs{-1};
+    const auto start = std::chrono::steady_clock::now();
+    const auto sinceStart = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::thread watcher([&] {
+        while (!done.load() && firstTimeoutMs.load() < 0) {
+            std::ifstream in(log);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find("timed out after") != std::string::npos) firstTimeoutMs = sinceStart();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const ScanRun run = scan("--no-ui --trace -o silent.tiff",
+                             "model=sim-ccd2;raw=mute:100;log=" + log.string(),
+                             [&](const std::string& line) {
+                                 if (line.find("the source's message") != std::string::npos) done = true;
+                             });
+    const std::int64_t toldMs = sinceStart();
+    done = true;
+    watcher.join();
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1205 (156.0.0)"),
+              std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(out("silent.tiff")));
+    ASSERT_GE(firstTimeoutMs.load(), 0) << run.output;
+    EXPECT_LE(toldMs - firstTimeoutMs.load(), 2 * kTimeoutMs + 15000) << run.output;
+
+    // The exchange that found the device silent tried three times; every later command's read once.
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string silence = logged.substr(std::min(logged.find("! silent"), logged.size()));
+    std::istringstream lines(silence);
+    std::vector<std::uint32_t> timedOut;
+    int sinceCommand = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("> ", 0) == 0) sinceCommand = 0;
+        std::smatch m;
+        if (!std::regex_search(line, m, std::regex("! read (\\d+) timed out after (\\d+) ms"))) continue;
+        timedOut.push_back(static_cast<std::uint32_t>(std::stoul(m[1])));
+        EXPECT_EQ(std::stoi(m[2]), kTimeoutMs) << line;
+        if (timedOut.size() > 3) {
+            EXPECT_LE(++sinceCommand, 1) << "one try\n" << silence;
+        }
+    }
+    ASSERT_GE(timedOut.size(), 3u) << silence;
+    EXPECT_EQ(timedOut[1], timedOut[0] + 1) << silence;
+    EXPECT_EQ(timedOut[2], timedOut[1] + 1) << silence;
+    EXPECT_GT(timedOut.size(), 3u) << "the stop sequence spoke to the device\n" << silence;
+
+    std::smatch after;
+    ASSERT_TRUE(std::regex_search(run.output, after, std::regex("threads left: (\\d+)"))) << run.output;
+    EXPECT_EQ(after[1], left[1]) << "a fault-free session leaves " << left[1];
 }
 
 // Pages through the geometry plug-ins: sim-ccd2 reads 200 dpi at 300 and the line scaler reduces

@@ -643,6 +643,16 @@ private:
     std::string path_;
 };
 
+// The process's threads other than the calling one.
+std::size_t threadsBesideThisOne() {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n > 0 ? n - 1 : 0;
+}
+
 int run(const ScanOptions& options) {
     const std::string bundle = options.source.empty() ? defaultSource() : options.source;
     std::error_code ec;
@@ -691,6 +701,8 @@ int run(const ScanOptions& options) {
     }
     rc = session.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);
     if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("closing the source manager", session, rc);
+    // A source that left a thread behind (one still waiting for a silent device, say) shows here.
+    if (options.trace) std::printf("threads left: %zu\n", threadsBesideThisOne());
     // A message that no failure took is still the user's to read.
     if (const auto message = takeSourceMessage())
         std::fprintf(stderr, "twain-scan: %s\n", describeSourceMessage(*message, gMessageTexts.get()).c_str());

@@ -3,6 +3,7 @@
 // that exist (fusing neighbouring tone stages), and the pump thread walks it: an entry answers 1
 // (go on), 0 (go back to the last entry that can give a line) or an error (stop).
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -427,10 +428,7 @@ std::int32_t ScanInterface_5::ScanAndGo(std::int32_t lines, std::shared_ptr<smBI
             sag_signal_status = 0;
         }
         if (!startThread("ScanAndGoMain", [this] { ScanAndGoMain(); })) return kPumpNoMemory;
-        {
-            std::unique_lock<std::mutex> lock(sag_cond->mutex);
-            sag_cond->waitOnce(lock, ns::Clock::kForever, [this] { return sag_signal_status == 1; });
-        }
+        awaitScanAndGoEnd();
         // The photo auto-fix stage reports the faces it found in the page.
         FDP_Detect_Faces = 0;
         if (af_photo_work && stage_adapters.af_photo_get_faces) {
@@ -453,6 +451,36 @@ std::int32_t ScanInterface_5::ScanAndGo(std::int32_t lines, std::shared_ptr<smBI
     ScanAndGo_in_bitmap.reset();
     ScanAndGo_out_bitmap.reset();
     return result;
+}
+
+void ScanInterface_5::awaitScanAndGoEnd() {
+    std::unique_lock<std::mutex> lock(sag_cond->mutex);
+    bool told = false;
+    for (;;) {
+        // Within a device read: until the notice is due; otherwise until the next read begins.
+        const std::uint64_t reads = ScanAndGo_device_reads.load();
+        const bool reading = ScanAndGo_device_reading.load();
+        const ns::Clock::Duration limit = reading && !told ? ScanAndGo_silent_notice : ns::Clock::kForever;
+        sag_cond->waiting = 1;
+        ns::realClock().waitFor(sag_cond->cond, lock, limit, [&] {
+            const bool r = sag_signal_status == 1 || ScanAndGo_device_reads.load() != reads;
+            if (!r) sag_cond->waiting = 1;
+            return r;
+        });
+        sag_cond->waiting = 0;
+        const bool ended = sag_signal_status == 1;
+        const bool silent = !ended && ScanAndGo_device_reads.load() == reads && ScanAndGo_device_reading.load();
+        // A pump that ended well had its lines: the device answered after all.
+        if (ProgressDialog && silent != told && !(ended && ScanAndGo_Error != 0)) {
+            told = silent;
+            // The post reaches the data source's observers; the pump may want the mutex meanwhile.
+            lock.unlock();
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ScanAndGo_silent_notice).count();
+            ProgressDialog->smif_progress_deviceSilent(silent ? static_cast<std::int32_t>(std::max<long long>(seconds, 1)) : 0);
+            lock.lock();
+        }
+        if (ended) return;
+    }
 }
 
 void ScanInterface_5::ScanAndGoMain() {
@@ -550,8 +578,12 @@ void ScanInterface_5::ScanAndGoMain() {
                 running = false;
                 break;
             }
+            ScanAndGo_device_reading = true;
+            ++ScanAndGo_device_reads;
+            sag_cond->signal();
             const std::uint32_t status =
                 use_mld_buffering ? t->wb_read_line(mld_work, 0, line) : t->smif_scan_ReadScan(mld_work, line);
+            ScanAndGo_device_reading = false;
             const auto err = static_cast<std::int32_t>(status);
             if (status == kDeviceCancelled) {
                 running = cancelled(pos);

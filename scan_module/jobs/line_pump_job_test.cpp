@@ -2,10 +2,16 @@
 // identity fixture, so that every image can be compared with the fake's pattern.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <utility>
 #include <vector>
 
+#include "platform/ns/notification_center.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/sm_test_job.h"
@@ -185,6 +191,71 @@ TEST_F(PumpJob, ScanEndsAtACancelAndAtADeviceError) {
         EXPECT_TRUE(lines(*m.smBitmap08, 0, 3));
         m.Terminate();
     }
+}
+
+// A device that sends no line for a while in the page (the driver waiting out its read
+// time-outs): once the notice is due (30 s; here a tenth of a second) the progress window's
+// message field says so, and once lines come again it shows the scan's message; the page is whole.
+TEST_F(PumpJob, ADeviceThatSendsNothingIsShownInTheProgressWindow) {
+    ScanInterface_5& m = start(2, 16, 10);
+    EXPECT_EQ(m.ScanAndGo_silent_notice, std::chrono::seconds(30));
+    m.ScanAndGo_silent_notice = std::chrono::milliseconds(100);
+    // The message fields, each with whether the held read was waiting when it came (a loaded
+    // machine may also make an ordinary read outlast a tenth of a second).
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<cf::Dictionary, bool>> fields;
+    ns::NotificationCenter::defaultCenter().addObserver(this, progress::kSetMessageFieldInfoPost, &m,
+                                                         [&](const ns::Notification& n) {
+                                                             bool held = false;
+                                                             {
+                                                                 std::lock_guard<std::mutex> guard(fake().lock);
+                                                                 held = fake().lineHeld;
+                                                             }
+                                                             std::lock_guard<std::mutex> guard(lock);
+                                                             fields.emplace_back(n.userInfo, held);
+                                                             changed.notify_all();
+                                                         });
+    const auto id = [](const cf::Dictionary& d) { return d.get(progress::kMessageID).intValue(); };
+    ASSERT_EQ(m.ProgressDialog->smif_progress_open(cf::Dictionary::null(), 0, 0, 2, &request_), 0);
+    ASSERT_EQ(m.ProgressDialog->pwindow_obj, 1);
+    {
+        std::lock_guard<std::mutex> guard(fake().lock);
+        fake().holdLine = 4;
+    }
+    sm_testing::TestJob job(m, request_);
+    ASSERT_TRUE(job.started());
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] {
+            return std::any_of(fields.begin(), fields.end(),
+                               [&](const auto& f) { return f.second && id(f.first) == progress::kMessageDeviceSilent; });
+        })) << "nothing said while the device was silent";
+    }
+    {
+        std::lock_guard<std::mutex> guard(fake().lock);
+        fake().holdLine = -1;
+        fake().held.notify_all();
+    }
+    EXPECT_EQ(job.wait(), 0);
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_TRUE(lines(*m.smBitmap08, 0, 10));
+    m.ProgressDialog->smif_progress_close();
+
+    // Silent and answering again, in turn, ending with the scan's message.
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_FALSE(fields.empty());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const cf::Dictionary& d = fields[i].first;
+        if (i % 2 == 0) {
+            EXPECT_EQ(id(d), progress::kMessageDeviceSilent) << i;
+            EXPECT_EQ(d.get(progress::kPFormat).stringValue(), "%d");
+            EXPECT_EQ(d.get(progress::kPParameter).array().at(0).intValue(), 1) << "whole seconds, at least 1";
+        } else {
+            EXPECT_EQ(id(d), progress::kMessageScan) << i;
+        }
+    }
+    EXPECT_EQ(fields.size() % 2, 0u) << "the scan's message again at the end";
 }
 
 TEST_F(PumpJob, PreviewCancelBeforeAndAfterTheFirstChunk) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -499,6 +500,16 @@ public:
     std::int32_t ScanAndGo_mode = 0;
     std::int32_t ScanAndGo_Error = 0;
     std::int32_t sag_signal_status = 0;  // under sag_cond's mutex
+    // The pump's reads of device lines: how many have begun, and whether one is under way. The job
+    // thread that awaits the pump's end watches them (the pump signals sag_cond at each start).
+    std::atomic<std::uint64_t> ScanAndGo_device_reads{0};
+    std::atomic<bool> ScanAndGo_device_reading{false};
+    // How long one device read may last before the progress window says the device is silent
+    // (real time: a notice to the user, not part of any time-out).
+    ns::Clock::Duration ScanAndGo_silent_notice = std::chrono::seconds(30);
+    // Awaits the pump's end; meanwhile a device that has sent no line for ScanAndGo_silent_notice
+    // is shown in the progress window, and the scan's message again once it sends.
+    void awaitScanAndGoEnd();
     std::int32_t use_mld_buffering = 0;
     double Progress_Update_SaG = 0;  // seconds between film time estimates
     double FilmLastTime = 0;         // clock seconds of the last estimate; 0 none yet

@@ -281,6 +281,23 @@ std::int32_t smif_progress_5::smif_progress_onepass_crop(std::int32_t crop, std:
     }
 }
 
+std::int32_t smif_progress_5::smif_progress_deviceSilent(std::int32_t seconds) {
+    if (pwindow_obj == 0) return 0;
+    try {
+        // The message field takes one to three numbers.
+        cf::Dictionary d;
+        d.set(kMessageID, seconds > 0 ? kMessageDeviceSilent : kMessageScan);
+        d.set(kPFormat, seconds > 0 ? kDeviceSilentFormat : "");
+        cf::Array parameters;
+        parameters.push_back(seconds);
+        d.set(kPParameter, parameters);
+        set_message_field_info_post(d);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return kSMErrorNoMemory;
+    }
+}
+
 // ---- the YX host's pages ----
 
 namespace {

@@ -18,7 +18,9 @@ inline constexpr std::int32_t kMessageScan = 106;
 inline constexpr std::int32_t kMessageOnePass = 1313;
 inline constexpr std::int32_t kMessageOnePassCrop = 1317;
 inline constexpr std::int32_t kMessageCheckInputSource = 1327;
+inline constexpr std::int32_t kMessageDeviceSilent = 1328;  // the scanner has sent nothing for a while
 inline constexpr char kOnePassCropFormat[] = "%d%d%d";
+inline constexpr char kDeviceSilentFormat[] = "%d";
 }  // namespace progress
 
 class smif_progress_5 {
@@ -53,6 +55,9 @@ public:
     std::int32_t smif_progress_scan_refsum();
     std::int32_t smif_progress_onepass_crop(std::int32_t crop, std::int32_t total);
     std::int32_t smif_progress_showCheckInputSource();
+    // The message field while the device has sent nothing for `seconds`, and with 0 once it sends
+    // again (the scan's own message).
+    std::int32_t smif_progress_deviceSilent(std::int32_t seconds);
 
     void smif_setPercentage(std::int32_t percent);
     void smif_setEstimatedRemainingTime(double bytesRead);

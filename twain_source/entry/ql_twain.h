@@ -532,7 +532,8 @@ public:
     std::uint8_t mSkipOpenDsErr = 0;  // a start failure let through, shown at enable
     std::uint8_t mIsTavolineToolbox = 0;
     std::uint16_t mQLHostError = 0;
-    std::int16_t mDoneNextPage = 0;
+    // Set by the scan module's page events on its thread, cleared by the host's end of the scan.
+    std::atomic<std::int16_t> mDoneNextPage{0};
     std::uint8_t mCalledSMMultiPage = 0;
     std::uint8_t mCalledSMStartScan = 0;
     std::uint8_t mCalledOpenMainUI = 0;

@@ -329,9 +329,9 @@ TEST_F(Events, Kind2ForPage2FirstEndsPage1) {
     ds().mFilePathStr = file;
     ds().mDoingDSpage = 2;
     ds().mShowErrorDialog = 2;  // no message in the way
-    ASSERT_EQ(ds().mDoneNextPage, 1);
+    ASSERT_EQ(ds().mDoneNextPage.load(), 1);
     EXPECT_EQ(ds().dsWaitForNextEvent(2), 1216);
-    EXPECT_EQ(ds().mDoneNextPage, 0);
+    EXPECT_EQ(ds().mDoneNextPage.load(), 0);
     EXPECT_FALSE(std::ifstream(file).good()) << "page 1 was ended";
     EXPECT_TRUE(ds().mFilePathStr.empty());
 }

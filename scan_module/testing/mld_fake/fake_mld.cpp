@@ -277,6 +277,15 @@ std::uint32_t readLine(FakeWork* w, std::uint8_t* line) {
         ++w->linesRead;
         return 0;
     }
+    {
+        std::unique_lock<std::mutex> guard(gControl.lock);
+        if (gControl.holdLine >= 0 && static_cast<std::int64_t>(w->linesRead) == gControl.holdLine) {
+            gControl.lineHeld = true;
+            gControl.held.notify_all();
+            gControl.held.wait(guard, [] { return gControl.holdLine < 0; });
+            gControl.lineHeld = false;
+        }
+    }
     fillLine(w, line);
     ++w->linesRead;
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -96,6 +97,11 @@ struct Control {
     std::int32_t silent[5] = {0, 22, 0, 7, 0};  // mode, start hour, start minute, end hour, end minute
     std::int32_t autoPowerOff = 0;
     std::uint32_t filmStatus = 0;  // the last status after lamp 255 (class 167 film, 166 none)
+    // A device that falls silent: the read of this line (from 0) waits, in real time, until the
+    // test sets holdLine to -1 and notifies `held`, as a driver waiting out its time-outs would.
+    std::int64_t holdLine = -1;
+    bool lineHeld = false;  // that read is waiting
+    std::condition_variable held;
 
     void reset() {
         std::lock_guard<std::mutex> guard(lock);
@@ -117,6 +123,8 @@ struct Control {
         silent[0] = 0, silent[1] = 22, silent[2] = 0, silent[3] = 7, silent[4] = 0;
         autoPowerOff = 0;
         filmStatus = 0;
+        holdLine = -1;
+        lineHeld = false;
         lldInterface.clear();
         lldInterfaceObject = false;
     }
