@@ -172,16 +172,18 @@ bool RecipeSkinColors(const Options& o, std::vector<double>& out, std::string& e
     return true;
 }
 
-// faceclassifier seed=S positives=P negatives=N leaf=L alpha=A pool=F: the stored classifier,
-// byte for byte, fitted to facegen's drawn windows (BuildFaceClassifier).
+// faceclassifier seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G: the
+// stored classifier, byte for byte, fitted to facegen's drawn windows (BuildFaceClassifier).
 bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::string& error) {
     ClassifierRecipe r;
-    double seed, positives, negatives, leaf, pool;
+    double seed, positives, negatives, leaf, pool, mining, pictures;
     if (!Number(o, "seed", seed) || !Number(o, "positives", positives) || !Number(o, "negatives", negatives) ||
         !Number(o, "leaf", leaf) || !Number(o, "alpha", r.alpha) || !Number(o, "pool", pool) || seed < 0 ||
         positives < 10 || positives > 5000 || negatives < 10 || negatives > 50000 || leaf < 0 || leaf > 383 ||
-        !(r.alpha > 0 && r.alpha < 100) || pool < 0 || pool > 10000) {
-        error = "faceclassifier needs seed=S positives=P negatives=N leaf=L alpha=A pool=F";
+        !(r.alpha > 0 && r.alpha < 100) || pool < 0 || pool > 10000 || !Number(o, "mining", mining) ||
+        !Number(o, "pictures", pictures) || mining < 0 || mining > 5 || pictures < 0 || pictures > 1000 ||
+        !Number(o, "gate", r.gate) || !(r.gate >= 0 && r.gate < 0.5)) {
+        error = "faceclassifier needs seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G";
         return false;
     }
     r.seed = static_cast<uint64_t>(seed);
@@ -189,6 +191,8 @@ bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::strin
     r.negatives = static_cast<int32_t>(negatives);
     r.leafFeatures = static_cast<int32_t>(leaf);
     r.pool = static_cast<int32_t>(pool);
+    r.miningRounds = static_cast<int32_t>(mining);
+    r.miningPictures = static_cast<int32_t>(pictures);
     const std::unique_ptr<FaceClassifierTable> table = BuildFaceClassifier(r);
     for (uint8_t b : EncodeClassifier(*table))
         out.push_back(b);

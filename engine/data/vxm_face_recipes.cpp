@@ -55,7 +55,8 @@ double Depth(Point p, double limit) {
 }  // namespace
 
 std::vector<int32_t> BuildSkinColors(const SkinRecipe& r) {
-    std::vector<int32_t> table(static_cast<size_t>(kSkinTableEntries), 0);
+    std::vector<double> bumps(static_cast<size_t>(kSkinTableEntries), -1.0);
+    double highest = 0;
     constexpr double kPi = 3.14159265358979323846;
     for (int ri = 0; ri < 16; ++ri)
         for (int gi = 0; gi < 16; ++gi)
@@ -70,9 +71,14 @@ std::vector<int32_t> BuildSkinColors(const SkinRecipe& r) {
                 // A smooth bump: highest inside the skin region, falling to 1 at the widened edge.
                 const double radial = std::pow(1.0 - (d / r.widen) * (d / r.widen), 2.0);
                 const double tonal = std::sin(kPi * (y - r.yMin) / (r.yMax - r.yMin));
-                const double count = 1.0 + (r.peak - 1) * radial * tonal;
-                table[static_cast<size_t>(ri * 289 + gi * 17 + bi)] = static_cast<int32_t>(std::lround(count));
+                bumps[static_cast<size_t>(ri * 289 + gi * 17 + bi)] = radial * tonal;
+                highest = std::max(highest, radial * tonal);
             }
+    // The highest cell counts `peak`, every cell of the region at least 1.
+    std::vector<int32_t> table(bumps.size(), 0);
+    for (size_t i = 0; i < bumps.size(); ++i)
+        if (bumps[i] >= 0)
+            table[i] = static_cast<int32_t>(std::lround(1.0 + (r.peak - 1) * bumps[i] / std::max(highest, 1e-12)));
     return table;
 }
 
@@ -169,19 +175,31 @@ HaarFeature RootFeature() {
 // One drawn window: the integral image of its half-resolution gray plane (as the detector makes
 // it) and the window's place, scale and statistics.
 struct Window {
-    std::vector<float> sum;
+    std::shared_ptr<const std::vector<float>> sum;  // shared by the windows of one picture
     int32_t stride = 0;
     int32_t x = 0, y = 0, scale = 1;
     float mean = 0, invStd = 0;
     bool flat = false;
-    const float* Row(int32_t r) const { return sum.data() + static_cast<size_t>(r) * static_cast<size_t>(stride); }
+    const float* Row(int32_t r) const { return sum->data() + static_cast<size_t>(r) * static_cast<size_t>(stride); }
 };
 
-void Measure(const facegen::Picture& p, int32_t scale, Window& w) {
-    VXMImageRGB24 picture;
+std::shared_ptr<const std::vector<float>> CopyPlane(const VXMMatrixFloat& m) {
+    auto plane = std::make_shared<std::vector<float>>(static_cast<size_t>(m.width) * static_cast<size_t>(m.height));
+    for (int32_t y = 0; y < m.height; ++y)
+        std::memcpy(plane->data() + static_cast<size_t>(y) * static_cast<size_t>(m.width), m.Row(y),
+                    static_cast<size_t>(m.width) * sizeof(float));
+    return plane;
+}
+
+void ToImage(const facegen::Picture& p, VXMImageRGB24& picture) {
     picture.Create(p.width, p.height);
     for (int32_t y = 0; y < p.height; ++y)
         std::memcpy(picture.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+}
+
+void Measure(const facegen::Picture& p, int32_t scale, Window& w) {
+    VXMImageRGB24 picture;
+    ToImage(p, picture);
     VXMMatrixFloat sum, squareSum;
     MakeIntegralImages(picture, sum, squareSum);
     w.scale = scale;
@@ -196,10 +214,7 @@ void Measure(const facegen::Picture& p, int32_t scale, Window& w) {
     w.flat = !(variance >= 0.001f);
     w.invStd = w.flat ? 0 : 1.0f / std::sqrt(variance);
     w.stride = sum.width;
-    w.sum.resize(static_cast<size_t>(sum.width) * static_cast<size_t>(sum.height));
-    for (int32_t y = 0; y < sum.height; ++y)
-        std::memcpy(w.sum.data() + static_cast<size_t>(y) * static_cast<size_t>(sum.width), sum.Row(y),
-                    static_cast<size_t>(sum.width) * sizeof(float));
+    w.sum = CopyPlane(sum);
 }
 
 // The response at the window's scale, brought back to the base window (divided by the area scale).
@@ -289,14 +304,19 @@ class Booster {
 public:
     Booster(std::vector<HaarFeature> pool, const std::vector<const Window*>& positives,
             const std::vector<Window>& negatives, std::vector<double> negativeWeights)
-        : pool_(std::move(pool)), positives_(positives.size()) {
-        const size_t n = positives.size() + negatives.size();
+        : pool_(std::move(pool)), positives_(positives.size()), allNegatives_(negatives.size()) {
+        // Negatives the parent has all but settled weigh next to nothing: leave them out.
+        const double heaviest = negativeWeights.empty() ? 0 : *std::max_element(negativeWeights.begin(), negativeWeights.end());
+        for (size_t i = 0; i < negatives.size(); ++i)
+            if (negativeWeights[i] >= 1e-3 * heaviest)
+                kept_.push_back(i);
+        const size_t n = positives.size() + kept_.size();
         weights_.assign(n, 0.5 / static_cast<double>(std::max<size_t>(1, positives.size())));
         double negTotal = 0;
-        for (double w : negativeWeights)
-            negTotal += w;
-        for (size_t i = 0; i < negatives.size(); ++i)
-            weights_[positives.size() + i] = 0.5 * negativeWeights[i] / std::max(negTotal, 1e-300);
+        for (size_t i : kept_)
+            negTotal += negativeWeights[i];
+        for (size_t k = 0; k < kept_.size(); ++k)
+            weights_[positives.size() + k] = 0.5 * negativeWeights[kept_[k]] / std::max(negTotal, 1e-300);
         responses_.resize(pool_.size());
         order_.resize(pool_.size());
         for (size_t f = 0; f < pool_.size(); ++f) {
@@ -304,8 +324,8 @@ public:
             r.resize(n);
             for (size_t i = 0; i < positives.size(); ++i)
                 r[i] = Response(*positives[i], pool_[f]);
-            for (size_t i = 0; i < negatives.size(); ++i)
-                r[positives.size() + i] = Response(negatives[i], pool_[f]);
+            for (size_t k = 0; k < kept_.size(); ++k)
+                r[positives.size() + k] = Response(negatives[kept_[k]], pool_[f]);
             std::vector<int32_t>& o = order_[f];
             o.resize(n);
             for (size_t i = 0; i < n; ++i)
@@ -366,13 +386,19 @@ public:
         return {pool_[bestFeature], bestThreshold, static_cast<float>(alpha)};
     }
 
+    // Every negative's weight, 0 for those left out.
     std::vector<double> NegativeWeights() const {
-        return std::vector<double>(weights_.begin() + static_cast<ptrdiff_t>(positives_), weights_.end());
+        std::vector<double> w(allNegatives_, 0.0);
+        for (size_t k = 0; k < kept_.size(); ++k)
+            w[kept_[k]] = weights_[positives_ + k];
+        return w;
     }
 
 private:
     std::vector<HaarFeature> pool_;
     size_t positives_;
+    size_t allNegatives_;
+    std::vector<size_t> kept_;
     std::vector<double> weights_;
     std::vector<std::vector<float>> responses_;
     std::vector<std::vector<int32_t>> order_;
@@ -407,14 +433,10 @@ HaarFeature WeakVote() {
     return f;
 }
 
-}  // namespace
 
-std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe& recipe) {
-    const std::vector<Template> templates = Templates();
-    facegen::Rng rng(recipe.seed);
-
-    // Drawn windows: faces of every view, then windows that must not hold one.
-    std::vector<Window> positives[kViews];
+// Drawn windows: faces of every view, then windows that must not hold one.
+void DrawSamples(const ClassifierRecipe& recipe, facegen::Rng& rng, std::vector<Window> (&positives)[kViews],
+                 std::vector<Window>& negatives) {
     for (int32_t v = 0; v < kViews; ++v) {
         while (static_cast<int32_t>(positives[v].size()) < recipe.positives) {
             const int32_t scale = rng.below(6) == 0 ? 2 : 1;
@@ -432,7 +454,6 @@ std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe&
                 positives[v].push_back(std::move(w));
         }
     }
-    std::vector<Window> negatives;
     while (static_cast<int32_t>(negatives.size()) < recipe.negatives) {
         const int32_t scale = rng.below(6) == 0 ? 2 : 1;
         facegen::Picture p = DrawWindow(rng, scale);
@@ -476,6 +497,13 @@ std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe&
             negatives.push_back(std::move(w));
     }
 
+}
+
+// Boosts every node of the tree, top down, and sets the reject thresholds along each view's path.
+std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen::Rng& rng,
+                                         const std::vector<Window> (&positives)[kViews],
+                                         const std::vector<Window>& negatives) {
+    const std::vector<Template> templates = Templates();
     // The tree: level 1; level 2 (negative tilts, upright, positive tilts); level 3 per tilt;
     // level 4 per tilt and size; level 5 the views. Each node's faces are its views' windows.
     struct Node {
@@ -585,7 +613,10 @@ std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe&
                     for (size_t j = 0; j < s[vi].size(); ++j)
                         if (a[vi][j])
                             standing.push_back(s[vi][j]);
-                f.rejectScore = Stored(Quantile(standing, kLoss) - 0.05);
+                // The last fitted feature of a view is its gate: it lets through all but a few
+                // per cent of the view's faces.
+                const bool gate = n.level == 5 && k + 1 == n.chosen.size();
+                f.rejectScore = Stored(Quantile(standing, gate ? recipe.gate : kLoss) - 0.05);
                 for (size_t vi = 0; vi < s.size(); ++vi)
                     for (size_t j = 0; j < s[vi].size(); ++j)
                         if (s[vi][j] < f.rejectScore)
@@ -625,6 +656,79 @@ std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe&
                 finish(table->level5[n.index], std::clamp(f, -0.3f, 4.3f), n.chosen.size());
             }
         }
+    }
+    return table;
+}
+
+// Windows of drawn pictures without faces that `table` takes for faces, scanned as the detector
+// scans (upright, the two smallest scales, where the skin mask allows): the negatives the next
+// fit learns from.
+std::vector<Window> Mine(const FaceClassifierTable& table, const std::vector<int32_t>& skin, facegen::Rng& rng,
+                         int32_t pictures, int32_t perPicture) {
+    std::vector<Window> found;
+    auto work = std::make_unique<FaceClassifierWork>();
+    for (int32_t n = 0; n < pictures; ++n) {
+        const facegen::Scene scene = facegen::NegativePicture(rng.next(), 480, 360);
+        VXMImageRGB24 picture;
+        ToImage(scene.picture, picture);
+        VXMMatrixFloat sum, squareSum;
+        MakeIntegralImages(picture, sum, squareSum);
+        VXMImageY8 mask, turned;
+        MakeSkinMasks(picture, skin, mask, turned);
+        const auto plane = CopyPlane(sum);
+        int32_t kept = 0;
+        for (int32_t k = 0; k < 2 && kept < perPicture; ++k) {
+            ScanTransform t;
+            const int32_t s = 1 << k;
+            SetScanTransform(&t, static_cast<float>(s), static_cast<float>(s));
+            TransformClassifier(work.get(), &table, &t);
+            CascadeState state;
+            state.integral = plane->data();
+            state.width = sum.width, state.height = sum.height, state.stride = sum.width;
+            state.work = work.get();
+            const int32_t side = 20 * s;
+            for (int32_t y = 0, row = 0; y < sum.height - side && kept < perPicture; y += 2 * s, ++row)
+                for (int32_t x = row % 2 ? s : 0; x < sum.width - side && kept < perPicture; x += 2 * s) {
+                    if (!(mask.Row(y + side / 2)[x + side / 2] & (1 << k)))
+                        continue;
+                    const int32_t bx = x + 2 * s, by = y + 2 * s, box = 16 * s;
+                    const auto boxSum = [&](const VXMMatrixFloat& m) {
+                        return m.Row(by + box)[bx + box] + m.Row(by)[bx] - m.Row(by + box)[bx] - m.Row(by)[bx + box];
+                    };
+                    const float area = static_cast<float>(box * box);
+                    const float mean = boxSum(sum) / area, variance = boxSum(squareSum) / area - mean * mean;
+                    if (!(variance >= 0.001f))
+                        continue;
+                    state.x = x, state.y = y, state.mean = mean, state.invStd = 1.0f / std::sqrt(variance);
+                    CascadeResult result;
+                    if (EvaluateWindow(&state, &result) != kCascadeFace)
+                        continue;
+                    Window w;
+                    w.sum = plane, w.stride = sum.width, w.x = x, w.y = y, w.scale = s;
+                    w.mean = mean, w.invStd = state.invStd;
+                    found.push_back(std::move(w));
+                    ++kept;
+                }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe& recipe) {
+    facegen::Rng rng(recipe.seed);
+    std::vector<Window> positives[kViews];
+    std::vector<Window> negatives;
+    DrawSamples(recipe, rng, positives, negatives);
+    std::unique_ptr<FaceClassifierTable> table = Fit(recipe, rng, positives, negatives);
+    // Rounds of hard negatives: what the last fit still takes for faces in faceless pictures.
+    const std::vector<int32_t> skin = BuildSkinColors(SkinRecipe{});
+    for (int32_t round = 0; round < recipe.miningRounds; ++round) {
+        std::vector<Window> hard = Mine(*table, skin, rng, recipe.miningPictures, 60);
+        for (Window& w : hard)
+            negatives.push_back(std::move(w));
+        table = Fit(recipe, rng, positives, negatives);
     }
     return table;
 }

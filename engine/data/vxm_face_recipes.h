@@ -25,6 +25,9 @@ struct ClassifierRecipe {
     int32_t leafFeatures = 40; // fitted features of each view, after the four of level 5's first pass
     double alpha = 2.5;        // every fitted vote is scaled by this
     int32_t pool = 400;        // random rectangle features offered to each node beside the drawn parts'
+    int32_t miningRounds = 1;  // refits with the windows of faceless pictures the last fit took for faces
+    int32_t miningPictures = 60;
+    double gate = 0.04;        // share of a view's faces its last feature turns away
 };
 // The whole stored table; level 1's first feature is the eye band over the cheek band.
 std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe& recipe);
