@@ -326,11 +326,15 @@ public:
                 r[i] = Response(*positives[i], pool_[f]);
             for (size_t k = 0; k < kept_.size(); ++k)
                 r[positives.size() + k] = Response(negatives[kept_[k]], pool_[f]);
+            // Sorted by response, ties by sample: the order is the same on every machine.
+            std::vector<std::pair<float, int32_t>> keyed(n);
+            for (size_t i = 0; i < n; ++i)
+                keyed[i] = {r[i], static_cast<int32_t>(i)};
+            std::sort(keyed.begin(), keyed.end());
             std::vector<int32_t>& o = order_[f];
             o.resize(n);
             for (size_t i = 0; i < n; ++i)
-                o[i] = static_cast<int32_t>(i);
-            std::stable_sort(o.begin(), o.end(), [&](int32_t a, int32_t b) { return r[static_cast<size_t>(a)] < r[static_cast<size_t>(b)]; });
+                o[i] = keyed[i].second;
         }
     }
 
