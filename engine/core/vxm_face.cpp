@@ -71,8 +71,6 @@ inline int32_t SkinIndex(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<int32_t>((r >> 4) * 289 + (g >> 4) * 17 + (b >> 4));
 }
 
-inline float MatrixAt(const VXMMatrixFloat& m, int32_t x, int32_t y) { return m.Row(y)[x]; }
-
 void SetCorners(FaceCandidate& c, int32_t angle, int32_t x, int32_t y, int32_t w, int32_t h) {
     int32_t p[8];
     switch (angle) {
