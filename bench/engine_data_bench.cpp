@@ -14,6 +14,8 @@ void BM_DataFileLoad(benchmark::State& state) {
         std::unique_ptr<vxm::data::VXMDataFile> file = vxm::data::VXMDataFile::Open(VXM_DATA_FILE);
         benchmark::DoNotOptimize(file->SkinHueBounds().data());
         benchmark::DoNotOptimize(file->Job18Offsets().data());
+        benchmark::DoNotOptimize(file->SkinColors().data());
+        benchmark::DoNotOptimize(&file->FaceClassifier());
         for (const vxm::data::SectionRule* rule : vxm::data::kKnownSections)
             benchmark::DoNotOptimize(file->CheckedSection(*rule).data());
         bytes = 0;

@@ -48,11 +48,6 @@ void Reached(const char* module) {
 
 void SetPendingProbe(VXMPendingProbe probe) { pendingProbe = probe; }
 
-// Without face detection no face is found.
-void DetectFaces(VXMContext&, const VXMWorkImages&, VXMFaceArray& faces) {
-    Reached("DetectFaces");
-    faces.Clear();
-}
 // Without these modules the scene keeps its neutral measurements, no parameter, table, mask or
 // red-eye list is made and every picture stays as it is.
 void AnalyseScene(VXMContext&, const VXMWorkImages&, VXMFaceArray&) { Reached("AnalyseScene"); }

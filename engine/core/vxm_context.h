@@ -12,6 +12,10 @@
 
 namespace vxm {
 
+namespace data {
+class VXMDataFile;
+}
+
 struct VXMRational {
     uint32_t numerator;
     uint32_t denominator;
@@ -211,6 +215,9 @@ struct VXMContext {
     VXMExifInfo exif = VXMExifInfo::Unset();
     VXMSizeMap sizeMap;
     VXMDebug debug;
+    // The trained tables (face classifier, skin colours, ...); none makes each step that reads
+    // one skip itself. The reset keeps it.
+    std::shared_ptr<data::VXMDataFile> dataFile;
 };
 
 // The analysis-state image.

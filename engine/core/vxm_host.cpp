@@ -76,7 +76,22 @@ void HostFromDIB8(const VXMImage_sDIB8_0& source, VXMImage_sRAW8_8& host, bool a
                 AdobeToHost(in[2], in[1], in[0], out);
             continue;
         }
-        for (int32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
+        int32_t x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two pixels a step as words: B, G, R of each into the high bytes of R, G, B samples.
+            for (; x + 2 <= source.width; x += 2, in += 6, out += 6) {
+                uint32_t p0;
+                uint16_t p1;
+                std::memcpy(&p0, in, 4);
+                std::memcpy(&p1, in + 4, 2);
+                const uint64_t s0 = (uint64_t{(p0 >> 16) & 0xFFu} << 8) | (uint64_t{p0 & 0xFF00u} << 16) |
+                                    (uint64_t{p0 & 0xFFu} << 40) | (static_cast<uint64_t>(p1 >> 8) << 56);
+                const uint32_t s1 = ((p1 & 0xFFu) << 8) | ((p0 & 0xFF000000u) >> 0);
+                std::memcpy(out, &s0, 8);
+                std::memcpy(out + 4, &s1, 4);
+            }
+        }
+        for (; x < source.width; ++x, in += 3, out += 3) {
             out[0] = static_cast<uint16_t>(in[2] << 8);
             out[1] = static_cast<uint16_t>(in[1] << 8);
             out[2] = static_cast<uint16_t>(in[0] << 8);

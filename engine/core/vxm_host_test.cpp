@@ -79,6 +79,45 @@ TEST(VXMHostTest, EightBitConversionsOverWholeLines) {
     }
 }
 
+// The 24-bit form the same way: bottom-up rows of B, G, R with padding that is never written.
+TEST(VXMHostTest, TwentyFourBitConversionsOverWholeLines) {
+    for (int32_t width : {1, 2, 7, 64}) {
+        SCOPED_TRACE(width);
+        constexpr int32_t kHeight = 3;
+        const int32_t pitch = width * 4;
+        std::vector<uint8_t> in(static_cast<size_t>(pitch) * kHeight);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<uint8_t>(i * 89 + (i >> 2) * 7 + 11);
+        VXMImagesDIB8_0 source;
+        source.Lend(in.data(), width, kHeight);
+        source.bytesPerLine = -pitch;
+        VXMImagesRAW8_8 host;
+        HostFromDIB8(source, host, false);
+        // Image line y is buffer line kHeight - 1 - y.
+        const auto at = [&](int32_t x, int32_t y, int c) {
+            return static_cast<size_t>(kHeight - 1 - y) * pitch + static_cast<size_t>(x) * 3 + static_cast<size_t>(2 - c);
+        };
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(host.Row(y)[x * 3 + c], in[at(x, y, c)] << 8) << x << "," << y << "," << c;
+
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t i = 0; i < width * 3; ++i)
+                host.Row(y)[i] = static_cast<uint16_t>(host.Row(y)[i] | ((y * 29 + i * 5) & 0xFF));
+        std::vector<uint8_t> out(in.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<uint8_t>(0x50 + i);
+        const std::vector<uint8_t> before = out;
+        VXMImagesDIB8_0 destination;
+        destination.Lend(out.data(), width, kHeight);
+        destination.bytesPerLine = -pitch;
+        ConvertHostToDIB8(host, destination);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], i % static_cast<size_t>(pitch) >= static_cast<size_t>(width) * 3 ? before[i] : in[i]) << i;
+    }
+}
+
 TEST(VXMHostTest, SixteenBitScaling) {
     struct Row {
         uint16_t in, host, back;

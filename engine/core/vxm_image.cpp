@@ -132,7 +132,22 @@ void ConvertHostToDIB8(const VXMImage_sRAW8_8& source, VXMImage_sDIB8_0& destina
     for (int32_t y = 0; y < source.height; ++y) {
         const uint16_t* in = source.Row(y);
         uint8_t* out = destination.Row(y);
-        for (int32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
+        int32_t x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two pixels a step as words: the high bytes of R, G, B as B, G, R.
+            for (; x + 2 <= source.width; x += 2, in += 6, out += 6) {
+                uint64_t a;
+                uint32_t b;
+                std::memcpy(&a, in, 8);
+                std::memcpy(&b, in + 4, 4);
+                const uint32_t o0 = static_cast<uint32_t>((a >> 40) & 0xFFu) | static_cast<uint32_t>((a >> 16) & 0xFF00u) |
+                                    static_cast<uint32_t>((a << 8) & 0xFF0000u) | ((b >> 24) << 24);
+                const uint16_t o1 = static_cast<uint16_t>(((b >> 8) & 0xFFu) | ((a >> 48) & 0xFF00u));
+                std::memcpy(out, &o0, 4);
+                std::memcpy(out + 4, &o1, 2);
+            }
+        }
+        for (; x < source.width; ++x, in += 3, out += 3) {
             out[0] = static_cast<uint8_t>(in[2] >> 8);
             out[1] = static_cast<uint8_t>(in[1] >> 8);
             out[2] = static_cast<uint8_t>(in[0] >> 8);

@@ -1,5 +1,5 @@
-// The pipeline: which stage work a run reaches (the absent modules report themselves), the run
-// words it leaves in force and what a failed run drops.
+// The pipeline: which stage work a run reaches (the absent modules report themselves, face
+// detection by its log entry), the run words it leaves in force and what a failed run drops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,10 +30,14 @@ protected:
         SetPendingProbe(nullptr);
         VXMDestroy(handle.context);
     }
-    // The modules one run reaches.
+    // The modules one run reaches; face detection, which is built, by its log entry.
     std::vector<std::string> Run() {
         reached.clear();
+        const int32_t logged = handle.context->debug.timeLog.count();
         ProcessImage(&handle, &host, &image);
+        for (int32_t i = logged; i < handle.context->debug.timeLog.count(); ++i)
+            if (std::string(handle.context->debug.timeLog.At(i).label) == "FaceDetect - befor")
+                reached.insert(reached.begin(), "FaceDetect");
         return reached;
     }
     VXMJobManager& jobs() { return handle.context->jobs; }
@@ -49,7 +53,7 @@ TEST_F(VXMPipelineTest, FirstAndSecondRunOfTheProgramsJobs) {
     handle.context->status.drcLevel() = 1;  // as parameter making would leave it
     VXMEnableFaceDetection(&handle);
     VXMSetAutoCorrectionEx(&handle, 0, 0, 0, 0);
-    EXPECT_EQ(Run(), (Names{"DetectFaces", "AnalyseScene", "MakeRpxParamPart1", "MakeRpxParamPart2", "Make3DLut",
+    EXPECT_EQ(Run(), (Names{"FaceDetect", "AnalyseScene", "MakeRpxParamPart1", "MakeRpxParamPart2", "Make3DLut",
                             "MakeDrcMask", "Apply3DLut"}));
     EXPECT_EQ(handle.error, 0u);
     EXPECT_EQ(jobs().slot(1).nodes.size(), 1u);
@@ -133,7 +137,7 @@ TEST_F(VXMPipelineTest, EveryStageBitReachesItsModule) {
     const Names names = Run();
     ASSERT_EQ(handle.error, 0u);
     for (const char* module :
-         {"DetectFaces", "MeasureSubject", "MakeFaceDetail", "MakeToneCurve", "MakeBrighteningTable",
+         {"FaceDetect", "MeasureSubject", "MakeFaceDetail", "MakeToneCurve", "MakeBrighteningTable",
           "ApplyBrightening", "ApplyFaceDetail", "SmoothAndSharpen", "Smooth", "Sharpen", "MonochromeTone",
           "ApplyToneCurve", "BalanceColour", "LiftBrightColours"})
         EXPECT_NE(std::find(names.begin(), names.end(), module), names.end()) << module;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/vxm_exception.h"
+#include "engine/data/vxm_face_tables.h"
 
 namespace vxm::data {
 
@@ -111,6 +112,17 @@ std::span<const int32_t> VXMDataFile::Int32Section(const SectionRule& rule, std:
         cache = std::move(values);
     }
     return cache;
+}
+
+const FaceClassifierTable& VXMDataFile::FaceClassifier() {
+    if (!classifier_) {
+        const std::span<const uint8_t> raw = CheckedSection(kFaceClassifier);
+        std::unique_ptr<FaceClassifierTable> table = MakeOwned<FaceClassifierTable>();
+        if (!DecodeClassifier(raw, *table))
+            Raise(kVXMComputation);
+        classifier_ = std::move(table);
+    }
+    return *classifier_;
 }
 
 }  // namespace vxm::data

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/vxm_classifier.h"
 #include "engine/data/vxm_data_format.h"
 
 namespace vxm::data {
@@ -36,6 +37,10 @@ public:
 
     std::span<const int32_t> SkinHueBounds() { return Int32Section(kSkinHueBounds, skinHue_); }
     std::span<const int32_t> Job18Offsets() { return Int32Section(kJob18Offsets, job18_); }
+    std::span<const int32_t> SkinColors() { return Int32Section(kSkinColors, skinColors_); }
+    // The stored classifier rebuilt from its section; refused (10) when a count, rectangle, float
+    // or trailer value is not one the detector can use.
+    const FaceClassifierTable& FaceClassifier();
 
     // The checked bytes of a section: directory entry, layout, size, bounds within the file, no
     // overlap with another section and the CRC. Raises 10 otherwise.
@@ -49,6 +54,8 @@ private:
     bool headerSound_ = false;
     std::vector<int32_t> skinHue_;
     std::vector<int32_t> job18_;
+    std::vector<int32_t> skinColors_;
+    std::unique_ptr<FaceClassifierTable> classifier_;
 };
 
 uint32_t ReadLE32(const uint8_t* at);

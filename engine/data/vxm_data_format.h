@@ -39,7 +39,13 @@ inline constexpr SectionRule kSkinHueBounds{Tag("SHUE"), kLayoutInt32, 512, 0, 3
 // Job 18's random exchange offsets, read cyclically.
 inline constexpr SectionRule kJob18Offsets{Tag("J18R"), kLayoutInt32, 2048, 0, 624, "job-18 offsets"};
 
-inline constexpr std::array<const SectionRule*, 2> kKnownSections = {&kSkinHueBounds, &kJob18Offsets};
+// The face classifier's stored table, byte for byte (vxm_face_tables.h).
+inline constexpr SectionRule kFaceClassifier{Tag("FCLS"), kLayoutBytes, 658512, 0, 255, "face classifier"};
+// Skin occurrence counts of the 17 x 17 x 17 colour cells of 16 levels.
+inline constexpr SectionRule kSkinColors{Tag("SKIN"), kLayoutInt32, 4913, 0, 2147483647.0, "skin colour table"};
+
+inline constexpr std::array<const SectionRule*, 4> kKnownSections = {&kSkinHueBounds, &kJob18Offsets,
+                                                                     &kFaceClassifier, &kSkinColors};
 
 uint32_t Crc32(const uint8_t* data, size_t size);
 

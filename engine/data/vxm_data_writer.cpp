@@ -12,6 +12,8 @@
 
 #include "engine/core/vxm_exception.h"
 #include "engine/data/vxm_data.h"
+#include "engine/data/vxm_face_recipes.h"
+#include "engine/data/vxm_face_tables.h"
 
 namespace vxm::data {
 
@@ -154,11 +156,58 @@ bool RecipeOffsets(const Options& o, std::vector<double>& out, std::string& erro
     return true;
 }
 
+// skincolors widen=F ymin=A ymax=B peak=N: counts of the 16-level colour cells inside the skin
+// region scaled by F about its centre, with luma between A and B (BuildSkinColors).
+bool RecipeSkinColors(const Options& o, std::vector<double>& out, std::string& error) {
+    SkinRecipe r;
+    double peak = r.peak;
+    if (!Number(o, "widen", r.widen) || !Number(o, "ymin", r.yMin) || !Number(o, "ymax", r.yMax) ||
+        !Number(o, "peak", peak) || r.widen <= 0 || r.widen > 20 || r.yMin >= r.yMax || peak < 1 || peak > 1e9) {
+        error = "skincolors needs widen=F ymin=A ymax=B peak=N";
+        return false;
+    }
+    r.peak = static_cast<int32_t>(peak);
+    for (int32_t v : BuildSkinColors(r))
+        out.push_back(v);
+    return true;
+}
+
+// faceclassifier seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G: the
+// stored classifier, byte for byte, fitted to facegen's drawn windows (BuildFaceClassifier).
+bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::string& error) {
+    ClassifierRecipe r;
+    double seed, positives, negatives, leaf, pool, mining, pictures;
+    if (!Number(o, "seed", seed) || !Number(o, "positives", positives) || !Number(o, "negatives", negatives) ||
+        !Number(o, "leaf", leaf) || !Number(o, "alpha", r.alpha) || !Number(o, "pool", pool) || seed < 0 ||
+        positives < 10 || positives > 5000 || negatives < 10 || negatives > 50000 || leaf < 0 || leaf > 383 ||
+        !(r.alpha > 0 && r.alpha < 100) || pool < 0 || pool > 10000 || !Number(o, "mining", mining) ||
+        !Number(o, "pictures", pictures) || mining < 0 || mining > 5 || pictures < 0 || pictures > 1000 ||
+        !Number(o, "gate", r.gate) || !(r.gate >= 0 && r.gate < 0.5)) {
+        error = "faceclassifier needs seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G";
+        return false;
+    }
+    r.seed = static_cast<uint64_t>(seed);
+    r.positives = static_cast<int32_t>(positives);
+    r.negatives = static_cast<int32_t>(negatives);
+    r.leafFeatures = static_cast<int32_t>(leaf);
+    r.pool = static_cast<int32_t>(pool);
+    r.miningRounds = static_cast<int32_t>(mining);
+    r.miningPictures = static_cast<int32_t>(pictures);
+    const std::unique_ptr<FaceClassifierTable> table = BuildFaceClassifier(r);
+    for (uint8_t b : EncodeClassifier(*table))
+        out.push_back(b);
+    return true;
+}
+
 bool RunRecipe(const std::string& name, const Options& o, std::vector<double>& out, std::string& error) {
     if (name == "piecewise")
         return RecipePiecewise(o, out, error);
     if (name == "offsets")
         return RecipeOffsets(o, out, error);
+    if (name == "skincolors")
+        return RecipeSkinColors(o, out, error);
+    if (name == "faceclassifier")
+        return RecipeFaceClassifier(o, out, error);
     error = "unknown recipe '" + name + "'";
     return false;
 }

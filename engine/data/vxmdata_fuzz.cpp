@@ -33,6 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (v < 0 || v > 624)
                 __builtin_trap();
     });
+    Refusable([&] {
+        for (int32_t v : file.SkinColors())
+            if (v < 0)
+                __builtin_trap();
+    });
+    Refusable([&] {
+        // A table that loads is one the detector can scan with.
+        const vxm::FaceClassifierTable& t = file.FaceClassifier();
+        for (const auto& f : t.level5[19].features)
+            if (f.rectCount < 1 || f.rectCount > 5 || f.rects[0].x1 > 20)
+                __builtin_trap();
+    });
     for (const vxm::data::DirectoryEntry& e : file.directory()) {
         const vxm::data::SectionRule rule{e.tag, e.layout, e.count, 0, 0, "fuzzed"};
         Refusable([&] {

@@ -16,6 +16,7 @@
 
 #include "engine/core/vxm_api.h"
 #include "engine/core/vxm_host.h"
+#include "engine/data/vxm_data.h"
 
 namespace vxm {
 namespace {
@@ -126,6 +127,8 @@ int RunEngine(const VXMSharedHeader& h, uint8_t* buffer, int32_t& faceCount) {
     if (!handle.context)
         return FoldEngineError(handle.error);
 
+    handle.context->dataFile = data::VXMDataFile::Open(EngineDataPath());
+
     VXMResetExif(&handle);
     VXMSetExifVersion(&handle, 221);
     VXMSetFlash(&handle, 0);
@@ -164,6 +167,30 @@ int RunEngine(const VXMSharedHeader& h, uint8_t* buffer, int32_t& faceCount) {
 }
 
 }  // namespace
+
+namespace {
+std::string dataPath;
+}
+
+void SetEngineDataPath(const std::string& path) { dataPath = path; }
+
+std::string EngineDataPath() {
+    if (!dataPath.empty())
+        return dataPath;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return {};
+    std::string exe(self, static_cast<size_t>(n));
+    // <Contents>/Linux/<program> -> <Contents>/Resources/vxm_engine.dat
+    for (int up = 0; up < 2; ++up) {
+        const size_t slash = exe.rfind('/');
+        if (slash == std::string::npos)
+            return {};
+        exe.erase(slash);
+    }
+    return exe + "/Resources/vxm_engine.dat";
+}
 
 int CheckSharedHeader(const VXMSharedHeader& h) {
     if (h.width <= 0 || h.height <= 0)

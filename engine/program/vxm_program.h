@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <string>
 
 #include "engine/program/vxm_shared_header.h"
 
@@ -17,5 +18,11 @@ int CheckSharedHeader(const VXMSharedHeader& header);
 // One engine run over a file image of the header's size (`size` bytes): corrected in place. Answers
 // 0, 112 or 115 and the face count.
 int CorrectImage(const VXMSharedHeader& header, uint8_t* pixels, size_t size, int32_t& faceCount);
+
+// The engine's data file: Resources/vxm_engine.dat of the bundle whose Contents/Linux holds the
+// running program, unless a path was set (the tests that run the program inside themselves). A
+// missing or bad file leaves the steps that need its tables out.
+std::string EngineDataPath();
+void SetEngineDataPath(const std::string& path);
 
 }  // namespace vxm

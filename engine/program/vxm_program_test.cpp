@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/facegen/facegen.h"
 #include "engine/program/vxm_program.h"
 
 namespace vxm {
@@ -205,6 +206,33 @@ TEST_F(VXMProgramTest, FailedWriteGives114AndKeepsTheFile) {
     EXPECT_EQ(Run(id), 114);
     EXPECT_EQ(ReadFile(file), page);
     EXPECT_EQ(Load(id).faceCount, 5) << "the count is written only after the file";
+}
+
+// A photo of three drawn faces (8 bits, RGBA) through the whole run, with the built data file:
+// the segment reports the three faces.
+TEST_F(VXMProgramTest, APhotoWithThreeFacesReportsThem) {
+    facegen::Picture photo(853, 640);
+    facegen::Rng rng(46);
+    facegen::DrawBackground(photo, facegen::Background::kGradient, rng);
+    for (int i = 0; i < 3; ++i) {
+        facegen::Face f;
+        f.cx = 150 + 270 * i, f.cy = 300 + 40 * i, f.size = 130 + 20 * i, f.skin = 2 * i;
+        facegen::DrawFace(photo, f);
+    }
+    const VXMSharedHeader h = Header(853, 640, 8);
+    std::vector<uint8_t> page(static_cast<size_t>(h.bytesPerLine) * 640);
+    for (int32_t y = 0; y < 640; ++y)
+        for (int32_t x = 0; x < 853; ++x) {
+            std::memcpy(&page[static_cast<size_t>(y) * h.bytesPerLine + 4 * static_cast<size_t>(x)], photo.at(x, y), 3);
+            page[static_cast<size_t>(y) * h.bytesPerLine + 4 * static_cast<size_t>(x) + 3] = 255;
+        }
+    WriteFile(file, page);
+    SetEngineDataPath(VXM_DATA_FILE);
+    const int id = NewSegment();
+    Store(id, h);
+    EXPECT_EQ(Run(id), 0);
+    EXPECT_EQ(Load(id).faceCount, 3);
+    SetEngineDataPath("");
 }
 
 }  // namespace

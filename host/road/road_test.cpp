@@ -788,27 +788,39 @@ TEST_F(Road, TheDocumentFixWhitensCreamPaper) {
     EXPECT_LE(inkAfter, inkBefore) << "ink " << double(inkAfter) / inkCount << " against " << double(inkBefore) / inkCount;
 }
 
-// The photo fix (CCAP_AUTOIMAGEPROCESS 1) on the backlit portrait: the page goes through the photo
-// plug-in and its engine program, which without its correction modules gives the photo back as it
-// was; the source reports the photo type, and the photo's file is gone with the run.
+// The photo fix (CCAP_AUTOIMAGEPROCESS 1) on the backlit portrait and on the same room without
+// anybody (the scene's second sheet): each page goes through the photo plug-in and its engine
+// program, which without its correction modules gives the photo back as it was; each page reports
+// a photo's source type, the empty room one without faces (0x102). The portrait's faces are the
+// scene's own painting, not the drawn faces the detector is fitted to, so its type may be either.
+// The photo's file is gone with the run.
 TEST_F(Road, ThePhotoFixHandsThePortraitThroughTheEngine) {
     const fs::path vxm = prefix_ / "bundles/vxm_10.plugin/Contents";
     ASSERT_EQ(access((vxm / "Linux/vxmm64_105").c_str(), X_OK), 0);
     ASSERT_TRUE(fs::exists(vxm / "Resources/vxm_engine.dat"));
     // The simulator needs its model named (the road's QL_SIM); a scene alone shows no scanner.
-    const std::string common = "--no-ui --sim-scene portrait";
-    const ScanRun plain = scan(common + " -o plain.tiff", "model=sim-ccd2");
+    const std::string common = "--no-ui --sim-scene portrait --sim-feeder 2 --pages -1";
+    const ScanRun plain = scan(common + " -o plain%d.tiff", "model=sim-ccd2");
     ASSERT_EQ(plain.exitCode, 0) << plain.output;
-    const ScanRun fixed = scan(common + " --trace --cap CCAP_AUTOIMAGEPROCESS=1 -o fixed.tiff", "model=sim-ccd2");
+    const ScanRun fixed = scan(common + " --trace --cap CCAP_AUTOIMAGEPROCESS=1 -o fixed%d.tiff", "model=sim-ccd2");
     ASSERT_EQ(fixed.exitCode, 0) << fixed.output;
-    EXPECT_NE(fixed.output.find("sourcetype 0x102\n"), std::string::npos) << fixed.output.substr(0, 4000);
-    const auto before = readTiff(out("plain.tiff")), after = readTiff(out("fixed.tiff"));
-    ASSERT_TRUE(before && after);
-    EXPECT_EQ(before->width, 2550u);  // the whole platen at 300 dpi
-    EXPECT_EQ(after->width, before->width);
-    EXPECT_EQ(after->length, before->length);
-    EXPECT_EQ(after->samples, 3u);
-    EXPECT_TRUE(after->pixels == before->pixels) << "the page differs from the scan without the photo fix";
+    std::vector<std::string> types;
+    const std::regex type("sourcetype (0x[0-9a-f]+)\n");
+    for (auto it = std::sregex_iterator(fixed.output.begin(), fixed.output.end(), type); it != std::sregex_iterator(); ++it)
+        types.push_back((*it)[1]);
+    ASSERT_EQ(types.size(), 2u) << fixed.output.substr(0, 4000);
+    EXPECT_TRUE(types[0] == "0x302" || types[0] == "0x102") << types[0];
+    EXPECT_EQ(types[1], "0x102") << "the empty room";
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const auto before = readTiff(out("plain" + std::to_string(page) + ".tiff"));
+        const auto after = readTiff(out("fixed" + std::to_string(page) + ".tiff"));
+        ASSERT_TRUE(before && after);
+        EXPECT_EQ(after->width, before->width);
+        EXPECT_EQ(after->length, before->length);
+        EXPECT_EQ(after->samples, 3u);
+        EXPECT_TRUE(after->pixels == before->pixels) << "the page differs from the scan without the photo fix";
+    }
     for (const auto& f : filesIn(work_ / "tmp")) ADD_FAILURE() << f << " is left";
 }
 

@@ -70,10 +70,16 @@ protected:
     int segments = 0;
 };
 
-std::vector<uint8_t> Line(size_t bytes, int y) {
+// A busy pattern in blues only: the engine finds no skin in it, so no face, and gives it back.
+// `sampleBytes` is 1 for 8-bit lines, 2 for 16-bit ones (little-endian samples).
+std::vector<uint8_t> Line(size_t bytes, int y, size_t sampleBytes = 1) {
     std::vector<uint8_t> line(bytes);
-    for (size_t i = 0; i < bytes; ++i)
-        line[i] = static_cast<uint8_t>((i * 3 + static_cast<size_t>(y) * 7) ^ (i >> 5));
+    for (size_t i = 0; i < bytes; ++i) {
+        const uint8_t v = static_cast<uint8_t>((i * 3 + static_cast<size_t>(y) * 7) ^ (i >> 5));
+        const bool high = i % sampleBytes == sampleBytes - 1;
+        const bool blue = (i / sampleBytes) % 3 == 2;
+        line[i] = !high ? v : blue ? static_cast<uint8_t>(v | 0xC0) : static_cast<uint8_t>(v & 0x3F);
+    }
     return line;
 }
 
@@ -108,7 +114,7 @@ TEST_F(VXMBundleTest, AdapterOverTheRealPlugIn) {
         const size_t bytes = static_cast<size_t>(g.nextlineOffset);
         std::vector<uint8_t> out(bytes);
         for (int y = 0; y < 480; ++y) {
-            std::vector<uint8_t> line = Line(bytes, y);
+            std::vector<uint8_t> line = Line(bytes, y, depth == 16 ? 2 : 1);
             ASSERT_EQ(af_photo_set_line(work, line.data()), 0);
             if (y < 479) {
                 ASSERT_EQ(af_photo_get_line(work, out.data()), 0);
@@ -116,7 +122,7 @@ TEST_F(VXMBundleTest, AdapterOverTheRealPlugIn) {
         }
         for (int y = 0; y < 480; ++y) {
             ASSERT_EQ(af_photo_get_line(work, out.data()), 1) << depth << " line " << y;
-            const std::vector<uint8_t> expected = depth == 16 ? Scaled16(Line(bytes, y)) : Line(bytes, y);
+            const std::vector<uint8_t> expected = depth == 16 ? Scaled16(Line(bytes, y, 2)) : Line(bytes, y);
             ASSERT_EQ(out, expected) << depth << " line " << y;
         }
         EXPECT_EQ(af_photo_get_faces(work), 0);

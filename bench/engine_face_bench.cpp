@@ -1,0 +1,138 @@
+// Face detection on one core: a 853 x 640 working picture of drawn faces and one of dense texture
+// (the 40 MB of candidate lists allocated per call, not cleared), the level-1 rejection of a
+// window, and the clustering of a full merged list.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/core/vxm_classifier.h"
+#include "engine/core/vxm_face.h"
+#include "engine/data/vxm_data.h"
+#include "engine/facegen/facegen.h"
+
+namespace {
+
+using namespace vxm;
+
+data::VXMDataFile& Data() {
+    static std::unique_ptr<data::VXMDataFile> file = data::VXMDataFile::Open(VXM_DATA_FILE);
+    return *file;
+}
+
+void ToImage(const facegen::Picture& p, VXMImage_RGB24& image) {
+    image.Create(p.width, p.height);
+    for (int32_t y = 0; y < p.height; ++y)
+        std::memcpy(image.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+}
+
+void Detect(benchmark::State& state, const facegen::Picture& picture) {
+    VXMImageRGB24 image;
+    ToImage(picture, image);
+    std::vector<VXMQuadrangle> faces(1000);
+    int32_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        FaceDetect(image, faces.data(), &count, &Data());
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["faces"] = count;
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(image.width) * image.height / 1e6,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_FaceDetect_Portrait(benchmark::State& state) {
+    facegen::Picture p(853, 640);
+    facegen::Rng rng(7);
+    facegen::DrawBackground(p, facegen::Background::kGradient, rng);
+    for (int i = 0; i < 3; ++i) {
+        facegen::Face f;
+        f.cx = 170 + 260 * i, f.cy = 320, f.size = 120 + 60 * i, f.skin = 2 * i;
+        facegen::DrawFace(p, f);
+    }
+    Detect(state, p);
+}
+BENCHMARK(BM_FaceDetect_Portrait)->Name("BM_FaceDetect/853x640/portrait")->Unit(benchmark::kMillisecond);
+
+void BM_FaceDetect_Texture(benchmark::State& state) {
+    // Skin-toned noise over the whole picture: every window is tried.
+    facegen::Picture p(853, 640);
+    facegen::Rng rng(8);
+    facegen::DrawBackground(p, facegen::Background::kSkinWall, rng);
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+            uint8_t* px = p.at(x, y);
+            const int d = static_cast<int>(rng.below(61)) - 30;
+            for (int c = 0; c < 3; ++c)
+                px[c] = static_cast<uint8_t>(std::clamp(px[c] + d, 0, 255));
+        }
+    Detect(state, p);
+}
+BENCHMARK(BM_FaceDetect_Texture)->Name("BM_FaceDetect/853x640/texture")->Unit(benchmark::kMillisecond);
+
+// Windows of a flat-ish plane that level 1 turns away at once.
+void BM_EvaluateWindow_Level1Reject(benchmark::State& state) {
+    auto work = std::make_unique<FaceClassifierWork>();
+    ScanTransform t;
+    SetScanTransform(&t, 1, 1);
+    TransformClassifier(work.get(), &Data().FaceClassifier(), &t);
+    // The integral image of a plane whose bright top rows answer the eye band far below its
+    // rejection.
+    const int32_t side = 256;
+    std::vector<float> sum(static_cast<size_t>(side * side));
+    for (int32_t v = 1; v < side; ++v)
+        for (int32_t u = 1; u < side; ++u) {
+            const float value = (v - 1) % 20 < 8 ? 1.0f : 0.0f;
+            sum[static_cast<size_t>(v * side + u)] = sum[static_cast<size_t>((v - 1) * side + u)] +
+                                                     sum[static_cast<size_t>(v * side + u - 1)] -
+                                                     sum[static_cast<size_t>((v - 1) * side + u - 1)] + value;
+        }
+    CascadeState s;
+    s.integral = sum.data();
+    s.width = s.height = s.stride = side;
+    s.work = work.get();
+    s.mean = 0.4f;
+    s.invStd = 2.0f;
+    CascadeResult r;
+    int64_t rejected = 0;
+    for (auto _ : state) {
+        for (int32_t y = 0; y < 200; y += 20)
+            for (int32_t x = 0; x < 200; x += 2) {
+                s.x = x, s.y = y;
+                rejected += EvaluateWindow(&s, &r) == kCascadeNoFace && s.level == 1;
+            }
+    }
+    state.counters["level1 rejected"] = static_cast<double>(rejected) / static_cast<double>(state.iterations() * 1000);
+    state.counters["windows/s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EvaluateWindow_Level1Reject)->Name("BM_EvaluateWindow/level1_reject");
+
+void BM_MergeCandidates(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    facegen::Rng rng(120);
+    std::vector<FaceCandidate> source(static_cast<size_t>(n));
+    const int32_t sizes[] = {40, 56, 80, 113, 160, 226, 320, 452};
+    for (FaceCandidate& c : source) {
+        c = FaceCandidate{};
+        c.w = c.h = sizes[rng.below(8)];
+        c.cx = rng.below(853), c.cy = rng.below(640);
+        c.x = c.cx - c.w / 2, c.y = c.cy - c.w / 2;
+        const int32_t q[8] = {c.x, c.y, c.x + c.w, c.y, c.x, c.y + c.w, c.x + c.w, c.y + c.w};
+        std::copy(q, q + 8, c.corners);
+        c.score = static_cast<float>(rng.uniform(0, 20));
+        c.angle = 45 * rng.below(8);
+    }
+    std::vector<FaceCandidate> list(source.size()), clusters(source.size());
+    int32_t kept = 0;
+    for (auto _ : state) {
+        list = source;
+        kept = n;
+        MergeCandidates(list.data(), kept, clusters.data());
+    }
+    state.counters["faces"] = kept;
+}
+BENCHMARK(BM_MergeCandidates)->Arg(120000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include "engine/core/vxm_classifier.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/vxm_exception.h"
+
+namespace vxm {
+namespace {
+
+// Children of the nodes of levels 2, 3 and 4 in the next level.
+struct Children {
+    int32_t count;
+    int32_t first;
+};
+Children ChildrenOf(int32_t level, int32_t node) {
+    if (level == 2) {
+        static constexpr Children kLevel2[3] = {{2, 0}, {1, 2}, {2, 3}};
+        return kLevel2[node];
+    }
+    return {2, 2 * node};
+}
+
+const HaarFeature* FeaturesOf(const FaceClassifierWork& w, int32_t level, int32_t node) {
+    switch (level) {
+        case 1: return w.level1[node].features;
+        case 2: return w.level2[node].features;
+        case 3: return w.level3[node].features;
+        case 4: return w.level4[node].features;
+        default: return w.level5[node].features;
+    }
+}
+
+float WithMargin(float v, float t) { return v + std::fabs(t * v); }
+
+bool AllRejected(const CascadeState& s) {
+    for (int32_t i = 0; i < s.count; ++i)
+        if (std::fabs(s.scores[i] - kRejected) > 1e-7f)
+            return false;
+    return true;
+}
+
+// (node, score) pairs, highest score first; a stable order keeps equal scores in node order.
+void SortByScore(CascadeState& s) {
+    int32_t order[kViews];
+    for (int32_t i = 0; i < s.count; ++i)
+        order[i] = i;
+    std::stable_sort(order, order + s.count, [&](int32_t a, int32_t b) { return s.scores[a] > s.scores[b]; });
+    float scores[kViews];
+    int32_t nodes[kViews];
+    for (int32_t i = 0; i < s.count; ++i) {
+        scores[i] = s.scores[order[i]];
+        nodes[i] = s.nodes[order[i]];
+    }
+    std::copy(scores, scores + s.count, s.scores);
+    std::copy(nodes, nodes + s.count, s.nodes);
+}
+
+bool IsRejected(float score) { return std::fabs(score - kRejected) <= 1e-7f; }
+
+}  // namespace
+
+int SetScanTransform(ScanTransform* t, float sx, float sy) {
+    if (!t || sx > 8.0f || sy > 8.0f)
+        return 1;
+    float c, s;
+    switch (t->angle) {
+        case 0: c = 1, s = 0; break;
+        case 90: c = 0, s = 1; break;
+        case 180: c = -1, s = 0; break;
+        case 270: c = 0, s = -1; break;
+        default: return 1;
+    }
+    t->sx = sx;
+    t->sy = sy;
+    t->areaScale = sx * sy;
+    t->m11 = sx * c;
+    t->m21 = sy * s;
+    t->m12 = -sx * s;
+    t->m22 = sy * c;
+    t->ox = t->oy = 0;
+    int32_t k = 0;
+    while (k < 3 && static_cast<float>(1 << k) < sx)
+        ++k;
+    t->scaleIndex = k;
+    const int32_t w = static_cast<int32_t>(static_cast<float>(t->windowWidth) * sx);
+    const int32_t h = static_cast<int32_t>(static_cast<float>(t->windowHeight) * sy);
+    switch (t->angle) {
+        case 0: t->tx = 0, t->ty = 0; break;
+        case 90: t->tx = 0, t->ty = w; break;
+        case 180: t->tx = -w, t->ty = -h; break;
+        default: t->tx = h, t->ty = 0; break;
+    }
+    return 0;
+}
+
+void MapPoint(const ScanTransform& t, int32_t x, int32_t y, int32_t& outX, int32_t& outY) {
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    outX = std::abs(t.tx - static_cast<int32_t>(fx * t.m11 + fy * t.m12 + t.ox));
+    outY = std::abs(t.ty - static_cast<int32_t>(fx * t.m21 + fy * t.m22 + t.oy));
+}
+
+namespace {
+
+HaarRect MapRect(const ScanTransform& t, HaarRect r) {
+    int32_t ax, ay, bx, by;
+    MapPoint(t, r.x0, r.y0, ax, ay);
+    MapPoint(t, r.x1, r.y1, bx, by);
+    return {static_cast<uint8_t>(std::min(ax, bx)), static_cast<uint8_t>(std::min(ay, by)),
+            static_cast<uint8_t>(std::max(ax, bx)), static_cast<uint8_t>(std::max(ay, by))};
+}
+
+template <class Node>
+void TransformNode(const Node& in, Node& out, const ScanTransform& t, float margin) {
+    out.featureCount = in.featureCount;
+    for (int i = 0; i < Node::kCapacity; ++i) {
+        const HaarFeature& f = in.features[i];
+        HaarFeature& g = out.features[i];
+        g.rectCount = f.rectCount;
+        for (int r = 0; r < 5; ++r) {
+            g.rects[r] = MapRect(t, f.rects[r]);
+            g.areas[r] = static_cast<uint32_t>(g.rects[r].x1 - g.rects[r].x0) *
+                         static_cast<uint32_t>(g.rects[r].y1 - g.rects[r].y0);
+            g.weights[r] = f.weights[r];
+        }
+        g.alpha = f.alpha;
+        g.threshold = f.threshold * t.areaScale;
+        // -10000 stays "never", whatever the scale and margin.
+        g.rejectResponse = f.rejectResponse <= kRejected ? kRejected : WithMargin(f.rejectResponse * t.areaScale, margin);
+        g.rejectScore = WithMargin(f.rejectScore, margin);
+        g.unused = f.unused;
+    }
+    out.window = MapRect(t, in.window);
+    out.trailer = in.trailer;
+    out.trailer.finalThreshold = WithMargin(in.trailer.finalThreshold, margin);
+}
+
+}  // namespace
+
+int TransformClassifier(FaceClassifierWork* work, const FaceClassifierTable* table, const ScanTransform* t) {
+    if (!work || !table || !t)
+        return 1;
+    static constexpr float kMargins[4] = {0.7f, 0.5f, 0.2f, 0.0f};
+    const float margin = kMargins[std::clamp(t->scaleIndex, 0, 3)];
+    for (int n = 0; n < 1; ++n) TransformNode(table->level1[n], work->level1[n], *t, margin);
+    for (int n = 0; n < 3; ++n) TransformNode(table->level2[n], work->level2[n], *t, margin);
+    for (int n = 0; n < 5; ++n) TransformNode(table->level3[n], work->level3[n], *t, margin);
+    for (int n = 0; n < 10; ++n) TransformNode(table->level4[n], work->level4[n], *t, margin);
+    for (int n = 0; n < 20; ++n) TransformNode(table->level5[n], work->level5[n], *t, margin);
+    return 0;
+}
+
+float FeatureResponse(const CascadeState& s, const HaarFeature& f) {
+    const float* base = s.integral + static_cast<ptrdiff_t>(s.y) * s.stride + s.x;
+    float sum = 0;
+    const int32_t n = std::clamp(f.rectCount, 0, 5);
+    for (int32_t r = 0; r < n; ++r) {
+        const HaarRect& q = f.rects[r];
+        const float* top = base + static_cast<ptrdiff_t>(q.y0) * s.stride;
+        const float* bottom = base + static_cast<ptrdiff_t>(q.y1) * s.stride;
+        const float box = bottom[q.x1] + top[q.x0] - bottom[q.x0] - top[q.x1];
+        sum += f.weights[r] * (box - static_cast<float>(f.areas[r]) * s.mean);
+    }
+    return s.invStd * sum;
+}
+
+int32_t EvaluateLevel(CascadeState* state) {
+    if (!state)
+        Raise(kVXMComputation);
+    CascadeState& s = *state;
+    const int32_t level = s.level;
+    if (level < 1 || level > 5 || !s.work)
+        return kCascadeNoFace;
+    const FaceClassifierWork& w = *s.work;
+    if (level == 1) {
+        s.count = 1;
+        s.nodes[0] = 0;
+        s.scores[0] = 0;
+    }
+    const int32_t features = level == 5 ? 4 : kLevelCapacity[level - 1];
+    const int32_t earlyRejectEnd = w.level2[0].trailer.earlyRejectEnd - 2;
+    const int32_t scoreRejectStart = w.level2[0].trailer.scoreRejectStart - 2;
+    for (int32_t h = 0; h < s.count; ++h) {
+        float score = s.scores[h];
+        const HaarFeature* f = FeaturesOf(w, level, s.nodes[h]);
+        for (int32_t i = 0; i < features; ++i) {
+            const float response = FeatureResponse(s, f[i]);
+            if ((level == 1 || (level == 2 && i <= earlyRejectEnd)) && f[i].rejectResponse > kRejected &&
+                response < f[i].rejectResponse) {
+                score = kRejected;
+                break;
+            }
+            score += response > f[i].threshold ? f[i].alpha : -f[i].alpha;
+            if (level >= 2 && (level > 2 || i >= scoreRejectStart) && score < f[i].rejectScore) {
+                score = kRejected;
+                break;
+            }
+        }
+        s.scores[h] = score;
+    }
+    if (AllRejected(s))
+        return kCascadeNoFace;
+    if (level == 1) {
+        const float root = s.scores[0];
+        s.count = 3;
+        for (int32_t i = 0; i < 3; ++i) {
+            s.nodes[i] = i;
+            s.scores[i] = root;
+        }
+        s.level = 2;
+        return kCascadeFace;
+    }
+    SortByScore(s);
+    if (level == 5) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < s.count; ++i)
+            if (!IsRejected(s.scores[i])) {
+                s.nodes[kept] = s.nodes[i];
+                s.scores[kept++] = s.scores[i];
+            }
+        s.count = kept;
+        return kCascadeFace;
+    }
+    float scores[kViews];
+    int32_t nodes[kViews];
+    int32_t next = 0;
+    for (int32_t i = 0; i < s.count; ++i) {
+        if (IsRejected(s.scores[i]))
+            continue;
+        const Children c = ChildrenOf(level, s.nodes[i]);
+        for (int32_t k = 0; k < c.count && next < kViews; ++k) {
+            nodes[next] = c.first + k;
+            scores[next++] = s.scores[i];
+        }
+    }
+    std::copy(scores, scores + next, s.scores);
+    std::copy(nodes, nodes + next, s.nodes);
+    s.count = next;
+    s.level = level + 1;
+    return kCascadeFace;
+}
+
+int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
+    if (!state || !result)
+        Raise(kVXMComputation);
+    CascadeState& s = *state;
+    s.level = 1;
+    s.count = 0;
+    for (int32_t level = 1; level <= 5; ++level) {
+        s.level = level;
+        if (EvaluateLevel(&s) != kCascadeFace)
+            return kCascadeNoFace;
+    }
+    const FaceClassifierWork& w = *s.work;
+    for (int32_t h = 0; h < s.count; ++h) {
+        const HaarFeature* f = w.level5[s.nodes[h]].features;
+        float score = s.scores[h];
+        for (int32_t i = 4; i < Level5Node::kCapacity; ++i) {
+            score += FeatureResponse(s, f[i]) > f[i].threshold ? f[i].alpha : -f[i].alpha;
+            if (score < f[i].rejectScore) {
+                score = kRejected;
+                break;
+            }
+        }
+        s.scores[h] = score;
+    }
+    if (s.count == 0 || AllRejected(s))
+        return kCascadeNoFace;
+    int32_t order[kViews];
+    float values[kViews];
+    for (int32_t h = 0; h < s.count; ++h) {
+        order[h] = h;
+        values[h] = s.scores[h] - w.level5[s.nodes[h]].trailer.finalThreshold;
+    }
+    std::stable_sort(order, order + s.count, [&](int32_t a, int32_t b) { return values[a] > values[b]; });
+    int32_t positive = 0;
+    for (int32_t i = 0; i < s.count; ++i) {
+        result->scores[i] = values[order[i]];
+        result->views[i] = s.nodes[order[i]];
+        if (values[order[i]] > 0)
+            ++positive;
+    }
+    if (positive == 0)
+        return kCascadeNoFace;
+    result->count = positive;
+    return kCascadeFace;
+}
+
+}  // namespace vxm

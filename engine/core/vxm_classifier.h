@@ -1,0 +1,130 @@
+// The face classifier: a five-level tree of boosted cascades of rectangle features over a 20 x 20
+// base window. The stored table (from the engine data file) is transformed once per scan
+// orientation and scale into a working copy, so a window costs only integral-image lookups.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vxm {
+
+struct HaarRect {
+    uint8_t x0, y0, x1, y1;
+};
+
+struct HaarFeature {
+    HaarRect rects[5];
+    uint32_t areas[5];
+    float weights[5];
+    int32_t rectCount;
+    float alpha;
+    float threshold;
+    float rejectResponse;  // levels 1 and 2; -10000: never
+    float rejectScore;     // levels 2 to 5
+    uint32_t unused;
+};
+static_assert(sizeof(HaarFeature) == 84);
+
+struct NodeTrailer {
+    float finalThreshold;
+    int32_t earlyRejectEnd;
+    int32_t scoreRejectStart;
+    float minVariance;
+    int32_t windowWidth;
+    int32_t windowHeight;
+    int32_t unread6;
+    int32_t varBoxWidth;
+    int32_t varBoxHeight;
+    float unread[5];
+};
+static_assert(sizeof(NodeTrailer) == 56);
+
+template <int Capacity>
+struct ClassifierNode {
+    static constexpr int kCapacity = Capacity;
+    uint32_t featureCount;
+    HaarFeature features[Capacity];
+    HaarRect window;
+    NodeTrailer trailer;
+};
+
+inline constexpr int kLevelNodes[5] = {1, 3, 5, 10, 20};
+inline constexpr int kLevelCapacity[5] = {2, 4, 3, 4, 387};
+inline constexpr int kViews = 20;
+
+using Level1Node = ClassifierNode<2>;
+using Level2Node = ClassifierNode<4>;
+using Level3Node = ClassifierNode<3>;
+using Level4Node = ClassifierNode<4>;
+using Level5Node = ClassifierNode<387>;
+static_assert(sizeof(Level1Node) == 232 && sizeof(Level2Node) == 400 && sizeof(Level3Node) == 316);
+static_assert(sizeof(Level4Node) == 400 && sizeof(Level5Node) == 32572);
+
+// The stored table and the working copy that the transform writes: the records of each level
+// back to back. (The data file stores the stored table with each level on a 32-byte boundary,
+// 658,512 bytes: vxm_face_tables.h.)
+#pragma pack(push, 4)
+struct FaceClassifierWork {
+    Level1Node level1[1];
+    Level2Node level2[3];
+    Level3Node level3[5];
+    Level4Node level4[10];
+    Level5Node level5[20];
+};
+#pragma pack(pop)
+using FaceClassifierTable = FaceClassifierWork;
+static_assert(sizeof(FaceClassifierWork) == 658452);
+static_assert(offsetof(FaceClassifierWork, level2) == 232 && offsetof(FaceClassifierWork, level3) == 1432);
+static_assert(offsetof(FaceClassifierWork, level4) == 3012 && offsetof(FaceClassifierWork, level5) == 7012);
+
+struct ScanTransform {
+    float sx = 0, sy = 0;
+    float areaScale = 0;
+    float m11 = 0, m21 = 0, m12 = 0, m22 = 0, ox = 0, oy = 0;
+    int32_t scaleIndex = 0;
+    int32_t angle = 0;
+    int32_t tx = 0, ty = 0;
+    int32_t windowWidth = 20, windowHeight = 20;
+};
+
+struct CascadeState {
+    const float* integral = nullptr;
+    int32_t width = 0, height = 0;
+    int32_t stride = 0;  // in floats
+    const FaceClassifierWork* work = nullptr;
+    int32_t x = 0, y = 0;
+    float mean = 0, invStd = 0;
+    int32_t level = 1;
+    float scores[kViews] = {};
+    int32_t nodes[kViews] = {};
+    int32_t count = 0;
+};
+
+struct CascadeResult {
+    float scores[kViews];
+    int32_t views[kViews];
+    int32_t count;
+};
+
+inline constexpr int32_t kCascadeFace = 16;
+inline constexpr int32_t kCascadeNoFace = 32;
+inline constexpr float kRejected = -10000.0f;
+
+// Fills the transform for the angle already in it; 1 when it is missing, a scale is above 8 or the
+// angle is not a quarter turn.
+int SetScanTransform(ScanTransform* transform, float sx, float sy);
+// Writes the whole working copy from the stored table; 1 for a missing argument.
+int TransformClassifier(FaceClassifierWork* work, const FaceClassifierTable* table, const ScanTransform* transform);
+// The stored point (x, y) of the base window on the scanned plane.
+void MapPoint(const ScanTransform& t, int32_t x, int32_t y, int32_t& outX, int32_t& outY);
+
+// Runs the state's current level: 16 while hypotheses survive, 32 when none does or the level is
+// not 1 to 5. A missing state raises 10.
+int32_t EvaluateLevel(CascadeState* state);
+// Levels 1 to 5 and the leaf cascades: 16 with the positive views in `result`, else 32.
+int32_t EvaluateWindow(CascadeState* state, CascadeResult* result);
+
+// The response of a feature of the working copy at the state's window.
+float FeatureResponse(const CascadeState& state, const HaarFeature& feature);
+
+}  // namespace vxm

@@ -1,0 +1,740 @@
+#include "engine/data/vxm_face_recipes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include "engine/core/vxm_exception.h"
+#include "engine/core/vxm_face.h"
+#include "engine/facegen/facegen.h"
+
+namespace vxm::data {
+
+// ---- Skin colours ----------------------------------------------------------------------------
+
+namespace {
+
+struct Point {
+    double x, y;
+};
+constexpr Point kSkinQuad[4] = {{-18, 14}, {-7, 10}, {-12, 26}, {-29, 32}};
+constexpr Point kSkinCentre = {-17, 22};
+
+bool InsideScaled(double scale, Point p) {
+    int side = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point a{kSkinCentre.x + scale * (kSkinQuad[i].x - kSkinCentre.x),
+                      kSkinCentre.y + scale * (kSkinQuad[i].y - kSkinCentre.y)};
+        const Point b{kSkinCentre.x + scale * (kSkinQuad[(i + 1) % 4].x - kSkinCentre.x),
+                      kSkinCentre.y + scale * (kSkinQuad[(i + 1) % 4].y - kSkinCentre.y)};
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0 && side != 0 && s != side)
+            return false;
+        if (s != 0)
+            side = s;
+    }
+    return true;
+}
+
+// The smallest scale of the quadrilateral about its centre that holds the point.
+double Depth(Point p, double limit) {
+    double lo = 0, hi = limit;
+    if (!InsideScaled(hi, p))
+        return limit + 1;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (InsideScaled(mid, p) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+}  // namespace
+
+std::vector<int32_t> BuildSkinColors(const SkinRecipe& r) {
+    std::vector<double> bumps(static_cast<size_t>(kSkinTableEntries), -1.0);
+    double highest = 0;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int ri = 0; ri < 16; ++ri)
+        for (int gi = 0; gi < 16; ++gi)
+            for (int bi = 0; bi < 16; ++bi) {
+                const double R = 16 * ri + 8, G = 16 * gi + 8, B = 16 * bi + 8;
+                const double y = 0.299 * R + 0.587 * G + 0.114 * B;
+                const double cb = -0.1687 * R - 0.3313 * G + 0.5 * B;
+                const double cr = 0.5 * R - 0.4187 * G - 0.0813 * B;
+                const double d = Depth({cb, cr}, r.widen);
+                if (d >= r.widen || y <= r.yMin || y >= r.yMax)
+                    continue;
+                // A smooth bump: highest inside the skin region, falling to 1 at the widened edge.
+                const double radial = std::pow(1.0 - (d / r.widen) * (d / r.widen), 2.0);
+                const double tonal = std::sin(kPi * (y - r.yMin) / (r.yMax - r.yMin));
+                bumps[static_cast<size_t>(ri * 289 + gi * 17 + bi)] = radial * tonal;
+                highest = std::max(highest, radial * tonal);
+            }
+    // The highest cell counts `peak`, every cell of the region at least 1.
+    std::vector<int32_t> table(bumps.size(), 0);
+    for (size_t i = 0; i < bumps.size(); ++i)
+        if (bumps[i] >= 0)
+            table[i] = static_cast<int32_t>(std::lround(1.0 + (r.peak - 1) * bumps[i] / std::max(highest, 1e-12)));
+    return table;
+}
+
+// ---- Face classifier -------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kViewTilt[5] = {-28.125, -15.625, 0.0, 15.625, 28.125};
+
+// A box of the face in its own units (size 1, centre 0, y down) and whether it is darker (-1) or
+// brighter (+1) than its partners.
+struct Part {
+    double u, v, hu, hv;
+    int sign;
+};
+using Template = std::vector<Part>;
+
+// The parts facegen draws where a face's light and shade fall (eyes, brows, mouth dark; the skin
+// around them bright), paired into rectangle features; each at two box sizes.
+std::vector<Template> Templates() {
+    const auto dark = [](double u, double v, double hu, double hv) { return Part{u, v, hu, hv, -1}; };
+    const auto light = [](double u, double v, double hu, double hv) { return Part{u, v, hu, hv, 1}; };
+    std::vector<Template> t;
+    for (double side : {-1.0, 1.0}) {
+        const double e = side * 0.19;
+        const Part eye = dark(e, -0.21, 0.07, 0.04);
+        t.push_back({eye, light(e, -0.04, 0.07, 0.05)});         // eye over cheek
+        t.push_back({eye, light(e, -0.115, 0.06, 0.025)});       // eye over the skin below it
+        t.push_back({eye, light(0, -0.21, 0.04, 0.04)});         // eye beside the bridge
+        t.push_back({eye, light(side * 0.35, -0.2, 0.03, 0.05)}); // eye beside the temple
+        t.push_back({eye, light(e, -0.43, 0.07, 0.04)});         // eye under the forehead
+        t.push_back({dark(e, -0.325, 0.08, 0.022), light(e, -0.41, 0.07, 0.03)});  // brow under forehead
+        t.push_back({dark(0, 0.19, 0.1, 0.025), light(side * 0.2, 0.19, 0.05, 0.03)});  // mouth beside cheek
+    }
+    t.push_back({dark(0, 0.19, 0.1, 0.025), light(0, 0.115, 0.08, 0.025)});  // mouth under the lip
+    t.push_back({dark(0, 0.19, 0.1, 0.025), light(0, 0.3, 0.09, 0.035)});    // mouth over the chin
+    t.push_back({dark(0, 0.19, 0.1, 0.025), light(0, 0.115, 0.08, 0.025), light(0, 0.3, 0.09, 0.035)});
+    t.push_back({dark(0, -0.21, 0.3, 0.045), light(0, -0.04, 0.3, 0.05)});   // eye band over cheek band
+    t.push_back({dark(0, -0.21, 0.3, 0.045), light(0, -0.43, 0.2, 0.04)});   // eye band under forehead
+    t.push_back({dark(-0.19, -0.21, 0.07, 0.04), dark(0.19, -0.21, 0.07, 0.04), light(0, -0.21, 0.04, 0.04)});
+    t.push_back({dark(-0.19, -0.21, 0.07, 0.04), dark(0.19, -0.21, 0.07, 0.04), light(0, 0.0, 0.12, 0.06)});
+    // Left against right: a symmetric face answers near zero either way.
+    t.push_back({dark(-0.19, -0.21, 0.07, 0.04), light(0.19, -0.21, 0.07, 0.04)});
+    t.push_back({light(-0.19, -0.21, 0.07, 0.04), dark(0.19, -0.21, 0.07, 0.04)});
+    t.push_back({dark(-0.2, 0.0, 0.08, 0.08), light(0.2, 0.0, 0.08, 0.08)});
+    t.push_back({light(-0.2, 0.0, 0.08, 0.08), dark(0.2, 0.0, 0.08, 0.08)});
+    std::vector<Template> sized = t;
+    for (Template tp : t) {
+        for (Part& p : tp)
+            p.hu *= 1.5, p.hv *= 1.5;
+        sized.push_back(tp);
+    }
+    return sized;
+}
+
+int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
+
+// The template as a feature of the 20 x 20 window for a face of relative size `sigma` turned by
+// `tilt` degrees; false when a box leaves the window or collapses.
+bool MakeFeature(const Template& tp, double tilt, double sigma, HaarFeature& f) {
+    std::memset(&f, 0, sizeof f);
+    const double t = tilt * kPi / 180.0, c = std::cos(t), s = std::sin(t);
+    f.rectCount = static_cast<int32_t>(tp.size());
+    for (size_t i = 0; i < tp.size(); ++i) {
+        const Part& p = tp[i];
+        const double x = 10 + 20 * sigma * (p.u * c - p.v * s), y = 10 + 20 * sigma * (p.u * s + p.v * c);
+        const double hu = std::max(0.5, 20 * sigma * p.hu), hv = std::max(0.5, 20 * sigma * p.hv);
+        const int32_t x0 = std::max(0, Round(x - hu)), x1 = std::min(20, Round(x + hu));
+        const int32_t y0 = std::max(0, Round(y - hv)), y1 = std::min(20, Round(y + hv));
+        if (x1 <= x0 || y1 <= y0)
+            return false;
+        f.rects[i] = {static_cast<uint8_t>(x0), static_cast<uint8_t>(y0), static_cast<uint8_t>(x1), static_cast<uint8_t>(y1)};
+        const uint32_t area = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+        f.areas[i] = area;
+        f.weights[i] = static_cast<float>(p.sign / static_cast<double>(area));
+    }
+    return true;
+}
+
+// The known first feature: the eye band's two 15 x 4 rectangles.
+HaarFeature RootFeature() {
+    HaarFeature f;
+    std::memset(&f, 0, sizeof f);
+    f.rectCount = 2;
+    f.rects[0] = {2, 3, 17, 7};
+    f.rects[1] = {2, 11, 17, 15};
+    f.areas[0] = f.areas[1] = 60;
+    f.weights[0] = -0.026f;
+    f.weights[1] = 0.0059f;
+    return f;
+}
+
+// One drawn window: the integral image of its half-resolution gray plane (as the detector makes
+// it) and the window's place, scale and statistics.
+struct Window {
+    std::shared_ptr<const std::vector<float>> sum;  // shared by the windows of one picture
+    int32_t stride = 0;
+    int32_t x = 0, y = 0, scale = 1;
+    float mean = 0, invStd = 0;
+    bool flat = false;
+    const float* Row(int32_t r) const { return sum->data() + static_cast<size_t>(r) * static_cast<size_t>(stride); }
+};
+
+std::shared_ptr<const std::vector<float>> CopyPlane(const VXMMatrixFloat& m) {
+    auto plane = std::make_shared<std::vector<float>>(static_cast<size_t>(m.width) * static_cast<size_t>(m.height));
+    for (int32_t y = 0; y < m.height; ++y)
+        std::memcpy(plane->data() + static_cast<size_t>(y) * static_cast<size_t>(m.width), m.Row(y),
+                    static_cast<size_t>(m.width) * sizeof(float));
+    return plane;
+}
+
+void ToImage(const facegen::Picture& p, VXMImageRGB24& picture) {
+    picture.Create(p.width, p.height);
+    for (int32_t y = 0; y < p.height; ++y)
+        std::memcpy(picture.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+}
+
+void Measure(const facegen::Picture& p, int32_t scale, Window& w) {
+    VXMImageRGB24 picture;
+    ToImage(p, picture);
+    VXMMatrixFloat sum, squareSum;
+    MakeIntegralImages(picture, sum, squareSum);
+    w.scale = scale;
+    w.x = w.y = 6 * scale;
+    const int32_t bx = w.x + 2 * scale, by = w.y + 2 * scale, side = 16 * scale;
+    const auto box = [&](const VXMMatrixFloat& m) {
+        return m.Row(by + side)[bx + side] + m.Row(by)[bx] - m.Row(by + side)[bx] - m.Row(by)[bx + side];
+    };
+    const float area = static_cast<float>(side * side);
+    w.mean = box(sum) / area;
+    const float variance = box(squareSum) / area - w.mean * w.mean;
+    w.flat = !(variance >= 0.001f);
+    w.invStd = w.flat ? 0 : 1.0f / std::sqrt(variance);
+    w.stride = sum.width;
+    w.sum = CopyPlane(sum);
+}
+
+// The response at the window's scale, brought back to the base window (divided by the area scale).
+float Response(const Window& w, const HaarFeature& f) {
+    const int32_t s = w.scale;
+    float total = 0;
+    for (int32_t r = 0; r < f.rectCount; ++r) {
+        const HaarRect& q = f.rects[r];
+        const float* top = w.Row(w.y + q.y0 * s);
+        const float* bottom = w.Row(w.y + q.y1 * s);
+        const int32_t x0 = w.x + q.x0 * s, x1 = w.x + q.x1 * s;
+        const float box = bottom[x1] + top[x0] - bottom[x0] - top[x1];
+        total += f.weights[r] * (box - static_cast<float>(f.areas[r] * static_cast<uint32_t>(s * s)) * w.mean);
+    }
+    return w.invStd * total / static_cast<float>(s * s);
+}
+
+facegen::Face DrawnFace(facegen::Rng& rng, double cx, double cy, double size, double angle) {
+    facegen::Face f;
+    f.cx = cx, f.cy = cy, f.size = size, f.angle = angle;
+    f.skin = rng.below(facegen::kSkinTones);
+    f.light = rng.uniform(0.82, 1.12);
+    f.lightX = rng.uniform(-0.3, 0.3);
+    f.lightY = rng.uniform(-0.2, 0.2);
+    const double hair = rng.uniform(0.5, 1.0);
+    f.brow = {static_cast<uint8_t>(60 * hair), static_cast<uint8_t>(42 * hair), static_cast<uint8_t>(30 * hair)};
+    if (rng.below(3) == 0)
+        f.iris = {50, 70, 90};
+    return f;
+}
+
+// A picture of 64 x scale pixels on a random background; the window is its middle 40 x scale
+// pixels (20 x scale at half resolution, from 6 x scale).
+facegen::Picture DrawWindow(facegen::Rng& rng, int32_t scale) {
+    facegen::Picture p(64 * scale, 64 * scale);
+    facegen::DrawBackground(p, static_cast<facegen::Background>(rng.below(facegen::kBackgrounds)), rng);
+    return p;
+}
+
+double SizeFactor(int32_t view) { return view % 4 < 2 ? 0.915789 : 1.089474; }
+
+// The stored value whose transformed forms (v + |t v| for t = 0.7, 0.5, 0.2, 0) never exceed
+// `target`: the margins make small windows stricter, so the stored value allows for the strictest.
+float Stored(double target) { return static_cast<float>(target >= 0 ? target / 1.7 : target / 0.3); }
+
+float Quantile(std::vector<float> v, double q) {
+    if (v.empty())
+        return 0;
+    const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(k), v.end());
+    return v[k];
+}
+
+// A random two- or three-band rectangle feature of the window, either way round.
+HaarFeature RandomFeature(facegen::Rng& rng) {
+    HaarFeature f;
+    std::memset(&f, 0, sizeof f);
+    const int32_t kind = rng.below(4);
+    const int32_t bands = kind < 2 ? 2 : 3;
+    const bool across = kind % 2 == 0;  // bands side by side
+    const int32_t w = 1 + rng.below(across ? 20 / bands : 12), h = 1 + rng.below(across ? 12 : 20 / bands);
+    const int32_t spanX = across ? w * bands : w, spanY = across ? h : h * bands;
+    const int32_t x = rng.below(20 - spanX + 1), y = rng.below(20 - spanY + 1);
+    const float sign = rng.below(2) ? 1.0f : -1.0f;
+    f.rectCount = bands;
+    for (int32_t b = 0; b < bands; ++b) {
+        const int32_t x0 = across ? x + b * w : x, y0 = across ? y : y + b * h;
+        f.rects[b] = {static_cast<uint8_t>(x0), static_cast<uint8_t>(y0), static_cast<uint8_t>(x0 + w),
+                      static_cast<uint8_t>(y0 + h)};
+        f.areas[b] = static_cast<uint32_t>(w * h);
+        const float share = bands == 2 ? (b == 0 ? -1.0f : 1.0f) : (b == 1 ? -1.0f : 0.5f);
+        f.weights[b] = sign * share / static_cast<float>(w * h);
+    }
+    return f;
+}
+
+struct Chosen {
+    HaarFeature feature;
+    float threshold;
+    float alpha;
+};
+
+// Discrete boosting over a pool of features for one node: each round takes the feature and
+// threshold with the least weighted error and reweighs the samples. Negative weights carry on
+// to the node's children, so deeper nodes work on what their parents let through.
+class Booster {
+public:
+    Booster(std::vector<HaarFeature> pool, const std::vector<const Window*>& positives,
+            const std::vector<Window>& negatives, std::vector<double> negativeWeights)
+        : pool_(std::move(pool)), positives_(positives.size()), allNegatives_(negatives.size()) {
+        // Negatives the parent has all but settled weigh next to nothing: leave them out.
+        const double heaviest = negativeWeights.empty() ? 0 : *std::max_element(negativeWeights.begin(), negativeWeights.end());
+        for (size_t i = 0; i < negatives.size(); ++i)
+            if (negativeWeights[i] >= 1e-3 * heaviest)
+                kept_.push_back(i);
+        const size_t n = positives.size() + kept_.size();
+        weights_.assign(n, 0.5 / static_cast<double>(std::max<size_t>(1, positives.size())));
+        double negTotal = 0;
+        for (size_t i : kept_)
+            negTotal += negativeWeights[i];
+        for (size_t k = 0; k < kept_.size(); ++k)
+            weights_[positives.size() + k] = 0.5 * negativeWeights[kept_[k]] / std::max(negTotal, 1e-300);
+        responses_.resize(pool_.size());
+        order_.resize(pool_.size());
+        for (size_t f = 0; f < pool_.size(); ++f) {
+            std::vector<float>& r = responses_[f];
+            r.resize(n);
+            for (size_t i = 0; i < positives.size(); ++i)
+                r[i] = Response(*positives[i], pool_[f]);
+            for (size_t k = 0; k < kept_.size(); ++k)
+                r[positives.size() + k] = Response(negatives[kept_[k]], pool_[f]);
+            // Sorted by response, ties by sample: the order is the same on every machine.
+            std::vector<std::pair<float, int32_t>> keyed(n);
+            for (size_t i = 0; i < n; ++i)
+                keyed[i] = {r[i], static_cast<int32_t>(i)};
+            std::sort(keyed.begin(), keyed.end());
+            std::vector<int32_t>& o = order_[f];
+            o.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                o[i] = keyed[i].second;
+        }
+    }
+
+    // One round; `only` limits it to one feature of the pool.
+    Chosen Round(int32_t only = -1) {
+        double bestError = 2;
+        size_t bestFeature = 0;
+        float bestThreshold = 0;
+        double totalNeg = 0;
+        for (size_t i = positives_; i < weights_.size(); ++i)
+            totalNeg += weights_[i];
+        for (size_t f = 0; f < pool_.size(); ++f) {
+            if (only >= 0 && f != static_cast<size_t>(only))
+                continue;
+            const std::vector<float>& r = responses_[f];
+            const std::vector<int32_t>& o = order_[f];
+            double pos = 0, neg = 0;
+            double error = totalNeg;  // threshold below everything: all called faces
+            size_t bestK = 0;
+            for (size_t k = 0; k < o.size(); ++k) {
+                const size_t i = static_cast<size_t>(o[k]);
+                (i < positives_ ? pos : neg) += weights_[i];
+                // Only between distinct responses.
+                if (k + 1 < o.size() && r[static_cast<size_t>(o[k + 1])] == r[i])
+                    continue;
+                const double e = pos + (totalNeg - neg);
+                if (e < error) {
+                    error = e;
+                    bestK = k + 1;
+                }
+            }
+            if (error < bestError) {
+                bestError = error;
+                bestFeature = f;
+                const float below = bestK == 0 ? r[static_cast<size_t>(o[0])] - 1.0f : r[static_cast<size_t>(o[bestK - 1])];
+                const float above = bestK >= o.size() ? below + 1.0f : r[static_cast<size_t>(o[bestK])];
+                bestThreshold = 0.5f * (below + above);
+            }
+        }
+        const double e = std::clamp(bestError, 1e-6, 0.499);
+        const double alpha = 0.5 * std::log((1 - e) / e);
+        const std::vector<float>& r = responses_[bestFeature];
+        double total = 0;
+        for (size_t i = 0; i < weights_.size(); ++i) {
+            const bool face = r[i] > bestThreshold;
+            const bool isFace = i < positives_;
+            weights_[i] *= std::exp(face == isFace ? -alpha : alpha);
+            total += weights_[i];
+        }
+        for (double& w : weights_)
+            w /= total;
+        used_.push_back(bestFeature);
+        return {pool_[bestFeature], bestThreshold, static_cast<float>(alpha)};
+    }
+
+    // Every negative's weight, 0 for those left out.
+    std::vector<double> NegativeWeights() const {
+        std::vector<double> w(allNegatives_, 0.0);
+        for (size_t k = 0; k < kept_.size(); ++k)
+            w[kept_[k]] = weights_[positives_ + k];
+        return w;
+    }
+
+private:
+    std::vector<HaarFeature> pool_;
+    size_t positives_;
+    size_t allNegatives_;
+    std::vector<size_t> kept_;
+    std::vector<double> weights_;
+    std::vector<std::vector<float>> responses_;
+    std::vector<std::vector<int32_t>> order_;
+    std::vector<size_t> used_;
+};
+
+void FillTrailer(NodeTrailer& t, float finalThreshold) {
+    t.finalThreshold = finalThreshold;
+    t.earlyRejectEnd = 3;
+    t.scoreRejectStart = 4;
+    t.minVariance = 0.001f;
+    t.windowWidth = 20;
+    t.windowHeight = 20;
+    t.unread6 = 2;
+    t.varBoxWidth = 16;
+    t.varBoxHeight = 16;
+    const float unread[5] = {42, 83, 55, 78, 17};
+    std::copy(unread, unread + 5, t.unread);
+}
+
+// An always-true vote: one empty-weighted pixel whose response 0 is above -1.
+HaarFeature WeakVote() {
+    HaarFeature f;
+    std::memset(&f, 0, sizeof f);
+    f.rectCount = 1;
+    f.rects[0] = {0, 0, 1, 1};
+    f.areas[0] = 1;
+    f.threshold = -1;
+    f.alpha = 0.001f;
+    f.rejectResponse = -10000;
+    f.rejectScore = -10000;
+    return f;
+}
+
+
+// Drawn windows: faces of every view, then windows that must not hold one.
+void DrawSamples(const ClassifierRecipe& recipe, facegen::Rng& rng, std::vector<Window> (&positives)[kViews],
+                 std::vector<Window>& negatives) {
+    for (int32_t v = 0; v < kViews; ++v) {
+        while (static_cast<int32_t>(positives[v].size()) < recipe.positives) {
+            const int32_t scale = rng.below(6) == 0 ? 2 : 1;
+            facegen::Picture p = DrawWindow(rng, scale);
+            const double side = 40.0 * scale;
+            // The views of a size and tilt split the window's placements: the face high or low.
+            const double dy = v % 2 == 0 ? rng.uniform(-0.05, 0.0) : rng.uniform(0.0, 0.05);
+            const double dx = rng.uniform(-0.05, 0.05);
+            const double ratio = v % 4 < 2 ? rng.uniform(0.84, 1.0) : rng.uniform(1.0, 1.19);
+            const double tilt = kViewTilt[v / 4] + rng.uniform(-8, 8);
+            facegen::DrawFace(p, DrawnFace(rng, 32.0 * scale + dx * side, 32.0 * scale + dy * side, ratio * side, tilt));
+            Window w;
+            Measure(p, scale, w);
+            if (!w.flat)
+                positives[v].push_back(std::move(w));
+        }
+    }
+    while (static_cast<int32_t>(negatives.size()) < recipe.negatives) {
+        const int32_t scale = rng.below(6) == 0 ? 2 : 1;
+        facegen::Picture p = DrawWindow(rng, scale);
+        const double side = 40.0 * scale, centre = 32.0 * scale;
+        const int32_t kind = rng.below(20);
+        if (kind < 8) {
+            // A face where the window sits wrongly: too small, too large, off centre or turned.
+            double ratio = rng.uniform(0.84, 1.19), dx = rng.uniform(-0.05, 0.05), dy = rng.uniform(-0.05, 0.05);
+            double angle = rng.uniform(-36, 36);
+            switch (rng.below(4)) {
+                case 0: ratio = rng.below(2) ? rng.uniform(0.35, 0.62) : rng.uniform(1.6, 2.6); break;
+                case 1: {
+                    const double a = rng.uniform(0, 2 * kPi), d = rng.uniform(0.22, 0.5);
+                    dx = d * std::cos(a), dy = d * std::sin(a);
+                    break;
+                }
+                case 2: angle = 90.0 * (1 + rng.below(3)) + rng.uniform(-25, 25); break;
+                default: angle = (rng.below(2) ? 1 : -1) * rng.uniform(55, 80); break;
+            }
+            facegen::DrawFace(p, DrawnFace(rng, centre + dx * side, centre + dy * side, ratio * side, angle));
+        } else if (kind < 15) {
+            // Skin without a face: faceless ovals, faces without eyes, round objects.
+            const double ratio = rng.uniform(0.6, 1.5);
+            const double dx = rng.uniform(-0.2, 0.2), dy = rng.uniform(-0.2, 0.2);
+            facegen::Face f = DrawnFace(rng, centre + dx * side, centre + dy * side, ratio * side, rng.uniform(-40, 40));
+            switch (rng.below(3)) {
+                case 0: f.features = false; facegen::DrawFace(p, f); break;
+                case 1: f.eyes = false; facegen::DrawFace(p, f); break;
+                default:
+                    facegen::DrawRoundObject(p, f.cx, f.cy, 0.45 * f.size,
+                                             rng.below(2) ? facegen::SkinTone(rng.below(facegen::kSkinTones))
+                                                          : facegen::Rgb{static_cast<uint8_t>(rng.below(256)),
+                                                                         static_cast<uint8_t>(rng.below(256)),
+                                                                         static_cast<uint8_t>(rng.below(256))});
+            }
+        }
+        // The rest: the background alone.
+        Window w;
+        Measure(p, scale, w);
+        if (!w.flat)
+            negatives.push_back(std::move(w));
+    }
+
+}
+
+// Boosts every node of the tree, top down, and sets the reject thresholds along each view's path.
+std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen::Rng& rng,
+                                         const std::vector<Window> (&positives)[kViews],
+                                         const std::vector<Window>& negatives) {
+    const std::vector<Template> templates = Templates();
+    // The tree: level 1; level 2 (negative tilts, upright, positive tilts); level 3 per tilt;
+    // level 4 per tilt and size; level 5 the views. Each node's faces are its views' windows.
+    struct Node {
+        int32_t level, index, parent;
+        double tilt, sigma;
+        std::vector<int32_t> views;
+        std::vector<Chosen> chosen;
+        std::vector<double> negativeWeights;
+    };
+    std::vector<Node> nodes;
+    nodes.push_back({1, 0, -1, 0, 1, {}, {}, {}});
+    for (int32_t i = 0; i < 3; ++i)
+        nodes.push_back({2, i, 0, i == 0 ? -21.875 : i == 1 ? 0 : 21.875, 1, {}, {}, {}});
+    for (int32_t i = 0; i < 5; ++i)
+        nodes.push_back({3, i, 1 + (i < 2 ? 0 : i == 2 ? 1 : 2), kViewTilt[i], 1, {}, {}, {}});
+    for (int32_t i = 0; i < 10; ++i)
+        nodes.push_back({4, i, 4 + i / 2, kViewTilt[i / 2], i % 2 ? 1.089474 : 0.915789, {}, {}, {}});
+    for (int32_t v = 0; v < kViews; ++v)
+        nodes.push_back({5, v, 9 + v / 2, kViewTilt[v / 4], SizeFactor(v), {}, {}, {}});
+    for (int32_t v = 0; v < kViews; ++v)
+        for (int32_t n = 19 + v; n >= 0; n = nodes[static_cast<size_t>(n)].parent)
+            nodes[static_cast<size_t>(n)].views.push_back(v);
+
+    static constexpr int32_t kLevelFeatures[5] = {2, 4, 3, 4, 4};
+    for (Node& n : nodes) {
+        std::vector<HaarFeature> pool;
+        if (n.level == 1)
+            pool.push_back(RootFeature());
+        for (const Template& tp : templates) {
+            HaarFeature f;
+            if (MakeFeature(tp, n.tilt, n.sigma, f))
+                pool.push_back(f);
+        }
+        for (int32_t i = 0; i < recipe.pool; ++i)
+            pool.push_back(RandomFeature(rng));
+        std::vector<const Window*> faces;
+        for (int32_t v : n.views)
+            for (const Window& w : positives[v])
+                faces.push_back(&w);
+        std::vector<double> inherited = n.parent < 0 ? std::vector<double>(negatives.size(), 1.0)
+                                                     : nodes[static_cast<size_t>(n.parent)].negativeWeights;
+        Booster booster(std::move(pool), faces, negatives, std::move(inherited));
+        const int32_t count = kLevelFeatures[n.level - 1] + (n.level == 5 ? recipe.leafFeatures : 0);
+        for (int32_t k = 0; k < count; ++k)
+            n.chosen.push_back(booster.Round(n.level == 1 && k == 0 ? 0 : -1));
+        n.negativeWeights = booster.NegativeWeights();
+    }
+
+    // The reject thresholds, along each view's path: every one lets through all but a small share
+    // of the faces still standing there.
+    auto table = MakeOwned<FaceClassifierTable>();
+    const auto featureOf = [&](const Node& n, size_t slot) -> HaarFeature& {
+        switch (n.level) {
+            case 1: return table->level1[n.index].features[slot];
+            case 2: return table->level2[n.index].features[slot];
+            case 3: return table->level3[n.index].features[slot];
+            case 4: return table->level4[n.index].features[slot];
+            default: return table->level5[n.index].features[slot];
+        }
+    };
+    // Each face window's score and whether it still stands, per view (windows are the views').
+    std::vector<float> score[kViews];
+    std::vector<uint8_t> alive[kViews];
+    for (int32_t v = 0; v < kViews; ++v) {
+        score[v].assign(positives[v].size(), 0.0f);
+        alive[v].assign(positives[v].size(), 1);
+    }
+    constexpr double kLoss = 0.003;
+    for (const Node& n : nodes) {
+        // Scores enter a node as they left its parent; siblings each start from that.
+        std::vector<std::vector<float>> s;
+        std::vector<std::vector<uint8_t>> a;
+        for (int32_t v : n.views) {
+            s.push_back(score[v]);
+            a.push_back(alive[v]);
+        }
+        for (size_t k = 0; k < n.chosen.size(); ++k) {
+            HaarFeature& f = featureOf(n, k);
+            f = n.chosen[k].feature;
+            f.threshold = n.chosen[k].threshold;
+            f.alpha = static_cast<float>(n.chosen[k].alpha * recipe.alpha);
+            f.rejectResponse = -10000;
+            f.rejectScore = -10000;
+            std::vector<std::vector<float>> r(n.views.size());
+            for (size_t vi = 0; vi < n.views.size(); ++vi)
+                for (const Window& w : positives[n.views[vi]])
+                    r[vi].push_back(Response(w, f));
+            const bool responseReject = n.level == 1 || (n.level == 2 && k <= 1);
+            std::vector<float> standing;
+            if (responseReject) {
+                for (size_t vi = 0; vi < r.size(); ++vi)
+                    for (size_t j = 0; j < r[vi].size(); ++j)
+                        if (a[vi][j])
+                            standing.push_back(r[vi][j]);
+                f.rejectResponse = Stored(Quantile(standing, kLoss) - 0.02);
+                for (size_t vi = 0; vi < r.size(); ++vi)
+                    for (size_t j = 0; j < r[vi].size(); ++j)
+                        if (r[vi][j] < f.rejectResponse)
+                            a[vi][j] = 0;
+            }
+            for (size_t vi = 0; vi < r.size(); ++vi)
+                for (size_t j = 0; j < r[vi].size(); ++j)
+                    s[vi][j] += r[vi][j] > f.threshold ? f.alpha : -f.alpha;
+            if (n.level >= 2 && !responseReject) {
+                standing.clear();
+                for (size_t vi = 0; vi < s.size(); ++vi)
+                    for (size_t j = 0; j < s[vi].size(); ++j)
+                        if (a[vi][j])
+                            standing.push_back(s[vi][j]);
+                // The last fitted feature of a view is its gate: it lets through all but a few
+                // per cent of the view's faces.
+                const bool gate = n.level == 5 && k + 1 == n.chosen.size();
+                f.rejectScore = Stored(Quantile(standing, gate ? recipe.gate : kLoss) - 0.05);
+                for (size_t vi = 0; vi < s.size(); ++vi)
+                    for (size_t j = 0; j < s[vi].size(); ++j)
+                        if (s[vi][j] < f.rejectScore)
+                            a[vi][j] = 0;
+            }
+        }
+        // Only a view's own path carries its windows on.
+        if (n.level == 5 || n.views.size() >= 1) {
+            for (size_t vi = 0; vi < n.views.size(); ++vi) {
+                score[n.views[vi]] = s[vi];
+                alive[n.views[vi]] = a[vi];
+            }
+        }
+    }
+    const HaarFeature weak = WeakVote();
+    const auto finish = [&](auto& node, float finalThreshold, size_t used) {
+        using NodeType = std::remove_reference_t<decltype(node)>;
+        node.featureCount = NodeType::kCapacity;
+        for (size_t k = used; k < static_cast<size_t>(NodeType::kCapacity); ++k)
+            node.features[k] = weak;
+        node.window = {0, 0, 20, 20};
+        FillTrailer(node.trailer, finalThreshold);
+    };
+    for (const Node& n : nodes) {
+        switch (n.level) {
+            case 1: finish(table->level1[n.index], 0, n.chosen.size()); break;
+            case 2: finish(table->level2[n.index], 0, n.chosen.size()); break;
+            case 3: finish(table->level3[n.index], 0, n.chosen.size()); break;
+            case 4: finish(table->level4[n.index], 0, n.chosen.size()); break;
+            default: {
+                std::vector<float> standing;
+                for (size_t j = 0; j < score[n.index].size(); ++j)
+                    if (alive[n.index][j])
+                        standing.push_back(score[n.index][j]);
+                const double weakVotes = (Level5Node::kCapacity - static_cast<double>(n.chosen.size())) * weak.alpha;
+                const float f = Stored(Quantile(standing, 0.02) + weakVotes - 0.05);
+                finish(table->level5[n.index], std::clamp(f, -0.3f, 4.3f), n.chosen.size());
+            }
+        }
+    }
+    return table;
+}
+
+// Windows of drawn pictures without faces that `table` takes for faces, scanned as the detector
+// scans (upright, the two smallest scales, where the skin mask allows): the negatives the next
+// fit learns from.
+std::vector<Window> Mine(const FaceClassifierTable& table, const std::vector<int32_t>& skin, facegen::Rng& rng,
+                         int32_t pictures, int32_t perPicture) {
+    std::vector<Window> found;
+    auto work = std::make_unique<FaceClassifierWork>();
+    for (int32_t n = 0; n < pictures; ++n) {
+        const facegen::Scene scene = facegen::NegativePicture(rng.next(), 480, 360);
+        VXMImageRGB24 picture;
+        ToImage(scene.picture, picture);
+        VXMMatrixFloat sum, squareSum;
+        MakeIntegralImages(picture, sum, squareSum);
+        VXMImageY8 mask, turned;
+        MakeSkinMasks(picture, skin, mask, turned);
+        const auto plane = CopyPlane(sum);
+        int32_t kept = 0;
+        for (int32_t k = 0; k < 2 && kept < perPicture; ++k) {
+            ScanTransform t;
+            const int32_t s = 1 << k;
+            SetScanTransform(&t, static_cast<float>(s), static_cast<float>(s));
+            TransformClassifier(work.get(), &table, &t);
+            CascadeState state;
+            state.integral = plane->data();
+            state.width = sum.width, state.height = sum.height, state.stride = sum.width;
+            state.work = work.get();
+            const int32_t side = 20 * s;
+            for (int32_t y = 0, row = 0; y < sum.height - side && kept < perPicture; y += 2 * s, ++row)
+                for (int32_t x = row % 2 ? s : 0; x < sum.width - side && kept < perPicture; x += 2 * s) {
+                    if (!(mask.Row(y + side / 2)[x + side / 2] & (1 << k)))
+                        continue;
+                    const int32_t bx = x + 2 * s, by = y + 2 * s, box = 16 * s;
+                    const auto boxSum = [&](const VXMMatrixFloat& m) {
+                        return m.Row(by + box)[bx + box] + m.Row(by)[bx] - m.Row(by + box)[bx] - m.Row(by)[bx + box];
+                    };
+                    const float area = static_cast<float>(box * box);
+                    const float mean = boxSum(sum) / area, variance = boxSum(squareSum) / area - mean * mean;
+                    if (!(variance >= 0.001f))
+                        continue;
+                    state.x = x, state.y = y, state.mean = mean, state.invStd = 1.0f / std::sqrt(variance);
+                    CascadeResult result;
+                    if (EvaluateWindow(&state, &result) != kCascadeFace)
+                        continue;
+                    Window w;
+                    w.sum = plane, w.stride = sum.width, w.x = x, w.y = y, w.scale = s;
+                    w.mean = mean, w.invStd = state.invStd;
+                    found.push_back(std::move(w));
+                    ++kept;
+                }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe& recipe) {
+    facegen::Rng rng(recipe.seed);
+    std::vector<Window> positives[kViews];
+    std::vector<Window> negatives;
+    DrawSamples(recipe, rng, positives, negatives);
+    std::unique_ptr<FaceClassifierTable> table = Fit(recipe, rng, positives, negatives);
+    // Rounds of hard negatives: what the last fit still takes for faces in faceless pictures.
+    const std::vector<int32_t> skin = BuildSkinColors(SkinRecipe{});
+    for (int32_t round = 0; round < recipe.miningRounds; ++round) {
+        std::vector<Window> hard = Mine(*table, skin, rng, recipe.miningPictures, 60);
+        for (Window& w : hard)
+            negatives.push_back(std::move(w));
+        table = Fit(recipe, rng, positives, negatives);
+    }
+    return table;
+}
+
+}  // namespace vxm::data

@@ -1,0 +1,333 @@
+#include "engine/facegen/facegen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace facegen {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+uint8_t Clamp8(double v) { return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); }
+
+struct Colour {
+    double r, g, b;
+    Colour operator*(double k) const { return {r * k, g * k, b * k}; }
+};
+Colour Of(Rgb c) { return {double(c.r), double(c.g), double(c.b)}; }
+
+bool InEllipse(double u, double v, double cu, double cv, double a, double b) {
+    const double x = (u - cu) / a, y = (v - cv) / b;
+    return x * x + y * y <= 1.0;
+}
+
+// Geometry of the face in its own units (size 1, centre 0, y down).
+constexpr double kOvalA = 0.41, kOvalB = 0.53, kOvalV = -0.03;
+constexpr double kEyeU = 0.19, kEyeV = -0.21;
+constexpr double kBrowV = -0.325;
+constexpr double kMouthV = 0.19;
+
+// The colour of the face at (u, v), or false outside its oval.
+bool Shade(const Face& f, double u, double v, Colour& out) {
+    const double ou = u / kOvalA, ov = (v - kOvalV) / kOvalB;
+    const double r2 = ou * ou + ov * ov;
+    if (r2 > 1.0)
+        return false;
+    const double lit = f.light * (1.0 + f.lightX * u + f.lightY * v) * (1.0 - 0.18 * r2);
+    Colour c = Of(SkinTone(f.skin)) * lit;
+    if (f.features) {
+        if (std::fabs(u - 0.035) < 0.025 && v > -0.12 && v < 0.06)
+            c = c * 0.9;  // the lit side of the nose against its shadow
+        for (double side : {-1.0, 1.0})
+            if (InEllipse(u, v, side * 0.04, 0.07, 0.022, 0.012))
+                c = c * 0.55;
+        if (InEllipse(u, v, 0, kMouthV, 0.12, 0.028)) {
+            c = Colour{c.r * 0.78, c.g * 0.5, c.b * 0.5};
+            if (std::fabs(v - kMouthV) < 0.006)
+                c = c * 0.5;
+        }
+        for (double side : {-1.0, 1.0}) {
+            const double du = u - side * kEyeU;
+            if (std::fabs(du) < 0.095) {
+                const double arc = kBrowV + 0.02 * (du / 0.095) * (du / 0.095);
+                if (std::fabs(v - arc) < 0.022)
+                    c = Of(f.brow) * f.light;
+            }
+            if (!f.eyes)
+                continue;
+            if (InEllipse(u, v, side * kEyeU, kEyeV, 0.11, 0.065))
+                c = c * 0.72;
+            // The lid's lashes above the eye.
+            if (InEllipse(u, v, side * kEyeU, kEyeV - 0.006, 0.06, 0.028) && !InEllipse(u, v, side * kEyeU, kEyeV, 0.058, 0.022))
+                c = Of(f.brow) * f.light;
+            if (InEllipse(u, v, side * kEyeU, kEyeV, 0.055, 0.022)) {
+                // The white of the eye, in the face's own light and shade.
+                const Colour lit = Of(SkinTone(f.skin)) * f.light;
+                c = Colour{0.45 * 232 + 0.55 * lit.r, 0.45 * 228 + 0.55 * lit.g, 0.45 * 222 + 0.55 * lit.b} * f.light;
+                const double iu = u - side * kEyeU, iv = v - kEyeV;
+                const double ir = std::sqrt(iu * iu + iv * iv);
+                if (ir < 0.024)
+                    c = Of(f.iris) * f.light;
+                if (ir < 0.011)
+                    c = f.redPupils ? Colour{205, 32, 30} : Colour{16, 12, 12};
+                if (f.redPupils && std::hypot(iu - 0.006, iv + 0.006) < 0.004)
+                    c = Colour{250, 250, 250};
+            }
+        }
+    }
+    out = c;
+    return true;
+}
+
+void Put(Picture& p, int32_t x, int32_t y, Colour c) {
+    uint8_t* px = p.at(x, y);
+    px[0] = Clamp8(c.r), px[1] = Clamp8(c.g), px[2] = Clamp8(c.b);
+}
+
+Rgb RandomColour(Rng& rng) {
+    return {static_cast<uint8_t>(rng.below(256)), static_cast<uint8_t>(rng.below(256)),
+            static_cast<uint8_t>(rng.below(256))};
+}
+
+// Smooth value noise: random values on a coarse grid, interpolated.
+class ValueNoise {
+public:
+    ValueNoise(Rng& rng, int32_t w, int32_t h, int32_t cell) : cell_(cell), cols_(w / cell + 2) {
+        const int32_t rows = h / cell + 2;
+        values_.resize(static_cast<size_t>(cols_ * rows));
+        for (double& v : values_)
+            v = rng.uniform(-1, 1);
+    }
+    double at(int32_t x, int32_t y) const {
+        const double fx = double(x) / cell_, fy = double(y) / cell_;
+        const int32_t ix = int32_t(fx), iy = int32_t(fy);
+        const double ax = fx - ix, ay = fy - iy;
+        const auto v = [&](int32_t i, int32_t j) { return values_[static_cast<size_t>(j * cols_ + i)]; };
+        const double top = v(ix, iy) * (1 - ax) + v(ix + 1, iy) * ax;
+        const double bottom = v(ix, iy + 1) * (1 - ax) + v(ix + 1, iy + 1) * ax;
+        return top * (1 - ay) + bottom * ay;
+    }
+
+private:
+    int32_t cell_, cols_;
+    std::vector<double> values_;
+};
+
+}  // namespace
+
+uint32_t Rng::next() {
+    // splitmix64
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+}
+
+double Rng::uniform(double lo, double hi) { return lo + (hi - lo) * (next() / 4294967296.0); }
+
+int32_t Rng::below(int32_t n) { return n <= 0 ? 0 : static_cast<int32_t>(next() % static_cast<uint32_t>(n)); }
+
+Rgb SkinTone(int index) {
+    static constexpr Rgb kTones[kSkinTones] = {{234, 190, 160}, {222, 170, 136}, {200, 142, 108},
+                                               {170, 116, 86},  {136, 92, 70},   {104, 70, 54}};
+    return kTones[std::clamp(index, 0, kSkinTones - 1)];
+}
+
+void DrawBackground(Picture& p, Background kind, Rng& rng) {
+    const Rgb a = RandomColour(rng), b = RandomColour(rng);
+    const double angle = rng.uniform(0, kPi);
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    const double period = rng.uniform(12, 80);
+    const int32_t square = 8 + rng.below(52);
+    ValueNoise noise(rng, p.width, p.height, 6 + rng.below(20));
+    const double amplitude = rng.uniform(15, 60);
+    Rgb wall = SkinTone(rng.below(kSkinTones));
+    const double wallLight = rng.uniform(0.8, 1.1);
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+            Colour c = Of(a);
+            switch (kind) {
+                case Background::kFlat: break;
+                case Background::kGradient: {
+                    const double t = std::clamp((x * ca + y * sa) / (p.width * std::fabs(ca) + p.height * sa + 1), 0.0, 1.0);
+                    c = Colour{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+                    break;
+                }
+                case Background::kNoise: {
+                    const double n = noise.at(x, y) * amplitude + rng.uniform(-12, 12);
+                    c = Colour{a.r + n, a.g + n, a.b + n};
+                    break;
+                }
+                case Background::kStripes:
+                    if (std::fmod(std::fabs(x * ca + y * sa), period) < period / 2)
+                        c = Of(b);
+                    break;
+                case Background::kChecker:
+                    if (((x / square) + (y / square)) % 2)
+                        c = Of(b);
+                    break;
+                case Background::kLeaves: c = Colour{40, 80, 36}; break;
+                case Background::kSkinWall: {
+                    const double n = noise.at(x, y) * 10 + rng.uniform(-6, 6);
+                    c = Of(wall) * wallLight;
+                    c = Colour{c.r + n, c.g + n, c.b + n};
+                    break;
+                }
+            }
+            Put(p, x, y, c);
+        }
+    if (kind == Background::kLeaves) {
+        const int leaves = 40 + rng.below(80);
+        for (int i = 0; i < leaves; ++i) {
+            const double cx = rng.uniform(0, p.width), cy = rng.uniform(0, p.height);
+            const double la = rng.uniform(6, 40), lb = la * rng.uniform(0.25, 0.6), t = rng.uniform(0, kPi);
+            const Colour c{rng.uniform(20, 110), rng.uniform(60, 170), rng.uniform(15, 70)};
+            const double ct = std::cos(t), st = std::sin(t);
+            for (int32_t y = std::max(0, int32_t(cy - la)); y < std::min(p.height, int32_t(cy + la) + 1); ++y)
+                for (int32_t x = std::max(0, int32_t(cx - la)); x < std::min(p.width, int32_t(cx + la) + 1); ++x) {
+                    const double u = (x - cx) * ct + (y - cy) * st, v = -(x - cx) * st + (y - cy) * ct;
+                    if ((u / la) * (u / la) + (v / lb) * (v / lb) <= 1)
+                        Put(p, x, y, c * (0.85 + 0.3 * (u / la + 1) / 2));
+                }
+        }
+    }
+}
+
+void DrawFace(Picture& p, const Face& f) {
+    const double reach = f.size * 0.62;
+    const double t = f.angle * kPi / 180.0;
+    const double ct = std::cos(t), st = std::sin(t);
+    const int32_t x0 = std::max(0, int32_t(f.cx - reach)), x1 = std::min(p.width - 1, int32_t(f.cx + reach) + 1);
+    const int32_t y0 = std::max(0, int32_t(f.cy - reach)), y1 = std::min(p.height - 1, int32_t(f.cy + reach) + 1);
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            // 2 x 2 samples per pixel: the drawn edges are smooth at every size.
+            Colour sum{0, 0, 0};
+            int covered = 0;
+            for (int s = 0; s < 4; ++s) {
+                const double px = x + 0.25 + 0.5 * (s & 1) - f.cx, py = y + 0.25 + 0.5 * (s >> 1) - f.cy;
+                const double u = (px * ct + py * st) / f.size, v = (-px * st + py * ct) / f.size;
+                Colour c;
+                if (Shade(f, u, v, c)) {
+                    sum = Colour{sum.r + c.r, sum.g + c.g, sum.b + c.b};
+                    ++covered;
+                } else {
+                    const uint8_t* under = p.at(x, y);
+                    sum = Colour{sum.r + under[0], sum.g + under[1], sum.b + under[2]};
+                }
+            }
+            if (covered)
+                Put(p, x, y, sum * 0.25);
+        }
+}
+
+void DrawRoundObject(Picture& p, double cx, double cy, double radius, Rgb colour) {
+    const int32_t x0 = std::max(0, int32_t(cx - radius)), x1 = std::min(p.width - 1, int32_t(cx + radius) + 1);
+    const int32_t y0 = std::max(0, int32_t(cy - radius)), y1 = std::min(p.height - 1, int32_t(cy + radius) + 1);
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            const double dx = (x - cx) / radius, dy = (y - cy) / radius;
+            const double r2 = dx * dx + dy * dy;
+            if (r2 <= 1)
+                Put(p, x, y, Of(colour) * (1.1 - 0.35 * r2 - 0.15 * dx - 0.15 * dy));
+        }
+}
+
+namespace {
+
+Face RandomFace(Rng& rng, double cx, double cy, double size, double angle, int skin) {
+    Face f;
+    f.cx = cx, f.cy = cy, f.size = size, f.angle = angle, f.skin = skin;
+    f.light = rng.uniform(0.82, 1.12);
+    f.lightX = rng.uniform(-0.3, 0.3);
+    f.lightY = rng.uniform(-0.2, 0.2);
+    const double hair = rng.uniform(0.5, 1.0);
+    f.brow = {Clamp8(60 * hair), Clamp8(42 * hair), Clamp8(30 * hair)};
+    f.iris = rng.below(3) == 0 ? Rgb{50, 70, 90} : Rgb{58, 40, 30};
+    return f;
+}
+
+bool Overlaps(const std::vector<Face>& placed, double cx, double cy, double size) {
+    for (const Face& f : placed)
+        if (std::hypot(f.cx - cx, f.cy - cy) < 0.75 * (f.size + size))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+Scene FacePicture(uint64_t seed, int32_t width, int32_t height, int faces, double minSize, double maxSize) {
+    Rng rng(seed);
+    Scene s{Picture(width, height), {}};
+    DrawBackground(s.picture, static_cast<Background>(rng.below(kBackgrounds)), rng);
+    const double fit = 0.8 * std::min(width, height);
+    for (int n = 0; n < faces; ++n) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const double hi = std::min(maxSize, fit), lo = std::min(minSize, hi);
+            const double size = std::exp(rng.uniform(std::log(lo), std::log(hi)));
+            const double m = 0.62 * size;
+            if (width <= 2 * m || height <= 2 * m)
+                continue;
+            const double cx = rng.uniform(m, width - m), cy = rng.uniform(m, height - m);
+            const double angle = 45.0 * rng.below(8) + rng.uniform(-25, 25);
+            if (Overlaps(s.faces, cx, cy, size))
+                continue;
+            s.faces.push_back(RandomFace(rng, cx, cy, size, angle, rng.below(kSkinTones)));
+            break;
+        }
+    }
+    for (const Face& f : s.faces)
+        DrawFace(s.picture, f);
+    return s;
+}
+
+Scene NegativePicture(uint64_t seed, int32_t width, int32_t height) {
+    Rng rng(seed);
+    Scene s{Picture(width, height), {}};
+    DrawBackground(s.picture, static_cast<Background>(rng.below(kBackgrounds)), rng);
+    const int objects = rng.below(4);
+    std::vector<Face> placed;
+    for (int n = 0; n < objects; ++n) {
+        const double size = rng.uniform(40, std::min(300.0, 0.7 * std::min(width, height)));
+        const double m = 0.62 * size;
+        const double cx = rng.uniform(m, width - m), cy = rng.uniform(m, height - m);
+        if (Overlaps(placed, cx, cy, size))
+            continue;
+        Face f = RandomFace(rng, cx, cy, size, rng.uniform(0, 360), rng.below(kSkinTones));
+        placed.push_back(f);
+        switch (rng.below(3)) {
+            case 0: f.features = false; DrawFace(s.picture, f); break;
+            case 1: f.eyes = false; DrawFace(s.picture, f); break;
+            default: {
+                const Rgb colour = rng.below(2) ? SkinTone(rng.below(kSkinTones)) : RandomColour(rng);
+                DrawRoundObject(s.picture, cx, cy, size * 0.45, colour);
+            }
+        }
+    }
+    return s;
+}
+
+Scene RedEyePortrait(int32_t width, int32_t height, double eyeDistance) {
+    Rng rng(50);
+    Scene s{Picture(width, height), {}};
+    DrawBackground(s.picture, Background::kGradient, rng);
+    Face f = RandomFace(rng, width / 2.0, height / 2.0, eyeDistance / (2 * kEyeU), 0, 1);
+    f.light = 1.0;
+    f.lightX = f.lightY = 0;
+    f.redPupils = true;
+    s.faces.push_back(f);
+    DrawFace(s.picture, f);
+    return s;
+}
+
+bool WritePnm(const Picture& p, const std::string& path) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", p.width, p.height);
+    const bool written = std::fwrite(p.rgb.data(), 1, p.rgb.size(), out) == p.rgb.size();
+    return std::fclose(out) == 0 && written;
+}
+
+}  // namespace facegen
