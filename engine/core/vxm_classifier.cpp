@@ -102,23 +102,51 @@ void MapPoint(const ScanTransform& t, int32_t x, int32_t y, int32_t& outX, int32
 
 namespace {
 
-HaarRect MapRect(const ScanTransform& t, HaarRect r) {
+// MapPoint over a whole table. When the matrix and offsets are whole numbers (the quarter turns at
+// the scan's scales) the float products of MapPoint are exact, so whole-number arithmetic gives the
+// same points.
+class PointMap {
+public:
+    explicit PointMap(const ScanTransform& t) : t_(t) {
+        const float m[6] = {t.m11, t.m12, t.m21, t.m22, t.ox, t.oy};
+        exact_ = true;
+        for (int i = 0; i < 6; ++i) {
+            exact_ = exact_ && std::fabs(m[i]) <= 256.0f && m[i] == std::trunc(m[i]);
+            whole_[i] = exact_ ? static_cast<int32_t>(m[i]) : 0;
+        }
+    }
+    void operator()(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const {
+        if (!exact_) {
+            MapPoint(t_, x, y, outX, outY);
+            return;
+        }
+        outX = std::abs(t_.tx - (x * whole_[0] + y * whole_[1] + whole_[4]));
+        outY = std::abs(t_.ty - (x * whole_[2] + y * whole_[3] + whole_[5]));
+    }
+
+private:
+    const ScanTransform& t_;
+    bool exact_;
+    int32_t whole_[6];
+};
+
+HaarRect MapRect(const PointMap& map, HaarRect r) {
     int32_t ax, ay, bx, by;
-    MapPoint(t, r.x0, r.y0, ax, ay);
-    MapPoint(t, r.x1, r.y1, bx, by);
+    map(r.x0, r.y0, ax, ay);
+    map(r.x1, r.y1, bx, by);
     return {static_cast<uint8_t>(std::min(ax, bx)), static_cast<uint8_t>(std::min(ay, by)),
             static_cast<uint8_t>(std::max(ax, bx)), static_cast<uint8_t>(std::max(ay, by))};
 }
 
 template <class Node>
-void TransformNode(const Node& in, Node& out, const ScanTransform& t, float margin) {
+void TransformNode(const Node& in, Node& out, const ScanTransform& t, const PointMap& map, float margin) {
     out.featureCount = in.featureCount;
     for (int i = 0; i < Node::kCapacity; ++i) {
         const HaarFeature& f = in.features[i];
         HaarFeature& g = out.features[i];
         g.rectCount = f.rectCount;
         for (int r = 0; r < 5; ++r) {
-            g.rects[r] = MapRect(t, f.rects[r]);
+            g.rects[r] = MapRect(map, f.rects[r]);
             g.areas[r] = static_cast<uint32_t>(g.rects[r].x1 - g.rects[r].x0) *
                          static_cast<uint32_t>(g.rects[r].y1 - g.rects[r].y0);
             g.weights[r] = f.weights[r];
@@ -130,23 +158,26 @@ void TransformNode(const Node& in, Node& out, const ScanTransform& t, float marg
         g.rejectScore = WithMargin(f.rejectScore, margin);
         g.unused = f.unused;
     }
-    out.window = MapRect(t, in.window);
+    out.window = MapRect(map, in.window);
     out.trailer = in.trailer;
     out.trailer.finalThreshold = WithMargin(in.trailer.finalThreshold, margin);
 }
 
 }  // namespace
 
+HaarRect MapWindow(const ScanTransform& t, HaarRect window) { return MapRect(PointMap(t), window); }
+
 int TransformClassifier(FaceClassifierWork* work, const FaceClassifierTable* table, const ScanTransform* t) {
     if (!work || !table || !t)
         return 1;
     static constexpr float kMargins[4] = {0.7f, 0.5f, 0.2f, 0.0f};
     const float margin = kMargins[std::clamp(t->scaleIndex, 0, 3)];
-    for (int n = 0; n < 1; ++n) TransformNode(table->level1[n], work->level1[n], *t, margin);
-    for (int n = 0; n < 3; ++n) TransformNode(table->level2[n], work->level2[n], *t, margin);
-    for (int n = 0; n < 5; ++n) TransformNode(table->level3[n], work->level3[n], *t, margin);
-    for (int n = 0; n < 10; ++n) TransformNode(table->level4[n], work->level4[n], *t, margin);
-    for (int n = 0; n < 20; ++n) TransformNode(table->level5[n], work->level5[n], *t, margin);
+    const PointMap map(*t);
+    for (int n = 0; n < 1; ++n) TransformNode(table->level1[n], work->level1[n], *t, map, margin);
+    for (int n = 0; n < 3; ++n) TransformNode(table->level2[n], work->level2[n], *t, map, margin);
+    for (int n = 0; n < 5; ++n) TransformNode(table->level3[n], work->level3[n], *t, map, margin);
+    for (int n = 0; n < 10; ++n) TransformNode(table->level4[n], work->level4[n], *t, map, margin);
+    for (int n = 0; n < 20; ++n) TransformNode(table->level5[n], work->level5[n], *t, map, margin);
     return 0;
 }
 

@@ -117,6 +117,9 @@ int SetScanTransform(ScanTransform* transform, float sx, float sy);
 int TransformClassifier(FaceClassifierWork* work, const FaceClassifierTable* table, const ScanTransform* transform);
 // The stored point (x, y) of the base window on the scanned plane.
 void MapPoint(const ScanTransform& t, int32_t x, int32_t y, int32_t& outX, int32_t& outY);
+// A stored rectangle on the scanned plane, as the transform writes it (corners mapped, then
+// ordered): the window of a working copy without writing the copy.
+HaarRect MapWindow(const ScanTransform& t, HaarRect window);
 
 // Runs the state's current level: 16 while hypotheses survive, 32 when none does or the level is
 // not 1 to 5. A missing state raises 10.

@@ -101,6 +101,27 @@ TEST(VXMClassifier, TheBaseRectangleMapsForEveryQuarterTurnAndScale) {
     }
 }
 
+// The transform maps whole-number matrices without floats; each point lands where MapPoint puts it,
+// at the scan's scales and at one where the floats are needed.
+TEST(VXMClassifier, MappedRectanglesLandWhereMapPointPutsTheirCorners) {
+    for (const int32_t angle : {0, 90, 180, 270}) {
+        for (const float scale : {1.0f, 2.0f, 4.0f, 8.0f, 1.5f}) {
+            ScanTransform t;
+            t.angle = angle;
+            ASSERT_EQ(SetScanTransform(&t, scale, scale), 0);
+            for (int32_t y = 0; y < 32; ++y)
+                for (int32_t x = 0; x < 32; ++x) {
+                    int32_t px, py;
+                    MapPoint(t, x, y, px, py);
+                    const uint8_t bx = static_cast<uint8_t>(x), by = static_cast<uint8_t>(y);
+                    const HaarRect r = MapWindow(t, {bx, by, bx, by});
+                    ASSERT_EQ(r.x0, static_cast<uint8_t>(px)) << angle << " " << scale << ": " << x << "," << y;
+                    ASSERT_EQ(r.y0, static_cast<uint8_t>(py)) << angle << " " << scale << ": " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(VXMClassifier, SmallerWindowsAreJudgedWithMoreMargin) {
     auto table = WeakTable();
     HaarFeature& f = table->level3[0].features[0];

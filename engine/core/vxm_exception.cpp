@@ -1,6 +1,8 @@
 #include "engine/core/vxm_exception.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -62,6 +64,29 @@ void* AllocatePixelBuffer(size_t size) noexcept {
         return std::malloc(size);
     madvise(block, rounded, MADV_HUGEPAGE);  // only advice: without huge pages it is a plain block
     return block;
+}
+
+void PrepareProgramHeap() noexcept {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    constexpr size_t kHugePage = size_t{2} << 20;
+    constexpr size_t kMapAbove = size_t{32} << 20;  // glibc's largest mmap threshold
+    constexpr size_t kReserve = size_t{192} << 20;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMapAbove));
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, static_cast<int>(kReserve));
+    // A block that the heap cannot yet hold makes it grow by the reserve; the whole grown part is
+    // then advised at once, so later growth does not split it.
+    void* probe = std::malloc(4 * kHugePage);
+    if (!probe)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(probe) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (to != static_cast<uintptr_t>(-1) && to > from + kHugePage)
+        madvise(reinterpret_cast<void*>(from), (to - from) & ~(kHugePage - 1), MADV_HUGEPAGE);
+    std::free(probe);
 }
 
 void* CheckedAlloc(size_t size) {

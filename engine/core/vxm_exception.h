@@ -57,6 +57,12 @@ void* CheckedAlloc(size_t size);
 // A block for std::free, null when memory is exhausted; blocks of a photo's size are backed by
 // huge pages where the system offers them.
 void* AllocatePixelBuffer(size_t size) noexcept;
+// The engine program's heap for its one run, set up before anything else is allocated: blocks
+// under 32 MiB come from one heap that is never given back and that the system may back with
+// 2 MiB pages. A run allocates some tens of MiB of fresh working pictures; on 4 KiB pages each
+// page costs a fault on first touch, which on some machines is most of the run. Only advice:
+// without huge pages the heap is a plain one. Once per process; later calls do nothing.
+void PrepareProgramHeap() noexcept;
 void* CheckedRealloc(void* block, size_t size);
 void CheckedFree(void* block);
 void CheckedCopy(void* destination, size_t destinationSize, const void* source, size_t count);

@@ -35,8 +35,10 @@ void CheckPicture(const void* pixels, int32_t width, int32_t height) {
         Raise(kVXMBadArgument);
 }
 
-template <class Picture>
-void RotateAny(const Picture& source, Picture& destination, int32_t degrees, int channels) {
+// Nearest-pixel turn about the centres; the source position of each pixel is in 1/1024ths, stepped
+// along the row (the same sums as working each one out).
+template <int Channels, class Picture>
+void RotateAny(const Picture& source, Picture& destination, int32_t degrees) {
     CheckPicture(source.pixels, source.width, source.height);
     const VXMTurnedSize size = TurnedSize(source.width, source.height, degrees);
     destination.Create(size.width, size.height);
@@ -47,17 +49,17 @@ void RotateAny(const Picture& source, Picture& destination, int32_t degrees, int
     const int64_t halfW = size.width / 2, halfH = size.height / 2;
     for (int32_t j = 0; j < size.height; ++j) {
         uint8_t* out = destination.Row(j);
-        std::memset(out, 0, static_cast<size_t>(size.width) * static_cast<size_t>(channels));
+        std::memset(out, 0, static_cast<size_t>(size.width) * Channels);
         const int64_t dj = j - halfH;
-        for (int32_t i = 0; i < size.width; ++i) {
-            const int64_t di = i - halfW;
-            const int64_t sx = (1024 * (w / 2) + di * c - dj * s) >> 10;
-            const int64_t sy = (1024 * (h / 2) + di * s + dj * c) >> 10;
+        int64_t nx = 1024 * (w / 2) - halfW * c - dj * s;
+        int64_t ny = 1024 * (h / 2) - halfW * s + dj * c;
+        for (int32_t i = 0; i < size.width; ++i, nx += c, ny += s, out += Channels) {
+            const int64_t sx = nx >> 10, sy = ny >> 10;
             if (sx < 0 || sy < 0 || sx >= w || sy >= h)
                 continue;
-            const uint8_t* in = source.Row(static_cast<int32_t>(sy)) + sx * channels;
-            for (int ch = 0; ch < channels; ++ch)
-                out[static_cast<ptrdiff_t>(i) * channels + ch] = in[ch];
+            const uint8_t* in = source.Row(static_cast<int32_t>(sy)) + sx * Channels;
+            for (int ch = 0; ch < Channels; ++ch)
+                out[ch] = in[ch];
         }
     }
 }
@@ -323,11 +325,11 @@ VXMTurnedSize TurnedSize(int32_t width, int32_t height, int32_t degrees) {
 }
 
 void RotatePicture(const VXMImage_RGB24& source, VXMImage_RGB24& destination, int32_t degrees) {
-    RotateAny(source, destination, degrees, 3);
+    RotateAny<3>(source, destination, degrees);
 }
 
 void RotatePicture(const VXMImageY8& source, VXMImageY8& destination, int32_t degrees) {
-    RotateAny(source, destination, degrees, 1);
+    RotateAny<1>(source, destination, degrees);
 }
 
 void ResizeBilinear(const VXMImage_RGB24& source, VXMImage_RGB24& destination, int32_t width, int32_t height) {
@@ -494,36 +496,65 @@ void MakeIntegralImages(const VXMImage_RGB24& picture, VXMMatrixFloat& sum, VXMM
     }
 }
 
+ClassifierViews::~ClassifierViews() {
+    for (auto& row : copies_)
+        for (FaceClassifierWork* copy : row)
+            CheckedFree(copy);
+}
+
+const FaceClassifierWork& ClassifierViews::Get(int32_t turn, int32_t k, const ScanTransform& t) {
+    if (turn < 0 || turn > 3 || k < 0 || k > 3)
+        Raise(kVXMComputation);
+    FaceClassifierWork*& copy = copies_[turn][k];
+    if (!copy) {
+        Block<FaceClassifierWork> made = AllocateRecords<FaceClassifierWork>(1);
+        if (TransformClassifier(made.get(), &table_, &t) != 0)
+            Raise(kVXMComputation);
+        copy = made.release();
+    }
+    return *copy;
+}
+
 void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
                FaceCandidate* list, int32_t& count, const FaceClassifierTable& table) {
+    ClassifierViews views(table);
+    ScanPlane(mask, sum, squareSum, list, count, views);
+}
+
+void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
+               FaceCandidate* list, int32_t& count, ClassifierViews& views) {
     count = 0;
     if (!sum.pixels || !squareSum.pixels || !mask.pixels || sum.width != squareSum.width ||
         sum.height != squareSum.height)
         Raise(kVXMComputation);
-    Block<FaceClassifierWork> work = AllocateRecords<FaceClassifierWork>(1);
+    const FaceClassifierTable& table = views.table();
     const int32_t W = sum.width, H = sum.height;
     CascadeState state;
     state.integral = sum.pixels;
     state.width = W;
     state.height = H;
     state.stride = sum.bytesPerLine / static_cast<int32_t>(sizeof(float));
-    state.work = work.get();
     CascadeResult result;
-    for (const int32_t angle : {0, 90, 180, 270}) {
+    for (int32_t turn = 0; turn < 4; ++turn) {
+        const int32_t angle = 90 * turn;
         for (int32_t k = 0; k < 4; ++k) {
             ScanTransform t;
             t.angle = angle;
             t.windowWidth = table.level1[0].trailer.windowWidth;
             t.windowHeight = table.level1[0].trailer.windowHeight;
             const float s = static_cast<float>(1 << k);
-            if (SetScanTransform(&t, s, s) != 0 || TransformClassifier(work.get(), &table, &t) != 0)
+            if (SetScanTransform(&t, s, s) != 0)
                 Raise(kVXMComputation);
-            const Level1Node& root = work->level1[0];
-            const int32_t ww = root.window.x1 - root.window.x0, wh = root.window.y1 - root.window.y0;
-            const int32_t vw = root.trailer.varBoxWidth * (1 << k), vh = root.trailer.varBoxHeight * (1 << k);
-            const float minVariance = root.trailer.minVariance;
+            // The root's window and variance box as its working copy has them (the transform
+            // copies the trailer's box and variance unchanged).
+            const HaarRect window = MapWindow(t, table.level1[0].window);
+            const NodeTrailer& trailer = table.level1[0].trailer;
+            const int32_t ww = window.x1 - window.x0, wh = window.y1 - window.y0;
+            const int32_t vw = trailer.varBoxWidth * (1 << k), vh = trailer.varBoxHeight * (1 << k);
+            const float minVariance = trailer.minVariance;
             if (ww > W || wh > H || vw < 1 || vh < 1 || vw > ww || vh > wh)
                 continue;
+            state.work = nullptr;
             const int32_t step = 1 << k;
             const float boxArea = static_cast<float>(vw * vh);
             const uint8_t bit = static_cast<uint8_t>(1u << k);
@@ -549,6 +580,8 @@ void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatri
                     const float variance = boxSq / boxArea - mean * mean;
                     if (variance < minVariance || !(variance > 0))
                         continue;
+                    if (!state.work)
+                        state.work = &views.Get(turn, k, t);
                     state.x = x;
                     state.y = y;
                     state.mean = mean;
@@ -707,6 +740,7 @@ void DetectFaces(const VXMImage_RGB24& picture, VXMQuadrangle* faces, int32_t* c
     Block<FaceCandidate> clusters = AllocateRecords<FaceCandidate>(kMergedListRecords);
     Block<FaceCandidate> lists[4];
     int32_t counts[4] = {0, 0, 0, 0};
+    ClassifierViews views(*tables.classifier);
     for (int32_t pass = 0; pass < 2; ++pass) {
         VXMImageRGB24 reduced;
         if (pass == 1)
@@ -724,7 +758,7 @@ void DetectFaces(const VXMImage_RGB24& picture, VXMQuadrangle* faces, int32_t* c
             const VXMImage_RGB24& scanned = turn == 0 ? passPicture : rotated;
             VXMMatrixFloat sum, squareSum;
             MakeIntegralImages(scanned, sum, squareSum);
-            ScanPlane(turn == 0 ? mask : turnedMask, sum, squareSum, lists[l].get(), counts[l], *tables.classifier);
+            ScanPlane(turn == 0 ? mask : turnedMask, sum, squareSum, lists[l].get(), counts[l], views);
             PostProcessCandidates(picture.width, picture.height, scanned, lists[l].get(), counts[l], pass, turn == 1);
         }
     }

@@ -72,8 +72,28 @@ void ResizeBilinear(const VXMImage_RGB24& source, VXMImage_RGB24& destination, i
 void HalvePicture(const VXMImage_RGB24& source, VXMImage_RGB24& destination);
 void MakeSkinMasks(const VXMImage_RGB24& pass, std::span<const int32_t> skin, VXMImageY8& mask, VXMImageY8& turned);
 void MakeIntegralImages(const VXMImage_RGB24& picture, VXMMatrixFloat& sum, VXMMatrixFloat& squareSum);
+// The working copies a detection scans with, one for each quarter turn and scale: each written the
+// first time a window of its scan passes the mask and variance tests, then kept for the other
+// planes. The same copies as a transform before every scan, without the transforms no window needs.
+class ClassifierViews {
+public:
+    explicit ClassifierViews(const FaceClassifierTable& table) : table_(table) {}
+    ~ClassifierViews();
+    ClassifierViews(const ClassifierViews&) = delete;
+    ClassifierViews& operator=(const ClassifierViews&) = delete;
+    const FaceClassifierTable& table() const { return table_; }
+    // The copy for quarter turn `turn` (0..3) and scale index `k` (0..3) under transform `t`.
+    const FaceClassifierWork& Get(int32_t turn, int32_t k, const ScanTransform& t);
+
+private:
+    const FaceClassifierTable& table_;
+    FaceClassifierWork* copies_[4][4] = {};
+};
+
 void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
                FaceCandidate* list, int32_t& count, const FaceClassifierTable& table);
+void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
+               FaceCandidate* list, int32_t& count, ClassifierViews& views);
 void PostProcessCandidates(int32_t workWidth, int32_t workHeight, const VXMImage_RGB24& scanned, FaceCandidate* list,
                            int32_t count, int32_t pass, bool turned);
 // Clusters, weighs and thins the list in place; an empty list raises 10. `clusters` holds at

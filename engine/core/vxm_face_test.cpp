@@ -182,7 +182,7 @@ TEST(VXMFaceDetect, FindsTheDrawnFacesAndFewFalseOnes) {
     std::printf("faces found: %d of %d (%.1f %%); false faces: %d on %d pictures (%.3f a picture); "
                 "wanted: 90 %% and 0.1\n",
                 hits, faces, 100.0 * hits / faces, falseOnes, negatives, static_cast<double>(falseOnes) / negatives);
-    // What the fitted table reaches (85.7 % and 0.145 on the plain build's pictures), short of the
+    // What the fitted table reaches (85.7 % and 0.105 on the plain build's pictures), short of the
     // 90 % and 0.1 wanted: a fit that falls below this is worse than the one shipped.
     EXPECT_GE(hits, 0.8 * faces);
     EXPECT_LE(falseOnes, 0.25 * negatives);
@@ -259,6 +259,73 @@ TEST(VXMFaceDetect, ALargerPictureIsReducedAndItsFacesEnlarged) {
         EXPECT_EQ(found[0].p[k].x, static_cast<int32_t>(small[0].p[k].x * 1.25));
         EXPECT_EQ(found[0].p[k].y, static_cast<int32_t>(small[0].p[k].y * 1.25));
     }
+}
+
+// The turn steps the source position along each row; the per-pixel rule works it out anew.
+TEST(VXMFaceDetect, TheTurnedPictureFollowsThePerPixelRule) {
+    for (const int32_t degrees : {45, 90, 30}) {
+        VXMImageRGB24 source, turned;
+        source.Create(37, 23);
+        for (int32_t y = 0; y < source.height; ++y)
+            for (int32_t i = 0; i < source.width * 3; ++i)
+                source.Row(y)[i] = static_cast<uint8_t>(y * 41 + i * 7 + 1);
+        RotatePicture(source, turned, degrees);
+        const VXMTurnedSize size = TurnedSize(source.width, source.height, degrees);
+        ASSERT_EQ(turned.width, size.width);
+        ASSERT_EQ(turned.height, size.height);
+        const float theta = static_cast<float>(degrees) * 3.14159f / 180.0f;
+        const int64_t c = static_cast<int64_t>(1024.0 * std::cos(static_cast<double>(theta)));
+        const int64_t s = static_cast<int64_t>(1024.0 * std::sin(static_cast<double>(theta)));
+        for (int32_t j = 0; j < size.height; ++j)
+            for (int32_t i = 0; i < size.width; ++i) {
+                const int64_t di = i - size.width / 2, dj = j - size.height / 2;
+                const int64_t sx = (1024 * (source.width / 2) + di * c - dj * s) >> 10;
+                const int64_t sy = (1024 * (source.height / 2) + di * s + dj * c) >> 10;
+                const bool inside = sx >= 0 && sy >= 0 && sx < source.width && sy < source.height;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const uint8_t want =
+                        inside ? source.Row(static_cast<int32_t>(sy))[sx * 3 + ch] : static_cast<uint8_t>(0);
+                    ASSERT_EQ(turned.Row(j)[i * 3 + ch], want) << degrees << ": " << i << "," << j << "," << ch;
+                }
+            }
+    }
+}
+
+// One set of working copies kept over the planes finds what fresh copies for each plane find.
+TEST(VXMFaceDetect, CopiesKeptOverThePlanesFindWhatFreshOnesFind) {
+    facegen::Picture p(853, 640);
+    facegen::Rng rng(5);
+    facegen::DrawBackground(p, facegen::Background::kGradient, rng);
+    for (int i = 0; i < 2; ++i) {
+        facegen::Face f;
+        f.cx = 250 + 350 * i, f.cy = 320, f.size = 160, f.angle = 90.0 * i, f.skin = i;
+        facegen::DrawFace(p, f);
+    }
+    VXMImageRGB24 image;
+    ToImage(p, image);
+    const std::shared_ptr<data::VXMDataFile> file = EngineData();
+    const FaceTables tables = LoadFaceTables(file.get());
+    VXMImageY8 mask, turnedMask;
+    MakeSkinMasks(image, tables.skin, mask, turnedMask);
+    VXMImageRGB24 turned;
+    RotatePicture(image, turned, 45);
+    ClassifierViews kept(*tables.classifier);
+    int32_t total = 0;
+    for (int32_t turn = 0; turn < 2; ++turn) {
+        VXMMatrixFloat sum, squareSum;
+        MakeIntegralImages(turn == 0 ? image : turned, sum, squareSum);
+        std::vector<FaceCandidate> fresh(kScanListRecords), shared(kScanListRecords);
+        int32_t freshCount = 0, sharedCount = 0;
+        ScanPlane(turn == 0 ? mask : turnedMask, sum, squareSum, fresh.data(), freshCount, *tables.classifier);
+        ScanPlane(turn == 0 ? mask : turnedMask, sum, squareSum, shared.data(), sharedCount, kept);
+        ASSERT_EQ(sharedCount, freshCount) << "turn " << turn;
+        EXPECT_EQ(std::memcmp(shared.data(), fresh.data(), sizeof(FaceCandidate) * static_cast<size_t>(freshCount)), 0);
+        total += freshCount;
+    }
+    EXPECT_GT(total, 0) << "the picture's faces give candidates";
+    ScanTransform t;
+    ASSERT_EQ(SetScanTransform(&t, 2, 2), 0);
+    EXPECT_EQ(&kept.Get(0, 1, t), &kept.Get(0, 1, t)) << "a copy is made once";
 }
 
 TEST(VXMFaceDetect, AMissingCountIsRefused) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/core/vxm_pipeline.h"
+#include "engine/core/vxm_rows.h"
 
 namespace vxm {
 namespace {
@@ -43,7 +44,9 @@ void HostFromRGBA8(const VXMImage_sRGBA8_0& source, VXMImage_sRAW8_8& host, bool
                 AdobeToHost(in[0], in[1], in[2], out);
             continue;
         }
-        int32_t x = 0;
+        int32_t x = rows::RGBA8ToHost(in, out, source.width);
+        in += 4 * x;
+        out += 3 * x;
         if constexpr (std::endian::native == std::endian::little) {
             // Two pixels a step as words: R, G, B of each into the high bytes of three samples.
             for (; x + 2 <= source.width; x += 2, in += 8, out += 6) {
@@ -76,7 +79,9 @@ void HostFromDIB8(const VXMImage_sDIB8_0& source, VXMImage_sRAW8_8& host, bool a
                 AdobeToHost(in[2], in[1], in[0], out);
             continue;
         }
-        int32_t x = 0;
+        int32_t x = rows::DIB8ToHost(in, out, source.width);
+        in += 3 * x;
+        out += 3 * x;
         if constexpr (std::endian::native == std::endian::little) {
             // Two pixels a step as words: B, G, R of each into the high bytes of R, G, B samples.
             for (; x + 2 <= source.width; x += 2, in += 6, out += 6) {

@@ -45,10 +45,11 @@ TEST(VXMHostTest, EightBitRoundTrip) {
     EXPECT_EQ(vxm.pixels, nullptr) << "no view outlives the run";
 }
 
-// Every pixel of pictures of odd and even widths, against the per-pixel rule both ways: v x 256
-// in, the high byte out, the fourth byte of the destination kept.
+// Every pixel of pictures of odd and even widths (around the eight-pixel steps of the shuffle
+// kernels too), against the per-pixel rule both ways: v x 256 in, the high byte out, the fourth
+// byte of the destination kept.
 TEST(VXMHostTest, EightBitConversionsOverWholeLines) {
-    for (int32_t width : {1, 2, 7, 64}) {
+    for (int32_t width : {1, 2, 7, 8, 9, 15, 16, 17, 23, 64, 67}) {
         SCOPED_TRACE(width);
         constexpr int32_t kHeight = 3;
         std::vector<uint8_t> in(static_cast<size_t>(width) * 4 * kHeight);
@@ -81,7 +82,7 @@ TEST(VXMHostTest, EightBitConversionsOverWholeLines) {
 
 // The 24-bit form the same way: bottom-up rows of B, G, R with padding that is never written.
 TEST(VXMHostTest, TwentyFourBitConversionsOverWholeLines) {
-    for (int32_t width : {1, 2, 7, 64}) {
+    for (int32_t width : {1, 2, 7, 8, 9, 15, 16, 17, 23, 64, 67}) {
         SCOPED_TRACE(width);
         constexpr int32_t kHeight = 3;
         const int32_t pitch = width * 4;

@@ -4,16 +4,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/vxm_rows.h"
+
 namespace vxm {
 
-VXMYcc RgbToYcc(uint8_t r, uint8_t g, uint8_t b) {
+namespace {
+
+// The per-pixel forms for the picture loops to inline.
+inline VXMYcc YccOf(uint8_t r, uint8_t g, uint8_t b) {
     const int32_t y = (YccYR[r] + YccYG[g] + YccYB[b]) >> 20;
     const int32_t cb = (((static_cast<int32_t>(b) << 19) + YccCbG[g] + YccCbR[r]) >> 20) + 128;
     const int32_t cr = (((static_cast<int32_t>(r) << 19) + YccCrG[g] + YccCrB[b]) >> 20) + 128;
     return {static_cast<uint8_t>(y), static_cast<uint8_t>(cb), static_cast<uint8_t>(cr)};
 }
 
-namespace {
+inline uint8_t YOf(uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint8_t>((YccYR[r] + YccYG[g] + YccYB[b]) >> 20);
+}
 
 uint8_t ClampByte(int32_t v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v); }
 
@@ -40,9 +47,9 @@ VXMRgb YccToRgb(uint8_t y, uint8_t cb, uint8_t cr) {
             ClampByte((yy + YccBCb[cb]) >> 20)};
 }
 
-uint8_t RgbToY(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<uint8_t>((YccYR[r] + YccYG[g] + YccYB[b]) >> 20);
-}
+VXMYcc RgbToYcc(uint8_t r, uint8_t g, uint8_t b) { return YccOf(r, g, b); }
+
+uint8_t RgbToY(uint8_t r, uint8_t g, uint8_t b) { return YOf(r, g, b); }
 
 VXMRgbDouble ConvertAdobeRGBToSRGB(double r, double g, double b) {
     const double lr = std::pow(r / 255.0, 2.2);
@@ -61,7 +68,7 @@ void ConvertRGBToYCC(const VXMImage_RGB24& source, VXMImage_RGB24& destination) 
         const uint8_t* in = source.Row(y);
         uint8_t* out = destination.Row(y);
         for (int32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
-            const VXMYcc c = RgbToYcc(in[0], in[1], in[2]);
+            const VXMYcc c = YccOf(in[0], in[1], in[2]);
             out[0] = c.y;
             out[1] = c.cb;
             out[2] = c.cr;
@@ -91,7 +98,7 @@ void ConvertRGBToY(const VXMImage_RGB24& source, VXMImage_Y8& destination) {
         const uint8_t* in = source.Row(y);
         uint8_t* out = destination.Row(y);
         for (int32_t x = 0; x < source.width; ++x, in += 3)
-            out[x] = RgbToY(in[0], in[1], in[2]);
+            out[x] = YOf(in[0], in[1], in[2]);
     }
 }
 
@@ -101,7 +108,9 @@ void ConvertHostToRGBA8(const VXMImage_sRAW8_8& source, VXMImage_sRGBA8_0& desti
     for (int32_t y = 0; y < source.height; ++y) {
         const uint16_t* in = source.Row(y);
         uint8_t* out = destination.Row(y);
-        int32_t x = 0;
+        int32_t x = rows::HostToRGBA8(in, out, source.width);
+        in += 3 * x;
+        out += 4 * x;
         if constexpr (std::endian::native == std::endian::little) {
             // Two pixels a step as words; each destination pixel keeps its fourth byte.
             for (; x + 2 <= source.width; x += 2, in += 6, out += 8) {
@@ -132,7 +141,9 @@ void ConvertHostToDIB8(const VXMImage_sRAW8_8& source, VXMImage_sDIB8_0& destina
     for (int32_t y = 0; y < source.height; ++y) {
         const uint16_t* in = source.Row(y);
         uint8_t* out = destination.Row(y);
-        int32_t x = 0;
+        int32_t x = rows::HostToDIB8(in, out, source.width);
+        in += 3 * x;
+        out += 3 * x;
         if constexpr (std::endian::native == std::endian::little) {
             // Two pixels a step as words: the high bytes of R, G, B as B, G, R.
             for (; x + 2 <= source.width; x += 2, in += 6, out += 6) {

@@ -142,12 +142,25 @@ void DownscaleShortSide(const VXMImage_RGB24& source, VXMImage_RGB24& destinatio
     const int32_t by = std::max(1, static_cast<int32_t>(ry));
     destination.Create(s.width, s.height);
     const uint32_t area = static_cast<uint32_t>(bx) * static_cast<uint32_t>(by);
+    // Rounding must not push a block past the last row or column.
+    std::vector<int32_t> lefts(static_cast<size_t>(s.width));
+    for (int32_t x = 0; x < s.width; ++x)
+        lefts[static_cast<size_t>(x)] = std::min(static_cast<int32_t>(x * rx), source.width - bx) * 3;
     for (int32_t y = 0; y < s.height; ++y) {
-        // Rounding must not push a block past the last row or column.
         const int32_t top = std::min(static_cast<int32_t>(y * ry), source.height - by);
         uint8_t* out = destination.Row(y);
+        if (area == 1) {  // blocks of one pixel: the pixel itself
+            const uint8_t* in = source.Row(top);
+            for (int32_t x = 0; x < s.width; ++x, out += 3) {
+                const uint8_t* p = in + lefts[static_cast<size_t>(x)];
+                out[0] = p[0];
+                out[1] = p[1];
+                out[2] = p[2];
+            }
+            continue;
+        }
         for (int32_t x = 0; x < s.width; ++x, out += 3) {
-            const int32_t left = std::min(static_cast<int32_t>(x * rx), source.width - bx);
+            const int32_t left = lefts[static_cast<size_t>(x)] / 3;
             uint32_t sum[3] = {0, 0, 0};
             for (int32_t j = 0; j < by; ++j) {
                 const uint8_t* p = source.Row(top + j) + static_cast<ptrdiff_t>(left) * 3;

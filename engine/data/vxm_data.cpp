@@ -60,10 +60,24 @@ VXMDataFile::VXMDataFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) 
 std::unique_ptr<VXMDataFile> VXMDataFile::Open(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
+        // Read in place into a block of the file's size (when it tells one), not grown chunk by
+        // chunk: that copied the file over and over.
+        long size = -1;
+        if (std::fseek(f, 0, SEEK_END) == 0)
+            size = std::ftell(f);
+        if (std::fseek(f, 0, SEEK_SET) != 0)
+            size = -1;
+        size_t used = 0;
+        bytes.resize(size > 0 ? static_cast<size_t>(size) + 1 : 65536);
+        for (;;) {
+            if (used == bytes.size())
+                bytes.resize(2 * bytes.size());
+            const size_t got = std::fread(bytes.data() + used, 1, bytes.size() - used, f);
+            if (got == 0)
+                break;
+            used += got;
+        }
+        bytes.resize(used);
         std::fclose(f);
     }
     return MakeOwned<VXMDataFile>(std::move(bytes));

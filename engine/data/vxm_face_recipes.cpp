@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/vxm_exception.h"
 #include "engine/core/vxm_face.h"
@@ -291,6 +293,25 @@ HaarFeature RandomFeature(facegen::Rng& rng) {
     return f;
 }
 
+// Runs `part(begin, end)` over [0, n) split into contiguous parts on up to four threads (the
+// build runs beside other jobs). Each part writes only its own results, so the outcome is the one
+// of a single pass.
+template <class Part>
+void InParts(size_t n, Part&& part) {
+    const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), n / 64 + 1});
+    if (threads <= 1) {
+        part(size_t{0}, n);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const size_t step = (n + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back([&, t] { part(std::min(n, t * step), std::min(n, (t + 1) * step)); });
+    part(size_t{0}, std::min(n, step));
+    for (std::thread& h : helpers)
+        h.join();
+}
+
 struct Chosen {
     HaarFeature feature;
     float threshold;
@@ -319,23 +340,25 @@ public:
             weights_[positives.size() + k] = 0.5 * negativeWeights[kept_[k]] / std::max(negTotal, 1e-300);
         responses_.resize(pool_.size());
         order_.resize(pool_.size());
-        for (size_t f = 0; f < pool_.size(); ++f) {
-            std::vector<float>& r = responses_[f];
-            r.resize(n);
-            for (size_t i = 0; i < positives.size(); ++i)
-                r[i] = Response(*positives[i], pool_[f]);
-            for (size_t k = 0; k < kept_.size(); ++k)
-                r[positives.size() + k] = Response(negatives[kept_[k]], pool_[f]);
-            // Sorted by response, ties by sample: the order is the same on every machine.
-            std::vector<std::pair<float, int32_t>> keyed(n);
-            for (size_t i = 0; i < n; ++i)
-                keyed[i] = {r[i], static_cast<int32_t>(i)};
-            std::sort(keyed.begin(), keyed.end());
-            std::vector<int32_t>& o = order_[f];
-            o.resize(n);
-            for (size_t i = 0; i < n; ++i)
-                o[i] = keyed[i].second;
-        }
+        InParts(pool_.size(), [&](size_t from, size_t to) {
+            for (size_t f = from; f < to; ++f) {
+                std::vector<float>& r = responses_[f];
+                r.resize(n);
+                for (size_t i = 0; i < positives.size(); ++i)
+                    r[i] = Response(*positives[i], pool_[f]);
+                for (size_t k = 0; k < kept_.size(); ++k)
+                    r[positives.size() + k] = Response(negatives[kept_[k]], pool_[f]);
+                // Sorted by response, ties by sample: the order is the same on every machine.
+                std::vector<std::pair<float, int32_t>> keyed(n);
+                for (size_t i = 0; i < n; ++i)
+                    keyed[i] = {r[i], static_cast<int32_t>(i)};
+                std::sort(keyed.begin(), keyed.end());
+                std::vector<int32_t>& o = order_[f];
+                o.resize(n);
+                for (size_t i = 0; i < n; ++i)
+                    o[i] = keyed[i].second;
+            }
+        });
     }
 
     // One round; `only` limits it to one feature of the pool.
@@ -346,34 +369,42 @@ public:
         double totalNeg = 0;
         for (size_t i = positives_; i < weights_.size(); ++i)
             totalNeg += weights_[i];
-        for (size_t f = 0; f < pool_.size(); ++f) {
-            if (only >= 0 && f != static_cast<size_t>(only))
-                continue;
-            const std::vector<float>& r = responses_[f];
-            const std::vector<int32_t>& o = order_[f];
-            double pos = 0, neg = 0;
-            double error = totalNeg;  // threshold below everything: all called faces
-            size_t bestK = 0;
-            for (size_t k = 0; k < o.size(); ++k) {
-                const size_t i = static_cast<size_t>(o[k]);
-                (i < positives_ ? pos : neg) += weights_[i];
-                // Only between distinct responses.
-                if (k + 1 < o.size() && r[static_cast<size_t>(o[k + 1])] == r[i])
+        // Each feature's least error and its threshold, then the first feature with the least.
+        std::vector<double> errors(pool_.size(), 2);
+        std::vector<float> thresholds(pool_.size(), 0);
+        InParts(pool_.size(), [&](size_t from, size_t to) {
+            for (size_t f = from; f < to; ++f) {
+                if (only >= 0 && f != static_cast<size_t>(only))
                     continue;
-                const double e = pos + (totalNeg - neg);
-                if (e < error) {
-                    error = e;
-                    bestK = k + 1;
+                const std::vector<float>& r = responses_[f];
+                const std::vector<int32_t>& o = order_[f];
+                double pos = 0, neg = 0;
+                double error = totalNeg;  // threshold below everything: all called faces
+                size_t bestK = 0;
+                for (size_t k = 0; k < o.size(); ++k) {
+                    const size_t i = static_cast<size_t>(o[k]);
+                    (i < positives_ ? pos : neg) += weights_[i];
+                    // Only between distinct responses.
+                    if (k + 1 < o.size() && r[static_cast<size_t>(o[k + 1])] == r[i])
+                        continue;
+                    const double e = pos + (totalNeg - neg);
+                    if (e < error) {
+                        error = e;
+                        bestK = k + 1;
+                    }
                 }
-            }
-            if (error < bestError) {
-                bestError = error;
-                bestFeature = f;
+                errors[f] = error;
                 const float below = bestK == 0 ? r[static_cast<size_t>(o[0])] - 1.0f : r[static_cast<size_t>(o[bestK - 1])];
                 const float above = bestK >= o.size() ? below + 1.0f : r[static_cast<size_t>(o[bestK])];
-                bestThreshold = 0.5f * (below + above);
+                thresholds[f] = 0.5f * (below + above);
             }
-        }
+        });
+        for (size_t f = 0; f < pool_.size(); ++f)
+            if (errors[f] < bestError) {
+                bestError = errors[f];
+                bestFeature = f;
+                bestThreshold = thresholds[f];
+            }
         const double e = std::clamp(bestError, 1e-6, 0.499);
         const double alpha = 0.5 * std::log((1 - e) / e);
         const std::vector<float>& r = responses_[bestFeature];

@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <new>
 #include <string>
 
+#include "engine/core/vxm_rows.h"
 #include "platform/ns/clock.h"
 
 extern char** environ;
@@ -90,9 +93,31 @@ int CreateImageFile(VXMWork& w, std::string& path) {
     return mkostemp(path.data(), O_CLOEXEC);
 }
 
+// A descriptor that turns readable when the child ends, on the real clock only (a test clock's
+// pauses are its own); -1 where the system has none.
+int ChildEndDescriptor(pid_t pid, const ns::Clock& clock) {
+#ifdef SYS_pidfd_open
+    if (&clock == &ns::realClock())
+        return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    (void)clock;
+#endif
+    return -1;
+}
+
+// Pauses that grow to 20 ms between looks at the child; on the real clock a pause ends as soon as
+// the child does, so the run's end is not found up to a pause late.
 int WaitUntil(pid_t pid, int& status, double limitSeconds) {
     ns::Clock& clock = ns::currentClock();
     const ns::Clock::TimePoint deadline = ns::deadlineAfter(clock.now(), ns::toDuration(limitSeconds));
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0)
+                close(fd);
+        }
+    } ended{ChildEndDescriptor(pid, clock)};
     auto pause = std::chrono::microseconds(500);
     for (;;) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
@@ -109,7 +134,13 @@ int WaitUntil(pid_t pid, int& status, double limitSeconds) {
             }
             return kVXMWait;
         }
-        ns::sleepFor(pause);
+        if (ended.fd >= 0) {
+            pollfd p{ended.fd, POLLIN, 0};
+            const timespec span{0, static_cast<long>(pause.count()) * 1000};
+            ppoll(&p, 1, &span, nullptr);
+        } else {
+            ns::sleepFor(pause);
+        }
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
     }
 }
@@ -129,6 +160,18 @@ int Spawn(const VXMWork& w, pid_t& pid) {
     const int error = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? 0 : WithErrno(kVXMWait, error);
+}
+
+// The image is not cleared when made; a run started before every line came (vxm_main called
+// directly) finds the lines not yet set as 0.
+void ClearUnsetLines(VXMWork& w) {
+    if (!w.image || w.processed || w.lineCounter < 0 || w.lineCounter >= w.height)
+        return;
+    const std::size_t row = static_cast<std::size_t>(w.bytesPerLine);
+    const std::size_t unset = static_cast<std::size_t>(w.height - w.lineCounter);
+    // Bottom-up 24-bit files hold image line n at row height - 1 - n.
+    std::uint8_t* first = w.depthCode == 8 || w.depthCode == 16 ? w.image + static_cast<std::size_t>(w.lineCounter) * row : w.image;
+    std::memset(first, 0, unset * row);
 }
 
 std::int32_t ReadBack(VXMWork& w, const VXMSharedHeader* header, const std::string& path) {
@@ -287,7 +330,8 @@ std::int32_t vxm_update(void* handle) {
     w->image = static_cast<std::uint8_t*>(AllocatePhoto(static_cast<std::size_t>(bytes)));
     if (!w->image)
         return -1;
-    std::memset(w->image, 0, static_cast<std::size_t>(bytes));  // the bytes no line fills stay 0
+    // Not cleared: processing waits for every line, and a line writes every byte of its row (the
+    // fourth byte of 8-bit pixels and the padding of 24-bit rows as 0).
     w->bytesPerLine = static_cast<std::int32_t>(bpl);
     w->imageBytes = static_cast<std::size_t>(bytes);
     return 0;
@@ -306,15 +350,25 @@ void vxm_set_line(void* handle, const std::uint8_t* line) {
     }
     if (w->depthCode == 8) {
         std::uint8_t* out = w->image + static_cast<std::size_t>(n) * w->bytesPerLine;
-        for (std::int32_t x = 0; x < w->width; ++x, out += 4, line += 3) {
+        const std::int32_t done = rows::RGB8ToRGBX8(line, out, w->width);
+        out += 4 * done;
+        line += 3 * done;
+        for (std::int32_t x = done; x < w->width; ++x, out += 4, line += 3) {
             out[0] = line[0];
             out[1] = line[1];
             out[2] = line[2];
+            out[3] = 0;
         }
         return;
     }
     std::uint8_t* out = w->image + static_cast<std::size_t>(w->height - 1 - n) * w->bytesPerLine;
-    for (std::int32_t x = 0; x < w->width; ++x, out += 3, line += 3) {
+    // The row's padding past the pixels is 0.
+    const std::size_t pixelBytes = static_cast<std::size_t>(w->width) * 3;
+    std::memset(out + pixelBytes, 0, static_cast<std::size_t>(w->bytesPerLine) - pixelBytes);
+    const std::int32_t done = rows::SwapRB8(line, out, w->width);
+    out += 3 * done;
+    line += 3 * done;
+    for (std::int32_t x = done; x < w->width; ++x, out += 3, line += 3) {
         out[0] = line[2];
         out[1] = line[1];
         out[2] = line[0];
@@ -348,7 +402,10 @@ std::int32_t vxm_get_line(void* handle, std::uint8_t* out) {
     }
     if (w->depthCode == 8) {
         const std::uint8_t* in = w->image + static_cast<std::size_t>(n) * w->bytesPerLine;
-        for (std::int32_t x = 0; x < w->width; ++x, in += 4, out += 3) {
+        const std::int32_t done = rows::RGBX8ToRGB8(in, out, w->width);
+        in += 4 * done;
+        out += 3 * done;
+        for (std::int32_t x = done; x < w->width; ++x, in += 4, out += 3) {
             out[0] = in[0];
             out[1] = in[1];
             out[2] = in[2];
@@ -356,7 +413,10 @@ std::int32_t vxm_get_line(void* handle, std::uint8_t* out) {
         return 1;
     }
     const std::uint8_t* in = w->image + static_cast<std::size_t>(w->height - 1 - n) * w->bytesPerLine;
-    for (std::int32_t x = 0; x < w->width; ++x, in += 3, out += 3) {
+    const std::int32_t done = rows::SwapRB8(in, out, w->width);
+    in += 3 * done;
+    out += 3 * done;
+    for (std::int32_t x = done; x < w->width; ++x, in += 3, out += 3) {
         out[0] = in[2];
         out[1] = in[1];
         out[2] = in[0];
@@ -377,6 +437,7 @@ std::int32_t vxm_main(void* handle) {
     if (!handle)
         return kVXMSegment;
     VXMWork* w = Work(handle);
+    ClearUnsetLines(*w);
     const int id = shmget(IPC_PRIVATE, kVXMSharedBytes, IPC_CREAT | IPC_EXCL | 0600);
     if (id < 0)
         return WithErrno(kVXMSegment, errno);

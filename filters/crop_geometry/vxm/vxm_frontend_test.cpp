@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +107,73 @@ TEST_F(VXMFrontEndTest, LinesComeBackInOrderPerDepth) {
         EXPECT_TRUE(FolderEmpty()) << depth;
         vxm_terminate(&work);
         EXPECT_EQ(work, nullptr);
+    }
+}
+
+// Lines of widths around the eight-pixel steps of the line copies, into an image block that held
+// other bytes before: the file holds each line's pixels, and 0 in the fourth byte of 8-bit pixels
+// and in the padding of 24-bit rows; lines come back whole, and nothing past a line is written.
+TEST_F(VXMFrontEndTest, LinesOfEveryWidthAreCopiedWhole) {
+    setenv("VXM_FAKE_ENGINE", "faces=0", 1);
+    for (int32_t depth : {8, 16, 24}) {
+        for (int32_t w : {1, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 33}) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, " << w << " pixels");
+            constexpr int32_t h = 3;
+            void* work = Open(w, h, depth);
+            const std::vector<uint8_t> dirty(LineBytes(w, depth), 0xFF);
+            for (int y = 0; y < h; ++y)
+                vxm_set_line(work, dirty.data());
+            ASSERT_EQ(vxm_update(work), 0);  // the same block again, most likely
+            Feed(work, w, h, depth);
+            const auto* file = static_cast<VXMWork*>(work);
+            for (int y = 0; y < h; ++y) {
+                const std::vector<uint8_t> line = Line(w, depth, y);
+                const uint8_t* row = file->image + static_cast<size_t>(depth == 24 ? h - 1 - y : y) * file->bytesPerLine;
+                for (int32_t i = 0; i < file->bytesPerLine; ++i) {
+                    uint8_t want = 0;
+                    if (depth == 16)
+                        want = line[static_cast<size_t>(i)];
+                    else if (depth == 8 && i % 4 != 3)
+                        want = line[static_cast<size_t>(i / 4 * 3 + i % 4)];
+                    else if (depth == 24 && i < 3 * w)
+                        want = line[static_cast<size_t>(i / 3 * 3 + 2 - i % 3)];
+                    ASSERT_EQ(row[i], want) << "line " << y << " byte " << i;
+                }
+            }
+            for (int y = 0; y < h; ++y) {
+                std::vector<uint8_t> out(LineBytes(w, depth) + 16, 0xEE);
+                ASSERT_EQ(vxm_get_line(work, out.data()), 1);
+                const std::vector<uint8_t> line = Line(w, depth, y);
+                ASSERT_TRUE(std::equal(line.begin(), line.end(), out.begin())) << "line " << y;
+                ASSERT_EQ(std::vector<uint8_t>(out.begin() + static_cast<ptrdiff_t>(line.size()), out.end()),
+                          std::vector<uint8_t>(16, 0xEE));
+            }
+            vxm_terminate(&work);
+        }
+    }
+}
+
+// A run started before the last line (vxm_main called directly) finds the lines not set as 0.
+TEST_F(VXMFrontEndTest, LinesNotSetAreZeroInTheFile) {
+    setenv("VXM_FAKE_ENGINE", "faces=0", 1);
+    for (int32_t depth : {8, 24}) {
+        constexpr int32_t w = 5, h = 4;
+        void* work = Open(w, h, depth);
+        const std::vector<uint8_t> dirty(LineBytes(w, depth), 0xFF);
+        for (int y = 0; y < h; ++y)
+            vxm_set_line(work, dirty.data());
+        ASSERT_EQ(vxm_update(work), 0);
+        const std::vector<uint8_t> first = Line(w, depth, 0);
+        vxm_set_line(work, first.data());
+        ASSERT_EQ(vxm_main(work), 0) << depth;
+        const auto* file = static_cast<VXMWork*>(work);
+        for (int y = 1; y < h; ++y) {
+            const uint8_t* row = file->image + static_cast<size_t>(depth == 24 ? h - 1 - y : y) * file->bytesPerLine;
+            EXPECT_EQ(std::vector<uint8_t>(row, row + file->bytesPerLine),
+                      std::vector<uint8_t>(static_cast<size_t>(file->bytesPerLine), 0))
+                << depth << " line " << y;
+        }
+        vxm_terminate(&work);
     }
 }
 
