@@ -218,8 +218,13 @@ std::string describe(const Descriptor& d) {
     }
     case typeUnicodeText:
         return "\"" + d.text + "\"";
-    case typeType:
-        return "'" + fourCharText(d.typeCode) + "'";
+    case typeType: {
+        // Appended piecewise: GCC 12 at -O3 warns falsely on "'" + std::string.
+        std::string s(1, '\'');
+        s += fourCharText(d.typeCode);
+        s += '\'';
+        return s;
+    }
     default:
         return std::to_string(d.integer);
     }
