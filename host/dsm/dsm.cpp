@@ -2,10 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <system_error>
 
 #include "platform/cf/bundle.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -16,11 +22,21 @@ struct Source {
     bool open = false;
 };
 
+// One source as GETFIRST / GETNEXT list it.
+struct Listed {
+    std::string bundlePath;
+    TW_IDENTITY identity{};
+};
+
 struct Manager {
     std::mutex lock;
     bool open = false;
     TW_IDENTITY app{};
     std::optional<Source> source;
+    std::vector<Listed> listing;
+    std::size_t listed = 0;                       // the next one GETNEXT answers
+    std::map<std::string, TW_UINT32> installedIds;  // an installed bundle keeps its Id
+    std::map<std::string, DSENTRYPROC> loaded;      // installed bundles stay loaded, as registered ones
     TW_CALLBACK callback{};
     TW_UINT16 conditionCode = TWCC_SUCCESS;
     bool userSelectCancels = false;
@@ -52,6 +68,104 @@ TW_UINT16 querySource(DSENTRYPROC entry, TW_IDENTITY app, TW_IDENTITY& out, unsi
     return rc;
 }
 
+// The DS_Entry of a data source bundle. Its code stays loaded for the process: a source's code must
+// outlive every object it handed out.
+DSENTRYPROC loadEntry(const std::string& bundlePath, std::string& reason) {
+    auto bundle = cf::Bundle::open(bundlePath, &reason);
+    if (!bundle) return nullptr;
+    auto executable = bundle->executablePath();
+    if (!executable) {
+        reason = "no executable in " + bundlePath;
+        return nullptr;
+    }
+    void* image = dlopen(executable->c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!image) {
+        const char* why = dlerror();
+        reason = why ? why : "cannot load " + *executable;
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<DSENTRYPROC>(dlsym(image, "DS_Entry"));
+    if (!entry) reason = "no DS_Entry in " + *executable;
+    return entry;
+}
+
+std::vector<std::string> sourceFolders() {
+    std::vector<std::string> folders;
+    const char* named = std::getenv("QL_TWAIN_SOURCES");
+    if (!named) return {sys::systemPath(twain_dsm::kDataSourceInstallFolder)};
+    std::string list = named;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        if (end > start) folders.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The bundles in the install folders, by name within each folder.
+std::vector<std::string> installedBundles(const std::string& registered) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path skip = registered.empty() ? fs::path() : fs::weakly_canonical(registered, ec);
+    std::vector<std::string> found;
+    for (const std::string& folder : sourceFolders()) {
+        std::vector<std::string> here;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path p = it->path();
+            if (!fs::is_regular_file(p / "Contents" / "Info.plist", ec)) continue;
+            if (!skip.empty() && fs::weakly_canonical(p, ec) == skip) continue;
+            here.push_back(p.string());
+        }
+        std::sort(here.begin(), here.end());
+        found.insert(found.end(), here.begin(), here.end());
+    }
+    return found;
+}
+
+// GETFIRST: the registered source, then every installed one that answers its identity. Called
+// with the lock held; it is let go while sources are loaded and asked.
+void buildListing(Manager& m, Lock& lock) {
+    std::vector<Listed> listing;
+    const std::string registered = m.source ? m.source->bundlePath : std::string();
+    const TW_IDENTITY app = m.app;
+    if (m.source) {
+        DSENTRYPROC entry = m.source->entry;
+        const unsigned long id = m.source->identity.Id;
+        lock.unlock();
+        TW_IDENTITY answer{};
+        querySource(entry, app, answer, id);
+        lock.lock();
+        if (m.source) m.source->identity = answer;
+        listing.push_back({registered, answer});
+    }
+    lock.unlock();
+    const std::vector<std::string> bundles = installedBundles(registered);
+    lock.lock();
+    for (const std::string& path : bundles) {
+        DSENTRYPROC entry = nullptr;
+        if (auto known = m.loaded.find(path); known != m.loaded.end()) {
+            entry = known->second;
+        } else {
+            lock.unlock();
+            std::string reason;
+            entry = loadEntry(path, reason);
+            lock.lock();
+            if (!entry) continue;
+            m.loaded[path] = entry;
+        }
+        auto [slot, fresh] = m.installedIds.try_emplace(path, m.nextId);
+        if (fresh) ++m.nextId;
+        const unsigned long id = slot->second;
+        lock.unlock();
+        TW_IDENTITY answer{};
+        const TW_UINT16 rc = querySource(entry, app, answer, id);
+        lock.lock();
+        if (rc == TWRC_SUCCESS) listing.push_back({path, answer});
+    }
+    m.listing = std::move(listing);
+    m.listed = 0;
+}
+
 TW_UINT16 invokeCallback(pTW_IDENTITY pOrigin, TW_MEMREF pData) {
     Manager& m = manager();
     Lock lock(m.lock);
@@ -80,7 +194,9 @@ TW_UINT16 parent(Manager& m, pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
         m.open = true;
         return managerResult(m, TWRC_SUCCESS);
     case MSG_CLOSEDSM:
-        if (!m.open || (m.source && m.source->open)) return managerResult(m, TWRC_FAILURE, TWCC_SEQERROR);
+        // Only the application that opened the manager closes it.
+        if (!m.open || pOrigin->Id != m.app.Id || (m.source && m.source->open))
+            return managerResult(m, TWRC_FAILURE, TWCC_SEQERROR);
         m.open = false;
         m.callback = TW_CALLBACK{};
         return managerResult(m, TWRC_SUCCESS);
@@ -93,18 +209,19 @@ TW_UINT16 identity(Manager& m, TW_UINT16 MSG, TW_MEMREF pData) {
     auto* record = static_cast<pTW_IDENTITY>(pData);
     Lock lock(m.lock);
     if (!record) return managerResult(m, TWRC_FAILURE, TWCC_BADVALUE);
-    if (MSG == MSG_GETNEXT) return managerResult(m, TWRC_ENDOFLIST);  // one source at most
-    if (MSG == MSG_USERSELECT && m.userSelectCancels) return managerResult(m, TWRC_CANCEL);
-    if (!m.source) {
-        if (MSG == MSG_GETFIRST) return managerResult(m, TWRC_ENDOFLIST);
-        return managerResult(m, TWRC_FAILURE, TWCC_NODS);
+    if (MSG == MSG_GETFIRST || MSG == MSG_GETNEXT) {
+        if (MSG == MSG_GETFIRST) buildListing(m, lock);
+        if (m.listed >= m.listing.size()) return managerResult(m, TWRC_ENDOFLIST);
+        *record = m.listing[m.listed++].identity;
+        return managerResult(m, TWRC_SUCCESS);
     }
+    if (MSG == MSG_USERSELECT && m.userSelectCancels) return managerResult(m, TWRC_CANCEL);
+    if (!m.source) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
     DSENTRYPROC entry = m.source->entry;
     TW_IDENTITY app = m.app;
     const unsigned long id = m.source->identity.Id;
 
     switch (MSG) {
-    case MSG_GETFIRST:
     case MSG_USERSELECT: {
         lock.unlock();
         TW_IDENTITY answer{};
@@ -234,18 +351,8 @@ bool registerSource(const std::string& bundlePath, std::string* error) {
     if (m.source && m.source->bundlePath == bundlePath) return true;
 
     std::string reason;
-    auto bundle = cf::Bundle::open(bundlePath, &reason);
-    if (!bundle) return fail(reason);
-    auto executable = bundle->executablePath();
-    if (!executable) return fail("no executable in " + bundlePath);
-    // A data source's code must outlive every object it handed out; it stays loaded.
-    void* image = dlopen(executable->c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!image) {
-        const char* why = dlerror();
-        return fail(why ? why : "cannot load " + *executable);
-    }
-    auto entry = reinterpret_cast<DSENTRYPROC>(dlsym(image, "DS_Entry"));
-    if (!entry) return fail("no DS_Entry in " + *executable);
+    DSENTRYPROC entry = loadEntry(bundlePath, reason);
+    if (!entry) return fail(reason);
 
     Source source;
     source.bundlePath = bundlePath;
@@ -293,6 +400,8 @@ void resetForTesting() {
     m.log.clear();
     m.triplets.clear();
     m.queue.clear();
+    m.listing.clear();
+    m.listed = 0;
     if (m.source) m.source->open = false;
 }
 

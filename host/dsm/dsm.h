@@ -2,9 +2,15 @@
 // few calls by which a host or a test names the source it offers and looks at the callbacks.
 //
 // It offers one registered data source bundle. It serves DAT_PARENT (open and close of the
-// manager), DAT_IDENTITY GETFIRST / GETNEXT / USERSELECT (no dialog: the registered source, or a
-// scripted cancel) / OPENDS / CLOSEDS, DAT_CALLBACK MSG_REGISTER_CALLBACK and, with no destination,
-// DAT_STATUS; every other triplet with the registered source as destination goes to its DS_Entry.
+// manager, for one application at a time), DAT_IDENTITY GETFIRST / GETNEXT (the registered source,
+// then every installed one) / USERSELECT (no dialog: the registered source, or a scripted cancel) /
+// OPENDS / CLOSEDS, DAT_CALLBACK MSG_REGISTER_CALLBACK and, with no destination, DAT_STATUS; every
+// other triplet with the registered source as destination goes to its DS_Entry.
+//
+// Installed sources are the bundles (folders that hold a Contents/Info.plist) in the install folder
+// below $QL_SYSTEM_ROOT, or in the ":"-separated folders of $QL_TWAIN_SOURCES when that is set.
+// Each is loaded and asked its identity through its DS_Entry, as a registered one; a bundle that
+// cannot be loaded or answers no identity is not listed.
 //
 // A data source calls back with DG_CONTROL / DAT_CALLBACK / MSG_INVOKE_CALLBACK and a TW_CALLBACK
 // whose Message is the message for the host. The manager records message and thread, queues the
@@ -21,6 +27,8 @@
 #include "platform/twain/twain.h"
 
 namespace twain_dsm {
+
+inline constexpr char kDataSourceInstallFolder[] = "/Library/Image Capture/TWAIN Data Sources";
 
 // Offers the data source bundle at `bundlePath` and loads its executable (it stays loaded for the
 // process). Refused, with a reason, when the bundle or its DS_Entry cannot be loaded or while

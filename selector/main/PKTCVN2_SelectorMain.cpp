@@ -9,6 +9,7 @@
 #include "selector/common/PCVSelector_keys.h"
 #include "selector/common/PKTCVN2_DecodeData.h"
 #include "selector/discovery/PKTCVN2_NetworkDeviceListManager.h"
+#include "twain_source/capabilities/twain_handler.h"
 
 namespace {
 
@@ -60,6 +61,22 @@ void PKTCVN2_IsInstalledDriver::getDSNameList(const SourceLister& listSources) {
     for (const TW_IDENTITY& identity : identities)
         if (const OptionalText name = productNameOf(identity)) names.push_back(*name);
     mDataSourceNameList = keepProductLine(names);
+}
+
+bool PKTCVN2_IsInstalledDriver::listSourcesThroughManager(std::vector<TW_IDENTITY>& identities) {
+    identities.clear();
+    TWAINHandler manager(reinterpret_cast<const unsigned char*>("\x05" "Apple"),
+                         reinterpret_cast<const unsigned char*>("\x0E" "Direct-Connect"),
+                         reinterpret_cast<const unsigned char*>("\x10" "TWAINClientCocoa"),
+                         reinterpret_cast<const unsigned char*>("\x04" "1.00"));
+    // A refusal leaves the client's flag set; the manager refuses its close as well.
+    if (manager.openDSM() != TWRC_SUCCESS) return false;
+    const int count = manager.getDSCount();
+    for (int i = 0; i < count; ++i) {
+        if (manager.getDSIdentity(i == 0 ? 0 : 1) != TWRC_SUCCESS) continue;
+        identities.push_back(manager.dsIdentity);
+    }
+    return true;  // the client's release closes the manager
 }
 
 PKTCVN2_IsInstalledDriver::PKTCVN2_IsInstalledDriver(std::vector<std::string> names) { setNames(std::move(names)); }

@@ -40,6 +40,11 @@ public:
     // when the manager cannot be opened (the list stays empty).
     using SourceLister = std::function<bool(std::vector<TW_IDENTITY>& identities)>;
     void getDSNameList(const SourceLister& listSources);
+    // The list from the source manager itself; the selector fills it once at start.
+    void getDSNameList() { getDSNameList(&listSourcesThroughManager); }
+    // Every identity the source manager lists, asked with the selector's own client identity;
+    // false when the manager cannot be opened.
+    static bool listSourcesThroughManager(std::vector<TW_IDENTITY>& identities);
     // The product name within its 34 bytes; none when it is unterminated, empty or not UTF-8.
     static OptionalText productNameOf(const TW_IDENTITY& identity);
 

@@ -90,6 +90,13 @@ public:
     int messageDSM(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data);
     // Registers the host callback with the manager (opening it first, as selectDS).
     int registerCallback(DSMENTRYPROC callback, TW_UINT32 refCon);
+    // How many sources the manager lists: GETFIRST, then GETNEXT until an answer other than
+    // success; 0 when the first one fails.
+    int getDSCount();
+    // The first (`next` 0) or the next listed source's identity, into dsIdentity on success;
+    // dsSelected is set whatever the answer. The manager is opened first when dsmOpen is clear
+    // (-1 when it refuses; dsmOpen is then left clear, so no close goes to a manager never opened).
+    int getDSIdentity(int next);
 
     std::uint8_t dsmOpen = 0;
     std::uint8_t dsOpen = 0;

@@ -78,6 +78,29 @@ int TWAINHandler::selectDS() {
     return rc;
 }
 
+int TWAINHandler::getDSCount() {
+    TW_IDENTITY listed{};
+    int count = 0;
+    for (TW_UINT16 msg = MSG_GETFIRST;; msg = MSG_GETNEXT) {
+        listed = TW_IDENTITY{};
+        if (callDSM(&appIdentity, nullptr, DG_CONTROL, DAT_IDENTITY, msg, &listed) != TWRC_SUCCESS) return count;
+        ++count;
+    }
+}
+
+int TWAINHandler::getDSIdentity(int next) {
+    if (!dsmOpen) {
+        if (callDSM(&appIdentity, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr) != TWRC_SUCCESS) return -1;
+        dsmOpen = 1;
+    }
+    TW_IDENTITY listed{};
+    const int rc =
+        callDSM(&appIdentity, nullptr, DG_CONTROL, DAT_IDENTITY, next == 0 ? MSG_GETFIRST : MSG_GETNEXT, &listed);
+    if (rc == TWRC_SUCCESS) dsIdentity = listed;
+    dsSelected = 1;
+    return rc;
+}
+
 int TWAINHandler::openDS() {
     if (ensureDSM() != 0) return -1;
     const int rc = callDSM(&appIdentity, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &dsIdentity);

@@ -3,13 +3,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <ostream>
 #include <vector>
 
 #include "host/dsm/dsm.h"
+#include "host/testing/fake_sources.h"
 #include "host/testing/host_identities.h"
 #include "host/testing/twain_harness.h"
+#include "platform/testing/temp_folder.h"
 #include "twain_source/capabilities/twain_handler.h"
 
 namespace {
@@ -159,10 +164,46 @@ TEST_F(HandlerDsmTest, CallsThatNeedAClosedOrFailedManagerAnswerMinusOne) {
         EXPECT_FALSE(second->dsSelected) << "the selection itself was not made";
         ASSERT_EQ(twain_dsm::tripletLog().size(), before + 1) << "only the opening was tried";
         EXPECT_EQ(twain_dsm::tripletLog().back().MSG, MSG_OPENDSM);
-        // It never opened the manager; its destructor must not close the first one's (the
-        // stand-in does not tell the applications apart when closing).
-        second->dsmOpen = 0;
+        // Its destructor's close, to a manager it never opened, is refused and changes nothing.
+        second.reset();
+        EXPECT_NE(twain_dsm::tripletLog().back().rc, TWRC_SUCCESS);
+        TW_STATUS stillOpen{};
+        EXPECT_EQ(first->messageDSM(DG_CONTROL, DAT_STATUS, MSG_GET, &stillOpen), TWRC_SUCCESS);
     }
+}
+
+// The registered source comes first, then the installed bundles by name, folder by folder; a
+// folder without Info.plist or a missing folder lists nothing.
+TEST_F(HandlerDsmTest, TheInstalledSourcesAreListedAfterTheRegisteredOne) {
+    ql_testing::TempFolder one("ql-sources-one"), two("ql-sources-two");
+    ASSERT_FALSE(twain_testing::makeFakeSourceBundle(one.path(), "B.ds", "Second").empty());
+    ASSERT_FALSE(twain_testing::makeFakeSourceBundle(one.path(), "A.ds", "First").empty());
+    ASSERT_FALSE(twain_testing::makeFakeSourceBundle(two.path(), "0.ds", "Third").empty());
+    std::filesystem::create_directories(one / "Plain folder");
+    ::setenv("QL_TWAIN_SOURCES", (one.path() + ":/nonexistent:" + two.path()).c_str(), 1);
+
+    auto h = newHandler();
+    std::vector<std::string> names;
+    std::vector<TW_UINT32> ids;
+    int rc = TWRC_SUCCESS;
+    for (int i = 0; (rc = h->getDSIdentity(i)) == TWRC_SUCCESS && i < 10; ++i) {
+        names.emplace_back(twain_testing::identityText(h->dsIdentity.ProductName));
+        ids.push_back(h->dsIdentity.Id);
+    }
+    EXPECT_EQ(rc, TWRC_ENDOFLIST);
+    EXPECT_TRUE(h->dsmOpen && h->dsSelected);
+    EXPECT_EQ(names, (std::vector<std::string>{"Quillora FAKE", "First", "Second", "Third"}));
+    EXPECT_EQ(std::set<TW_UINT32>(ids.begin(), ids.end()).size(), 4u) << "every source has an id of its own";
+    EXPECT_EQ(h->getDSCount(), 4);
+    EXPECT_EQ(h->getDSIdentity(0), TWRC_SUCCESS) << "GETFIRST starts again";
+    EXPECT_EQ(h->dsIdentity.Id, ids[0]);
+
+    // A second application, refused by the manager, marks nothing open and lists nothing.
+    auto second = newHandler();
+    EXPECT_EQ(second->getDSIdentity(0), -1);
+    EXPECT_FALSE(second->dsmOpen);
+    EXPECT_EQ(second->getDSCount(), 0);
+    ::unsetenv("QL_TWAIN_SOURCES");
 }
 
 TEST_F(HandlerDsmTest, DestructorDisablesClosesTheSourceAndClosesTheManagerInOrder) {
