@@ -177,7 +177,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         // Infrared and soft infrared: the option record of kind 6 with four temporary files.
         auto infrared = [&](SMAdapterDescriptorInit init, SMAdapterTerminate terminate, void*& slot, PlugInInfo* entry,
                             std::int32_t level, std::int32_t start, std::int32_t span) -> std::int32_t {
-            SMTerminateAdapterStage(terminate, slot);
+            TerminateCancellableStage(terminate, slot);
             if (!entry) return 0;
             std::string paths[4];
             for (auto& p : paths) {
@@ -198,7 +198,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
             o.progressSpan = span;
             o.gamma = filmGamma;
             o.sirVersion = sir_version;
-            return InitDescriptorStage(init, terminate, slot, entry, gip_raw, level, kQLGIPInfrared, &o);
+            return InitCancellableStage(init, terminate, slot, entry, gip_raw, level, kQLGIPInfrared, &o);
         };
         if (crop->IRScan) {
             const std::int32_t e =
@@ -360,8 +360,8 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         if (generation >= 2008 && colorMode == kSMColourBlackWhite) SetDepth(gip_resize, 16);
         if (spam->ROTATE && !a.rotate_initialze) return kSMErrorStartUp;
         // The rotation's own result does not stop the chain.
-        (void)InitDescriptorStage(a.rotate_initialze, a.rotate_terminate, rotateWork, spam->ROTATE.get(), gip_resize,
-                                  0, kQLGIPRotate, &o);
+        (void)InitCancellableStage(a.rotate_initialze, a.rotate_terminate, rotateWork, spam->ROTATE.get(), gip_resize,
+                                   0, kQLGIPRotate, &o);
         // Only a rotation stage that exists turns the page: without one (no ROTATE entry, or its
         // set-up failed) the result keeps its shape, or its bytes would be labelled as turned.
         if (rotateWork && (crop->Rotation == 1 || crop->Rotation == 3)) {

@@ -51,8 +51,8 @@ void ScanInterface_5::ImageProcess_Clear() {
     rgbToGray_terminate(rgbToGray_work);
     conv16to8_terminate(conv16to8_work);
     SMTerminateAdapterStage(a.Tiva_teminate, TivaWork);
-    SMTerminateAdapterStage(a.IR_terminate, IRWork);
-    SMTerminateAdapterStage(a.SIR_terminate, SIRWork);
+    TerminateCancellableStage(a.IR_terminate, IRWork);
+    TerminateCancellableStage(a.SIR_terminate, SIRWork);
     SMTerminateAdapterStage(a.moire_terminate, moireWork);
     SMTerminateAdapterStage(a.resize_teminate, resizeWork);
     SMTerminateAdapterStage(a.GercC_Terminate, GercCWork);
@@ -64,10 +64,30 @@ void ScanInterface_5::ImageProcess_Clear() {
     SMTerminateAdapterStage(a.pRuZE_Terminate, ruzeWork);
     SMTerminateAdapterStage(a.pHSL_Terminate, hslWork);
     SMTerminateAdapterStage(a.pHSL_Terminate, hslWork2);
-    SMTerminateAdapterStage(a.rotate_terminate, rotateWork);
+    TerminateCancellableStage(a.rotate_terminate, rotateWork);
     SMTerminateAdapterStage(a.af_photo_terminate, af_photo_work);
     SMTerminateAdapterStage(a.af_document_terminate, af_document_work);
     SMTerminateAdapterStage(a.resize_teminate, resize2Work);
+}
+
+std::int32_t ScanInterface_5::InitCancellableStage(SMAdapterDescriptorInit init, SMAdapterTerminate terminate,
+                                                   void*& slot, PlugInInfo* entry, QLGIP_struct& gip,
+                                                   std::int32_t level, std::int32_t optionType, void* options) {
+    TerminateCancellableStage(terminate, slot);
+    void* fresh = nullptr;
+    const std::int32_t e = sm_chain::InitDescriptorStage(init, terminate, fresh, entry, gip, level, optionType, options);
+    std::lock_guard<std::mutex> guard(cancel_stage_lock);
+    slot = fresh;
+    return e;
+}
+
+void ScanInterface_5::TerminateCancellableStage(SMAdapterTerminate terminate, void*& slot) {
+    void* work = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(cancel_stage_lock);
+        std::swap(work, slot);
+    }
+    SMTerminateAdapterStage(terminate, work);
 }
 
 std::int32_t ScanInterface_5::ImageProcess_Terminate(ScanInfo& request) {

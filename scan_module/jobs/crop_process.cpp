@@ -387,6 +387,7 @@ std::unique_ptr<SMStageState> Push(ScanInterface_5& m, bool depths) {
     s->depths = depths;
     s->InputBitDepth = m.InputBitDepth;
     s->OutputBitDepth = m.OutputBitDepth;
+    std::lock_guard<std::mutex> guard(m.cancel_stage_lock);  // the cancel reaches two of the slots
     SMStageState::forEachSlot(m, *s, [](auto& slot, auto& saved, SMAdapterTerminate) {
         saved = std::move(slot);
         ClearSlot(slot);
@@ -405,6 +406,7 @@ void Pop(ScanInterface_5& m, std::unique_ptr<SMStageState> s) {
         m.InputBitDepth = s->InputBitDepth;
         m.OutputBitDepth = s->OutputBitDepth;
     }
+    std::lock_guard<std::mutex> guard(m.cancel_stage_lock);  // the cancel reaches two of the slots
     SMStageState::forEachSlot(m, *s, [](auto& slot, auto& saved, SMAdapterTerminate terminate) {
         // A stage the re-run left behind is ended before the saved one takes its place.
         if constexpr (std::is_same_v<std::decay_t<decltype(slot)>, void*>) SMTerminateAdapterStage(terminate, slot);

@@ -66,7 +66,9 @@ void ScanInterface_5::cancelscan(const ns::Notification&) {
         setNotUnlock(0);
         StopScanCommon(0);
     }
-    // 4. Only where the list names the plug-in can the stage exist at all.
+    // 4. Only where the list names the plug-in can the stage exist at all. The scan thread may be
+    // ending these stages at this moment.
+    std::lock_guard<std::mutex> guard(cancel_stage_lock);
     if (spam && spam->IR && IRWork) IR_cancel(IRWork);
     if (spam && spam->ROTATE && rotateWork) rotate_cancel(rotateWork);
 }

@@ -222,6 +222,12 @@ public:
     std::int32_t startMC2P();
     std::int32_t startTDG(std::int32_t version);
     void ImageProcess_Clear();
+    // The infrared and rotation slots, which the host thread's cancel reaches: a stage is built
+    // aside and published, and emptied before it is ended, under `cancel_stage_lock`.
+    std::int32_t InitCancellableStage(SMAdapterDescriptorInit init, SMAdapterTerminate terminate, void*& slot,
+                                      PlugInInfo* entry, QLGIP_struct& gip, std::int32_t level,
+                                      std::int32_t optionType, void* options);
+    void TerminateCancellableStage(SMAdapterTerminate terminate, void*& slot);
     void StartNoSleep();
     void StopNoSleep();
     void SetMaxPercentage(std::int32_t page, std::int32_t line);
@@ -729,6 +735,7 @@ public:
     void* af_document_work = nullptr;
     void* af_photo_work = nullptr;
     void* rotateWork = nullptr;
+    std::mutex cancel_stage_lock;
 
     // Image descriptors: the input image, the output image, the rotation's.
     QLGIP_struct gip_raw;
