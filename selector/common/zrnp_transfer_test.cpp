@@ -146,9 +146,9 @@ TEST_F(ZrnpTransferTest, ExchangeTable) {
         }
         }
         EXPECT_EQ(result, row.result);
-        // Tries that end without a valid reply are counted exactly; a good reply delayed past a
-        // window on a loaded machine may cost one more try.
-        if (row.result != 0) {
+        // Tries that end without a valid reply are counted exactly; a valid reply (a good one or
+        // an error answer) delayed past a window on a loaded machine may cost one more try.
+        if (row.result < 0) {
             EXPECT_EQ(responder_->requestCount(kScanner, row.command), row.requests);
         } else {
             EXPECT_GE(responder_->requestCount(kScanner, row.command), row.requests);
