@@ -697,29 +697,37 @@ TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionIsCorrected) {
 // paper's level, and the text stays dark. Disabled: on the road both models still hand the gutter
 // on as scanned (at 75 dpi sim-ccd4's gutter column stays at 125 of the paper's 246, sim-cis's at 54
 // of 236), while the same plug-in and containers flatten the generated books.
-TEST_F(Road, DISABLED_TheGutterComesOutAtThePapersLevelOnEachGeneration) {
-    // The lines across the middle of the spread, well inside its pages.
-    const std::uint32_t top = 75, bottom = 450;
-    // The median green level of each column over those lines.
-    auto columnMedians = [&](const Tiff& t) {
-        std::vector<double> median(t.width);
-        std::vector<std::uint8_t> v;
-        for (std::uint32_t x = 0; x < t.width; ++x) {
-            v.clear();
-            for (std::uint32_t y = top; y < bottom && y < t.length; ++y) v.push_back(t.pixels[y * t.rowBytes + 3 * x + 1]);
-            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-            median[x] = v[v.size() / 2];
-        }
-        return median;
-    };
-    for (const char* model : {"sim-ccd4", "sim-cis"}) {
-        SCOPED_TRACE(model);
-        const std::string name = model;
-        const std::string common = "--source '" + (prefix_ / ("bundles/twain_source-" + name + ".plugin")).string() +
-                                   "' --no-ui --resolution 75 --mode color --sim-scene book";
-        const ScanRun plain = scan(common + " -o " + name + "-plain.tiff", "model=" + name);
+TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
+    // Each case scans the spread framed (the analysis takes the whole image for the book); the 300-dpi
+    // one analyses a preview the zoom reduces to 75 dpi.
+    const struct {
+        const char* model;
+        int dpi;
+    } cases[] = {{"sim-ccd4", 75}, {"sim-cis", 75}, {"sim-ccd4", 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " at " + std::to_string(c.dpi));
+        // The lines across the middle of the spread, well inside its pages.
+        const std::uint32_t top = 53 * c.dpi / 75, bottom = 428 * c.dpi / 75;
+        // The median green level of each column over those lines.
+        auto columnMedians = [&](const Tiff& t) {
+            std::vector<double> median(t.width);
+            std::vector<std::uint8_t> v;
+            for (std::uint32_t x = 0; x < t.width; ++x) {
+                v.clear();
+                for (std::uint32_t y = top; y < bottom && y < t.length; ++y) v.push_back(t.pixels[y * t.rowBytes + 3 * x + 1]);
+                std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+                median[x] = v[v.size() / 2];
+            }
+            return median;
+        };
+        const std::string name = std::string(c.model) + "-" + std::to_string(c.dpi);
+        const std::string common = "--source '" +
+                                   (prefix_ / ("bundles/twain_source-" + std::string(c.model) + ".plugin")).string() +
+                                   "' --no-ui --resolution " + std::to_string(c.dpi) +
+                                   " --mode color --sim-scene book --frame 0.2,0.3,8.2,6.7";
+        const ScanRun plain = scan(common + " -o " + name + "-plain.tiff", std::string("model=") + c.model);
         ASSERT_EQ(plain.exitCode, 0) << plain.output;
-        const ScanRun run = scan(common + " --cap 0x8426=2 -o " + name + ".tiff", "model=" + name);
+        const ScanRun run = scan(common + " --cap 0x8426=2 -o " + name + ".tiff", std::string("model=") + c.model);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const auto page = readTiff(out(name + ".tiff")), before = readTiff(out(name + "-plain.tiff"));
         ASSERT_TRUE(page && before);
