@@ -19,6 +19,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/testing/probe_view.h"
@@ -292,6 +293,18 @@ TEST_F(UiX11, XTestInputClicksTypesDragsAndCountsClicks) {
     EXPECT_EQ(c.field->stringValue(), "12.5");
     EXPECT_EQ(c.order, (Log{"field 12.5", "ok"}));
 
+    // Modifier keys come as flags-changed: Shift, and Ctrl as the command key.
+    const std::uint8_t shift = keycodeOf(XKB_KEY_Shift_L), ctrl = keycodeOf(XKB_KEY_Control_L);
+    ASSERT_TRUE(shift && ctrl);
+    fake(XCB_KEY_PRESS, shift);
+    fake(XCB_KEY_PRESS, ctrl);
+    xcb_flush(tc);
+    EXPECT_TRUE(pumpUntil([&] { return ui::App().input().modifiers() == (ui::ShiftKeyMask | ui::CommandKeyMask); }));
+    fake(XCB_KEY_RELEASE, ctrl);
+    fake(XCB_KEY_RELEASE, shift);
+    xcb_flush(tc);
+    EXPECT_TRUE(pumpUntil([&] { return ui::App().input().modifiers() == 0; }));
+
     // A drag that ends over another view stays with the view that got the press.
     move(w.get(), Point{30, 160});
     fake(XCB_BUTTON_PRESS, 1);
@@ -394,6 +407,17 @@ TEST_F(UiX11, WindowsAreUndecoratedTypedLevelledTransientAndScreensComeFromTheSe
         return !hints.empty() && !(hints[0] & 256u);
     }));
 
+    // Cursors: the core font's for the system cursors, a RENDER cursor for a picture.
+    ui::App().setCurrentCursor(ui::Cursor::IBeamCursor());
+    const std::uint32_t ibeam = x->currentXCursor();
+    EXPECT_NE(ibeam, 0u);
+    auto picture = std::make_shared<ui::Cursor>(ui::Cursor::crosshairCursor()->image(), Point{8, 8});
+    ui::App().setCurrentCursor(picture);
+    EXPECT_NE(x->currentXCursor(), 0u);
+    EXPECT_NE(x->currentXCursor(), ibeam);
+    ui::App().setCurrentCursor(ui::Cursor::IBeamCursor());
+    EXPECT_EQ(x->currentXCursor(), ibeam);
+
     // Screens: the RandR monitor, y up; the visible frame follows _NET_WORKAREA.
     auto screens = x->screens();
     ASSERT_FALSE(screens.empty());
@@ -404,6 +428,30 @@ TEST_F(UiX11, WindowsAreUndecoratedTypedLevelledTransientAndScreensComeFromTheSe
     xcb_flush(tc);
     EXPECT_TRUE(eventually([&] { return x->screens()[0].second == Rect(0, 0, kWidth, kHeight - 30); }));
     EXPECT_EQ(x->screens()[0].first, Rect(0, 0, kWidth, kHeight));
+}
+
+TEST_F(UiX11, DuringAModalSessionClicksOnOtherWindowsReachNothing) {
+    auto other = showWindow(Rect(100, 100, 200, 120));
+    Controls c;
+    addControls(*other, c);
+    other->display();
+    auto dialog = std::make_shared<ui::Panel>(Rect(500, 100, 200, 100), ui::TitledWindowMask);
+    auto done = std::make_shared<ui::Button>(Rect(100, 10, 90, 32));
+    done->setTitle("Done");
+    done->setAction({"done:", [](ui::Responder*) { ui::App().stopModalWithCode(ui::kOKButton); }});
+    dialog->contentView()->addSubview(done);
+    // Inside the session: a click on the other window's box, then one on the dialog's button.
+    bool sent = false;
+    ns::Timer t = ns::RunLoop::main().addTimer(0.01, true, [&] {
+        if (sent || !x->isShown(dialog->windowNumber())) return;
+        sent = true;
+        click(other.get(), Point{20, 69});
+        click(dialog.get(), Point{145, 26});
+    }, ns::kModalPanelRunLoopMode);
+    EXPECT_EQ(ui::App().runModalForWindow(dialog.get()), ui::kOKButton);
+    t.invalidate();
+    EXPECT_EQ(c.checkActions, 0);
+    EXPECT_EQ(c.check->state(), ui::OffState);
 }
 
 TEST(UiX11Fallback, WithoutAUsableDisplayTheHeadlessBackendStays) {
