@@ -6,9 +6,16 @@
 #include <xcb/render.h>
 #include <xcb/xcb.h>
 // The XKB protocol header names a member "explicit", which C++ reserves.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -494,7 +501,8 @@ void X11Backend::Impl::handle(std::vector<Raw>& batch) {
             break;
         }
         case Raw::Delete:
-            if (Window* w = windowOf(r.xid, nullptr)) {
+            // Like the close button: not while a modal session keeps the window from its input.
+            if (Window* w = windowOf(r.xid, nullptr); w && app.acceptsEventsFor(w)) {
                 std::shared_ptr<Responder> keep = w->keepAlive();
                 w->performClose();
             }
@@ -564,7 +572,12 @@ void X11Backend::Impl::create(Window& w, Win& win) {
     win.w = wd;
     win.h = ht;
     win.xsurf = cairo_xcb_surface_create(c, win.id, visual, wd, ht);
-    if (!cairoDevice) cairoDevice = cairo_device_reference(cairo_surface_get_device(win.xsurf));
+    if (!cairoDevice) {
+        cairoDevice = cairo_device_reference(cairo_surface_get_device(win.xsurf));
+        // Without shared memory cairo uploads with PutImage and never waits for the server's
+        // answer while the windows are drawn.
+        cairo_xcb_device_debug_cap_xshm_version(cairoDevice, -1, -1);
+    }
 }
 
 void X11Backend::Impl::updateProperties(Window& w, Win& win) {
