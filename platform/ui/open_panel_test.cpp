@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/open_panel.h"
+#include "platform/ui/pop_up_button.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
@@ -93,7 +94,7 @@ TEST_F(UiOpenPanel, FiltersAskPerItemAndNavigationAndCancelAnswersZero) {
     panel->setDirectory(tree.root.string());
     panel->hide = "b.mid";
     panel->disable = "a.wav";
-    Names first, inside, again;
+    Names first, inside, again, rerun;
     onPanel([&](ui::testing::Driver& d) {
         first = panel->listed();
         panel->log.clear();
@@ -105,6 +106,15 @@ TEST_F(UiOpenPanel, FiltersAskPerItemAndNavigationAndCancelAnswersZero) {
         again = panel->log;
         panel->log.clear();
         panel->validateVisibleColumns();  // the filters run again
+        rerun = panel->log;
+        panel->log.clear();
+        // The folder pop-up: the folder shown, then the ones above it; choosing one goes there.
+        auto* folders = dynamic_cast<ui::PopUpButton*>(byAction("changeDirectory:"));
+        ASSERT_TRUE(folders);
+        EXPECT_EQ(folders->itemTitleAtIndex(0), "Folder");
+        EXPECT_EQ(folders->itemTitleAtIndex(1), tree.root.filename().string());
+        folders->selectItemAtIndex(1);
+        folders->sendAction(*folders->action(), nullptr);
         d.click(panel.get(), centre(byAction("cancel:")));
     });
     EXPECT_EQ(panel->runModal(), ui::kCancelButton);
@@ -113,7 +123,10 @@ TEST_F(UiOpenPanel, FiltersAskPerItemAndNavigationAndCancelAnswersZero) {
     EXPECT_EQ(first, (Names{"a.wav (off)", "Folder/", "link/", "Thing.app"}));
     EXPECT_EQ(inside, (Names{"c.wav", "Inner/"}));
     EXPECT_EQ(again, (Names{"show c.wav", "enable c.wav", "show Inner", "enable Inner", "directory Folder"}));
-    EXPECT_EQ(panel->log, (Names{"show c.wav", "enable c.wav", "show Inner", "enable Inner"}));
+    EXPECT_EQ(rerun, (Names{"show c.wav", "enable c.wav", "show Inner", "enable Inner"}));
+    ASSERT_FALSE(panel->log.empty());
+    EXPECT_EQ(panel->log.back(), "directory " + tree.root.filename().string());
+    EXPECT_EQ(panel->directory(), fs::weakly_canonical(tree.root).string());
 }
 
 TEST_F(UiOpenPanel, OkIsFoundByItsActionAVetoKeepsThePanelOpenAndOKAnswersOneWithFilenames) {

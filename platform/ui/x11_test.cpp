@@ -430,6 +430,36 @@ TEST_F(UiX11, WindowsAreUndecoratedTypedLevelledTransientAndScreensComeFromTheSe
     EXPECT_EQ(x->screens()[0].first, Rect(0, 0, kWidth, kHeight));
 }
 
+TEST_F(UiX11, ATitleDragMovesTheXWindowAndFocusChangesActivate) {
+    auto w = showWindow(Rect(100, 100, 200, 120));
+    const xcb_window_t xid = x->xWindowOf(w->windowNumber());
+    const double fh = w->frame().height();
+    // Our own moves: the frame follows the pointer, and the X window follows the frame.
+    move(w.get(), Point{60, fh - 8});
+    fake(XCB_BUTTON_PRESS, 1);
+    for (int i = 1; i <= 5; ++i) move(w.get(), Point{60 + 10.0 * i, fh - 8 - 6.0 * i});
+    fake(XCB_BUTTON_RELEASE, 1);
+    xcb_flush(tc);
+    ASSERT_TRUE(pumpUntil([&] { return w->frame().origin == Point(150, 70); })) << w->frame().origin.x << ", " << w->frame().origin.y;
+    EXPECT_TRUE(pumpUntil([&] {
+        auto* tr = xcb_translate_coordinates_reply(tc, xcb_translate_coordinates(tc, xid, root, 0, 0), nullptr);
+        const bool there = tr && tr->dst_x == 150 && tr->dst_y == kHeight - 70 - static_cast<int>(fh);
+        std::free(tr);
+        return there;
+    }));
+
+    // The X focus: in makes the window key and the application active, out deactivates.
+    auto other = showWindow(Rect(500, 100, 200, 120));
+    w->makeKeyWindow();
+    ui::App().deactivate();
+    xcb_set_input_focus(tc, XCB_INPUT_FOCUS_NONE, x->xWindowOf(other->windowNumber()), XCB_CURRENT_TIME);
+    xcb_flush(tc);
+    EXPECT_TRUE(pumpUntil([&] { return ui::App().isActive() && other->isKeyWindow(); }));
+    xcb_set_input_focus(tc, XCB_INPUT_FOCUS_NONE, root, XCB_CURRENT_TIME);
+    xcb_flush(tc);
+    EXPECT_TRUE(pumpUntil([&] { return !ui::App().isActive(); }));
+}
+
 TEST_F(UiX11, DuringAModalSessionClicksOnOtherWindowsReachNothing) {
     auto other = showWindow(Rect(100, 100, 200, 120));
     Controls c;
