@@ -113,6 +113,7 @@ struct X11Backend::Impl {
         int w = 0, h = 0;
         bool mapped = false;
         bool shown = false;
+        bool above = false;
     };
 
     X11Backend* owner = nullptr;
@@ -623,11 +624,13 @@ void X11Backend::Impl::updateProperties(Window& w, Win& win) {
         xcb_delete_property(c, win.id, XCB_ATOM_WM_TRANSIENT_FOR);
     }
     const bool above = w.level() > NormalWindowLevel;
+    const bool changed = above != win.above;
+    win.above = above;
     if (!win.mapped) {
         const xcb_atom_t state = atom("_NET_WM_STATE_ABOVE");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, win.id, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, above ? 1 : 0,
                             &state);
-    } else {
+    } else if (changed) {
         // A mapped window's state belongs to the window manager: ask it.
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
