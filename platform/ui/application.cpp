@@ -38,8 +38,14 @@ bool isPointer(int type) {
 
 std::unique_ptr<Backend> chooseBackend() {
     const char* forced = std::getenv("QL_UI_BACKEND");
+    if (forced && std::strcmp(forced, "x11") == 0) {
+        std::string why;
+        if (auto x = makeX11Backend(nullptr, &why)) return x;
+        // Forced: falling back would hide the failure from whoever asked for the display.
+        std::fprintf(stderr, "ui: QL_UI_BACKEND=x11 but the display cannot be used: %s\n", why.c_str());
+        std::abort();
+    }
     if (forced && *forced && std::strcmp(forced, "headless") != 0) {
-        // Other backends join the build later; until then a forced one is reported, not faked.
         std::fprintf(stderr, "ui: backend \"%s\" is not available; using headless\n", forced);
     }
     return makeHeadlessBackend();
@@ -287,7 +293,8 @@ void Application::performMethods() {
 void Application::run() {
     QL_UI_MAIN_THREAD("Application::run");
     running_ = true;
-    stopRequested_ = false;
+    stopRequested_ = terminated_;
+    finishLaunching();
     ns::Application& q = ns::Application::shared();
     while (!stopRequested_) {
         std::optional<ns::Event> raw;
@@ -314,8 +321,59 @@ void Application::stop() {
 }
 
 void Application::terminate() {
+    QL_UI_MAIN_THREAD("Application::terminate");
+    if (terminated_ || terminateAsked_) return;
+    auto d = delegate();
+    const ApplicationTerminateReply reply = d ? d->applicationShouldTerminate(this) : TerminateNow;
+    if (reply == TerminateLater) {
+        terminateAsked_ = true;
+        return;
+    }
+    replyToApplicationShouldTerminate(reply == TerminateNow);
+}
+
+void Application::replyToApplicationShouldTerminate(bool shouldTerminate) {
+    terminateAsked_ = false;
+    if (!shouldTerminate || terminated_) return;
+    terminated_ = true;
     ns::NotificationCenter::defaultCenter().post(kApplicationWillTerminateNotification, this);
     stop();
+}
+
+void Application::finishLaunching() {
+    if (launched_) return;
+    launched_ = true;
+    if (auto d = delegate()) d->applicationDidFinishLaunching(this);
+}
+
+bool Application::handleReopen() {
+    bool visible = false;
+    for (Window* w : windows_) visible = visible || w->isVisible();
+    auto d = delegate();
+    return d ? d->applicationShouldHandleReopen(this, visible) : true;
+}
+
+void Application::windowClosed(Window* window) {
+    for (Window* w : windows_) {
+        if (w != window && w->isVisible()) return;
+    }
+    auto d = delegate();
+    if (d && d->applicationShouldTerminateAfterLastWindowClosed(this)) terminate();
+}
+
+bool Application::useDisplay() {
+    if (std::strcmp(backend_->name(), "x11") == 0) return true;
+    const char* forced = std::getenv("QL_UI_BACKEND");
+    const char* display = std::getenv("DISPLAY");
+    if ((forced && *forced) || hooks_ || !display || !*display) return false;
+    std::string why;
+    auto x = makeX11Backend(nullptr, &why);
+    if (!x) {
+        std::fprintf(stderr, "ui: no display (%s); windows stay off screen\n", why.c_str());
+        return false;
+    }
+    backend_ = std::move(x);
+    return true;
 }
 
 int Application::runModalForWindow(Window* window) {
@@ -368,10 +426,11 @@ void Application::deactivate() {
 
 int Application::requestUserAttention(RequestUserAttentionType) {
     ++attentionRequests_;
+    backend_->setUrgent(true);
     return nextAttention_++;
 }
 
-void Application::cancelUserAttentionRequest(int) {}
+void Application::cancelUserAttentionRequest(int) { backend_->setUrgent(false); }
 
 void Application::setCurrentCursor(std::shared_ptr<Cursor> cursor) {
     if (!cursor) return;
@@ -397,6 +456,8 @@ void Application::resetForTesting() {
     cursor_ = Cursor::arrowCursor();
     active_ = true;
     attentionRequests_ = 0;
+    terminated_ = terminateAsked_ = launched_ = false;
+    stopRequested_ = false;
 }
 
 }  // namespace ui

@@ -35,6 +35,21 @@ inline constexpr int kCancelButton = 0;
 
 enum RequestUserAttentionType { CriticalRequest = 0, InformationalRequest = 10 };
 
+enum ApplicationTerminateReply { TerminateCancel = 0, TerminateNow = 1, TerminateLater = 2 };
+
+class Application;
+
+// The application's delegate: not owned; the application drops a delegate that is destroyed.
+class ApplicationDelegate : public std::enable_shared_from_this<ApplicationDelegate> {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void applicationDidFinishLaunching(Application*) {}
+    // TerminateLater: the delegate answers later through replyToApplicationShouldTerminate.
+    virtual ApplicationTerminateReply applicationShouldTerminate(Application*) { return TerminateNow; }
+    virtual bool applicationShouldTerminateAfterLastWindowClosed(Application*) { return false; }
+    virtual bool applicationShouldHandleReopen(Application*, bool /*hasVisibleWindows*/) { return true; }
+};
+
 // What a test driver hooks into: it is asked when a loop goes idle, and told when a modal session
 // starts. Outside tests there is none.
 class ApplicationTestHooks {
@@ -81,12 +96,30 @@ public:
     // work meanwhile, and takes it without dispatching.
     void performMethods();
 
-    // Runs the default-mode loop dispatching events until stop() (or terminate()).
+    // Runs the default-mode loop dispatching events until stop() (or terminate()); the first run
+    // finishes launching first.
     void run();
     void stop();
-    // Posts "NSApplicationWillTerminateNotification" and stops the running loop.
+    // Asks the delegate; when it agrees, posts "NSApplicationWillTerminateNotification" (once)
+    // and makes run() return. The process is left to its caller: nothing here exits.
     void terminate();
+    void replyToApplicationShouldTerminate(bool shouldTerminate);
     bool isRunning() const { return running_; }
+    bool isTerminating() const { return terminated_; }
+
+    // The life cycle's delegate.
+    void setDelegate(const std::shared_ptr<ApplicationDelegate>& delegate) { delegate_ = delegate; }
+    std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_.lock(); }
+    // Tells the delegate that launching is done (once; run() calls it).
+    void finishLaunching();
+    // The launch service's reopen message: the delegate's answer (YES when there is none).
+    bool handleReopen();
+    // A window closed: with no visible window left, terminates when the delegate says so.
+    void windowClosed(Window* window);
+
+    // Asks for a display: the x11 backend when DISPLAY is set and QL_UI_BACKEND names none, else
+    // the backend stays as it is (a failed connection warns). Answers whether a display is used.
+    bool useDisplay();
 
     // Modal sessions: the window becomes key and front, the loop runs in the modal-panel mode and
     // only the modal window, its children and panels that work when modal get mouse and key events.
@@ -155,6 +188,10 @@ private:
     int nextSession_ = 1;
     bool running_ = false;
     bool stopRequested_ = false;
+    bool launched_ = false;
+    bool terminated_ = false;
+    bool terminateAsked_ = false;
+    std::weak_ptr<ApplicationDelegate> delegate_;
     bool active_ = true;
     int attentionRequests_ = 0;
     int nextAttention_ = 1;

@@ -39,6 +39,8 @@ public:
     virtual void present(Window& window, const Rect& damage) = 0;
 
     virtual void setCursor(const Cursor& cursor) = 0;
+    // The application asks for (or stops asking for) the user's attention.
+    virtual void setUrgent(bool) {}
 };
 
 // Raw input, as a backend (or the test driver) reports it, becomes events on the application's
@@ -76,5 +78,8 @@ private:
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend();
+// The X display named by display (DISPLAY when null); nullptr with the reason in why when it
+// cannot be used.
+std::unique_ptr<Backend> makeX11Backend(const char* display, std::string* why);
 
 }  // namespace ui

@@ -317,6 +317,7 @@ void Window::close() {
     if (auto d = delegate()) d->windowWillClose(this);
     post(kWindowWillCloseNotification, this);
     orderOut();
+    Application::sharedApplication().windowClosed(this);
 }
 
 void Window::performClose() {
