@@ -35,8 +35,13 @@ function(ql_add_pictures target)
     set(P_MANIFEST ${CMAKE_CURRENT_SOURCE_DIR}/${P_MANIFEST})
   endif()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_pictures.stamp)
+  set(run "")
+  if(QL_SANITIZE)
+    # Under the leak checker the generator keeps fontconfig's process-wide block, as the tests do.
+    set(run ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0)
+  endif()
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ui_picture_gen ${P_MANIFEST} ${P_RESOURCES}
+    COMMAND ${run} $<TARGET_FILE:ui_picture_gen> ${P_MANIFEST} ${P_RESOURCES}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ui_picture_gen ${P_MANIFEST}
     COMMENT "Drawing the pictures of ${target}"
