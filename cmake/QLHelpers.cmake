@@ -25,13 +25,39 @@ function(ql_add_subdirectories)
   endforeach()
 endfunction()
 
+# ql_add_pictures(<target> MANIFEST <file> RESOURCES <dir>)
+# Draws the pictures of a manifest (platform/ui/tools/picture_manifest.h) into a bundle's Resources
+# folder at build time. ui_picture_gen leaves files whose bytes would not change alone, and runs
+# again only when the manifest or the generator changed.
+function(ql_add_pictures target)
+  cmake_parse_arguments(P "" "MANIFEST;RESOURCES" "" ${ARGN})
+  if(NOT IS_ABSOLUTE ${P_MANIFEST})
+    set(P_MANIFEST ${CMAKE_CURRENT_SOURCE_DIR}/${P_MANIFEST})
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_pictures.stamp)
+  set(run "")
+  if(QL_SANITIZE)
+    # Under the leak checker the generator keeps fontconfig's process-wide block, as the tests do.
+    set(run ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0)
+  endif()
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${run} $<TARGET_FILE:ui_picture_gen> ${P_MANIFEST} ${P_RESOURCES}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ui_picture_gen ${P_MANIFEST}
+    COMMENT "Drawing the pictures of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_pictures DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_pictures)
+endfunction()
+
 # ql_add_bundle(<target> NAME <BundleName> INFO_PLIST <template> [EXECUTABLE <name>]
-#               [RESOURCES <file>...] [RESOURCE_DIRS <dir>...] [OUTPUT_DIR <dir>])
+#               [RESOURCES <file>...] [RESOURCE_DIRS <dir>...] [OUTPUT_DIR <dir>] [PICTURES <manifest>])
 # Lays a MODULE target out as <BundleName>.plugin/Contents/{Info.plist,Linux/<exe>.so,Resources/}.
 # The Info.plist template is configured with @QL_BUNDLE_EXECUTABLE@ and @QL_BUNDLE_NAME@.
-# A RESOURCES entry may be "src=>dest" to rename the file inside Resources/.
+# A RESOURCES entry may be "src=>dest" to rename the file inside Resources/. The pictures of
+# PICTURES (default resources/pictures/<BundleName>.txt when it exists) are drawn into Resources/.
 function(ql_add_bundle target)
-  cmake_parse_arguments(B "" "NAME;INFO_PLIST;EXECUTABLE;OUTPUT_DIR" "RESOURCES;RESOURCE_DIRS" ${ARGN})
+  cmake_parse_arguments(B "" "NAME;INFO_PLIST;EXECUTABLE;OUTPUT_DIR;PICTURES" "RESOURCES;RESOURCE_DIRS" ${ARGN})
   if(NOT B_NAME)
     set(B_NAME ${target})
   endif()
@@ -82,6 +108,12 @@ function(ql_add_bundle target)
     add_custom_command(TARGET ${target} POST_BUILD ${copies} VERBATIM)
     # The copies run after linking: a new or changed resource relinks the bundle.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sources})
+  endif()
+  if(NOT B_PICTURES AND EXISTS ${CMAKE_SOURCE_DIR}/resources/pictures/${B_NAME}.txt)
+    set(B_PICTURES ${CMAKE_SOURCE_DIR}/resources/pictures/${B_NAME}.txt)
+  endif()
+  if(B_PICTURES)
+    ql_add_pictures(${target} MANIFEST ${B_PICTURES} RESOURCES ${contents}/Resources)
   endif()
   set_property(TARGET ${target} PROPERTY QL_BUNDLE_PATH ${B_OUTPUT_DIR}/${B_NAME}.plugin)
   # Only the bundles of the build's bundle folder are installed (test fixtures lie elsewhere).

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/ui/geometry.h"
@@ -51,6 +53,11 @@ public:
     // Draws the part src (in pixels of the rep, y up) into dst.
     void drawInRect(const Rect& dst, const Rect& src, CompositingOperation op, double fraction) const;
 
+    // image_file.cpp: the first (largest) picture of a TIFF, PNG or ICNS in memory, nullptr when
+    // unreadable; the rep as an uncompressed TIFF in memory.
+    static std::shared_ptr<BitmapImageRep> imageRepWithData(std::span<const std::uint8_t> bytes);
+    std::vector<std::uint8_t> TIFFRepresentation() const;
+
     // How many conversions have run (tests of the cache).
     int conversionCount() const { return conversions_; }
 
@@ -71,6 +78,9 @@ public:
     Image() = default;  // empty: draws nothing, size 0
     explicit Image(const Size& size) : size_(size) {}
     static std::shared_ptr<Image> withRep(std::shared_ptr<BitmapImageRep> rep);
+    // image_file.cpp: the file's pictures, an empty image when it is missing or unreadable. By
+    // reference or not, the file is read at once (later changes to it are not seen).
+    static std::shared_ptr<Image> initWithContentsOfFile(const std::string& path, bool byReference = false);
 
     Size size() const { return size_; }
     void setSize(const Size& s) { size_ = s; }
@@ -86,6 +96,8 @@ public:
     void drawAtPoint(const Point& p, const Rect& src, CompositingOperation op, double fraction) const;
     // Draws at p unscaled, ignoring the current transform's scale and rotation (AppKit's compositing).
     void compositeToPoint(const Point& p, CompositingOperation op, double fraction = 1.0) const;
+    // The best representation as an uncompressed TIFF in memory; empty without one.
+    std::vector<std::uint8_t> TIFFRepresentation() const;
 
 private:
     Size size_;
