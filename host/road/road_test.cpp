@@ -844,11 +844,8 @@ fs::path lastReference(const fs::path& path) {
 }
 
 // A dull text page (grey paper, faded ink) scanned in one pass with automatic tone: the gamma
-// plug-in recognises the text and stretches the page from its ink to its paper. Not run yet: like
-// the photos below, the window-less one-pass scan (CCAP_AUTOSCAN 1) ends with the source's message
-// 1216 (0.30.0): the scan thread finishes the pass without an error and without handing a page
-// over, and the source's page wait in its image-info step runs out its 2 s idle limit alone.
-TEST_F(Road, DISABLED_ADullTextPageScannedWithAutomaticToneIsStretchedFromInkToPaper) {
+// plug-in recognises the text and stretches the page from its ink to its paper.
+TEST_F(Road, ADullTextPageScannedWithAutomaticToneIsStretchedFromInkToPaper) {
     const fs::path reference = out("text-reference.pnm");
     const ScanRun run = scan("--no-ui --trace --resolution 300 --mode color --sim-scene text --cap 0x841c=1 -o text.tiff",
                              "model=sim-ccd2;reference=" + reference.string());
@@ -869,11 +866,14 @@ TEST_F(Road, DISABLED_ADullTextPageScannedWithAutomaticToneIsStretchedFromInkToP
     ASSERT_FALSE(platen.empty()) << "the sim wrote no reference";
     const Reference ref = ql_testing::readPnm(platen.string());
     ASSERT_EQ(ref.channels, 3u);
+    // The one-pass scan runs the device at gamma 2.2, so the reference holds the page through
+    // exponent 1 / 2.2; undone, it shows the dull page itself.
+    const auto linear = [](int v) { return 255 * std::pow(v / 255.0, 2.2); };
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(c);
         const auto [refPaper, refInk] = levels(ref.data.data(), std::size_t{ref.width} * 3, ref.width, ref.height, c);
-        EXPECT_NEAR(refPaper, 200, 3);
-        EXPECT_NEAR(refInk, 70, 8);
+        EXPECT_NEAR(linear(refPaper), 200, 3);
+        EXPECT_NEAR(linear(refInk), 70, 8);
         const auto [paper, ink] = levels(page->pixels.data(), page->rowBytes, page->width, page->length, c);
         EXPECT_GE(paper, 245);
         EXPECT_LE(ink, 40);
@@ -882,9 +882,8 @@ TEST_F(Road, DISABLED_ADullTextPageScannedWithAutomaticToneIsStretchedFromInkToP
 
 // Several prints on the lid in one pass (CCAP_AUTOSCAN 1): each truth photo comes out as a page of
 // its own, in the order of their top edges, of the print's upright size, and its inner area shows
-// the platen the sim showed turned upright. Not run yet: the window-less one-pass multi-crop ends
-// its first page with the source's message 1216 (0.30.0) before any page is written.
-TEST_F(Road, DISABLED_EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
+// the platen the sim showed turned upright.
+TEST_F(Road, EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
     constexpr int kDpi = 300;
     const fs::path reference = out("platen.pnm");
     const ScanRun run = scan("--no-ui --trace --resolution 300 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 "
@@ -913,7 +912,9 @@ TEST_F(Road, DISABLED_EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
     ASSERT_EQ(ref.channels, 3u);
     const auto window = deviceWindow(run.output);
     ASSERT_TRUE(window);
-    const std::array<std::uint16_t, 256> table = roadTable(toneRoad(Mode::Color, monitorGamma()));
+    // A one-pass scan runs the device at gamma 2.2 whatever the monitor's; the user tone stage
+    // stays as in a plain colour scan.
+    const std::array<std::uint16_t, 256> table = roadTable(ToneRoad{2.2, monitorGamma() / 2.2});
     // The reference through the road's tone curves at a point of the platen (pixels at 300 dpi),
     // bilinear between the four pixels around it.
     const auto expected = [&](double px, double py, int c) {

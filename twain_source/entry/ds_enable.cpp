@@ -441,7 +441,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupMemXfer(pTW_IDENTITY, TW_UINT16 MSG
     }
     // 2.
     if (!myUIM && (mMCropSlant == 1 || mReadAhead == 1 || mAutoRotateImage != 0) && mDoingDSpage == 1 &&
-        mRowsTransfered == 0 && !mCalledSMStartScan) {
+        mRowsTransfered == 0 && !mCalledSMStartScan && !mStartedScan) {
         if (startScanForUILess() != 0) {
             const TW_UINT16 code = dsGetErrorInfo();
             if (code == TWRC_CANCEL) {

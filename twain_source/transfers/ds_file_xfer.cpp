@@ -40,7 +40,8 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageFileXfer(pTW_IDENTITY, TW_UINT16 MSG, TW_M
     std::int32_t r = 0;
     if (mySMInterface) {
         mySMInterface->SetTransferMode(1);
-        if (!myUIM && mDoingDSpage == 1) {
+        // A scan the page description already asked for is not asked for again.
+        if (!myUIM && mDoingDSpage == 1 && !mStartedScan) {
             r = startScanForUILess();
             if (r == 0) r = dsWaitForNextEvent(1);
         }

@@ -90,6 +90,10 @@ std::int32_t QLTWAIN_KV582N_180100::getImageInfo() {
     const bool fromModule = moduleDecides(*this);
     mImageInfoFallback = 0;
     if (fromModule) {
+        // Without the window only the scanned image gives the size, and a host asks for it before
+        // any transfer set-up: the page it waits for must first be asked for (the memory set-up
+        // asks too, for hosts that come to it first), else the wait would never end.
+        if (!myUIM && mDoingDSpage == 1 && !mStartedScan && !mCalledSMStartScan) startScanForUILess();
         if (dsWaitForNextEvent(1) == 0) {
             mSamplesPerPixel = static_cast<std::int16_t>(mSmImageInfo.samples);
             mCurBitDepth = static_cast<std::int16_t>(mSmImageInfo.pixels);

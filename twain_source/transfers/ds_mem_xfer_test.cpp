@@ -286,6 +286,33 @@ TEST_F(MemXfer, AWindowLessPageIsRequestedByTheFirstStrip) {
     EXPECT_EQ(ds().mySMInterface->TwainTransferMode, 3);
 }
 
+TEST_F(MemXfer, AWindowLessPageThatOnlyTheScanSizesIsRequestedByItsDescription) {
+    // One pass over the platen (CCAP_AUTOSCAN 1 turns read-ahead on): the host asks for the
+    // description first, as TWAIN hosts do, and gets the scanned page's, not the frame's.
+    ds().mIsUILessMode = 1;
+    ds().mAutoScan = 1;
+    ds().mXResCurrentValue = ds().mYResCurrentValue = 300;
+    ds().mImageWidth = ds().mImageLength = 2000;
+    std::vector<std::uint8_t> source = pattern(60 * 90);
+    standIn(ds_test::pageOf(1, 8, 60, 90, &source));
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(ds().image(nullptr, DAT_IMAGEINFO, MSG_GET, &info, ""), TWRC_SUCCESS);
+    EXPECT_EQ(info.ImageWidth, 60);
+    EXPECT_EQ(info.ImageLength, 90);
+    EXPECT_EQ(ds().mImageInfoFallback, 0);
+    TW_SETUPMEMXFER setup{};
+    ASSERT_EQ(ds().controlSetupMemXfer(nullptr, MSG_GET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(setup.MinBufSize, 60u);
+    std::vector<std::uint8_t> page;
+    TW_UINT16 rc = 0;
+    transfer(60 * 90, page, rc);
+    EXPECT_EQ(rc, TWRC_XFERDONE);
+    EXPECT_EQ(page, source);
+    // One request, by the description; the memory set-up and the first strip ask for no other.
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].get("OnePass").intValue(), 2);
+}
+
 TEST(TransferRows, InversionMatchesTheBytewiseReference) {
     std::vector<std::uint8_t> src = pattern(1037);
     for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 1037u}) {
