@@ -133,6 +133,8 @@ public:
     int renewComptureName(int* output);
     // Writes the hand-over file of the latest event; false (logged) when none was written.
     bool saveRMPSFile();
+    // The file, then the scanning application when the file is there and the registry passes.
+    void handOverEvent();
     // The registered scanning application of the model when it passes the launch guard.
     std::optional<std::string> getDravensholmePath() const;
     bool isDravensholmeInstalled() const { return getDravensholmePath().has_value(); }
@@ -166,7 +168,6 @@ private:
     int tsuiju();
     void setIP(const std::string& ip);
     void sleep(int seconds);
-    void handOverEvent();
 
     std::atomic<bool> mStopFlg{false};
     std::atomic<std::uint8_t> mThreadStatus{0};
