@@ -150,7 +150,10 @@ void PKTCVN2_ZRNP_Polling::setIP(const std::string& ip) {
 }
 
 void PKTCVN2_ZRNP_Polling::detatchPollingThread() {
-    if (mThread.joinable()) return;
+    if (mThread.joinable()) {
+        if (mThreadStatus.load() != 2) return;  // still running
+        mThread.join();
+    }
     mStopFlg.store(false);
     mThreadStatus.store(0);
     mThread = std::thread([this] { startPolling(); });
@@ -252,9 +255,9 @@ std::uint16_t PKTCVN2_ZRNP_Polling::simpleNotify(int socket, std::uint16_t subCo
                                                  const std::uint8_t* appInfo, std::uint32_t appInfoLength,
                                                  NotifyReply* out) {
     const std::uint8_t zero[kZrnpNotifyInterruptLength] = {};
-    std::vector<std::uint8_t> reply;
     NotifyReply read;
-    if (!exchange(socket, subCommand, stamp, mCName, zero, appInfo, appInfoLength, reply, read)) return kNotifyFailed;
+    // The reply stays in mReply: read.interruptData points into it until the next exchange.
+    if (!exchange(socket, subCommand, stamp, mCName, zero, appInfo, appInfoLength, mReply, read)) return kNotifyFailed;
     if (out) *out = read;
     return read.status;
 }

@@ -191,6 +191,7 @@ private:
     std::uint16_t mRegisterStringSizeUnicode = 0;
     std::optional<std::string> mHostName;
 
+    std::vector<std::uint8_t> mReply;  // the latest simple notify reply (polling thread only)
     std::function<std::time_t()> mClock;
     PKTCVN2_ZRNP_Transfer mTransfer;
     std::thread mThread;

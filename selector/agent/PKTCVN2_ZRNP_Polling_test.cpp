@@ -77,6 +77,16 @@ protected:
         ASSERT_EQ(polling_.pollingMain(socket_.fd()), 0);
         ASSERT_EQ(polling_.notifyState(), kStatePolling);
     }
+    // A fresh scanner whose replies to one sub-command carry these statuses.
+    void script(int sub, std::vector<std::uint16_t> statuses) {
+        zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
+        s.statusScript[sub] = std::move(statuses);
+        std::string why;
+        transport_.reset();
+        responder_ = zrnp_testing::startResponder({s}, why);
+        ASSERT_TRUE(responder_) << why;
+        transport_ = std::make_unique<zrnp_testing::ScopedTransport>(responder_->port(), kScale);
+    }
     void raiseEvent(std::uint16_t status = kNotifyStatusEvent) {
         for (std::size_t i = 0; i < 36; ++i) event_[i] = static_cast<std::uint8_t>(0x40 + i);
         ASSERT_TRUE(responder_->raiseEvent(kScanner, event_, status));
@@ -133,28 +143,16 @@ TEST_F(Polling, StatusOneAtEveryStepStartsOverWithInquire) {
                                                     : sub == kNotifyRegister ? kStateRegister
                                                     : sub == kNotifyPolling  ? kStatePolling
                                                                              : kStateUpdate));
-        // Status 1 from this sub-command only.
-        std::string why;
-        zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
-        s.statusScript[sub] = {kNotifyStatusRestart};
-        auto responder = zrnp_testing::startResponder({s}, why);
-        ASSERT_TRUE(responder) << why;
-        zrnp_testing::ScopedTransport transport(responder->port(), kScale);
+        script(sub, {kNotifyStatusRestart});  // status 1 from this sub-command only
         EXPECT_EQ(p.pollingMain(socket_.fd()), kNotifyStatusRestart);
         EXPECT_EQ(p.notifyState(), kStateInquire);
-        EXPECT_EQ(subCommands(*responder), std::vector<int>{sub});
+        EXPECT_EQ(subCommands(*responder_), std::vector<int>{sub});
     }
 }
 
 TEST_F(Polling, PollingStatusTwoLeadsToUpdateAndBack) {
     registerByHand();
-    zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
-    s.statusScript[kNotifyPolling] = {kNotifyStatusUpdate, 0};
-    std::string why;
-    responder_.reset();
-    responder_ = zrnp_testing::startResponder({s}, why);
-    ASSERT_TRUE(responder_) << why;
-    zrnp_testing::ScopedTransport transport(responder_->port(), kScale);
+    script(kNotifyPolling, {kNotifyStatusUpdate, 0});
     EXPECT_EQ(polling_.pollingMain(socket_.fd()), kNotifyStatusUpdate);
     EXPECT_EQ(polling_.notifyState(), kStateUpdate);
     EXPECT_EQ(polling_.pollingMain(socket_.fd()), 0);
@@ -201,12 +199,7 @@ TEST_F(Polling, AFailingEventDataExchangeWritesNothingPausesAndStartsOver) {
 
 TEST_F(Polling, EventDataAnsweringTwoWritesInTheNextCycle) {
     registerByHand();
-    zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
-    s.statusScript[kNotifyEventData] = {kNotifyStatusUpdate};
-    std::string why;
-    responder_ = zrnp_testing::startResponder({s}, why);
-    ASSERT_TRUE(responder_) << why;
-    zrnp_testing::ScopedTransport transport(responder_->port(), kScale);
+    script(kNotifyEventData, {kNotifyStatusUpdate});
     raiseEvent();
     EXPECT_EQ(polling_.pollingMain(socket_.fd()), kNotifyStatusUpdate);
     EXPECT_EQ(polling_.notifyState(), kStateEventWaiting);
@@ -219,24 +212,14 @@ TEST_F(Polling, EventDataAnsweringTwoWritesInTheNextCycle) {
 }
 
 TEST_F(Polling, StatusStopEndsTheThreadWithoutCancel) {
-    zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
-    s.statusScript[kNotifyPolling] = {kNotifyStatusStop};
-    std::string why;
-    responder_ = zrnp_testing::startResponder({s}, why);
-    ASSERT_TRUE(responder_) << why;
-    zrnp_testing::ScopedTransport transport(responder_->port(), kScale);
+    script(kNotifyPolling, {kNotifyStatusStop});
     polling_.detatchPollingThread();
     ASSERT_TRUE(waitFor([&] { return polling_.threadStatus() == 2; }, std::chrono::seconds(20)));
     EXPECT_EQ(subCommands(*responder_), (std::vector<int>{kNotifyInquire, kNotifyRegister, kNotifyPolling}));
 }
 
 TEST_F(Polling, AStopAfterACycleThatDidNotReturnZeroSendsNoCancel) {
-    zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
-    s.statusScript[kNotifyPolling] = {kNotifyStatusWait};
-    std::string why;
-    responder_ = zrnp_testing::startResponder({s}, why);
-    ASSERT_TRUE(responder_) << why;
-    zrnp_testing::ScopedTransport transport(responder_->port(), kScale);
+    script(kNotifyPolling, {kNotifyStatusWait});
     polling_.detatchPollingThread();
     ASSERT_TRUE(waitFor([&] { return notifies(*responder_).size() >= 3; }, std::chrono::seconds(20)));
     polling_.deletePollingThread();

@@ -20,18 +20,11 @@
 #include "platform/ns/notification_center.h"
 #include "selector/agent/PKTCVN2_SelectorAgent.h"
 #include "selector/discovery/PKTCVN2_BonjourSearch.h"
+#include "selector/discovery/testing/discovery_test_support.h"
 
 namespace agent_testing {
 
-// Waits in 5 ms steps until done() or the limit.
-inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using discovery_testing::waitFor;
 
 // The names in a folder, sorted; hidden ones (the writer's temporaries) included.
 inline std::vector<std::string> folderEntries(const std::string& folder) {
