@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -29,6 +31,11 @@ std::atomic<int> keepAwakeRequests{0};
 
 std::mutex tickLock;
 std::function<UInt32()> tickSource;
+
+// Settable user and computer names (tests); nullopt: the system's.
+std::mutex namesLock;
+std::optional<std::string> userNameOverride;
+std::optional<std::string> computerNameOverride;
 
 std::chrono::steady_clock::time_point processStart() {
     static const auto start = std::chrono::steady_clock::now();
@@ -144,6 +151,10 @@ std::string homeFolder() {
 }
 
 std::string userName() {
+    {
+        std::lock_guard<std::mutex> guard(namesLock);
+        if (userNameOverride) return *userNameOverride;
+    }
     std::string name = passwordField([](const passwd& p) { return p.pw_name; });
     if (!name.empty()) return name;
     const char* user = std::getenv("USER");
@@ -151,6 +162,10 @@ std::string userName() {
 }
 
 std::string computerName() {
+    {
+        std::lock_guard<std::mutex> guard(namesLock);
+        if (computerNameOverride) return *computerNameOverride;
+    }
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) return {};
     name[sizeof name - 1] = '\0';
@@ -180,12 +195,24 @@ void resetKeepAwake() {
     keepAwakeRequests.store(0);
 }
 
+void setUserName(std::optional<std::string> name) {
+    std::lock_guard<std::mutex> guard(namesLock);
+    userNameOverride = std::move(name);
+}
+
+void setComputerName(std::optional<std::string> name) {
+    std::lock_guard<std::mutex> guard(namesLock);
+    computerNameOverride = std::move(name);
+}
+
 void resetAll() {
     setSystemVersion(kDefaultSystemVersion);
     setGestaltError(noErr);
     setTickSource({});
     setMetric(std::nullopt);
     resetKeepAwake();
+    setUserName(std::nullopt);
+    setComputerName(std::nullopt);
 }
 
 }  // namespace testing

@@ -106,10 +106,13 @@ bool PKTCVN2_IsInstalledDriver::isInstalledDriverAtModelName(const OptionalText&
 
 PKTCVN2_SelectorMain::PKTCVN2_SelectorMain(std::string homeFolder)
     : mHome(homeFolder.empty() ? sys::homeFolder() : std::move(homeFolder)) {
-    mHooks.refreshPollingThreadAndBonjour = [] { return true; };
+    mHooks.refreshPollingThreadAndBonjour = [this] { return refreshPollingThreadAndBonjour(); };
 }
 
-PKTCVN2_SelectorMain::~PKTCVN2_SelectorMain() { stopGetNetworkDeviceList(); }
+PKTCVN2_SelectorMain::~PKTCVN2_SelectorMain() {
+    stopGetNetworkDeviceList();
+    releaseConnectionToAgent();
+}
 
 std::string PKTCVN2_SelectorMain::selectionFolder() const { return mHome + "/" + kPCVSelectorFolder; }
 std::string PKTCVN2_SelectorMain::selectionFilePath() const {

@@ -16,8 +16,23 @@
 #include "platform/ns/notification_center.h"
 #include "platform/twain/twain.h"
 #include "selector/common/PKTCVN2_DeviceInfo.h"
+#include "selector/common/PKTCVN2_SelectorAppInfo.h"
 
 class PKTCVN2_NetworkDeviceListManager;
+namespace launch {
+class ConnectionProxy;
+}
+
+// Codes of sendMessageToAgent.
+enum AgentMessage : std::int32_t {
+    kAgentMessageRefresh = 0,
+    kAgentMessageRefreshAndStop = 1,
+};
+// A call to the agent waits at most this long for its answer.
+inline constexpr double kAgentCallTimeoutSeconds = 30;
+// waitUntilAgentState looks in these steps, for at most the wait limit (a setting for tests).
+inline constexpr int kAgentStateStepMs = 100;
+inline constexpr double kAgentStateWaitSeconds = 10;
 
 // Message keys of the selection file's writer.
 inline constexpr char kMsgSaveFailed[] = "MSG_SAVE_FAILED";
@@ -62,7 +77,7 @@ public:
         std::function<void(const std::string& key)> showMessage;
         // Redisplays the main list (and the panel-scan list while its window is open), expanded.
         std::function<void()> redisplayList;
-        // Asks the agent to refresh its polling; true until the agent control is built.
+        // Asks the agent to refresh its polling (the agent control's, unless a test sets its own).
         std::function<bool()> refreshPollingThreadAndBonjour;
     };
 
@@ -111,6 +126,22 @@ public:
     void refreshDeviceList();
     Group deviceInfoListAtDeviceName(const OptionalText& model) const;
 
+    // The agent control: the agent is found by its named connection and started from the
+    // launcher bundle; panel scanning is mPanelScanEnable.
+    bool retainConnectionToAgent();
+    void releaseConnectionToAgent();
+    void rcvNSConnectionDidDieNotification(const ns::Notification& notification);
+    bool sendMessageToAgent(std::int32_t message);
+    bool startAgent();
+    bool stopAgent();
+    bool refreshPollingThreadAndBonjour();
+    // 1 running, 0 gone: true once the agent is in that state, false after the wait limit.
+    bool waitUntilAgentState(std::int32_t state);
+    void setSelectorAppInfo(PKTCVN2_SelectorAppInfo info) { mSelectorAppInfo = std::move(info); }
+    static void setAgentWaitLimit(double seconds);
+    static double agentWaitLimit();
+    bool isConnectedToAgent() const { return mConnectionToAgent != nullptr; }
+
     // Where getNetworkDeviceList takes its records: the manager (made on first start) unless a
     // test installed a source.
     void setNetworkDeviceSource(std::function<std::vector<PKTCVN2_DeviceInfo>()> source);
@@ -135,6 +166,8 @@ private:
     Hooks mHooks;
     bool mSaveFailureShown = false;
     std::unique_ptr<PKTCVN2_NetworkDeviceListManager> mNWDeviceManager;
+    std::shared_ptr<launch::ConnectionProxy> mConnectionToAgent;
+    PKTCVN2_SelectorAppInfo mSelectorAppInfo;
     std::function<std::vector<PKTCVN2_DeviceInfo>()> mNetworkSource;
 };
 

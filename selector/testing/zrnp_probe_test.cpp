@@ -18,13 +18,16 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
+#include "selector/testing/zrnp_process.h"
 #include "sim/zrnp/zrnp_sim.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kBindRefused = 77;
+using zrnp_testing::control;
+using zrnp_testing::kBindRefused;
+using zrnp_testing::SimProcess;
 
 // Runs a command line through the shell with extra environment; its output and exit status.
 std::pair<std::string, int> run(const std::string& command) {
@@ -37,60 +40,6 @@ std::pair<std::string, int> run(const std::string& command) {
     return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-std::string control(const std::string& path, const std::string& line) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un at{};
-    at.sun_family = AF_UNIX;
-    std::snprintf(at.sun_path, sizeof at.sun_path, "%s", path.c_str());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-        ::close(fd);
-        return "connect failed";
-    }
-    const std::string out = line + "\n";
-    [[maybe_unused]] const ssize_t n = ::write(fd, out.data(), out.size());
-    std::string answer;
-    char c;
-    while (::read(fd, &c, 1) == 1) answer += c;
-    ::close(fd);
-    return answer;
-}
-
-class SimProcess {
-public:
-    explicit SimProcess(const std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ZRNP_SIM));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, ZRNP_SIM, nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    }
-    ~SimProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Waits up to 5 s for the port file; 0 when the program ended (status in *exitCode) or timed out.
-    int waitReady(const std::string& folder, int* exitCode) {
-        for (int i = 0; i < 500; ++i) {
-            std::ifstream in(folder + "/port");
-            int port = 0;
-            if (in >> port && port > 0) return port;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return 0;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return 0;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
 TEST(ZrnpProbeTest, ProbesTwoSimulatedScannersThenSilenceOne) {
     ql_testing::TempFolder folder("zrnp-probe");
     ASSERT_FALSE(folder.path().empty());
@@ -98,7 +47,7 @@ TEST(ZrnpProbeTest, ProbesTwoSimulatedScannersThenSilenceOne) {
         std::string why;
         if (!zrnp_sim::canBind(address, &why)) GTEST_SKIP() << "loopback address refused: " << why;
     }
-    SimProcess sim({"--control", folder.path(), "--scanner",
+    SimProcess sim(ZRNP_SIM, {"--control", folder.path(), "--scanner",
                     "ip=127.0.0.2,mac=00.80.92.5a.00.01,model=SIM-NET1,version=0x0105,attribute=0x80000000",
                     "--scanner", "ip=127.0.0.4,mac=00.80.92.5a.00.02,model=SIM-NET2,soj=none,version=0x0200,attribute=0"});
     int exitCode = 0;

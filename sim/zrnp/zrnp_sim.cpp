@@ -289,8 +289,10 @@ void Responder::State::answer(ScannerState& scanner, const Bytes& request, const
     Bytes reply = genuineReply(scanner, request);
     if (reply.empty()) return;
     const int command = request[5];
+    const int sub = command == kNotify && request.size() >= 18 ? get16(request.data() + 16) : kAnyCommand;
     auto active = std::find_if(scanner.faults.begin(), scanner.faults.end(), [&](const Fault& f) {
-        return f.count != 0 && (f.command == kAnyCommand || f.command == command);
+        return f.count != 0 && (f.command == kAnyCommand || f.command == command) &&
+               (f.subCommand == kAnyCommand || f.subCommand == sub);
     });
     if (active == scanner.faults.end()) {
         send(scanner.fd, reply, to);

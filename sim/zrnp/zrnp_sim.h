@@ -59,6 +59,7 @@ struct Fault {
     FaultKind kind = FaultKind::Silence;
     int command = kAnyCommand;  // command byte, or kAnyCommand
     int count = 1;              // replies it changes, or kAlways
+    int subCommand = kAnyCommand;  // notify only: the sub-command whose replies it changes, or any
     std::uint32_t value = 0;
     bool foreignSequence = false;
     std::string address;  // Spoof: the forger's address

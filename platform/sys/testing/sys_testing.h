@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/sys/sys.h"
 
@@ -16,6 +17,10 @@ void setGestaltError(OSErr error);
 void setTickSource(std::function<UInt32()> source);
 // Fixes IsMetric; std::nullopt lets the locale decide again.
 void setMetric(std::optional<bool> metric);
+// Fixes userName() / computerName() (an empty text: the name cannot be had); std::nullopt brings
+// back the system's. Safe from any thread.
+void setUserName(std::optional<std::string> name);
+void setComputerName(std::optional<std::string> name);
 // Zero keep-awake requests.
 void resetKeepAwake();
 // All of the above back to their defaults.
