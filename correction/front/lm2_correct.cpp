@@ -10,6 +10,13 @@
 #include "correction/common/rk_file.h"
 #include "correction/front/lm2_internal.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LM2_AVX2 1
+#include <immintrin.h>
+#else
+#define LM2_AVX2 0
+#endif
+
 namespace lm2 {
 
 namespace {
@@ -404,43 +411,461 @@ struct YClip {
 };
 static_assert(65536 * sizeof(YClip) <= kLevelsPerTable16 * sizeof(int32_t), "the 16-bit scratch table holds them");
 
-template <class Sample, bool Blc, bool Sat>
+// What the fast kernels' steps read besides the level tables.
+struct FastTables {
+    double px = 0, py = 0;            // the saturation curve's point
+    const uint16_t* ratio = nullptr;  // 16 bits: the saturation gain by index
+    const Sat8* sat8 = nullptr;       // 8 bits: the saturation step by (max, min)
+    const uint16_t* tab8 = nullptr;   // 8 bits: the backlight gains by map value's high byte and level
+    const double* ratioL = nullptr;   // 16 bits: the gains of the map values
+    const YClip* yclip = nullptr;     // 16 bits: each level's gain and limit
+    const int32_t* final[3] = {nullptr, nullptr, nullptr};
+};
+
+// A run of pixels between the steps: the channels (after the level tables, then after each step)
+// and the pixels' three map values, padded to whole vectors.
+constexpr uint32_t kLanes = 8;
+struct Run {
+    uint32_t count;
+    alignas(32) int32_t c[3][kRun];
+    alignas(32) uint32_t m[3][kRun];
+};
+static_assert(kRun % kLanes == 0, "runs hold whole vectors");
+
+// The backlight step of one pixel, with the pull back into range.
+template <bool k16>
+inline void backlightPixel(int64_t c[3], const uint32_t m[3], const FastTables& t) {
+    constexpr int64_t top = k16 ? 65535 : 255;
+    for (int k = 0; k < 3; ++k) c[k] = std::clamp<int64_t>(c[k], 0, top);
+    const int64_t N = (306 * c[0] + 601 * c[1] + 117 * c[2] + 512) >> 10;
+    if constexpr (k16) {
+        const double l0 = t.ratioL[m[0]], l1 = t.ratioL[m[1]], l2 = t.ratioL[m[2]];
+        auto S = [&](int64_t v) {
+            const YClip e = t.yclip[v];
+            return std::min(e.clip, l0 * e.y) + std::min(e.clip, l1 * e.y) + std::min(e.clip, l2 * e.y);
+        };
+        const double W = N * (S(N) - 3);
+        for (int k = 0; k < 3; ++k) c[k] = static_cast<int64_t>((c[k] * (S(c[k]) + 3) + W) / 6 + 0.5);
+    } else {
+        const uint16_t* r0 = t.tab8 + (m[0] & 0xFF00);
+        const uint16_t* r1 = t.tab8 + (m[1] & 0xFF00);
+        const uint16_t* r2 = t.tab8 + (m[2] & 0xFF00);
+        // Below 2^31 throughout: levels to 255, sums of three ratios to 3 x 65535.
+        auto S = [&](int32_t v) { return int32_t{r0[v]} + r1[v] + r2[v]; };
+        const int32_t W = int32_t(N) * (S(int32_t(N)) - 3072);
+        for (int k = 0; k < 3; ++k) {
+            const int32_t v = int32_t(c[k]);
+            c[k] = ((v * (S(v) + 3072) + W + 3) / 6 + 512) >> 10;
+        }
+    }
+    // top is 2^k - 1: any channel below 0 or above top sets a bit above it.
+    if ((uint64_t(c[0]) | uint64_t(c[1]) | uint64_t(c[2])) > uint64_t(top)) ClipToRange(c, top);
+}
+
+template <bool k16>
+inline void saturatePixel(int64_t c[3], const FastTables& t) {
+    if constexpr (k16)
+        saturateFast(c, t.ratio);
+    else
+        saturateFast8(c, t.sat8, t.px, t.py);
+}
+
+// The run's pixels j .. j + n - 1, one step of all of them after another: the table look-ups of
+// different pixels do not wait on each other. Every channel value left fits 32 bits: after the
+// backlight step they lie in range, after the others they are table entries or saturated values.
+template <bool k16>
+void backlightScalar(Run& r, uint32_t j0, uint32_t n, const FastTables& t) {
+    for (uint32_t j = j0; j < j0 + n; ++j) {
+        int64_t c[3] = {r.c[0][j], r.c[1][j], r.c[2][j]};
+        const uint32_t m[3] = {r.m[0][j], r.m[1][j], r.m[2][j]};
+        backlightPixel<k16>(c, m, t);
+        for (int k = 0; k < 3; ++k) r.c[k][j] = int32_t(c[k]);
+    }
+}
+
+template <bool k16, bool Blc, bool Sat>
+void stepsScalar(Run& r, uint32_t j0, uint32_t n, const FastTables& t) {
+    if constexpr (Blc) {
+        backlightScalar<k16>(r, j0, n, t);
+        for (int k = 0; k < 3; ++k)
+            for (uint32_t j = j0; j < j0 + n; ++j) r.c[k][j] = t.final[k][r.c[k][j]];
+    }
+    if constexpr (Sat) {
+        for (uint32_t j = j0; j < j0 + n; ++j) {
+            int64_t c[3] = {r.c[0][j], r.c[1][j], r.c[2][j]};
+            saturatePixel<k16>(c, t);
+            for (int k = 0; k < 3; ++k) r.c[k][j] = int32_t(c[k]);
+        }
+    }
+}
+
+#if LM2_AVX2
+// ---- the AVX2 form of the steps, eight pixels a vector ----------------------------------------
+//
+// The same integer and double operations in the same order as the scalar steps, so equal to them
+// bit for bit. Pixels the vector form does not cover (values outside the scale, which only odd
+// tables give, and pixels to pull back into range) take the scalar step.
+
+#define LM2_AVX2_FN __attribute__((target("avx2"))) inline
+
+LM2_AVX2_FN __m256i v32(int32_t x) { return _mm256_set1_epi32(x); }
+LM2_AVX2_FN __m256i add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
+LM2_AVX2_FN __m256i sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
+LM2_AVX2_FN __m256i mul(__m256i a, __m256i b) { return _mm256_mullo_epi32(a, b); }
+LM2_AVX2_FN __m256i bitAnd(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+LM2_AVX2_FN __m256i bitOr(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
+LM2_AVX2_FN __m256i andNot(__m256i a, __m256i b) { return _mm256_andnot_si256(a, b); }  // ~a & b
+LM2_AVX2_FN __m256i equal(__m256i a, __m256i b) { return _mm256_cmpeq_epi32(a, b); }
+LM2_AVX2_FN __m256i choose(__m256i mask, __m256i yes, __m256i no) { return _mm256_blendv_epi8(no, yes, mask); }
+LM2_AVX2_FN __m256i loadLanes(const void* p) { return _mm256_load_si256(static_cast<const __m256i*>(p)); }
+LM2_AVX2_FN void storeLanes(void* p, __m256i v) { _mm256_store_si256(static_cast<__m256i*>(p), v); }
+// True when some lane has a bit of `outside` set.
+LM2_AVX2_FN bool anyOutside(__m256i v, int32_t outside) { return !_mm256_testz_si256(v, v32(outside)); }
+
+// The gathers with a zero source and a full mask: the plain forms trip GCC 12's uninitialized
+// warning in its own header.
+LM2_AVX2_FN __m256i gather32(const int32_t* table, __m256i index) {
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(table), index, v32(-1), 4);
+}
+LM2_AVX2_FN __m256d gatherDouble(const double* table, __m128i index) {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+}
+// 16-bit entries read as the aligned 32-bit pair that holds them: never past the end of a table of
+// an even number of entries.
+LM2_AVX2_FN __m256i gather16(const uint16_t* table, __m256i index) {
+    const __m256i pair = gather32(reinterpret_cast<const int32_t*>(table), _mm256_srli_epi32(index, 1));
+    const __m256i shift = _mm256_slli_epi32(bitAnd(index, v32(1)), 4);
+    return bitAnd(_mm256_srlv_epi32(pair, shift), v32(0xFFFF));
+}
+// x / 6 toward zero for any 32-bit x: the high word of x times ceil(2^32 / 6), plus one below 0.
+LM2_AVX2_FN __m256i div6(__m256i x) {
+    const __m256i m = v32(0x2AAAAAAB);
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(x, m), 32);
+    const __m256i odd = _mm256_mul_epi32(_mm256_srli_epi64(x, 32), m);
+    return sub(_mm256_blend_epi32(even, odd, 0xAA), _mm256_srai_epi32(x, 31));
+}
+
+LM2_AVX2_FN __m256i gains8(const uint16_t* tab8, const __m256i row[3], __m256i v) {
+    return add(add(gather16(tab8, add(row[0], v)), gather16(tab8, add(row[1], v))), gather16(tab8, add(row[2], v)));
+}
+
+// The pixels of lanes whose channels left 0 .. top pulled back into range.
+LM2_AVX2_FN void clipLanes(Run& r, uint32_t j, uint32_t n, int64_t top) {
+    for (uint32_t l = j; l < j + n; ++l) {
+        int64_t c[3] = {r.c[0][l], r.c[1][l], r.c[2][l]};
+        if ((uint64_t(c[0]) | uint64_t(c[1]) | uint64_t(c[2])) <= uint64_t(top)) continue;
+        ClipToRange(c, top);
+        for (int k = 0; k < 3; ++k) r.c[k][l] = int32_t(c[k]);
+    }
+}
+
+// The quotient a / b toward zero of 32-bit integers, exact in double precision (a non-integer quotient
+// lies at least 1 / |b| from the next integer); b is not 0.
+LM2_AVX2_FN __m128i quotientHalf(__m128i a, __m128i b) {
+    return _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(a), _mm256_cvtepi32_pd(b)));
+}
+LM2_AVX2_FN __m256i quotient(__m256i a, __m256i b) {
+    const auto half = quotientHalf;
+    return _mm256_set_m128i(half(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1)),
+                            half(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b)));
+}
+
+// ClipToRange on eight 8-bit pixels whose channels are below 2^15 in size: the lanes in range
+// keep their values.
+LM2_AVX2_FN void clip8(Run& r, uint32_t j) {
+    const __m256i zero = _mm256_setzero_si256(), top = v32(255), full = v32(1024);
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k) c[k] = loadLanes(r.c[k] + j);
+    const __m256i outside = andNot(equal(bitAnd(bitOr(bitOr(c[0], c[1]), c[2]), v32(~255)), zero), v32(-1));
+    __m256i X = _mm256_srai_epi32(add(add(add(mul(c[0], v32(306)), mul(c[1], v32(601))), mul(c[2], v32(117))), v32(512)), 10);
+    __m256i d[3];
+    for (int k = 0; k < 3; ++k) d[k] = sub(c[k], X);
+    X = _mm256_min_epi32(_mm256_max_epi32(X, zero), top);
+    const __m256i below = sub(zero, _mm256_slli_epi32(X, 10)), above = _mm256_slli_epi32(sub(top, X), 10);
+    __m256i f = full;
+    for (int k = 0; k < 3; ++k) {
+        // A channel at the luminance sets no limit; nor does a bound below 0 or above 1024.
+        const __m256i none = equal(d[k], zero), divisor = choose(none, v32(1), d[k]);
+        for (const __m256i& bound : {below, above}) {
+            __m256i q = quotient(bound, divisor);
+            q = choose(bitOr(none, bitOr(_mm256_cmpgt_epi32(zero, q), _mm256_cmpgt_epi32(q, full))), full, q);
+            f = _mm256_min_epi32(f, q);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const __m256i v = add(X, _mm256_srai_epi32(add(mul(d[k], f), v32(512)), 10));
+        storeLanes(r.c[k] + j, choose(outside, _mm256_min_epi32(_mm256_max_epi32(v, zero), top), c[k]));
+    }
+}
+
+LM2_AVX2_FN void backlight8(Run& r, uint32_t j, const FastTables& t) {
+    __m256i c[3], row[3];
+    for (int k = 0; k < 3; ++k) {
+        c[k] = _mm256_min_epi32(_mm256_max_epi32(loadLanes(r.c[k] + j), _mm256_setzero_si256()), v32(255));
+        row[k] = bitAnd(loadLanes(r.m[k] + j), v32(0xFF00));
+    }
+    const __m256i N = _mm256_srai_epi32(add(add(add(mul(c[0], v32(306)), mul(c[1], v32(601))), mul(c[2], v32(117))), v32(512)), 10);
+    const __m256i W = mul(N, sub(gains8(t.tab8, row, N), v32(3072)));
+    __m256i any = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+        const __m256i s = mul(c[k], add(gains8(t.tab8, row, c[k]), v32(3072)));
+        c[k] = _mm256_srai_epi32(add(div6(add(add(s, W), v32(3))), v32(512)), 10);
+        any = bitOr(any, c[k]);
+        storeLanes(r.c[k] + j, c[k]);
+    }
+    if (anyOutside(any, ~255)) clip8(r, j);
+}
+
+// min(clip, l y) as the scalar step takes it: l y when below clip, else clip (NaN too).
+LM2_AVX2_FN __m256d limited(__m256d l, __m256d y, __m256d clip) { return _mm256_min_pd(_mm256_mul_pd(l, y), clip); }
+
+LM2_AVX2_FN __m256d gains16(const double* yclip, const __m256d l[3], __m128i v) {
+    const __m128i i = _mm_slli_epi32(v, 1);
+    const __m256d y = gatherDouble(yclip, i), clip = gatherDouble(yclip + 1, i);
+    return _mm256_add_pd(_mm256_add_pd(limited(l[0], y, clip), limited(l[1], y, clip)), limited(l[2], y, clip));
+}
+
+// Four pixels: the gains are doubles.
+LM2_AVX2_FN void backlight16(Run& r, uint32_t j, const FastTables& t) {
+    const double* yclip = &t.yclip[0].y;
+    __m128i c[3];
+    __m256d l[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(r.c[k] + j));
+        c[k] = _mm_min_epi32(_mm_max_epi32(v, _mm_setzero_si128()), _mm_set1_epi32(65535));
+        l[k] = gatherDouble(t.ratioL, _mm_load_si128(reinterpret_cast<const __m128i*>(r.m[k] + j)));
+    }
+    const __m128i N = _mm_srai_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(c[0], _mm_set1_epi32(306)),
+                                                  _mm_mullo_epi32(c[1], _mm_set1_epi32(601))),
+                                    _mm_mullo_epi32(c[2], _mm_set1_epi32(117))),
+                      _mm_set1_epi32(512)),
+        10);
+    const __m256d three = _mm256_set1_pd(3);
+    const __m256d W = _mm256_mul_pd(_mm256_cvtepi32_pd(N), _mm256_sub_pd(gains16(yclip, l, N), three));
+    __m256d v[3];
+    __m256d fits = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (int k = 0; k < 3; ++k) {
+        const __m256d s = _mm256_mul_pd(_mm256_cvtepi32_pd(c[k]), _mm256_add_pd(gains16(yclip, l, c[k]), three));
+        v[k] = _mm256_add_pd(_mm256_div_pd(_mm256_add_pd(s, W), _mm256_set1_pd(6)), _mm256_set1_pd(0.5));
+        // Truncated to 32 bits exactly only inside (-2^31 - 1, 2^31); false for NaN.
+        fits = _mm256_and_pd(fits, _mm256_and_pd(_mm256_cmp_pd(v[k], _mm256_set1_pd(2147483648.0), _CMP_LT_OQ),
+                                                 _mm256_cmp_pd(v[k], _mm256_set1_pd(-2147483649.0), _CMP_GT_OQ)));
+    }
+    if (_mm256_movemask_pd(fits) != 0xF) {
+        backlightScalar<true>(r, j, 4, t);
+        return;
+    }
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < 3; ++k) {
+        const __m128i x = _mm256_cvttpd_epi32(v[k]);
+        any = _mm_or_si128(any, x);
+        _mm_store_si128(reinterpret_cast<__m128i*>(r.c[k] + j), x);
+    }
+    if (!_mm_testz_si128(any, _mm_set1_epi32(~65535))) clipLanes(r, j, 4, 65535);
+}
+
+// Which channel takes the new max, the new min and the middle, as `roles` chooses them.
+struct RoleMasks {
+    __m256i hi[3], lo[3];
+};
+LM2_AVX2_FN RoleMasks roleMasks(const __m256i c[3], __m256i mx, __m256i mn) {
+    RoleMasks m;
+    const __m256i rMax = equal(c[0], mx), gMax = equal(c[1], mx);
+    const __m256i rMin = equal(c[0], mn), gMin = equal(c[1], mn), bMin = equal(c[2], mn);
+    m.hi[0] = rMax;
+    m.hi[1] = andNot(rMax, gMax);
+    m.hi[2] = andNot(bitOr(rMax, gMax), v32(-1));
+    m.lo[0] = bitOr(bitAnd(m.hi[1], rMin), andNot(gMin, m.hi[2]));
+    m.lo[1] = bitOr(andNot(bMin, m.hi[0]), bitAnd(m.hi[2], gMin));
+    m.lo[2] = bitOr(bitAnd(m.hi[0], bMin), andNot(rMin, m.hi[1]));
+    return m;
+}
+
+LM2_AVX2_FN void placeSaturated(Run& r, uint32_t j, const __m256i c[3], __m256i mx, __m256i mn, __m256i newMax,
+                                __m256i newMin, __m256i middle) {
+    const RoleMasks m = roleMasks(c, mx, mn);
+    const __m256i same = equal(mx, mn);  // grays keep their values
+    for (int k = 0; k < 3; ++k)
+        storeLanes(r.c[k] + j, choose(same, c[k], choose(m.hi[k], newMax, choose(m.lo[k], newMin, middle))));
+}
+
+LM2_AVX2_FN void saturate8(Run& r, uint32_t j, const FastTables& t) {
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k) c[k] = loadLanes(r.c[k] + j);
+    if (anyOutside(bitOr(bitOr(c[0], c[1]), c[2]), ~255)) {
+        stepsScalar<false, false, true>(r, j, kLanes, t);
+        return;
+    }
+    const __m256i mx = _mm256_max_epi32(_mm256_max_epi32(c[0], c[1]), c[2]);
+    const __m256i mn = _mm256_min_epi32(_mm256_min_epi32(c[0], c[1]), c[2]);
+    // Entry mx x 256 + mn: {gain, new min} and {new max, new min} on the 8-bit scale.
+    const __m256i at = _mm256_slli_epi32(add(_mm256_slli_epi32(mx, 8), mn), 1);
+    const int32_t* table = reinterpret_cast<const int32_t*>(t.sat8);
+    const __m256i e0 = gather32(table, at), e1 = gather32(table + 1, at);
+    const __m256i gain = bitAnd(e0, v32(0xFFFF)), newMin = _mm256_srli_epi32(e0, 16);
+    const __m256i mid = sub(sub(add(add(c[0], c[1]), c[2]), mx), mn);
+    // gain x 257 x (mid - mn) + 512 stays below 2^32.
+    const __m256i rise = _mm256_srli_epi32(add(mul(mul(gain, v32(257)), sub(mid, mn)), v32(512)), 10);
+    const __m256i middle = _mm256_min_epi32(add(newMin, rise), v32(65535));
+    // (x + 128) / 257 for x to 65535.
+    const __m256i mid8 = _mm256_srli_epi32(mul(add(middle, v32(128)), v32(65281)), 24);
+    placeSaturated(r, j, c, mx, mn, bitAnd(e1, v32(0xFF)), bitAnd(_mm256_srli_epi32(e1, 8), v32(0xFF)), mid8);
+}
+
+LM2_AVX2_FN __m128i satIndexHalf(__m128i spread, __m128i d) {
+    const __m256d s = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(spread), _mm256_set1_pd(65535.0)), _mm256_cvtepi32_pd(d));
+    return _mm256_cvttpd_epi32(_mm256_min_pd(s, _mm256_set1_pd(65535.0)));
+}
+
+LM2_AVX2_FN void saturate16(Run& r, uint32_t j, const FastTables& t) {
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k) c[k] = loadLanes(r.c[k] + j);
+    if (anyOutside(bitOr(bitOr(c[0], c[1]), c[2]), ~65535)) {
+        stepsScalar<true, false, true>(r, j, kLanes, t);
+        return;
+    }
+    const __m256i mx = _mm256_max_epi32(_mm256_max_epi32(c[0], c[1]), c[2]);
+    const __m256i mn = _mm256_min_epi32(_mm256_min_epi32(c[0], c[1]), c[2]);
+    const __m256i sum = add(mx, mn), spread = sub(mx, mn);
+    const __m256i d = choose(_mm256_cmpgt_epi32(sum, v32(65536)), sub(v32(131070), sum), sum);
+    const __m256i index = _mm256_set_m128i(satIndexHalf(_mm256_extracti128_si256(spread, 1), _mm256_extracti128_si256(d, 1)),
+                                           satIndexHalf(_mm256_castsi256_si128(spread), _mm256_castsi256_si128(d)));
+    // Grays (0 / 0) look up entry 0; they keep their values.
+    const __m256i q = gather16(t.ratio, andNot(equal(mx, mn), index));
+    // new max = (A + B) >> 11 and new min = (A - B) >> 11 with A = 1024 (mx + mn + 1), B = q (mx - mn):
+    // A below 2^28, B below 2^32, so the sum is taken in parts and a negative difference clamps to 0.
+    const __m256i A = _mm256_slli_epi32(add(sum, v32(1)), 10), B = mul(q, spread);
+    const __m256i low = _mm256_srli_epi32(add(bitAnd(A, v32(2047)), bitAnd(B, v32(2047))), 11);
+    const __m256i newMax = _mm256_min_epu32(add(add(_mm256_srli_epi32(A, 11), _mm256_srli_epi32(B, 11)), low), v32(65535));
+    const __m256i aboveB = equal(_mm256_max_epu32(A, B), A);
+    const __m256i newMin = bitAnd(aboveB, _mm256_min_epu32(_mm256_srli_epi32(sub(A, B), 11), v32(65535)));
+    const __m256i mid = sub(sub(add(add(c[0], c[1]), c[2]), mx), mn);
+    const __m256i rise = _mm256_srli_epi32(add(mul(q, sub(mid, mn)), v32(512)), 10);
+    placeSaturated(r, j, c, mx, mn, newMax, newMin, _mm256_min_epi32(add(newMin, rise), v32(65535)));
+}
+
+// The run's first whole vectors of pixels through the level tables; returns how many it took.
+__attribute__((target("avx2"))) uint32_t levelsAvx2(Run& r, const uint8_t* in, uint32_t count, const int32_t* const t[3]) {
+    // Per 128-bit half, four pixels: channel k's bytes k, k + 3, k + 6 and k + 9 to 32-bit lanes.
+    __m256i pick[3];
+    for (int k = 0; k < 3; ++k) {
+        alignas(32) int8_t b[32];
+        for (int i = 0; i < 32; ++i) b[i] = i % 4 ? -1 : int8_t(k + 3 * (i % 16 / 4));
+        pick[k] = loadLanes(b);
+    }
+    uint32_t j = 0;
+    for (; j + kLanes <= count; j += kLanes, in += 3 * kLanes) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));  // bytes 0 .. 15 of 24
+        const __m128i hi = _mm_alignr_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 16)), lo, 12);
+        const __m256i v = _mm256_set_m128i(hi, lo);
+        for (int k = 0; k < 3; ++k) storeLanes(r.c[k] + j, gather32(t[k], _mm256_shuffle_epi8(v, pick[k])));
+    }
+    return j;
+}
+
+__attribute__((target("avx2"))) uint32_t levelsAvx2(Run& r, const uint16_t* in, uint32_t count, const int32_t* const t[3]) {
+    // Each pixel's 32-bit words at its red and at its green: red | green << 16 and green | blue << 16.
+    const __m256i at = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42), low = v32(0xFFFF);
+    uint32_t j = 0;
+    for (; j + kLanes <= count; j += kLanes, in += 3 * kLanes) {
+        const __m256i rg = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(in), at, v32(-1), 1);
+        const __m256i gb = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(in + 1), at, v32(-1), 1);
+        storeLanes(r.c[0] + j, gather32(t[0], bitAnd(rg, low)));
+        storeLanes(r.c[1] + j, gather32(t[1], _mm256_srli_epi32(rg, 16)));
+        storeLanes(r.c[2] + j, gather32(t[2], _mm256_srli_epi32(gb, 16)));
+    }
+    return j;
+}
+
+// The run's first whole vectors of 8-bit pixels written back; returns how many it wrote.
+__attribute__((target("avx2"))) uint32_t storeAvx2(const Run& r, unsigned char* out, uint32_t count) {
+    // Per 128-bit half: the low bytes of four pixels' red | green << 8 | blue << 16, packed to 12 bytes.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
+                                          10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i byte = v32(0xFF);
+    uint32_t j = 0;
+    for (; j + kLanes <= count; j += kLanes, out += 3 * kLanes) {
+        const __m256i rgb = bitOr(bitOr(bitAnd(loadLanes(r.c[0] + j), byte), _mm256_slli_epi32(bitAnd(loadLanes(r.c[1] + j), byte), 8)),
+                                  _mm256_slli_epi32(bitAnd(loadLanes(r.c[2] + j), byte), 16));
+        const __m256i p = _mm256_shuffle_epi8(rgb, pack);
+        const __m128i lo = _mm256_castsi256_si128(p), hi = _mm256_extracti128_si256(p, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(lo, _mm_slli_si128(hi, 12)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_srli_si128(hi, 4));
+    }
+    return j;
+}
+
+template <bool k16, bool Blc, bool Sat>
+__attribute__((target("avx2"))) void stepsAvx2(Run& r, const FastTables& t) {
+    for (uint32_t j = 0; j < r.count; j += kLanes) {
+        if constexpr (Blc) {
+            if constexpr (k16) {
+                backlight16(r, j, t);
+                backlight16(r, j + 4, t);
+            } else {
+                backlight8(r, j, t);
+            }
+            for (int k = 0; k < 3; ++k) storeLanes(r.c[k] + j, gather32(t.final[k], loadLanes(r.c[k] + j)));
+        }
+        if constexpr (Sat) {
+            if constexpr (k16)
+                saturate16(r, j, t);
+            else
+                saturate8(r, j, t);
+        }
+    }
+}
+
+bool haveAvx2() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#undef LM2_AVX2_FN
+#endif
+
+template <class Sample, bool Blc, bool Sat, bool Simd>
 int32_t ImgCorFast(const KernelArgs& a) {
     constexpr bool k16 = sizeof(Sample) == 2;
-    constexpr int64_t top = k16 ? 65535 : 255;
-    double px = 0, py = 0;
+    FastTables ft;
     if constexpr (Sat) {
-        satulationPoint(a, px, py);
+        satulationPoint(a, ft.px, ft.py);
         if constexpr (k16)
             prepareSaturation(a);
         else
             prepareSaturation8(a);
+        ft.ratio = a.satTable;
+        ft.sat8 = reinterpret_cast<const Sat8*>(a.satTable);
     }
     Maps maps{};
-    const uint16_t* tab8 = nullptr;
-    const double *ratioY = nullptr, *ratioL = nullptr, *clip = nullptr;
-    YClip* yclip = nullptr;
     if constexpr (Blc) {
         maps = mapsOf(a.blc);
         if (maps.width == 0 || maps.width > kFastMapWidth || maps.shH + maps.shV > 16)
             return ImgCor<Sample, false, Blc, Sat>(a);
         if constexpr (k16) {
-            ratioY = BlcGetRatioTabYFromHandle(a.blc);
-            ratioL = BlcGetRatioTabLFromHandle(a.blc);
-            clip = BlcGetClipTabFromHandle(a.blc);
+            const double* ratioY = BlcGetRatioTabYFromHandle(a.blc);
+            const double* clip = BlcGetClipTabFromHandle(a.blc);
+            ft.ratioL = BlcGetRatioTabLFromHandle(a.blc);
             // A level's gain and limit side by side: one cache line for both look-ups.
-            yclip = static_cast<YClip*>(a.scratch);
+            YClip* yclip = static_cast<YClip*>(a.scratch);
             for (uint32_t i = 0; i < 65536; ++i) yclip[i] = YClip{ratioY[i], clip[i]};
+            ft.yclip = yclip;
         } else {
-            tab8 = BlcGetRatioTab8FromHandle(a.blc);
+            ft.tab8 = BlcGetRatioTab8FromHandle(a.blc);
         }
+        for (int k = 0; k < 3; ++k) ft.final[k] = a.final[k];
     }
     const uint32_t shift = maps.shH + maps.shV, dw = uint32_t(maps.dw);
     // Per line: each map's column interpolated between the two map rows (weights sum to Dh).
     uint32_t rows[3][Blc ? kFastMapWidth : 1];
+    Run run;
+    const bool packed = a.bytesPerPixel == 3 * sizeof(Sample);  // the vector loads take pixels back to back
     lm::ProgressSteps steps(a.callback, a.user, a.progress, a.interval ? a.interval : kDefaultInterval);
     const int32_t *t0 = a.table[0], *t1 = a.table[1], *t2 = a.table[2];
-    const int32_t *f0 = a.final[0], *f1 = a.final[1], *f2 = a.final[2];
     for (uint32_t line = 0; line < a.lines; ++line) {
         const unsigned char* in = a.source + line * a.bytesPerLine;
         unsigned char* out = a.destination + line * a.bytesPerLine;
@@ -462,17 +887,21 @@ int32_t ImgCorFast(const KernelArgs& a) {
             }
             left = dw / 2;
         }
-        // The line in runs of kRun pixels, one step of all of them after another: the table
-        // look-ups of different pixels do not wait on each other.
         for (uint32_t x0 = 0; x0 < a.regionWidth; x0 += kRun) {
             const uint32_t count = std::min(kRun, a.regionWidth - x0);
-            int64_t cv[kRun][3];
-            uint32_t mv[Blc ? kRun : 1][3];
-            for (uint32_t j = 0; j < count; ++j) {
+            run.count = count;
+            uint32_t loaded = 0;  // pixels through the level tables in vectors
+#if LM2_AVX2
+            if constexpr (Simd)
+                if (packed) loaded = levelsAvx2(run, reinterpret_cast<const Sample*>(in), count, a.table);
+#endif
+            for (uint32_t j = loaded; j < count; ++j) {
                 Sample s[3];
                 std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
-                cv[j][0] = t0[s[0]], cv[j][1] = t1[s[1]], cv[j][2] = t2[s[2]];
-                if constexpr (Blc) {
+                run.c[0][j] = t0[s[0]], run.c[1][j] = t1[s[1]], run.c[2][j] = t2[s[2]];
+            }
+            if constexpr (Blc) {
+                for (uint32_t j = 0; j < count; ++j) {
                     if (left == 0) {
                         if (before)
                             before = false;
@@ -486,53 +915,31 @@ int32_t ImgCorFast(const KernelArgs& a) {
                         left = next == column ? UINT32_MAX : dw;
                     }
                     for (int k = 0; k < 3; ++k) {
-                        mv[j][k] = acc[k] >> shift;
+                        run.m[k][j] = acc[k] >> shift;
                         acc[k] += step[k];
                     }
                     --left;
                 }
             }
-            if constexpr (Blc) {
-                for (uint32_t j = 0; j < count; ++j) {
-                    int64_t* c = cv[j];
-                    for (int k = 0; k < 3; ++k) c[k] = std::clamp<int64_t>(c[k], 0, top);
-                    const int64_t N = (306 * c[0] + 601 * c[1] + 117 * c[2] + 512) >> 10;
-                    if constexpr (k16) {
-                        const double l0 = ratioL[mv[j][0]], l1 = ratioL[mv[j][1]], l2 = ratioL[mv[j][2]];
-                        auto S = [&](int64_t v) {
-                            const YClip e = yclip[v];
-                            return std::min(e.clip, l0 * e.y) + std::min(e.clip, l1 * e.y) + std::min(e.clip, l2 * e.y);
-                        };
-                        const double W = N * (S(N) - 3);
-                        for (int k = 0; k < 3; ++k) c[k] = static_cast<int64_t>((c[k] * (S(c[k]) + 3) + W) / 6 + 0.5);
-                    } else {
-                        const uint16_t* r0 = tab8 + (mv[j][0] & 0xFF00);
-                        const uint16_t* r1 = tab8 + (mv[j][1] & 0xFF00);
-                        const uint16_t* r2 = tab8 + (mv[j][2] & 0xFF00);
-                        // Below 2^31 throughout: levels to 255, sums of three ratios to 3 x 65535.
-                        auto S = [&](int32_t v) { return int32_t{r0[v]} + r1[v] + r2[v]; };
-                        const int32_t W = int32_t(N) * (S(int32_t(N)) - 3072);
-                        for (int k = 0; k < 3; ++k) {
-                            const int32_t v = int32_t(c[k]);
-                            c[k] = ((v * (S(v) + 3072) + W + 3) / 6 + 512) >> 10;
-                        }
-                    }
-                    // top is 2^k - 1: any channel below 0 or above top sets a bit above it.
-                    if ((uint64_t(c[0]) | uint64_t(c[1]) | uint64_t(c[2])) > uint64_t(top)) ClipToRange(c, top);
-                }
-                for (uint32_t j = 0; j < count; ++j)
-                    cv[j][0] = f0[cv[j][0]], cv[j][1] = f1[cv[j][1]], cv[j][2] = f2[cv[j][2]];
+#if LM2_AVX2
+            if constexpr (Simd) {
+                // The last vector's spare lanes: black with map value 0, valid for every table.
+                for (uint32_t j = count; j % kLanes; ++j)
+                    for (int k = 0; k < 3; ++k) run.c[k][j] = 0, run.m[k][j] = 0;
+                stepsAvx2<k16, Blc, Sat>(run, ft);
+            } else
+#endif
+            {
+                stepsScalar<k16, Blc, Sat>(run, 0, count, ft);
             }
-            if constexpr (Sat) {
-                for (uint32_t j = 0; j < count; ++j) {
-                    if constexpr (k16)
-                        saturateFast(cv[j], a.satTable);
-                    else
-                        saturateFast8(cv[j], reinterpret_cast<const Sat8*>(a.satTable), px, py);
-                }
-            }
-            for (uint32_t j = 0; j < count; ++j) {
-                Sample o[3] = {static_cast<Sample>(cv[j][0]), static_cast<Sample>(cv[j][1]), static_cast<Sample>(cv[j][2])};
+            uint32_t stored = 0;
+#if LM2_AVX2
+            if constexpr (Simd && !k16)
+                if (packed) stored = storeAvx2(run, out, count);
+#endif
+            for (uint32_t j = stored; j < count; ++j) {
+                Sample o[3] = {static_cast<Sample>(run.c[0][j]), static_cast<Sample>(run.c[1][j]),
+                               static_cast<Sample>(run.c[2][j])};
                 std::memcpy(out + uint64_t{j} * a.bytesPerPixel, o, sizeof o);
             }
             in += uint64_t{count} * a.bytesPerPixel;
@@ -573,16 +980,34 @@ constexpr Kernel lmCorFuncTabPlain[16] = {
     ImgCorGray16BitBlcOnSatOff,
 };
 
-// The table the correction runs: the fast form of the RGB kernels that have a backlight or a
-// saturation step; the table look-up kernels and the gray ones are fast as they stand.
-constexpr Kernel lmCorFuncTab[16] = {
-    ImgCorRGB8BitBlcOffSatOff,   ImgCorFast<uint8_t, false, true>,  ImgCorFast<uint8_t, true, false>,
-    ImgCorFast<uint8_t, true, true>,   ImgCorRGB16BitBlcOffSatOff,  ImgCorFast<uint16_t, false, true>,
-    ImgCorFast<uint16_t, true, false>, ImgCorFast<uint16_t, true, true>, ImgCorGray8BitBlcOffSatOff,
-    ImgCorGray8BitBlcOffSatOff,  ImgCorGray8BitBlcOnSatOff,   ImgCorGray8BitBlcOnSatOff,
-    ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOnSatOff,
-    ImgCorGray16BitBlcOnSatOff,
-};
+// The fast form of the RGB kernels that have a backlight or a saturation step: the vector form
+// where the processor has AVX2, else the scalar one.
+template <class Sample, bool Blc, bool Sat>
+int32_t ImgCorScalar(const KernelArgs& a) {
+    return ImgCorFast<Sample, Blc, Sat, false>(a);
+}
+template <class Sample, bool Blc, bool Sat>
+int32_t ImgCorBest(const KernelArgs& a) {
+#if LM2_AVX2
+    if (haveAvx2()) return ImgCorFast<Sample, Blc, Sat, true>(a);
+#endif
+    return ImgCorFast<Sample, Blc, Sat, false>(a);
+}
+
+// The tables the correction runs, with the fast RGB kernels: the table look-up kernels and the
+// gray ones are fast as they stand.
+#define LM_FAST_TABLE(name, Form)                                                                              \
+    constexpr Kernel name[16] = {                                                                              \
+        ImgCorRGB8BitBlcOffSatOff,        Form<uint8_t, false, true>,   Form<uint8_t, true, false>,            \
+        Form<uint8_t, true, true>,        ImgCorRGB16BitBlcOffSatOff,   Form<uint16_t, false, true>,           \
+        Form<uint16_t, true, false>,      Form<uint16_t, true, true>,   ImgCorGray8BitBlcOffSatOff,            \
+        ImgCorGray8BitBlcOffSatOff,       ImgCorGray8BitBlcOnSatOff,    ImgCorGray8BitBlcOnSatOff,             \
+        ImgCorGray16BitBlcOffSatOff,      ImgCorGray16BitBlcOffSatOff,  ImgCorGray16BitBlcOnSatOff,            \
+        ImgCorGray16BitBlcOnSatOff,                                                                            \
+    };
+LM_FAST_TABLE(lmCorFuncTab, ImgCorBest)
+LM_FAST_TABLE(lmCorFuncTabScalar, ImgCorScalar)
+#undef LM_FAST_TABLE
 
 int32_t ImageCorrection(KernelArgs& a, uint32_t bits, uint32_t colour, KernelForm form) {
     if (!a.source || !a.destination || a.regionWidth == 0 || a.regionHeight == 0 || a.lines == 0 ||
@@ -594,7 +1019,10 @@ int32_t ImageCorrection(KernelArgs& a, uint32_t bits, uint32_t colour, KernelFor
     const bool gray = colour == kLmColourGray;
     const bool sat = !gray && !(int64_t{a.satX} * a.satY < 0);
     const int index = 8 * gray + 4 * (bits == 16) + 2 * (a.blc != nullptr) + sat;
-    return (form == KernelForm::kPlain ? lmCorFuncTabPlain : lmCorFuncTab)[index](a);
+    const Kernel* table = form == KernelForm::kPlain    ? lmCorFuncTabPlain
+                          : form == KernelForm::kScalar ? lmCorFuncTabScalar
+                                                        : lmCorFuncTab;
+    return table[index](a);
 }
 
 struct Files {
