@@ -550,14 +550,12 @@ LM2_AVX2_FN __m256i gains8(const uint16_t* tab8, const __m256i row[3], __m256i v
     return add(add(gather16(tab8, add(row[0], v)), gather16(tab8, add(row[1], v))), gather16(tab8, add(row[2], v)));
 }
 
-// The pixels of lanes whose channels left 0 .. top pulled back into range.
-LM2_AVX2_FN void clipLanes(Run& r, uint32_t j, uint32_t n, int64_t top) {
-    for (uint32_t l = j; l < j + n; ++l) {
-        int64_t c[3] = {r.c[0][l], r.c[1][l], r.c[2][l]};
-        if ((uint64_t(c[0]) | uint64_t(c[1]) | uint64_t(c[2])) <= uint64_t(top)) continue;
-        ClipToRange(c, top);
-        for (int k = 0; k < 3; ++k) r.c[k][l] = int32_t(c[k]);
-    }
+// Channel vectors to and from the run's arrays, for the steps the scalar form takes.
+LM2_AVX2_FN void toRun(Run& r, uint32_t j, const __m256i c[3]) {
+    for (int k = 0; k < 3; ++k) storeLanes(r.c[k] + j, c[k]);
+}
+LM2_AVX2_FN void fromRun(const Run& r, uint32_t j, __m256i c[3]) {
+    for (int k = 0; k < 3; ++k) c[k] = loadLanes(r.c[k] + j);
 }
 
 // The quotient a / b toward zero of 32-bit integers, exact in double precision (a non-integer quotient
@@ -566,19 +564,20 @@ LM2_AVX2_FN __m128i quotientHalf(__m128i a, __m128i b) {
     return _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(a), _mm256_cvtepi32_pd(b)));
 }
 LM2_AVX2_FN __m256i quotient(__m256i a, __m256i b) {
-    const auto half = quotientHalf;
-    return _mm256_set_m128i(half(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1)),
-                            half(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b)));
+    return _mm256_set_m128i(quotientHalf(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1)),
+                            quotientHalf(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b)));
+}
+
+LM2_AVX2_FN __m256i luminance(const __m256i c[3]) {
+    return _mm256_srai_epi32(add(add(add(mul(c[0], v32(306)), mul(c[1], v32(601))), mul(c[2], v32(117))), v32(512)), 10);
 }
 
 // ClipToRange on eight 8-bit pixels whose channels are below 2^15 in size: the lanes in range
 // keep their values.
-LM2_AVX2_FN void clip8(Run& r, uint32_t j) {
+LM2_AVX2_FN void clip8(__m256i c[3]) {
     const __m256i zero = _mm256_setzero_si256(), top = v32(255), full = v32(1024);
-    __m256i c[3];
-    for (int k = 0; k < 3; ++k) c[k] = loadLanes(r.c[k] + j);
     const __m256i outside = andNot(equal(bitAnd(bitOr(bitOr(c[0], c[1]), c[2]), v32(~255)), zero), v32(-1));
-    __m256i X = _mm256_srai_epi32(add(add(add(mul(c[0], v32(306)), mul(c[1], v32(601))), mul(c[2], v32(117))), v32(512)), 10);
+    __m256i X = luminance(c);
     __m256i d[3];
     for (int k = 0; k < 3; ++k) d[k] = sub(c[k], X);
     X = _mm256_min_epi32(_mm256_max_epi32(X, zero), top);
@@ -595,26 +594,25 @@ LM2_AVX2_FN void clip8(Run& r, uint32_t j) {
     }
     for (int k = 0; k < 3; ++k) {
         const __m256i v = add(X, _mm256_srai_epi32(add(mul(d[k], f), v32(512)), 10));
-        storeLanes(r.c[k] + j, choose(outside, _mm256_min_epi32(_mm256_max_epi32(v, zero), top), c[k]));
+        c[k] = choose(outside, _mm256_min_epi32(_mm256_max_epi32(v, zero), top), c[k]);
     }
 }
 
-LM2_AVX2_FN void backlight8(Run& r, uint32_t j, const FastTables& t) {
-    __m256i c[3], row[3];
+LM2_AVX2_FN void backlight8(__m256i c[3], const Run& r, uint32_t j, const FastTables& t) {
+    __m256i row[3];
     for (int k = 0; k < 3; ++k) {
-        c[k] = _mm256_min_epi32(_mm256_max_epi32(loadLanes(r.c[k] + j), _mm256_setzero_si256()), v32(255));
+        c[k] = _mm256_min_epi32(_mm256_max_epi32(c[k], _mm256_setzero_si256()), v32(255));
         row[k] = bitAnd(loadLanes(r.m[k] + j), v32(0xFF00));
     }
-    const __m256i N = _mm256_srai_epi32(add(add(add(mul(c[0], v32(306)), mul(c[1], v32(601))), mul(c[2], v32(117))), v32(512)), 10);
+    const __m256i N = luminance(c);
     const __m256i W = mul(N, sub(gains8(t.tab8, row, N), v32(3072)));
     __m256i any = _mm256_setzero_si256();
     for (int k = 0; k < 3; ++k) {
         const __m256i s = mul(c[k], add(gains8(t.tab8, row, c[k]), v32(3072)));
         c[k] = _mm256_srai_epi32(add(div6(add(add(s, W), v32(3))), v32(512)), 10);
         any = bitOr(any, c[k]);
-        storeLanes(r.c[k] + j, c[k]);
     }
-    if (anyOutside(any, ~255)) clip8(r, j);
+    if (anyOutside(any, ~255)) clip8(c);
 }
 
 // min(clip, l y) as the scalar step takes it: l y when below clip, else clip (NaN too).
@@ -626,16 +624,12 @@ LM2_AVX2_FN __m256d gains16(const double* yclip, const __m256d l[3], __m128i v) 
     return _mm256_add_pd(_mm256_add_pd(limited(l[0], y, clip), limited(l[1], y, clip)), limited(l[2], y, clip));
 }
 
-// Four pixels: the gains are doubles.
-LM2_AVX2_FN void backlight16(Run& r, uint32_t j, const FastTables& t) {
+// Four 16-bit pixels, channels in range, map values m: the new channels before their truncation
+// to integers. False when one of them is not exact in 32 bits (outside (-2^31 - 1, 2^31), or NaN).
+LM2_AVX2_FN bool backlight16Half(const __m128i c[3], const __m128i m[3], const FastTables& t, __m128i out[3]) {
     const double* yclip = &t.yclip[0].y;
-    __m128i c[3];
     __m256d l[3];
-    for (int k = 0; k < 3; ++k) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(r.c[k] + j));
-        c[k] = _mm_min_epi32(_mm_max_epi32(v, _mm_setzero_si128()), _mm_set1_epi32(65535));
-        l[k] = gatherDouble(t.ratioL, _mm_load_si128(reinterpret_cast<const __m128i*>(r.m[k] + j)));
-    }
+    for (int k = 0; k < 3; ++k) l[k] = gatherDouble(t.ratioL, m[k]);
     const __m128i N = _mm_srai_epi32(
         _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(c[0], _mm_set1_epi32(306)),
                                                   _mm_mullo_epi32(c[1], _mm_set1_epi32(601))),
@@ -644,58 +638,73 @@ LM2_AVX2_FN void backlight16(Run& r, uint32_t j, const FastTables& t) {
         10);
     const __m256d three = _mm256_set1_pd(3);
     const __m256d W = _mm256_mul_pd(_mm256_cvtepi32_pd(N), _mm256_sub_pd(gains16(yclip, l, N), three));
-    __m256d v[3];
     __m256d fits = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     for (int k = 0; k < 3; ++k) {
         const __m256d s = _mm256_mul_pd(_mm256_cvtepi32_pd(c[k]), _mm256_add_pd(gains16(yclip, l, c[k]), three));
-        v[k] = _mm256_add_pd(_mm256_div_pd(_mm256_add_pd(s, W), _mm256_set1_pd(6)), _mm256_set1_pd(0.5));
-        // Truncated to 32 bits exactly only inside (-2^31 - 1, 2^31); false for NaN.
-        fits = _mm256_and_pd(fits, _mm256_and_pd(_mm256_cmp_pd(v[k], _mm256_set1_pd(2147483648.0), _CMP_LT_OQ),
-                                                 _mm256_cmp_pd(v[k], _mm256_set1_pd(-2147483649.0), _CMP_GT_OQ)));
+        const __m256d v = _mm256_add_pd(_mm256_div_pd(_mm256_add_pd(s, W), _mm256_set1_pd(6)), _mm256_set1_pd(0.5));
+        fits = _mm256_and_pd(fits, _mm256_and_pd(_mm256_cmp_pd(v, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ),
+                                                 _mm256_cmp_pd(v, _mm256_set1_pd(-2147483649.0), _CMP_GT_OQ)));
+        out[k] = _mm256_cvttpd_epi32(v);
     }
-    if (_mm256_movemask_pd(fits) != 0xF) {
-        backlightScalar<true>(r, j, 4, t);
+    return _mm256_movemask_pd(fits) == 0xF;
+}
+
+LM2_AVX2_FN void backlight16(__m256i c[3], Run& r, uint32_t j, const FastTables& t) {
+    __m128i lo[3], hi[3], mLo[3], mHi[3], outLo[3], outHi[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m256i v = _mm256_min_epi32(_mm256_max_epi32(c[k], _mm256_setzero_si256()), v32(65535));
+        lo[k] = _mm256_castsi256_si128(v);
+        hi[k] = _mm256_extracti128_si256(v, 1);
+        const __m256i m = loadLanes(r.m[k] + j);
+        mLo[k] = _mm256_castsi256_si128(m);
+        mHi[k] = _mm256_extracti128_si256(m, 1);
+    }
+    const bool fitLo = backlight16Half(lo, mLo, t, outLo), fitHi = backlight16Half(hi, mHi, t, outHi);
+    if (!fitLo || !fitHi) {
+        toRun(r, j, c);
+        backlightScalar<true>(r, j, kLanes, t);
+        fromRun(r, j, c);
         return;
     }
-    __m128i any = _mm_setzero_si128();
+    __m256i any = _mm256_setzero_si256();
     for (int k = 0; k < 3; ++k) {
-        const __m128i x = _mm256_cvttpd_epi32(v[k]);
-        any = _mm_or_si128(any, x);
-        _mm_store_si128(reinterpret_cast<__m128i*>(r.c[k] + j), x);
+        c[k] = _mm256_set_m128i(outHi[k], outLo[k]);
+        any = bitOr(any, c[k]);
     }
-    if (!_mm_testz_si128(any, _mm_set1_epi32(~65535))) clipLanes(r, j, 4, 65535);
+    if (anyOutside(any, ~65535)) {
+        // Pulled back into range one pixel at a time: rare, and their channels need 64 bits.
+        toRun(r, j, c);
+        for (uint32_t l = j; l < j + kLanes; ++l) {
+            int64_t v[3] = {r.c[0][l], r.c[1][l], r.c[2][l]};
+            if ((uint64_t(v[0]) | uint64_t(v[1]) | uint64_t(v[2])) <= 65535) continue;
+            ClipToRange(v, 65535);
+            for (int k = 0; k < 3; ++k) r.c[k][l] = int32_t(v[k]);
+        }
+        fromRun(r, j, c);
+    }
 }
 
-// Which channel takes the new max, the new min and the middle, as `roles` chooses them.
-struct RoleMasks {
-    __m256i hi[3], lo[3];
-};
-LM2_AVX2_FN RoleMasks roleMasks(const __m256i c[3], __m256i mx, __m256i mn) {
-    RoleMasks m;
+// Which channel takes the new max, the new min and the middle, as `roles` chooses them, and the
+// new values placed; grays keep theirs.
+LM2_AVX2_FN void placeSaturated(__m256i c[3], __m256i mx, __m256i mn, __m256i newMax, __m256i newMin, __m256i middle) {
     const __m256i rMax = equal(c[0], mx), gMax = equal(c[1], mx);
     const __m256i rMin = equal(c[0], mn), gMin = equal(c[1], mn), bMin = equal(c[2], mn);
-    m.hi[0] = rMax;
-    m.hi[1] = andNot(rMax, gMax);
-    m.hi[2] = andNot(bitOr(rMax, gMax), v32(-1));
-    m.lo[0] = bitOr(bitAnd(m.hi[1], rMin), andNot(gMin, m.hi[2]));
-    m.lo[1] = bitOr(andNot(bMin, m.hi[0]), bitAnd(m.hi[2], gMin));
-    m.lo[2] = bitOr(bitAnd(m.hi[0], bMin), andNot(rMin, m.hi[1]));
-    return m;
+    __m256i hi[3], lo[3];
+    hi[0] = rMax;
+    hi[1] = andNot(rMax, gMax);
+    hi[2] = andNot(bitOr(rMax, gMax), v32(-1));
+    lo[0] = bitOr(bitAnd(hi[1], rMin), andNot(gMin, hi[2]));
+    lo[1] = bitOr(andNot(bMin, hi[0]), bitAnd(hi[2], gMin));
+    lo[2] = bitOr(bitAnd(hi[0], bMin), andNot(rMin, hi[1]));
+    const __m256i same = equal(mx, mn);
+    for (int k = 0; k < 3; ++k) c[k] = choose(same, c[k], choose(hi[k], newMax, choose(lo[k], newMin, middle)));
 }
 
-LM2_AVX2_FN void placeSaturated(Run& r, uint32_t j, const __m256i c[3], __m256i mx, __m256i mn, __m256i newMax,
-                                __m256i newMin, __m256i middle) {
-    const RoleMasks m = roleMasks(c, mx, mn);
-    const __m256i same = equal(mx, mn);  // grays keep their values
-    for (int k = 0; k < 3; ++k)
-        storeLanes(r.c[k] + j, choose(same, c[k], choose(m.hi[k], newMax, choose(m.lo[k], newMin, middle))));
-}
-
-LM2_AVX2_FN void saturate8(Run& r, uint32_t j, const FastTables& t) {
-    __m256i c[3];
-    for (int k = 0; k < 3; ++k) c[k] = loadLanes(r.c[k] + j);
+LM2_AVX2_FN void saturate8(__m256i c[3], Run& r, uint32_t j, const FastTables& t) {
     if (anyOutside(bitOr(bitOr(c[0], c[1]), c[2]), ~255)) {
+        toRun(r, j, c);
         stepsScalar<false, false, true>(r, j, kLanes, t);
+        fromRun(r, j, c);
         return;
     }
     const __m256i mx = _mm256_max_epi32(_mm256_max_epi32(c[0], c[1]), c[2]);
@@ -711,7 +720,7 @@ LM2_AVX2_FN void saturate8(Run& r, uint32_t j, const FastTables& t) {
     const __m256i middle = _mm256_min_epi32(add(newMin, rise), v32(65535));
     // (x + 128) / 257 for x to 65535.
     const __m256i mid8 = _mm256_srli_epi32(mul(add(middle, v32(128)), v32(65281)), 24);
-    placeSaturated(r, j, c, mx, mn, bitAnd(e1, v32(0xFF)), bitAnd(_mm256_srli_epi32(e1, 8), v32(0xFF)), mid8);
+    placeSaturated(c, mx, mn, bitAnd(e1, v32(0xFF)), bitAnd(_mm256_srli_epi32(e1, 8), v32(0xFF)), mid8);
 }
 
 LM2_AVX2_FN __m128i satIndexHalf(__m128i spread, __m128i d) {
@@ -719,11 +728,11 @@ LM2_AVX2_FN __m128i satIndexHalf(__m128i spread, __m128i d) {
     return _mm256_cvttpd_epi32(_mm256_min_pd(s, _mm256_set1_pd(65535.0)));
 }
 
-LM2_AVX2_FN void saturate16(Run& r, uint32_t j, const FastTables& t) {
-    __m256i c[3];
-    for (int k = 0; k < 3; ++k) c[k] = loadLanes(r.c[k] + j);
+LM2_AVX2_FN void saturate16(__m256i c[3], Run& r, uint32_t j, const FastTables& t) {
     if (anyOutside(bitOr(bitOr(c[0], c[1]), c[2]), ~65535)) {
+        toRun(r, j, c);
         stepsScalar<true, false, true>(r, j, kLanes, t);
+        fromRun(r, j, c);
         return;
     }
     const __m256i mx = _mm256_max_epi32(_mm256_max_epi32(c[0], c[1]), c[2]);
@@ -743,78 +752,111 @@ LM2_AVX2_FN void saturate16(Run& r, uint32_t j, const FastTables& t) {
     const __m256i newMin = bitAnd(aboveB, _mm256_min_epu32(_mm256_srli_epi32(sub(A, B), 11), v32(65535)));
     const __m256i mid = sub(sub(add(add(c[0], c[1]), c[2]), mx), mn);
     const __m256i rise = _mm256_srli_epi32(add(mul(q, sub(mid, mn)), v32(512)), 10);
-    placeSaturated(r, j, c, mx, mn, newMax, newMin, _mm256_min_epi32(add(newMin, rise), v32(65535)));
+    placeSaturated(c, mx, mn, newMax, newMin, _mm256_min_epi32(add(newMin, rise), v32(65535)));
 }
 
-// The run's first whole vectors of pixels through the level tables; returns how many it took.
-__attribute__((target("avx2"))) uint32_t levelsAvx2(Run& r, const uint8_t* in, uint32_t count, const int32_t* const t[3]) {
-    // Per 128-bit half, four pixels: channel k's bytes k, k + 3, k + 6 and k + 9 to 32-bit lanes.
-    __m256i pick[3];
-    for (int k = 0; k < 3; ++k) {
-        alignas(32) int8_t b[32];
-        for (int i = 0; i < 32; ++i) b[i] = i % 4 ? -1 : int8_t(k + 3 * (i % 16 / 4));
-        pick[k] = loadLanes(b);
-    }
-    uint32_t j = 0;
-    for (; j + kLanes <= count; j += kLanes, in += 3 * kLanes) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));  // bytes 0 .. 15 of 24
-        const __m128i hi = _mm_alignr_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 16)), lo, 12);
-        const __m256i v = _mm256_set_m128i(hi, lo);
-        for (int k = 0; k < 3; ++k) storeLanes(r.c[k] + j, gather32(t[k], _mm256_shuffle_epi8(v, pick[k])));
-    }
-    return j;
+// The byte shuffles between eight packed pixels and three channel vectors. Per 128-bit half, four
+// pixels: 12 bytes at 8 bits; 24 at 16 bits, the first 16 in one register (x) and the rest in a
+// second (y).
+struct Shuffles {
+    alignas(32) int8_t load8[3][32];
+    alignas(32) int8_t load16[2][3][32];
+    alignas(32) int8_t store16[2][3][32];
+};
+constexpr Shuffles makeShuffles() {
+    Shuffles s{};
+    for (int k = 0; k < 3; ++k)
+        for (int b = 0; b < 32; ++b) {
+            const int lane = b % 16, pixel = lane / 4, inWord = lane % 4;
+            s.load8[k][b] = int8_t(inWord ? -1 : 3 * pixel + k);
+            // 16 bits: channel k of pixel i at byte 6 i + 2 k of the half's 24.
+            const int at = 6 * pixel + 2 * k + inWord;
+            for (int part = 0; part < 2; ++part)
+                s.load16[part][k][b] = int8_t(inWord < 2 && at / 16 == part ? at % 16 : -1);
+            // Back: byte p of part `part` is byte 16 part + p of the half's 24.
+            for (int part = 0; part < 2; ++part) {
+                const int o = 16 * part + lane;
+                s.store16[part][k][b] = int8_t(o < 24 && (o % 6) / 2 == k ? 4 * (o / 6) + o % 2 : -1);
+            }
+        }
+    return s;
+}
+constexpr Shuffles kShuffles = makeShuffles();
+
+// Eight packed pixels' samples as three vectors.
+LM2_AVX2_FN void loadPixels(uint8_t, const unsigned char* in, __m256i v[3]) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));  // bytes 0 .. 15 of 24
+    const __m128i hi = _mm_alignr_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 16)), lo, 12);
+    const __m256i both = _mm256_set_m128i(hi, lo);
+    for (int k = 0; k < 3; ++k) v[k] = _mm256_shuffle_epi8(both, loadLanes(kShuffles.load8[k]));
+}
+LM2_AVX2_FN void loadPixels(uint16_t, const unsigned char* in, __m256i v[3]) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+    const __m256i x = _mm256_set_m128i(_mm_alignr_epi8(c, b, 8), a);  // bytes 0 .. 15 and 24 .. 39
+    const __m256i y = _mm256_set_m128i(_mm_srli_si128(c, 8), b);      // bytes 16 .. 23 and 40 .. 47
+    for (int k = 0; k < 3; ++k)
+        v[k] = bitOr(_mm256_shuffle_epi8(x, loadLanes(kShuffles.load16[0][k])),
+                     _mm256_shuffle_epi8(y, loadLanes(kShuffles.load16[1][k])));
 }
 
-__attribute__((target("avx2"))) uint32_t levelsAvx2(Run& r, const uint16_t* in, uint32_t count, const int32_t* const t[3]) {
-    // Each pixel's 32-bit words at its red and at its green: red | green << 16 and green | blue << 16.
-    const __m256i at = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42), low = v32(0xFFFF);
-    uint32_t j = 0;
-    for (; j + kLanes <= count; j += kLanes, in += 3 * kLanes) {
-        const __m256i rg = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(in), at, v32(-1), 1);
-        const __m256i gb = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(in + 1), at, v32(-1), 1);
-        storeLanes(r.c[0] + j, gather32(t[0], bitAnd(rg, low)));
-        storeLanes(r.c[1] + j, gather32(t[1], _mm256_srli_epi32(rg, 16)));
-        storeLanes(r.c[2] + j, gather32(t[2], _mm256_srli_epi32(gb, 16)));
-    }
-    return j;
-}
-
-// The run's first whole vectors of 8-bit pixels written back; returns how many it wrote.
-__attribute__((target("avx2"))) uint32_t storeAvx2(const Run& r, unsigned char* out, uint32_t count) {
-    // Per 128-bit half: the low bytes of four pixels' red | green << 8 | blue << 16, packed to 12 bytes.
+// Three channel vectors written back as eight packed pixels, each value cut to the sample's size.
+LM2_AVX2_FN void storePixels(uint8_t, unsigned char* out, const __m256i c[3]) {
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
                                           10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i byte = v32(0xFF);
-    uint32_t j = 0;
-    for (; j + kLanes <= count; j += kLanes, out += 3 * kLanes) {
-        const __m256i rgb = bitOr(bitOr(bitAnd(loadLanes(r.c[0] + j), byte), _mm256_slli_epi32(bitAnd(loadLanes(r.c[1] + j), byte), 8)),
-                                  _mm256_slli_epi32(bitAnd(loadLanes(r.c[2] + j), byte), 16));
-        const __m256i p = _mm256_shuffle_epi8(rgb, pack);
-        const __m128i lo = _mm256_castsi256_si128(p), hi = _mm256_extracti128_si256(p, 1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(lo, _mm_slli_si128(hi, 12)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_srli_si128(hi, 4));
-    }
-    return j;
+    const __m256i rgb = bitOr(bitOr(bitAnd(c[0], byte), _mm256_slli_epi32(bitAnd(c[1], byte), 8)),
+                              _mm256_slli_epi32(bitAnd(c[2], byte), 16));
+    const __m256i p = _mm256_shuffle_epi8(rgb, pack);
+    const __m128i lo = _mm256_castsi256_si128(p), hi = _mm256_extracti128_si256(p, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(lo, _mm_slli_si128(hi, 12)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_srli_si128(hi, 4));
+}
+LM2_AVX2_FN void storePixels(uint16_t, unsigned char* out, const __m256i c[3]) {
+    __m256i part[2];
+    for (int p = 0; p < 2; ++p)
+        part[p] = bitOr(bitOr(_mm256_shuffle_epi8(c[0], loadLanes(kShuffles.store16[p][0])),
+                              _mm256_shuffle_epi8(c[1], loadLanes(kShuffles.store16[p][1]))),
+                        _mm256_shuffle_epi8(c[2], loadLanes(kShuffles.store16[p][2])));
+    const __m128i x0 = _mm256_castsi256_si128(part[0]), x1 = _mm256_extracti128_si256(part[0], 1);
+    const __m128i y0 = _mm256_castsi256_si128(part[1]), y1 = _mm256_extracti128_si256(part[1], 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(y0, _mm_slli_si128(x1, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_srli_si128(x1, 8), _mm_slli_si128(y1, 8)));
 }
 
-template <bool k16, bool Blc, bool Sat>
-__attribute__((target("avx2"))) void stepsAvx2(Run& r, const FastTables& t) {
+// The run's pixels, eight at a time through every step. The first `whole` pixels are read from `in`
+// and written to `out` packed; the rest come from and go to the run's arrays.
+template <class Sample, bool Blc, bool Sat>
+__attribute__((target("avx2"))) void stepsAvx2(Run& r, const unsigned char* in, unsigned char* out, uint32_t whole,
+                                               const int32_t* const levels[3], const FastTables& t) {
+    constexpr bool k16 = sizeof(Sample) == 2;
     for (uint32_t j = 0; j < r.count; j += kLanes) {
+        __m256i c[3];
+        if (j < whole) {
+            loadPixels(Sample{}, in + 3 * sizeof(Sample) * j, c);
+            for (int k = 0; k < 3; ++k) c[k] = gather32(levels[k], c[k]);
+        } else {
+            fromRun(r, j, c);
+        }
         if constexpr (Blc) {
-            if constexpr (k16) {
-                backlight16(r, j, t);
-                backlight16(r, j + 4, t);
-            } else {
-                backlight8(r, j, t);
-            }
-            for (int k = 0; k < 3; ++k) storeLanes(r.c[k] + j, gather32(t.final[k], loadLanes(r.c[k] + j)));
+            if constexpr (k16)
+                backlight16(c, r, j, t);
+            else
+                backlight8(c, r, j, t);
+            for (int k = 0; k < 3; ++k) c[k] = gather32(t.final[k], c[k]);
         }
         if constexpr (Sat) {
             if constexpr (k16)
-                saturate16(r, j, t);
+                saturate16(c, r, j, t);
             else
-                saturate8(r, j, t);
+                saturate8(c, r, j, t);
         }
+        if (j < whole)
+            storePixels(Sample{}, out + 3 * sizeof(Sample) * j, c);
+        else
+            toRun(r, j, c);
     }
 }
 
@@ -890,12 +932,14 @@ int32_t ImgCorFast(const KernelArgs& a) {
         for (uint32_t x0 = 0; x0 < a.regionWidth; x0 += kRun) {
             const uint32_t count = std::min(kRun, a.regionWidth - x0);
             run.count = count;
-            uint32_t loaded = 0;  // pixels through the level tables in vectors
+            // With the vector form, whole vectors of packed pixels go straight from `in` through every
+            // step to `out`; the others pass through the run's arrays.
+            uint32_t whole = 0;
 #if LM2_AVX2
             if constexpr (Simd)
-                if (packed) loaded = levelsAvx2(run, reinterpret_cast<const Sample*>(in), count, a.table);
+                if (packed) whole = count / kLanes * kLanes;
 #endif
-            for (uint32_t j = loaded; j < count; ++j) {
+            for (uint32_t j = whole; j < count; ++j) {
                 Sample s[3];
                 std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
                 run.c[0][j] = t0[s[0]], run.c[1][j] = t1[s[1]], run.c[2][j] = t2[s[2]];
@@ -926,18 +970,13 @@ int32_t ImgCorFast(const KernelArgs& a) {
                 // The last vector's spare lanes: black with map value 0, valid for every table.
                 for (uint32_t j = count; j % kLanes; ++j)
                     for (int k = 0; k < 3; ++k) run.c[k][j] = 0, run.m[k][j] = 0;
-                stepsAvx2<k16, Blc, Sat>(run, ft);
+                stepsAvx2<Sample, Blc, Sat>(run, in, out, whole, a.table, ft);
             } else
 #endif
             {
                 stepsScalar<k16, Blc, Sat>(run, 0, count, ft);
             }
-            uint32_t stored = 0;
-#if LM2_AVX2
-            if constexpr (Simd && !k16)
-                if (packed) stored = storeAvx2(run, out, count);
-#endif
-            for (uint32_t j = stored; j < count; ++j) {
+            for (uint32_t j = whole; j < count; ++j) {
                 Sample o[3] = {static_cast<Sample>(run.c[0][j]), static_cast<Sample>(run.c[1][j]),
                                static_cast<Sample>(run.c[2][j])};
                 std::memcpy(out + uint64_t{j} * a.bytesPerPixel, o, sizeof o);
