@@ -826,6 +826,31 @@ LM2_AVX2_FN void storePixels(uint16_t, unsigned char* out, const __m256i c[3]) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_srli_si128(x1, 8), _mm_slli_si128(y1, 8)));
 }
 
+// The map values of the run's pixels from their places, x0 on in the line, with cells of at least
+// two pixels: eight pixels then span at most six map columns, taken in one load. The same values as
+// the walk: the cell's left value times Dw plus its step per pixel into the cell, modulo 2^32.
+__attribute__((target("avx2"))) void mapsAvx2(Run& r, uint32_t x0, const uint32_t* const rows[3], uint32_t width,
+                                              uint32_t shH, uint32_t shift) {
+    const __m128i byH = _mm_cvtsi32_si128(int(shH)), by = _mm_cvtsi32_si128(int(shift));
+    const __m256i last = v32(int32_t(width - 1)), inCell = v32((1 << shH) - 1), zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (uint32_t j = 0; j < r.count; j += kLanes) {
+        // Position past the first cell's centre; before it, column 0 without fraction.
+        const __m256i u = add(v32(int32_t(x0 + j) - (1 << shH) / 2), lanes);
+        const __m256i before = _mm256_cmpgt_epi32(zero, u);
+        const __m256i column = andNot(before, _mm256_min_epi32(_mm256_srl_epi32(u, byH), last));
+        const __m256i f = andNot(before, bitAnd(u, inCell));
+        const __m256i next = _mm256_min_epi32(add(column, v32(1)), last);
+        const int32_t first = _mm256_cvtsi256_si32(column);
+        const __m256i at = sub(column, v32(first)), atNext = sub(next, v32(first));
+        for (int k = 0; k < 3; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + first));
+            const __m256i left = _mm256_permutevar8x32_epi32(v, at), right = _mm256_permutevar8x32_epi32(v, atNext);
+            storeLanes(r.m[k] + j, _mm256_srl_epi32(add(_mm256_sll_epi32(left, byH), mul(sub(right, left), f)), by));
+        }
+    }
+}
+
 // The run's pixels, eight at a time through every step. The first `whole` pixels are read from `in`
 // and written to `out` packed; the rest come from and go to the run's arrays.
 template <class Sample, bool Blc, bool Sat>
@@ -903,7 +928,9 @@ int32_t ImgCorFast(const KernelArgs& a) {
     }
     const uint32_t shift = maps.shH + maps.shV, dw = uint32_t(maps.dw);
     // Per line: each map's column interpolated between the two map rows (weights sum to Dh).
-    uint32_t rows[3][Blc ? kFastMapWidth : 1];
+    // A vector's worth more, copies of the last column, for the vector form's loads.
+    uint32_t rows[3][Blc ? kFastMapWidth + kLanes : 1];
+    const uint32_t* const rowOf[3] = {rows[0], rows[1], rows[2]};
     Run run;
     const bool packed = a.bytesPerPixel == 3 * sizeof(Sample);  // the vector loads take pixels back to back
     lm::ProgressSteps steps(a.callback, a.user, a.progress, a.interval ? a.interval : kDefaultInterval);
@@ -925,6 +952,7 @@ int32_t ImgCorFast(const KernelArgs& a) {
                 const uint16_t* p0 = maps.m[k] + r0;
                 const uint16_t* p1 = maps.m[k] + r1;
                 for (uint32_t c = 0; c < maps.width; ++c) rows[k][c] = p0[c] * wy0 + p1[c] * wy1;
+                std::fill_n(rows[k] + maps.width, kLanes, rows[k][maps.width - 1]);
                 acc[k] = rows[k][0] * dw;
             }
             left = dw / 2;
@@ -944,8 +972,12 @@ int32_t ImgCorFast(const KernelArgs& a) {
                 std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
                 run.c[0][j] = t0[s[0]], run.c[1][j] = t1[s[1]], run.c[2][j] = t2[s[2]];
             }
+#if LM2_AVX2
+            if constexpr (Simd && Blc)
+                if (dw >= 2) mapsAvx2(run, x0, rowOf, maps.width, maps.shH, shift);
+#endif
             if constexpr (Blc) {
-                for (uint32_t j = 0; j < count; ++j) {
+                for (uint32_t j = 0; j < count && !(Simd && dw >= 2); ++j) {
                     if (left == 0) {
                         if (before)
                             before = false;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "correction/backlight/blc_handle.h"
 #include "correction/front/lm2_internal.h"
 #include "correction/front/testing/lm2_fixtures.h"
 
@@ -221,6 +222,7 @@ TEST(Correction, ABadBacklightGammaStopsTheCorrection) {
 // backlight and saturation, at 8 and 16 bits. Rounds 0 to 2 take random pixels, random level and
 // final tables (a few entries outside the range), random gray maps and random saturation values;
 // round 3 takes grays and the scale's ends through one in-range table for all three channels.
+// With backlight, round r takes map cells of 2^r pixels.
 // The regions lie inside a wider image and end inside a vector and inside a run of pixels.
 TEST(Correction, TheFastKernelsEqualThePlainOnes) {
     std::mt19937 rng(48);
@@ -262,6 +264,9 @@ TEST(Correction, TheFastKernelsEqualThePlainOnes) {
                     for (int64_t i = 0; i < n; ++i)  // the entries kept
                         w.table[t][i * step] = round < 3 ? int32_t(level(rng) * step) : shared[(t >= lm2::kTabFinal1) * n + i];
                 if (backlight) {
+                    // Map cells of 2^round pixels a side (the picture's own are 1): the maps just reach
+                    // further than the picture.
+                    w.blc->shift = uint8_t(round);
                     const uint32_t cells = BlcGetMapWidthFromHandle(w.blc) * BlcGetMapHeightFromHandle(w.blc);
                     for (uint16_t* m : {BlcGetMapDimHFromHandle(w.blc), BlcGetMapDimMFromHandle(w.blc),
                                         BlcGetMapDimLFromHandle(w.blc)})
