@@ -332,6 +332,7 @@ struct Sat8 {
     uint16_t unused;
 };
 static_assert(sizeof(Sat8) == 8, "the handle's saturation area holds 65536 of them");
+constexpr size_t kSat8Bytes = 65536 * sizeof(Sat8);
 
 inline int64_t newMaxOf(int64_t mx, int64_t mn, int64_t q) { return clamp16((mx * (q + 1024) - mn * (q - 1024) + 1024) >> 11); }
 inline int64_t newMinOf(int64_t mx, int64_t mn, int64_t q) { return clamp16((mn * (q + 1024) - mx * (q - 1024) + 1024) >> 11); }
@@ -417,6 +418,7 @@ struct FastTables {
     const uint16_t* ratio = nullptr;  // 16 bits: the saturation gain by index
     const Sat8* sat8 = nullptr;       // 8 bits: the saturation step by (max, min)
     const uint16_t* tab8 = nullptr;   // 8 bits: the backlight gains by map value's high byte and level
+    const int32_t* tab8Wide = nullptr;  // the same widened to 32 bits, for the vector form
     const double* ratioL = nullptr;   // 16 bits: the gains of the map values
     const YClip* yclip = nullptr;     // 16 bits: each level's gain and limit
     const int32_t* final[3] = {nullptr, nullptr, nullptr};
@@ -546,8 +548,8 @@ LM2_AVX2_FN __m256i div6(__m256i x) {
     return sub(_mm256_blend_epi32(even, odd, 0xAA), _mm256_srai_epi32(x, 31));
 }
 
-LM2_AVX2_FN __m256i gains8(const uint16_t* tab8, const __m256i row[3], __m256i v) {
-    return add(add(gather16(tab8, add(row[0], v)), gather16(tab8, add(row[1], v))), gather16(tab8, add(row[2], v)));
+LM2_AVX2_FN __m256i gains8(const int32_t* tab8, const __m256i row[3], __m256i v) {
+    return add(add(gather32(tab8, add(row[0], v)), gather32(tab8, add(row[1], v))), gather32(tab8, add(row[2], v)));
 }
 
 // Channel vectors to and from the run's arrays, for the steps the scalar form takes.
@@ -605,10 +607,10 @@ LM2_AVX2_FN void backlight8(__m256i c[3], const Run& r, uint32_t j, const FastTa
         row[k] = bitAnd(loadLanes(r.m[k] + j), v32(0xFF00));
     }
     const __m256i N = luminance(c);
-    const __m256i W = mul(N, sub(gains8(t.tab8, row, N), v32(3072)));
+    const __m256i W = mul(N, sub(gains8(t.tab8Wide, row, N), v32(3072)));
     __m256i any = _mm256_setzero_si256();
     for (int k = 0; k < 3; ++k) {
-        const __m256i s = mul(c[k], add(gains8(t.tab8, row, c[k]), v32(3072)));
+        const __m256i s = mul(c[k], add(gains8(t.tab8Wide, row, c[k]), v32(3072)));
         c[k] = _mm256_srai_epi32(add(div6(add(add(s, W), v32(3))), v32(512)), 10);
         any = bitOr(any, c[k]);
     }
@@ -923,6 +925,12 @@ int32_t ImgCorFast(const KernelArgs& a) {
             ft.yclip = yclip;
         } else {
             ft.tab8 = BlcGetRatioTab8FromHandle(a.blc);
+            if constexpr (Simd) {
+                // After the saturation's table in the handle's saturation area.
+                int32_t* wide = reinterpret_cast<int32_t*>(reinterpret_cast<unsigned char*>(a.satTable) + kSat8Bytes);
+                std::copy(ft.tab8, ft.tab8 + 65536, wide);
+                ft.tab8Wide = wide;
+            }
         }
         for (int k = 0; k < 3; ++k) ft.final[k] = a.final[k];
     }
