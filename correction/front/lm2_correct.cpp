@@ -651,6 +651,51 @@ LM2_AVX2_FN bool backlight16Half(const __m128i c[3], const __m128i m[3], const F
     return _mm256_movemask_pd(fits) == 0xF;
 }
 
+// ClipToRange on four 16-bit pixels of 32-bit channels, in doubles: every product and sum below is
+// an integer below 2^53, so exact, the floors of quotients by 1024 are exact, and so are the
+// truncated quotients (as in `quotient`).
+LM2_AVX2_FN void clip16Half(const __m128i ci[3], __m128i out[3]) {
+    const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(65535), full = _mm256_set1_pd(1024);
+    const __m256d by1024 = _mm256_set1_pd(1.0 / 1024);
+    __m256d c[3];
+    for (int k = 0; k < 3; ++k) c[k] = _mm256_cvtepi32_pd(ci[k]);
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c[0], _mm256_set1_pd(306)),
+                                                                  _mm256_mul_pd(c[1], _mm256_set1_pd(601))),
+                                                    _mm256_mul_pd(c[2], _mm256_set1_pd(117))),
+                                      _mm256_set1_pd(512));
+    __m256d X = _mm256_floor_pd(_mm256_mul_pd(sum, by1024));
+    __m256d d[3];
+    for (int k = 0; k < 3; ++k) d[k] = _mm256_sub_pd(c[k], X);
+    X = _mm256_min_pd(_mm256_max_pd(X, zero), top);
+    const __m256d below = _mm256_mul_pd(_mm256_sub_pd(zero, X), full), above = _mm256_mul_pd(_mm256_sub_pd(top, X), full);
+    __m256d f = full;
+    for (int k = 0; k < 3; ++k) {
+        const __m256d none = _mm256_cmp_pd(d[k], zero, _CMP_EQ_OQ);
+        const __m256d divisor = _mm256_blendv_pd(d[k], full, none);
+        for (const __m256d& bound : {below, above}) {
+            const __m256d q = _mm256_round_pd(_mm256_div_pd(bound, divisor), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+            const __m256d unused = _mm256_or_pd(none, _mm256_or_pd(_mm256_cmp_pd(q, zero, _CMP_LT_OQ), _mm256_cmp_pd(q, full, _CMP_GT_OQ)));
+            f = _mm256_min_pd(f, _mm256_blendv_pd(q, full, unused));
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const __m256d v = _mm256_add_pd(X, _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(d[k], f), _mm256_set1_pd(512)), by1024)));
+        out[k] = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, zero), top));
+    }
+}
+
+LM2_AVX2_FN void clip16(__m256i c[3]) {
+    const __m256i outside = andNot(equal(bitAnd(bitOr(bitOr(c[0], c[1]), c[2]), v32(~65535)), _mm256_setzero_si256()), v32(-1));
+    __m128i lo[3], hi[3], outLo[3], outHi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = _mm256_castsi256_si128(c[k]);
+        hi[k] = _mm256_extracti128_si256(c[k], 1);
+    }
+    clip16Half(lo, outLo);
+    clip16Half(hi, outHi);
+    for (int k = 0; k < 3; ++k) c[k] = choose(outside, _mm256_set_m128i(outHi[k], outLo[k]), c[k]);
+}
+
 LM2_AVX2_FN void backlight16(__m256i c[3], Run& r, uint32_t j, const FastTables& t) {
     __m128i lo[3], hi[3], mLo[3], mHi[3], outLo[3], outHi[3];
     for (int k = 0; k < 3; ++k) {
@@ -673,17 +718,7 @@ LM2_AVX2_FN void backlight16(__m256i c[3], Run& r, uint32_t j, const FastTables&
         c[k] = _mm256_set_m128i(outHi[k], outLo[k]);
         any = bitOr(any, c[k]);
     }
-    if (anyOutside(any, ~65535)) {
-        // Pulled back into range one pixel at a time: rare, and their channels need 64 bits.
-        toRun(r, j, c);
-        for (uint32_t l = j; l < j + kLanes; ++l) {
-            int64_t v[3] = {r.c[0][l], r.c[1][l], r.c[2][l]};
-            if ((uint64_t(v[0]) | uint64_t(v[1]) | uint64_t(v[2])) <= 65535) continue;
-            ClipToRange(v, 65535);
-            for (int k = 0; k < 3; ++k) r.c[k][l] = int32_t(v[k]);
-        }
-        fromRun(r, j, c);
-    }
+    if (anyOutside(any, ~65535)) clip16(c);
 }
 
 // Which channel takes the new max, the new min and the middle, as `roles` chooses them, and the
