@@ -894,6 +894,9 @@ template <class Sample, bool Blc, bool Sat>
 __attribute__((target("avx2"))) void stepsAvx2(Run& r, const unsigned char* in, unsigned char* out, uint32_t whole,
                                                const int32_t* const levels[3], const FastTables& t) {
     constexpr bool k16 = sizeof(Sample) == 2;
+    // Two passes over the run when both steps are on: each vector's chain of dependent look-ups is
+    // long, and a pass of fewer steps lets the processor overlap more vectors.
+    constexpr bool split = Blc && Sat;
     for (uint32_t j = 0; j < r.count; j += kLanes) {
         __m256i c[3];
         if (j < whole) {
@@ -909,6 +912,10 @@ __attribute__((target("avx2"))) void stepsAvx2(Run& r, const unsigned char* in, 
                 backlight8(c, r, j, t);
             for (int k = 0; k < 3; ++k) c[k] = gather32(t.final[k], c[k]);
         }
+        if constexpr (split) {
+            toRun(r, j, c);
+            continue;
+        }
         if constexpr (Sat) {
             if constexpr (k16)
                 saturate16(c, r, j, t);
@@ -919,6 +926,20 @@ __attribute__((target("avx2"))) void stepsAvx2(Run& r, const unsigned char* in, 
             storePixels(Sample{}, out + 3 * sizeof(Sample) * j, c);
         else
             toRun(r, j, c);
+    }
+    if constexpr (split) {
+        for (uint32_t j = 0; j < r.count; j += kLanes) {
+            __m256i c[3];
+            fromRun(r, j, c);
+            if constexpr (k16)
+                saturate16(c, r, j, t);
+            else
+                saturate8(c, r, j, t);
+            if (j < whole)
+                storePixels(Sample{}, out + 3 * sizeof(Sample) * j, c);
+            else
+                toRun(r, j, c);
+        }
     }
 }
 
