@@ -489,8 +489,8 @@ template <bool k16, bool Blc, bool Sat>
 void stepsScalar(Run& r, uint32_t j0, uint32_t n, const FastTables& t) {
     if constexpr (Blc) {
         backlightScalar<k16>(r, j0, n, t);
-        for (int k = 0; k < 3; ++k)
-            for (uint32_t j = j0; j < j0 + n; ++j) r.c[k][j] = t.final[k][r.c[k][j]];
+        for (uint32_t j = j0; j < j0 + n; ++j)
+            r.c[0][j] = t.final[0][r.c[0][j]], r.c[1][j] = t.final[1][r.c[1][j]], r.c[2][j] = t.final[2][r.c[2][j]];
     }
     if constexpr (Sat) {
         for (uint32_t j = j0; j < j0 + n; ++j) {
@@ -1031,36 +1031,40 @@ int32_t ImgCorFast(const KernelArgs& a) {
             if constexpr (Simd)
                 if (packed) whole = count / kLanes * kLanes;
 #endif
+            // One step of the walk for pixel j.
+            auto walk = [&](uint32_t j) {
+                if (left == 0) {
+                    if (before)
+                        before = false;
+                    else if (column + 1 < maps.width)
+                        ++column;
+                    const uint32_t next = column + 1 < maps.width ? column + 1 : column;
+                    for (int k = 0; k < 3; ++k) {
+                        acc[k] = rows[k][column] * dw;
+                        step[k] = rows[k][next] - rows[k][column];  // modulo 2^32: acc stays exact
+                    }
+                    left = next == column ? UINT32_MAX : dw;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    run.m[k][j] = acc[k] >> shift;
+                    acc[k] += step[k];
+                }
+                --left;
+            };
             for (uint32_t j = whole; j < count; ++j) {
                 Sample s[3];
                 std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
                 run.c[0][j] = t0[s[0]], run.c[1][j] = t1[s[1]], run.c[2][j] = t2[s[2]];
+                if constexpr (Blc && !Simd) walk(j);
             }
 #if LM2_AVX2
-            if constexpr (Simd && Blc)
-                if (dw >= 2) mapsAvx2(run, x0, rowOf, maps.width, maps.shH, shift);
-#endif
-            if constexpr (Blc) {
-                for (uint32_t j = 0; j < count && !(Simd && dw >= 2); ++j) {
-                    if (left == 0) {
-                        if (before)
-                            before = false;
-                        else if (column + 1 < maps.width)
-                            ++column;
-                        const uint32_t next = column + 1 < maps.width ? column + 1 : column;
-                        for (int k = 0; k < 3; ++k) {
-                            acc[k] = rows[k][column] * dw;
-                            step[k] = rows[k][next] - rows[k][column];  // modulo 2^32: acc stays exact
-                        }
-                        left = next == column ? UINT32_MAX : dw;
-                    }
-                    for (int k = 0; k < 3; ++k) {
-                        run.m[k][j] = acc[k] >> shift;
-                        acc[k] += step[k];
-                    }
-                    --left;
-                }
+            if constexpr (Simd && Blc) {
+                if (dw >= 2)
+                    mapsAvx2(run, x0, rowOf, maps.width, maps.shH, shift);
+                else
+                    for (uint32_t j = 0; j < count; ++j) walk(j);
             }
+#endif
 #if LM2_AVX2
             if constexpr (Simd) {
                 // The last vector's spare lanes: black with map value 0, valid for every table.
