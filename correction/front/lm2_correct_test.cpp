@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "correction/backlight/blc_handle.h"
 #include "correction/front/lm2_internal.h"
 #include "correction/front/testing/lm2_fixtures.h"
 
@@ -216,9 +218,12 @@ TEST(Correction, ABadBacklightGammaStopsTheCorrection) {
     LM2DisposeLmInfo(h);
 }
 
-// The fast kernels against the plain ones on random pixels, random level and final tables (a few
-// entries outside the range), random gray maps and random saturation values: the same bytes,
-// with and without backlight and saturation, 8 and 16 bits, a region inside a wider image.
+// The fast kernels, vector and scalar, against the plain ones: the same bytes, with and without
+// backlight and saturation, at 8 and 16 bits. Rounds 0 to 2 take random pixels, random level and
+// final tables (a few entries outside the range), random gray maps and random saturation values;
+// round 3 takes grays and the scale's ends through one in-range table for all three channels.
+// With backlight, round r takes map cells of 2^r pixels.
+// The regions lie inside a wider image and end inside a vector and inside a run of pixels.
 TEST(Correction, TheFastKernelsEqualThePlainOnes) {
     std::mt19937 rng(48);
     for (uint8_t bits : {8, 16})
@@ -237,47 +242,73 @@ TEST(Correction, TheFastKernelsEqualThePlainOnes) {
             ASSERT_EQ(LM2SetGammaValue(h, 1100, backlight ? 1700 : 1000), 0);
             lm2::LmWork& w = *h->h.work;
             ASSERT_EQ(w.gammaMode == 0, backlight);
+            // Grays, black, white and colours for round 3.
+            Image ends = im;
+            for (uint32_t y = 0; y < im.desc.height; ++y)
+                for (uint32_t x = 0; x < im.desc.width; ++x) {
+                    const uint32_t kind = rng() % 4, gray = rng() % (top + 1);
+                    for (uint32_t k = 0; k < 3; ++k)
+                        if (kind < 3) ends.set(x, y, k, kind == 0 ? 0 : kind == 1 ? top : gray);
+                }
             // Saturation: the presets, (0, 0) and random values; 16 bits skip (0, 0), their tables are slow to set up.
-            for (int round = 0; round < 3; ++round) {
+            for (int round = 0; round < 4; ++round) {
                 if (bits == 16 && round == 1) continue;
                 SCOPED_TRACE(testing::Message() << int(bits) << " bits, backlight " << backlight << ", round " << round);
                 // Tables of L entries that reduce to random levels, some outside 0 .. n - 1.
                 const int64_t n = int64_t{1} << bits, step = w.L / w.n;
-                std::uniform_int_distribution<int64_t> level(-n / 16, n + n / 16);
+                std::uniform_int_distribution<int64_t> level(-n / 16, n + n / 16), inRange(0, n - 1);
+                std::vector<int32_t> shared(size_t(n) * 2);
+                for (int32_t& v : shared) v = int32_t(inRange(rng) * step);
                 for (int t : {lm2::kTabRed, lm2::kTabGreen, lm2::kTabBlue, lm2::kTabFinal1, lm2::kTabFinal2,
                               lm2::kTabFinal3})
-                    for (int64_t i = 0; i < n; ++i) w.table[t][i * step] = int32_t(level(rng) * step);  // the entries kept
+                    for (int64_t i = 0; i < n; ++i)  // the entries kept
+                        w.table[t][i * step] = round < 3 ? int32_t(level(rng) * step) : shared[(t >= lm2::kTabFinal1) * n + i];
                 if (backlight) {
+                    // Map cells of 2^round pixels a side (the picture's own are 1): the maps just reach
+                    // further than the picture.
+                    w.blc->shift = uint8_t(round);
                     const uint32_t cells = BlcGetMapWidthFromHandle(w.blc) * BlcGetMapHeightFromHandle(w.blc);
                     for (uint16_t* m : {BlcGetMapDimHFromHandle(w.blc), BlcGetMapDimMFromHandle(w.blc),
                                         BlcGetMapDimLFromHandle(w.blc)})
                         for (uint32_t i = 0; i < cells; ++i) m[i] = uint16_t(rng());
                 }
                 lm2::LmCrctParam param = *h->h.param;
-                const int32_t sats[3][2] = {{13, 8}, {0, 0}, {int32_t(rng() % 201) - 100, int32_t(rng() % 201) - 100}};
+                const int32_t sats[4][2] = {
+                    {13, 8}, {0, 0}, {int32_t(rng() % 201) - 100, int32_t(rng() % 201) - 100}, {-30, -45}};
                 param.satX = sats[round][0];
                 param.satY = sats[round][1];
-                // The region: 20 columns in, 3 lines down, to 10 columns before the right edge.
-                const uint32_t left = 20, first = 3, width = im.desc.width - 30, lines = im.desc.height - 3;
-                const uint32_t bpp = 3 * (bits / 8);
-                const uint64_t bpl = im.lineBytes();
-                const uint64_t start = first * bpl + left * bpp;
-                std::vector<uint8_t> fast(im.bytes), plain(im.bytes);
-                LmProgress pf{0, lines}, pp{0, lines};
-                EXPECT_EQ(lm2::LM2CorrectionSub(&w, im.bytes.data() + start, fast.data() + start, width, lines, 0, lines,
-                                                bpp, bpl, kLmColourRGB, &param, nullptr, nullptr, &pf, 500),
-                          0);
-                EXPECT_EQ(lm2::LM2CorrectionSub(&w, im.bytes.data() + start, plain.data() + start, width, lines, 0, lines,
-                                                bpp, bpl, kLmColourRGB, &param, nullptr, nullptr, &pp, 500,
-                                                lm2::KernelForm::kPlain),
-                          0);
-                EXPECT_NE(fast, im.bytes);
-                for (size_t i = 0; i < fast.size(); ++i)
-                    if (fast[i] != plain[i]) {
-                        ADD_FAILURE() << "first difference at byte " << i << ": " << int(fast[i]) << " against "
-                                      << int(plain[i]);
-                        break;
+                const Image& source = round < 3 ? im : ends;
+                // The regions from line 3 down: 7 columns from column 1 (less than a vector), and 181
+                // from column 20 (a run of 128 and 53 more, six vectors and 5 pixels).
+                const std::pair<uint32_t, uint32_t> regions[] = {{1, 7}, {20, 181}};
+                for (const auto& [left, width] : regions) {
+                    const uint32_t first = 3, lines = im.desc.height - 3;
+                    SCOPED_TRACE(testing::Message() << width << " columns");
+                    const uint32_t bpp = 3 * (bits / 8);
+                    const uint64_t bpl = im.lineBytes();
+                    const uint64_t start = first * bpl + left * bpp;
+                    auto correct = [&](lm2::KernelForm form) {
+                        std::vector<uint8_t> out(source.bytes.size(), 0xA5);
+                        LmProgress p{0, lines};
+                        EXPECT_EQ(lm2::LM2CorrectionSub(&w, source.bytes.data() + start, out.data() + start, width, lines,
+                                                        0, lines, bpp, bpl, kLmColourRGB, &param, nullptr, nullptr, &p,
+                                                        500, form),
+                                  0);
+                        return out;
+                    };
+                    const std::vector<uint8_t> plain = correct(lm2::KernelForm::kPlain);
+                    EXPECT_NE(plain, std::vector<uint8_t>(plain.size(), 0xA5));
+                    for (lm2::KernelForm form : {lm2::KernelForm::kFast, lm2::KernelForm::kScalar}) {
+                        const std::vector<uint8_t> fast = correct(form);
+                        for (size_t i = 0; i < fast.size(); ++i)
+                            if (fast[i] != plain[i]) {
+                                ADD_FAILURE() << (form == lm2::KernelForm::kFast ? "fast" : "scalar")
+                                              << " form: first difference at byte " << i << ": " << int(fast[i])
+                                              << " against " << int(plain[i]);
+                                break;
+                            }
                     }
+                }
             }
             LM2DisposeLmInfo(h);
         }

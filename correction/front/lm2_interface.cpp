@@ -31,8 +31,9 @@ Layout layOut(uint32_t bits, bool file, uint64_t blcSize) {
     l.param = at;
     at += round8(sizeof(LmCrctParam));
     l.sat = at;
-    // The saturation's table: 65536 ratios, or for 8-bit RGB eight bytes per (max, min) pair.
-    at += round8(65536 * sizeof(uint64_t));
+    // The saturation's table: 65536 ratios, or for 8-bit RGB eight bytes per (max, min) pair; then
+    // room for the 8-bit backlight gains widened to 32 bits for the vector kernels.
+    at += round8(65536 * sizeof(uint64_t)) + round8(65536 * sizeof(uint32_t));
     l.tables = at;
     at += kTableCount * round8(L * sizeof(int32_t));
     l.sums = at;

@@ -130,9 +130,10 @@ int32_t CreateGrayHist(const unsigned char* data, uint32_t samples, uint32_t lin
                        uint64_t lineStep, double limit, bool gray, LmWork* work, LmProgressCallback callback,
                        void* user, LmProgress* progress, uint32_t interval);
 
-// The pixel kernels exist twice: the fast form the correction runs, and the plain form that takes
-// each step in turn, as the reference the tests hold the fast one to.
-enum class KernelForm { kFast, kPlain };
+// The pixel kernels exist in more than one form: the fast form the correction runs (vector
+// instructions where the processor has them), its scalar fallback, and the plain form that takes
+// each step in turn, as the reference the tests hold the others to.
+enum class KernelForm { kFast, kScalar, kPlain };
 
 // The correction of region lines [first, first + lines) held at `source`, written to `destination`.
 int32_t LM2CorrectionSub(LmWork* work, const unsigned char* source, unsigned char* destination, uint32_t regionWidth,
