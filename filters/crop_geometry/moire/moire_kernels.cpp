@@ -57,12 +57,20 @@ void interiorLine(const Kernel& k, const LineJob& job, int c0, int c1, std::vect
     const int fx = job.fx;
     const std::size_t n = std::size_t((c1 - c0 + fx - 1) / fx);
     acc.assign(n * C, 0);
-    std::uint32_t* a = acc.data();
+    std::uint32_t* __restrict a = acc.data();
     for (const KernelPoint& p : k.all) {
-        const std::uint8_t* src = job.rows[p.dy + kHalf] + (std::ptrdiff_t(c0) + p.dx) * C * std::ptrdiff_t(sizeof(T));
+        const std::uint8_t* __restrict src =
+            job.rows[p.dy + kHalf] + (std::ptrdiff_t(c0) + p.dx) * C * std::ptrdiff_t(sizeof(T));
         const std::uint32_t w = p.weight;
         if (fx == 1) {
-            for (std::size_t i = 0; i < n * C; ++i) a[i] += w * load<T>(src, i);
+            // One kernel point over the whole span: a widening multiply-add the compiler vectorises
+            // (weights are bytes, so 8-bit products fit 16 bits).
+            const auto w16 = static_cast<std::uint16_t>(w);
+            if constexpr (sizeof(T) == 1) {
+                for (std::size_t i = 0; i < n * C; ++i) a[i] += static_cast<std::uint16_t>(w16 * src[i]);
+            } else {
+                for (std::size_t i = 0; i < n * C; ++i) a[i] += std::uint32_t{w16} * load<T>(src, i);
+            }
         } else {
             for (std::size_t j = 0; j < n; ++j)
                 for (int ch = 0; ch < C; ++ch) a[j * C + ch] += w * load<T>(src, j * fx * C + ch);

@@ -138,7 +138,10 @@ bool decodeParameterBlock(const std::uint8_t* block, std::size_t length, cf::Dic
         cf::Array rows;
         for (int y = 0; y < kMoireKernelSize; ++y) {
             std::string row;
-            for (int x = 0; x < kMoireKernelSize; ++x) row += (x ? " " : "") + std::to_string(k[y * kKernelRowBytes + std::size_t(x)]);
+            for (int x = 0; x < kMoireKernelSize; ++x) {
+                if (x) row += ' ';
+                row += std::to_string(k[y * kKernelRowBytes + std::size_t(x)]);
+            }
             rows.push_back(cf::Value(row));
         }
         cf::Dictionary kd;

@@ -25,7 +25,10 @@ inline cf::Dictionary kernelRows(const std::vector<std::uint8_t>& k) {
     cf::Array rows;
     for (int y = 0; y < 13; ++y) {
         std::string row;
-        for (int x = 0; x < 13; ++x) row += (x ? " " : "") + std::to_string(k[std::size_t(y * 16 + x)]);
+        for (int x = 0; x < 13; ++x) {
+            if (x) row += ' ';
+            row += std::to_string(k[std::size_t(y * 16 + x)]);
+        }
         rows.push_back(cf::Value(row));
     }
     cf::Dictionary d;
