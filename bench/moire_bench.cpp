@@ -29,17 +29,39 @@ std::vector<std::uint8_t> benchContainer() {
     return container(d);
 }
 
+// The image a line per call into one destination band reused (the filter's work, not the
+// collecting of its output).
+std::uint8_t streamOnce(const Image& im, std::int32_t dpi, std::uint16_t factor, std::vector<std::uint8_t>& param,
+                        std::vector<std::uint8_t>& band) {
+    MoireExecuteRequest e{};
+    e.destination.alignment = 4;
+    e.destinationBuffer = band.data();
+    e.factorX = e.factorY = factor;
+    e.param = param.data();
+    e.paramSize = static_cast<std::uint32_t>(param.size());
+    e.deviceName = kKey;
+    for (int y = 0; y < im.height; ++y) {
+        e.source = describe(im, dpi, 1);
+        e.sourceBuffer = im.pixels.data() + std::size_t(y) * im.lineBytes;
+        e.firstLine = y == 0;
+        e.lastLine = y == im.height - 1;
+        e.destination.lines = 0;
+        if (const std::uint8_t code = Execute(&e)) return code;
+        benchmark::DoNotOptimize(band.data());
+    }
+    return 0;
+}
+
 void BM_Moire(benchmark::State& state, bool box, std::uint16_t depth, std::uint16_t factor) {
     std::vector<std::uint8_t> c = benchContainer();
     const Image im = image(kWidth, kLines, 3, depth, 5);
+    std::vector<std::uint8_t> band(std::size_t(im.lineBytes) * 16 + 64, 0);
     const std::int32_t dpi = box ? 300 : 600;
     for (auto _ : state) {
-        const Result r = stream(im, dpi, factor, factor, c);
-        if (r.code != 0) {
+        if (streamOnce(im, dpi, factor, c, band) != 0) {
             state.SkipWithError("the execute failed");
             return;
         }
-        benchmark::DoNotOptimize(r.lines.data());
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kLines);
 }

@@ -27,15 +27,17 @@ struct Image {
     std::uint16_t channels = 0, depth = 0, fx = 1, fy = 1;
     std::int32_t width = 0, lineBytes = 0;
     std::int64_t carryFirst = 0, carryLines = 0;
+    std::int64_t carrySlot = 0;  // where carryFirst sits in `carry`, in lines
     std::int64_t outStart = 0, outCount = 0;
-    std::vector<std::uint8_t> carry, spare;  // the carried lines, and the next call's
+    // The carried lines, with room for several calls' worth: a call appends its band's kept lines
+    // after those still carried, and moves the carried ones to the front only when room runs out.
+    std::vector<std::uint8_t> carry;
     std::vector<std::uint32_t> scratch;
 
     void end() {
         active = false;
-        carryFirst = carryLines = 0;
+        carryFirst = carryLines = carrySlot = 0;
         std::vector<std::uint8_t>().swap(carry);
-        std::vector<std::uint8_t>().swap(spare);
     }
 };
 
@@ -87,11 +89,11 @@ std::uint8_t beginImage(const MoireExecuteRequest& r, const Tables& t) {
     s.kernel = std::move(k);
     s.format = f;
     s.box = boxApplies(s.kernel, r.factorX, r.factorY);
+    s.scratch.assign(interiorScratchWords(s.kernel, f, r.source.width, r.factorX, s.box), 0);
     s.channels = r.source.samples, s.depth = r.source.depth;
     s.fx = r.factorX, s.fy = r.factorY;
     s.width = r.source.width, s.lineBytes = r.source.lineBytes;
     s.outStart = s.outCount = 0;
-    s.scratch.reserve(std::size_t(s.width) * 3);
     s.active = true;
     return kMoireOK;
 }
@@ -143,7 +145,7 @@ std::uint8_t execute(MoireExecuteRequest* r) {
     const MoireImageInfo dest = destinationOf(src, r->destination.alignment, r->factorX, r->factorY, dLines);
     const auto line = [&](std::int64_t y) -> const std::uint8_t* {
         if (y < workStart || y >= end) return nullptr;
-        if (y < bandFirst) return s.carry.data() + std::size_t(y - s.carryFirst) * std::size_t(s.lineBytes);
+        if (y < bandFirst) return s.carry.data() + std::size_t(y - s.carryFirst + s.carrySlot) * std::size_t(s.lineBytes);
         return r->sourceBuffer + std::size_t(y - bandFirst) * std::size_t(s.lineBytes);
     };
     const Filters filters(k, s.format, s.box);
@@ -176,15 +178,24 @@ std::uint8_t execute(MoireExecuteRequest* r) {
     // Carry what the next band's lines still reach: the kernel's extents and a group's lines.
     const std::int64_t keep = std::min<std::int64_t>(workLines, k.top + k.bottom + fy - 1);
     const std::int64_t keepFirst = end - keep;
+    const std::size_t L = std::size_t(s.lineBytes);
+    const std::int64_t slots = 4 * (k.top + k.bottom + fy - 1) + 16;
     try {
-        const std::size_t L = std::size_t(s.lineBytes);
-        s.spare.resize(std::size_t(k.top + k.bottom + fy - 1 + 4) * L);
-        for (std::int64_t y = keepFirst; y < end; ++y) std::memcpy(s.spare.data() + std::size_t(y - keepFirst) * L, line(y), L);
-        s.carry.swap(s.spare);
+        if (s.carry.size() < std::size_t(slots) * L) s.carry.resize(std::size_t(slots) * L);
     } catch (const std::bad_alloc&) {
         s.end();
         return kMoireNoMemory;
     }
+    // The kept lines still in the carry, then those from this band.
+    const std::int64_t carried = std::max<std::int64_t>(std::min(bandFirst, end) - keepFirst, 0);
+    std::int64_t slot = carried ? s.carrySlot + (keepFirst - s.carryFirst) : 0;
+    if (slot + keep > slots) {
+        std::memmove(s.carry.data(), s.carry.data() + std::size_t(slot) * L, std::size_t(carried) * L);
+        slot = 0;
+    }
+    for (std::int64_t y = keepFirst + carried; y < end; ++y)
+        std::memcpy(s.carry.data() + std::size_t(slot + y - keepFirst) * L, line(y), L);
+    s.carrySlot = slot;
     s.carryFirst = keepFirst;
     s.carryLines = keep;
     return kMoireOK;

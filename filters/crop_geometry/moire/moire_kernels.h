@@ -16,11 +16,20 @@ struct KernelPoint {
     std::uint32_t weight;
 };
 
+struct BoxRun {
+    int from, to;  // dx of a run of weights along a kernel line
+};
+struct BoxGroup {
+    std::vector<int> lines;    // the dy of the kernel lines with these runs
+    std::vector<BoxRun> runs;
+};
+
 struct Kernel {
     std::vector<KernelPoint> all;        // non-zero weights in row order
     std::vector<KernelPoint> withRight;  // those whose right neighbour has a weight
     std::vector<KernelPoint> rightEdge;  // the others
     std::vector<KernelPoint> leftEdge;   // dx = -6 or a zero-weight left neighbour
+    std::vector<BoxGroup> groups;        // the lines by their runs of weights
     int top = 0, bottom = 0, left = 0, right = 0;
     std::uint32_t W = 0;
     bool allOnes = false;
@@ -47,6 +56,7 @@ public:
     // The weighted filter on source columns [c0, c1) (multiples of fx from c0).
     void weighted(const LineJob& job, int c0, int c1) const noexcept;
     // The interior filter (or the box) on [c0, c1): every kernel point's pixel exists there.
+    // `scratch` holds interiorScratchWords() words (fewer: the weighted filter serves).
     void interior(const LineJob& job, int c0, int c1, std::vector<std::uint32_t>& scratch) const noexcept;
     bool box() const { return box_; }
 
@@ -55,6 +65,10 @@ private:
     Format format_;
     bool box_;
 };
+
+// The interior filter's working room: the sliding box's column sums, or at x factors above 1 the
+// kernel's lines dealt by column phase.
+std::size_t interiorScratchWords(const Kernel& k, Format f, int width, int fx, bool box);
 
 // The box path applies to an all-ones kernel at factors 1 x 1 whose edges are fewer than its points.
 bool boxApplies(const Kernel& k, int fx, int fy);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "filters/common/ipp_container.h"
 #include "filters/crop_geometry/moire/moire_kernels.h"
@@ -68,12 +69,13 @@ TEST(MoireStream, AFlatImageStaysFlatUpToItsBorders) {
         }
 }
 
-// The weighted sum of every kernel point the image has, divided by the weights used.
-std::uint32_t reference(const Image& im, const moire::Kernel& k, int x, int y, int ch) {
+// The weighted sum of every kernel point the image has, divided by the weights used (the width
+// and height rounded down to multiples of the factors).
+std::uint32_t reference(const Image& im, const moire::Kernel& k, int x, int y, int ch, int fx = 1, int fy = 1) {
     std::uint32_t sum = 0, used = 0;
     for (const moire::KernelPoint& p : k.all) {
         const int xx = x + p.dx, yy = y + p.dy;
-        if (xx < 0 || yy < 0 || xx >= im.width || yy >= im.height) continue;
+        if (xx < 0 || yy < 0 || xx >= im.width - im.width % fx || yy >= im.height - im.height % fy) continue;
         sum += p.weight * sample(im.pixels.data() + std::size_t(yy) * im.lineBytes, xx * im.channels + ch, im.depth);
         used += p.weight;
     }
@@ -102,6 +104,52 @@ TEST(MoireStream, TheBoxAndTheBellEqualTheWeightedSumOverTheWeights) {
                         ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
                                   reference(im, *kernel, x, y, ch))
                             << dpi << " " << x << "," << y;
+        }
+    }
+}
+
+// Kernels of ones in other shapes take the box path too: a diamond (every line its own run) and a
+// square with its middle column cleared (two runs a line). At factors above 1 the interior filter
+// deals the lines by column phase. Wider than the sums' column tiles, every result is the weighted
+// sum of the points the image has.
+TEST(MoireStream, OtherShapesAndFactorsEqualTheWeightedSumOverTheWeights) {
+    std::vector<std::uint8_t> diamond(kMoireKernelBytes, 0), split(kMoireKernelBytes, 0);
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            if (std::abs(dx) + std::abs(dy) <= 4) diamond[std::size_t((dy + 6) * 16 + dx + 6)] = 1;
+            if (std::abs(dx) <= 3 && std::abs(dy) <= 2 && dx != 0) split[std::size_t((dy + 6) * 16 + dx + 6)] = 1;
+        }
+    const std::vector<std::uint8_t> bell = moire::bellKernel(2.0);
+    cf::Dictionary d = source({{150, 150, 1, 1, 1}, {300, 300, 1, 1, 2}, {600, 600, 2, 2, 0}, {600, 600, 3, 2, 0},
+                               {300, 300, 2, 3, 1}});
+    cf::Array k;
+    for (const std::vector<std::uint8_t>& kernel : {bell, diamond, split}) k.push_back(cf::Value(kernelRows(kernel)));
+    d.set("Kernels", cf::Value(k));
+    std::vector<std::uint8_t> c = container(d);
+    const moire::Kernel kernels[] = {moire::buildKernel(bell.data()), moire::buildKernel(diamond.data()),
+                                     moire::buildKernel(split.data())};
+    EXPECT_TRUE(moire::boxApplies(kernels[1], 1, 1));
+    EXPECT_TRUE(moire::boxApplies(kernels[2], 1, 1));
+    EXPECT_EQ(kernels[1].groups.size(), 5u);
+    EXPECT_EQ(kernels[2].groups.size(), 1u);
+    struct Case {
+        int dpi, fx, fy, kernel;
+    };
+    for (auto [channels, depth] : kFormats) {
+        SCOPED_TRACE(channels * depth);
+        const Image im = image(151, 31, channels, depth, 4);
+        for (const Case& e : {Case{150, 1, 1, 1}, Case{300, 1, 1, 2}, Case{600, 2, 2, 0}, Case{600, 3, 2, 0},
+                              Case{300, 2, 3, 1}}) {
+            const Result r = stream(im, e.dpi, std::uint16_t(e.fx), std::uint16_t(e.fy), c);
+            ASSERT_EQ(r.code, 0);
+            ASSERT_EQ(r.produced, im.height / e.fy);
+            ASSERT_EQ(r.destination.width, im.width / e.fx);
+            for (int y = 0; y < r.produced; ++y)
+                for (int x = 0; x < r.destination.width; ++x)
+                    for (int ch = 0; ch < channels; ++ch)
+                        ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
+                                  reference(im, kernels[e.kernel], x * e.fx, y * e.fy, ch, e.fx, e.fy))
+                            << e.dpi << " " << e.fx << "x" << e.fy << " " << x << "," << y;
         }
     }
 }
