@@ -124,6 +124,41 @@ MOIRE_CLONES void accumulate16(const std::uint8_t* const* src, const std::uint16
     accumulate<std::uint16_t>(src, weight, points, total, divide, out);
 }
 
+// The weighted filter on [c0, c1). At factor 1, on a line missing some of the kernel's lines (the
+// image's first and last lines), the columns whose kernel points all lie across the width take the
+// interior sums over the points whose lines are there, divided by their weights; the others, and
+// every column at larger factors, the point-by-point sum.
+template <class T, int C>
+void weightedSpan(const Kernel& k, const LineJob& job, int c0, int c1) {
+    const int a = std::max(c0, k.left), b = std::min(c1, job.width - k.right);
+    if (job.fx != 1 || a >= b) {
+        weightedLine<T, C>(k, job, c0, c1);
+        return;
+    }
+    const std::uint8_t* src[kMaxPoints];
+    std::uint16_t weight[kMaxPoints];
+    std::size_t points = 0;
+    std::uint32_t used = 0;
+    for (const KernelPoint& p : k.all) {
+        const std::uint8_t* row = job.rows[p.dy + kHalf];
+        if (!row || points == kMaxPoints) continue;
+        src[points] = row + (std::ptrdiff_t(a) + p.dx) * C * std::ptrdiff_t(sizeof(T));
+        weight[points++] = static_cast<std::uint16_t>(p.weight);
+        used += p.weight;
+    }
+    if (!used) {
+        weightedLine<T, C>(k, job, c0, c1);
+        return;
+    }
+    weightedLine<T, C>(k, job, c0, a);
+    std::uint8_t* out = job.out + std::size_t(a) * C * sizeof(T);
+    if constexpr (sizeof(T) == 1)
+        accumulate8(src, weight, points, std::size_t(b - a) * C, Divider(used), out);
+    else
+        accumulate16(src, weight, points, std::size_t(b - a) * C, Divider(used), out);
+    weightedLine<T, C>(k, job, b, c1);
+}
+
 template <class T, int C>
 void interiorLine(const Kernel& k, const LineJob& job, int c0, int c1, std::vector<std::uint32_t>& scratch) {
     const int fx = job.fx;
@@ -308,10 +343,10 @@ Filters::Filters(const Kernel& kernel, Format format, bool box) : k_(kernel), fo
 
 void Filters::weighted(const LineJob& job, int c0, int c1) const noexcept {
     switch (format_) {
-        case Format::Gray8: weightedLine<std::uint8_t, 1>(k_, job, c0, c1); break;
-        case Format::Gray16: weightedLine<std::uint16_t, 1>(k_, job, c0, c1); break;
-        case Format::Rgb24: weightedLine<std::uint8_t, 3>(k_, job, c0, c1); break;
-        case Format::Rgb48: weightedLine<std::uint16_t, 3>(k_, job, c0, c1); break;
+        case Format::Gray8: weightedSpan<std::uint8_t, 1>(k_, job, c0, c1); break;
+        case Format::Gray16: weightedSpan<std::uint16_t, 1>(k_, job, c0, c1); break;
+        case Format::Rgb24: weightedSpan<std::uint8_t, 3>(k_, job, c0, c1); break;
+        case Format::Rgb48: weightedSpan<std::uint16_t, 3>(k_, job, c0, c1); break;
     }
 }
 
