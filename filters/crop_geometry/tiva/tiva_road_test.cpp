@@ -142,7 +142,8 @@ protected:
 // level of the scan without dust removal.
 // Disabled: the three scans run, but on this road the dirt comes back unmended (915 damaged
 // samples, mean 48.5 levels from the clean strip before and 48.8 after, everything else within 2
-// levels) - the stage seems to take its pass-through mode here; the cause is not found yet.
+// levels): without a preview nothing judges the document type, which stays 0, and the container
+// maps that group to the pass-through mode. It needs a road that judges a film type first.
 TEST_F(TivaRoad, DISABLED_TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     const std::optional<Page> plain = scan("film-positive", 0);
     const std::optional<Page> cleaned = scan("film-positive", 3);
