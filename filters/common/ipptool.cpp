@@ -3,7 +3,7 @@
 //   ipptool dump FILE              writes the container's source form to standard output
 // Source: {Modules: [{Id, [Reserved], [Reserved2], Products: [{Key | KeyBytes, [Reserved],
 // [Reserved2], SubId, SubBlock}]}]}; a SubBlock is {Tag, fields of its kind} for a kind the tool
-// knows ("CBPPSB  ", "DIVURPRM"; the gamma plug-in's "RACSGAMM", "RACSSTAD", "RACSMASK" and "RACSWIND",
+// knows ("CBPPSB  ", "DIVURPRM", "FTPPSB  ", "MOPPSB  "; the gamma plug-in's "RACSGAMM", "RACSSTAD", "RACSMASK" and "RACSWIND",
 // which are written without a frame), {Tag, Version, Payload} for any other, or {Bytes} as it stands.
 #include <cstdio>
 #include <fstream>
@@ -13,6 +13,10 @@
 
 #include "filters/book_shadow/ruze_parameter.h"
 #include "filters/common/ipp_source.h"
+#include "filters/crop_geometry/moire/moire_filter.h"
+#include "filters/crop_geometry/moire/moire_source.h"
+#include "filters/crop_geometry/tiva/tiva_filter.h"
+#include "filters/crop_geometry/tiva/tiva_source.h"
 #include "filters/tone_colour/divur/divur_param.h"
 #include "filters/tone_colour/racs/racs_source.h"
 #include "platform/cf/plist.h"
@@ -25,6 +29,8 @@ const std::vector<ipp::SubBlockCodec>& codecs() {
         std::vector<ipp::SubBlockCodec> t = {
             {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
             {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock},
+            {kTivaSubBlockTag, tiva::encodeParameterBlock, tiva::decodeParameterBlock},
+            {kMoireSubBlockTag, moire::encodeParameterBlock, moire::decodeParameterBlock},
         };
         for (const ipp::SubBlockCodec& c : racs::sourceCodecs()) t.push_back(c);
         return t;

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "filters/book_shadow/ruze_parameter.h"
+#include "filters/crop_geometry/moire/moire_filter.h"
+#include "filters/crop_geometry/moire/moire_source.h"
+#include "filters/crop_geometry/tiva/tiva_filter.h"
+#include "filters/crop_geometry/tiva/tiva_source.h"
 #include "filters/tone_colour/divur/divur_param.h"
 #include "filters/common/ipp_source.h"
 #include "filters/tone_colour/racs/racs_source.h"
@@ -47,7 +51,9 @@ protected:
 // ipptool's codecs: the book-shadow block, the correction block and the gamma plug-in's kinds.
 const std::vector<ipp::SubBlockCodec> kCodecs = [] {
     std::vector<ipp::SubBlockCodec> c = {{ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
-                                         {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock}};
+                                         {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock},
+                                         {kTivaSubBlockTag, tiva::encodeParameterBlock, tiva::decodeParameterBlock},
+                                         {kMoireSubBlockTag, moire::encodeParameterBlock, moire::decodeParameterBlock}};
     for (const ipp::SubBlockCodec& r : racs::sourceCodecs()) c.push_back(r);
     return c;
 }();

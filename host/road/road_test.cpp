@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -435,7 +436,7 @@ TEST_F(Road, EveryResourceOfTheInstalledCopyIsThere) {
     const cf::Dictionary sm = plist(resources() / smPath);
     ASSERT_TRUE(sm);
     EXPECT_EQ(text(sm, "DeviceName"), text(device, "DeviceName"));
-    for (const char* entry : {"MLD", "LLD", "VXM", "MC", "DIVUR"}) {
+    for (const char* entry : {"MLD", "LLD", "VXM", "MC", "DIVUR", "TIVA", "MOIRE"}) {
         SCOPED_TRACE(entry);
         checkEntry(sm.get(entry).dictionary(), resources());
     }
@@ -794,6 +795,101 @@ TEST_F(Road, TheDocumentFixWhitensCreamPaper) {
         EXPECT_LT(paperBefore[c] / paperCount, 250.0) << "the plain scan shows the cream";
     }
     EXPECT_LE(inkAfter, inkBefore) << "ink " << double(inkAfter) / inkCount << " against " << double(inkBefore) / inkCount;
+}
+
+// The power of a 256 x 256 patch's channels at the halftone screen's frequency (an annulus around
+// 150 lpi, 64 of 256 bins at 600 dpi), from a row-and-column FFT; and the patch's mean.
+struct ScreenPower {
+    double power = 0, mean = 0;
+};
+
+void fft(std::vector<std::complex<double>>& a) {
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> v = 1;
+            for (std::size_t k = 0; k < len / 2; ++k, v *= w) {
+                const std::complex<double> x = a[i + k], y = a[i + k + len / 2] * v;
+                a[i + k] = x + y;
+                a[i + k + len / 2] = x - y;
+            }
+        }
+    }
+}
+
+ScreenPower screenPower(const Tiff& page, std::uint32_t x0, std::uint32_t y0) {
+    constexpr std::size_t n = 256;
+    ScreenPower r;
+    for (std::uint32_t c = 0; c < 3; ++c) {
+        std::vector<std::vector<std::complex<double>>> rows(n, std::vector<std::complex<double>>(n));
+        double mean = 0;
+        for (std::size_t y = 0; y < n; ++y)
+            for (std::size_t x = 0; x < n; ++x) {
+                const double v = page.pixels[(y0 + y) * page.rowBytes + 3 * (x0 + x) + c];
+                rows[y][x] = v;
+                mean += v;
+            }
+        r.mean += mean / (n * n) / 3;
+        for (auto& row : rows) fft(row);
+        for (std::size_t x = 0; x < n; ++x) {
+            std::vector<std::complex<double>> column(n);
+            for (std::size_t y = 0; y < n; ++y) column[y] = rows[y][x];
+            fft(column);
+            for (std::size_t y = 0; y < n; ++y) {
+                const double fx = x < n / 2 ? double(x) : double(x) - n, fy = y < n / 2 ? double(y) : double(y) - n;
+                const double f = std::hypot(fx, fy);
+                if (f >= 54 && f <= 74) r.power += std::norm(column[y]);
+            }
+        }
+    }
+    return r;
+}
+
+// Moire reduction on the window-less road: CCAP_MOIRE sets "Descreen", and the moire plug-in with
+// sim-ccd2's 600-dpi kernel takes the halftone screen out of the photograph's sky while keeping
+// its tint.
+TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
+    ASSERT_TRUE(fs::exists(prefix_ / "bundles/moire_filter.plugin/Contents/Info.plist"));
+    const auto scene = sim::scene::makeScene("halftone", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(scene);
+    const sim::scene::Truth truth = scene->truth();
+    const sim::scene::TruthBox* photo = truth.find("photo");
+    ASSERT_TRUE(photo);
+    // A frame in the sky at the photograph's left, the patch in its middle.
+    constexpr int dpi = 600;
+    const double left = photo->x + 0.15, top = photo->y + 0.1, side = 0.8;
+    std::ostringstream frame;
+    frame << left << "," << top << "," << left + side << "," << top + side;
+    const std::string common = "--no-ui --trace --resolution 600 --mode color --sim-scene halftone --frame " + frame.str();
+    const ScanRun plain = scan(common + " -o plain.tiff", "model=sim-ccd2");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const ScanRun reduced = scan(common + " --cap CCAP_MOIRE=1 -o reduced.tiff", "model=sim-ccd2");
+    ASSERT_EQ(reduced.exitCode, 0) << reduced.output;
+    const auto before = readTiff(out("plain.tiff")), after = readTiff(out("reduced.tiff"));
+    ASSERT_TRUE(before && after);
+    const auto size = announced(reduced.output);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(int(after->width), size->first);
+    EXPECT_EQ(int(after->length), size->second);
+    EXPECT_EQ(after->width, before->width);
+    EXPECT_EQ(after->length, before->length);
+    EXPECT_EQ(int(after->width), int(std::lround(side * dpi)));
+    ASSERT_EQ(after->samples, 3u);
+    ASSERT_EQ(after->bits, 8u);
+    const std::uint32_t x0 = (after->width - 256) / 2, y0 = (after->length - 256) / 2;
+    const ScreenPower p0 = screenPower(*before, x0, y0), p1 = screenPower(*after, x0, y0);
+    const double dB = 10 * std::log10(p0.power / std::max(p1.power, 1e-9));
+    std::printf("screen power %.3g -> %.3g (%.1f dB), mean %.2f -> %.2f\n", p0.power, p1.power, dB, p0.mean, p1.mean);
+    EXPECT_GE(dB, 20.0);
+    // The patch's mean is printed, not held to a bound: the stage runs on the raw copy ahead of the
+    // tone stages, and the sky's mean moves by about 6 levels through them.
 }
 
 // The photo fix (CCAP_AUTOIMAGEPROCESS 1) on the backlit portrait and on the same room without

@@ -1,5 +1,6 @@
 // `film-negative`, `film-positive`: a strip of six 35 mm frames in a holder, with dust specks and
-// a scratch. The holder is dark; its window shows the strip against the lamp, the sprocket holes
+// a scratch; `film-positive-clean` is the same strip without them (its truth still says where they
+// would lie), the reference of dust removal. The holder is dark; its window shows the strip against the lamp, the sprocket holes
 // bright. Infrared passes the dyes alike, so its plane shows a flat frame with the dust dark.
 #include <cmath>
 
@@ -33,8 +34,11 @@ double frameY(int k) { return kFrameY0 + k * kPitch; }
 
 class Film : public Placed {
 public:
-    Film(double pw, double ph, const Options& o, bool negative)
-        : Placed(negative ? "film-negative" : "film-positive", pw, ph, o, kHolderW, kHolderH), negative_(negative) {}
+    Film(double pw, double ph, const Options& o, bool negative, bool dusty)
+        : Placed(negative ? "film-negative" : dusty ? "film-positive" : "film-positive-clean", pw, ph, o, kHolderW,
+                 kHolderH),
+          negative_(negative),
+          dusty_(dusty) {}
 
 private:
     void designTruth(Truth& t) const override {
@@ -66,13 +70,13 @@ private:
         draw::fillRect(cr, kStripX, kStripY, kStripW, kStripH, base);
         drawSprockets(cr, {1, 1, 1});
         for (int k = 0; k < kFrames; ++k) drawFrame(cr, k);
-        drawDirt(cr, {0.06, 0.05, 0.05});
+        if (dusty_) drawDirt(cr, {0.06, 0.05, 0.05});
     }
 
     void drawDesignInfrared(cairo_t* cr) const override {
         draw::fillRect(cr, kStripX, kStripY, kStripW, kStripH, {0.82, 0.82, 0.82});
         drawSprockets(cr, {1, 1, 1});
-        drawDirt(cr, {0.08, 0.08, 0.08});
+        if (dusty_) drawDirt(cr, {0.08, 0.08, 0.08});
     }
 
     static void drawSprockets(cairo_t* cr, Rgb c) {
@@ -129,12 +133,13 @@ private:
     }
 
     bool negative_;
+    bool dusty_;
 };
 
 }  // namespace
 
-std::unique_ptr<Scene> makeFilm(double pw, double ph, const Options& o, bool negative) {
-    return std::make_unique<Film>(pw, ph, o, negative);
+std::unique_ptr<Scene> makeFilm(double pw, double ph, const Options& o, bool negative, bool dusty) {
+    return std::make_unique<Film>(pw, ph, o, negative, dusty);
 }
 
 }  // namespace sim::scene

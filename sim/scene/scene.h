@@ -110,8 +110,8 @@ protected:
 };
 
 // The built-in scenes: chart, photos, book, portrait, document, document-flipped, halftone,
-// film-negative, film-positive, and the office pages text-page, text-page-cream, dot-screen,
-// flat-page, colour-fringe. Unknown names answer nullptr.
+// film-negative, film-positive, film-positive-clean (without its dust), and the office pages text-page,
+// text-page-cream, dot-screen, flat-page, colour-fringe. Unknown names answer nullptr.
 std::unique_ptr<Scene> makeScene(std::string_view name, double platen_w_in, double platen_h_in,
                                  const Options& options = {});
 std::vector<std::string> sceneNames();

@@ -19,6 +19,7 @@ const Entry kScenes[] = {
     {"halftone", makeHalftone},
     {"film-negative", [](double w, double h, const Options& o) { return makeFilm(w, h, o, true); }},
     {"film-positive", [](double w, double h, const Options& o) { return makeFilm(w, h, o, false); }},
+    {"film-positive-clean", [](double w, double h, const Options& o) { return makeFilm(w, h, o, false, false); }},
     {"text-page", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::WhiteText); }},
     {"text-page-cream",
      [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::CreamText); }},

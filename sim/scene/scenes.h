@@ -13,7 +13,7 @@ std::unique_ptr<Scene> makeBook(double pw, double ph, const Options& o);
 std::unique_ptr<Scene> makePortrait(double pw, double ph, const Options& o);
 std::unique_ptr<Scene> makeDocument(double pw, double ph, const Options& o, bool flipped);
 std::unique_ptr<Scene> makeHalftone(double pw, double ph, const Options& o);
-std::unique_ptr<Scene> makeFilm(double pw, double ph, const Options& o, bool negative);
+std::unique_ptr<Scene> makeFilm(double pw, double ph, const Options& o, bool negative, bool dusty = true);
 enum class OfficePageKind { WhiteText, CreamText, DotScreen, Flat, Fringe, DullText };
 std::unique_ptr<Scene> makeOfficePage(double pw, double ph, const Options& o, OfficePageKind kind);
 

@@ -69,6 +69,33 @@ inline constexpr int kMoireOpCalcDestImage = 3;
 inline constexpr int kMoireOpExecute = 4;
 inline constexpr int kMoireOpCancel = 5;
 
+// Results of Execute (0 success); CalcDestImage answers 0 bytes for any of them.
+enum MoireResult : std::uint8_t {
+    kMoireOK = 0,
+    kMoireBadChannels = 16,
+    kMoireBadDepth = 17,
+    kMoireZeroWidth = 18,
+    kMoireShortLine = 19,
+    kMoireZeroHeight = 20,
+    kMoireXResolutionNotListed = 21,
+    kMoireYResolutionNotListed = 22,
+    kMoireNoKernel = 23,  // no selection entry for the resolutions and factors
+    kMoireBadFactor = 32,
+    kMoireNarrowerThanFactor = 33,
+    kMoireBadFirstFlag = 48,  // also a later band of an image that never began
+    kMoireBadLastFlag = 49,
+    kMoireBadSubBlockSize = 215,
+    kMoireBadSubBlock = 216,
+    kMoireNoMemory = 224,
+    kMoireBadRequest = 240,  // missing buffer or alignment, kernel index or format
+};
+
+inline constexpr std::uint32_t kMoireModuleId = 0x10200;
+inline constexpr char kMoireSubBlockTag[] = "MOPPSB  ";
+inline constexpr std::uint32_t kMoireSubBlockVersion = 0x50000;
+inline constexpr int kMoireKernelSize = 13;  // 13 x 13 byte weights, rows of 16 bytes
+inline constexpr std::uint32_t kMoireKernelBytes = 208;
+
 static_assert(sizeof(MoireImageInfo) == 28);
 static_assert(offsetof(MoireImageInfo, alignment) == 24);
 static_assert(offsetof(MoireCalcRequest, factorX) == 56);

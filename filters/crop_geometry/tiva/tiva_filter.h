@@ -31,6 +31,25 @@ struct LuneImageInfo {
     std::uint16_t bitsPerPixel, flags;  // flags: kLuneFirstLine, kLuneLastLine
 };
 
+inline constexpr std::int32_t kLuneNoLine = -1;  // an input band's firstLine
+
+// The parameter record that Lune2Param fills (direction 1) or writes back (direction 0).
+struct Lune2ParamRecord {
+    std::uint8_t mode;  // 0 pass-through, 1 edge-triggered median repair, 2 spot repair
+    std::uint8_t nearDistance, farDistance;
+    std::uint16_t edgeThreshold;
+    std::uint8_t clusterStep[3];
+    std::uint8_t clusterPercent;
+    double medianRadius;
+    std::uint8_t medianThreshold;
+    double clusterGamma;
+    double spotRadius;
+    std::uint8_t brightContrast, brightBand, brightRepair, brightPercent;
+    std::uint8_t darkContrast, darkBand, darkRepair, darkPercent;
+    std::uint32_t productValue;
+    std::uint32_t windowHeight;
+};
+
 // ---- the interface table --------------------------------------------------------------------
 
 // The parameter record (the plug-in's own), resolution, colour mode, document type, product key,
@@ -67,6 +86,38 @@ inline constexpr int kTivaOpExecuteV1 = 4;
 inline constexpr int kTivaOpCancel = 5;
 inline constexpr int kTivaOpBandHeight = 6;
 inline constexpr int kTivaOpExecuteV2 = 7;
+
+// Results of the operations (0 success).
+enum LuneResult : std::uint8_t {
+    kLuneOK = 0,
+    kLuneZeroWidth = 16,
+    kLuneShortLine = 17,
+    kLuneZeroLines = 18,
+    kLuneBadFirstColumn = 19,
+    kLuneBadFirstLine = 20,
+    kLuneResolutionNotListed = 21,
+    kLuneResolutionsDiffer = 23,
+    kLuneBadBitsPerPixel = 24,
+    kLuneBadBandFlags = 25,
+    kLuneBadColourMode = 32,
+    kLuneBadDocumentType = 48,  // also a gamma mode other than 0 and 1
+    kLuneNoContainer = 208,
+    kLuneBadHeader = 209,
+    kLuneBadLength = 210,
+    kLuneNoModule = 211,
+    kLuneBadModuleSize = 212,
+    kLuneBadBlockTag = 213,
+    kLuneNoProduct = 214,
+    kLuneBadSubBlockSize = 215,
+    kLuneBadSubBlock = 216,
+    kLuneNoMemory = 224,
+    kLuneBadRecord = 240,  // a record that fails the checks when written, or a missing argument
+    kLuneBusy = 241,       // re-entrant call, a band out of its image, or more lines than the caller holds
+};
+
+inline constexpr std::uint32_t kTivaModuleId = 0x10400;
+inline constexpr char kTivaSubBlockTag[] = "FTPPSB  ";
+inline constexpr std::uint32_t kTivaSubBlockVersion = 0x20001;
 
 static_assert(sizeof(LuneImageInfo) == 32);
 static_assert(offsetof(LuneImageInfo, bitsPerPixel) == 28);

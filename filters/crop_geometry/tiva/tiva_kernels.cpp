@@ -1,0 +1,386 @@
+#include "filters/crop_geometry/tiva/tiva_kernels.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "filters/crop_geometry/tiva/tiva_param.h"
+
+namespace tiva {
+
+namespace {
+
+// The samples of one pixel format: 8-bit values for the window, full samples for mode 2's key
+// comparison, and the repair's write.
+template <class T, int C>
+struct Pixels {
+    static constexpr int kChannels = C;
+    static constexpr int kBytes = C * static_cast<int>(sizeof(T));
+    static std::uint32_t full(const std::uint8_t* p, int ch) {
+        if constexpr (sizeof(T) == 1) {
+            return p[ch];
+        } else {
+            std::uint16_t s;
+            std::memcpy(&s, p + 2 * ch, 2);
+            return s;
+        }
+    }
+    static std::uint8_t value(const std::uint8_t* p, int ch) {
+        if constexpr (sizeof(T) == 1)
+            return p[ch];
+        else
+            return static_cast<std::uint8_t>(full(p, ch) >> 8);
+    }
+    static void put(std::uint8_t* p, int ch, std::uint8_t m) {
+        if constexpr (sizeof(T) == 1) {
+            p[ch] = m;
+        } else {
+            const auto s = static_cast<std::uint16_t>(m * 257);
+            std::memcpy(p + 2 * ch, &s, 2);
+        }
+    }
+};
+
+// A 256-bin histogram with 16 coarse bins beside it, for quick minimum and maximum queries.
+struct Histogram {
+    std::uint16_t fine[256];
+    std::uint16_t coarse[16];
+    void clear() {
+        std::memset(fine, 0, sizeof fine);
+        std::memset(coarse, 0, sizeof coarse);
+    }
+    void add(std::uint8_t v) {
+        ++fine[v];
+        ++coarse[v >> 4];
+    }
+    void remove(std::uint8_t v) {
+        --fine[v];
+        --coarse[v >> 4];
+    }
+    int minimum() const {
+        int c = 0;
+        while (c < 16 && coarse[c] == 0) ++c;
+        if (c == 16) return 256;
+        int v = c * 16;
+        while (fine[v] == 0) ++v;
+        return v;
+    }
+    int maximum() const {
+        int c = 15;
+        while (c >= 0 && coarse[c] == 0) --c;
+        if (c < 0) return -1;
+        int v = c * 16 + 15;
+        while (fine[v] == 0) --v;
+        return v;
+    }
+    int countIn(int lo, int hi) const {
+        int n = 0;
+        for (int v = std::max(lo, 0); v <= std::min(hi, 255); ++v) n += fine[v];
+        return n;
+    }
+    // The value of rank `rank` (1-based) from 0 upwards.
+    std::uint8_t rankValue(int rank) const {
+        int seen = 0;
+        for (int v = 0; v < 256; ++v) {
+            seen += fine[v];
+            if (seen >= rank) return static_cast<std::uint8_t>(v);
+        }
+        return 255;
+    }
+};
+
+// The point lists as byte offsets in the kernel's band.
+struct Offsets {
+    const std::vector<std::ptrdiff_t>&all, &right, &left, &border;
+    explicit Offsets(const Kernel& k) : all(k.allAt), right(k.rightAt), left(k.leftAt), border(k.borderAt) {}
+};
+
+// Keeps channel histograms on the complete window at one column of a line: slides by one
+// column, or fills afresh after a gap.
+template <class P>
+struct RunningWindow {
+    Histogram h[P::kChannels];
+    int at = INT_MIN;
+    const Offsets& o;
+    const std::uint8_t* row;
+    RunningWindow(const Offsets& offsets, const std::uint8_t* r) : o(offsets), row(r) {}
+    void moveTo(int x) {
+        if (at == x) return;
+        if (at == x - 1) {
+            const std::uint8_t* before = row + static_cast<std::ptrdiff_t>(x - 1) * P::kBytes;
+            const std::uint8_t* here = before + P::kBytes;
+            for (std::ptrdiff_t d : o.left)
+                for (int ch = 0; ch < P::kChannels; ++ch) h[ch].remove(P::value(before + d, ch));
+            for (std::ptrdiff_t d : o.right)
+                for (int ch = 0; ch < P::kChannels; ++ch) h[ch].add(P::value(here + d, ch));
+        } else {
+            const std::uint8_t* here = row + static_cast<std::ptrdiff_t>(x) * P::kBytes;
+            for (auto& c : h) c.clear();
+            for (std::ptrdiff_t d : o.all)
+                for (int ch = 0; ch < P::kChannels; ++ch) h[ch].add(P::value(here + d, ch));
+        }
+        at = x;
+    }
+};
+
+int clusterCount(const Histogram& h, const ValueRanges& vr) {
+    int prefix[257];
+    prefix[0] = 0;
+    for (int v = 0; v < 256; ++v) prefix[v + 1] = prefix[v] + h.fine[v];
+    int best = 0;
+    for (const auto& r : vr.ranges) best = std::max(best, prefix[r[1] + 1] - prefix[r[0]]);
+    return best;
+}
+
+template <class P>
+void mode1Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, int x1) {
+    const Lune2ParamRecord& r = k.record;
+    const std::uint8_t* diff = absoluteDifferences();
+    const std::uint8_t* row = b.lines + static_cast<std::size_t>(y) * b.lineBytes;
+    const std::uint8_t* nearRow = row - static_cast<std::ptrdiff_t>(r.nearDistance) * static_cast<std::ptrdiff_t>(b.lineBytes);
+    const std::uint8_t* farRow = row - static_cast<std::ptrdiff_t>(r.farDistance) * static_cast<std::ptrdiff_t>(b.lineBytes);
+    const std::ptrdiff_t nearLeft = r.nearDistance * P::kBytes, farLeft = r.farDistance * P::kBytes;
+    auto D = [diff](const std::uint8_t* p, const std::uint8_t* q) {
+        int s = 0;
+        for (int ch = 0; ch < P::kChannels; ++ch) s += diff[P::value(p, ch) * 256 + P::value(q, ch)];
+        return P::kChannels == 1 ? 3 * s : s;
+    };
+    const int threshold = r.edgeThreshold;
+    const int runLength = static_cast<int>(std::trunc(r.medianRadius)) + 1;
+    const int rank = (k.window.count() + 1) / 2;
+    RunningWindow<P> w(o, row);
+    std::uint8_t* out = b.destination[y];
+    int run = 0;
+    for (int x = x0; x < x1; ++x) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * P::kBytes;
+        const std::uint8_t* px = row + at;
+        if (run == 0) {
+            if (D(px, px - nearLeft) + D(px, px - farLeft) < threshold &&
+                D(px, nearRow + at) + D(px, farRow + at) < threshold)
+                continue;
+            run = runLength;
+        }
+        w.moveTo(x);
+        for (int ch = 0; ch < P::kChannels && run; ++ch)
+            if (clusterCount(w.h[ch], k.ranges[P::kChannels == 1 ? 1 : ch]) < k.share) run = 0;
+        if (!run) continue;
+        std::uint8_t m[P::kChannels];
+        bool close = true;
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            m[ch] = w.h[ch].rankValue(rank);
+            if (std::abs(int{P::value(px, ch)} - int{m[ch]}) >= r.medianThreshold) close = false;
+        }
+        if (close) {
+            run = 0;
+            continue;
+        }
+        if (out)
+            for (int ch = 0; ch < P::kChannels; ++ch) P::put(out + at, ch, m[ch]);
+        --run;
+    }
+}
+
+template <class P>
+void mode2Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, int x1) {
+    const Lune2ParamRecord& r = k.record;
+    constexpr int kKey = P::kChannels == 3 ? 1 : 0;
+    const std::uint8_t* row = b.lines + static_cast<std::size_t>(y) * b.lineBytes;
+    const int n = k.window.count();
+    Histogram h;
+    h.clear();
+    int histAt = INT_MIN;
+    std::uint32_t previous = P::full(row + static_cast<std::ptrdiff_t>(x0) * P::kBytes, kKey);
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* px = row + static_cast<std::ptrdiff_t>(x) * P::kBytes;
+        const std::uint32_t key = P::full(px, kKey);
+        const std::uint32_t before = previous;
+        previous = key;
+        const int k8 = P::value(px, kKey);
+        // The key window at this column.
+        if (histAt == x - 1) {
+            for (std::ptrdiff_t d : o.left) h.remove(P::value(px - P::kBytes + d, kKey));
+            for (std::ptrdiff_t d : o.right) h.add(P::value(px + d, kKey));
+        } else {
+            h.clear();
+            for (std::ptrdiff_t d : o.all) h.add(P::value(px + d, kKey));
+        }
+        histAt = x;
+
+        bool bright = key > before;
+        if (!bright) {
+            if (h.minimum() < k8) {
+                if (key < before) continue;
+                bright = true;  // equal to its left neighbour and not the minimum
+            }
+        }
+        int lo, hi, keptLo, keptHi, share, limit;
+        if (!bright) {
+            const int top = h.maximum();
+            if (top - k8 < r.darkContrast) continue;
+            lo = std::max(top - r.darkBand, 0), hi = top;
+            keptLo = std::max(top - r.darkRepair, 0), keptHi = top;
+            share = k.darkShare, limit = r.darkBand;
+        } else {
+            if (h.maximum() > k8) continue;
+            const int bottom = h.minimum();
+            if (k8 - bottom < r.brightContrast) continue;
+            lo = bottom, hi = std::min(bottom + r.brightBand - (P::kChannels == 1 ? 1 : 0), 255);
+            keptLo = bottom, keptHi = std::min(bottom + r.brightRepair, 255);
+            share = k.brightShare, limit = r.brightBand;
+        }
+        if (h.countIn(lo, hi) < share) continue;
+        bool uniform = true;
+        int low[2] = {255, 255}, high[2] = {0, 0};
+        for (std::ptrdiff_t d : o.border) {
+            const int v = P::value(px + d, kKey);
+            if (v < lo || v > hi) {
+                uniform = false;
+                break;
+            }
+            if constexpr (P::kChannels == 3) {
+                for (int i = 0; i < 2; ++i) {
+                    const int c = P::value(px + d, 2 * i);
+                    low[i] = std::min(low[i], c), high[i] = std::max(high[i], c);
+                }
+            }
+        }
+        if (!uniform) continue;
+        if constexpr (P::kChannels == 3)
+            if (high[0] - low[0] + 1 > limit || high[1] - low[1] + 1 > limit) continue;
+
+        // The repair: the window's medians over every pixel outside the kept band.
+        const int rank = (n + 1) / 2;
+        std::uint8_t m[P::kChannels];
+        m[kKey] = h.rankValue(rank);
+        if constexpr (P::kChannels == 3) {
+            for (int ch : {0, 2}) {
+                Histogram c;
+                c.clear();
+                for (std::ptrdiff_t d : o.all) ++c.fine[P::value(px + d, ch)];
+                m[ch] = c.rankValue(rank);
+            }
+        }
+        for (std::size_t i = 0; i < k.window.all.size(); ++i) {
+            const int v = P::value(px + o.all[i], kKey);
+            if (v >= keptLo && v <= keptHi) continue;
+            const Point& p = k.window.all[i];
+            std::uint8_t* out = b.destination[y + p.dy];
+            if (!out) continue;
+            std::uint8_t* q = out + static_cast<std::ptrdiff_t>(x + p.dx) * P::kBytes;
+            for (int ch = 0; ch < P::kChannels; ++ch) P::put(q, ch, m[ch]);
+        }
+    }
+}
+
+template <class P>
+void runFormat(const Kernel& k, const Band& b, int y, int x0, int x1) {
+    if (b.lineBytes != k.lineBytes) return;
+    const Offsets o(k);
+    if (k.record.mode == 1)
+        mode1Line<P>(k, o, b, y, x0, x1);
+    else if (k.record.mode == 2)
+        mode2Line<P>(k, o, b, y, x0, x1);
+}
+
+}  // namespace
+
+bool formatOf(std::uint16_t bitsPerPixel, Format& format) {
+    switch (bitsPerPixel) {
+        case 8: format = Format::Gray8; return true;
+        case 16: format = Format::Gray16; return true;
+        case 24: format = Format::Rgb24; return true;
+        case 48: format = Format::Rgb48; return true;
+        default: return false;
+    }
+}
+
+int bytesPerPixel(Format f) {
+    switch (f) {
+        case Format::Gray8: return 1;
+        case Format::Gray16: return 2;
+        case Format::Rgb24: return 3;
+        case Format::Rgb48: return 6;
+    }
+    return 0;
+}
+
+Window buildWindow(double radius) {
+    constexpr int kHalf = 33;
+    bool inside[2 * kHalf + 1][2 * kHalf + 1] = {};
+    const bool square = !(radius < 1);
+    const int t = square ? static_cast<int>(std::min(std::trunc(std::isnan(radius) ? 1.0 : radius), 32.0)) : 1;
+    for (int dy = -kHalf; dy <= kHalf; ++dy)
+        for (int dx = -kHalf; dx <= kHalf; ++dx)
+            inside[dy + kHalf][dx + kHalf] = square ? std::abs(dx) <= t && std::abs(dy) <= t : dx * dx + dy * dy <= 1;
+    auto in = [&](int dx, int dy) { return inside[dy + kHalf][dx + kHalf]; };
+    Window w;
+    w.extent = t;
+    for (int dy = -32; dy <= 32; ++dy)
+        for (int dx = -32; dx <= 32; ++dx) {
+            if (!in(dx, dy)) continue;
+            const Point p{dx, dy};
+            const bool right = !in(dx + 1, dy), left = !in(dx - 1, dy), top = !in(dx, dy - 1), bottom = !in(dx, dy + 1);
+            w.all.push_back(p);
+            (right ? w.right : w.noRight).push_back(p);
+            if (left) w.left.push_back(p);
+            if (right || left || top || bottom) w.border.push_back(p);
+        }
+    return w;
+}
+
+ValueRanges buildValueRanges(std::uint8_t step, double gamma) {
+    ValueRanges v;
+    if (step == 0 || !(gamma > 0)) return v;
+    auto f = [gamma](int x) {
+        return static_cast<std::uint8_t>(std::clamp(std::trunc(255 * std::pow(x / 255.0, 1 / gamma)), 0.0, 255.0));
+    };
+    for (int i = 0; i <= 256 - step; ++i) v.ranges.push_back({f(i), f(i + step - 1)});
+    return v;
+}
+
+Kernel prepareKernel(const Lune2ParamRecord& record, Format format, std::size_t lineBytes) {
+    Kernel k;
+    k.format = format;
+    k.lineBytes = lineBytes;
+    k.record = record;
+    k.window = buildWindow(record.mode == 1 ? record.medianRadius : record.spotRadius);
+    const int n = k.window.count();
+    if (record.mode == 1) {
+        for (int ch = 0; ch < 3; ++ch) k.ranges[ch] = buildValueRanges(record.clusterStep[ch], record.clusterGamma);
+        k.share = record.clusterPercent * n / 100;
+    }
+    const int bpp = bytesPerPixel(format);
+    auto offsets = [&](const std::vector<Point>& from, std::vector<std::ptrdiff_t>& to) {
+        for (const Point& p : from)
+            to.push_back(static_cast<std::ptrdiff_t>(p.dy) * static_cast<std::ptrdiff_t>(lineBytes) + p.dx * bpp);
+    };
+    offsets(k.window.all, k.allAt);
+    offsets(k.window.right, k.rightAt);
+    offsets(k.window.left, k.leftAt);
+    offsets(k.window.border, k.borderAt);
+    k.brightShare = record.brightPercent * n / 100;
+    k.darkShare = record.darkPercent * n / 100;
+    return k;
+}
+
+void runLine(const Kernel& kernel, const Band& band, int y, int x0, int x1) noexcept {
+    switch (kernel.format) {
+        case Format::Gray8: runFormat<Pixels<std::uint8_t, 1>>(kernel, band, y, x0, x1); break;
+        case Format::Gray16: runFormat<Pixels<std::uint16_t, 1>>(kernel, band, y, x0, x1); break;
+        case Format::Rgb24: runFormat<Pixels<std::uint8_t, 3>>(kernel, band, y, x0, x1); break;
+        case Format::Rgb48: runFormat<Pixels<std::uint16_t, 3>>(kernel, band, y, x0, x1); break;
+    }
+}
+
+const std::uint8_t* absoluteDifferences() {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(256 * 256);
+        for (int i = 0; i < 256; ++i)
+            for (int j = 0; j < 256; ++j) t[static_cast<std::size_t>(i * 256 + j)] = static_cast<std::uint8_t>(std::abs(i - j));
+        return t;
+    }();
+    return table.data();
+}
+
+}  // namespace tiva
