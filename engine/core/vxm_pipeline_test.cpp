@@ -59,11 +59,15 @@ protected:
 using Names = std::vector<std::string>;
 
 TEST_F(VXMPipelineTest, FirstAndSecondRunOfTheProgramsJobs) {
-    handle.context->status.drcLevel() = 1;  // as parameter making would leave it
+    handle.context->status.drcLevel() = 1;
     VXMEnableFaceDetection(&handle);
     VXMSetAutoCorrectionEx(&handle, 0, 0, 0, 0);
+    // Parameter making runs first and, without the data file's tables, ends soft with level 0:
+    // no dynamic-range mask.
     EXPECT_EQ(Run(), (Names{"FaceDetect", "AnalyseScene", "MakeRpxParamPart1", "MakeRpxParamPart2", "Make3DLut",
-                            "MakeDrcMask", "Apply3DLut"}));
+                            "Apply3DLut"}));
+    EXPECT_EQ(handle.context->status.drcLevel(), 0u);
+    EXPECT_EQ(handle.context->rpx.valid, 0);
     EXPECT_EQ(handle.error, 0u);
     EXPECT_EQ(jobs().slot(1).nodes.size(), 1u);
     EXPECT_EQ(jobs().slot(16).nodes.size(), 1u);

@@ -475,10 +475,12 @@ TEST(VXMRpxScenes, TheCastOfThePortraitsLight) {
     facegen::Scene warm = facegen::ScenePicture(facegen::SceneKind::kPortrait, 853, 640);
     facegen::Scene cool = warm;
     facegen::ApplyCast(warm.picture, 1.0, 0.8, 0.55);
-    facegen::ApplyCast(cool.picture, 0.78, 0.9, 1.0);
+    facegen::ApplyCast(cool.picture, 0.76, 0.88, 1.0);
     SceneRun w(warm), k(cool);
     EXPECT_LE(w.context.further.colorTemperature, 4500);
     EXPECT_GE(k.context.further.colorTemperature, 6500);
+    EXPECT_GT(w.context.further.rpxCastStrength, 0);
+    EXPECT_EQ(w.context.further.rpxSkinColor[0], w.context.rpxFaceColors[0]) << "the skin point is the first face";
 }
 
 TEST(VXMRpxScenes, ABadPrototypeSectionLeavesValidZero) {

@@ -332,7 +332,13 @@ Scene ScenePicture(SceneKind kind, int32_t width, int32_t height, uint64_t seed)
             for (int32_t y = 0; y < height; ++y)
                 for (int32_t x = 0; x < width; ++x) {
                     const double n = noise.at(x, y) * 8;
-                    Put(p, x, y, Colour{150 + n, 128 + n, 112 + n});
+                    // A light gray shirt across the bottom, a white collar at its top.
+                    if (y > h * 0.8) {
+                        const double v = y < h * 0.84 ? 236 + n / 4 : 190 + n;
+                        Put(p, x, y, Colour{v + rng.uniform(-5, 5), v + rng.uniform(-5, 5), v + rng.uniform(-5, 5)});
+                    } else {
+                        Put(p, x, y, Colour{150 + n, 128 + n, 112 + n});
+                    }
                 }
             Face f = RandomFace(rng, w / 2, h * 0.52, std::min(w, h) * 1.25, 0, 1);
             f.light = 1.0;
