@@ -1,6 +1,6 @@
 // Scene analysis and photo-correction parameters on one core, on the 853 x 640 working picture
-// (0.55 Mpixel) of facegen's portrait: the statistics, the make (both halves, the colour estimate
-// left out as the metadata's hand-set white balance asks), and the colour estimate alone on the
+// (0.55 Mpixel) of facegen's portrait: the statistics, the make (both halves: the classification,
+// the corrected preview and the colour estimate), and the colour estimate alone on the
 // drawn portrait (few colours) and on the same portrait with per-pixel noise (many distinct
 // colours: the gain search walks the distinct-colour lists).
 #include <benchmark/benchmark.h>
@@ -30,6 +30,8 @@ struct Setup {
     VXMFaceArray faces;
 
     explicit Setup(bool noisy) {
+        // The engine program's heap, as the program sets it up before anything else.
+        PrepareProgramHeap();
         facegen::Scene s = facegen::ScenePicture(facegen::SceneKind::kPortrait, 853, 640);
         if (noisy) {
             facegen::Rng rng(9);
@@ -74,10 +76,6 @@ BENCHMARK(BM_SceneAnalysis)->Unit(benchmark::kMillisecond);
 void BM_RpxMake(benchmark::State& state) {
     Setup s(false);
     for (auto _ : state) {
-        // The metadata says the white balance was set by hand: the estimate is skipped.
-        s.context->status.rpxMode = 1;
-        s.context->exif.exifVersion = 220;
-        s.context->exif.whiteBalance = 1;
         RpxMakeSceneParam(s.context.get());
         RpxMakeColorParam(&s.rgb, &s.ycc, s.context.get());
         s.context->rpxFaceColors.clear();

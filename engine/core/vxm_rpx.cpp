@@ -439,15 +439,19 @@ void RpxCorrectPreview(const VXMImage_RGB24& ycc, VXMImage_RGB24& corrected, VXM
     const std::vector<int32_t> curve = RpxToneCurve(c);
     const RpxToneTables t{cuspChroma, cuspLightness, curve.data()};
     CopyImage(ycc, corrected);
+    // A photo repeats its colours: each mapping is kept in a direct-mapped cache of the last
+    // colour seen at its slot (the mapping is a pure function of the colour, so a hit is exact).
+    constexpr uint32_t kSlots = 1u << 16;
+    std::vector<uint32_t> keys(kSlots, 0xFFFFFFFFu);
+    std::vector<uint8_t> values(3 * static_cast<size_t>(kSlots));
     for (int32_t y = 0; y < corrected.height; ++y) {
         uint8_t* px = corrected.Row(y);
-        // Flat areas repeat a colour: the last one's mapping is kept.
-        int32_t lastKey = -1;
-        uint8_t out[3] = {0, 0, 0};
         for (int32_t x = 0; x < corrected.width; ++x, px += 3) {
-            const int32_t key = px[0] << 16 | px[1] << 8 | px[2];
-            if (key != lastKey) {
-                lastKey = key;
+            const uint32_t key = static_cast<uint32_t>(px[0]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[2];
+            const size_t slot = (key * 2654435761u) >> 16;
+            uint8_t* out = values.data() + 3 * slot;
+            if (keys[slot] != key) {
+                keys[slot] = key;
                 const double yv = px[0], cb = px[1] - 128.0, cr = px[2] - 128.0;
                 double m;
                 const double yn = MappedLevel(t, yv, cb, cr, m);
@@ -605,9 +609,11 @@ double RpxLocusFactor(int32_t cb, int32_t cr) {
                 std::swap(d[i], d[j]);
                 std::swap(index[i], index[j]);
             }
-    const double e = d[0] + d[1] -
-                     Distance(kWhiteLocus[index[0]][0], kWhiteLocus[index[0]][1], kWhiteLocus[index[1]][0],
-                              kWhiteLocus[index[1]][1]);
+    return RpxLocusFactorOfExcess(d[0] + d[1] - Distance(kWhiteLocus[index[0]][0], kWhiteLocus[index[0]][1],
+                                                         kWhiteLocus[index[1]][0], kWhiteLocus[index[1]][1]));
+}
+
+double RpxLocusFactorOfExcess(double e) {
     if (e < 5)
         return 1;
     if (e > 15)
@@ -620,6 +626,10 @@ RpxSkinSegment RpxSkinLocusSegment(int32_t skinCb, int32_t skinCr) {
     const int32_t e1 = static_cast<int32_t>(std::fabs(60.61574065038635 - r0));
     const int32_t e2 = static_cast<int32_t>(std::fabs(27.80287754891569 - r0));
     const int32_t e3 = static_cast<int32_t>(std::fabs(10.787559116618736 - r0));
+    return RpxSkinLocusCase(e1, e2, e3);
+}
+
+RpxSkinSegment RpxSkinLocusCase(int32_t e1, int32_t e2, int32_t e3) {
     auto share = [](int32_t a, int32_t b) { return a + b == 0 ? 0.0 : 2.0 * a / (a + b); };
     RpxSkinSegment s{};
     if (e1 <= e2 && e1 <= e3) {

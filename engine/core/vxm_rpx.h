@@ -100,8 +100,10 @@ void RpxEstimateColor(const VXMImage_RGB24& rgb, const VXMImage_RGB24& ycc, VXMC
 void RpxCellWhite(const VXMContext& context, int32_t& y, int32_t& cb, int32_t& cr);
 void RpxCellScore(VXMContext& context);
 
-// The pull of a white point toward the origin: 1 near the white locus, 0 far from it.
+// The pull of a white point toward the origin: 1 near the white locus, 0 far from it; the
+// second form from the excess e of the two nearest locus points' distances over their own.
 double RpxLocusFactor(int32_t cb, int32_t cr);
+double RpxLocusFactorOfExcess(double e);
 
 // Which part of the skin locus a skin chroma lies on, with its anchors and illuminants.
 enum class RpxSkinCase { kWarm, kCool, kMiddle };
@@ -114,6 +116,8 @@ struct RpxSkinSegment {
     int32_t length;  // L
 };
 RpxSkinSegment RpxSkinLocusSegment(int32_t skinCb, int32_t skinCr);
+// The same from the truncated distances of the skin radius to the three locus radii.
+RpxSkinSegment RpxSkinLocusCase(int32_t e1, int32_t e2, int32_t e3);
 // The temperature from the acceptance sums, or without an accepted candidate from the skin case.
 int32_t RpxTemperature(const double acc[6], int64_t accepted, bool withFaces, const RpxSkinSegment& segment);
 

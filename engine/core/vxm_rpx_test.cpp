@@ -336,8 +336,18 @@ TEST(VXMRpxColour, LocusSegmentsAndTemperatures) {
     EXPECT_DOUBLE_EQ(RpxLocusFactor(0, 0), 1.0);
     EXPECT_DOUBLE_EQ(RpxLocusFactor(-32, 26), 1.0);
     EXPECT_DOUBLE_EQ(RpxLocusFactor(80, 80), 0.0);
-    // Radius 60.1: warm with q = 0, the end point S3000 truncated.
-    const RpxSkinSegment warm = RpxSkinLocusSegment(-43, 42);
+    EXPECT_DOUBLE_EQ(RpxLocusFactorOfExcess(10), 0.5);
+    EXPECT_DOUBLE_EQ(RpxLocusFactorOfExcess(4.9), 1.0);
+    EXPECT_DOUBLE_EQ(RpxLocusFactorOfExcess(15.1), 0.0);
+    // Equal distances: the warm case, q = 1 (the middle point S5500, truncated: its Cr comes out
+    // a hair below 22).
+    const RpxSkinSegment equal = RpxSkinLocusCase(7, 7, 7);
+    EXPECT_EQ(equal.which, RpxSkinCase::kWarm);
+    EXPECT_DOUBLE_EQ(equal.q, 1.0);
+    EXPECT_EQ(equal.p2[0], -17);
+    EXPECT_EQ(equal.p2[1], 21);
+    // Radius 60.8: warm with q = 0, the end point S3000 truncated.
+    const RpxSkinSegment warm = RpxSkinLocusSegment(-44, 42);
     EXPECT_EQ(warm.which, RpxSkinCase::kWarm);
     EXPECT_DOUBLE_EQ(warm.q, 0.0);
     EXPECT_EQ(warm.p2[0], -43);
