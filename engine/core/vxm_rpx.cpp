@@ -281,9 +281,7 @@ void RpxCaptureFields(VXMContext& c) {
         s.rpxSkipDrc = e.exposureMode <= 2 ? static_cast<int32_t>(e.exposureMode) : 0;
         s.rpxSkipColor = e.whiteBalance <= 1 ? static_cast<int32_t>(e.whiteBalance) : 0;
         const VXMRational& q = e.sceneRational;
-        s.rpxMetaRatio = (static_cast<int32_t>(q.numerator) > 0 && static_cast<int32_t>(q.denominator) > 0)
-                             ? static_cast<int32_t>(q.numerator / q.denominator)
-                             : 0;
+        s.rpxMetaRatio = (q.numerator > 0 && q.denominator > 0) ? static_cast<int32_t>(q.numerator / q.denominator) : 0;
         constexpr uint32_t fired[] = {1, 5, 7, 9, 13, 15, 25, 29, 31, 65, 69, 71, 73, 77, 79, 89, 93, 95};
         s.rpxFlashFired = std::find(std::begin(fired), std::end(fired), e.flash) != std::end(fired) ? 1 : 0;
         return;

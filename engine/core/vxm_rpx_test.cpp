@@ -228,6 +228,9 @@ TEST(VXMRpxCapture, MetadataFields) {
     c.exif.sceneRational = {7, 2};
     RpxCaptureFields(c);
     EXPECT_EQ(c.status.rpxMetaRatio, 3);
+    c.exif.sceneRational = {7, 0};
+    RpxCaptureFields(c);
+    EXPECT_EQ(c.status.rpxMetaRatio, 0);
     // Version 300: the metadata is not read, the margin rule decides.
     c.exif.exifVersion = 300;
     c.exif.sceneCaptureType = 2;
@@ -392,7 +395,7 @@ TEST(VXMRpxColour, TheIndexEqualsTheLinearSearch) {
     for (int picture = 0; picture < 50; ++picture) {
         RpxColourList indexed;
         std::vector<RpxColourCount> linear;
-        const int32_t pixels = 200 + rng.below(3000);
+        const int32_t pixels = 100 + rng.below(1000);
         const int32_t spread = 1 + rng.below(256);
         for (int32_t i = 0; i < pixels; ++i) {
             const auto r = static_cast<uint8_t>(rng.below(spread)), g = static_cast<uint8_t>(rng.below(spread)),

@@ -55,7 +55,7 @@ inline constexpr SectionRule kCellPrototypes{Tag("RPXC"), kLayoutInt32, Prototyp
                                              2147483647.0, "cell prototypes"};
 // Chroma and lightness of the most saturated colour of each whole hue degree (361: 360 repeats 0).
 inline constexpr SectionRule kCuspChroma{Tag("CUSC"), kLayoutDouble, 361, 1, 255, "cusp chroma"};
-inline constexpr SectionRule kCuspLightness{Tag("CUSL"), kLayoutDouble, 361, 0, 255, "cusp lightness"};
+inline constexpr SectionRule kCuspLightness{Tag("CUSL"), kLayoutDouble, 361, 1, 255, "cusp lightness"};
 // Reference colours under the six illuminants 3000 to 8000 K: rows x 6 x RGB.
 inline constexpr SectionRule kGrayReference{Tag("GREF"), kLayoutDouble, 20 * 6 * 3, 0, 255, "gray references"};
 inline constexpr SectionRule kSkinReference{Tag("SREF"), kLayoutDouble, 85 * 6 * 3, 0, 255, "skin references"};
