@@ -244,6 +244,34 @@ TEST(VXMRpxCapture, MetadataFields) {
     EXPECT_EQ(c.status.rpxClassConfidence, 30);
 }
 
+TEST(VXMRpxCapture, HandSetWhiteBalanceAndExposureSkipTheirSteps) {
+    VXMContext c;
+    c.dataFile = EngineData();
+    VXMImageRGB24 rgb;
+    VXMImageYCC24 ycc;
+    rgb.Create(16, 16);
+    std::memset(rgb.pixels, 90, rgb.BufferBytes());
+    ConvertRGBToYCC(rgb, ycc);
+    c.sceneStats.whole.highlightY = 200;
+    c.rpx.sceneClass = 6;
+    c.rpx.drcStrength = 60;
+    c.status.rpxMode = 1;
+    c.exif.exifVersion = 221;
+    c.exif.whiteBalance = 1;
+    c.exif.exposureMode = 2;
+    c.further.colorTemperature = 1234;
+    RpxMakeColorParam(&rgb, &ycc, &c);
+    EXPECT_EQ(c.status.drcLevel(), 0u);
+    EXPECT_EQ(c.further.colorTemperature, 1234) << "no estimate";
+    EXPECT_TRUE(c.rpxFaceColors.empty()) << "no preview";
+    // Exposure mode 3 counts as 0: the strength passes its limits into the level.
+    c.exif.whiteBalance = 0;
+    c.exif.exposureMode = 3;
+    RpxMakeColorParam(&rgb, &ycc, &c);
+    EXPECT_EQ(c.status.drcLevel(), 60u);
+    EXPECT_NE(c.further.colorTemperature, 1234) << "the estimate ran";
+}
+
 TEST(VXMRpxCapture, StrengthLimits) {
     VXMSceneStats stats{};
     struct Row {
