@@ -48,11 +48,7 @@ void Reached(const char* module) {
 
 void SetPendingProbe(VXMPendingProbe probe) { pendingProbe = probe; }
 
-// Without these modules the scene keeps its neutral measurements, no parameter, table, mask or
-// red-eye list is made and every picture stays as it is.
-void AnalyseScene(VXMContext&, const VXMWorkImages&, VXMFaceArray&) { Reached("AnalyseScene"); }
-void MakeRpxParamPart1(VXMContext&, const VXMWorkImages&) { Reached("MakeRpxParamPart1"); }
-void MakeRpxParamPart2(VXMContext&, const VXMWorkImages&) { Reached("MakeRpxParamPart2"); }
+// Without these modules no table, mask or red-eye list is made and every picture stays as it is.
 void DetectRedEyes(VXMContext&, const VXMWorkImages&, VXMFaceArray&, VXMRectArray&, const VXMRedEyeParam&) {
     Reached("DetectRedEyes");
 }

@@ -171,6 +171,9 @@ struct VXMStatusWords {
 struct VXMFurtherResults {
     int32_t colorTemperature;
     int32_t rpxCastStrength;
+    int32_t rpxCellScore;
+    int32_t rpxSkinColor[6];   // Y, Cb, Cr, R, G, B
+    int32_t rpxWhiteColor[6];  // Y, Cb, Cr, R, G, B
     int32_t rpxCellColors[36][3];
     double castMatrix[3][3];
     double castWeights[256];

@@ -1,5 +1,5 @@
-// The pipeline: which stage work a run reaches (the absent modules report themselves, face
-// detection by its log entry), the run words it leaves in force and what a failed run drops.
+// The pipeline: which stage work a run reaches (the absent modules report themselves, the built
+// analysis steps by their log entries), the run words it leaves in force and what a failed run drops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,14 +30,23 @@ protected:
         SetPendingProbe(nullptr);
         VXMDestroy(handle.context);
     }
-    // The modules one run reaches; face detection, which is built, by its log entry.
+    // The modules one run reaches; the built analysis steps (all ahead of the absent modules) by
+    // their log entries.
     std::vector<std::string> Run() {
         reached.clear();
         const int32_t logged = handle.context->debug.timeLog.count();
         ProcessImage(&handle, &host, &image);
-        for (int32_t i = logged; i < handle.context->debug.timeLog.count(); ++i)
-            if (std::string(handle.context->debug.timeLog.At(i).label) == "FaceDetect - befor")
-                reached.insert(reached.begin(), "FaceDetect");
+        std::vector<std::string> built;
+        for (int32_t i = logged; i < handle.context->debug.timeLog.count(); ++i) {
+            const std::string label = handle.context->debug.timeLog.At(i).label;
+            if (label == "FaceDetect - befor")
+                built.emplace_back("FaceDetect");
+            else if (label == "Scene Analysis - befor")
+                built.emplace_back("AnalyseScene");
+            else if (label == "RPX make param - befor")
+                built.insert(built.end(), {"MakeRpxParamPart1", "MakeRpxParamPart2"});
+        }
+        reached.insert(reached.begin(), built.begin(), built.end());
         return reached;
     }
     VXMJobManager& jobs() { return handle.context->jobs; }
@@ -50,11 +59,15 @@ protected:
 using Names = std::vector<std::string>;
 
 TEST_F(VXMPipelineTest, FirstAndSecondRunOfTheProgramsJobs) {
-    handle.context->status.drcLevel() = 1;  // as parameter making would leave it
+    handle.context->status.drcLevel() = 1;
     VXMEnableFaceDetection(&handle);
     VXMSetAutoCorrectionEx(&handle, 0, 0, 0, 0);
+    // Parameter making runs first and, without the data file's tables, ends soft with level 0:
+    // no dynamic-range mask.
     EXPECT_EQ(Run(), (Names{"FaceDetect", "AnalyseScene", "MakeRpxParamPart1", "MakeRpxParamPart2", "Make3DLut",
-                            "MakeDrcMask", "Apply3DLut"}));
+                            "Apply3DLut"}));
+    EXPECT_EQ(handle.context->status.drcLevel(), 0u);
+    EXPECT_EQ(handle.context->rpx.valid, 0);
     EXPECT_EQ(handle.error, 0u);
     EXPECT_EQ(jobs().slot(1).nodes.size(), 1u);
     EXPECT_EQ(jobs().slot(16).nodes.size(), 1u);

@@ -1,5 +1,6 @@
 #include "engine/data/vxm_data.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -126,6 +127,37 @@ std::span<const int32_t> VXMDataFile::Int32Section(const SectionRule& rule, std:
         cache = std::move(values);
     }
     return cache;
+}
+
+std::span<const double> VXMDataFile::DoubleSection(const SectionRule& rule, std::vector<double>& cache) {
+    if (cache.empty()) {
+        const std::span<const uint8_t> raw = CheckedSection(rule);
+        std::vector<double> values(rule.count);
+        for (uint32_t i = 0; i < rule.count; ++i) {
+            const uint8_t* at = raw.data() + 8 * static_cast<size_t>(i);
+            const uint64_t bits = ReadLE32(at) | static_cast<uint64_t>(ReadLE32(at + 4)) << 32;
+            double v;
+            std::memcpy(&v, &bits, 8);
+            if (!std::isfinite(v) || v < rule.minValue || v > rule.maxValue)
+                Raise(kVXMComputation);
+            values[i] = v;
+        }
+        cache = std::move(values);
+    }
+    return cache;
+}
+
+const RpxPrototypeSet& VXMDataFile::PrototypeSection(const SectionRule& rule, int32_t prototypes, int32_t features,
+                                                     int32_t classes, std::unique_ptr<RpxPrototypeSet>& cache) {
+    if (!cache) {
+        std::vector<int32_t> words;
+        const std::span<const int32_t> checked = Int32Section(rule, words);
+        std::unique_ptr<RpxPrototypeSet> set = MakeOwned<RpxPrototypeSet>();
+        if (!DecodePrototypeSet(checked, prototypes, features, classes, *set))
+            Raise(kVXMComputation);
+        cache = std::move(set);
+    }
+    return *cache;
 }
 
 const FaceClassifierTable& VXMDataFile::FaceClassifier() {

@@ -11,6 +11,7 @@
 
 #include "engine/core/vxm_classifier.h"
 #include "engine/data/vxm_data_format.h"
+#include "engine/data/vxm_scene_tables.h"
 
 namespace vxm::data {
 
@@ -41,6 +42,15 @@ public:
     // The stored classifier rebuilt from its section; refused (10) when a count, rectangle, float
     // or trailer value is not one the detector can use.
     const FaceClassifierTable& FaceClassifier();
+    // The scene classifier's prototype sets; refused (10) when a count, class count, prototype byte
+    // or weight is not one the classifier can use.
+    const RpxPrototypeSet& WholePrototypes() { return PrototypeSection(kWholePrototypes, 98, 6, 5, wholeSet_); }
+    const RpxPrototypeSet& CellPrototypes() { return PrototypeSection(kCellPrototypes, 603, 8, 4, cellSet_); }
+    // Finite doubles within their bounds, else refused (10).
+    std::span<const double> CuspChroma() { return DoubleSection(kCuspChroma, cuspChroma_); }
+    std::span<const double> CuspLightness() { return DoubleSection(kCuspLightness, cuspLightness_); }
+    std::span<const double> GrayReference() { return DoubleSection(kGrayReference, grayReference_); }
+    std::span<const double> SkinReference() { return DoubleSection(kSkinReference, skinReference_); }
 
     // The checked bytes of a section: directory entry, layout, size, bounds within the file, no
     // overlap with another section and the CRC. Raises 10 otherwise.
@@ -48,6 +58,9 @@ public:
 
 private:
     std::span<const int32_t> Int32Section(const SectionRule& rule, std::vector<int32_t>& cache);
+    std::span<const double> DoubleSection(const SectionRule& rule, std::vector<double>& cache);
+    const RpxPrototypeSet& PrototypeSection(const SectionRule& rule, int32_t prototypes, int32_t features,
+                                            int32_t classes, std::unique_ptr<RpxPrototypeSet>& cache);
 
     std::vector<uint8_t> bytes_;
     std::vector<DirectoryEntry> directory_;
@@ -56,6 +69,8 @@ private:
     std::vector<int32_t> job18_;
     std::vector<int32_t> skinColors_;
     std::unique_ptr<FaceClassifierTable> classifier_;
+    std::unique_ptr<RpxPrototypeSet> wholeSet_, cellSet_;
+    std::vector<double> cuspChroma_, cuspLightness_, grayReference_, skinReference_;
 };
 
 uint32_t ReadLE32(const uint8_t* at);

@@ -44,8 +44,25 @@ inline constexpr SectionRule kFaceClassifier{Tag("FCLS"), kLayoutBytes, 658512, 
 // Skin occurrence counts of the 17 x 17 x 17 colour cells of 16 levels.
 inline constexpr SectionRule kSkinColors{Tag("SKIN"), kLayoutInt32, 4913, 0, 2147483647.0, "skin colour table"};
 
-inline constexpr std::array<const SectionRule*, 4> kKnownSections = {&kSkinHueBounds, &kJob18Offsets,
-                                                                     &kFaceClassifier, &kSkinColors};
+// The scene classifier's two prototype sets (vxm_scene_tables.h): the whole-image set of 98 x 6 in
+// five classes and the cell set of 603 x 8 in four.
+inline constexpr uint32_t PrototypeSetWords(uint32_t prototypes, uint32_t features, uint32_t classes) {
+    return 3 + 2 * classes + 2 * features + prototypes * features + 2 * prototypes;
+}
+inline constexpr SectionRule kWholePrototypes{Tag("RPXW"), kLayoutInt32, PrototypeSetWords(98, 6, 5), -2147483648.0,
+                                              2147483647.0, "whole-image prototypes"};
+inline constexpr SectionRule kCellPrototypes{Tag("RPXC"), kLayoutInt32, PrototypeSetWords(603, 8, 4), -2147483648.0,
+                                             2147483647.0, "cell prototypes"};
+// Chroma and lightness of the most saturated colour of each whole hue degree (361: 360 repeats 0).
+inline constexpr SectionRule kCuspChroma{Tag("CUSC"), kLayoutDouble, 361, 1, 255, "cusp chroma"};
+inline constexpr SectionRule kCuspLightness{Tag("CUSL"), kLayoutDouble, 361, 1, 255, "cusp lightness"};
+// Reference colours under the six illuminants 3000 to 8000 K: rows x 6 x RGB.
+inline constexpr SectionRule kGrayReference{Tag("GREF"), kLayoutDouble, 20 * 6 * 3, 0, 255, "gray references"};
+inline constexpr SectionRule kSkinReference{Tag("SREF"), kLayoutDouble, 85 * 6 * 3, 0, 255, "skin references"};
+
+inline constexpr std::array<const SectionRule*, 10> kKnownSections = {
+    &kSkinHueBounds,    &kJob18Offsets, &kFaceClassifier, &kSkinColors,    &kWholePrototypes,
+    &kCellPrototypes,   &kCuspChroma,   &kCuspLightness,  &kGrayReference, &kSkinReference};
 
 uint32_t Crc32(const uint8_t* data, size_t size);
 

@@ -1,6 +1,8 @@
 // The engine data file: sources, the writer, vxmdata and the loader's checks of each section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -241,6 +243,148 @@ TEST(VXMDataTest, TheBuiltFileLoadsWhole) {
     }
 
     EXPECT_FALSE(VXMDataFile::Open("/nonexistent/vxm.dat")->headerIsSound());
+}
+
+// The scene tables' sources alone: they build in a moment (the face classifier's take seconds).
+std::vector<SourceSection> SceneSources() {
+    std::ifstream in(std::string(VXM_RESOURCES_DIR) + "/scene_tables.vxs");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<SourceSection> sections;
+    std::string error;
+    EXPECT_TRUE(ParseSource(text.str(), "scene_tables.vxs", sections, error)) << error;
+    return sections;
+}
+
+TEST(VXMDataTest, SceneTablesKeepTheirKnownRows) {
+    std::unique_ptr<VXMDataFile> file = VXMDataFile::Open(VXM_DATA_FILE);
+    const RpxPrototypeSet& whole = file->WholePrototypes();
+    const RpxPrototypeSet& cell = file->CellPrototypes();
+    EXPECT_EQ(std::vector<int>(whole.prototypes.begin(), whole.prototypes.begin() + 6),
+              (std::vector<int>{42, 22, 24, 24, 0, 0}));
+    EXPECT_EQ(std::vector<int>(cell.prototypes.begin(), cell.prototypes.begin() + 8),
+              (std::vector<int>{96, 59, 70, 71, 83, 33, 11, 24}));
+    using Counts = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(whole.classCounts, (Counts{{1, 25}, {2, 7}, {3, 19}, {4, 18}, {5, 29}}));
+    EXPECT_EQ(cell.classCounts, (Counts{{1, 25}, {4, 143}, {5, 268}, {6, 167}}));
+    EXPECT_EQ(std::count(whole.weights.begin(), whole.weights.end(), 100), 98);
+    EXPECT_EQ(std::count(cell.weights.begin(), cell.weights.end(), 100), 373);
+    EXPECT_EQ(*std::min_element(cell.weights.begin(), cell.weights.end()), 47);
+    EXPECT_EQ(cell.weights[0], 100);
+
+    const std::span<const double> chroma = file->CuspChroma(), lightness = file->CuspLightness();
+    const double rows[][3] = {{0, 120.9, 41.2}, {90, 120.9, 85.9}, {180, 120.9, 213.8}, {240, 127.6, 154.5}};
+    for (const auto& r : rows) {
+        EXPECT_NEAR(chroma[static_cast<size_t>(r[0])], r[1], 0.02 * r[1]) << r[0];
+        EXPECT_NEAR(lightness[static_cast<size_t>(r[0])], r[2], 0.02 * r[2]) << r[0];
+    }
+    EXPECT_DOUBLE_EQ(chroma[360], chroma[0]);
+    for (double c : chroma) {
+        EXPECT_GE(c, 110);
+        EXPECT_LE(c, 137);
+    }
+
+    // Rows 16 and 19 (gray), 68 and 69 (skin) under 3000, 5000 and 8000 K, rounded.
+    auto rgb = [](std::span<const double> t, int row, int illuminant) {
+        std::vector<int> v;
+        for (int c = 0; c < 3; ++c)
+            v.push_back(static_cast<int>(t[(static_cast<size_t>(row) * 6 + static_cast<size_t>(illuminant)) * 3 + c] + 0.5));
+        return v;
+    };
+    const std::span<const double> gray = file->GrayReference(), skin = file->SkinReference();
+    EXPECT_EQ(rgb(gray, 19, 0), (std::vector<int>{230, 179, 104}));
+    EXPECT_EQ(rgb(gray, 16, 0), (std::vector<int>{121, 79, 33}));
+    EXPECT_EQ(rgb(gray, 19, 2), (std::vector<int>{198, 189, 180}));
+    EXPECT_EQ(rgb(gray, 16, 2), (std::vector<int>{94, 87, 81}));
+    EXPECT_EQ(rgb(gray, 19, 5), (std::vector<int>{176, 186, 227}));
+    EXPECT_EQ(rgb(gray, 16, 5), (std::vector<int>{76, 84, 120}));
+    EXPECT_EQ(rgb(skin, 69, 0), (std::vector<int>{240, 123, 28}));
+    EXPECT_EQ(rgb(skin, 68, 0), (std::vector<int>{154, 72, 20}));
+    EXPECT_EQ(rgb(skin, 69, 5), (std::vector<int>{190, 125, 129}));
+    EXPECT_EQ(rgb(skin, 68, 5), (std::vector<int>{104, 74, 91}));
+    EXPECT_EQ(skin[skin.size() - 1], 0.0);
+    EXPECT_EQ(skin[skin.size() - 2], 0.0);
+    EXPECT_GT(skin[skin.size() - 3], 0.0);
+
+    // The dump tells the class counts.
+    TempDir dir;
+    const std::string dumped = dir.path() + "/dump.txt";
+    ASSERT_EQ(Shell(std::string(VXMDATA) + " dump " + VXM_DATA_FILE + " > " + dumped), 0);
+    std::ifstream in(dumped);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("# 98 prototypes of 6 features, classes 1 (25) 2 (7) 3 (19) 4 (18) 5 (29)"),
+              std::string::npos);
+    EXPECT_NE(text.str().find("# 603 prototypes of 8 features, classes 1 (25) 4 (143) 5 (268) 6 (167)"),
+              std::string::npos);
+}
+
+TEST(VXMDataTest, PrototypeSetsAndColourTablesRefuseBadValues) {
+    struct Row {
+        const char* what;
+        uint32_t tag;
+        size_t index;  // the value changed
+        double value;
+    };
+    // The whole-image set: 3 header words, 5 (class, count) pairs, 6 selector pairs, then
+    // 588 prototype bytes, 98 classes and 98 weights.
+    const size_t bytes = 3 + 10 + 12, classes = bytes + 588, weights = classes + 98;
+    const Row rows[] = {
+        {"a class count one too high", kWholePrototypes.tag, 4, 26},
+        {"a prototype of another class", kWholePrototypes.tag, classes + 5, 2},
+        {"a class outside the list", kWholePrototypes.tag, classes + 5, 7},
+        {"a prototype count not the set's", kWholePrototypes.tag, 0, 97},
+        {"a prototype byte above 100", kWholePrototypes.tag, bytes + 3, 101},
+        {"a weight above 100", kWholePrototypes.tag, weights + 1, 101},
+        {"a negative class count", kWholePrototypes.tag, 4, -1},
+        {"a class given twice", kWholePrototypes.tag, 5, 1},
+        {"a cusp chroma not finite", kCuspChroma.tag, 7, std::nan("")},
+        {"a reference beyond 255", kSkinReference.tag, 9, 256},
+    };
+    const std::vector<SourceSection> good = SceneSources();
+    for (const Row& r : rows) {
+        std::vector<SourceSection> sections = good;
+        for (SourceSection& s : sections)
+            if (s.tag == r.tag)
+                s.values[r.index] = r.value;
+        std::vector<uint8_t> out;
+        std::string error;
+        ASSERT_TRUE(WriteDataFile(sections, out, error)) << error;
+        VXMDataFile file(out);
+        const bool whole = r.tag == kWholePrototypes.tag;
+        EXPECT_EQ(RaisedCode([&] { file.WholePrototypes(); }), whole ? 10u : 0u) << r.what;
+        EXPECT_EQ(RaisedCode([&] { file.CellPrototypes(); }), 0u) << r.what;
+        EXPECT_EQ(RaisedCode([&] { file.CuspChroma(); }), r.tag == kCuspChroma.tag ? 10u : 0u) << r.what;
+        EXPECT_EQ(RaisedCode([&] { file.SkinReference(); }), r.tag == kSkinReference.tag ? 10u : 0u) << r.what;
+        EXPECT_EQ(RaisedCode([&] { file.GrayReference(); }), 0u) << r.what;
+        if (const char* seeds = std::getenv("VXM_DATA_SEED_DIR"); seeds && r.index == 4) {
+            std::ofstream(std::string(seeds) + "/scene-whole-counts-off.dat", std::ios::binary)
+                .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        }
+    }
+    // The recipes refuse what cannot make a sound table.
+    for (const char* bad : {"section RPXW int32\nrecipe prototypes count=4 features=2 selectors=0:2,1:2 classes=1:3 "
+                            "first=1,2 firstclass=1 archetypes=1:5,5 jitter=1,1 full=4 seed=1\n",
+                            "section CUSC double\nrecipe cusp value=chroma check=0:150 tolerance=0.02\n",
+                            "section GREF double\nrecipe references rows=4 kind=gray pins=9@3000:1/2/3 zeros=0 seed=1\n"}) {
+        std::vector<SourceSection> sections;
+        std::string error;
+        EXPECT_FALSE(ParseSource(bad, "bad", sections, error)) << bad;
+    }
+    if (const char* seeds = std::getenv("VXM_DATA_SEED_DIR")) {
+        std::vector<SourceSection> sections = good;
+        for (SourceSection& s : sections)
+            if (s.tag == kCellPrototypes.tag)
+                s.values[4] -= 1;  // class 1's count
+        std::vector<uint8_t> out;
+        std::string error;
+        ASSERT_TRUE(WriteDataFile(good, out, error)) << error;
+        std::ofstream(std::string(seeds) + "/scene-tables.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        ASSERT_TRUE(WriteDataFile(sections, out, error)) << error;
+        std::ofstream(std::string(seeds) + "/scene-cell-counts-off.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    }
 }
 
 }  // namespace

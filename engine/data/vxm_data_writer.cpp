@@ -14,6 +14,7 @@
 #include "engine/data/vxm_data.h"
 #include "engine/data/vxm_face_recipes.h"
 #include "engine/data/vxm_face_tables.h"
+#include "engine/data/vxm_scene_recipes.h"
 
 namespace vxm::data {
 
@@ -199,7 +200,141 @@ bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::strin
     return true;
 }
 
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, separator))
+        if (!item.empty())
+            parts.push_back(item);
+    return parts;
+}
+
+// "a:b,c:d,..." as integer pairs.
+bool IntPairs(const Options& o, const std::string& key, std::vector<std::pair<int32_t, int32_t>>& out) {
+    if (!o.count(key))
+        return false;
+    for (const std::string& item : Split(o.at(key), ',')) {
+        std::vector<double> pair;
+        if (!ParseNumbers(item, ':', pair) || pair.size() != 2 || pair[0] != std::floor(pair[0]) ||
+            pair[1] != std::floor(pair[1]) || std::fabs(pair[0]) > 1e6 || std::fabs(pair[1]) > 1e6)
+            return false;
+        out.emplace_back(static_cast<int32_t>(pair[0]), static_cast<int32_t>(pair[1]));
+    }
+    return !out.empty();
+}
+
+// prototypes count=P features=F selectors=id:kind,... classes=c:n,... first=v,... firstclass=C
+// archetypes=c:v,v,...|c:v,...  jitter=j,... full=W seed=S: the classifier's set (BuildPrototypeSet).
+bool RecipePrototypes(const Options& o, std::vector<double>& out, std::string& error) {
+    PrototypeRecipe r;
+    double count, features, firstClass, full, seed;
+    std::vector<double> first;
+    if (!Number(o, "count", count) || !Number(o, "features", features) || !Number(o, "firstclass", firstClass) ||
+        !Number(o, "full", full) || !Number(o, "seed", seed) || count < 1 || count > 100000 || features < 1 ||
+        features > 64 || full < 1 || seed < 0 || !IntPairs(o, "selectors", r.selectors) ||
+        !IntPairs(o, "classes", r.classCounts) || !o.count("first") || !ParseNumbers(o.at("first"), ',', first) ||
+        !o.count("jitter") || !ParseNumbers(o.at("jitter"), ',', r.jitter) || !o.count("archetypes")) {
+        error = "prototypes needs count features selectors classes first firstclass archetypes jitter full seed";
+        return false;
+    }
+    for (double v : first) {
+        if (v < 0 || v > 100 || v != std::floor(v)) {
+            error = "prototypes: the first row holds whole numbers 0 to 100";
+            return false;
+        }
+        r.first.push_back(static_cast<uint8_t>(v));
+    }
+    for (const std::string& a : Split(o.at("archetypes"), '|')) {
+        const size_t colon = a.find(':');
+        std::vector<double> c, v;
+        if (colon == std::string::npos || !ParseNumbers(a.substr(0, colon), ',', c) || c.size() != 1 ||
+            !ParseNumbers(a.substr(colon + 1), ',', v)) {
+            error = "bad archetype '" + a + "'";
+            return false;
+        }
+        r.archetypes.emplace_back(static_cast<int32_t>(c[0]), v);
+    }
+    r.prototypes = static_cast<int32_t>(count);
+    r.features = static_cast<int32_t>(features);
+    r.firstClass = static_cast<int32_t>(firstClass);
+    r.fullWeights = static_cast<int32_t>(full);
+    r.seed = static_cast<uint64_t>(seed);
+    RpxPrototypeSet set;
+    if (!BuildPrototypeSet(r, set, error))
+        return false;
+    for (int32_t w : EncodePrototypeSet(set))
+        out.push_back(w);
+    return true;
+}
+
+// cusp value=chroma|lightness check=hue:v,... tolerance=T: the computed cusps, each checked
+// against the known values within the share T.
+bool RecipeCusp(const Options& o, std::vector<double>& out, std::string& error) {
+    double tolerance;
+    std::vector<std::pair<int32_t, int32_t>> unused;
+    if (!o.count("value") || (o.at("value") != "chroma" && o.at("value") != "lightness") ||
+        !Number(o, "tolerance", tolerance) || !(tolerance > 0 && tolerance < 1)) {
+        error = "cusp needs value=chroma|lightness check=hue:v,... tolerance=T";
+        return false;
+    }
+    const bool chroma = o.at("value") == "chroma";
+    const std::vector<Cusp> cusps = ComputeCusps();
+    if (o.count("check"))
+        for (const std::string& item : Split(o.at("check"), ',')) {
+            std::vector<double> pair;
+            if (!ParseNumbers(item, ':', pair) || pair.size() != 2 || pair[0] < 0 || pair[0] > 360) {
+                error = "bad check '" + item + "'";
+                return false;
+            }
+            const Cusp& c = cusps[static_cast<size_t>(pair[0])];
+            const double v = chroma ? c.chroma : c.lightness;
+            if (std::fabs(v - pair[1]) > tolerance * std::fabs(pair[1])) {
+                error = "cusp at hue " + item + " computes as " + std::to_string(v);
+                return false;
+            }
+        }
+    for (const Cusp& c : cusps)
+        out.push_back(chroma ? c.chroma : c.lightness);
+    return true;
+}
+
+// references rows=N kind=gray|skin pins=row@K:r/g/b,... zeros=Z seed=S (BuildReferenceTable).
+bool RecipeReferences(const Options& o, std::vector<double>& out, std::string& error) {
+    ReferenceRecipe r;
+    double rows, zeros, seed;
+    if (!Number(o, "rows", rows) || !Number(o, "zeros", zeros) || !Number(o, "seed", seed) || seed < 0 ||
+        !o.count("kind") || (o.at("kind") != "gray" && o.at("kind") != "skin") || !o.count("pins")) {
+        error = "references needs rows kind=gray|skin pins zeros seed";
+        return false;
+    }
+    for (const std::string& item : Split(o.at("pins"), ',')) {
+        const size_t atSign = item.find('@'), colon = item.find(':');
+        std::vector<double> row, kelvin, rgb;
+        if (atSign == std::string::npos || colon == std::string::npos || colon < atSign ||
+            !ParseNumbers(item.substr(0, atSign), ' ', row) || row.size() != 1 ||
+            !ParseNumbers(item.substr(atSign + 1, colon - atSign - 1), ' ', kelvin) || kelvin.size() != 1 ||
+            !ParseNumbers(item.substr(colon + 1), '/', rgb) || rgb.size() != 3 || std::fabs(row[0]) > 1e6 ||
+            std::fabs(kelvin[0]) > 1e6) {
+            error = "bad pin '" + item + "'";
+            return false;
+        }
+        r.pins.push_back({static_cast<int32_t>(row[0]), static_cast<int32_t>(kelvin[0]), {rgb[0], rgb[1], rgb[2]}});
+    }
+    r.rows = static_cast<int32_t>(rows);
+    r.skin = o.at("kind") == "skin";
+    r.trailingZeros = static_cast<int32_t>(zeros);
+    r.seed = static_cast<uint64_t>(seed);
+    return BuildReferenceTable(r, out, error);
+}
+
 bool RunRecipe(const std::string& name, const Options& o, std::vector<double>& out, std::string& error) {
+    if (name == "prototypes")
+        return RecipePrototypes(o, out, error);
+    if (name == "cusp")
+        return RecipeCusp(o, out, error);
+    if (name == "references")
+        return RecipeReferences(o, out, error);
     if (name == "piecewise")
         return RecipePiecewise(o, out, error);
     if (name == "offsets")
@@ -407,6 +542,18 @@ void DumpDataFile(const std::vector<uint8_t>& bytes, std::ostream& out) {
             continue;
         }
         out << (known ? std::string(": ") + known->name : std::string(": not a table of the engine")) << "\n";
+        if (known == &kWholePrototypes || known == &kCellPrototypes) {
+            // Sound as a section, the set may still be refused; the counts tell why.
+            try {
+                const RpxPrototypeSet& set = known == &kWholePrototypes ? file.WholePrototypes() : file.CellPrototypes();
+                out << "# " << set.prototypeCount << " prototypes of " << set.featureCount << " features, classes";
+                for (const auto& [c, n] : set.classCounts)
+                    out << " " << c << " (" << n << ")";
+                out << "\n";
+            } catch (const VXMException&) {
+                out << "# the prototype set is refused: its counts do not add up\n";
+            }
+        }
         out << "section " << TagName(e.tag) << " " << LayoutName(e.layout) << "\n";
         const uint32_t size = ElementSize(e.layout);
         for (uint32_t i = 0; i < e.count; ++i) {

@@ -45,6 +45,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (f.rectCount < 1 || f.rectCount > 5 || f.rects[0].x1 > 20)
                 __builtin_trap();
     });
+    // A prototype set that loads adds up: every class as often as its count says.
+    for (int set = 0; set < 2; ++set)
+        Refusable([&] {
+            const vxm::data::RpxPrototypeSet& p = set ? file.CellPrototypes() : file.WholePrototypes();
+            int64_t total = 0;
+            for (const auto& [c, n] : p.classCounts)
+                total += n;
+            if (total != p.prototypeCount || p.classes.size() != static_cast<size_t>(p.prototypeCount) ||
+                p.prototypes.size() != static_cast<size_t>(p.prototypeCount * p.featureCount))
+                __builtin_trap();
+            for (uint8_t w : p.weights)
+                if (w > 100)
+                    __builtin_trap();
+        });
+    for (int table = 0; table < 4; ++table)
+        Refusable([&] {
+            const std::span<const double> t = table == 0   ? file.CuspChroma()
+                                              : table == 1 ? file.CuspLightness()
+                                              : table == 2 ? file.GrayReference()
+                                                           : file.SkinReference();
+            for (double v : t)
+                if (!(v >= 0 && v <= 255))
+                    __builtin_trap();
+        });
     for (const vxm::data::DirectoryEntry& e : file.directory()) {
         const vxm::data::SectionRule rule{e.tag, e.layout, e.count, 0, 0, "fuzzed"};
         Refusable([&] {

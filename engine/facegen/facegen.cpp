@@ -321,6 +321,98 @@ Scene RedEyePortrait(int32_t width, int32_t height, double eyeDistance) {
     return s;
 }
 
+Scene ScenePicture(SceneKind kind, int32_t width, int32_t height, uint64_t seed) {
+    Rng rng(seed);
+    Scene s{Picture(width, height), {}};
+    Picture& p = s.picture;
+    const double w = width, h = height;
+    switch (kind) {
+        case SceneKind::kPortrait: {
+            ValueNoise noise(rng, width, height, 24);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const double n = noise.at(x, y) * 8;
+                    // A light gray shirt across the bottom, a white collar at its top.
+                    if (y > h * 0.8) {
+                        const double v = y < h * 0.84 ? 236 + n / 4 : 190 + n;
+                        Put(p, x, y, Colour{v + rng.uniform(-5, 5), v + rng.uniform(-5, 5), v + rng.uniform(-5, 5)});
+                    } else {
+                        Put(p, x, y, Colour{150 + n, 128 + n, 112 + n});
+                    }
+                }
+            Face f = RandomFace(rng, w / 2, h * 0.52, std::min(w, h) * 1.25, 0, 1);
+            f.light = 1.0;
+            f.lightX = f.lightY = 0;
+            s.faces.push_back(f);
+            DrawFace(p, f);
+            break;
+        }
+        case SceneKind::kLandscape: {
+            ValueNoise noise(rng, width, height, 10);
+            const double horizon = h * 0.45;
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    if (y < horizon) {
+                        const double t = y / horizon;
+                        Put(p, x, y, Colour{90 + 90 * t, 140 + 70 * t, 225 + 15 * t});
+                    } else {
+                        const double n = noise.at(x, y) * 40 + rng.uniform(-18, 18);
+                        const double t = (y - horizon) / (h - horizon);
+                        Put(p, x, y, Colour{70 + 40 * t + n, 110 + 20 * t + n, 40 + 10 * t + n * 0.5});
+                    }
+                }
+            break;
+        }
+        case SceneKind::kNight: {
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const double n = rng.uniform(-3, 3);
+                    Put(p, x, y, Colour{14 + n, 14 + n, 22 + n + 10.0 * y / h});
+                }
+            const int lights = 5 + rng.below(4);
+            for (int i = 0; i < lights; ++i)
+                DrawRoundObject(p, rng.uniform(0.05, 0.95) * w, rng.uniform(0.2, 0.8) * h, std::min(w, h) * 0.012,
+                                Rgb{255, 230, 170});
+            break;
+        }
+        case SceneKind::kBacklit: {
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const double n = rng.uniform(-2, 2);
+                    Put(p, x, y, Colour{246 + n, 248 + n, 250 + n});
+                }
+            // The subject: shoulders and a dim face in the lower middle.
+            for (int32_t y = static_cast<int32_t>(h * 0.72); y < height; ++y)
+                for (int32_t x = static_cast<int32_t>(w * 0.3); x < static_cast<int32_t>(w * 0.7); ++x)
+                    Put(p, x, y, Colour{40, 36, 34});
+            Face f = RandomFace(rng, w / 2, h * 0.55, h * 0.36, 0, 2);
+            f.light = 0.42;
+            f.lightX = f.lightY = 0;
+            s.faces.push_back(f);
+            DrawFace(p, f);
+            break;
+        }
+        case SceneKind::kGray: {
+            ValueNoise noise(rng, width, height, 16);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const double v = 40 + 170.0 * x / w + noise.at(x, y) * 20;
+                    Put(p, x, y, Colour{v, v, v});
+                }
+            break;
+        }
+    }
+    return s;
+}
+
+void ApplyCast(Picture& p, double r, double g, double b) {
+    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
+        p.rgb[i] = Clamp8(p.rgb[i] * r - 0.5);
+        p.rgb[i + 1] = Clamp8(p.rgb[i + 1] * g - 0.5);
+        p.rgb[i + 2] = Clamp8(p.rgb[i + 2] * b - 0.5);
+    }
+}
+
 bool WritePnm(const Picture& p, const std::string& path) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)

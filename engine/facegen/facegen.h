@@ -78,6 +78,19 @@ Scene NegativePicture(uint64_t seed, int32_t width, int32_t height);
 // A frontal portrait whose pupils are red with catch-lights, the eyes `eyeDistance` pixels apart.
 Scene RedEyePortrait(int32_t width, int32_t height, double eyeDistance);
 
+// Scenes for the scene classifier, each of a kind a photo-correction would tell apart; the faces
+// drawn are given with the scene.
+enum class SceneKind {
+    kPortrait,   // one large frontal face filling most of the frame before a muted wall
+    kLandscape,  // a sky gradient over textured ground
+    kNight,      // dark, with a few small lights
+    kBacklit,    // a dark subject with a face before a bright window
+    kGray,       // neutral grays only
+};
+Scene ScenePicture(SceneKind kind, int32_t width, int32_t height, uint64_t seed = 1);
+// Every pixel's channels times the factors, as under light of another colour.
+void ApplyCast(Picture& picture, double r, double g, double b);
+
 // Binary PPM (P6).
 bool WritePnm(const Picture& picture, const std::string& path);
 
