@@ -3,11 +3,18 @@
 //
 //   ui-demo            on the X display (DISPLAY), until the window is closed
 //   ui-demo --out DIR  headless: writes main.png, dialog.png, open-panel.png and screen.png
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
@@ -23,6 +30,7 @@
 #include "platform/ui/pop_up_button.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/sound.h"
 #include "platform/ui/tab_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -31,6 +39,32 @@
 namespace {
 
 using ui::Rect;
+
+// A quarter second of 440 Hz as a 16-bit mono WAV in a private temporary file; "" on failure.
+std::string writeTone() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/ui-demo-tone-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) return {};
+    constexpr std::uint32_t kRate = 22050, kSamples = kRate / 4;
+    std::vector<std::uint8_t> wav;
+    auto word = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto text = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    text("RIFF"), word(36 + 2 * kSamples, 4), text("WAVE");
+    text("fmt "), word(16, 4), word(1, 2), word(1, 2), word(kRate, 4), word(2 * kRate, 4), word(2, 2), word(16, 2);
+    text("data"), word(2 * kSamples, 4);
+    for (std::uint32_t i = 0; i < kSamples; ++i)
+        word(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * i / kRate))), 2);
+    const bool written = ::write(fd, wav.data(), wav.size()) == static_cast<ssize_t>(wav.size());
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        return {};
+    }
+    return path;
+}
 
 template <class T>
 std::shared_ptr<T> add(ui::View* parent, std::shared_ptr<T> v) {
@@ -86,6 +120,8 @@ struct Demo {
     std::shared_ptr<ui::ProgressIndicator> progress;
     Rows rows;
     ns::Timer timer;
+    std::string tonePath;
+    std::unique_ptr<ui::Sound> sound;
 
     Demo() {
         window = std::make_shared<ui::Window>(Rect(120, 120, 680, 520),
@@ -179,9 +215,13 @@ struct Demo {
             status->setStringValue(code == ui::kOKButton && !p->filenames().empty() ? "Chosen: " + p->filenames().front()
                                                                                   : "Nothing chosen.");
         });
-        // The sound player is another part of the toolkit; until it is in, the button says so.
-        button(c, Rect(252, 46, 110, 32), "Sound", "playSound:",
-               [this] { status->setStringValue("Sound: no player in this build."); });
+        button(c, Rect(252, 46, 110, 32), "Sound", "playSound:", [this] {
+            if (!sound) {
+                tonePath = writeTone();
+                sound = std::make_unique<ui::Sound>(tonePath, false);
+            }
+            status->setStringValue(sound->play() ? "Sound: playing." : "Sound: no player could start.");
+        });
         auto ok = button(c, Rect(570, 46, 90, 32), "Quit", "quit:", [] { ui::App().terminate(); });
         ok->setKeyEquivalent("\r");
 
@@ -194,7 +234,11 @@ struct Demo {
             },
             ns::kDefaultRunLoopMode | ns::kEventTrackingRunLoopMode);
     }
-    ~Demo() { timer.invalidate(); }
+    ~Demo() {
+        timer.invalidate();
+        sound.reset();
+        if (!tonePath.empty()) ::unlink(tonePath.c_str());
+    }
 };
 
 int writeAll(const std::string& dir) {
