@@ -36,6 +36,17 @@ PKTCVN2_SelectorAppInfo::PKTCVN2_SelectorAppInfo(const std::string& runningBundl
     mSelectorMainAppPath = *launcher + "/Contents/" + kSelectorEXAppName;
 }
 
+PKTCVN2_SelectorAppInfo PKTCVN2_SelectorAppInfo::forLauncher(const std::string& launcherPath) {
+    PKTCVN2_SelectorAppInfo info{std::string()};
+    std::string launcher = launcherPath;
+    while (launcher.size() > 1 && launcher.back() == '/') launcher.pop_back();
+    if (launcher.empty()) return info;
+    info.mSelectorEXAppPath = launcher;
+    info.mSelectorAgentAppPath = launcher + "/Contents/" + kSelectorAgentAppName;
+    info.mSelectorMainAppPath = launcher + "/Contents/" + kSelectorEXAppName;
+    return info;
+}
+
 bool PKTCVN2_SelectorAppInfo::isValidApplicationPath() const {
     return mSelectorEXAppPath && mSelectorAgentAppPath && mSelectorMainAppPath;
 }

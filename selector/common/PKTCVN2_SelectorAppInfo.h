@@ -11,6 +11,9 @@ public:
     PKTCVN2_SelectorAppInfo();
     // From the given bundle path of the running application ("" when it has none).
     explicit PKTCVN2_SelectorAppInfo(const std::string& runningBundlePath);
+    // The launcher's own rule: the launcher is the given bundle, the others lie in its Contents
+    // folder. Not valid for an empty path.
+    static PKTCVN2_SelectorAppInfo forLauncher(const std::string& launcherPath);
 
     bool isValidApplicationPath() const;
     std::optional<std::string> selectorEXAppPath() const { return mSelectorEXAppPath; }

@@ -49,4 +49,13 @@ TEST(SelectorAppInfo, PathsComeFromTheLauncherTwoLevelsUp) {
     }
 }
 
+TEST(SelectorAppInfo, TheLauncherFindsTheOthersInItsOwnContents) {
+    const auto info = PKTCVN2_SelectorAppInfo::forLauncher("/opt/L.app/");
+    ASSERT_TRUE(info.isValidApplicationPath());
+    EXPECT_EQ(info.selectorEXAppPath(), "/opt/L.app");
+    EXPECT_EQ(info.selectorAgentAppPath(), std::string("/opt/L.app/Contents/") + kSelectorAgentAppName);
+    EXPECT_EQ(info.selectorMainAppPath(), std::string("/opt/L.app/Contents/") + kSelectorEXAppName);
+    EXPECT_FALSE(PKTCVN2_SelectorAppInfo::forLauncher("").isValidApplicationPath());
+}
+
 }  // namespace

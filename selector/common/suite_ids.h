@@ -15,3 +15,11 @@ inline constexpr char kOldSelectorBundleID[] = "com.pelva.kt.corvanel2";
 inline constexpr char kBrisaltUtilityBundleID[] = "com.pelva.kt.brisalt";
 inline constexpr char kOldSelectorPath[] = "/Library/Printers/Pelva/VURuvorur/Utilities/Pelva KT Corvanel2.app";
 inline constexpr char kBrisaltUtilityPath[] = "/Library/Printers/Pelva/ZRPrinter/Utilities/Pelva KT Brisalt.app";
+
+// Where the installer puts the suite, as the shipped setting file "PCVSelectorSetting.plist" names
+// it (system paths, below $QL_SYSTEM_ROOT when that is set).
+inline constexpr char kInstalledSelectorEXAppPath[] = "/Library/Printers/Pelva/Quillora/Utilities/Pelva KT Corvanel  EX.app";
+inline constexpr char kInstalledSelectorAgentAppPath[] =
+    "/Library/Printers/Pelva/Quillora/Utilities/Pelva KT Corvanel  EX.app/Contents/PCVSelectorAgent.app";
+inline constexpr char kInstalledSelectorMainAppPath[] =
+    "/Library/Printers/Pelva/Quillora/Utilities/Pelva KT Corvanel  EX.app/Contents/Pelva KT Corvanel  EX.app";
