@@ -21,6 +21,7 @@
 #include "platform/launch/launch.h"
 #include "platform/testing/temp_folder.h"
 #include "selector/common/PCVSelector_keys.h"
+#include "selector/common/PKTCVN2_DisablePushScan.h"
 #include "selector/common/PKTCVN2_IsLaunchSelector.h"
 #include "selector/common/suite_ids.h"
 #include "selector/launcher/PKTCVN2_LaunchAppOption.h"
@@ -399,6 +400,61 @@ TEST_F(LauncherTest, QuitWithNothingRunningDoesNothing) {
     run(openEvent({option({"-q"})}));
     EXPECT_TRUE(spawner_->executables.empty());
     EXPECT_FALSE(fs::exists(selectionFile()));
+}
+
+// The older selector has fixed identifiers and paths: these cases hold the older generation's lock.
+class LauncherTakeover : public LauncherProcessTest {
+protected:
+    void SetUp() override {
+        LauncherProcessTest::SetUp();
+        ::setenv("QL_SYSTEM_ROOT", root_.path().c_str(), 1);
+        PKTCVN2_DisablePushScan::setRelaunchPause(0.05);
+        fs::create_directories(launcher_ + "/Contents/Resources");
+        fs::copy_file(QL_SOURCE_DIR "/selector/launcher/resources/Localizable.strings",
+                      launcher_ + "/Contents/Resources/Localizable.strings");
+    }
+    void TearDown() override {
+        PKTCVN2_IsLaunchSelector().killApplicationWithBundleIdentifier(kOldSelectorBundleID);
+        ::unsetenv("QL_SYSTEM_ROOT");
+        PKTCVN2_DisablePushScan::setRelaunchPause(1.0);
+        LauncherProcessTest::TearDown();
+    }
+    ql_testing::TempFolder root_{"ql-launcher-root"};
+};
+
+TEST_F(LauncherTakeover, AnOlderSelectorThatCannotBeQuitGivesTheLaunchersMessage) {
+    const std::string oldPath = root_.path() + kOldSelectorPath;
+    const std::string record = root_ / "old.txt";
+    start(oldPath, kOldSelectorBundleID, "refuse", record);
+    PKTCVN2_DisablePushScan paths(home_.path());
+    cf::Dictionary entry;
+    entry.set(kSelDataSourceKey, kDataSource);
+    entry.set(kSelDeviceKey, kModel);
+    cf::Array pc;
+    pc.push_back(entry);
+    cf::Dictionary older;
+    older.set(kSelPCScanKey, pc);
+    older.set(kSelPanelScanKey, cf::Array());
+    fs::create_directories(fs::path(paths.scanSelect2Path()).parent_path());
+    ASSERT_TRUE(cf::writePlistFile(paths.scanSelect2Path(), older));
+    const std::string before = readAll(paths.scanSelect2Path());
+
+    std::vector<std::pair<std::string, std::string>> shown;
+    auto s = setup();
+    s.showMessage = [&](const std::string& key, const std::string& text) { shown.emplace_back(key, text); };
+    PKTCVN2_SelectorEx launcher(s);
+    const auto event = openEvent({option({"-c", kDataSource}), option({"-rb", kModel, kA, "S"})});
+    launcher.runWithEvent(&event);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, kLauncherMsgNotCanceled);
+    EXPECT_EQ(shown[0].second, "The older scanner selector could not be quit, so its selection was not removed.");
+    EXPECT_EQ(readAll(paths.scanSelect2Path()), before);
+    EXPECT_FALSE(fs::exists(selectionFile())) << "only the take-over runs";
+
+    // An empty name does nothing at all.
+    const auto empty = openEvent({option({"-c", ""})});
+    launcher.runWithEvent(&empty);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 }  // namespace
