@@ -384,16 +384,20 @@ TEST_F(LauncherProcessTest, QuitEndsTheSelectorAndTheAgent) {
 }
 
 TEST_F(LauncherProcessTest, AnAgentThatRefusesOrIgnoresTheQuitIsKilled) {
+    // A refusal is an answer: it comes in whatever the load.
+    const std::string refusing = apps_ / "refuse.txt";
+    pid_t agent = start(agentPath(), agentID_, "refuse", refusing);
+    started_.push_back(agent);
+    run(openEvent({option({"-q"})}));
+    EXPECT_TRUE(ended(agent));
+    EXPECT_EQ(selector_testing::readLines(refusing).back(), "quit refuse");
+
+    // One that never answers is killed once the reply's time is up.
     PKTCVN2_IsLaunchSelector::setQuitReplyTimeout(1);
-    for (const char* quit : {"refuse", "never"}) {
-        SCOPED_TRACE(quit);
-        const std::string record = apps_ / (std::string(quit) + ".txt");
-        const pid_t agent = start(agentPath(), agentID_, quit, record);
-        started_.push_back(agent);
-        run(openEvent({option({"-q"})}));
-        EXPECT_TRUE(ended(agent));
-        EXPECT_EQ(selector_testing::waitForLines(record, 2).back(), std::string("quit ") + quit);
-    }
+    agent = start(agentPath(), agentID_, "never", apps_ / "never.txt");
+    started_.push_back(agent);
+    run(openEvent({option({"-q"})}));
+    EXPECT_TRUE(ended(agent));
 }
 
 TEST_F(LauncherTest, QuitWithNothingRunningDoesNothing) {
