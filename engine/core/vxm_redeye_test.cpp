@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/core/vxm_api.h"
+#include "engine/core/vxm_host.h"
 #include "engine/core/vxm_pipeline.h"
 #include "engine/core/vxm_redeye.h"
 #include "engine/facegen/facegen.h"
@@ -279,6 +281,267 @@ TEST(VXMRedEyeTest, FacegenFigures) {
     EXPECT_LT(r.redAfter, 0.5 * r.redBefore);
     EXPECT_LE(negativesChanged * 20, negatives);
     EXPECT_EQ(strayChanges, 0);
+}
+
+// 8.8 pictures for the recolouring: a gray field with a red disc.
+void RedDisc(VXMImage_sRAW8_8& img, int32_t w, int32_t h, int32_t cx, int32_t cy, double r) {
+    img.Create(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint16_t* p = img.Row(y) + 3 * x;
+            const bool red = std::hypot(x - cx, y - cy) <= r;
+            p[0] = red ? 200 << 8 : 120 << 8;
+            p[1] = red ? 40 << 8 : 110 << 8;
+            p[2] = red ? 40 << 8 : 100 << 8;
+        }
+}
+
+bool Same(const VXMImage_sRAW8_8& a, const VXMImage_sRAW8_8& b, int32_t x, int32_t y) {
+    return std::memcmp(a.Row(y) + 3 * x, b.Row(y) + 3 * x, 6) == 0;
+}
+
+void Copy(const VXMImage_sRAW8_8& from, VXMImage_sRAW8_8& to) {
+    to.Create(from.width, from.height);
+    for (int32_t y = 0; y < from.height; ++y)
+        std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
+}
+
+template <class F>
+uint32_t CodeOf(F f) {
+    try {
+        f();
+    } catch (const VXMException& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+TEST(VXMRedEyeCorrectionTest, EllipseOfANarrowRectangle) {
+    VXMImagesRAW8_8 img, before;
+    RedDisc(img, 32, 32, 10, 11, 6);
+    Copy(img, before);
+    VXMRedEyeParam p;
+    InitRedEyeParam(p);
+    SetRedEyeLevel(p, 3);
+    // Width 1 with eyeScale 1.5: wE = 2, a = 1; height 2 gives b = 1 around (10, 11).
+    RecolourEye(img, img, VXMRect{10, 10, 11, 12}, p);
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const bool inEllipse = std::abs(x - 10) + std::abs(y - 11) <= 1;
+            EXPECT_EQ(!Same(img, before, x, y), inEllipse) << x << "," << y;
+        }
+    EXPECT_EQ(CodeOf([&] { RecolourEye(img, img, VXMRect{10, 10, 10, 12}, p); }), 3u);
+    // Width 0 fails the list's validation: skipped, nothing raised.
+    VXMRectArray rects;
+    rects.Append(VXMRect{10, 10, 10, 14});
+    Copy(before, img);
+    CorrectRedEyes(&img, &img, &rects, 1, &p, 2);
+    for (int32_t x = 0; x < 32; ++x)
+        EXPECT_TRUE(Same(img, before, x, 11));
+}
+
+TEST(VXMRedEyeCorrectionTest, CentreWeightsAndSkippedPixels) {
+    VXMImagesRAW8_8 img, before;
+    RedDisc(img, 40, 40, 20, 20, 5);
+    // A bright neutral pixel sets maxY; a black one inside is left alone.
+    uint16_t* white = img.Row(20) + 3 * 24;
+    white[0] = white[1] = white[2] = 250 << 8;
+    uint16_t* black = img.Row(18) + 3 * 20;
+    black[0] = black[1] = black[2] = 0;
+    Copy(img, before);
+    VXMRedEyeParam p;
+    InitRedEyeParam(p);
+    const VXMRect eye{16, 16, 24, 24};  // ellipse a = b = 6 around (20, 20)
+    for (uint32_t level : {2u, 3u}) {
+        Copy(before, img);
+        SetRedEyeLevel(p, level);
+        RecolourEye(img, img, eye, p);
+        // The centre: d = 0, sN = 0 (the most saturated pixel), so wY = (1 - yN) x lumaStrength.
+        const double Y = 0.299 * 200 + 0.587 * 40 + 0.114 * 40, maxY = 250;
+        const double wY = (1 - Y / maxY) * p.lumaStrength;
+        const uint16_t* c = img.Row(20) + 3 * 20;
+        const double outY = 0.299 * c[0] / 256 + 0.587 * c[1] / 256 + 0.114 * c[2] / 256;
+        EXPECT_NEAR(outY, (1 - wY) * Y, 0.6) << level;
+        if (level == 3) {
+            EXPECT_NEAR(c[0], c[1], 2) << "neutral at level 3";
+            EXPECT_NEAR(c[1], c[2], 2);
+        }
+        EXPECT_TRUE(Same(img, before, 20, 18)) << "black pixels are skipped";
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                if (std::hypot((x - 20) / 6.0, (y - 20) / 6.0) > 1.0) {
+                    ASSERT_TRUE(Same(img, before, x, y)) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(VXMRedEyeCorrectionTest, ArgumentsAndAreas) {
+    VXMImagesRAW8_8 img, before;
+    RedDisc(img, 40, 40, 20, 20, 5);
+    Copy(img, before);
+    VXMRedEyeParam p;
+    InitRedEyeParam(p);
+    VXMRectArray rects;
+    rects.Append(VXMRect{16, 16, 24, 24});
+    const int32_t wide[4] = {4, 18, 36, 22}, outside[4] = {30, 30, 44, 36}, swapped[4] = {24, 24, 16, 16};
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        uint32_t code;
+        bool changes;
+    } cases[] = {
+        {"count 0", [&] { CorrectRedEyes(&img, &img, &rects, 0, &p, 2); }, 0, false},
+        {"count 257", [&] { CorrectRedEyes(&img, &img, &rects, 257, &p, 2); }, 3, false},
+        {"level 4", [&] { CorrectRedEyes(&img, &img, &rects, 1, &p, 4); }, 3, false},
+        {"no list", [&] { CorrectRedEyes(&img, &img, nullptr, 1, &p, 2); }, 3, false},
+        {"one eye", [&] { CorrectRedEyes(&img, &img, &rects, 1, &p, 2); }, 0, true},
+        {"job 3, four times as wide as high", [&] { CorrectRedEyeManual(&img, &img, wide, 3); }, 0, false},
+        {"job 3 outside the picture", [&] { CorrectRedEyeManual(&img, &img, outside, 3); }, 3, false},
+        {"job 3 with swapped corners", [&] { CorrectRedEyeManual(&img, &img, swapped, 3); }, 0, true},
+        {"job 3 level 0", [&] { CorrectRedEyeManual(&img, &img, swapped, 0); }, 3, false},
+    };
+    for (const Case& c : cases) {
+        Copy(before, img);
+        EXPECT_EQ(CodeOf(c.call), c.code) << c.what;
+        EXPECT_EQ(!Same(img, before, 20, 20), c.changes) << c.what;
+    }
+}
+
+TEST(VXMRedEyeCorrectionTest, BlackOrGrayEyeAreaRaisesBeforeChanging) {
+    VXMRedEyeParam p;
+    InitRedEyeParam(p);
+    VXMRectArray rects;
+    rects.Append(VXMRect{4, 4, 10, 10});    // a red eye, corrected first
+    rects.Append(VXMRect{20, 20, 28, 28});  // then a black or gray area
+    for (uint16_t level : {uint16_t{0}, uint16_t{128 << 8}}) {
+        VXMImagesRAW8_8 img, before;
+        RedDisc(img, 40, 40, 7, 7, 3);
+        for (int32_t y = 16; y < 32; ++y)
+            for (int32_t x = 16; x < 32; ++x)
+                std::fill_n(img.Row(y) + 3 * x, 3, level);
+        Copy(img, before);
+        EXPECT_EQ(CodeOf([&] { CorrectRedEyes(&img, &img, &rects, 2, &p, 2); }), 3u) << level;
+        EXPECT_FALSE(Same(img, before, 7, 7)) << "the eye before stays corrected";
+        for (int32_t y = 16; y < 32; ++y)
+            for (int32_t x = 16; x < 32; ++x)
+                ASSERT_TRUE(Same(img, before, x, y));
+    }
+}
+
+TEST(VXMRedEyeCorrectionTest, OutOfRangeResultsAreClamped) {
+    VXMImagesRAW8_8 img;
+    RedDisc(img, 40, 40, 20, 20, 8);
+    for (int32_t y = 12; y < 29; ++y)
+        for (int32_t x = 12; x < 29; ++x) {
+            uint16_t* q = img.Row(y) + 3 * x;
+            q[0] = 65535, q[1] = 0, q[2] = 0;
+        }
+    VXMRedEyeParam p;
+    InitRedEyeParam(p);
+    // Full darkening without any chroma change: pure reds leave the RGB cube below zero.
+    RecolourEye(img, img, VXMRect{14, 14, 26, 26}, VXMRedEyeParam(p));
+    p.lumaStrength = 1;
+    p.chromaStrength = 0;
+    p.distLumaExp = p.satLumaExp = p.lumaLumaExp = 60;
+    RecolourEye(img, img, VXMRect{14, 14, 26, 26}, p);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40 * 3; ++x)
+            ASSERT_LE(img.Row(y)[x], 65535);
+    const uint16_t* c = img.Row(20) + 3 * 20;
+    EXPECT_LE(c[0], 65280);
+    EXPECT_EQ(c[1], 0) << "a negative green is clamped, not wrapped";
+}
+
+// Two red-eyed faces (four red pupils) in one photo, through the host object's process.
+struct Photo {
+    facegen::Picture picture{1600, 1200};
+    std::vector<facegen::Face> faces;
+    Photo() {
+        facegen::Rng rng(7);
+        facegen::DrawBackground(picture, facegen::Background::kFlat, rng);
+        for (double cx : {480.0, 1120.0}) {
+            facegen::Face f;
+            f.cx = cx, f.cy = 560, f.size = 380, f.skin = 1, f.light = 1.0;
+            f.redPupils = true;
+            f.pupil = 0.018;
+            facegen::DrawFace(picture, f);
+            faces.push_back(f);
+        }
+    }
+};
+
+struct RunResult {
+    std::vector<uint8_t> out;
+    int32_t countA = 0, countB = 0;
+};
+
+RunResult Process(const Photo& photo, uint32_t flash, bool redEyeOn, bool job2) {
+    VXMHandle handle{nullptr, 0};
+    handle.context = VXMCreate(&handle);
+    VXMSetFlash(&handle, flash);
+    VXMSetAutoCorrection(&handle, redEyeOn ? 1 : 0, 0);
+    // Parameter making is not under test; without the data file it would end soft and forget
+    // the metadata, flash included. As made already, it is skipped.
+    handle.context->status.rpxMode = 0;
+    if (job2)
+        VXMSetJob2(&handle, 2);
+    std::vector<uint8_t> in(static_cast<size_t>(1600) * 1200 * 4);
+    for (size_t i = 0; i < static_cast<size_t>(1600) * 1200; ++i)
+        std::memcpy(&in[4 * i], &photo.picture.rgb[3 * i], 3);
+    RunResult r;
+    r.out.assign(in.size(), 0);
+    VXMImagesRGBA8_0 source, destination;
+    source.Lend(in.data(), 1600, 1200);
+    destination.Lend(r.out.data(), 1600, 1200);
+    VXM host;
+    EXPECT_TRUE(host.Process8(&handle, &source, &destination)) << host.errorCode;
+    r.countA = handle.context->redEyeCountA;
+    r.countB = handle.context->redEyeCountB;
+    VXMDestroy(handle.context);
+    return r;
+}
+
+TEST(VXMRedEyeProcessTest, JobOneAndJobTwoOnAPhoto) {
+    const Photo photo;
+    const RunResult plain = Process(photo, 1, false, false);
+    const RunResult fixed = Process(photo, 1, true, false);
+    EXPECT_EQ(fixed.countA, 4);
+    EXPECT_EQ(fixed.countB, 0);
+    const auto at = [](const RunResult& r, Point p) { return &r.out[(static_cast<size_t>(p.y) * 1600 + static_cast<size_t>(p.x)) * 4]; };
+    int64_t changedFar = 0;
+    for (const facegen::Face& f : photo.faces)
+        for (double side : {-1.0, 1.0}) {
+            const Point c = EyeCentre(f, side);
+            const uint8_t* a = at(plain, c);
+            const uint8_t* b = at(fixed, c);
+            EXPECT_LT(b[0] - std::max(b[1], b[2]), (a[0] - std::max(a[1], a[2])) / 2) << "less red";
+            EXPECT_LT(b[0] + b[1] + b[2], a[0] + a[1] + a[2]) << "darker";
+        }
+    // Only the two ellipses of each face differ from the run without red-eye work.
+    for (int32_t y = 0; y < 1200; ++y)
+        for (int32_t x = 0; x < 1600; ++x) {
+            bool nearEye = false;
+            for (const facegen::Face& f : photo.faces)
+                for (double side : {-1.0, 1.0}) {
+                    const Point c = EyeCentre(f, side);
+                    nearEye |= std::hypot(x - c.x, y - c.y) < 1.5 * f.pupil * f.size + 2;
+                }
+            const size_t i = (static_cast<size_t>(y) * 1600 + x) * 4;
+            if (!nearEye && std::memcmp(&plain.out[i], &fixed.out[i], 3) != 0)
+                ++changedFar;
+        }
+    EXPECT_EQ(changedFar, 0);
+
+    const RunResult noFlash = Process(photo, 0, true, false);
+    EXPECT_EQ(noFlash.countA, 0);
+    EXPECT_EQ(noFlash.out, plain.out);
+
+    // Job 2 in the same run takes over: list B is detected and corrected, list A is not.
+    const RunResult both = Process(photo, 1, true, true);
+    EXPECT_EQ(both.countA, 0);
+    EXPECT_EQ(both.countB, 4);
+    EXPECT_NE(both.out, plain.out);
 }
 
 }  // namespace

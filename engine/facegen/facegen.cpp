@@ -71,11 +71,12 @@ bool Shade(const Face& f, double u, double v, Colour& out) {
                     c = Of(f.iris) * f.light;
                     // Red-eye portraits get the striated iris of a close-up photo.
                     if (f.redPupils)
-                        c = c * (std::cos(std::atan2(iv, iu) * 18) > 0 ? 1.6 : 0.55);
+                        c = c * (std::cos(std::atan2(iv, iu) * 30) > 0 ? 1.6 : 0.55);
                 }
                 const double k = f.pupil / 0.011;
                 if (ir < f.pupil)
-                    c = f.redPupils ? Colour{205, 32, 30} * (1.05 - 0.45 * (ir / f.pupil) * (ir / f.pupil))
+                    c = f.redPupils ? Colour{205, 32, 30} * (1.05 - 0.45 * (ir / f.pupil) * (ir / f.pupil)) *
+                                          (1 + 0.12 * std::cos(ir / f.pupil * 14))
                                     : Colour{16, 12, 12};
                 if (f.redPupils && std::hypot(iu - 0.006 * k, iv + 0.006 * k) < 0.004 * k)
                     c = Colour{250, 250, 250};
