@@ -647,7 +647,7 @@ void BuildRedMask(const VXMImage_RGB24& picture, VXMImage_Y8& mask) {
         double sum = 0;
         for (int32_t x = 0; x < first; ++x)
             sum += r(x);
-        const double firstMean = sum / win;
+        const double firstMean = sum / first;
         for (int32_t x = 0; x < w; ++x) {
             out[x] = 0;
             double base = firstMean;
@@ -663,7 +663,7 @@ void BuildRedMask(const VXMImage_RGB24& picture, VXMImage_Y8& mask) {
         sum = 0;
         for (int32_t x = w - first; x < w; ++x)
             sum += r(x);
-        const double lastMean = sum / win;
+        const double lastMean = sum / first;
         for (int32_t x = w - 1; x >= 0; --x) {
             double base = lastMean;
             if (x < w - 1 - win) {

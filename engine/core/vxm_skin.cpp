@@ -108,21 +108,88 @@ void CopyPicture(const VXMImage_sRAW8_8& from, VXMImage_sRAW8_8& to) {
         std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
 }
 
-void SmoothIntoRegionMask(const VXMImageY8& fill, const Box& box, int32_t q, VXMImageY8& mask) {
+// The model's planes over a box, with each pixel's column and row terms computed once: the same
+// integer arithmetic as ModelColourAt and ModelHsvAt at a fraction of the divisions.
+class ModelPlane {
+public:
+    ModelPlane(const SkinColourModel& m, const Box& box) : x0_(box.x0), y0_(box.y0) {
+        const int64_t D = 25 * static_cast<int64_t>(m.size);
+        for (int ch = 0; ch < 6; ++ch) {
+            base_[ch] = m.baseX[ch] + m.baseY[ch];
+            col_[ch].resize(static_cast<size_t>(std::max(box.width(), 0)));
+            row_[ch].resize(static_cast<size_t>(std::max(box.height(), 0)));
+            for (int32_t i = 0; i < box.width(); ++i)
+                col_[ch][static_cast<size_t>(i)] =
+                    static_cast<int32_t>((m.slopeX[ch] * 100 * static_cast<int64_t>(box.x0 + i - m.cx + m.size)) / D);
+            for (int32_t j = 0; j < box.height(); ++j)
+                row_[ch][static_cast<size_t>(j)] =
+                    static_cast<int32_t>((m.slopeY[ch] * 100 * static_cast<int64_t>(box.y0 + j - m.cy + m.size)) / D);
+        }
+    }
+    int32_t Value(int ch, int32_t x, int32_t y) const {
+        return (base_[ch] + col_[ch][static_cast<size_t>(x - x0_)] + row_[ch][static_cast<size_t>(y - y0_)]) / 2;
+    }
+    VXMModelColour Colour(int32_t x, int32_t y) const {
+        return {{std::clamp(Value(3, x, y), 0, 255), std::clamp(Value(4, x, y), 0, 255), std::clamp(Value(5, x, y), 0, 255)}};
+    }
+    VXMModelColour Hsv(int32_t x, int32_t y) const {
+        int32_t h = Value(0, x, y) % 360;
+        if (h < 0)
+            h += 360;
+        return {{h, std::clamp(Value(1, x, y), 0, 255), std::clamp(Value(2, x, y), 0, 255)}};
+    }
+
+private:
+    int32_t x0_, y0_;
+    int32_t base_[6] = {};
+    std::vector<int32_t> col_[6], row_[6];
+};
+
+// H', S and V of the pixels of a box, each computed on first use by the flood fill.
+class BoxHsv {
+public:
+    BoxHsv(const VXMImage_sRAW8_8& picture, const Box& box) : picture_(picture), box_(box), width_(box.width()) {
+        values_.assign(static_cast<size_t>(box.width()) * static_cast<size_t>(box.height()), Hsv8{-1, 0, 0});
+    }
+    const Hsv8& At(int32_t x, int32_t y) {
+        Hsv8& v = values_[static_cast<size_t>(y - box_.y0) * static_cast<size_t>(width_) + static_cast<size_t>(x - box_.x0)];
+        if (v.h < 0)
+            v = PixelHsv(picture_, x, y);
+        return v;
+    }
+
+private:
+    const VXMImage_sRAW8_8& picture_;
+    Box box_;
+    int32_t width_;
+    std::vector<Hsv8> values_;
+};
+
+bool IsPlaneSkin(const ModelPlane& plane, const Hsv8& c, int32_t x, int32_t y, const VXMSkinHue& hue) {
+    if (!InSkinWindow(c, hue))
+        return false;
+    const VXMModelColour m = plane.Hsv(x, y);
+    return std::abs(c.h - m.c[0]) <= 29 && std::abs(c.s - m.c[1]) <= 59 && std::abs(c.v - m.c[2]) < 90;
+}
+
+// The fill mask's box means into the region mask, whose pixel (0, 0) lies at the picture's
+// (originX, originY).
+void SmoothIntoRegionMask(const VXMImageY8& fill, const Box& box, int32_t q, VXMImageY8& mask, int32_t originX,
+                          int32_t originY) {
     VXMMatrixY32 sums;
     IntegrateY8(fill, sums);
     const int32_t w = box.width(), h = box.height();
     for (int32_t y = 0; y < h; ++y) {
         const int32_t y1 = std::max(y - q, 0), y2 = std::min(y + q, h - 1);
         const uint8_t* f = fill.Row(y);
-        uint8_t* out = mask.Row(box.y0 + y);
+        uint8_t* out = mask.Row(box.y0 - originY + y);
         for (int32_t x = 0; x < w; ++x) {
             const int32_t x1 = std::max(x - q, 0), x2 = std::min(x + q, w - 1);
             // A box one pixel wide or high has nothing to average: the mask stays as it is.
             if (x2 <= x1 || y2 <= y1)
                 continue;
             const uint32_t M = BoxMeanY32(sums, x1, y1, x2, y2);
-            uint8_t& m = out[box.x0 + x];
+            uint8_t& m = out[box.x0 - originX + x];
             if (M > m && (f[x] != 0 || M > 85))
                 m = static_cast<uint8_t>(std::min<uint32_t>(M, 255));
         }
@@ -221,15 +288,20 @@ bool IsModelSkin(const SkinColourModel& model, const VXMImage_sRAW8_8& picture, 
     return std::abs(c.h - m.c[0]) <= 29 && std::abs(c.s - m.c[1]) <= 59 && std::abs(c.v - m.c[2]) < 90;
 }
 
-void BuildSkinMask(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad, const SkinColourModel& model,
-                   VXMImageY8& mask, const VXMSkinHue& hue) {
+namespace {
+
+void BuildSkinMaskAt(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad, const SkinColourModel& model,
+                     VXMImageY8& mask, int32_t originX, int32_t originY, const VXMSkinHue& hue) {
     const int32_t d01 = TruncDistance(quad.p[0], quad.p[1]);
     const double a = 0.75 * d01, b = TruncDistance(quad.p[0], quad.p[2]);
     const double theta = QuadAngle(quad);
+    const double cosTheta = std::cos(theta), sinTheta = std::sin(theta);
     const VXMPoint c = RegionCentre(quad);
     const Box box = RegionBox(quad, picture.width, picture.height);
     if (box.width() <= 0 || box.height() <= 0)
         return;
+    const ModelPlane plane(model, box);
+    BoxHsv hsv(picture, box);
     VXMImageY8 fill;
     fill.Create(box.width(), box.height());
     for (int32_t y = 0; y < box.height(); ++y)
@@ -260,10 +332,12 @@ void BuildSkinMask(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad, c
         const VXMPoint p = queue.Pop();
         if (p.x < 0 || p.y < 0 || p.x >= picture.width || p.y >= picture.height || !inBox(p))
             continue;
+        // cos and sin of the angle of p - centre less theta, without the angle itself.
         const double dx = p.x - c.x, dy = p.y - c.y;
-        const double r = std::hypot(dx, dy);
-        const double phi = std::atan2(dy, dx) - theta;
-        const double rho = std::hypot(a * std::cos(phi), b * std::sin(phi));
+        const double r = std::sqrt(dx * dx + dy * dy);
+        const double cosPhi = r > 0 ? (dx * cosTheta + dy * sinTheta) / r : cosTheta;
+        const double sinPhi = r > 0 ? (dy * cosTheta - dx * sinTheta) / r : -sinTheta;
+        const double rho = std::sqrt((a * cosPhi) * (a * cosPhi) + (b * sinPhi) * (b * sinPhi));
         if (r > rho) {
             cell(p) = 1;
             continue;
@@ -277,42 +351,55 @@ void BuildSkinMask(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad, c
                                  VXMPoint{p.x, p.y + 1}}) {
             if (!inBox(n) || cell(n) != 0)
                 continue;
-            if (IsModelSkin(model, picture, n.x, n.y, hue)) {
+            if (IsPlaneSkin(plane, hsv.At(n.x, n.y), n.x, n.y, hue)) {
                 queue.Push(n);
                 cell(n) = 255;
             }
         }
-        cell(p) = InSkinWindow(PixelHsv(picture, p.x, p.y), hue) ? static_cast<uint8_t>(m) : 1;
+        cell(p) = InSkinWindow(hsv.At(p.x, p.y), hue) ? static_cast<uint8_t>(m) : 1;
     }
-    SmoothIntoRegionMask(fill, box, std::max(d01 / 32, 1), mask);
+    SmoothIntoRegionMask(fill, box, std::max(d01 / 32, 1), mask, originX, originY);
+}
+
+}  // namespace
+
+void BuildSkinMask(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad, const SkinColourModel& model,
+                   VXMImageY8& mask, const VXMSkinHue& hue) {
+    if (mask.width != picture.width || mask.height != picture.height)
+        Raise(kVXMBadArgument);
+    BuildSkinMaskAt(picture, quad, model, mask, 0, 0, hue);
 }
 
 void SmoothSkinRegion(const VXMImage_sRAW8_8& source, const VXMQuadrangle& quad, uint32_t level,
                       VXMImage_sRAW8_8& destination, const VXMMatrixDouble& red, const VXMMatrixDouble& green,
                       const VXMMatrixDouble& blue, const VXMSkinHue& hue) {
     const int32_t w = source.width, h = source.height;
+    const Box box = RegionBox(quad, w, h);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    // The region mask only ever holds values inside the region box: it covers just that box.
     VXMImageY8 mask;
-    mask.Create(w, h);
-    for (int32_t y = 0; y < h; ++y)
-        std::memset(mask.Row(y), 0, static_cast<size_t>(w));
+    mask.Create(box.width(), box.height());
+    for (int32_t y = 0; y < box.height(); ++y)
+        std::memset(mask.Row(y), 0, static_cast<size_t>(box.width()));
     SkinColourModel model;
     BuildSkinColourModel(model, source, quad, hue);
-    BuildSkinMask(source, quad, model, mask, hue);
+    BuildSkinMaskAt(source, quad, model, mask, box.x0, box.y0, hue);
+    const ModelPlane plane(model, box);
     const double divisor = kSmoothingDivisor[level - 1];
     const int32_t win = std::max(TruncDistance(quad.p[0], quad.p[1]) / 48, 1);
-    const Box box = RegionBox(quad, w, h);
     const VXMMatrixDouble* means[3] = {&red, &green, &blue};
     for (int32_t y = box.y0; y < box.y1; ++y) {
-        const uint8_t* mrow = mask.Row(y);
+        const uint8_t* mrow = mask.Row(y - box.y0);
         const uint16_t* in = source.Row(y);
         uint16_t* out = destination.Row(y);
         const int32_t y1 = std::max(y - win, 0), y2 = std::min(y + win, h);
         for (int32_t x = box.x0; x < box.x1; ++x) {
-            const int32_t m = mrow[x];
+            const int32_t m = mrow[x - box.x0];
             if (m == 0)
                 continue;
             const int32_t x1 = std::max(x - win, 0), x2 = std::min(x + win, w);
-            const VXMModelColour model3 = ModelColourAt(model, x, y);
+            const VXMModelColour model3 = plane.Colour(x, y);
             for (int ch = 0; ch < 3; ++ch) {
                 const double mean = BoxMeanDouble(*means[ch], x1, y1, x2, y2);
                 const double t = (35.0 * model3.c[ch] + 65.0 * 255 * mean) / 100;
@@ -344,7 +431,12 @@ void SmoothSkinRegions(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destina
             first = false;
             continue;
         }
-        CopyPicture(destination, layered);
+        // A region reads its source inside its own box only: that part of the result so far.
+        layered.Create(source.width, source.height);
+        const Box box = RegionBox(quad, source.width, source.height);
+        for (int32_t y = box.y0; y < box.y1; ++y)
+            std::memcpy(layered.Row(y) + 3 * box.x0, destination.Row(y) + 3 * box.x0,
+                        static_cast<size_t>(box.width()) * 6);
         SmoothSkinRegion(layered, quad, level, destination, red, green, blue, hue);
     }
 }
