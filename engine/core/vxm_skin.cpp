@@ -81,7 +81,8 @@ public:
 private:
     static constexpr size_t kStep = 2048;
     void Compact() {
-        std::memmove(points_.data(), points_.data() + head_, length_ * sizeof(VXMPoint));
+        if (head_ > 0 && length_ > 0)
+            std::memmove(points_.data(), points_.data() + head_, length_ * sizeof(VXMPoint));
         head_ = 0;
     }
     void Grow() {
