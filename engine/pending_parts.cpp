@@ -6,39 +6,6 @@
 namespace vxm {
 
 namespace {
-
-// The members that tell the two red-eye sets apart; every test is switched on in both. The
-// remaining thresholds come with red-eye detection.
-void SwitchEveryTestOn(VXMRedEyeParam& param) {
-    for (uint8_t& on : param.testOn)
-        on = 1;
-}
-
-}  // namespace
-
-void InitRedEyeParamForAuto(VXMRedEyeParam& param) {
-    SwitchEveryTestOn(param);
-    param.aspectMin = 0.36;
-    param.relativeSizeMin = 0.0035;
-    param.fillMin = 0.38;
-    param.pairAreaRatio = 0.45;
-    param.pairDistanceMin = 3.5;
-    param.pairDistanceMax = 13.2;
-    param.pairFeatureDistanceMax = 205;
-}
-
-void InitRedEyeParam(VXMRedEyeParam& param) {
-    SwitchEveryTestOn(param);
-    param.aspectMin = 0.41;
-    param.relativeSizeMin = 0.004;
-    param.fillMin = 0.41;
-    param.pairAreaRatio = 0.5;
-    param.pairDistanceMin = 5.0;
-    param.pairDistanceMax = 13.0;
-    param.pairFeatureDistanceMax = 200;
-}
-
-namespace {
 VXMPendingProbe pendingProbe = nullptr;
 void Reached(const char* module) {
     if (pendingProbe)
@@ -48,10 +15,7 @@ void Reached(const char* module) {
 
 void SetPendingProbe(VXMPendingProbe probe) { pendingProbe = probe; }
 
-// Without these modules no table, mask or red-eye list is made and every picture stays as it is.
-void DetectRedEyes(VXMContext&, const VXMWorkImages&, VXMFaceArray&, VXMRectArray&, const VXMRedEyeParam&) {
-    Reached("DetectRedEyes");
-}
+// Without these modules no table or mask is made and every picture stays as it is.
 void MeasureSubject(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&) { Reached("MeasureSubject"); }
 void MeasureSubjectArea(VXMContext&, const VXMImage_sRAW8_8&, const VXMQuadrangle&) { Reached("MeasureSubjectArea"); }
 void Make3DLut(VXMContext&, const VXMWorkImages&, VXM3DsRGB&) { Reached("Make3DLut"); }
@@ -62,15 +26,7 @@ void MakeFaceDetail(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&, uint32_
 void MakeToneCurve(VXMContext&, uint32_t, uint32_t) { Reached("MakeToneCurve"); }
 void MakeBrighteningTable(VXMContext&, uint32_t, uint32_t) { Reached("MakeBrighteningTable"); }
 void Apply3DLut(VXMContext&, const VXM3DsRGB&, VXMImage_sRAW8_8&) { Reached("Apply3DLut"); }
-void CorrectRedEyes(VXMContext&, VXMImage_sRAW8_8&, VXMRectArray&, const VXMRedEyeParam&, uint32_t) {
-    Reached("CorrectRedEyes");
-}
 void ApplyBrightening(VXMContext&, uint32_t, VXMImage_sRAW8_8&) { Reached("ApplyBrightening"); }
-void CorrectManualRedEye(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&, uint32_t) {
-    Reached("CorrectManualRedEye");
-}
-void CorrectFaceRegions(VXMContext&, VXMImage_sRAW8_8&, VXMFaceArray&, uint32_t) { Reached("CorrectFaceRegions"); }
-void CorrectRegion(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&, uint32_t) { Reached("CorrectRegion"); }
 void ApplyFaceDetail(VXMContext&, VXMImage_sRAW8_8&, VXMDetailRecord&) { Reached("ApplyFaceDetail"); }
 void ApplyRegionDetail(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&, uint32_t) {
     Reached("ApplyRegionDetail");

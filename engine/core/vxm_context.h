@@ -126,12 +126,41 @@ public:
     uint32_t filled = 0;
 };
 
-// The red-eye parameter set; red-eye detection gives the tests and limits behind the switches.
+// The red-eye verification tests, in the order of their switches in VXMRedEyeParam::testOn.
+enum VXMRedEyeTest : int {
+    kRedHueShare, kDarkLumaMax, kMeanLumaMax, kMeanLumaMin, kRedSatMin, kRedSatMax, kPeakRedSatMin,
+    kRedDeviationMin, kLumaFloorRatio, kSatRangeMin, kRedSatFloorRatio, kRedStepMin, kSatStepMin, kRingGrayRatio,
+    kEdgeMeanMin, kEdgeRangeMin, kSurroundRednessRatio, kCellLumaMax, kOuterLumaMin, kCellLumaMin,
+    kNearLumaRangeMin, kNearRedRangeMin, kOuterHue, kOuterSatHueMargin, kOuterCellHue, kOuterSatMin, kOuterSatMax,
+    kOuterCellSat, kEdgeCentroidFactor, kEdgeDensityRatioMin, kInnerEdgeDensityMin, kCellLumaSpreadMax,
+    kRedEyeTests
+};
+
+// The red-eye parameter set of jobs 1 to 3: test switches and thresholds of detection, shape limits
+// of candidate tracing, recolouring strengths and job 1's pairing limits.
 class VXMRedEyeParam {
 public:
     virtual ~VXMRedEyeParam() = default;
-    uint8_t testOn[32] = {};
-    double threshold[32] = {};
+    uint8_t testOn[kRedEyeTests] = {};
+    double redHueShare = 0;
+    int32_t darkLumaMax = 0, meanLumaMax = 0, meanLumaMin = 0, redSatMin = 0, redSatMax = 0, peakRedSatMin = 0;
+    int32_t redDeviationMin = 0;
+    double lumaFloorRatio = 0;
+    int32_t satRangeMin = 0;
+    double redSatFloorRatio = 0;
+    int32_t redStepMin = 0, satStepMin = 0;
+    double ringGrayRatio = 0;
+    int32_t edgeMeanMin = 0, edgeRangeMin = 0;
+    double surroundRednessRatio = 0;
+    int32_t cellLumaMax = 0, outerLumaMin = 0, cellLumaMin = 0, nearLumaRangeMin = 0, nearRedRangeMin = 0;
+    int32_t outerHueMargin = 0, outerHuePercent = 0;
+    int32_t outerSatHueMargin = 0;
+    int32_t outerCellHueCells = 0;
+    double outerCellHueShare = 0;
+    int32_t outerSatMin = 0, outerSatMax = 0;
+    int32_t outerCellSatMin = 0, outerCellSatMax = 0;
+    double edgeCentroidFactor = 0, edgeDensityRatioMin = 0, innerEdgeDensityMin = 0;
+    int32_t cellLumaSpreadMax = 0;
     double aspectMin = 0, relativeSizeMin = 0, perimeterRatioMin = 0, directionShareMax = 0, fillMin = 0;
     double eyeScale = 0, lumaStrength = 0, chromaStrength = 0;
     int32_t distLumaExp = 0, satLumaExp = 0, lumaLumaExp = 0, distChromaExp = 0, satChromaExp = 0;

@@ -17,7 +17,7 @@ void AnalyseScene(VXMContext& context, const VXMWorkImages& images, VXMFaceArray
 void MakeRpxParamPart1(VXMContext& context, const VXMWorkImages& images);
 void MakeRpxParamPart2(VXMContext& context, const VXMWorkImages& images);
 void DetectRedEyes(VXMContext& context, const VXMWorkImages& images, VXMFaceArray& workFaces, VXMRectArray& list,
-                   const VXMRedEyeParam& param);
+                   int32_t& count, VXMRedEyeParam& param, bool forAuto);
 void MeasureSubject(VXMContext& context, const VXMImage_sRAW8_8& image, VXMFaceArray& faces);
 void MeasureSubjectArea(VXMContext& context, const VXMImage_sRAW8_8& image, const VXMQuadrangle& area);
 
@@ -31,7 +31,7 @@ void MakeBrighteningTable(VXMContext& context, uint32_t jobId, uint32_t mode);
 
 // Apply (on the 8.8 picture, in place).
 void Apply3DLut(VXMContext& context, const VXM3DsRGB& table, VXMImage_sRAW8_8& image);
-void CorrectRedEyes(VXMContext& context, VXMImage_sRAW8_8& image, VXMRectArray& rects, const VXMRedEyeParam& param,
+void CorrectRedEyes(VXMContext& context, VXMImage_sRAW8_8& image, VXMRectArray& rects, VXMRedEyeParam& param,
                     uint32_t mode);
 void ApplyBrightening(VXMContext& context, uint32_t jobId, VXMImage_sRAW8_8& image);
 void CorrectManualRedEye(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadrangle& area, uint32_t mode);

@@ -47,15 +47,16 @@ void Logged(VXMContext& c, const char* label, Op&& op) {
     LogTime(c.debug, text);
 }
 
-void DetectRedEyeList(VXMContext& c, const VXMWorkImages& images, VXMRectArray& list, const VXMRedEyeParam& param) {
+void DetectRedEyeList(VXMContext& c, const VXMWorkImages& images, VXMRectArray& list, int32_t& count,
+                      VXMRedEyeParam& param, bool forAuto) {
     list.Clear();
     VXMFaceArray workFaces;
     FacesSrcToWork(c.sizeMap, c.faces, workFaces);
-    DetectRedEyes(c, images, workFaces, list, param);
+    DetectRedEyes(c, images, workFaces, list, count, param, forAuto);
     RectsWorkToSrc(c.sizeMap, list);
 }
 
-void CorrectRedEyeList(VXMContext& c, VXMImagesRAW8_8& image, VXMRectArray& list, const VXMRedEyeParam& param,
+void CorrectRedEyeList(VXMContext& c, VXMImagesRAW8_8& image, VXMRectArray& list, VXMRedEyeParam& param,
                        uint32_t mode) {
     VXMRectArray mapped;
     if (!mapped.CopyFrom(list))
@@ -134,10 +135,10 @@ void AnalysisStage(VXM& host, VXMImagesRAW8_8& image, VXMHandle& handle, uint32_
     if (Bit(word, 6) && !Bit(word, 3)) {
         const VXMParamJobInfo* r = KeptAutoCorrection(c);
         if (r && r->values[0] == 1 && (c.exif.flash & 1u))
-            DetectRedEyeList(c, images, c.redEyeListA, c.redEyeParamA);
+            DetectRedEyeList(c, images, c.redEyeListA, c.redEyeCountA, c.redEyeParamA, true);
     }
     if (Bit(word, 3))
-        DetectRedEyeList(c, images, c.redEyeListB, c.redEyeParamB);
+        DetectRedEyeList(c, images, c.redEyeListB, c.redEyeCountB, c.redEyeParamB, false);
     if (Bit(word, 4)) {
         VXMFaceArray faces;
         MapFaces(c, image, faces);

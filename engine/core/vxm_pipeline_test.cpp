@@ -96,18 +96,34 @@ TEST_F(VXMPipelineTest, RunWords) {
 }
 
 TEST_F(VXMPipelineTest, RedEyeListsAndKeepTest) {
+    // A detection empties its list and sets its count (the ramp holds nothing red); stand-ins
+    // show which list a run detected into.
+    VXMContext& c = *handle.context;
+    const auto standIns = [&] {
+        for (VXMRectArray* list : {&c.redEyeListA, &c.redEyeListB}) {
+            list->Clear();
+            list->Append(VXMRect{1, 1, 4, 4});
+        }
+        c.redEyeCountA = c.redEyeCountB = 7;
+    };
     VXMSetFlash(&handle, 1);
     VXMSetAutoCorrection(&handle, 1, 0);
-    Names first = Run();
-    EXPECT_EQ(std::count(first.begin(), first.end(), "DetectRedEyes"), 1);
-    EXPECT_EQ(std::count(first.begin(), first.end(), "CorrectRedEyes"), 1);
+    standIns();
+    Run();
+    EXPECT_EQ(c.redEyeListA.count(), 0);
+    EXPECT_EQ(c.redEyeCountA, 0);
+    EXPECT_EQ(c.redEyeListB.count(), 1);
 
-    // Job 2 takes the place of job 1's red-eye work: one detection and one correction, list B's.
+    // Job 2 takes the place of job 1's red-eye work: list B's detection alone.
     VXMSetAutoCorrection(&handle, 1, 0);
     VXMSetJob2(&handle, 1);
-    Names second = Run();
-    EXPECT_EQ(std::count(second.begin(), second.end(), "DetectRedEyes"), 1);
-    EXPECT_EQ(std::count(second.begin(), second.end(), "CorrectRedEyes"), 1);
+    standIns();
+    Run();
+    EXPECT_EQ(c.redEyeListA.count(), 1);
+    EXPECT_EQ(c.redEyeCountA, 7);
+    EXPECT_EQ(c.redEyeListB.count(), 0);
+    EXPECT_EQ(c.redEyeCountB, 0);
+    EXPECT_EQ(handle.error, 0u);
 
     // A marked photo with keepMarked set is left alone by job 1.
     VXMSetSkipMark(&handle, 1);

@@ -114,6 +114,14 @@ std::span<const uint8_t> VXMDataFile::CheckedSection(const SectionRule& rule) co
     return {data, static_cast<size_t>(e.length)};
 }
 
+std::span<const int32_t> VXMDataFile::SkinHueBounds() {
+    const std::span<const int32_t> bounds = Int32Section(kSkinHueBounds, skinHue_);
+    for (size_t s = 0; s < 256; ++s)
+        if (bounds[s] > bounds[256 + s])
+            Raise(kVXMComputation);
+    return bounds;
+}
+
 std::span<const int32_t> VXMDataFile::Int32Section(const SectionRule& rule, std::vector<int32_t>& cache) {
     if (cache.empty()) {
         const std::span<const uint8_t> raw = CheckedSection(rule);

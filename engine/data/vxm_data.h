@@ -36,7 +36,8 @@ public:
     const std::vector<DirectoryEntry>& directory() const { return directory_; }
     bool headerIsSound() const { return headerSound_; }
 
-    std::span<const int32_t> SkinHueBounds() { return Int32Section(kSkinHueBounds, skinHue_); }
+    // Refused (10) also when a low bound lies above the high bound of its saturation.
+    std::span<const int32_t> SkinHueBounds();
     std::span<const int32_t> Job18Offsets() { return Int32Section(kJob18Offsets, job18_); }
     std::span<const int32_t> SkinColors() { return Int32Section(kSkinColors, skinColors_); }
     // The stored classifier rebuilt from its section; refused (10) when a count, rectangle, float

@@ -165,6 +165,25 @@ TEST(VXMDataTest, OffsetsRecipeKeepsItsPromises) {
         EXPECT_TRUE(x >= 0 && x < 625);
 }
 
+// The skin-hue window needs each low bound at or below its high bound; one crossed entry refuses
+// the section (no smoothing), the other tables stay.
+TEST(VXMDataTest, CrossedSkinHueBoundsAreRefused) {
+    const std::string j18 = "section J18R int32\nrecipe offsets count=2048 range=625 distinct=600 seed=1\n";
+    const std::string sound = "section SHUE int32\nrecipe piecewise count=256 points=0:81,190:182,255:169\n"
+                              "recipe piecewise count=256 points=0:240,255:225\n" + j18;
+    const std::string crossed = "section SHUE int32\nrecipe piecewise count=256 points=0:81,100:250,101:150,255:169\n"
+                                "recipe piecewise count=256 points=0:240,255:225\n" + j18;
+    const std::vector<uint8_t> good = Build(sound), bad = Build(crossed);
+    EXPECT_EQ(Refused(good), std::make_pair(false, false));
+    EXPECT_EQ(Refused(bad), std::make_pair(true, false));
+    if (const char* seeds = std::getenv("VXM_DATA_SEED_DIR")) {
+        std::ofstream(std::string(seeds) + "/skin-hue.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+        std::ofstream(std::string(seeds) + "/skin-hue-low-above-high.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    }
+}
+
 TEST(VXMDataTest, EachDamageRefusesOnlyItsSection) {
     const std::vector<uint8_t> good = Build(kTables);
     ASSERT_EQ(Refused(good), std::make_pair(false, false));

@@ -24,8 +24,13 @@ void Refusable(F f) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxm::data::VXMDataFile file(std::vector<uint8_t>(data, data + size));
     Refusable([&] {
-        for (int32_t v : file.SkinHueBounds())
+        const auto bounds = file.SkinHueBounds();
+        for (int32_t v : bounds)
             if (v < 0 || v > 359)
+                __builtin_trap();
+        // A window that loads is never empty by its own bounds.
+        for (size_t s = 0; s < 256; ++s)
+            if (bounds[s] > bounds[256 + s])
                 __builtin_trap();
     });
     Refusable([&] {

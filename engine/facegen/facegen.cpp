@@ -67,11 +67,18 @@ bool Shade(const Face& f, double u, double v, Colour& out) {
                 c = Colour{0.45 * 232 + 0.55 * lit.r, 0.45 * 228 + 0.55 * lit.g, 0.45 * 222 + 0.55 * lit.b} * f.light;
                 const double iu = u - side * kEyeU, iv = v - kEyeV;
                 const double ir = std::sqrt(iu * iu + iv * iv);
-                if (ir < 0.024)
+                if (ir < 0.024) {
                     c = Of(f.iris) * f.light;
-                if (ir < 0.011)
-                    c = f.redPupils ? Colour{205, 32, 30} : Colour{16, 12, 12};
-                if (f.redPupils && std::hypot(iu - 0.006, iv + 0.006) < 0.004)
+                    // Red-eye portraits get the striated iris of a close-up photo.
+                    if (f.redPupils)
+                        c = c * (std::cos(std::atan2(iv, iu) * 30) > 0 ? 1.6 : 0.55);
+                }
+                const double k = f.pupil / 0.011;
+                if (ir < f.pupil)
+                    c = f.redPupils ? Colour{205, 32, 30} * (1.05 - 0.45 * (ir / f.pupil) * (ir / f.pupil)) *
+                                          (1 + 0.12 * std::cos(ir / f.pupil * 14))
+                                    : Colour{16, 12, 12};
+                if (f.redPupils && std::hypot(iu - 0.006 * k, iv + 0.006 * k) < 0.004 * k)
                     c = Colour{250, 250, 250};
             }
         }
@@ -314,6 +321,23 @@ Scene RedEyePortrait(int32_t width, int32_t height, double eyeDistance) {
     DrawBackground(s.picture, Background::kGradient, rng);
     Face f = RandomFace(rng, width / 2.0, height / 2.0, eyeDistance / (2 * kEyeU), 0, 1);
     f.light = 1.0;
+    f.lightX = f.lightY = 0;
+    f.redPupils = true;
+    s.faces.push_back(f);
+    DrawFace(s.picture, f);
+    return s;
+}
+
+Scene RedEyePortrait(uint64_t seed, int32_t width, int32_t height, double pupilDiameter, double angle) {
+    Rng rng(seed);
+    Scene s{Picture(width, height), {}};
+    DrawBackground(s.picture, rng.below(2) == 0 ? Background::kFlat : Background::kGradient, rng);
+    // The dilated pupils of a flash photo: about a tenth of the eyes' distance across.
+    constexpr double kPupil = 0.018;
+    Face f = RandomFace(rng, width / 2.0 + rng.uniform(-0.1, 0.1) * width, height / 2.0, pupilDiameter / (2 * kPupil),
+                        angle, rng.below(kSkinTones));
+    f.pupil = kPupil;
+    f.light = rng.uniform(0.9, 1.05);
     f.lightX = f.lightY = 0;
     f.redPupils = true;
     s.faces.push_back(f);

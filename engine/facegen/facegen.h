@@ -50,6 +50,7 @@ struct Face {
     bool eyes = true;       // false: the eyes (sockets, sclera, iris) are left out
     bool features = true;   // false: a plain oval
     bool redPupils = false;
+    double pupil = 0.011;   // pupil radius in face units; the catch-light scales with it
     Rgb brow{52, 36, 28};
     Rgb iris{58, 40, 30};
 };
@@ -77,6 +78,9 @@ Scene FacePicture(uint64_t seed, int32_t width, int32_t height, int faces, doubl
 Scene NegativePicture(uint64_t seed, int32_t width, int32_t height);
 // A frontal portrait whose pupils are red with catch-lights, the eyes `eyeDistance` pixels apart.
 Scene RedEyePortrait(int32_t width, int32_t height, double eyeDistance);
+// A seeded red-eye portrait: pupils `pupilDiameter` pixels across, the face turned by `angle`
+// degrees, in a random skin tone on a flat or gradient background.
+Scene RedEyePortrait(uint64_t seed, int32_t width, int32_t height, double pupilDiameter, double angle);
 
 // Scenes for the scene classifier, each of a kind a photo-correction would tell apart; the faces
 // drawn are given with the scene.
