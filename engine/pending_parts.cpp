@@ -54,14 +54,11 @@ void DetectRedEyes(VXMContext&, const VXMWorkImages&, VXMFaceArray&, VXMRectArra
 }
 void MeasureSubject(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&) { Reached("MeasureSubject"); }
 void MeasureSubjectArea(VXMContext&, const VXMImage_sRAW8_8&, const VXMQuadrangle&) { Reached("MeasureSubjectArea"); }
-void Make3DLut(VXMContext&, const VXMWorkImages&, VXM3DsRGB&) { Reached("Make3DLut"); }
-void MakeDrcMask(VXMContext&, const VXMImageY8&, VXMImageY8&) { Reached("MakeDrcMask"); }
 void MakeFaceDetail(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&, uint32_t, VXMDetailRecord&) {
     Reached("MakeFaceDetail");
 }
 void MakeToneCurve(VXMContext&, uint32_t, uint32_t) { Reached("MakeToneCurve"); }
 void MakeBrighteningTable(VXMContext&, uint32_t, uint32_t) { Reached("MakeBrighteningTable"); }
-void Apply3DLut(VXMContext&, const VXM3DsRGB&, VXMImage_sRAW8_8&) { Reached("Apply3DLut"); }
 void CorrectRedEyes(VXMContext&, VXMImage_sRAW8_8&, VXMRectArray&, const VXMRedEyeParam&, uint32_t) {
     Reached("CorrectRedEyes");
 }
