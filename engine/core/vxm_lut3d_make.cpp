@@ -392,12 +392,14 @@ void MapFaces(const RpxToneTables& tones, const LutBuildSet& from, LutBuildSet& 
     }
 }
 
-void Build(VXMContext& c, VXM3DsRGB& tableA, VXM3DsRGB& tableB) {
+}  // namespace
+
+void Make3DLutSteps(VXMContext& c, LutWorkspace& w) {
     VXMRpxParam& p = c.rpx;
     VXMStatusWords& st = c.status;
+    VXM3DsRGB& tableA = c.colourTables[0];
+    VXM3DsRGB& tableB = c.colourTables[1];
     p.sceneStats = &c.sceneStats;
-    std::unique_ptr<LutWorkspace> ws = MakeOwned<LutWorkspace>();
-    LutWorkspace& w = *ws;
     w.Init();
     LutBuildSet& A = w.setA;
     LutBuildSet& B = w.setB;
@@ -494,8 +496,6 @@ void Build(VXMContext& c, VXM3DsRGB& tableA, VXM3DsRGB& tableB) {
     LutFillGrid(tableB, B, cuspChroma, cuspLightness);
 }
 
-}  // namespace
-
 void Make3DLutA(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXMContext* context) {
     if (!rgb || !ycc || !context)
         Raise(kVXMBadArgument);
@@ -503,7 +503,8 @@ void Make3DLutA(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXMContext
     if (c.rpx.valid == 0)
         return;
     try {
-        Build(c, c.colourTables[0], c.colourTables[1]);
+        std::unique_ptr<LutWorkspace> w = MakeOwned<LutWorkspace>();
+        Make3DLutSteps(c, *w);
     } catch (const VXMException& e) {
         if (!IsSoftCode(e.code()))
             throw;

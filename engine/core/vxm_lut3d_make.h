@@ -40,6 +40,8 @@ struct LutWorkspace {
 };
 
 void Make3DLutA(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXMContext* context);
+// Steps 2 to 10 with the caller's workspace and without the step's absorbing of soft codes.
+void Make3DLutSteps(VXMContext& context, LutWorkspace& workspace);
 
 void LutLevels(VXMContext& context, LutWorkspace& w);
 // Steps 6 to 8 of the levels: the output levels from the input levels, the highlight share p
