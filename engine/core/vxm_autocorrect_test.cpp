@@ -15,7 +15,10 @@
 #include "engine/core/vxm_lut3d_make.h"
 #include "engine/core/vxm_modules.h"
 #include "engine/core/vxm_tone_curve.h"
+#include "engine/core/vxm_rpx.h"
+#include "engine/core/vxm_scene.h"
 #include "engine/data/vxm_data.h"
+#include "engine/facegen/facegen.h"
 
 namespace vxm {
 namespace {
@@ -579,6 +582,89 @@ TEST(VXMLutMake, EdgeCasesOfTheConstruction) {
     invalid.Make();
     EXPECT_EQ(invalid.c->colourTables[0].filled, 0);
     EXPECT_EQ(CodeOf([&] { Make3DLutA(nullptr, &invalid.ycc, invalid.c.get()); }), 3u);
+}
+
+// ---- Make and apply on a drawn scene, with the faces where facegen drew them.
+
+struct SceneMake {
+    std::unique_ptr<VXMContext> c = std::make_unique<VXMContext>();
+    std::unique_ptr<LutWorkspace> w = std::make_unique<LutWorkspace>();
+    VXMImageRGB24 rgb, ycc;
+    VXMImagesRAW8_8 image;
+    explicit SceneMake(const facegen::Scene& scene) {
+        VXMContext& context = *c;
+        context.dataFile = EngineData();
+        const facegen::Picture& p = scene.picture;
+        rgb.Create(p.width, p.height);
+        for (int32_t y = 0; y < p.height; ++y)
+            std::memcpy(rgb.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+        ConvertRGBToYCC(rgb, ycc);
+        context.faceImageWidth = p.width;
+        context.faceImageHeight = p.height;
+        VXMFaceArray faces;
+        for (const facegen::Face& f : scene.faces) {
+            const auto x0 = static_cast<int32_t>(f.cx - f.size / 2), y0 = static_cast<int32_t>(f.cy - f.size / 2);
+            const auto x1 = static_cast<int32_t>(f.cx + f.size / 2), y1 = static_cast<int32_t>(f.cy + f.size / 2);
+            VXMFacePosition pos = VXMFacePosition::NewRecord();
+            pos.corners = {{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}};
+            faces.Append(pos);
+            context.faces.Append(pos);
+        }
+        SceneAnalysis(&rgb, &ycc, &context, faces);
+        context.status.rpxMode = 0;
+        RpxMakeSceneParam(&context);
+        RpxMakeColorParam(&rgb, &ycc, &context);
+        Make3DLutSteps(context, *w);
+        VXMImageY8 gray;
+        gray.Create(p.width, p.height);
+        for (int32_t y = 0; y < p.height; ++y)
+            for (int32_t x = 0; x < p.width; ++x)
+                gray.Row(y)[x] = ycc.Row(y)[3 * x];
+        if (context.status.drcLevel() != 0)
+            MakeDRCMask(&gray, &context.grayImages[2], &context);
+        image.Create(p.width, p.height);
+        for (int32_t y = 0; y < p.height; ++y)
+            for (int32_t x = 0; x < 3 * p.width; ++x)
+                image.Row(y)[x] = static_cast<uint16_t>(rgb.Row(y)[x] * 256);
+        Lut3DApply(&image, &image, &context);
+    }
+    // Mean Cb, Cr of the face's middle before and after.
+    void FaceChroma(const facegen::Face& f, double before[2], double after[2]) const {
+        double s[4] = {0, 0, 0, 0};
+        int64_t n = 0;
+        for (auto y = static_cast<int32_t>(f.cy - f.size / 5); y < f.cy + f.size / 5; ++y)
+            for (auto x = static_cast<int32_t>(f.cx - f.size / 5); x < f.cx + f.size / 5; ++x, ++n) {
+                const uint8_t* a = rgb.Row(y) + 3 * x;
+                const uint16_t* b = image.Row(y) + 3 * x;
+                s[0] += -0.1687 * a[0] - 0.3312 * a[1] + 0.5 * a[2];
+                s[1] += 0.5 * a[0] - 0.4187 * a[1] - 0.0813 * a[2];
+                s[2] += (-0.1687 * b[0] - 0.3312 * b[1] + 0.5 * b[2]) / 256;
+                s[3] += (0.5 * b[0] - 0.4187 * b[1] - 0.0813 * b[2]) / 256;
+            }
+        before[0] = s[0] / static_cast<double>(n), before[1] = s[1] / static_cast<double>(n);
+        after[0] = s[2] / static_cast<double>(n), after[1] = s[3] / static_cast<double>(n);
+    }
+};
+
+TEST(VXMLutScenes, AWarmCastFaceMovesTowardTheSkinRegion) {
+    facegen::Scene s = facegen::ScenePicture(facegen::SceneKind::kPortrait, 853, 640);
+    facegen::ApplyCast(s.picture, 1.0, 0.8, 0.55);
+    SceneMake m(s);
+    EXPECT_LT(m.c->further.colorTemperature, 10000);
+    double a[2], b[2];
+    m.FaceChroma(s.faces.at(0), a, b);
+    EXPECT_LT(std::hypot(b[0] - kSkinCentreCb, b[1] - kSkinCentreCr) + 3,
+              std::hypot(a[0] - kSkinCentreCb, a[1] - kSkinCentreCr))
+        << a[0] << "," << a[1] << " -> " << b[0] << "," << b[1];
+}
+
+TEST(VXMLutScenes, TheBacklitSceneGetsTableBAndTheMask) {
+    const facegen::Scene s = facegen::ScenePicture(facegen::SceneKind::kBacklit, 853, 640);
+    SceneMake m(s);
+    EXPECT_GT(m.c->status.drcLevel(), 0u);
+    EXPECT_EQ(m.c->colourTables[1].filled, 1);
+    EXPECT_EQ(m.c->grayImages[2].width, 853);
+    EXPECT_GT(m.w->setB.darkFaceTarget, m.w->setA.darkFaceLevel + 20);
 }
 
 }  // namespace
