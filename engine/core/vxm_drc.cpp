@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/vxm_exception.h"
 #include "engine/core/vxm_modules.h"
@@ -80,20 +81,6 @@ void BlockMeans(const uint8_t* in, int32_t stride, int32_t w, int32_t h, uint8_t
     }
 }
 
-// The four blocks around (bx, by) of a w x h level, the missing ones past the last row or column
-// taking the block's own value.
-struct Corners {
-    int32_t a, b, c, d;
-};
-inline Corners BlockCorners(const uint8_t* level, int32_t w, int32_t h, int32_t bx, int32_t by) {
-    bx = std::min(bx, w - 1);
-    by = std::min(by, h - 1);
-    const int32_t nx = bx + 1 < w ? bx + 1 : bx, ny = by + 1 < h ? by + 1 : by;
-    const uint8_t* r0 = level + static_cast<ptrdiff_t>(by) * w;
-    const uint8_t* r1 = level + static_cast<ptrdiff_t>(ny) * w;
-    return {r0[bx], r0[nx], r1[bx], r1[nx]};
-}
-
 }  // namespace
 
 bool MaskFilter(VXMMaskFilterBlock* block) {
@@ -134,28 +121,50 @@ bool MaskFilter(VXMMaskFilterBlock* block) {
     BlockMeans(level1, w1, w1, h1, level2, w2, h2);
     WeightedAverage(level2, w2, w2, h2, smooth2, w2);
 
+    // Per output column its source column, blocks and fractions, computed once.
     const uint64_t ratioX = static_cast<uint64_t>(W) * 1024 / k.outputWidth;
     const uint64_t ratioY = static_cast<uint64_t>(H) * 1024 / k.outputHeight;
+    struct Column {
+        int32_t x, b1, n1, f1, b2, n2, f2;
+    };
+    // They live in the work buffer after the levels when there is room (there is for every
+    // picture the engine makes), else in a block of their own.
+    const uint64_t tableAt = (need + alignof(Column) - 1) / alignof(Column) * alignof(Column);
+    std::vector<Column> ownColumns;
+    Column* col;
+    if (tableAt + static_cast<uint64_t>(cols) * sizeof(Column) <= k.workSize) {
+        col = reinterpret_cast<Column*>(static_cast<uint8_t*>(k.workBuffer) + tableAt);
+    } else {
+        ownColumns.resize(cols);
+        col = ownColumns.data();
+    }
+    for (uint32_t c = 0; c < cols; ++c) {
+        const int64_t sx =
+            (static_cast<int64_t>(k.regionX) + static_cast<int64_t>(c) * factor) * static_cast<int64_t>(ratioX);
+        const int32_t X = static_cast<int32_t>(std::clamp<int64_t>(sx >> 10, 0, w - 1));
+        const int32_t b1 = std::min(X / 8, w1 - 1), b2 = std::min(X / 64, w2 - 1);
+        col[c] = {X, b1, b1 + 1 < w1 ? b1 + 1 : b1, X % 8, b2, b2 + 1 < w2 ? b2 + 1 : b2, X % 64};
+    }
     for (uint32_t r = 0; r < rows; ++r) {
         const int64_t sy = (static_cast<int64_t>(k.regionY) + static_cast<int64_t>(r) * factor) * static_cast<int64_t>(ratioY);
         const int32_t Y = static_cast<int32_t>(std::clamp<int64_t>(sy >> 10, 0, h - 1));
         const uint8_t* l0 = level0 + static_cast<ptrdiff_t>(Y) * S;
         const int32_t fy1 = Y % 8, fy2 = Y % 64;
+        const int32_t by1 = std::min(Y / 8, h1 - 1), by2 = std::min(Y / 64, h2 - 1);
+        const uint8_t* a1 = smooth1 + static_cast<ptrdiff_t>(by1) * w1;
+        const uint8_t* c1 = smooth1 + static_cast<ptrdiff_t>(by1 + 1 < h1 ? by1 + 1 : by1) * w1;
+        const uint8_t* a2 = smooth2 + static_cast<ptrdiff_t>(by2) * w2;
+        const uint8_t* c2 = smooth2 + static_cast<ptrdiff_t>(by2 + 1 < h2 ? by2 + 1 : by2) * w2;
         uint8_t* out = k.destinationPixels + static_cast<size_t>(r) * cols;
         for (uint32_t c = 0; c < cols; ++c) {
-            const int64_t sx =
-                (static_cast<int64_t>(k.regionX) + static_cast<int64_t>(c) * factor) * static_cast<int64_t>(ratioX);
-            const int32_t X = static_cast<int32_t>(std::clamp<int64_t>(sx >> 10, 0, w - 1));
-            const int32_t fx1 = X % 8, fx2 = X % 64;
-            const Corners q1 = BlockCorners(smooth1, w1, h1, X / 8, Y / 8);
-            const Corners q2 = BlockCorners(smooth2, w2, h2, X / 64, Y / 64);
-            // The enlarged levels as exact multiples of 1/64 and 1/4096.
-            const int64_t n1 = (8 - fy1) * (8 - fx1) * q1.a + (8 - fy1) * fx1 * q1.b + fy1 * (8 - fx1) * q1.c +
-                               fy1 * fx1 * q1.d;
-            const int64_t n2 = static_cast<int64_t>((64 - fy2) * (64 - fx2)) * q2.a +
-                               static_cast<int64_t>((64 - fy2) * fx2) * q2.b +
-                               static_cast<int64_t>(fy2 * (64 - fx2)) * q2.c + static_cast<int64_t>(fy2 * fx2) * q2.d;
-            const int64_t sum = 4096 * static_cast<int64_t>(l0[X]) + 64 * n1 + n2;
+            const Column& q = col[c];
+            // The enlarged levels as exact multiples of 1/64 and 1/4096 (the missing neighbour
+            // block past the last row or column is the block itself).
+            const int32_t n1 = (8 - fy1) * ((8 - q.f1) * a1[q.b1] + q.f1 * a1[q.n1]) +
+                               fy1 * ((8 - q.f1) * c1[q.b1] + q.f1 * c1[q.n1]);
+            const int32_t n2 = (64 - fy2) * ((64 - q.f2) * a2[q.b2] + q.f2 * a2[q.n2]) +
+                               fy2 * ((64 - q.f2) * c2[q.b2] + q.f2 * c2[q.n2]);
+            const int32_t sum = 4096 * l0[q.x] + 64 * n1 + n2;
             out[c] = static_cast<uint8_t>((sum / 3 + 2048) >> 12);
         }
     }

@@ -112,29 +112,31 @@ void Lut3DApplyRows(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destinatio
 
 namespace {
 
+// Table A, then table B on A's result, blended by the mask: one pass per row, so no second
+// picture (not even a row of one) is needed.
 void BlendThroughMask(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, const VXM3DsRGB& a,
                       const VXM3DsRGB& b, const VXMImageY8& mask) {
     const int32_t width = source.width, height = source.height;
-    VXMImage_sRAW8_8 rowA, rowB;
-    rowA.Create(width, 1);
-    rowB.Create(width, 1);
     std::vector<int32_t> column(static_cast<size_t>(width));
     for (int32_t x = 0; x < width; ++x)
-        column[static_cast<size_t>(x)] =
-            static_cast<int32_t>(static_cast<int64_t>(x) * mask.width / width);
+        column[static_cast<size_t>(x)] = static_cast<int32_t>(static_cast<int64_t>(x) * mask.width / width);
+    const uint16_t *na = a.nodes.data(), *nb = b.nodes.data();
+    const uint32_t *ia = a.index.data(), *fa = a.fraction.data(), *ib = b.index.data(), *fb = b.fraction.data();
     for (int32_t y = 0; y < height; ++y) {
-        ApplyRow(a, source.Row(y), rowA.Row(0), width);
-        ApplyRow(b, rowA.Row(0), rowB.Row(0), width);
         const uint8_t* m = mask.Row(static_cast<int32_t>(static_cast<int64_t>(y) * mask.height / height));
-        const uint16_t* pa = rowA.Row(0);
-        const uint16_t* pb = rowB.Row(0);
+        const uint16_t* in = source.Row(y);
         uint16_t* out = destination.Row(y);
         for (int32_t x = 0; x < width; ++x) {
+            uint16_t pa[3], pb[3];
+            Interpolate(na, ia, fa, a.vertexOffsets, in + 3 * x, pa);
             const int32_t k = 255 - m[column[static_cast<size_t>(x)]];
-            for (int c = 0; c < 3; ++c) {
-                const int32_t va = pa[3 * x + c];
-                out[3 * x + c] = static_cast<uint16_t>(va + (pb[3 * x + c] - va) * k / 255);
+            if (k == 0) {  // a bright neighbourhood keeps table A's colour
+                std::copy(pa, pa + 3, out + 3 * x);
+                continue;
             }
+            Interpolate(nb, ib, fb, b.vertexOffsets, pa, pb);
+            for (int c = 0; c < 3; ++c)
+                out[3 * x + c] = static_cast<uint16_t>(pa[c] + (pb[c] - pa[c]) * k / 255);
         }
     }
 }
