@@ -18,14 +18,11 @@ void SetPendingProbe(VXMPendingProbe probe) { pendingProbe = probe; }
 // Without these modules no table or mask is made and every picture stays as it is.
 void MeasureSubject(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&) { Reached("MeasureSubject"); }
 void MeasureSubjectArea(VXMContext&, const VXMImage_sRAW8_8&, const VXMQuadrangle&) { Reached("MeasureSubjectArea"); }
-void Make3DLut(VXMContext&, const VXMWorkImages&, VXM3DsRGB&) { Reached("Make3DLut"); }
-void MakeDrcMask(VXMContext&, const VXMImageY8&, VXMImageY8&) { Reached("MakeDrcMask"); }
 void MakeFaceDetail(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&, uint32_t, VXMDetailRecord&) {
     Reached("MakeFaceDetail");
 }
 void MakeToneCurve(VXMContext&, uint32_t, uint32_t) { Reached("MakeToneCurve"); }
 void MakeBrighteningTable(VXMContext&, uint32_t, uint32_t) { Reached("MakeBrighteningTable"); }
-void Apply3DLut(VXMContext&, const VXM3DsRGB&, VXMImage_sRAW8_8&) { Reached("Apply3DLut"); }
 void ApplyBrightening(VXMContext&, uint32_t, VXMImage_sRAW8_8&) { Reached("ApplyBrightening"); }
 void ApplyFaceDetail(VXMContext&, VXMImage_sRAW8_8&, VXMDetailRecord&) { Reached("ApplyFaceDetail"); }
 void ApplyRegionDetail(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&, uint32_t) {

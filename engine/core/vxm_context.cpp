@@ -10,12 +10,6 @@ VXMExifInfo VXMExifInfo::Unset() {
     return e;
 }
 
-void VXM3DsRGB::Reset() {
-    std::vector<uint16_t>().swap(lattice);
-    lattice.assign(static_cast<size_t>(kVXMLutNodes) * 3, 0);
-    filled = 0;
-}
-
 // Members are built in declaration order and destroyed in reverse, also when one of them fails
 // part-way; the reset then brings every result to its start.
 VXMContext::VXMContext() {

@@ -8,6 +8,7 @@
 
 #include "engine/core/vxm_image.h"
 #include "engine/core/vxm_jobs.h"
+#include "engine/core/vxm_lut3d.h"
 #include "engine/core/vxm_records.h"
 
 namespace vxm {
@@ -114,17 +115,6 @@ struct VXMMaskFilterBlock {
 inline constexpr int kVXMLutNodes = 17 * 17 * 17;
 inline constexpr uint32_t kVXMLutLatticeBytes = kVXMLutNodes * 3 * 2;
 static_assert(kVXMLutLatticeBytes == 29478);
-
-class VXM3DsRGB {
-public:
-    VXM3DsRGB() { Reset(); }
-    virtual ~VXM3DsRGB() = default;
-    // Frees the lattice and allocates it again, not filled.
-    void Reset();
-
-    std::vector<uint16_t> lattice;
-    uint32_t filled = 0;
-};
 
 // The red-eye verification tests, in the order of their switches in VXMRedEyeParam::testOn.
 enum VXMRedEyeTest : int {

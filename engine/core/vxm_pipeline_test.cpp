@@ -1,5 +1,5 @@
 // The pipeline: which stage work a run reaches (the absent modules report themselves, the built
-// analysis steps by their log entries), the run words it leaves in force and what a failed run drops.
+// analysis and make steps by their log entries, the colour table's apply by its effect), the run words it leaves in force and what a failed run drops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +22,7 @@ protected:
         handle.context = VXMCreate(&handle);
         ASSERT_TRUE(handle.context);
         image.Create(64, 48);
-        for (int32_t y = 0; y < 48; ++y)
-            for (int32_t x = 0; x < 64 * 3; ++x)
-                image.Row(y)[x] = static_cast<uint16_t>(((x + y) & 0xFF) << 8);
+        Paint();
     }
     void TearDown() override {
         SetPendingProbe(nullptr);
@@ -45,9 +43,33 @@ protected:
                 built.emplace_back("AnalyseScene");
             else if (label == "RPX make param - befor")
                 built.insert(built.end(), {"MakeRpxParamPart1", "MakeRpxParamPart2"});
+            else if (label == "Make 3DLUT A - befor")
+                built.emplace_back("Make3DLut");
+            else if (label == "Make DRC Mask - befor")
+                built.emplace_back("MakeDrcMask");
         }
+        // The apply step has no log entry: a filled table A that maps every colour to black shows
+        // it ran (a construction that makes nothing leaves the table as it is).
+        if (BlackenedByTableA())
+            built.emplace_back("Apply3DLut");
         reached.insert(reached.begin(), built.begin(), built.end());
         return reached;
+    }
+    bool BlackenedByTableA() {
+        bool black = true;
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width * 3; ++x)
+                black = black && image.Row(y)[x] == 0;
+        Paint();
+        return black;
+    }
+    void Paint() {
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64 * 3; ++x)
+                image.Row(y)[x] = static_cast<uint16_t>((((x + y) & 0xFF) | 1) << 8);
+        VXM3DsRGB& a = handle.context->colourTables[0];
+        std::fill(a.nodes.begin(), a.nodes.end(), uint16_t{0});
+        a.filled = 1;
     }
     VXMJobManager& jobs() { return handle.context->jobs; }
 

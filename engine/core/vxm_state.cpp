@@ -75,15 +75,15 @@ VXMParamJobInfo GetRecord(const uint8_t* at) {
 }
 
 void PutLattice(uint8_t* at, const VXM3DsRGB& table) {
-    for (size_t i = 0; i < table.lattice.size(); ++i) {
-        at[2 * i] = static_cast<uint8_t>(table.lattice[i] >> 8);
-        at[2 * i + 1] = static_cast<uint8_t>(table.lattice[i]);
+    for (size_t i = 0; i < table.nodes.size(); ++i) {
+        at[2 * i] = static_cast<uint8_t>(table.nodes[i] >> 8);
+        at[2 * i + 1] = static_cast<uint8_t>(table.nodes[i]);
     }
 }
 
 void GetLattice(const uint8_t* at, VXM3DsRGB& table) {
-    for (size_t i = 0; i < table.lattice.size(); ++i)
-        table.lattice[i] = static_cast<uint16_t>(at[2 * i] << 8 | at[2 * i + 1]);
+    for (size_t i = 0; i < table.nodes.size(); ++i)
+        table.nodes[i] = static_cast<uint16_t>(at[2 * i] << 8 | at[2 * i + 1]);
     table.filled = 1;
 }
 

@@ -51,8 +51,8 @@ protected:
         ctx().status.rpxClass = 4;
         ctx().status.rpxClassConfidence = 77;
         ctx().status.drcLevel() = 55;
-        for (size_t i = 0; i < ctx().colourTables[0].lattice.size(); ++i)
-            ctx().colourTables[0].lattice[i] = static_cast<uint16_t>(i * 7 + 0x0102);
+        for (size_t i = 0; i < ctx().colourTables[0].nodes.size(); ++i)
+            ctx().colourTables[0].nodes[i] = static_cast<uint16_t>(i * 7 + 0x0102);
         ctx().colourTables[0].filled = 1;
         VXMExifInfo& e = ctx().exif;
         uint32_t* words = reinterpret_cast<uint32_t*>(&e);
@@ -129,7 +129,7 @@ TEST_F(VXMStateTest, SaveThenLoadKeepsTheAnalysis) {
     EXPECT_EQ(loaded.status.rpxClass, 4);
     EXPECT_EQ(loaded.status.rpxClassConfidence, 77);
     EXPECT_EQ(loaded.status.drcLevel(), 1u);
-    EXPECT_EQ(loaded.colourTables[0].lattice, ctx().colourTables[0].lattice);
+    EXPECT_EQ(loaded.colourTables[0].nodes, ctx().colourTables[0].nodes);
     EXPECT_EQ(loaded.colourTables[0].filled, 1u);
     EXPECT_EQ(loaded.colourTables[1].filled, 0u);
 

@@ -137,6 +137,12 @@ std::span<const int32_t> VXMDataFile::Int32Section(const SectionRule& rule, std:
     return cache;
 }
 
+std::span<const uint8_t> VXMDataFile::CurveTable(int32_t index) const {
+    if (index < 0 || index >= 8)
+        Raise(kVXMComputation);
+    return CheckedSection(kCurveTables[index]);
+}
+
 std::span<const double> VXMDataFile::DoubleSection(const SectionRule& rule, std::vector<double>& cache) {
     if (cache.empty()) {
         const std::span<const uint8_t> raw = CheckedSection(rule);

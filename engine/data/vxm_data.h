@@ -52,6 +52,10 @@ public:
     std::span<const double> CuspLightness() { return DoubleSection(kCuspLightness, cuspLightness_); }
     std::span<const double> GrayReference() { return DoubleSection(kGrayReference, grayReference_); }
     std::span<const double> SkinReference() { return DoubleSection(kSkinReference, skinReference_); }
+    std::span<const double> SkinRefRgb() { return DoubleSection(kSkinRefRgb, skinRefRgb_); }
+    // Coded curve table 0 to 7, checked as a section; its own length and checksum are the tone
+    // curve's to check (10 for another index).
+    std::span<const uint8_t> CurveTable(int32_t index) const;
 
     // The checked bytes of a section: directory entry, layout, size, bounds within the file, no
     // overlap with another section and the CRC. Raises 10 otherwise.
@@ -71,7 +75,7 @@ private:
     std::vector<int32_t> skinColors_;
     std::unique_ptr<FaceClassifierTable> classifier_;
     std::unique_ptr<RpxPrototypeSet> wholeSet_, cellSet_;
-    std::vector<double> cuspChroma_, cuspLightness_, grayReference_, skinReference_;
+    std::vector<double> cuspChroma_, cuspLightness_, grayReference_, skinReference_, skinRefRgb_;
 };
 
 uint32_t ReadLE32(const uint8_t* at);

@@ -60,9 +60,21 @@ inline constexpr SectionRule kCuspLightness{Tag("CUSL"), kLayoutDouble, 361, 1, 
 inline constexpr SectionRule kGrayReference{Tag("GREF"), kLayoutDouble, 20 * 6 * 3, 0, 255, "gray references"};
 inline constexpr SectionRule kSkinReference{Tag("SREF"), kLayoutDouble, 85 * 6 * 3, 0, 255, "skin references"};
 
-inline constexpr std::array<const SectionRule*, 10> kKnownSections = {
-    &kSkinHueBounds,    &kJob18Offsets, &kFaceClassifier, &kSkinColors,    &kWholePrototypes,
-    &kCellPrototypes,   &kCuspChroma,   &kCuspLightness,  &kGrayReference, &kSkinReference};
+// Reference skin R, G, B of the cast correction at 3000 to 8000 K in steps of 1000 K.
+inline constexpr SectionRule kSkinRefRgb{Tag("SKRG"), kLayoutDouble, 6 * 3, 0, 255, "skin reference RGB"};
+// The eight coded curve tables of the base tone curve, byte for byte with their own length and
+// checksum (vxm_tone_curve.h).
+inline constexpr SectionRule kCurveTables[8] = {
+    {Tag("CRV0"), kLayoutBytes, 509, 0, 255, "curve table 0"}, {Tag("CRV1"), kLayoutBytes, 509, 0, 255, "curve table 1"},
+    {Tag("CRV2"), kLayoutBytes, 462, 0, 255, "curve table 2"}, {Tag("CRV3"), kLayoutBytes, 243, 0, 255, "curve table 3"},
+    {Tag("CRV4"), kLayoutBytes, 564, 0, 255, "curve table 4"}, {Tag("CRV5"), kLayoutBytes, 509, 0, 255, "curve table 5"},
+    {Tag("CRV6"), kLayoutBytes, 462, 0, 255, "curve table 6"}, {Tag("CRV7"), kLayoutBytes, 272, 0, 255, "curve table 7"}};
+
+inline constexpr std::array<const SectionRule*, 19> kKnownSections = {
+    &kSkinHueBounds,    &kJob18Offsets,    &kFaceClassifier,  &kSkinColors,      &kWholePrototypes,
+    &kCellPrototypes,   &kCuspChroma,      &kCuspLightness,   &kGrayReference,   &kSkinReference,
+    &kSkinRefRgb,       &kCurveTables[0],  &kCurveTables[1],  &kCurveTables[2],  &kCurveTables[3],
+    &kCurveTables[4],   &kCurveTables[5],  &kCurveTables[6],  &kCurveTables[7]};
 
 uint32_t Crc32(const uint8_t* data, size_t size);
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/vxm_exception.h"
 #include "engine/data/vxm_data.h"
+#include "engine/data/vxm_curve_recipes.h"
 #include "engine/data/vxm_face_recipes.h"
 #include "engine/data/vxm_face_tables.h"
 #include "engine/data/vxm_scene_recipes.h"
@@ -328,7 +329,37 @@ bool RecipeReferences(const Options& o, std::vector<double>& out, std::string& e
     return BuildReferenceTable(r, out, error);
 }
 
+// curvetable index=N: coded curve table N (BuildCurveTable), byte for byte.
+bool RecipeCurveTable(const Options& o, std::vector<double>& out, std::string& error) {
+    double index;
+    if (!Number(o, "index", index) || index < 0 || index > 7 || index != std::floor(index)) {
+        error = "curvetable needs index=0..7";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!BuildCurveTable(static_cast<int32_t>(index), bytes, error))
+        return false;
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+// skinrefs low=r/g/b high=r/g/b: the skin references at 3000 and 8000 K and the rows between.
+bool RecipeSkinRefs(const Options& o, std::vector<double>& out, std::string& error) {
+    std::vector<double> low, high;
+    if (!o.count("low") || !o.count("high") || !ParseNumbers(o.at("low"), '/', low) ||
+        !ParseNumbers(o.at("high"), '/', high) || low.size() != 3 || high.size() != 3) {
+        error = "skinrefs needs low=r/g/b high=r/g/b";
+        return false;
+    }
+    BuildSkinRefRgb(low.data(), high.data(), out);
+    return true;
+}
+
 bool RunRecipe(const std::string& name, const Options& o, std::vector<double>& out, std::string& error) {
+    if (name == "curvetable")
+        return RecipeCurveTable(o, out, error);
+    if (name == "skinrefs")
+        return RecipeSkinRefs(o, out, error);
     if (name == "prototypes")
         return RecipePrototypes(o, out, error);
     if (name == "cusp")

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/vxm_exception.h"
+#include "engine/core/vxm_tone_curve.h"
 #include "engine/data/vxm_data.h"
 
 namespace {
@@ -72,6 +73,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                            : file.SkinReference();
             for (double v : t)
                 if (!(v >= 0 && v <= 255))
+                    __builtin_trap();
+        });
+    Refusable([&] {
+        for (double v : file.SkinRefRgb())
+            if (!(v >= 0 && v <= 255))
+                __builtin_trap();
+    });
+    // A curve table that loads is walked by the tone curve within its own length, whatever its
+    // counts say.
+    static const int32_t counts[256] = {5, 9, 40, 80, 120, 90, 70, 60, 50, 40};
+    for (int32_t table = 0; table < 8; ++table)
+        Refusable([&] {
+            uint32_t base[256];
+            vxm::BaseToneCurveWith(file.CurveTable(table), {240, 8, 250, 4}, counts, base);
+            for (uint32_t v : base)
+                if (v > 65280)
                     __builtin_trap();
         });
     for (const vxm::data::DirectoryEntry& e : file.directory()) {

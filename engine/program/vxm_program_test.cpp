@@ -107,7 +107,7 @@ TEST_F(VXMProgramTest, CorrectsEachDepthInPlace) {
         Store(id, stored);
         EXPECT_EQ(Run(id), 0) << depth;
         EXPECT_EQ(Load(id).faceCount, 0) << depth;
-        EXPECT_EQ(ReadFile(file), page) << depth << ": the stubs leave the photo as it was";
+        EXPECT_EQ(ReadFile(file), page) << depth << ": without the data file no table is made and the photo stays as it was";
         struct stat st {};
         ASSERT_EQ(stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -894,11 +894,10 @@ TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
 
 // The photo fix (CCAP_AUTOIMAGEPROCESS 1) on the backlit portrait and on the same room without
 // anybody (the scene's second sheet): each page goes through the photo plug-in and its engine
-// program, which without its correction modules gives the photo back as it was; each page reports
-// a photo's source type, the empty room one without faces (0x102). The portrait's faces are the
-// scene's own painting, not the drawn faces the detector is fitted to, so its type may be either.
-// The photo's file is gone with the run.
-TEST_F(Road, ThePhotoFixHandsThePortraitThroughTheEngine) {
+// program, whose automatic correction lifts the people in the dim room (the dynamic-range table
+// through its mask) and leaves the bright window nearly as it was; each page reports a photo's
+// source type, the empty room one without faces (0x102). The photo's file is gone with the run.
+TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
     const fs::path vxm = prefix_ / "bundles/vxm_10.plugin/Contents";
     ASSERT_EQ(access((vxm / "Linux/vxmm64_105").c_str(), X_OK), 0);
     ASSERT_TRUE(fs::exists(vxm / "Resources/vxm_engine.dat"));
@@ -915,6 +914,7 @@ TEST_F(Road, ThePhotoFixHandsThePortraitThroughTheEngine) {
     ASSERT_EQ(types.size(), 2u) << fixed.output.substr(0, 4000);
     EXPECT_TRUE(types[0] == "0x302" || types[0] == "0x102") << types[0];
     EXPECT_EQ(types[1], "0x102") << "the empty room";
+    const auto truth = sim::scene::makeScene("portrait", sim::kPlatenWidthInches, sim::kPlatenHeightInches)->truth();
     for (int page = 1; page <= 2; ++page) {
         SCOPED_TRACE(page);
         const auto before = readTiff(out("plain" + std::to_string(page) + ".tiff"));
@@ -922,8 +922,52 @@ TEST_F(Road, ThePhotoFixHandsThePortraitThroughTheEngine) {
         ASSERT_TRUE(before && after);
         EXPECT_EQ(after->width, before->width);
         EXPECT_EQ(after->length, before->length);
-        EXPECT_EQ(after->samples, 3u);
-        EXPECT_TRUE(after->pixels == before->pixels) << "the page differs from the scan without the photo fix";
+        ASSERT_EQ(after->samples, 3u);
+        ASSERT_EQ(before->pixels.size(), after->pixels.size());
+        std::int64_t clippedBefore = 0, clippedAfter = 0;
+        for (std::uint32_t y = 0; y < after->length; ++y)
+            for (std::uint32_t x = 0; x < after->width; ++x) {
+                const std::uint8_t* b = &before->pixels[y * before->rowBytes + 3 * x];
+                const std::uint8_t* a = &after->pixels[y * after->rowBytes + 3 * x];
+                clippedBefore += b[0] == 255 || b[1] == 255 || b[2] == 255;
+                clippedAfter += a[0] == 255 || a[1] == 255 || a[2] == 255;
+            }
+        EXPECT_LE(clippedAfter - clippedBefore, std::int64_t{after->width} * after->length / 200);
+        if (page != 1)
+            continue;
+        // The page shows the whole platen: truth inches at the page's own resolution.
+        const double dpi = after->width / sim::kPlatenWidthInches;
+        const auto faces = truth.withPrefix("face.");
+        // The window's share: its box without the people before it.
+        const auto inFace = [&](std::uint32_t x, std::uint32_t y) {
+            for (const sim::scene::TruthBox* f : faces)
+                if (x >= f->x * dpi && x < (f->x + f->w) * dpi && y >= f->y * dpi && y < (f->y + f->h) * dpi) return true;
+            return false;
+        };
+        const auto meanY = [&](const Tiff& t, const sim::scene::TruthBox& box, bool withoutFaces = false) {
+            double sum = 0;
+            std::int64_t n = 0;
+            const auto y0 = std::uint32_t(std::max(0.0, box.y * dpi)), y1 = std::uint32_t(std::min<double>(t.length, (box.y + box.h) * dpi));
+            const auto x0 = std::uint32_t(std::max(0.0, box.x * dpi)), x1 = std::uint32_t(std::min<double>(t.width, (box.x + box.w) * dpi));
+            for (std::uint32_t y = y0; y < y1; ++y)
+                for (std::uint32_t x = x0; x < x1; ++x) {
+                    if (withoutFaces && inFace(x, y)) continue;
+                    const std::uint8_t* p = &t.pixels[y * t.rowBytes + 3 * x];
+                    sum += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                    ++n;
+                }
+            return n ? sum / double(n) : 0.0;
+        };
+        const sim::scene::TruthBox* subject = truth.find("face.1");
+        const sim::scene::TruthBox* window = truth.find("window");
+        ASSERT_TRUE(subject && window);
+        const double lift = meanY(*after, *subject) - meanY(*before, *subject);
+        const double windowChange = meanY(*after, *window, true) - meanY(*before, *window, true);
+        std::printf("subject %.1f -> %.1f, window %.1f -> %.1f, clipped %lld -> %lld\n", meanY(*before, *subject),
+                    meanY(*after, *subject), meanY(*before, *window, true), meanY(*after, *window, true),
+                    static_cast<long long>(clippedBefore), static_cast<long long>(clippedAfter));
+        EXPECT_GE(lift, 15.0);
+        EXPECT_LE(std::fabs(windowChange), 6.0);
     }
     for (const auto& f : filesIn(work_ / "tmp")) ADD_FAILURE() << f << " is left";
 }

@@ -1,0 +1,229 @@
+#include "engine/core/vxm_drc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/vxm_exception.h"
+#include "engine/core/vxm_modules.h"
+
+namespace vxm {
+namespace {
+
+constexpr int32_t kWeights[5][5] = {
+    {0, 2, 5, 2, 0}, {2, 34, 94, 34, 2}, {5, 94, 254, 94, 5}, {2, 34, 94, 34, 2}, {0, 2, 5, 2, 0}};
+constexpr int32_t kInnerSum = 802;
+
+constexpr uint32_t CeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
+
+// The 5 x 5 weighted average of a w x h picture (rows `stride` apart) into a packed one, with
+// only the neighbours inside the picture counted.
+void WeightedAverage(const uint8_t* in, int32_t stride, int32_t w, int32_t h, uint8_t* out, int32_t outStride) {
+    auto border = [&](int32_t x, int32_t y) {
+        int32_t sum = 0, weight = 0;
+        for (int32_t dy = -2; dy <= 2; ++dy) {
+            const int32_t yy = y + dy;
+            if (yy < 0 || yy >= h)
+                continue;
+            for (int32_t dx = -2; dx <= 2; ++dx) {
+                const int32_t xx = x + dx;
+                if (xx < 0 || xx >= w)
+                    continue;
+                const int32_t k = kWeights[dy + 2][dx + 2];
+                sum += k * in[static_cast<ptrdiff_t>(yy) * stride + xx];
+                weight += k;
+            }
+        }
+        return static_cast<uint8_t>(sum / weight);
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* o = out + static_cast<ptrdiff_t>(y) * outStride;
+        if (y < 2 || y >= h - 2 || w < 5) {
+            for (int32_t x = 0; x < w; ++x)
+                o[x] = border(x, y);
+            continue;
+        }
+        const uint8_t* r0 = in + static_cast<ptrdiff_t>(y - 2) * stride;
+        const uint8_t* r1 = r0 + stride;
+        const uint8_t* r2 = r1 + stride;
+        const uint8_t* r3 = r2 + stride;
+        const uint8_t* r4 = r3 + stride;
+        o[0] = border(0, y);
+        o[1] = border(1, y);
+        for (int32_t x = 2; x < w - 2; ++x) {
+            const int32_t outer = 2 * (r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1] + r1[x - 2] + r1[x + 2] +
+                                       r3[x - 2] + r3[x + 2]) +
+                                  5 * (r0[x] + r4[x] + r2[x - 2] + r2[x + 2]);
+            const int32_t inner = 34 * (r1[x - 1] + r1[x + 1] + r3[x - 1] + r3[x + 1]) +
+                                  94 * (r1[x] + r3[x] + r2[x - 1] + r2[x + 1]) + 254 * r2[x];
+            o[x] = static_cast<uint8_t>((outer + inner) / kInnerSum);
+        }
+        o[w - 2] = border(w - 2, y);
+        o[w - 1] = border(w - 1, y);
+    }
+}
+
+// Block means of 9 x 9 windows starting every 8 pixels, clipped to the picture.
+void BlockMeans(const uint8_t* in, int32_t stride, int32_t w, int32_t h, uint8_t* out, int32_t ow, int32_t oh) {
+    for (int32_t j = 0; j < oh; ++j) {
+        const int32_t y0 = 8 * j, y1 = std::min(8 * j + 8, h - 1);
+        for (int32_t i = 0; i < ow; ++i) {
+            const int32_t x0 = 8 * i, x1 = std::min(8 * i + 8, w - 1);
+            uint32_t sum = 0;
+            for (int32_t y = y0; y <= y1; ++y) {
+                const uint8_t* row = in + static_cast<ptrdiff_t>(y) * stride;
+                for (int32_t x = x0; x <= x1; ++x)
+                    sum += row[x];
+            }
+            out[static_cast<ptrdiff_t>(j) * ow + i] =
+                static_cast<uint8_t>(sum / static_cast<uint32_t>((x1 - x0 + 1) * (y1 - y0 + 1)));
+        }
+    }
+}
+
+}  // namespace
+
+bool MaskFilter(VXMMaskFilterBlock* block) {
+    if (!block || !block->destinationPixels || !block->sourcePixels || !block->workBuffer)
+        return false;
+    VXMMaskFilterBlock& k = *block;
+    const uint32_t W = k.sourceWidth, H = k.sourceHeight, S = k.sourceStride;
+    if (W == 0 || H == 0 || S < W || k.outputWidth == 0 || k.outputHeight == 0)
+        return false;
+    const uint32_t W1 = CeilDiv(W, 8), H1 = CeilDiv(H, 8), W2 = CeilDiv(W1, 8), H2 = CeilDiv(H1, 8);
+    const uint64_t need = static_cast<uint64_t>(S) * H + 2ull * W1 * H1 + 2ull * W2 * H2;
+    if (need > k.workSize)
+        return false;
+
+    uint32_t factor = 0, cols = 0, rows = 0;
+    for (uint32_t f = 1; f <= 16; f *= 2) {
+        const uint32_t c = std::min(CeilDiv(k.regionWidth, f), CeilDiv(k.outputWidth, f));
+        const uint32_t r = std::min(CeilDiv(k.regionHeight, f), CeilDiv(k.outputHeight, f));
+        if (static_cast<uint64_t>(c) * r <= k.destinationSize && c <= k.rowLimit && r <= k.rowLimit) {
+            factor = f, cols = c, rows = r;
+            break;
+        }
+    }
+    if (factor == 0)
+        return false;
+
+    auto* level0 = static_cast<uint8_t*>(k.workBuffer);
+    uint8_t* level1 = level0 + static_cast<size_t>(S) * H;
+    uint8_t* smooth1 = level1 + static_cast<size_t>(W1) * H1;
+    uint8_t* level2 = smooth1 + static_cast<size_t>(W1) * H1;
+    uint8_t* smooth2 = level2 + static_cast<size_t>(W2) * H2;
+    const auto w = static_cast<int32_t>(W), h = static_cast<int32_t>(H);
+    const auto w1 = static_cast<int32_t>(W1), h1 = static_cast<int32_t>(H1);
+    const auto w2 = static_cast<int32_t>(W2), h2 = static_cast<int32_t>(H2);
+    WeightedAverage(k.sourcePixels, static_cast<int32_t>(S), w, h, level0, static_cast<int32_t>(S));
+    BlockMeans(k.sourcePixels, static_cast<int32_t>(S), w, h, level1, w1, h1);
+    WeightedAverage(level1, w1, w1, h1, smooth1, w1);
+    BlockMeans(level1, w1, w1, h1, level2, w2, h2);
+    WeightedAverage(level2, w2, w2, h2, smooth2, w2);
+
+    // Per output column its source column, blocks and fractions, computed once.
+    const uint64_t ratioX = static_cast<uint64_t>(W) * 1024 / k.outputWidth;
+    const uint64_t ratioY = static_cast<uint64_t>(H) * 1024 / k.outputHeight;
+    struct Column {
+        int32_t x, b1, n1, f1, b2, n2, f2;
+    };
+    // They live in the work buffer after the levels when there is room (there is for every
+    // picture the engine makes), else in a block of their own.
+    const uint64_t tableAt = (need + alignof(Column) - 1) / alignof(Column) * alignof(Column);
+    std::vector<Column> ownColumns;
+    Column* col;
+    if (tableAt + static_cast<uint64_t>(cols) * sizeof(Column) <= k.workSize) {
+        col = reinterpret_cast<Column*>(static_cast<uint8_t*>(k.workBuffer) + tableAt);
+    } else {
+        ownColumns.resize(cols);
+        col = ownColumns.data();
+    }
+    for (uint32_t c = 0; c < cols; ++c) {
+        const int64_t sx =
+            (static_cast<int64_t>(k.regionX) + static_cast<int64_t>(c) * factor) * static_cast<int64_t>(ratioX);
+        const int32_t X = static_cast<int32_t>(std::clamp<int64_t>(sx >> 10, 0, w - 1));
+        const int32_t b1 = std::min(X / 8, w1 - 1), b2 = std::min(X / 64, w2 - 1);
+        col[c] = {X, b1, b1 + 1 < w1 ? b1 + 1 : b1, X % 8, b2, b2 + 1 < w2 ? b2 + 1 : b2, X % 64};
+    }
+    for (uint32_t r = 0; r < rows; ++r) {
+        const int64_t sy = (static_cast<int64_t>(k.regionY) + static_cast<int64_t>(r) * factor) * static_cast<int64_t>(ratioY);
+        const int32_t Y = static_cast<int32_t>(std::clamp<int64_t>(sy >> 10, 0, h - 1));
+        const uint8_t* l0 = level0 + static_cast<ptrdiff_t>(Y) * S;
+        const int32_t fy1 = Y % 8, fy2 = Y % 64;
+        const int32_t by1 = std::min(Y / 8, h1 - 1), by2 = std::min(Y / 64, h2 - 1);
+        const uint8_t* a1 = smooth1 + static_cast<ptrdiff_t>(by1) * w1;
+        const uint8_t* c1 = smooth1 + static_cast<ptrdiff_t>(by1 + 1 < h1 ? by1 + 1 : by1) * w1;
+        const uint8_t* a2 = smooth2 + static_cast<ptrdiff_t>(by2) * w2;
+        const uint8_t* c2 = smooth2 + static_cast<ptrdiff_t>(by2 + 1 < h2 ? by2 + 1 : by2) * w2;
+        uint8_t* out = k.destinationPixels + static_cast<size_t>(r) * cols;
+        for (uint32_t c = 0; c < cols; ++c) {
+            const Column& q = col[c];
+            // The enlarged levels as exact multiples of 1/64 and 1/4096 (the missing neighbour
+            // block past the last row or column is the block itself).
+            const int32_t n1 = (8 - fy1) * ((8 - q.f1) * a1[q.b1] + q.f1 * a1[q.n1]) +
+                               fy1 * ((8 - q.f1) * c1[q.b1] + q.f1 * c1[q.n1]);
+            const int32_t n2 = (64 - fy2) * ((64 - q.f2) * a2[q.b2] + q.f2 * a2[q.n2]) +
+                               fy2 * ((64 - q.f2) * c2[q.b2] + q.f2 * c2[q.n2]);
+            const int32_t sum = 4096 * l0[q.x] + 64 * n1 + n2;
+            out[c] = static_cast<uint8_t>((sum / 3 + 2048) >> 12);
+        }
+    }
+    k.resultSizes[0] = static_cast<uint16_t>(cols);
+    k.resultSizes[1] = static_cast<uint16_t>(rows);
+    k.resultSizes[2] = static_cast<uint16_t>(k.regionX / static_cast<int32_t>(factor));
+    k.resultSizes[3] = static_cast<uint16_t>(k.regionY / static_cast<int32_t>(factor));
+    k.resultSizes[4] = static_cast<uint16_t>(CeilDiv(k.regionWidth, factor));
+    k.resultSizes[5] = static_cast<uint16_t>(CeilDiv(k.regionHeight, factor));
+    k.resultSizes[6] = k.resultSizes[7] = 0;
+    k.scaleFactor = factor;
+    return true;
+}
+
+void MakeDRCMask(const VXMImageY8* gray, VXMImageY8* mask, VXMContext* context) {
+    if (!gray || !mask || !context)
+        Raise(kVXMBadArgument);
+    VXMContext& c = *context;
+    void* work = nullptr;
+    try {
+        work = CheckedAlloc(kVXMMaskWorkBytes);
+        if (!work)
+            Raise(kVXMNoMemory);
+        // The block's sizes are 16-bit words: a larger picture cannot be described to the filter.
+        if (gray->width <= 0 || gray->height <= 0 || gray->width > 0xFFFF || gray->height > 0xFFFF ||
+            gray->bytesPerLine > 0xFFFF || gray->bytesPerLine < gray->width)
+            Raise(kVXMComputation);
+        mask->Create(gray->width, gray->height);
+        VXMMaskFilterBlock& k = c.maskBlocks[0];
+        std::memset(&k, 0, sizeof k);
+        k.workBuffer = work;
+        k.workSize = kVXMMaskWorkBytes;
+        k.sourcePixels = gray->Row(0);
+        k.sourceWidth = static_cast<uint16_t>(gray->width);
+        k.sourceHeight = static_cast<uint16_t>(gray->height);
+        k.sourceStride = static_cast<uint16_t>(gray->bytesPerLine);
+        k.outputWidth = k.regionWidth = static_cast<uint16_t>(mask->width);
+        k.outputHeight = k.regionHeight = static_cast<uint16_t>(mask->height);
+        k.destinationPixels = mask->Row(0);
+        k.destinationSize = static_cast<uint32_t>(mask->bytesPerLine) * static_cast<uint32_t>(mask->height);
+        k.rowLimit = 65535;
+        k.modeWord = 8;
+        if (!MaskFilter(&k))
+            Raise(kVXMComputation);
+        CheckedFree(work);
+        k.workBuffer = nullptr;
+    } catch (const VXMException& e) {
+        CheckedFree(work);
+        c.maskBlocks[0].workBuffer = nullptr;
+        if (!IsSoftCode(e.code()))
+            throw;
+        c.status.drcLevel() = 0;
+    } catch (...) {
+        CheckedFree(work);
+        c.maskBlocks[0].workBuffer = nullptr;
+        Raise(kVXMOther);
+    }
+}
+
+void MakeDrcMask(VXMContext& context, const VXMImageY8& gray, VXMImageY8& mask) { MakeDRCMask(&gray, &mask, &context); }
+
+}  // namespace vxm
