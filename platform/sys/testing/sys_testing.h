@@ -23,7 +23,7 @@ void setUserName(std::optional<std::string> name);
 void setComputerName(std::optional<std::string> name);
 // Zero keep-awake requests.
 void resetKeepAwake();
-// All of the above back to their defaults.
+// All of the above back to their defaults, and no main screen (sys::setMainScreenScaleFactor).
 void resetAll();
 
 }  // namespace sys::testing
