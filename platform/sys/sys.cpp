@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sys/screen_scale.h"
 #include "platform/sys/testing/sys_testing.h"
 
 namespace {

@@ -39,11 +39,6 @@ void beginKeepAwake();
 void endKeepAwake();
 int keepAwakeCount();
 
-// The main screen's user-space scale factor; 1.0 while there is no main screen. The view toolkit
-// sets it when it opens its display; 0 or less (or not a number) means no main screen again.
-double mainScreenScaleFactor();
-void setMainScreenScaleFactor(double factor);
-
 // $HOME, or the password entry's home folder when it is unset or empty; "" when neither.
 std::string homeFolder();
 // The password entry's login name, else $USER; "" when neither.

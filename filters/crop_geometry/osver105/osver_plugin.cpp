@@ -7,6 +7,7 @@
 #include "filters/common/plugin_object.h"
 #include "filters/crop_geometry/osver105/osver105.h"
 #include "filters/crop_geometry/osver105/osver_locale.h"
+#include "platform/sys/screen_scale.h"
 #include "platform/sys/sys.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "devices/lld/testing/plugin_conformance.h"
 #include "filters/crop_geometry/osver105/osver105.h"
 #include "filters/crop_geometry/osver105/osver_locale.h"
+#include "platform/sys/screen_scale.h"
 #include "platform/sys/testing/sys_testing.h"
 #include "scan_module/session/plugin_loader.h"
 

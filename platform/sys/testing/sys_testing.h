@@ -23,7 +23,7 @@ void setUserName(std::optional<std::string> name);
 void setComputerName(std::optional<std::string> name);
 // Zero keep-awake requests.
 void resetKeepAwake();
-// All of the above back to their defaults, and no main screen (sys::setMainScreenScaleFactor).
+// All of the above back to their defaults.
 void resetAll();
 
 }  // namespace sys::testing
