@@ -31,14 +31,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mc2p::initialize();
     mc2p::searchOnImage(info, pixels.data(), result);
 
-    static const DDTFunctionTable* table = [] {
-        const CFUUIDBytes type = cf::Uuid::parse(kDDTPlugInTypeID)->cfBytes();
-        void* factory = PelvaScannerDDT(nullptr, &type);
+    // One interface object for the whole run, kept reachable.
+    struct Interface {
+        void* factory = nullptr;
         void* object = nullptr;
-        (**static_cast<PlugInFactoryTable**>(factory))
-            .QueryInterface(factory, cf::Uuid::parse(kDDTInterfaceID)->cfBytes(), &object);
-        return object ? *static_cast<const DDTFunctionTable**>(object) : nullptr;
+        const DDTFunctionTable* table = nullptr;
+    };
+    static const Interface ddt = [] {
+        Interface i;
+        const CFUUIDBytes type = cf::Uuid::parse(kDDTPlugInTypeID)->cfBytes();
+        i.factory = PelvaScannerDDT(nullptr, &type);
+        if (i.factory &&
+            (**static_cast<PlugInFactoryTable**>(i.factory))
+                    .QueryInterface(i.factory, cf::Uuid::parse(kDDTInterfaceID)->cfBytes(), &i.object) == 0 &&
+            i.object)
+            i.table = *static_cast<const DDTFunctionTable**>(i.object);
+        return i;
     }();
+    const DDTFunctionTable* table = ddt.table;
     if (!table) return 0;
     table->DDTInit();
     for (int index = 0; index <= result.count && index < 256; ++index) {
