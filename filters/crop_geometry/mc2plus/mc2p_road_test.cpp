@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ScanRun {
     int exitCode = -1;
     std::string output;
 };
@@ -31,13 +31,13 @@ protected:
     static void SetUpTestSuite() {
         install_.emplace("ql-mc2p-road");
         const std::string command = "cmake --install '" + std::string(QL_BINARY_DIR) + "' --prefix '" +
-                                    install_->path().string() + "' >/dev/null 2>&1";
+                                    root().string() + "' >/dev/null 2>&1";
         installed_ = std::system(command.c_str()) == 0;
     }
     static void TearDownTestSuite() { install_.reset(); }
 
-    Run scan(const std::string& args, const std::string& sim) const {
-        const fs::path prefix = install_->path(), work = prefix / "run";
+    ScanRun scan(const std::string& args, const std::string& sim) const {
+        const fs::path prefix = root(), work = prefix / "run";
         fs::create_directories(work / "home");
         fs::create_directories(work / "tmp");
         fs::create_directories(work / "handover");
@@ -46,7 +46,7 @@ protected:
                                     "' QL_RMPS_FOLDER='" + (work / "handover").string() + "' QL_SIM_LIBRARY='" +
                                     (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
                                     "' " + args + " 2>&1";
-        Run run;
+        ScanRun run;
         FILE* p = popen(command.c_str(), "r");
         if (!p) return run;
         char buffer[1024];
@@ -55,7 +55,7 @@ protected:
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return run;
     }
-    fs::path out(const std::string& name) const { return install_->path() / "run" / name; }
+    fs::path out(const std::string& name) const { return root() / "run" / name; }
 
     // The width and length of a written page; 0, 0 when there is none.
     static std::pair<std::uint32_t, std::uint32_t> sizeOf(const fs::path& file) {
@@ -68,6 +68,8 @@ protected:
         return {width, length};
     }
 
+    static fs::path root() { return fs::path(install_->path()); }
+
     static std::optional<ql_testing::TempFolder> install_;
     static bool installed_;
 };
@@ -77,9 +79,9 @@ bool PrintedPageRoad::installed_ = false;
 TEST_F(PrintedPageRoad, ThePrintedPageComesOutAsOneSheet) {
     ASSERT_TRUE(installed_) << "cmake --install failed";
     constexpr int kDpi = 300;
-    const fs::path page = install_->path() / "printed-page.ppm";
+    const fs::path page = root() / "printed-page.ppm";
     ASSERT_TRUE(printed_page::write(page.string()));
-    const Run run = scan("--no-ui --resolution 300 --mode color --cap CCAP_AUTOSCAN=1 --pages -1 -o page%d.tiff",
+    const ScanRun run = scan("--no-ui --resolution 300 --mode color --cap CCAP_AUTOSCAN=1 --pages -1 -o page%d.tiff",
                          "model=sim-ccd2;document=" + page.string() + "," + std::to_string(printed_page::kDpi));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto [width, length] = sizeOf(out("page1.tiff"));
@@ -110,12 +112,12 @@ TEST_F(PrintedPageRoad, TheCardsOrientationDecidesThePage) {
     ASSERT_TRUE(installed_) << "cmake --install failed";
     for (const bool across : {true, false}) {
         SCOPED_TRACE(across ? "across" : "along");
-        const fs::path card = install_->path() / (across ? "card-across.ppm" : "card-along.ppm");
+        const fs::path card = root() / (across ? "card-across.ppm" : "card-along.ppm");
         ASSERT_TRUE(writeCard(card, across));
         const std::string name = across ? "across.tiff" : "along.tiff";
         fs::remove(out(name));
         // The frame asked is the card's landscape size; the judge decides what is scanned.
-        const Run run = scan("--no-ui --resolution 300 --mode color --cap CCAP_AUTOROTATEIMAGE=3 --frame 0,0,3.58,2.17 -o " + name,
+        const ScanRun run = scan("--no-ui --resolution 300 --mode color --cap CCAP_AUTOROTATEIMAGE=3 --frame 0,0,3.58,2.17 -o " + name,
                              "model=sim-ccd2;document=" + card.string() + ",100");
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const auto [width, length] = sizeOf(out(name));
