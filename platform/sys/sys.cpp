@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sys/screen_scale.h"
 #include "platform/sys/testing/sys_testing.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::atomic<SInt32> systemVersion{kDefaultSystemVersion};
 std::atomic<OSErr> gestaltError{noErr};
 std::atomic<int> metricOverride{-1};  // -1 the locale decides, else 0 or 1
 std::atomic<int> keepAwakeRequests{0};
+std::atomic<double> screenScaleFactor{0};  // 0: no main screen
 
 std::mutex tickLock;
 std::function<UInt32()> tickSource;
@@ -130,6 +132,13 @@ OSErr YieldToAnyThread() {
 
 namespace sys {
 
+double mainScreenScaleFactor() {
+    const double factor = screenScaleFactor.load();
+    return factor > 0 ? factor : 1.0;
+}
+
+void setMainScreenScaleFactor(double factor) { screenScaleFactor.store(factor > 0 ? factor : 0); }
+
 void beginKeepAwake() {
     keepAwakeRequests.fetch_add(1);
 }
@@ -210,6 +219,7 @@ void resetAll() {
     setGestaltError(noErr);
     setTickSource({});
     setMetric(std::nullopt);
+    sys::setMainScreenScaleFactor(0);
     resetKeepAwake();
     setUserName(std::nullopt);
     setComputerName(std::nullopt);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "filters/crop_geometry/jlb/jlb_filter.h"
 #include "scan_module/chain/chain_setup.h"
 #include "scan_module/chain/film_geometry.h"
 #include "scan_module/jobs/scan_thread.h"
@@ -38,23 +39,15 @@ bool NeedsDummyImage(std::int32_t code) {
     return (isDeviceError(code) && second == 0x6e) || category == 0x0d || category == 0x20;
 }
 
-// The orientation judge of the JLB plug-in, through its interface table (operations from 3).
-struct JLBTable {
-    void* ops[3];  // add-reference, release, get-version
-    std::int32_t (*jlb_initialize)(void** instance);
-    std::int32_t (*jlb_set_image)(void* instance, void* pixels, std::int32_t bitsPerPixel, std::int32_t bytesPerLine,
-                                  std::int32_t resolution, std::int32_t side);
-    std::int32_t (*jlb_judge)(void* instance);
-    void (*jlb_terminate)(void** instance);
-};
-
 // 1 landscape, 0 portrait, negative undecided. No plug-in (creating no instance) is portrait.
 std::int32_t JudgeOrientation(const PlugInInfo* jlb, smBITMAP_5& image) {
     if (!jlb || !jlb->interface) return 0;
     // The queried object's first word points at the table.
-    const auto* table = *static_cast<JLBTable* const*>(jlb->interface);
+    const auto* table = *static_cast<JLBFunctionTable* const*>(jlb->interface);
     if (!table || !table->jlb_initialize || !table->jlb_set_image || !table->jlb_judge || !table->jlb_terminate)
         return 0;
+    // The judge reads a square of the width's side; a shorter image leaves the size undecided.
+    if (image.height < image.width) return kJLBTooSmall;
     void* instance = nullptr;
     if (table->jlb_initialize(&instance) != 0 || !instance) return 0;
     table->jlb_set_image(instance, image.GetBitmapPointer(), image.depth * image.samples,

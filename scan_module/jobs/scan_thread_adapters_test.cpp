@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "filters/crop_geometry/jlb/jlb_filter.h"
 #include "filters/crop_geometry/vxm/vxm_filter.h"
 #include "scan_module/adapters/testing/fake_filters_access.h"
 #include "scan_module/testing/scan_thread_fixture.h"
@@ -173,7 +174,9 @@ TEST_F(ScanThreadAdapters, OrientationJudgeDecidesFrameWindowAndTurn) {
             const auto jlb = filterCalls("JLB");
             ASSERT_EQ(jlb.size(), 4u);
             EXPECT_EQ(jlb[1].ints, (std::vector<std::int64_t>{24, 3 * L, 300, L, 1}));
-            EXPECT_EQ(jlb[3].op, 6) << "the instance is released";
+            EXPECT_EQ(jlb[1].op, kJLBOpSetImage);
+            EXPECT_EQ(jlb[2].op, kJLBOpJudge);
+            EXPECT_EQ(jlb[3].op, kJLBOpTerminate) << "the instance is released last";
         }
 
         const std::int32_t outW = c.turned ? c.frameH : c.frameW, outH = c.turned ? c.frameW : c.frameH;

@@ -15,6 +15,8 @@ inline constexpr std::string_view kACROPFactoryID = "7B9BC9B3-C0FC-44BA-8355-9E1
 inline constexpr std::string_view kACROPInterfaceID = "5A8187B1-84FF-458C-A3EC-0005429BB43E";
 inline constexpr char kACROPFactoryFunctionName[] = "PelvaScannerACrop";
 
+inline constexpr int kACROPColourStep = 96;
+
 extern "C" {
 
 // ---- the interface table --------------------------------------------------------------------
@@ -24,6 +26,20 @@ extern "C" {
 typedef std::int32_t (*ACROPAutoCropFn)(const std::uint8_t* pixels, std::int32_t lineBytes, std::int32_t width,
                                         std::int32_t height, std::int32_t* left, std::int32_t* top, std::int32_t* right,
                                         std::int32_t* bottom);
+
+// Exported beside the factory. The border colour of one side of the frame (0 top, 1 bottom, 2 right,
+// 3 left): the mean of its two outermost lines into colour[3]; 0, or -1 when the frame is less than
+// 3 pixels wide or high.
+std::int32_t FindBorderColor(const std::uint8_t* pixels, std::int32_t lineBytes, std::int32_t side,
+                             std::uint8_t* colour, std::int32_t left, std::int32_t top, std::int32_t right,
+                             std::int32_t bottom);
+// How many of the eight neighbours of (x, y) lie inside the image past its first row and column and
+// differ from `colour`.
+std::int32_t NumberofNonBorderNeighbors(const std::uint8_t* pixels, std::int32_t lineBytes, std::int32_t width,
+                                        std::int32_t height, const std::uint8_t* colour, std::int32_t x,
+                                        std::int32_t y);
+// True when no channel of the two colours differs by kACROPColourStep or more.
+bool IsNearColor(const std::uint8_t* a, const std::uint8_t* b);
 
 typedef struct ACROPFunctionTable {
     PlugInInterfaceTable common;  // 0-2

@@ -14,6 +14,7 @@
 
 #include "filters/crop_geometry/acrop/acrop_filter.h"
 #include "filters/crop_geometry/ddt/ddt_filter.h"
+#include "filters/crop_geometry/jlb/jlb_filter.h"
 #include "filters/crop_geometry/ktf/ktf_filter.h"
 #include "filters/crop_geometry/mc2plus/mc2plus_filter.h"
 #include "filters/crop_geometry/moire/moire_filter.h"
@@ -542,14 +543,14 @@ constexpr char kFDP[] = "FDP";
 
 // ---- JLB ----
 std::int32_t jlbInitialize(void** instance) {
-    log("JLB", 3, {});
+    log("JLB", kJLBOpInitialize, {});
     *instance = std::malloc(8);
     handles(1);
     return 0;
 }
 std::int32_t jlbSetImage(void*, void* pixels, std::int32_t bits, std::int32_t lineBytes, std::int32_t resolution,
                          std::int32_t side) {
-    log("JLB", 4, {bits, lineBytes, resolution, side, pixels ? 1 : 0});
+    log("JLB", kJLBOpSetImage, {bits, lineBytes, resolution, side, pixels ? 1 : 0});
     return 0;
 }
 std::int32_t jlbJudge(void*) {
@@ -559,11 +560,11 @@ std::int32_t jlbJudge(void*) {
         c.jlbAnswers.pop_front();
         return a;
     });
-    log("JLB", 5, {r});
+    log("JLB", kJLBOpJudge, {r});
     return r;
 }
 void jlbTerminate(void** instance) {
-    log("JLB", 6, {});
+    log("JLB", kJLBOpTerminate, {});
     if (instance && *instance) handles(-1);
     std::free(*instance);
     *instance = nullptr;
@@ -667,12 +668,12 @@ void fillPhoto(void** s, std::size_t slots) {
     if (slots > static_cast<std::size_t>(kVXMOpSetDepth))
         setTableSlot(s, &VXMFunctionTable::vxm_set_depth, vxmSetValue<Kind, kVXMOpSetDepth>);
 }
-// The orientation judge, in the order the scan thread calls it.
+// The orientation judge, in the plug-in's slots.
 void fillJLB(void** s, std::size_t) {
-    setSlot(s, 3, jlbInitialize);
-    setSlot(s, 4, jlbSetImage);
-    setSlot(s, 5, jlbJudge);
-    setSlot(s, 6, jlbTerminate);
+    setTableSlot(s, &JLBFunctionTable::jlb_initialize, jlbInitialize);
+    setTableSlot(s, &JLBFunctionTable::jlb_terminate, jlbTerminate);
+    setTableSlot(s, &JLBFunctionTable::jlb_set_image, jlbSetImage);
+    setTableSlot(s, &JLBFunctionTable::jlb_judge, jlbJudge);
 }
 void fillACROP(void** s, std::size_t) { setTableSlot(s, &ACROPFunctionTable::AutoCrop, acropAutoCrop); }
 
@@ -728,7 +729,7 @@ CFPLUGIN_EXPORT void* FakeFilterVXM(void*, const CFUUIDBytes* t) noexcept {
     return Factory<FAKE_KIND("VXM"), kVXMFunctionTableSlots, fillPhoto<kVXM>>::make(t);
 }
 CFPLUGIN_EXPORT void* FakeFilterJLB(void*, const CFUUIDBytes* t) noexcept {
-    return Factory<FAKE_KIND("JLB"), 7, fillJLB>::make(t);
+    return Factory<FAKE_KIND("JLB"), kJLBFunctionTableSlots, fillJLB>::make(t);
 }
 CFPLUGIN_EXPORT void* FakeFilterACROP(void*, const CFUUIDBytes* t) noexcept {
     return Factory<ACROPKind, kACROPFunctionTableSlots, fillACROP>::make(t);
