@@ -112,7 +112,12 @@ void BM_RotateMemory_Vips(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
 }
-BENCHMARK(BM_RotateMemory_Vips)->ArgsProduct({{1, 2, 3}, {3, 6}})->ArgNames({"type", "B"})->Unit(benchmark::kMillisecond);
+// libvips computes on a worker thread: the CPU time of the whole process.
+BENCHMARK(BM_RotateMemory_Vips)
+    ->ArgsProduct({{1, 2, 3}, {3, 6}})
+    ->ArgNames({"type", "B"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 #endif
 
 // The pull rotation from a file on tmpfs (/dev/shm), band after band, 3 bytes a pixel.

@@ -1,7 +1,8 @@
 // The line scaler on a letter page at 300 dpi (2550 x 3300), 24 and 48 bits per pixel: 2:1 and
 // 3:2 reductions and a 3x expansion, streamed line by line as the scan module drives it. Beside it
 // libvips on the same image in this program: vips_shrink (its box average) for the reductions and
-// vips_resize for the expansion. Bytes of input per second.
+// vips_resize for the expansion. Bytes of input per second; libvips runs its pipeline on a worker
+// thread even at concurrency 1, so its rows count the CPU time of the whole process.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -95,12 +96,12 @@ BENCHMARK_CAPTURE(BM_Zoom, reduce3to2/48bpp, kReduce3to2, 48)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_Zoom, expand3x/24bpp, kExpand3x, 24)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Zoom, expand3x/48bpp, kExpand3x, 48)->Unit(benchmark::kMillisecond);
 #if QL_HAVE_VIPS
-BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce2x/24bpp, kReduce2x, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce2x/48bpp, kReduce2x, 48)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce3to2/24bpp, kReduce3to2, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce3to2/48bpp, kReduce3to2, 48)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom_Vips, expand3x/24bpp, kExpand3x, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom_Vips, expand3x/48bpp, kExpand3x, 48)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce2x/24bpp, kReduce2x, 24)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce2x/48bpp, kReduce2x, 48)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce3to2/24bpp, kReduce3to2, 24)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce3to2/48bpp, kReduce3to2, 48)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, expand3x/24bpp, kExpand3x, 24)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, expand3x/48bpp, kExpand3x, 48)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
 }  // namespace

@@ -29,7 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include "devices/lld/filters/ktf_writer.h"
 #include "devices/tables/fennow.h"
+#include "filters/crop_geometry/fsh_table/fsh_table.h"
 #include "filters/tone_colour/racs/racs_source.h"
 #include "filters/tone_colour/tonvel/tonvel.h"
 #include "host/testing/twain_harness.h"
@@ -189,6 +191,55 @@ struct Frame {
     return ::testing::AssertionSuccess();
 }
 
+
+// sim-ccd4's 24-bit colour road, whose parameter list asks for the scan module's 3D colour tables:
+// the driver widens each reference sample (v / 255)^scan gamma to 16 bits and runs it through its
+// own conversion (identity lattices of 17 points, which may lower a sample by one level); the scan
+// module raises the 16-bit samples to 1 / 2.2, converts them through the lattice of table 0x8001
+// (platen, first colour setting, no automatic tone) and through the user tone stage of exponent
+// 2.2 / monitor gamma, and the 8-bit page keeps the high bytes. The page at (dx, dy) of the
+// reference, or an empty page when the lattice is missing.
+std::vector<std::uint8_t> latticeRoadPage(const Reference& ref, std::int64_t dx, std::int64_t dy, std::uint32_t width,
+                                          std::uint32_t height, double monitorGamma) {
+    std::ifstream source(std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd4/ktf/lattices.txt");
+    std::stringstream text;
+    text << source.rdbuf();
+    std::string error;
+    const auto tables = parseKTFSource(text.str(), &error);
+    if (!tables) return {};
+    std::vector<std::uint16_t> lattice;
+    for (const KTFTable& t : *tables)
+        if (t.id == 0x8001) lattice = ktfTableLattice(t);
+    if (lattice.empty()) return {};
+    void* conversion = nullptr;
+    const FSHParam mode{0xF101, 16, 3, kKTFTableGrid, kKTFTableGrid, kKTFTableGrid, nullptr, nullptr, nullptr};
+    if (FSHAlloc(&conversion, &mode) != 0) {
+        FSHFree(&conversion);
+        return {};
+    }
+    const double scanGamma = monitorGamma;
+    std::array<std::uint16_t, 256> widened{};
+    for (int v = 0; v < 256; ++v)
+        widened[v] = identityKTFLevel(static_cast<std::uint16_t>(std::pow(v / 255.0, scanGamma) * 65535), 17, 16);
+    std::vector<std::uint16_t> linear(65536), user(65536);
+    for (std::uint32_t i = 0; i < 65536; ++i) {
+        linear[i] = static_cast<std::uint16_t>(std::pow(i / 65535.0, 1 / 2.2) * 65535);
+        user[i] = static_cast<std::uint16_t>(std::pow(i / 65535.0, 1 / (monitorGamma / 2.2)) * 65535);
+    }
+    std::vector<std::uint8_t> page(std::size_t{width} * height * 3);
+    std::vector<std::uint16_t> line(std::size_t{width} * 3);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* from = ref.data.data() + ((y + dy) * ref.width + dx) * ref.channels;
+        for (std::size_t i = 0; i < line.size(); ++i) line[i] = linear[widened[from[i]]];
+        if (FSHExec(&conversion, line.data(), line.data(), lattice.data(), width, 3, 3) != 0) {
+            page.clear();
+            break;
+        }
+        for (std::size_t i = 0; i < line.size(); ++i) page[y * line.size() + i] = static_cast<std::uint8_t>(user[line[i]] >> 8);
+    }
+    FSHFree(&conversion);
+    return page;
+}
 
 // The device window of the scan (the last scan-parameter command in the sim's log): the page's
 // origin in the reference is the page's origin at the scan resolution less the window's.
@@ -560,7 +611,8 @@ TEST_F(Road, EachPageIsTheSimulatedPageThroughTheToneCurves) {
 // The resolutions and depths beyond the everyday ones, whole through the road: 1200 dpi colour
 // and gray on sim-ccd2 (its device reads 600 dpi across and the driver doubles the width) and
 // 24- and 48-bit colour on sim-ccd4, whose platen offers 16 bits a sample (above 300 dpi it also
-// reads half the columns) and whose 24-bit colour goes through the driver's colour conversion.
+// reads half the columns) and whose 24-bit colour goes through the driver's colour conversion and
+// the scan module's 3D colour table.
 TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
     struct DeepCase {
         const char* name;
@@ -571,7 +623,7 @@ TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
         Frame frame;
         std::uint32_t xStep;  // page columns per column the device reads
         std::uint16_t bits;
-        bool shapeOnly = false;  // the data source's 3D colour tables mix the channels: no per-channel tone
+        bool lattice = false;  // through the scan module's 3D colour table, which mixes the channels
     };
     const std::string ccd4 = "--source '" + (prefix_ / "bundles/twain_source-sim-ccd4.plugin").string() + "' ";
     const DeepCase cases[] = {
@@ -607,7 +659,26 @@ TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
         ASSERT_EQ(window->xResolution * c.xStep, static_cast<std::uint32_t>(c.dpi));
         const std::int64_t dx = std::llround(c.frame.left * c.dpi / c.xStep) - window->left;
         const std::int64_t dy = std::llround(c.frame.top * c.dpi) - window->top;
-        if (c.shapeOnly) continue;
+        if (c.lattice) {
+            ASSERT_EQ(ref.bytesPerSample, 1u);
+            ASSERT_EQ(ref.channels, 3u);
+            ASSERT_TRUE(dx >= 0 && dy >= 0 && dx + page->width <= ref.width && dy + page->length <= ref.height);
+            const std::vector<std::uint8_t> expected =
+                latticeRoadPage(ref, dx, dy, page->width, page->length, monitorGamma());
+            ASSERT_EQ(expected.size(), std::size_t{page->width} * page->length * 3) << "no lattice 0x8001";
+            // Sample for sample; a level either way where the tone curves' powers round differently.
+            std::size_t same = 0;
+            int worst = 0;
+            for (std::uint32_t y = 0; y < page->length; ++y)
+                for (std::uint32_t i = 0; i < page->width * 3; ++i) {
+                    const int d = std::abs(int(page->pixels[y * page->rowBytes + i]) - expected[y * page->width * 3 + i]);
+                    same += d == 0;
+                    worst = std::max(worst, d);
+                }
+            EXPECT_LE(worst, 1);
+            EXPECT_GE(same, expected.size() * 999 / 1000) << "of " << expected.size() << " samples";
+            continue;
+        }
         if (c.bits == 16) {
             EXPECT_TRUE(followsOneRisingCurve(*page, ref, dx, dy, c.xStep));
         } else {

@@ -3,9 +3,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+#include <immintrin.h>
+#define ZOOM_X86 1
+#endif
+
 namespace {
 
 constexpr std::uint32_t kUnit = 65536;
+
+// On x86-64 with GCC or Clang the inner loops of the expansion are built for AVX2 and the
+// baseline, the better chosen when the module loads.
+#if ZOOM_X86
+#define ZOOM_CLONES __attribute__((target_clones("avx2", "default")))
+#define ZOOM_INLINE __attribute__((always_inline)) inline
+#else
+#define ZOOM_CLONES
+#define ZOOM_INLINE inline
+#endif
 
 // Division by a divisor fixed at open: a shift for 65536, else a multiply by the reciprocal with
 // one correction step, exact for every 64-bit sum that the scaler forms (below 2^33).
@@ -46,21 +61,106 @@ void reduceWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
     }
 }
 
+// The width's expansion stream flattened at open, for sources of two pixels or more: per
+// destination pixel the index of its left source pixel and its right weight (the left one is
+// 65536 less it), so that the width pass runs without the stream's counts to branch on. It
+// follows the stream in the same allocation.
+std::int32_t* flatExpansion(const ZoomContext& c) {
+    return c.horizontalTable + 4 * (std::size_t(c.destinationWidth) + 1);
+}
+bool flattened(std::int32_t destination, std::int32_t source) { return destination > source && source >= 2; }
+
+void flattenExpansion(ZoomContext& c) {
+    const std::int32_t* t = c.horizontalTable;
+    std::int32_t* flat = flatExpansion(c);
+    for (std::int32_t l = 0; l < c.sourceWidth; ++l)
+        for (std::int32_t n = *t++; n > 0; --n, t += 2) {
+            *flat++ = l - 1;  // source 0 closes nothing, so l is at least 1 here
+            *flat++ = t[1];
+        }
+}
+
 // Shifted: the division by 65536 done here, in the same pass.
 template <class T, int C, bool Shifted>
-void expandWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
-    const std::int32_t* t = c.horizontalTable;
-    for (std::int32_t l = 0; l < c.sourceWidth; ++l) {
-        const std::int32_t k = *t++;
-        const T* right = src + std::size_t(l) * C;
-        const T* left = l > 0 ? right - C : right;  // a single source pixel has no left neighbour
-        for (std::int32_t n = 0; n < k; ++n, t += 2, acc += C)
-            for (int ch = 0; ch < C; ++ch) {
-                const std::uint32_t sum =
-                    static_cast<std::uint32_t>(t[1]) * right[ch] + static_cast<std::uint32_t>(t[0]) * left[ch];
-                acc[ch] = Shifted ? sum >> 16 : sum;
-            }
+ZOOM_INLINE void expandWidthLoop(const std::int32_t* flat, std::int32_t destinationWidth, const T* src,
+                                 std::uint32_t* acc) {
+    for (std::int32_t n = 0; n < destinationWidth; ++n, flat += 2, acc += C) {
+        const T* left = src + std::size_t(flat[0]) * C;
+        const auto right = static_cast<std::uint32_t>(flat[1]), leftWeight = kUnit - right;
+        for (int ch = 0; ch < C; ++ch) {
+            const std::uint32_t sum = right * left[C + ch] + leftWeight * left[ch];
+            acc[ch] = Shifted ? sum >> 16 : sum;
+        }
     }
+}
+
+// The colour expansions the scan module runs, shifted, in their own clones.
+ZOOM_CLONES void expandWidthRGB8Loop(const std::int32_t* flat, std::int32_t w, const std::uint8_t* src,
+                                     std::uint32_t* acc) {
+    expandWidthLoop<std::uint8_t, 3, true>(flat, w, src, acc);
+}
+
+#if ZOOM_X86
+// A pixel a step in four float lanes: the left pixel and the right one, each read as four bytes
+// (the fourth lane, the next pixel's first sample, is weighed along and then overwritten by the
+// next pixel's store, or lands in the accumulator's three spare entries). Products and sums of a
+// byte and a weight of at most 65536 stay below 2^24, where floats are exact, and so is the
+// division by 65536; the truncation is the shift's. The last pixels, whose right pixel ends the
+// line, go through the plain loop so that no byte past the line is read.
+__attribute__((target("avx2,fma"))) void expandWidthRGB8Avx2(const std::int32_t* flat, std::int32_t w,
+                                                             std::int32_t sourceWidth, const std::uint8_t* src,
+                                                             std::uint32_t* acc) {
+    const __m128 inverse = _mm_set1_ps(1.0f / 65536.0f), unit = _mm_set1_ps(65536.0f);
+    std::int32_t n = 0;
+    for (; n < w && flat[0] + 2 < sourceWidth; ++n, flat += 2, acc += 3) {
+        const std::uint8_t* left = src + std::size_t(flat[0]) * 3;
+        std::int32_t l4, r4;
+        std::memcpy(&l4, left, 4);
+        std::memcpy(&r4, left + 3, 4);
+        const __m128 l = _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(l4)));
+        const __m128 r = _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(r4)));
+        const __m128 wr = _mm_set1_ps(static_cast<float>(flat[1]));
+        const __m128 sum = _mm_fmadd_ps(wr, r, _mm_mul_ps(_mm_sub_ps(unit, wr), l));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc), _mm_cvttps_epi32(_mm_mul_ps(sum, inverse)));
+    }
+    expandWidthLoop<std::uint8_t, 3, true>(flat, w - n, src, acc);
+}
+
+bool haveAvx2() {
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    return have;
+}
+#endif
+
+void expandWidthRGB8(const std::int32_t* flat, std::int32_t w, std::int32_t sourceWidth, const std::uint8_t* src,
+                     std::uint32_t* acc) {
+#if ZOOM_X86
+    if (haveAvx2()) return expandWidthRGB8Avx2(flat, w, sourceWidth, src, acc);
+#endif
+    (void)sourceWidth;
+    expandWidthRGB8Loop(flat, w, src, acc);
+}
+ZOOM_CLONES void expandWidthRGB16(const std::int32_t* flat, std::int32_t w, const std::uint16_t* src,
+                                  std::uint32_t* acc) {
+    expandWidthLoop<std::uint16_t, 3, true>(flat, w, src, acc);
+}
+
+template <class T, int C, bool Shifted>
+void expandWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
+    if (c.sourceWidth == 1) {
+        // Copies of the single pixel.
+        for (std::int32_t n = 0; n < c.destinationWidth; ++n, acc += C)
+            for (int ch = 0; ch < C; ++ch) acc[ch] = Shifted ? src[ch] : std::uint32_t{src[ch]} * kUnit;
+        return;
+    }
+    const std::int32_t* flat = flatExpansion(c);
+    if constexpr (C == 3 && Shifted) {
+        if constexpr (sizeof(T) == 1)
+            return expandWidthRGB8(flat, c.destinationWidth, c.sourceWidth, src, acc);
+        else
+            return expandWidthRGB16(flat, c.destinationWidth, src, acc);
+    }
+    expandWidthLoop<T, C, Shifted>(flat, c.destinationWidth, src, acc);
 }
 
 template <class T, int C>
@@ -155,6 +255,28 @@ bool reduceHeight(ZoomContext& c, const void* line) {
     return c.pendingFirst == 0 && c.pendingMiddle == 0 && c.pendingLast == 0;
 }
 
+// A line of the vertical expansion with the division by 65536 left for this pass. The width pass
+// has already brought every byte sample to its scale (0 .. 255): each product and the sum stay
+// below 2^24, so floats hold them and the division exactly, and float multiplies vectorise on
+// every x86-64, unlike 32-bit integer ones.
+ZOOM_CLONES void blendBytes(std::uint8_t* out, const std::uint32_t* a, const std::uint32_t* b, std::size_t n,
+                            std::uint32_t right, std::uint32_t left) {
+    const float r = static_cast<float>(right), l = static_cast<float>(left);
+    constexpr float kInverse = 1.0f / 65536.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float sum = r * static_cast<float>(static_cast<std::int32_t>(a[i])) +
+                          l * static_cast<float>(static_cast<std::int32_t>(b[i]));
+        out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(sum * kInverse));
+    }
+}
+
+// The same for 16-bit samples: the two weights add up to 65536 and each sample is below 65536, so
+// the sum fits 32 bits and the division is the shift.
+ZOOM_CLONES void blendWords(std::uint16_t* out, const std::uint32_t* a, const std::uint32_t* b, std::size_t n,
+                            std::uint32_t right, std::uint32_t left) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint16_t>((right * a[i] + left * b[i]) >> 16);
+}
+
 template <class T, bool Expanding>
 void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std::uint32_t* a, const std::uint32_t* b,
                  std::uint32_t left, std::uint32_t right) {
@@ -174,23 +296,10 @@ void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std:
         T* px = out;
         if constexpr (Expanding) {
             if (c.verticalDivisor == kUnit) {
-                if constexpr (sizeof(T) == 1) {
-                    // With the division by 65536 left for this pass, the width pass has already
-                    // brought every byte sample to its scale (0 .. 255): each product and the sum
-                    // stay below 2^24, so floats hold them and the division exactly, and float
-                    // multiplies vectorise on every x86-64, unlike 32-bit integer ones.
-                    const float r = static_cast<float>(right), l = static_cast<float>(left);
-                    constexpr float kInverse = 1.0f / 65536.0f;
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const float sum = r * static_cast<float>(static_cast<std::int32_t>(a[i])) +
-                                          l * static_cast<float>(static_cast<std::int32_t>(b[i]));
-                        px[i] = static_cast<T>(static_cast<std::int32_t>(sum * kInverse));
-                    }
-                    return;
-                }
-                // The two weights add up to 65536 and each sample is below 65536: the sum fits 32
-                // bits, and the division is the shift.
-                for (std::size_t i = 0; i < n; ++i) px[i] = static_cast<T>((right * a[i] + left * b[i]) >> 16);
+                if constexpr (sizeof(T) == 1)
+                    blendBytes(px, a, b, n, right, left);
+                else
+                    blendWords(px, a, b, n, right, left);
                 return;
             }
         }
@@ -313,8 +422,9 @@ std::int32_t kImg_ZoomOpen(void** handle, std::int32_t destinationWidth, std::in
     c->destinationWidth = destinationWidth, c->destinationHeight = destinationHeight;
     c->lineSamples = destinationWidth * samplesOf(*c);
     const std::size_t tableWords = 4;
+    const std::size_t flatWords = flattened(destinationWidth, sourceWidth) ? 2 * std::size_t(destinationWidth) : 0;
     c->horizontalTable = static_cast<std::int32_t*>(
-        std::calloc(std::size_t(destinationWidth) + 1, tableWords * sizeof(std::int32_t)));
+        std::calloc((std::size_t(destinationWidth) + 1) * tableWords + flatWords, sizeof(std::int32_t)));
     c->verticalTable = static_cast<std::int32_t*>(
         std::calloc(std::size_t(destinationHeight) + 1, tableWords * sizeof(std::int32_t)));
     for (auto& a : c->accumulators)
@@ -335,6 +445,7 @@ std::int32_t kImg_ZoomOpen(void** handle, std::int32_t destinationWidth, std::in
         return 1;
     };
     std::uint32_t h = axis(c->horizontalTable, destinationWidth, sourceWidth);
+    if (flattened(destinationWidth, sourceWidth)) flattenExpansion(*c);
     std::uint32_t v = axis(c->verticalTable, destinationHeight, sourceHeight);
     const std::uint64_t limit = wide(*c) ? 65536 : 16777216;
     if (h > limit) {
