@@ -832,8 +832,10 @@ void freeSlantTables(tagRUZE_DATA& d) {
     std::vector<std::uint32_t>().swap(d.centre_position_table);
 }
 
-std::int32_t buildProfiles(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, std::int32_t lightLength1,
-                           std::int32_t lightLength2) {
+}  // namespace
+
+std::int32_t BuildSlantProfiles(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, std::int32_t lightLength1,
+                                std::int32_t lightLength2) {
     tagRUZE_ANALYZE_INFO& P1 = d.first_strip;
     tagRUZE_ANALYZE_INFO& P2 = d.second_strip;
     const std::int32_t n = positions(d);
@@ -876,8 +878,6 @@ std::int32_t buildProfiles(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, std::int
     }
     return 0;
 }
-
-}  // namespace
 
 std::int32_t RuZE_Diagonal_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
                                       const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level,
@@ -961,7 +961,7 @@ std::int32_t RuZE_Diagonal_Analyze_07(const void* image, const tagRUZE_IMAGE_INF
     if (d.diagonal) {
         std::int32_t r = 0;
         try {
-            r = buildProfiles(d, p, light1, light2);
+            r = BuildSlantProfiles(d, p, light1, light2);
         } catch (const std::bad_alloc&) {
             r = kRuZENoMemory;
         }

@@ -67,6 +67,10 @@ void FillUpEdgeSumTable(tagRUZE_DATA& data);
 // 0, or 224 when the scratch tables cannot be had.
 std::int32_t ConnectEdgeRSumTable(tagRUZE_DATA& data, std::int32_t n);
 std::int32_t ConnectEdgeLSumTable(tagRUZE_DATA& data, std::int32_t n);
+// Steps 11 to 14 of the analysis: the profile tables, gain lines and way 3's weights of the strips
+// decided on; throws std::bad_alloc, or 224 from an edge join.
+std::int32_t BuildSlantProfiles(tagRUZE_DATA& data, const tagRUZE_PARAMETER& parameter, std::int32_t lightLength1,
+                                std::int32_t lightLength2);
 void CalcWeightTable(tagRUZE_DATA& data);
 void CalcCenterPositionTable(tagRUZE_DATA& data, std::int32_t n);
 
