@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/cf/plist.h"
+#include "sim/scene/book_page.h"
 
 namespace sim::scene {
 namespace {
@@ -359,6 +360,33 @@ TEST(SceneTest, TruthIsWrittenAsAPropertyList) {
         EXPECT_DOUBLE_EQ(bd.get("values").dictionary().get("r").realValue(), p1->values.at("r"));
     }
     EXPECT_TRUE(found);
+}
+
+// A slanted book page: its gutter's darkest point follows the shift its truth gives, line by line
+// (way 2) or column by column (way 3); an upright page has no shift.
+TEST(BookPage, SlantedGutterFollowsItsShift) {
+    for (const int way : {2, 3}) {
+        SCOPED_TRACE(way);
+        BookPageOptions o;
+        o.way = way, o.dpi = 50, o.text = false, o.edge_depth = 0;
+        const BookPage upright = makeBookPage(o);
+        for (double s : upright.shift) EXPECT_EQ(s, 0.0);
+        const BookPage page = makeSlantedBookPage(o, 5);
+        const int across = way == 2 ? page.height : page.width, along = way == 2 ? page.width : page.height;
+        ASSERT_EQ(page.shift.size(), std::size_t(across));
+        EXPECT_NEAR(page.shift.back() - page.shift.front(), (across - 1) * std::tan(5 * 3.141592653589793 / 180), 1e-9);
+        for (int j = 0; j < across; j += 37) {
+            int darkest = 0;
+            for (int i = 1; i < along; ++i) {
+                const double g = way == 2 ? page.gainAt(i, j) : page.gainAt(j, i);
+                const double best = way == 2 ? page.gainAt(darkest, j) : page.gainAt(j, darkest);
+                if (g < best) darkest = i;
+            }
+            EXPECT_NEAR(darkest, page.gutterCentre + page.shift[std::size_t(j)], 1.5) << j;
+        }
+        EXPECT_NE(page.pixels, upright.pixels);
+        EXPECT_EQ(page.reference.size(), upright.reference.size());
+    }
 }
 
 }  // namespace
