@@ -554,6 +554,17 @@ TEST(RuZESlantBook, BandsOfAnySizeGiveTheSamePage) {
         EXPECT_EQ(h.context().state, std::uint32_t(kAnalysed));
         ASSERT_EQ(h.correct(big, 150, {1}, again), 0);
         EXPECT_EQ(one, again);
+        // A pass stopped halfway: the next pass starts again at line 0.
+        const tagRUZE_IMAGE_INFO whole = infoOf(big, 150);
+        const tagRUZE_GAMMA_INFO g = gammaOf(big);
+        std::vector<std::uint8_t> half = big.pixels;
+        tagRUZE_IMAGE_INFO band = whole;
+        band.height = std::uint32_t(big.height / 2);
+        std::uint8_t area[16] = {};
+        ASSERT_EQ(RuZE_Correction(&whole, half.data(), half.data(), &band, big.tone.data(), &g, area, &h.context()), 0);
+        ASSERT_EQ(h.context().state, std::uint32_t(kSlantedCorrection));
+        ASSERT_EQ(h.correct(big, 150, {64}, again), 0);
+        EXPECT_EQ(one, again);
     }
 }
 

@@ -326,10 +326,12 @@ std::int32_t RuZE_Diagonal_Correction_07(const tagRUZE_IMAGE_INFO* image, void* 
         return r;
     if (gammaInfo->channels != image->samples) return kRuZEBadToneTable;
     tagRUZE_DATA& d = context->data;
-    // Gain lines continue from the previous band: a band from elsewhere would get wrong gains.
-    if (context->state == kSlantedCorrection && band->firstLine != d.next_band_line) return kRuZEOutOfOrder;
+    // Gain lines continue from the previous band: a band from elsewhere would get wrong gains. A
+    // band at line 0 starts a new pass (a scan stopped before its last band leaves state 5).
+    if (context->state == kSlantedCorrection && band->firstLine != 0 && band->firstLine != d.next_band_line)
+        return kRuZEOutOfOrder;
     if (const std::int32_t r = cachedInverse(context->tone, gamma, *gammaInfo); r != 0) return r;
-    const bool first = context->state == kAnalysed;
+    const bool first = context->state == kAnalysed || band->firstLine == 0;
     const auto W = static_cast<std::size_t>(std::max(d.width, 0));
     try {
         for (auto& t : d.slant_gain_tables)
