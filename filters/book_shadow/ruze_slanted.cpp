@@ -239,12 +239,28 @@ void ApplySlantedLine(const std::vector<double>& G2, std::uint8_t* line, const L
     const std::size_t pixelBytes = std::size_t{c.band.samples} * c.band.depth / 8;
     const std::int64_t last = std::max<std::int64_t>(std::min<std::int64_t>(c.width, std::int64_t(G2.size())) - 1, 0);
     const double D = static_cast<double>(m.D);
+    const bool fast = c.band.depth == 8 && c.k.toneBytes == 1 && c.k.toneEntries == 256 && c.k.inv.entries == 256;
+    const std::uint16_t* inverse[3] = {};
+    const std::uint8_t* tone[3] = {};
+    for (std::uint32_t s = 0; s < c.band.samples && fast; ++s) {
+        const std::uint32_t ch = c.band.samples == 1 ? 0 : s;
+        inverse[s] = c.k.inv.channel(ch);
+        tone[s] = c.k.tone + std::size_t{ch} * 256;
+    }
     for (std::uint32_t x = 0; x < c.band.width; ++x, step(m)) {
         const std::int64_t w = m.P - m.Plo;
         const double lo = G2[std::size_t(std::min(m.lo, last))];
         const double g = w == 0 ? lo : ((D - double(w)) * lo + double(w) * G2[std::size_t(std::min(m.hi, last))]) / D;
         if (g == kUnchanged) continue;
         std::uint8_t* p = line + x * pixelBytes;
+        if (fast) {
+            // 8-bit samples through a 256-entry table of bytes: the inverse and the table index directly.
+            for (std::uint32_t s = 0; s < c.band.samples; ++s) {
+                const auto v = std::min<std::uint64_t>(static_cast<std::uint64_t>(inverse[s][p[s]] * g) >> 8, 65535);
+                p[s] = tone[s][v >> 8];
+            }
+            continue;
+        }
         for (std::uint32_t s = 0; s < c.band.samples; ++s) {
             const std::uint32_t ch = c.band.samples == 1 ? 0 : s;
             const std::uint16_t* inv = c.k.inv.channel(ch);
