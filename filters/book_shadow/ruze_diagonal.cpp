@@ -90,8 +90,9 @@ std::int32_t set_subarea(const tagRUZE_ANALYZE_INFO& W, tagRUZE_OPERATIONS2& a, 
         start = has(W, kFoundRightEdge) ? W.rightStart : 0;
         end = has(W, kFoundRightEdge) ? W.rightEnd : 0;
     }
-    const double margin = static_cast<double>(second - first) * p.stripMargin;
-    const std::int32_t from = std::max(static_cast<std::int32_t>(start - margin), 0);
+    // A second strip placed before the first widens the strips as much as one after it.
+    const double margin = std::abs(static_cast<double>(second - first)) * p.stripMargin;
+    const std::int32_t from = std::clamp(static_cast<std::int32_t>(start - margin), 0, std::max(last, 0));
     const std::int32_t to = std::max(std::min(static_cast<std::int32_t>(end + margin), last), from);
     const auto across = static_cast<std::uint32_t>(to - from + 1);
     if (upright) {

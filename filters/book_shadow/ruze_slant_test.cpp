@@ -74,6 +74,18 @@ TEST(RuZESlantAnalysis, StripsArePlacedAcrossTheShading) {
         EXPECT_EQ(b.x, c.x);
         EXPECT_EQ(b.width, c.width);
     }
+    // A second strip before the first widens the strips all the same.
+    {
+        tagRUZE_PARAMETER p = slantParameters();
+        p.firstStripPosition = 0.7, p.secondStripPosition = 0.1, p.stripMargin = 0.25;
+        tagRUZE_ANALYZE_INFO W = record(kFoundGutter);
+        W.width = 300, W.height = 400;
+        gutter(W, 100, 140);
+        tagRUZE_OPERATIONS2 a{}, b{};
+        EXPECT_EQ(set_subarea(W, a, b, 2, p), 60);
+        EXPECT_EQ(a.x, 40u);
+        EXPECT_EQ(a.width, 161u);
+    }
     // Way 3 places the strips along the columns and spans the lines.
     tagRUZE_PARAMETER p = slantParameters();
     tagRUZE_ANALYZE_INFO W = record(kFoundGutter);
