@@ -657,7 +657,7 @@ TEST(RuZESlantBook, EqualStripPositionsDropTheSlant) {
 
 TEST(RuZESlantBook, RandomParameterBlocksRunClean) {
     BookPageOptions o = slantedOptions(2, 8, 75);
-    o.width_in = 4, o.height_in = 5, o.gutter_left_in = 0.6, o.gutter_right_in = 0.7, o.edge_width_in = 0.4;
+    o.width_in = 3, o.height_in = 4, o.gutter_left_in = 0.5, o.gutter_right_in = 0.6, o.edge_width_in = 0.3;
     std::mt19937 random(42);
     auto percent = [&](int lo, int hi) {
         return std::to_string(std::uniform_int_distribution<int>(lo, hi)(random)) + "/100";
