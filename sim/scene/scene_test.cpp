@@ -266,6 +266,32 @@ TEST(SceneTest, BookGutterFallsToAThirdOfThePaper) {
     EXPECT_NEAR(im.at(1, 1)[0], 0.3 * 242, 8);
 }
 
+// `book-slanted`: the spread turned by 5 degrees about its centre, so the gutter's darkest column
+// moves by tan(5°) per line; its truth carries the angle.
+TEST(SceneTest, SlantedBookGutterRunsAtItsAngle) {
+    Options o;
+    o.params = {{"paragraphs", 0}};
+    auto s = makeScene("book-slanted", kPlatenW, kPlatenH, o);
+    ASSERT_NE(s, nullptr);
+    const Truth t = s->truth();
+    ASSERT_EQ(t.values.count("slant_deg"), 1u);
+    EXPECT_DOUBLE_EQ(t.values.at("slant_deg"), 5);
+    ASSERT_NE(t.find("gutter"), nullptr);
+    EXPECT_DOUBLE_EQ(t.find("gutter")->angle_deg, 5);
+    const double g = t.values.at("gutter_x"), cy = t.values.at("spread_centre_y");
+    const double slope = std::tan(5 * 3.141592653589793 / 180);
+    for (const double dy : {-2.0, 0.0, 2.0}) {
+        SCOPED_TRACE(dy);
+        const int dpi = 100, w = 200;
+        const double left = g - 1;
+        Image row = render(*s, frame(left, cy + dy, double(w) / dpi, 1.0 / dpi, dpi), Planes::Gray);
+        int darkest = 0;
+        for (int x = 1; x < w; ++x)
+            if (row.at(x, 0)[0] < row.at(darkest, 0)[0]) darkest = x;
+        EXPECT_NEAR(left + (darkest + 0.5) / dpi, g - dy * slope, 0.04);
+    }
+}
+
 // The book's parameters: its shadows follow the gain profile its truth gives at any resolution,
 // and its paper texture is a pure function of the seed.
 TEST(SceneTest, BookShadowsFollowTheirProfile) {
