@@ -12,6 +12,8 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "sim/scene/draw.h"
 #include "sim/scene/scenes.h"
@@ -73,8 +75,8 @@ void warp(double x, double y, double* ox, double* oy) {
 
 class Book : public Placed {
 public:
-    Book(double pw, double ph, const Options& o)
-        : Placed("book", pw, ph, o, 8.5, 11.7),
+    Book(double pw, double ph, const Options& o, std::string name = "book")
+        : Placed(std::move(name), pw, ph, o, 8.5, 11.7),
           gutterDepth_(param(o, "gutter_depth", kShadowDepth)),
           gutterWidth_(param(o, "gutter_width_in", kShadowWidth)),
           edgeDepth_(param(o, "edge_depth", 0)),
@@ -253,7 +255,7 @@ std::unique_ptr<Scene> makeBook(double pw, double ph, const Options& o) { return
 std::unique_ptr<Scene> makeSlantedBook(double pw, double ph, const Options& o) {
     Options turned = o;
     turned.params.emplace("slant_deg", 5.0);
-    return std::make_unique<Book>(pw, ph, turned);
+    return std::make_unique<Book>(pw, ph, turned, "book-slanted");
 }
 
 double bookShadowGain(const Truth& t, double x) {

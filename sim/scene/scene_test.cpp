@@ -47,7 +47,7 @@ double meanOver(const Scene& s, const TruthBox& b, int c, double dpi) {
 }
 
 TEST(SceneTest, NamesMakeScenesAndOthersNothing) {
-    EXPECT_EQ(sceneNames().size(), 16u);
+    EXPECT_EQ(sceneNames().size(), 17u);
     for (const auto& name : sceneNames()) {
         auto s = makeScene(name, kPlatenW, kPlatenH);
         ASSERT_NE(s, nullptr) << name;
