@@ -405,6 +405,41 @@ TEST(RuZESlantCorrection, GainLinesStayOnTheTable) {
     EXPECT_EQ(a, 0);
 }
 
+TEST(RuZESlantCorrection, LinesOutsideEveryRangeAreLeftAlone) {
+    // Way 3 on 50 columns and 100 lines: both strips see a level gutter over lines 40 … 60; only
+    // the first strip sees a right edge from line 90.
+    tagRUZE_INFODATA c;
+    c.state = kAnalysed;
+    c.parameter.resolution = 75;
+    tagRUZE_DATA& d = c.data;
+    d.way = 3, d.width = 50, d.height = 100, d.resolution = 75, d.diagonal = 1;
+    for (GainTable* t : {&d.column_gutter_table, &d.column_left_table, &d.column_right_table}) t->assign(50, 256);
+    for (GainTable* t : {&d.row_gutter_table, &d.row_left_table, &d.row_right_table}) t->assign(100, 256);
+    for (std::int32_t i = 40; i <= 60; ++i) d.row_left_table[std::size_t(i)] = d.row_right_table[std::size_t(i)] = 512;
+    for (std::int32_t i = 90; i < 100; ++i) d.row_left_table[std::size_t(i)] = 512;
+    for (tagRUZE_ANALYZE_INFO* P : {&d.first_strip, &d.second_strip}) {
+        *P = record(kFoundGutter);
+        gutter(*P, 40, 60);
+        P->centre = 50, P->firstHalf = 11, P->secondHalf = 11;
+    }
+    d.first_strip.flags |= kFoundRightEdge;
+    d.first_strip.rightStart = 90, d.first_strip.rightEnd = 99, d.first_strip.rightLength = 10;
+    d.first_strip.midpoint = 10, d.second_strip.midpoint = 40;
+    ASSERT_EQ(BuildSlantProfiles(d, c.parameter, 0, 0), 0);
+
+    std::vector<std::uint8_t> tone(3 * 256);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = std::uint8_t(i % 256);
+    const tagRUZE_GAMMA_INFO g{1, 256, 3};
+    const tagRUZE_IMAGE_INFO whole{50, 150, 100, 75, 75, 0, 0, 3, 8};
+    std::vector<std::uint8_t> px(150 * 100, 100), before = px;
+    ASSERT_EQ(RuZE_Diagonal_Correction_07(&whole, px.data(), px.data(), &whole, tone.data(), &g, &c), 0);
+    for (int y = 0; y < 100; ++y) {
+        const bool same = std::equal(px.begin() + y * 150, px.begin() + (y + 1) * 150, before.begin() + y * 150);
+        EXPECT_EQ(same, y < 40 || y > 60) << "line " << y;
+    }
+    EXPECT_EQ(px[50 * 150], 200) << "the gutter's gain of 2";
+}
+
 namespace {
 
 constexpr char kKey[] = "SIM-CCD2        ";
