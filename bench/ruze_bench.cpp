@@ -129,6 +129,43 @@ void band(benchmark::State& state, int way, int bits, int lines) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pixels.size()));
 }
 
+// A slanted book's bands at 600 dpi in order, the page started again after its last band. Gains
+// are doubles per pixel; gain lines are rebuilt only where a band enters a new analysis line.
+void slantedBand(benchmark::State& state, int way, int lines) {
+    cf::Dictionary src = fullStrength();
+    src.set("slantedBook", 1);
+    src.set("firstStripPosition", "10/100");
+    src.set("secondStripPosition", "70/100");
+    src.set("stripMargin", "25/100");
+    for (const char* n : {"gutterSlantLow", "edgeSlantLow"}) src.set(n, "100/100");
+    for (const char* n : {"gutterSlantHigh", "edgeSlantHigh"}) src.set(n, "101/100");
+    Analysed h;
+    RuZE_Terminate(h.area16, h.handle);
+    h.container = ruze_testing::containerWith(kKey, ruze_testing::parameterBlock(src));
+    RuZE_Initialize(h.container.data(), static_cast<std::uint32_t>(h.container.size()), kKey, h.area16, &h.area,
+                    &h.handle);
+    sim::scene::BookPageOptions o;
+    o.way = way, o.dpi = 75, o.gamma = 1.8, o.width_in = 8.5, o.height_in = 11;
+    const sim::scene::BookPage small = sim::scene::makeSlantedBookPage(o, 5);
+    const tagRUZE_IMAGE_INFO analysedInfo = infoOf(small, 75);
+    const tagRUZE_GAMMA_INFO g{std::uint32_t(small.toneKind), small.toneEntries, 3};
+    RuZE_Analyze(small.pixels.data(), &analysedInfo, small.tone.data(), &g, 1, h.area16, &h.area, h.handle);
+    if (!static_cast<tagRUZE_INFODATA*>(h.handle)->data.diagonal) state.SkipWithError("no slant found");
+    const std::uint32_t w = 5100, height = 6400;
+    const tagRUZE_IMAGE_INFO whole{w, w * 3, height, 600, 600, 0, 0, 3, 8};
+    std::vector<std::uint8_t> pixels(std::size_t{whole.lineBytes} * std::size_t(lines), 0x90);
+    std::uint32_t y = 0;
+    for (auto _ : state) {
+        tagRUZE_IMAGE_INFO b = whole;
+        b.height = std::uint32_t(lines);
+        b.firstLine = y;
+        y = y + std::uint32_t(lines) < height ? y + std::uint32_t(lines) : 0;
+        benchmark::DoNotOptimize(RuZE_Correction(&whole, pixels.data(), pixels.data(), &b, small.tone.data(), &g,
+                                                 h.area16, h.handle));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pixels.size()));
+}
+
 void invertGamma(benchmark::State& state) {
     std::vector<std::uint16_t> tone(3 * 65536);
     for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::uint16_t>(i % 65536);
@@ -152,4 +189,8 @@ BENCHMARK_CAPTURE(band, way3_rgb8_64, 3, 8, 64)->Name("BM_RuZE_Band/way3/rgb8/60
 BENCHMARK_CAPTURE(band, way3_rgb8_1, 3, 8, 1)->Name("BM_RuZE_Band/way3/rgb8/600dpi/1line");
 BENCHMARK_CAPTURE(band, way3_rgb16_64, 3, 16, 64)->Name("BM_RuZE_Band/way3/rgb16/600dpi/64lines");
 BENCHMARK_CAPTURE(band, way3_rgb16_1, 3, 16, 1)->Name("BM_RuZE_Band/way3/rgb16/600dpi/1line");
+BENCHMARK_CAPTURE(slantedBand, way2_64, 2, 64)->Name("BM_RuZE_Slanted/way2/rgb8/600dpi/64lines");
+BENCHMARK_CAPTURE(slantedBand, way2_1, 2, 1)->Name("BM_RuZE_Slanted/way2/rgb8/600dpi/1line");
+BENCHMARK_CAPTURE(slantedBand, way3_64, 3, 64)->Name("BM_RuZE_Slanted/way3/rgb8/600dpi/64lines");
+BENCHMARK_CAPTURE(slantedBand, way3_1, 3, 1)->Name("BM_RuZE_Slanted/way3/rgb8/600dpi/1line");
 BENCHMARK(invertGamma)->Name("BM_InvertGamma/65536x3")->Unit(benchmark::kMillisecond);

@@ -79,10 +79,6 @@ bool InvertGammaTable(const void* gamma, const tagRUZE_GAMMA_INFO& g, InverseTon
     return true;
 }
 
-namespace {
-
-// The context's inverse, rebuilt when the table or its description changed: 0, 49 for a channel
-// that falls, 224 when the memory for it is missing.
 std::int32_t cachedInverse(ToneCache& cache, const void* gamma, const tagRUZE_GAMMA_INFO& g) {
     const std::size_t n = toneTableBytes(g);
     if (cache.valid && cache.info.kind == g.kind && cache.info.size == g.size && cache.info.channels == g.channels &&
@@ -105,44 +101,7 @@ std::int32_t cachedInverse(ToneCache& cache, const void* gamma, const tagRUZE_GA
     return kRuZESuccess;
 }
 
-// Multiplies samples in linear light and encodes them again through the tone table.
-struct SampleCorrector {
-    const InverseTone& inv;
-    const std::uint8_t* tone;
-    std::uint32_t toneBytes, toneEntries;
-
-    std::uint32_t encode(std::uint32_t c, std::uint32_t ch) const {
-        const std::size_t i = std::size_t{ch} * toneEntries + (toneEntries == 256 ? c / 256 : c);
-        if (toneBytes == 1) return tone[i] * 257u;
-        std::uint16_t v;
-        std::memcpy(&v, tone + 2 * i, 2);
-        return v;
-    }
-    static std::uint32_t gained(std::uint32_t linear, std::uint32_t g) {
-        return std::min<std::uint32_t>(static_cast<std::uint32_t>((std::uint64_t{linear} * g) >> 8), 65535);
-    }
-    void sample8(std::uint8_t* s, std::uint32_t ch, std::uint32_t g) const {
-        const std::uint32_t c = gained(linearOf8(inv, inv.channel(ch), *s), g);
-        *s = static_cast<std::uint8_t>(encode(c, ch) >> 8);
-    }
-    void sample16(std::uint8_t* s, std::uint32_t ch, std::uint32_t g) const {
-        std::uint16_t v;
-        std::memcpy(&v, s, 2);
-        v = static_cast<std::uint16_t>(encode(gained(linearOf16(inv, inv.channel(ch), v), g), ch));
-        std::memcpy(s, &v, 2);
-    }
-    // `count` pixels of `samples` samples starting at p, every `step` bytes.
-    void pixels(std::uint8_t* p, std::size_t count, std::size_t step, std::uint16_t samples, std::uint16_t depth,
-                std::uint32_t g) const {
-        if (depth == 8) {
-            for (std::size_t i = 0; i < count; ++i, p += step)
-                for (std::uint32_t c = 0; c < samples; ++c) sample8(p + c, samples == 1 ? 0 : c, g);
-        } else {
-            for (std::size_t i = 0; i < count; ++i, p += step)
-                for (std::uint32_t c = 0; c < samples; ++c) sample16(p + 2 * c, samples == 1 ? 0 : c, g);
-        }
-    }
-};
+namespace {
 
 std::uint32_t gainAt(const GainTable& t, const TableMapping& m, std::int64_t length) {
     const std::int64_t w = m.P - m.Plo;

@@ -30,16 +30,43 @@ struct tagRANGE {
     std::int32_t start, end;
 };
 
-// What one strip of a slanted book showed (filled by the slanted-book analysis).
+// What one analysis pass of a slanted book found along the way's axis (columns for way 2, lines
+// for way 3), in whole analysed-image positions, ranges inclusive.
 struct tagRUZE_ANALYZE_INFO {
-    std::uint32_t way;
-    tagRUZE_BOX leftEdge, gutter, rightEdge;
+    std::int32_t width, height;  // of the analysed rectangle
+    std::int32_t leftStart, leftEnd;
+    std::int32_t gutterStart, gutterInnerEnd, gutterInnerStart, gutterEnd;
+    std::int32_t rightStart, rightEnd;
+    std::int32_t lightStart, lightEnd;  // way 3 only
+    std::uint16_t flags;                // as tagRUZE_SIDE_RANGES
+    std::int32_t centre;                // the gutter's darkest point
+    std::int32_t firstHalf, secondHalf;  // lengths of the gutter's halves, the centre in both
+    std::int32_t leftLength, rightLength;
+    std::int32_t midpoint;  // of the strip along the gutter
 };
 
 // The analysis rectangle.
 struct tagRUZE_OPERATIONS2 {
     std::uint32_t x, y, width, height;
 };
+
+// A control point of a gutter half or an over-bright band: position, gain and cumulative percent.
+struct tagCENTER_SUM_TABLE {
+    double position, gain, percent;
+};
+using tagLIGHT_SUM_TABLE = tagCENTER_SUM_TABLE;
+// A control point of an edge.
+struct tagEDGE_SUM_TABLE {
+    double position, gain;
+};
+
+namespace ruze {
+// The stepping of positions of one resolution over the entries of a table of another: entries lo
+// and hi around the position P, at Plo and Phi, S per position and D per entry.
+struct TableMapping {
+    std::int64_t lo = 0, hi = 0, S = 0, D = 0, P = 0, Plo = 0, Phi = 0;
+};
+}  // namespace ruze
 
 // The working data of the analysis and correction.
 struct tagRUZE_DATA {
@@ -50,16 +77,26 @@ struct tagRUZE_DATA {
     std::vector<std::uint16_t> column_gutter_table, column_left_table, column_right_table;
     std::vector<std::uint16_t> row_gutter_table, row_left_table, row_right_table;
     std::int32_t width = 0, height = 0;  // the analysed image
-    std::vector<double> slant_gain_tables[3];
+    std::vector<double> slant_gain_tables[3];  // gain lines of the lower and upper analysis line, and the scan line's
     std::uint8_t recalc_tables = 0;
-    std::int32_t line_map[2]{}, centre_range[2]{}, edge_range[2]{}, slant_bounds[4]{};
+    ruze::TableMapping line_map;
+    std::int32_t centre_range[4]{};  // way 2: previous and current gutter start, previous and current gutter end
+    std::int32_t edge_range[4]{};    // way 2: previous and current left-edge end, previous and current right-edge start
+    std::int32_t slant_bounds[4]{};  // left-edge, gutter low, gutter high and right-edge bound
     std::vector<double> slant_weight_table;
     std::vector<std::uint32_t> centre_position_table;
     std::int32_t light_bounds[2]{};
     double resolution = 0;
     std::uint8_t diagonal = 0;
-    std::vector<std::int32_t> centre_sum_tables[4];
-    std::vector<std::int32_t> edge_sum_tables[4];
+    // Strip 1 first and second half, strip 2 first and second half; strip 1 left and right edge,
+    // strip 2 left and right edge. Each has room for 2n + 2 points: joined halves can outgrow n.
+    std::vector<tagCENTER_SUM_TABLE> centre_sum_tables[4];
+    std::vector<tagEDGE_SUM_TABLE> edge_sum_tables[4];
+    // Way 3: each range's gain lines (left edge, gutter, right edge) and the analysis line they were
+    // built for, so that ranges whose lines overlap do not share them.
+    std::vector<double> range_gain_lines[3][2];
+    std::int64_t range_built_line[3]{-1, -1, -1}, range_built_upper[3]{-1, -1, -1};
+    std::int64_t next_band_line = 0;  // where the next band of a slanted correction must start
     tagRUZE_ANALYZE_INFO first_strip{}, second_strip{};
 };
 
@@ -154,7 +191,7 @@ std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destinati
 std::int32_t RuZE_Diagonal_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
                                       const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level,
                                       tagRUZE_AREA_INFO* area, tagRUZE_INFODATA* context,
-                                      const tagRUZE_OPERATIONS2& rectangle, tagRUZE_OPERATIONS2* room,
+                                      const tagRUZE_OPERATIONS2& rectangle, tagRUZE_ANALYZE_INFO* whole,
                                       tagRUZE_ANALYZE_INFO* first, tagRUZE_ANALYZE_INFO* second);
 std::int32_t RuZE_Diagonal_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
                                          const tagRUZE_IMAGE_INFO* band, const void* gamma,
@@ -164,6 +201,7 @@ std::int32_t search_center_point(std::int32_t start, std::int32_t end, const std
 void AdjustCenterCorrectionValue(tagRUZE_DATA& data, std::int32_t gutterStart, std::int32_t gutterEnd,
                                  const tagRANGE& light, std::int32_t centre, std::uint16_t level,
                                  const tagRUZE_PARAMETER& parameter);
+void AdjustDiagonalCenterCorrectionValue(tagRUZE_DATA& data, std::uint16_t level, const tagRUZE_PARAMETER& parameter);
 
 }  // namespace ruze
 

@@ -201,8 +201,7 @@ std::int32_t analyseGeneration1(const void* image, const tagRUZE_IMAGE_INFO* inf
     if (r == 0) {
         tagRUZE_DATA& d = c.data;
         if (c.parameter.slantedBook == 1) {
-            tagRUZE_OPERATIONS2 room{};
-            tagRUZE_ANALYZE_INFO first{}, second{};
+            tagRUZE_ANALYZE_INFO room{}, first{}, second{};
             r = RuZE_Diagonal_Analyze_07(pixels, &analysed, gamma, gammaInfo, level, area, &c, whole, &room, &first,
                                          &second);
         } else if (c.parameter.lightArea[0] == 1 && d.way == 3 && (d.row_ranges.flags & kFoundLight)) {

@@ -385,12 +385,14 @@ std::int32_t search_center_point(std::int32_t start, std::int32_t end, const std
                                      static_cast<double>(count));
 }
 
-void AdjustCenterCorrectionValue(tagRUZE_DATA& d, std::int32_t gs, std::int32_t ge, const tagRANGE& light,
-                                 std::int32_t c, std::uint16_t level, const tagRUZE_PARAMETER& p) {
-    GainTable& T = d.row_gutter_table;
+namespace {
+
+// Tempers the band's darkening against the gutter's strength at c and keeps it at least half light:
+// false when the band or the centre lies off the table.
+bool temperBand(GainTable& T, std::int32_t& ls, std::int32_t& le, std::int32_t c) {
     const auto n = static_cast<std::int32_t>(T.size());
-    const std::int32_t ls = std::max(light.start, 0), le = std::min(light.end, n - 1);
-    if (c < 0 || c >= n || ls > le) return;
+    ls = std::max(ls, 0), le = std::min(le, n - 1);
+    if (c < 0 || c >= n || ls > le) return false;
     std::int32_t m = kUnchanged;
     for (std::int32_t i = ls; i <= le; ++i) m = std::min<std::int32_t>(m, T[std::size_t(i)]);
     const double r = T[std::size_t(c)] / 256.0;
@@ -403,11 +405,57 @@ void AdjustCenterCorrectionValue(tagRUZE_DATA& d, std::int32_t gs, std::int32_t 
         }
     }
     for (std::int32_t i = ls; i <= le; ++i) T[std::size_t(i)] = std::max<std::uint16_t>(T[std::size_t(i)], 128);
+    return true;
+}
+
+}  // namespace
+
+void AdjustCenterCorrectionValue(tagRUZE_DATA& d, std::int32_t gs, std::int32_t ge, const tagRANGE& light,
+                                 std::int32_t c, std::uint16_t level, const tagRUZE_PARAMETER& p) {
+    GainTable& T = d.row_gutter_table;
+    const auto n = static_cast<std::int32_t>(T.size());
+    std::int32_t ls = light.start, le = light.end;
+    if (!temperBand(T, ls, le, c)) return;
     const std::int32_t from = p.lightArea[1] != 0 ? c : std::max(gs, 0);
     const std::int32_t to = p.lightArea[1] != 0 ? std::min(ge, n - 1) : c;
     const std::int32_t v = T[std::size_t(p.lightArea[1] != 0 ? ls : le)];
     for (std::int32_t i = from; i <= to; ++i) T[std::size_t(i)] = static_cast<std::uint16_t>(T[std::size_t(i)] * v / 256);
     smooth({gs, ge}, T, smoothingOf(p, level), 0);
+}
+
+void AdjustDiagonalCenterCorrectionValue(tagRUZE_DATA& d, std::uint16_t level, const tagRUZE_PARAMETER& p) {
+    tagRUZE_ANALYZE_INFO* strips[2] = {&d.first_strip, &d.second_strip};
+    GainTable* tables[2] = {&d.row_left_table, &d.row_right_table};
+    const Smoothing sm = smoothingOf(p, level);
+    for (int k = 0; k < 2; ++k) {
+        tagRUZE_ANALYZE_INFO& P = *strips[k];
+        GainTable& T = *tables[k];
+        const std::int32_t c = P.centre;
+        std::int32_t ls = P.lightStart, le = P.lightEnd;
+        if (!temperBand(T, ls, le, c)) continue;
+        const auto n = static_cast<std::int32_t>(T.size());
+        const bool before = p.lightArea[1] == 0;
+        const std::int32_t v = T[std::size_t(before ? le : ls)];
+        const std::int32_t from = before ? le + 1 : c + 1, to = before ? c - 1 : ls - 1;
+        for (std::int32_t i = std::max(from, 0); i <= to && i < n; ++i)
+            T[std::size_t(i)] = static_cast<std::uint16_t>(std::max<std::int32_t>(T[std::size_t(i)] * v / 256, v));
+        smooth({P.gutterStart, P.gutterEnd}, T, sm, 0);
+        if (before) {
+            for (std::int32_t i = c; i > P.lightStart; --i) {
+                if (i >= n || T[std::size_t(i)] >= kUnchanged) continue;
+                P.lightEnd = i, P.gutterStart = i + 1;
+                if (i + 1 == c) P.gutterInnerEnd = i + 1;
+                break;
+            }
+        } else {
+            for (std::int32_t i = c; i < P.lightEnd; ++i) {
+                if (i < 0 || i >= n || T[std::size_t(i)] >= kUnchanged) continue;
+                P.lightStart = i, P.gutterEnd = i - 1;
+                if (i - 1 == c) P.gutterInnerStart = i - 1;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace ruze

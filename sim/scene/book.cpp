@@ -12,6 +12,8 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "sim/scene/draw.h"
 #include "sim/scene/scenes.h"
@@ -73,13 +75,14 @@ void warp(double x, double y, double* ox, double* oy) {
 
 class Book : public Placed {
 public:
-    Book(double pw, double ph, const Options& o)
-        : Placed("book", pw, ph, o, 8.5, 11.7),
+    Book(double pw, double ph, const Options& o, std::string name = "book")
+        : Placed(std::move(name), pw, ph, o, 8.5, 11.7),
           gutterDepth_(param(o, "gutter_depth", kShadowDepth)),
           gutterWidth_(param(o, "gutter_width_in", kShadowWidth)),
           edgeDepth_(param(o, "edge_depth", 0)),
           edgeWidth_(param(o, "edge_width_in", kEdgeWidth)),
           texture_(param(o, "texture", 0)),
+          slant_(param(o, "slant_deg", 0)),
           seed_(o.seed) {
         const int paragraphs = static_cast<int>(param(o, "paragraphs", 4));
         for (int p = 0; p < 2; ++p) {
@@ -124,9 +127,30 @@ private:
         t.values["page_left_x"] = kX;
         t.values["page_right_x"] = kX + 2 * kPageW;
         t.values["texture"] = texture_;
+        // A slanted spread is turned about its centre; the boxes carry the angle.
+        if (slant_ != 0) {
+            t.values["slant_deg"] = slant_;
+            t.values["spread_centre_x"] = kGutter;
+            t.values["spread_centre_y"] = kY + kPageH / 2;
+            for (TruthBox& b : t.boxes) b.angle_deg = slant_;
+        }
     }
 
     void drawDesign(cairo_t* cr) const override {
+        if (slant_ != 0) {
+            // Turned about the spread's centre: positive turns clockwise on the page.
+            cairo_save(cr);
+            cairo_translate(cr, kGutter, kY + kPageH / 2);
+            cairo_rotate(cr, slant_ * 3.141592653589793 / 180);
+            cairo_translate(cr, -kGutter, -(kY + kPageH / 2));
+            drawSpread(cr);
+            cairo_restore(cr);
+            return;
+        }
+        drawSpread(cr);
+    }
+
+    void drawSpread(cairo_t* cr) const {
         if (!draw::visible(cr, kX - 0.4, kY - 0.4, 2 * kPageW + 0.8, kPageH + 0.8)) return;
         drawEdgeShadow(cr);
         draw::fillRect(cr, kX, kY, kPageW, kPageH, draw::paper());
@@ -219,7 +243,7 @@ private:
         }
     }
 
-    double gutterDepth_, gutterWidth_, edgeDepth_, edgeWidth_, texture_;
+    double gutterDepth_, gutterWidth_, edgeDepth_, edgeWidth_, texture_, slant_;
     std::uint32_t seed_;
     std::string text_[2];
 };
@@ -227,6 +251,12 @@ private:
 }  // namespace
 
 std::unique_ptr<Scene> makeBook(double pw, double ph, const Options& o) { return std::make_unique<Book>(pw, ph, o); }
+
+std::unique_ptr<Scene> makeSlantedBook(double pw, double ph, const Options& o) {
+    Options turned = o;
+    turned.params.emplace("slant_deg", 5.0);
+    return std::make_unique<Book>(pw, ph, turned, "book-slanted");
+}
 
 double bookShadowGain(const Truth& t, double x) {
     auto value = [&](const char* k) {

@@ -54,7 +54,10 @@ std::vector<Word> textOf(const BookPageOptions& s) {
     const double along = upright ? s.width_in : s.height_in, across = upright ? s.height_in : s.width_in;
     // Text keeps out of the shading, as a book's margins mostly do.
     const double middle = along / 2, clearAcross = 0.6;
-    const double clearGutter = std::max(s.gutter_left_in, s.gutter_right_in) + 0.1, clearEdge = s.edge_width_in + 0.1;
+    // A slanted book's shading moves by up to half the extent across times the slope.
+    const double drift = std::abs(std::tan(s.slant_deg * 3.141592653589793 / 180)) * across / 2;
+    const double clearGutter = std::max(s.gutter_left_in, s.gutter_right_in) + 0.1 + drift;
+    const double clearEdge = s.edge_width_in + 0.1 + drift;
     std::uint32_t k = 0;
     for (int page = 0; page < 2; ++page) {
         const double a0 = page == 0 ? clearEdge : middle + clearGutter;
@@ -83,6 +86,7 @@ BookPage makeBookPage(const BookPageOptions& s) {
     BookPage p;
     p.width = static_cast<int>(std::lround(s.width_in * s.dpi));
     p.height = static_cast<int>(std::lround(s.height_in * s.dpi));
+    p.way = s.way;
     p.samples = s.samples == 1 ? 1 : 3;
     p.bits = s.bits == 16 ? 16 : 8;
     p.toneKind = s.kind == 2 ? 2 : 1;
@@ -115,22 +119,49 @@ BookPage makeBookPage(const BookPageOptions& s) {
         return p.toneKind == 1 ? v * 257 : v;
     };
 
-    // The gain profile along the shading axis.
+    // The gain profile along the shading axis, as a function of the position u in inches.
     const bool upright = s.way != 3;
     const int n = upright ? p.width : p.height;
     const double along = upright ? s.width_in : s.height_in, centre = along / 2;
+    struct Parts {
+        double gutter, left, right, light;
+    };
+    auto parts = [&](double u) {
+        const double d = u - centre;
+        Parts r{};
+        if (s.way == 1) return r;
+        r.gutter = s.gutter_depth * bump(d, d < 0 ? s.gutter_left_in : s.gutter_right_in);
+        r.left = s.edge_depth * bump(u, s.edge_width_in);
+        r.right = s.edge_depth * bump(along - u, s.edge_width_in);
+        if (s.way == 3 && s.light_gain > 0)
+            r.light = s.light_gain * bump(u - (centre + s.gutter_right_in + s.light_width_in), s.light_width_in);
+        return r;
+    };
+    auto gainOf = [](const Parts& q) { return (1 - q.gutter) * (1 - q.left) * (1 - q.right) * (1 + q.light); };
     p.gain.assign(std::size_t(n), 1.0);
     const auto count = static_cast<std::size_t>(n);
     std::vector<double> gutter(count), left(count), right(count), light(count);
     for (int i = 0; i < n && s.way != 1; ++i) {
-        const double u = (i + 0.5) / s.dpi, d = u - centre;
-        gutter[std::size_t(i)] = s.gutter_depth * bump(d, d < 0 ? s.gutter_left_in : s.gutter_right_in);
-        left[std::size_t(i)] = s.edge_depth * bump(u, s.edge_width_in);
-        right[std::size_t(i)] = s.edge_depth * bump(along - u, s.edge_width_in);
-        if (s.way == 3 && s.light_gain > 0)
-            light[std::size_t(i)] = s.light_gain * bump(u - (centre + s.gutter_right_in + s.light_width_in), s.light_width_in);
-        p.gain[std::size_t(i)] = (1 - gutter[std::size_t(i)]) * (1 - left[std::size_t(i)]) *
-                                 (1 - right[std::size_t(i)]) * (1 + light[std::size_t(i)]);
+        const Parts q = parts((i + 0.5) / s.dpi);
+        const std::size_t k = std::size_t(i);
+        gutter[k] = q.gutter, left[k] = q.left, right[k] = q.right, light[k] = q.light;
+        p.gain[k] = gainOf(q);
+    }
+    // A slanted book: the shift at every position across the shading axis, around its middle.
+    const int acrossCount = upright ? p.height : p.width;
+    const double slope = std::tan(s.slant_deg * 3.141592653589793 / 180);
+    p.shift.assign(std::size_t(acrossCount), 0.0);
+    if (s.way != 1 && slope != 0)
+        for (int j = 0; j < acrossCount; ++j) p.shift[std::size_t(j)] = (j + 0.5 - acrossCount / 2.0) * slope;
+    p.slantGains.clear();
+    if (s.way != 1 && slope != 0) {
+        p.slantGains.resize(std::size_t(p.width) * std::size_t(p.height));
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const int i = upright ? x : y, j = upright ? y : x;
+                p.slantGains[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] =
+                    gainOf(parts((i + 0.5 - p.shift[std::size_t(j)]) / s.dpi));
+            }
     }
     if (s.way != 1) {
         for (int i = 0; i < n; ++i) {
@@ -168,7 +199,7 @@ BookPage makeBookPage(const BookPageOptions& s) {
         for (int x = 0; x < p.width; ++x) {
             const double c = std::min(1.0, cover[std::size_t(x)]);
             const double fibre = 1 - s.texture * texture(s.seed, (x + 0.5) / s.dpi, (y + 0.5) / s.dpi);
-            const double g = p.gain[std::size_t(upright ? x : y)];
+            const double g = p.gainAt(x, y);
             double rgb[3];
             for (int k = 0; k < 3; ++k) rgb[k] = (s.paper * kPaperTint[k] * fibre) * (1 - c) + kInk * c;
             const double values[3] = {rgb[0], rgb[1], rgb[2]};
@@ -189,6 +220,16 @@ BookPage makeBookPage(const BookPageOptions& s) {
     }
     p.gamma = s.gamma;
     return p;
+}
+
+double BookPage::gainAt(int x, int y) const {
+    if (!slantGains.empty()) return slantGains[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    return gain[std::size_t(way == 3 ? y : x)];
+}
+
+BookPage makeSlantedBookPage(BookPageOptions o, double degrees) {
+    o.slant_deg = degrees;
+    return makeBookPage(o);
 }
 
 double BookPage::linearOf(std::uint32_t sample) const {

@@ -32,10 +32,14 @@ struct BookPageOptions {
     double edge_depth = 0.4, edge_width_in = 0.6;
     // An over-bright band on the far side of a level gutter (way 3 only): its extra light and width.
     double light_gain = 0, light_width_in = 0.4;
+    // A book lying askew: the whole shading profile turned by this many degrees, so that the gutter
+    // centre moves linearly down the lines (way 2) or along the columns (way 3). 0 is upright.
+    double slant_deg = 0;
 };
 
 struct BookPage {
     int width = 0, height = 0, samples = 3, bits = 8;
+    int way = 2;
     std::uint32_t lineBytes = 0;
     std::vector<std::uint8_t> pixels;     // the shaded page, encoded
     std::vector<std::uint8_t> reference;  // the same page without shading, encoded
@@ -49,10 +53,20 @@ struct BookPage {
     // least 1 % of the light.
     int leftEdgeEnd = -1, gutterStart = -1, gutterCentre = -1, gutterEnd = -1, rightEdgeStart = -1;
     int lightStart = -1, lightEnd = -1;
+    // A slanted book: the profile's shift in pixels along the shading axis at each line (way 2) or
+    // column (way 3), positive toward higher positions; all 0 for an upright book. The ranges above
+    // hold where the shift is 0 (the middle line or column).
+    std::vector<double> shift;
+    std::vector<double> slantGains;  // per pixel, for a slanted book only
+    // The gain of the pixel at column x, line y (the profile, shifted for a slanted book).
+    double gainAt(int x, int y) const;
     // The linear light (0..1) a sample of the page stands for.
     double linearOf(std::uint32_t sample) const;
 };
 
 BookPage makeBookPage(const BookPageOptions& options);
+
+// A slanted book's page with its truth: `book` spreads turned by `degrees` (way 2 or 3).
+BookPage makeSlantedBookPage(BookPageOptions options, double degrees);
 
 }  // namespace sim::scene

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/cf/plist.h"
+#include "sim/scene/book_page.h"
 
 namespace sim::scene {
 namespace {
@@ -46,7 +47,7 @@ double meanOver(const Scene& s, const TruthBox& b, int c, double dpi) {
 }
 
 TEST(SceneTest, NamesMakeScenesAndOthersNothing) {
-    EXPECT_EQ(sceneNames().size(), 16u);
+    EXPECT_EQ(sceneNames().size(), 17u);
     for (const auto& name : sceneNames()) {
         auto s = makeScene(name, kPlatenW, kPlatenH);
         ASSERT_NE(s, nullptr) << name;
@@ -265,6 +266,32 @@ TEST(SceneTest, BookGutterFallsToAThirdOfThePaper) {
     EXPECT_NEAR(im.at(1, 1)[0], 0.3 * 242, 8);
 }
 
+// `book-slanted`: the spread turned by 5 degrees about its centre, so the gutter's darkest column
+// moves by tan(5°) per line; its truth carries the angle.
+TEST(SceneTest, SlantedBookGutterRunsAtItsAngle) {
+    Options o;
+    o.params = {{"paragraphs", 0}};
+    auto s = makeScene("book-slanted", kPlatenW, kPlatenH, o);
+    ASSERT_NE(s, nullptr);
+    const Truth t = s->truth();
+    ASSERT_EQ(t.values.count("slant_deg"), 1u);
+    EXPECT_DOUBLE_EQ(t.values.at("slant_deg"), 5);
+    ASSERT_NE(t.find("gutter"), nullptr);
+    EXPECT_DOUBLE_EQ(t.find("gutter")->angle_deg, 5);
+    const double g = t.values.at("gutter_x"), cy = t.values.at("spread_centre_y");
+    const double slope = std::tan(5 * 3.141592653589793 / 180);
+    for (const double dy : {-2.0, 0.0, 2.0}) {
+        SCOPED_TRACE(dy);
+        const int dpi = 100, w = 200;
+        const double left = g - 1;
+        Image row = render(*s, frame(left, cy + dy, double(w) / dpi, 1.0 / dpi, dpi), Planes::Gray);
+        int darkest = 0;
+        for (int x = 1; x < w; ++x)
+            if (row.at(x, 0)[0] < row.at(darkest, 0)[0]) darkest = x;
+        EXPECT_NEAR(left + (darkest + 0.5) / dpi, g - dy * slope, 0.04);
+    }
+}
+
 // The book's parameters: its shadows follow the gain profile its truth gives at any resolution,
 // and its paper texture is a pure function of the seed.
 TEST(SceneTest, BookShadowsFollowTheirProfile) {
@@ -359,6 +386,33 @@ TEST(SceneTest, TruthIsWrittenAsAPropertyList) {
         EXPECT_DOUBLE_EQ(bd.get("values").dictionary().get("r").realValue(), p1->values.at("r"));
     }
     EXPECT_TRUE(found);
+}
+
+// A slanted book page: its gutter's darkest point follows the shift its truth gives, line by line
+// (way 2) or column by column (way 3); an upright page has no shift.
+TEST(BookPage, SlantedGutterFollowsItsShift) {
+    for (const int way : {2, 3}) {
+        SCOPED_TRACE(way);
+        BookPageOptions o;
+        o.way = way, o.dpi = 50, o.text = false, o.edge_depth = 0;
+        const BookPage upright = makeBookPage(o);
+        for (double s : upright.shift) EXPECT_EQ(s, 0.0);
+        const BookPage page = makeSlantedBookPage(o, 5);
+        const int across = way == 2 ? page.height : page.width, along = way == 2 ? page.width : page.height;
+        ASSERT_EQ(page.shift.size(), std::size_t(across));
+        EXPECT_NEAR(page.shift.back() - page.shift.front(), (across - 1) * std::tan(5 * 3.141592653589793 / 180), 1e-9);
+        for (int j = 0; j < across; j += 37) {
+            int darkest = 0;
+            for (int i = 1; i < along; ++i) {
+                const double g = way == 2 ? page.gainAt(i, j) : page.gainAt(j, i);
+                const double best = way == 2 ? page.gainAt(darkest, j) : page.gainAt(j, darkest);
+                if (g < best) darkest = i;
+            }
+            EXPECT_NEAR(darkest, page.gutterCentre + page.shift[std::size_t(j)], 1.5) << j;
+        }
+        EXPECT_NE(page.pixels, upright.pixels);
+        EXPECT_EQ(page.reference.size(), upright.reference.size());
+    }
 }
 
 }  // namespace

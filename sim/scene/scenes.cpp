@@ -13,6 +13,7 @@ const Entry kScenes[] = {
     {"chart", makeChart},
     {"photos", makePhotos},
     {"book", makeBook},
+    {"book-slanted", makeSlantedBook},
     {"portrait", makePortrait},
     {"document", [](double w, double h, const Options& o) { return makeDocument(w, h, o, false); }},
     {"document-flipped", [](double w, double h, const Options& o) { return makeDocument(w, h, o, true); }},
