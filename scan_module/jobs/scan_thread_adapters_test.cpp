@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/facegen/facegen.h"
 #include "filters/crop_geometry/jlb/jlb_filter.h"
 #include "filters/crop_geometry/vxm/vxm_filter.h"
 #include "scan_module/adapters/testing/fake_filters_access.h"
@@ -59,21 +60,43 @@ cf::Dictionary RealVXMEntry() {
     return d;
 }
 
+// A photo of three drawn faces, as RGB rows.
+constexpr std::int32_t kPhotoW = 853, kPhotoH = 640;
+Bytes ThreeFaces() {
+    facegen::Picture photo(kPhotoW, kPhotoH);
+    facegen::Rng rng(46);
+    facegen::DrawBackground(photo, facegen::Background::kGradient, rng);
+    for (int i = 0; i < 3; ++i) {
+        facegen::Face f;
+        f.cx = 150 + 270 * i, f.cy = 300 + 40 * i, f.size = 130 + 20 * i, f.skin = 2 * i;
+        facegen::DrawFace(photo, f);
+    }
+    return photo.rgb;
+}
+
 TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
     struct Case {
         const char* name;
         std::int32_t faces;
         bool realBundle;
+        bool photo = false;
     };
     const Case cases[] = {{"three faces", 3, false},
                           {"no face is a success", 0, false},
-                          {"the built plug-in and its engine: no face, the page as scanned", 0, true}};
+                          {"the built plug-in and its engine: no face, the page as scanned", 0, true},
+                          {"the built plug-in and its engine on a photo of three faces", 3, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
             std::lock_guard<std::mutex> g(filters().lock);
             filters().faces = c.faces;
             filters().calls.clear();
+        }
+        const std::int32_t w = c.photo ? kPhotoW : W, h = c.photo ? kPhotoH : H;
+        if (c.photo) {
+            std::lock_guard<std::mutex> g(fake().lock);
+            fake().picture = ThreeFaces();
+            fake().pictureWidth = kPhotoW;
         }
         // The engine program's run takes real time, and its front end waits for it on the
         // current clock: on the test's manual clock the time limit would pass at once.
@@ -86,7 +109,7 @@ TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
         ASSERT_TRUE(m.spam->VXM);
         EventLog log(&m);
         DataSourceDouble ds(m);
-        ScanInfo request = identityRequest(W, H, 300);
+        ScanInfo request = identityRequest(w, h, 300);
         request.CropItem[1]->AUTOFINEPHOTO = 1;
         scan(request);
         ASSERT_TRUE(log.waitFor("SM_DOCUMENT_END"));
@@ -101,7 +124,8 @@ TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
         const auto pages = ds.pages();
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_NE(pages[0].how, "ring");
-        EXPECT_EQ(pages[0].bytes, c.realBundle ? Pattern(W, H) : Inverted(Pattern(W, H)));
+        if (!c.photo) EXPECT_EQ(pages[0].bytes, c.realBundle ? Pattern(W, H) : Inverted(Pattern(W, H)));
+        else EXPECT_EQ(pages[0].bytes.size(), static_cast<std::size_t>(w) * h * 3);
         EXPECT_EQ(filterCalls("VXM").empty(), c.realBundle);
         ds.settle();
         m.Terminate();

@@ -262,6 +262,18 @@ void fillLine(FakeWork* w, std::uint8_t* line) {
         for (std::uint32_t p = 0; p < pixels; ++p)
             for (std::uint32_t c = 0; c < samples; ++c) line[p * samples + c] = fake_mld::sample8(l, p, c);
     }
+    // A set picture shows through on RGB lines, 16-bit samples widened from its 8 bits.
+    std::lock_guard<std::mutex> guard(gControl.lock);
+    const std::uint32_t width = gControl.pictureWidth;
+    if (samples != 3 || width == 0 || static_cast<std::size_t>(l + 1) * width * 3 > gControl.picture.size()) return;
+    const std::uint8_t* row = gControl.picture.data() + static_cast<std::size_t>(l) * width * 3;
+    const std::size_t count = static_cast<std::size_t>(std::min(width, pixels)) * 3;
+    if (s.bits == 16) {
+        auto* out = reinterpret_cast<std::uint16_t*>(line);
+        for (std::size_t i = 0; i < count; ++i) out[i] = fake_mld::widened(row[i]);
+    } else {
+        std::memcpy(line, row, count);
+    }
 }
 
 std::uint32_t readLine(FakeWork* w, std::uint8_t* line) {

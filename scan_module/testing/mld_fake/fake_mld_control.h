@@ -89,6 +89,10 @@ struct Control {
     // is reported whole but only that much is copied (a device that misstates its block size).
     std::vector<std::vector<std::uint8_t>> compressedBlocks;
     std::size_t compressedCopyLimit = SIZE_MAX;
+    // A picture the RGB lines show instead of the pattern (16-bit lines widened from it): rows of
+    // `pictureWidth` pixels, 3 bytes each; lines and pixels beyond it keep the pattern.
+    std::vector<std::uint8_t> picture;
+    std::uint32_t pictureWidth = 0;
     // What the paper check answers while sheets remain (1 ready, 2 the sheet's other side).
     std::int32_t paperState = 1;
     // Button states the button query answers, first in first out (0 once they are used up).
@@ -117,6 +121,8 @@ struct Control {
         sheets.clear();
         compressedBlocks.clear();
         compressedCopyLimit = SIZE_MAX;
+        picture.clear();
+        pictureWidth = 0;
         paperState = 1;
         buttons.clear();
         agData.fill(0);
