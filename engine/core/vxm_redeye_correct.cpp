@@ -35,7 +35,7 @@ double Power(double x, int32_t n) {
 }
 
 uint16_t ToSample(double level) {
-    // The Part leaves out-of-range results open; clamping keeps them from wrapping.
+    // The recolouring can leave the sample range; clamping keeps the values from wrapping.
     const double v = std::trunc(level * 256);
     return static_cast<uint16_t>(std::clamp(v, 0.0, 65280.0));
 }
