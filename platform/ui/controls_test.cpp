@@ -429,6 +429,38 @@ TEST_F(UiControls, EveryTabSelectionAsksTheDelegateThenSwapsTheViews) {
     EXPECT_EQ(t->tabViewItemAtIndex(0)->view()->superview(), t.get());
 }
 
+// Records the rectangle each label is drawn in.
+struct MeasuredItem : ui::TabViewItem {
+    using ui::TabViewItem::TabViewItem;
+    Rect drawnIn;
+    void drawLabel(bool truncate, const Rect& r) override {
+        drawnIn = r;
+        ui::TabViewItem::drawLabel(truncate, r);
+    }
+};
+
+TEST_F(UiControls, LabelsWiderThanTheTabViewShareItsWidthAndAreDrawnInLessRoom) {
+    auto t = std::make_shared<ui::TabView>(Rect(10, 10, 120, 100));
+    std::vector<std::shared_ptr<MeasuredItem>> items;
+    for (const char* l : {"A long first label", "Second label"}) {
+        auto item = std::make_shared<MeasuredItem>(l);
+        item->setLabel(l);
+        t->addTabViewItem(item);
+        items.push_back(item);
+    }
+    window->contentView()->addSubview(t);
+    const double w0 = t->labelRect(0).width(), w1 = t->labelRect(1).width();
+    EXPECT_DOUBLE_EQ(w0 + w1, 120);
+    EXPECT_NEAR(w0 / w1, (items[0]->sizeOfLabel(false).width + 20) / (items[1]->sizeOfLabel(false).width + 20), 1e-9);
+    EXPECT_EQ(t->labelRect(1).minX(), t->labelRect(0).maxX());
+    window->display();
+    for (auto& item : items) EXPECT_LT(item->drawnIn.width(), item->sizeOfLabel(false).width);
+    // With room enough, each label keeps its own width.
+    t->setFrameSize({600, 100});
+    window->display();
+    for (auto& item : items) EXPECT_EQ(item->drawnIn.width(), item->sizeOfLabel(false).width);
+}
+
 TEST_F(UiControls, BoxesImageViewsAndProgressBarsLayOutWhatTheyHold) {
     auto separator = std::make_shared<ui::Box>(Rect(10, 150, 300, 20));
     separator->setBoxType(ui::BoxSeparator);
