@@ -19,6 +19,7 @@
 #include "platform/ui/tab_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
 
@@ -459,6 +460,29 @@ TEST_F(UiControls, LabelsWiderThanTheTabViewShareItsWidthAndAreDrawnInLessRoom) 
     t->setFrameSize({600, 100});
     window->display();
     for (auto& item : items) EXPECT_EQ(item->drawnIn.width(), item->sizeOfLabel(false).width);
+}
+
+// An image view that veils its image itself instead of dimming it.
+struct UndimmedImageView : ui::ImageView {
+    using ui::ImageView::ImageView;
+    bool dimsImageWhenDisabled() const override { return false; }
+};
+
+TEST_F(UiControls, ADisabledImageViewDimsItsImageUnlessTheSubclassSaysNo) {
+    auto picture = std::make_shared<ui::Image>(Size{20, 20});
+    picture->addRepresentation(std::make_shared<ui::BitmapImageRep>(20, 20, 8, 3, false));
+    auto dimmed = std::make_shared<ui::ImageView>(Rect(10, 10, 30, 30));
+    auto undimmed = std::make_shared<UndimmedImageView>(Rect(50, 10, 30, 30));
+    for (ui::ImageView* v : {dimmed.get(), static_cast<ui::ImageView*>(undimmed.get())}) {
+        v->setImage(picture);
+        v->setEnabled(false);
+        window->contentView()->addSubview(v->sharedView());
+    }
+    ui::testing::DrawRecorder recorder;
+    window->display();
+    std::vector<double> fractions;
+    for (const auto& op : recorder.ofKind("image")) fractions.push_back(op.color.alphaComponent());
+    EXPECT_EQ(fractions, (std::vector<double>{0.5, 1.0}));
 }
 
 TEST_F(UiControls, BoxesImageViewsAndProgressBarsLayOutWhatTheyHold) {

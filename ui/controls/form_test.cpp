@@ -83,6 +83,9 @@ struct Form {
         string->setStringValue("text");
         auto label = add(std::make_shared<NoFocusTextFieldC1400>(Rect(10, 225, 120, 17)));
         label->setStringValue("Label");
+        label->setBezeled(false);
+        label->setBordered(false);
+        label->setDrawsBackground(false);
         auto popUps = std::vector<std::shared_ptr<ui::PopUpButton>>{
             add(std::make_shared<NoFocusPopUpButtonC1400>(Rect(10, 190, 140, 22))),
             add(std::make_shared<PopUpButtonC1400>(Rect(155, 190, 140, 22))),

@@ -119,6 +119,10 @@ public:
     bool acceptsFirstResponder() override { return false; }
     void drawRect(const ui::Rect& dirtyRect) override;
 
+protected:
+    // The veil is the only mark of a disabled view, so that without it the view draws as enabled.
+    bool dimsImageWhenDisabled() const override { return false; }
+
 private:
     bool mGrayoutWhenDisable = true;
 };
