@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -65,21 +67,48 @@ TEST_F(qlcommon_files, AnItemIsEnabledWhenItExistsAndIsAFolderWhereFilesAreNotAl
         {tree.path("link"), false, true},  // followed to the folder outside
     };
     for (const Case& c : cases) EXPECT_EQ(fm.isEnabledFile(c.path, c.files), c.expected) << c.path << " " << c.files;
+}
 
-    if (qlcommon::testing::runsAsRoot()) GTEST_SKIP() << "permissions do not apply to root";
+TEST_F(qlcommon_files, UnreadableAndUnwritableFoldersAreRefusedWhereTheRightIsAsked) {
     struct Access {
         const char* name;
         bool readingSuffices, expected;
     };
     const Access access[] = {
-        {"folder", false, true},      {"unreadable", true, false}, {"unreadable", false, false},
-        {"unwritable", true, true},   {"unwritable", false, false},
+        {"folder", false, true},    {"unreadable", true, false}, {"unreadable", false, false},
+        {"unwritable", true, true}, {"unwritable", false, false},
     };
-    for (const Access& a : access) {
-        EXPECT_EQ(fm.isEnabledFile(tree.path(a.name), false, a.readingSuffices), a.expected) << a.name;
-        EXPECT_EQ(fm.hasAccessRight(tree.path(a.name), a.readingSuffices), a.expected) << a.name;
+    // Answers the first failing row, or -1. Root ignores permissions, so the checks then run in a
+    // child that has become an ordinary user owning the tree.
+    auto firstWrong = [&]() {
+        for (int i = 0; i < static_cast<int>(std::size(access)); ++i) {
+            const Access& a = access[i];
+            if (fm.isEnabledFile(tree.path(a.name), false, a.readingSuffices) != a.expected) return i;
+            if (fm.hasAccessRight(tree.path(a.name), a.readingSuffices) != a.expected) return i;
+        }
+        if (fm.isEnabledFile(tree.path("x.app"), false, true)) return 100;
+        return -1;
+    };
+    if (!qlcommon::testing::runsAsRoot()) {
+        EXPECT_EQ(firstWrong(), -1);
+        return;
     }
-    EXPECT_FALSE(fm.isEnabledFile(tree.path("x.app"), false, true));
+    const uid_t nobody = 65534;
+    for (const char* name : {"", "folder", "unreadable", "unwritable", "x.app"}) {
+        ASSERT_EQ(::chown(tree.path(name).c_str(), nobody, nobody), 0) << name;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(99);
+        const int wrong = firstWrong();
+        ::_exit(wrong < 0 ? 0 : 1 + wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 99) << "could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "row " << WEXITSTATUS(status) - 1 << " answered wrong";
 }
 
 TEST_F(qlcommon_files, ACreatedFolderHasItsOwnPermissionsWhateverTheUmask) {
