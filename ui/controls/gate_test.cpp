@@ -230,6 +230,10 @@ TEST_F(qlcommon_gate, EachGatedClassAnnouncesThenActsOrSwallowsExactlyOneClick) 
             EXPECT_EQ(log, expected);
             if (baseRuns) {
                 EXPECT_NE(s.state(), before);
+                // The tab view and the field send no action of their own.
+                if (name != "NoFocusTabViewC1400" && name != "NumberFieldC1400") {
+                    EXPECT_GT(actions, 0);
+                }
             } else {
                 EXPECT_EQ(s.state(), before);
                 EXPECT_EQ(actions, 0);
