@@ -19,6 +19,7 @@
 #include "platform/ui/tab_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
 
@@ -427,6 +428,61 @@ TEST_F(UiControls, EveryTabSelectionAsksTheDelegateThenSwapsTheViews) {
     EXPECT_EQ(log, (Log{"should Advanced from Basic"}));
     EXPECT_EQ(t->indexOfSelectedTabViewItem(), 0);
     EXPECT_EQ(t->tabViewItemAtIndex(0)->view()->superview(), t.get());
+}
+
+// Records the rectangle each label is drawn in.
+struct MeasuredItem : ui::TabViewItem {
+    using ui::TabViewItem::TabViewItem;
+    Rect drawnIn;
+    void drawLabel(bool truncate, const Rect& r) override {
+        drawnIn = r;
+        ui::TabViewItem::drawLabel(truncate, r);
+    }
+};
+
+TEST_F(UiControls, LabelsWiderThanTheTabViewShareItsWidthAndAreDrawnInLessRoom) {
+    auto t = std::make_shared<ui::TabView>(Rect(10, 10, 120, 100));
+    std::vector<std::shared_ptr<MeasuredItem>> items;
+    for (const char* l : {"A long first label", "Second label"}) {
+        auto item = std::make_shared<MeasuredItem>(l);
+        item->setLabel(l);
+        t->addTabViewItem(item);
+        items.push_back(item);
+    }
+    window->contentView()->addSubview(t);
+    const double w0 = t->labelRect(0).width(), w1 = t->labelRect(1).width();
+    EXPECT_DOUBLE_EQ(w0 + w1, 120);
+    EXPECT_NEAR(w0 / w1, (items[0]->sizeOfLabel(false).width + 20) / (items[1]->sizeOfLabel(false).width + 20), 1e-9);
+    EXPECT_EQ(t->labelRect(1).minX(), t->labelRect(0).maxX());
+    window->display();
+    for (auto& item : items) EXPECT_LT(item->drawnIn.width(), item->sizeOfLabel(false).width);
+    // With room enough, each label keeps its own width.
+    t->setFrameSize({600, 100});
+    window->display();
+    for (auto& item : items) EXPECT_EQ(item->drawnIn.width(), item->sizeOfLabel(false).width);
+}
+
+// An image view that veils its image itself instead of dimming it.
+struct UndimmedImageView : ui::ImageView {
+    using ui::ImageView::ImageView;
+    bool dimsImageWhenDisabled() const override { return false; }
+};
+
+TEST_F(UiControls, ADisabledImageViewDimsItsImageUnlessTheSubclassSaysNo) {
+    auto picture = std::make_shared<ui::Image>(Size{20, 20});
+    picture->addRepresentation(std::make_shared<ui::BitmapImageRep>(20, 20, 8, 3, false));
+    auto dimmed = std::make_shared<ui::ImageView>(Rect(10, 10, 30, 30));
+    auto undimmed = std::make_shared<UndimmedImageView>(Rect(50, 10, 30, 30));
+    for (ui::ImageView* v : {dimmed.get(), static_cast<ui::ImageView*>(undimmed.get())}) {
+        v->setImage(picture);
+        v->setEnabled(false);
+        window->contentView()->addSubview(v->sharedView());
+    }
+    ui::testing::DrawRecorder recorder;
+    window->display();
+    std::vector<double> fractions;
+    for (const auto& op : recorder.ofKind("image")) fractions.push_back(op.color.alphaComponent());
+    EXPECT_EQ(fractions, (std::vector<double>{0.5, 1.0}));
 }
 
 TEST_F(UiControls, BoxesImageViewsAndProgressBarsLayOutWhatTheyHold) {

@@ -67,7 +67,7 @@ void ImageView::drawRect(const Rect&) {
     }
     const Rect r = imageRect();
     if (IsEmptyRect(r)) return;
-    image_->drawInRect(r, Rect(), CompositeSourceOver, isEnabled() ? 1.0 : 0.5);
+    image_->drawInRect(r, Rect(), CompositeSourceOver, isEnabled() || !dimsImageWhenDisabled() ? 1.0 : 0.5);
 }
 
 ProgressIndicator::ProgressIndicator(const Rect& frame) : View(frame) {}

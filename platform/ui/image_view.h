@@ -35,6 +35,11 @@ public:
     void mouseDown(const Event&) override {}  // image views take no clicks of their own
     void drawRect(const Rect& dirtyRect) override;
 
+protected:
+    // Whether a disabled view draws its image at half opacity; a subclass that veils the image
+    // itself answers NO.
+    virtual bool dimsImageWhenDisabled() const { return true; }
+
 private:
     std::shared_ptr<Image> image_;
     ImageScaling scaling_ = ImageScaleProportionallyDown;

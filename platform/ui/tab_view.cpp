@@ -129,6 +129,12 @@ Rect TabView::labelRect(int index) const {
         widths.push_back(item->sizeOfLabel(false).width + 2 * kLabelInset);
         total += widths.back();
     }
+    // Labels wider than the view share its width out in proportion; their texts get less room.
+    if (total > bounds().width() && total > 0) {
+        const double share = bounds().width() / total;
+        for (double& w : widths) w *= share;
+        total = bounds().width();
+    }
     double x = bounds().minX() + std::floor((bounds().width() - total) / 2);
     for (int i = 0; i < index; ++i) x += widths[static_cast<std::size_t>(i)];
     const double y = isFlipped() ? bounds().minY() : bounds().maxY() - kTabHeight;
@@ -175,10 +181,9 @@ void TabView::drawRect(const Rect&) {
         tab.setLineWidth(1);
         tab.stroke();
         TabViewItem* item = tabViewItemAtIndex(i);
-        const Size s = item->sizeOfLabel(false);
+        const double w = std::max(0.0, std::min(item->sizeOfLabel(false).width, labelRect(i).width() - 2 * kLabelInset));
         const double h = m.lineHeight(font_);
-        const Rect text(r.minX() + std::floor((r.width() - s.width) / 2), r.minY() + std::floor((r.height() - h) / 2),
-                        s.width, h);
+        const Rect text(r.minX() + std::floor((r.width() - w) / 2), r.minY() + std::floor((r.height() - h) / 2), w, h);
         item->drawLabel(false, text);
     }
 }
