@@ -1,4 +1,4 @@
-// Window placement on a screen given to the headless backend: the Part's examples, the branch
+// Window placement on a screen given to the headless backend: the documented examples, the branch
 // by system version and the state without a screen.
 #include <gtest/gtest.h>
 
