@@ -83,7 +83,7 @@ TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
     };
     const Case cases[] = {{"three faces", 3, false},
                           {"no face is a success", 0, false},
-                          {"the built plug-in and its engine: no face, the page as scanned", 0, true},
+                          {"the built plug-in and its engine: no face, the page whole", 0, true},
                           {"the built plug-in and its engine on a photo of three faces", 3, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,12 +119,12 @@ TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(Int(ends[0].info, "FACEDETECTNUMBER"), c.faces);
         EXPECT_EQ(Int(ends[0].info, "AUTOPHOTOFIX"), 1);
-        // The photo fix ran over the page (the fake inverts what it gives back; the engine without
-        // its correction modules leaves it), so the page came whole, after the chain had ended.
+        // The photo fix ran over the page (the fake inverts what it gives back; the engine corrects
+        // it), so the page came whole, after the chain had ended.
         const auto pages = ds.pages();
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_NE(pages[0].how, "ring");
-        if (!c.photo) EXPECT_EQ(pages[0].bytes, c.realBundle ? Pattern(W, H) : Inverted(Pattern(W, H)));
+        if (!c.realBundle) EXPECT_EQ(pages[0].bytes, Inverted(Pattern(W, H)));
         else EXPECT_EQ(pages[0].bytes.size(), static_cast<std::size_t>(w) * h * 3);
         EXPECT_EQ(filterCalls("VXM").empty(), c.realBundle);
         ds.settle();

@@ -83,6 +83,21 @@ std::vector<uint8_t> Line(size_t bytes, int y, size_t sampleBytes = 1) {
     return line;
 }
 
+// The engine corrects the photo, so a page comes back changed by a tone and colour correction:
+// close to what went in, never another picture. The mean difference of the high bytes tells.
+struct Difference {
+    double sum = 0;
+    size_t count = 0;
+    void add(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t sampleBytes) {
+        for (size_t i = sampleBytes - 1; i < a.size() && i < b.size(); i += sampleBytes) {
+            sum += std::abs(int(a[i]) - int(b[i]));
+            ++count;
+        }
+    }
+    double mean() const { return count ? sum / double(count) : 0; }
+};
+constexpr double kCorrectionMeanMax = 24;
+
 // What the engine's 16-bit path gives back for a sample: into 8.8 and out again.
 std::vector<uint8_t> Scaled16(std::vector<uint8_t> line) {
     for (size_t i = 0; i + 1 < line.size(); i += 2) {
@@ -120,11 +135,13 @@ TEST_F(VXMBundleTest, AdapterOverTheRealPlugIn) {
                 ASSERT_EQ(af_photo_get_line(work, out.data()), 0);
             }
         }
+        Difference d;
         for (int y = 0; y < 480; ++y) {
             ASSERT_EQ(af_photo_get_line(work, out.data()), 1) << depth << " line " << y;
             const std::vector<uint8_t> expected = depth == 16 ? Scaled16(Line(bytes, y, 2)) : Line(bytes, y);
-            ASSERT_EQ(out, expected) << depth << " line " << y;
+            d.add(out, expected, depth == 16 ? 2 : 1);
         }
+        EXPECT_LT(d.mean(), kCorrectionMeanMax) << depth;
         EXPECT_EQ(af_photo_get_faces(work), 0);
         af_photo_terminate(&work);
         EXPECT_FALSE(fs::exists(path));
@@ -145,10 +162,12 @@ TEST_F(VXMBundleTest, TwentyFourBitsThroughThePlugInsOwnCalls) {
     for (int y = 0; y < 480; ++y)
         table->vxm_set_line(work, Line(640 * 3, y).data());
     std::vector<uint8_t> out(640 * 3);
+    Difference d;
     for (int y = 0; y < 480; ++y) {
         ASSERT_EQ(table->vxm_get_line(work, out.data()), 1) << y;
-        ASSERT_EQ(out, Line(640 * 3, y)) << y;
+        d.add(out, Line(640 * 3, y), 1);
     }
+    EXPECT_LT(d.mean(), kCorrectionMeanMax);
     EXPECT_EQ(table->vxm_get_faces(work), 0);
     table->vxm_terminate(&work);
 }
