@@ -166,6 +166,15 @@ void ConvertHostToDIB8(const VXMImage_sRAW8_8& source, VXMImage_sDIB8_0& destina
     }
 }
 
+void CopyPicture(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination) {
+    if (&source == &destination)
+        return;
+    destination.Create(source.width, source.height);
+    const size_t rowBytes = static_cast<size_t>(source.width) * 6;
+    for (int32_t y = 0; y < source.height && rowBytes > 0; ++y)
+        std::memcpy(destination.Row(y), source.Row(y), rowBytes);
+}
+
 void CopyImage(const VXMImage_RGB24& source, VXMImage_RGB24& destination) {
     if (source.pixels == destination.pixels)
         return;

@@ -265,5 +265,22 @@ void ConvertRGBToY(const VXMImage_RGB24& source, VXMImage_Y8& destination);
 void ConvertHostToRGBA8(const VXMImage_sRAW8_8& source, VXMImage_sRGBA8_0& destination);
 void ConvertHostToDIB8(const VXMImage_sRAW8_8& source, VXMImage_sDIB8_0& destination);
 void CopyImage(const VXMImage_RGB24& source, VXMImage_RGB24& destination);
+// The host picture's copy (8.8 samples, three to a pixel); copying a picture onto itself does nothing.
+void CopyPicture(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination);
+
+// The correction modules' failure rule: a soft code puts the source back into the destination and
+// ends the step, the other engine codes pass, anything else becomes 7.
+template <class Op>
+void RestoringOnSoftFailure(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, Op&& op) {
+    try {
+        op();
+    } catch (const VXMException& e) {
+        if (!IsSoftCode(e.code()))
+            throw;
+        CopyPicture(source, destination);
+    } catch (...) {
+        Raise(kVXMOther);
+    }
+}
 
 }  // namespace vxm

@@ -85,13 +85,6 @@ void MapFaces(VXMContext& c, const VXMImagesRAW8_8& image, VXMFaceArray& out) {
     FacesSrcToSize(c.sizeMap, out, image.width, image.height);
 }
 
-void CopyPicture(const VXMImagesRAW8_8& from, VXMImagesRAW8_8& to) {
-    to.Create(from.width, from.height);
-    const size_t rowBytes = static_cast<size_t>(from.width) * 6;
-    for (int32_t y = 0; y < from.height && rowBytes > 0; ++y)
-        std::memcpy(to.Row(y), from.Row(y), rowBytes);
-}
-
 }  // namespace
 
 void ComputeRunWords(VXMJobManager& jobs) {

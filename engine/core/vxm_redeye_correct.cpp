@@ -66,28 +66,6 @@ bool ValidRect(const VXMRect& r, int32_t w, int32_t h) {
            r.top <= h && r.bottom <= h && r.left < r.right && r.top < r.bottom;
 }
 
-void CopyInto(const VXMImage_sRAW8_8& from, VXMImage_sRAW8_8& to) {
-    if (&from == &to)
-        return;
-    to.Create(from.width, from.height);
-    for (int32_t y = 0; y < from.height; ++y)
-        std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
-}
-
-// The recolouring's failure rule: a soft code restores the source and returns, code 3 and the
-// other engine codes pass, anything else becomes 7.
-template <class Op>
-void Recovering(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, Op&& op) {
-    try {
-        op();
-    } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
-        CopyInto(source, destination);
-    } catch (...) {
-        Raise(kVXMOther);
-    }
-}
 
 }  // namespace
 
@@ -163,7 +141,7 @@ void CorrectRedEyes(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destinatio
     if (destination->width != source->width || destination->height != source->height)
         Raise(kVXMBadArgument);
     SetRedEyeLevel(*param, level);
-    Recovering(*source, *destination, [&] {
+    RestoringOnSoftFailure(*source, *destination, [&] {
         for (int32_t i = 0; i < count; ++i) {
             const VXMRect r = rects->At(i);
             if (ValidRect(r, source->width, source->height))
@@ -189,7 +167,7 @@ void CorrectRedEyeManual(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* desti
     VXMRedEyeParam param;
     InitRedEyeParam(param);
     SetRedEyeLevel(param, level);
-    Recovering(*source, *destination, [&] { CheckAndRecolourEye(*source, *destination, r, &param); });
+    RestoringOnSoftFailure(*source, *destination, [&] { CheckAndRecolourEye(*source, *destination, r, &param); });
 }
 
 // The apply stage's entries: the picture is both source and destination.

@@ -101,14 +101,6 @@ int32_t Channel(const SkinColourModel& m, int ch, int32_t x, int32_t y) {
     return static_cast<int32_t>((m.baseX[ch] + m.baseY[ch] + (m.slopeX[ch] * 100 * u) / D + (m.slopeY[ch] * 100 * v) / D) / 2);
 }
 
-void CopyPicture(const VXMImage_sRAW8_8& from, VXMImage_sRAW8_8& to) {
-    if (&from == &to)
-        return;
-    to.Create(from.width, from.height);
-    for (int32_t y = 0; y < from.height; ++y)
-        std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
-}
-
 // The model's planes over a box, with each pixel's column and row terms computed once: the same
 // integer arithmetic as ModelColourAt and ModelHsvAt at a fraction of the divisions.
 class ModelPlane {
@@ -194,21 +186,6 @@ void SmoothIntoRegionMask(const VXMImageY8& fill, const Box& box, int32_t q, VXM
             if (M > m && (f[x] != 0 || M > 85))
                 m = static_cast<uint8_t>(std::min<uint32_t>(M, 255));
         }
-    }
-}
-
-// The apply stage's rule: a soft code leaves the picture as it was, other codes pass, anything
-// else becomes 7.
-template <class Op>
-void Recovering(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, Op&& op) {
-    try {
-        op();
-    } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
-        CopyPicture(source, destination);
-    } catch (...) {
-        Raise(kVXMOther);
     }
 }
 
@@ -455,7 +432,7 @@ void CorrectFaceRegions(VXMContext& context, VXMImage_sRAW8_8& image, VXMFaceArr
         Raise(kVXMBadArgument);
     VXMImagesRAW8_8 copy;
     CopyPicture(image, copy);
-    Recovering(copy, image, [&] { SmoothSkinRegions(copy, image, faces, mode, SkinHueOf(context)); });
+    RestoringOnSoftFailure(copy, image, [&] { SmoothSkinRegions(copy, image, faces, mode, SkinHueOf(context)); });
 }
 
 void CorrectRegion(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadrangle& area, uint32_t mode) {
@@ -463,7 +440,7 @@ void CorrectRegion(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadra
         Raise(kVXMBadArgument);
     VXMImagesRAW8_8 copy;
     CopyPicture(image, copy);
-    Recovering(copy, image, [&] { SmoothSkinQuad(copy, image, area, mode, SkinHueOf(context)); });
+    RestoringOnSoftFailure(copy, image, [&] { SmoothSkinQuad(copy, image, area, mode, SkinHueOf(context)); });
 }
 
 }  // namespace vxm

@@ -21,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A sample of the test pattern: 8-bit value at (x, y) for sample s.
 std::uint8_t pattern(std::uint32_t x, std::uint32_t y, int s) { return static_cast<std::uint8_t>(x * 7 + y * 13 + s * 50); }
 
-struct TiffSpec {
+struct TiffLayout {
     const char* name;
     std::uint32_t width, height;
     std::uint16_t bps, spp, photometric, compression;
@@ -38,28 +38,28 @@ void writeBytes(const std::string& path, const Bytes& bytes) {
 }
 
 // A TIFF of the pattern written by libtiff itself, as other programs write them.
-Bytes makeTiff(const TiffSpec& spec) {
+Bytes makeTiff(const TiffLayout& layout) {
     ql_testing::TempFolder folder("ui-tiff");
     const std::string path = folder / "fixture.tif";
     TIFF* t = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(t, nullptr);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, spec.bps);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spec.spp);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, spec.photometric);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, spec.compression);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, layout.bps);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, layout.spp);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, layout.compression);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3u);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, spec.dpi);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, spec.dpi);
-    if (spec.alpha) {
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, layout.dpi);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, layout.dpi);
+    if (layout.alpha) {
         const std::uint16_t kind = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
     }
-    std::vector<std::uint16_t> map(std::size_t{1} << spec.bps);
-    if (spec.photometric == PHOTOMETRIC_PALETTE) {
+    std::vector<std::uint16_t> map(std::size_t{1} << layout.bps);
+    if (layout.photometric == PHOTOMETRIC_PALETTE) {
         std::vector<std::uint16_t> r(map.size()), g(map.size()), b(map.size());
         for (std::size_t i = 0; i < map.size(); ++i) {
             r[i] = static_cast<std::uint16_t>(i * 257 * 255 / (map.size() - 1));
@@ -69,21 +69,21 @@ Bytes makeTiff(const TiffSpec& spec) {
         TIFFSetField(t, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
     }
     std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(t)));
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
         std::fill(row.begin(), row.end(), 0);
-        for (std::uint32_t x = 0; x < spec.width; ++x) {
-            for (int s = 0; s < spec.spp; ++s) {
+        for (std::uint32_t x = 0; x < layout.width; ++x) {
+            for (int s = 0; s < layout.spp; ++s) {
                 const std::uint8_t v = pattern(x, y, s);
-                if (spec.bps == 16) {
+                if (layout.bps == 16) {
                     const std::uint16_t wide = static_cast<std::uint16_t>(v * 257 + 1);
-                    std::memcpy(row.data() + 2 * (x * spec.spp + s), &wide, 2);
-                } else if (spec.bps == 8) {
-                    row[x * spec.spp + s] = v;
+                    std::memcpy(row.data() + 2 * (x * layout.spp + s), &wide, 2);
+                } else if (layout.bps == 8) {
+                    row[x * layout.spp + s] = v;
                 } else {
                     // Low depths: the level (x + y) mod the number of levels.
-                    const unsigned level = (x + y) % (1u << spec.bps);
-                    const std::uint64_t bit = std::uint64_t{x} * spec.bps;
-                    row[bit / 8] |= static_cast<std::uint8_t>(level << (8 - spec.bps - bit % 8));
+                    const unsigned level = (x + y) % (1u << layout.bps);
+                    const std::uint64_t bit = std::uint64_t{x} * layout.bps;
+                    row[bit / 8] |= static_cast<std::uint8_t>(level << (8 - layout.bps - bit % 8));
                 }
             }
         }
@@ -110,7 +110,7 @@ struct Expected {
 };
 
 TEST(UiImageFile, TiffLayoutsDecodeWithTheirSizeSamplesAndFirstPixels) {
-    const std::pair<TiffSpec, Expected> cases[] = {
+    const std::pair<TiffLayout, Expected> cases[] = {
         {{"rgb8", 5, 4, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE}, {8, 3, false, 15, {0, 50, 100}, {7, 57, 107}}},
         {{"rgb8-lzw", 5, 4, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW}, {8, 3, false, 15, {0, 50, 100}, {7, 57, 107}}},
         {{"rgba8-deflate", 3, 7, 8, 4, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true},
@@ -124,25 +124,25 @@ TEST(UiImageFile, TiffLayoutsDecodeWithTheirSizeSamplesAndFirstPixels) {
         {{"palette8", 4, 4, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE}, {8, 3, false, 12, {0, 255, 128}, {7, 248, 128}}},
         {{"palette4-packbits", 6, 2, 4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS}, {8, 3, false, 18, {0, 255, 128}, {17, 238, 128}}},
     };
-    for (const auto& [spec, want] : cases) {
-        SCOPED_TRACE(spec.name);
-        const Bytes file = makeTiff(spec);
+    for (const auto& [layout, want] : cases) {
+        SCOPED_TRACE(layout.name);
+        const Bytes file = makeTiff(layout);
         std::string messages;
         std::vector<std::shared_ptr<ui::BitmapImageRep>> reps;
         EXPECT_EQ(stderrOf([&] { reps = ui::imageRepsWithData(file, &messages); }), "");
         ASSERT_EQ(reps.size(), 1u) << messages;
         const ui::BitmapImageRep& rep = *reps[0];
-        EXPECT_EQ(rep.pixelsWide(), static_cast<int>(spec.width));
-        EXPECT_EQ(rep.pixelsHigh(), static_cast<int>(spec.height));
+        EXPECT_EQ(rep.pixelsWide(), static_cast<int>(layout.width));
+        EXPECT_EQ(rep.pixelsHigh(), static_cast<int>(layout.height));
         EXPECT_EQ(rep.bitsPerSample(), want.bps);
         EXPECT_EQ(rep.samplesPerPixel(), want.spp);
         EXPECT_EQ(rep.hasAlpha(), want.alpha);
         EXPECT_EQ(rep.bytesPerRow(), want.bytesPerRow);
-        EXPECT_EQ(rep.byteCount(), static_cast<std::size_t>(want.bytesPerRow) * spec.height);
+        EXPECT_EQ(rep.byteCount(), static_cast<std::size_t>(want.bytesPerRow) * layout.height);
         const std::size_t n = want.firstPixel.size();
         EXPECT_EQ(Bytes(rep.bitmapData(), rep.bitmapData() + n), want.firstPixel);
         EXPECT_EQ(Bytes(rep.bitmapData() + n, rep.bitmapData() + 2 * n), want.secondPixel);
-        EXPECT_EQ(rep.size(), (ui::Size{double(spec.width), double(spec.height)}));
+        EXPECT_EQ(rep.size(), (ui::Size{double(layout.width), double(layout.height)}));
     }
 }
 
