@@ -6,14 +6,9 @@
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/panel.h"
+#include "ui/controls/notification_names.h"
 
 namespace qlcommon {
-
-// Posted with the panel as object.
-inline constexpr const char* kFloatingPanelMouseMovedPost = "FloatingPanelMouseMovedPost";
-inline constexpr const char* kFloatingPanelOptionKeyDownPost = "FloatingPanelOptionKeyDownPost";
-inline constexpr const char* kFloatingPanelOptionKeyUpPost = "FloatingPanelOptionKeyUpPost";
-inline constexpr const char* kFinalReflesh = "FINAL_REFLESH";
 
 // After a modifier-flags change: the Option down or up post of a floating panel.
 void postOptionKey(const ui::Event& e, const void* panel, const char* downName, const char* upName);
