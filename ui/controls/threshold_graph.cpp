@@ -14,8 +14,8 @@
 namespace qlcommon {
 
 void countGrayLevels(const std::uint8_t* data, std::size_t length, std::uint32_t counts[256]) {
-    // Four tables: consecutive bytes of one level land in different tables instead of waiting on
-    // the same counter.
+    // Four tables: neighbouring bytes of one level (paper white) land in different tables instead
+    // of waiting on the same counter. A word at a time, so that no byte is loaded on its own.
     std::uint32_t sub[4][256] = {};
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
