@@ -42,7 +42,7 @@ bool insetOutline() {
 // Left, top, bottom, right, each from its lower or left end.
 void addEdges(std::vector<OutlineStroke>& out, const ui::Rect& r, const ui::Color& color, double width,
               const std::vector<double>& dash, double phase) {
-    const ui::Point bl(r.minX(), r.minY()), tl(r.minX(), r.maxY()), br(r.maxX(), r.minY()), tr(r.maxX(), r.maxY());
+    const ui::Point bl{r.minX(), r.minY()}, tl{r.minX(), r.maxY()}, br{r.maxX(), r.minY()}, tr{r.maxX(), r.maxY()};
     for (const auto& [a, b] : {std::pair{bl, tl}, std::pair{tl, tr}, std::pair{bl, br}, std::pair{br, tr}}) {
         out.push_back(OutlineStroke{a, b, color, width, dash, phase});
     }

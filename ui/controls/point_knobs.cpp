@@ -30,7 +30,7 @@ void PointKnob::drawRect(const ui::Rect& dirtyRect) {
         ui::ImageView::drawRect(dirtyRect);
         return;
     }
-    image->compositeToPoint(ui::Point(dirtyRect.minX() - 5, dirtyRect.minY() - 10), ui::CompositeSourceOver, 1.0);
+    image->compositeToPoint(ui::Point{dirtyRect.minX() - 5, dirtyRect.minY() - 10}, ui::CompositeSourceOver, 1.0);
 }
 
 }  // namespace qlcommon

@@ -110,7 +110,7 @@ TEST_F(qlcommon_knobs, ADragPostsOneDragPerDraggedEventAndTheKnobStaysPut) {
             auto knob = place(k);
             const Rect frame = knob->frame();
             const Point at = ui::testing::Finder::centre(knob.get());
-            driver.drag(window.get(), at, Point(at.x + 60, at.y + 5), steps);
+            driver.drag(window.get(), at, Point{at.x + 60, at.y + 5}, steps);
             Log expected{k.names.down, "CONTROL_YES"};
             expected.insert(expected.end(), static_cast<std::size_t>(steps), k.names.drag);
             expected.push_back(k.names.up);
@@ -129,10 +129,10 @@ TEST_F(qlcommon_knobs, TheObjectIsTheKnobAndAnObserverMayMoveIt) {
     center.addObserver(this, "MOUSE_DRAG_BLACK", knob.get(), [&](const ns::Notification&) {
         ++drags;
         const Point p = window->mouseLocationOutsideOfEventStream();
-        knob->setFrameOrigin(Point(p.x - 5, knob->frame().minY()));
+        knob->setFrameOrigin(Point{p.x - 5, knob->frame().minY()});
     });
     const Point at = ui::testing::Finder::centre(knob.get());
-    driver.drag(window.get(), at, Point(at.x + 40, at.y), 4);
+    driver.drag(window.get(), at, Point{at.x + 40, at.y}, 4);
     EXPECT_EQ(drags, 4);
     EXPECT_DOUBLE_EQ(knob->frame().minX(), at.x + 40 - 5);
 }
@@ -153,8 +153,8 @@ TEST_F(qlcommon_knobs, TheLoopTakesOnlyDragsAndTheUpOtherEventsWaitTheirTurn) {
     const Point at = window->convertBaseToScreen(ui::testing::Finder::centre(knob.get()));
     in.buttonDown(at);
     in.key("k", 0, 0, true);
-    in.pointerMoved(Point(at.x + 3, at.y));
-    in.buttonUp(Point(at.x + 3, at.y));
+    in.pointerMoved(Point{at.x + 3, at.y});
+    in.buttonUp(Point{at.x + 3, at.y});
     driver.runUntilIdle();
     EXPECT_EQ(log, (Log{"MOUSE_DOWN_MID", "CONTROL_YES", "MOUSE_DRAG_MID", "MOUSE_UP_MID", "P key k"}));
 }

@@ -91,8 +91,8 @@ void ThresholdGraphC1400::drawHistogram(const ui::Rect& r) {
     ui::BezierPath bars;
     for (int level = 0; level < 256; ++level) {
         const double x = level * w / 255;
-        bars.moveToPoint(ui::Point(x, 0));
-        bars.lineToPoint(ui::Point(x, grayHistogram[level] * (h - 1) / static_cast<double>(scale)));
+        bars.moveToPoint(ui::Point{x, 0});
+        bars.lineToPoint(ui::Point{x, grayHistogram[level] * (h - 1) / static_cast<double>(scale)});
     }
     ui::Color::blackColor().setStroke();
     bars.stroke();
@@ -109,10 +109,10 @@ void ThresholdGraphC1400::drawRect(const ui::Rect& dirtyRect) {
 
     ui::BezierPath grid;
     for (int i = 1; i <= 3; ++i) {
-        grid.moveToPoint(ui::Point(i * w / 4, 0));
-        grid.lineToPoint(ui::Point(i * w / 4, h));
-        grid.moveToPoint(ui::Point(0, i * h / 4));
-        grid.lineToPoint(ui::Point(w, i * h / 4));
+        grid.moveToPoint(ui::Point{i * w / 4, 0});
+        grid.lineToPoint(ui::Point{i * w / 4, h});
+        grid.moveToPoint(ui::Point{0, i * h / 4});
+        grid.lineToPoint(ui::Point{w, i * h / 4});
     }
     ui::Color::colorWithCalibratedWhite(1.0, 0.5).setStroke();
     grid.stroke();
@@ -120,8 +120,8 @@ void ThresholdGraphC1400::drawRect(const ui::Rect& dirtyRect) {
     const int level = std::clamp<std::int32_t>(mThreshold, kMarkerLow, kMarkerHigh);
     const double x = level * w / 255;
     ui::BezierPath marker;
-    marker.moveToPoint(ui::Point(x, 0));
-    marker.lineToPoint(ui::Point(x, h));
+    marker.moveToPoint(ui::Point{x, 0});
+    marker.lineToPoint(ui::Point{x, h});
     ui::Color::redColor().setStroke();
     marker.stroke();
 
