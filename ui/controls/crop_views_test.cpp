@@ -32,7 +32,7 @@ std::vector<std::pair<Point, Point>> edges(const Rect& r) {
             {{r.maxX(), r.minY()}, {r.maxX(), r.maxY()}}};
 }
 
-// The strokes of the Part's steps: white underlay then black dashes, inner rectangle first.
+// The outline as it should be stroked: white underlay then black dashes, inner rectangle first.
 std::vector<OutlineStroke> expectedStrokes(const std::vector<Rect>& rects, double width, std::vector<double> dash,
                                            double phase) {
     std::vector<OutlineStroke> out;
