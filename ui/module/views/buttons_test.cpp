@@ -2,6 +2,7 @@
 // pictures by state, mode and pointer, the tool button's selection; goldens of their looks.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,6 +372,35 @@ TEST_F(uim_buttons_tool, RaisedAndSunkDrawAsTheirGoldens) {
     button->show(false);
     driver.runUntilIdle();
     EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *window, golden("tool_button_sunk")));
+}
+
+}  // namespace
+
+// ---- the framework's pictures
+
+namespace {
+
+std::vector<std::string> askedPictures() {
+    std::vector<std::string> names = {zez1800::kDragBlkPoint};
+    std::ifstream list(std::string(QL_TEST_DIR) + "/testdata/asked_pictures.txt");
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+    }
+    return names;
+}
+
+TEST(uim_buttons_pictures, EveryPictureNameAskedForIsInTheFrameworkBundle) {
+    auto bundle = uim::frameworkBundle();
+    ASSERT_TRUE(bundle);
+    const std::vector<std::string> names = askedPictures();
+    ASSERT_GT(names.size(), 100u) << "the list of asked names was not read";
+    std::vector<std::string> missing;
+    for (const std::string& name : names) {
+        const auto path = ui::pathForImageResource(*bundle, name);
+        auto picture = ui::imageNamed(*bundle, name);
+        if (!path || !picture->isValid() || picture->size().width <= 0) missing.push_back(name);
+    }
+    EXPECT_TRUE(missing.empty()) << "missing: " << ::testing::PrintToString(missing);
 }
 
 }  // namespace
