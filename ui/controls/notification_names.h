@@ -21,6 +21,13 @@ inline constexpr const char* kDlgMouseDown = "DLG_MOUSE_DOWN";
 // WindowC1400's mouse-down (object: the window).
 inline constexpr const char* kWindowMouseDown = "mouseDown";
 
+// The floating panels (object: the panel): mouse movement while key, the Option key, and the
+// redraw of the final review display asked for by the title-bar band.
+inline constexpr const char* kFloatingPanelMouseMovedPost = "FloatingPanelMouseMovedPost";
+inline constexpr const char* kFloatingPanelOptionKeyDownPost = "FloatingPanelOptionKeyDownPost";
+inline constexpr const char* kFloatingPanelOptionKeyUpPost = "FloatingPanelOptionKeyUpPost";
+inline constexpr const char* kFinalReflesh = "FINAL_REFLESH";
+
 // The number field's editing.
 inline constexpr const char* kTextBeginEdit = "TEXT_BEGIN_EDIT";
 inline constexpr const char* kSetFocus = "SET_FOCUS";
