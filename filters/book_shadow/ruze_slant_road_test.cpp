@@ -151,6 +151,26 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> windowCorner(const std::s
     return corner;
 }
 
+// The turned book's gutter is a straight line: fitted through the blocks' darkest columns, once
+// more without those far off it (a block where the text fooled the search), as x = a + b y.
+std::pair<double, double> fitGutter(const std::vector<Block>& blocks, std::uint32_t lines, double tolerance) {
+    double a = 0, b = 0;
+    std::vector<bool> use(blocks.size(), true);
+    for (int round = 0; round < 2; ++round) {
+        double n = 0, sy = 0, sx = 0, syy = 0, sxy = 0;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const double y = blocks[i].top + lines / 2.0, x = blocks[i].gutter;
+            if (round == 1) use[i] = std::abs(a + b * y - x) <= tolerance;
+            if (!use[i]) continue;
+            n += 1, sy += y, sx += x, syy += y * y, sxy += x * y;
+        }
+        if (n < 2) break;
+        b = (n * sxy - sx * sy) / (n * syy - sy * sy);
+        a = (sx - b * sy) / n;
+    }
+    return {a, b};
+}
+
 std::vector<std::uint8_t> fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -219,8 +239,8 @@ protected:
     fs::path out(const std::string& name) const { return work_ / name; }
 
     // Scans the 5-degree book at `dpi` with sim-ccd2's container and with the straight one, and
-    // checks each 16-line block whose gutter is deep in the sim's reference. The frame holds the
-    // spread (the analysis takes the whole image for the book).
+    // checks each 16-line block (at 75 dpi) whose gutter is at least 40 levels deep in the sim's
+    // reference. The frame holds the spread (the analysis takes the whole image for the book).
     void scanAndCheck(int dpi) {
         constexpr double kLeft = 0.2, kTop = 0.3;
         const std::string common = " --no-ui --trace --cap 0x8426=2 --mode color --resolution " + std::to_string(dpi) +
@@ -251,12 +271,23 @@ protected:
 
         // The same page upright and corrected straight comes to 5 levels below the darker page; the
         // slanted one loses a few more at the page's ends, beyond the strips.
-        constexpr std::uint32_t kLines = 16;
+        // Blocks of 16 lines at 75 dpi, the same stretch of the page at 300.
+        const auto kLines = static_cast<std::uint32_t>(16 * dpi / 75);
         constexpr double kBound = 10;
         int checked = 0, straightMisses = 0;
         double worst = 0;
+        std::vector<Block> deep;
         for (std::uint32_t y = 0; y + kLines <= fixed->height; y += kLines) {
             Block shaded = gutterColumn(ref, y, kLines);
+            measure(ref, shaded, kLines, dpi);
+            if (shaded.paper - shaded.gutterMean >= 40) deep.push_back(shaded);
+        }
+        const auto [at, slope] = fitGutter(deep, kLines, 3.0 * dpi / 75);
+        EXPECT_NEAR(slope, -std::tan(5 * 3.141592653589793 / 180), 0.01) << "the gutter runs at the book's slant";
+        for (std::uint32_t y = 0; y + kLines <= fixed->height; y += kLines) {
+            Block shaded;
+            shaded.top = y;
+            shaded.gutter = static_cast<std::uint32_t>(std::lround(at + slope * (y + kLines / 2.0)));
             measure(ref, shaded, kLines, dpi);
             if (shaded.paper - shaded.gutterMean < 40) continue;
             Block a = shaded, b = shaded;
@@ -283,5 +314,8 @@ std::optional<ql_testing::TempFolder> SlantedBookRoad::install_;
 bool SlantedBookRoad::installed_ = false;
 
 TEST_F(SlantedBookRoad, TheGutterFollowsTheSlantAt75Dpi) { scanAndCheck(75); }
+
+// At 300 dpi the analysis takes the page reduced to 75 dpi by the zoom plug-in.
+TEST_F(SlantedBookRoad, TheGutterFollowsTheSlantAt300Dpi) { scanAndCheck(300); }
 
 }  // namespace
