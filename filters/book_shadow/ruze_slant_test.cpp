@@ -523,32 +523,6 @@ BookPageOptions slantedOptions(int way, int bits, double dpi) {
     return s;
 }
 
-// The worst deviation, along the gutter, of the corrected local mean from the unshaded page: per
-// block of 8 lines (way 2) or columns (way 3), the mean light over the gutter's own positions.
-double gutterDeviation(const BookPage& p, const std::vector<std::uint8_t>& fixed) {
-    const bool upright = p.way == 2;
-    const int across = upright ? p.height : p.width, block = 8;
-    std::vector<double> linear(p.bits == 8 ? 256 : 65536);
-    for (std::size_t v = 0; v < linear.size(); ++v) linear[v] = p.linearOf(static_cast<std::uint32_t>(v));
-    double worst = 0;
-    for (int j0 = 0; j0 + block <= across; j0 += block) {
-        double plain = 0, after = 0;
-        for (int j = j0; j < j0 + block; ++j) {
-            const int c = static_cast<int>(std::lround(p.gutterCentre + p.shift[std::size_t(j)]));
-            for (int i = c - 4; i <= c + 4; ++i) {
-                const int x = upright ? i : j, y = upright ? j : i;
-                if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
-                for (int k = 0; k < p.samples; ++k) {
-                    plain += linear[sampleAt(p, p.reference, x, y, k)];
-                    after += linear[sampleAt(p, fixed, x, y, k)];
-                }
-            }
-        }
-        worst = std::max(worst, std::abs(after / plain - 1));
-    }
-    return worst;
-}
-
 }  // namespace
 
 TEST(RuZESlantBook, SlantedBooksAreFollowed) {

@@ -16,6 +16,7 @@
 #include "filters/book_shadow/testing/book_checks.h"
 #include "filters/common/ipp_container.h"
 #include "platform/cf/plugin.h"
+#include "platform/cf/value.h"
 #include "platform/cf/uuid.h"
 #include "scan_module/adapters/ruze_adapter.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
@@ -48,6 +49,22 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
 
 std::vector<std::uint8_t> container(const char* model) {
     return fileBytes(std::string(QL_BINARY_DIR) + "/resources/models/" + model + "/" + model + ".ipp");
+}
+
+// `bytes` (a container) with sim-ccd2's book block's slantedBook set to `slanted`.
+bool setSlantedBook(std::vector<std::uint8_t>& bytes, std::uint32_t slanted) {
+    IPPBlockRef whole{bytes.data(), bytes.size()}, module, sub;
+    if (SearchModuleBlock(&module, &whole, ipp::kModuleBookShadow) != 0 ||
+        SearchProductSubBlock(&sub, &module, "SIM-CCD2        ", 0) != 0)
+        return false;
+    cf::Dictionary source;
+    std::vector<std::uint8_t> block;
+    std::string error;
+    if (!ruze::decodeParameterBlock(sub.pointer, sub.length, source)) return false;
+    source.set("slantedBook", static_cast<std::int64_t>(slanted));
+    if (!ruze::encodeParameterBlock(source, block, error) || block.size() != sub.length) return false;
+    std::memcpy(sub.pointer, block.data(), block.size());
+    return true;
 }
 
 std::string paddedKey(std::string name) {
@@ -167,6 +184,54 @@ TEST_F(RuZEBundle, GeneratedBooksComeOutFlatWithEachGenerationsContainer) {
         EXPECT_EQ(f.off, 0) << "of " << f.checked << " positions at least 20 % below, the worst at " << f.worst;
         EXPECT_GT(f.checked, 10);
     }
+}
+
+// sim-ccd2's container on a generated slanted book: the 75-dpi preview is analysed as slanted, and
+// the 300-dpi page goes through in bands of 1 and of 64 lines, the gutter corrected along its
+// slant. A second update of the same stage corrects the page again to the same bytes.
+TEST_F(RuZEBundle, ASlantedBookIsCorrectedAlongItsGutterWithSimCcd2sContainer) {
+    ASSERT_FALSE(params.empty());
+    sim::scene::BookPageOptions o;
+    o.way = 2;
+    o.gamma = 1.8;  // the adapter's tone table
+    o.dpi = 75;
+    const sim::scene::BookPage small = sim::scene::makeSlantedBookPage(o, 5);
+    o.dpi = 300;
+    const sim::scene::BookPage big = sim::scene::makeSlantedBookPage(o, 5);
+    auto preview = memoryBitmap(small.width, small.height, 3, 8, 75, 75);
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(static_cast<std::size_t>(preview->GetBitmapSize()), small.pixels.size());
+    std::memcpy(preview->GetBitmapPointer(), small.pixels.data(), small.pixels.size());
+    const auto lineBytes = static_cast<std::int32_t>(big.lineBytes);
+    void* work = nullptr;
+    auto pass = [&](std::int32_t band) {
+        std::vector<std::uint8_t> pixels = big.pixels, out, line(big.lineBytes);
+        EXPECT_EQ(pRuZE_Update(work, big.width, big.height, lineBytes, 300, 300, 1.8, 3, 8, band), 0);
+        for (int y = 0; y < big.height; ++y) {
+            EXPECT_GE(pRuZE_set_line(work, pixels.data() + std::size_t(y) * big.lineBytes), 0) << y;
+            while (pRuZE_get_line(work, line.data()) == 1) out.insert(out.end(), line.begin(), line.end());
+        }
+        return out;
+    };
+    // The same page with the slanted book turned off, for comparison.
+    ASSERT_TRUE(setSlantedBook(params, 0));
+    ASSERT_EQ(init(&work, preview.get()), 0);
+    const std::vector<std::uint8_t> straight = pass(1);
+    pRuZE_Terminate(&work);
+    params = container("sim-ccd2");
+    ASSERT_EQ(init(&work, preview.get()), 0);
+    const std::vector<std::uint8_t> one = pass(1), many = pass(64), again = pass(1);
+    pRuZE_Terminate(&work);
+    ASSERT_EQ(one.size(), big.pixels.size());
+    EXPECT_NE(one, big.pixels);
+    EXPECT_EQ(many, one);
+    EXPECT_EQ(again, one);
+    // Corrected straight, this page's gutter is off by over 30 %. Along the slant it comes to about
+    // 6 % at 300 dpi (the measure takes the gutter's core at 4 positions either side): 8-bit pages lose
+    // light to their coarse steps near the paper's white.
+    const double deviation = ruze_testing::gutterDeviation(big, one), upright = ruze_testing::gutterDeviation(big, straight);
+    EXPECT_LE(deviation, 0.07);
+    EXPECT_LE(deviation, upright / 2);
 }
 
 TEST(RuZEModels, EachListLoadsTheFilterAndItsContainer) {
