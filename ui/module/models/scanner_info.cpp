@@ -153,8 +153,10 @@ void ZEZ1800_UIScannerInfo::readDictionary(const cf::Dictionary& info) {
     mPlatenCalbBottun = uim::boolValue(info, kPlatenCalbBottun).value_or(mManualCalibration);
     mFilmCalbBottun = uim::boolValue(info, kFilmCalbBottun).value_or(mManualCalibration && mFAU);
 
-    if (const std::string* name = info.get(kScannerName).string()) mScannerName = *name;
-    if (const std::string* id = info.get(kOs10xPluginInterfaceID).string()) mOs10xPluginInterfaceID = *id;
+    const cf::Value name = info.get(kScannerName);
+    if (name.string()) mScannerName = *name.string();
+    const cf::Value id = info.get(kOs10xPluginInterfaceID);
+    if (id.string()) mOs10xPluginInterfaceID = *id.string();
     if (info.contains(kAutoMode_ADFSizeList1)) mAutoMode_ADFSizeList1 = numberList(info.get(kAutoMode_ADFSizeList1));
     if (info.contains(kAutoMode_ADFSizeList2)) mAutoMode_ADFSizeList2 = numberList(info.get(kAutoMode_ADFSizeList2));
 
@@ -194,3 +196,9 @@ double ZEZ1800_UIScannerInfo::maxThumbnailDataSizeAtColorMode(std::int32_t color
     default: return 0.0;
     }
 }
+
+std::optional<std::string> ZEZ1800_UIScannerInfo::os10xPluginInterfaceID() const { return mOs10xPluginInterfaceID; }
+
+std::optional<std::string> ZEZ1800_UIScannerInfo::twainDsDeviceName() const { return mTwainDsDeviceName; }
+
+void ZEZ1800_UIScannerInfo::setTwainDsDeviceName(const std::optional<std::string>& name) { mTwainDsDeviceName = name; }

@@ -102,7 +102,8 @@ public:
     bool isVer1800Later() const { return mVer1800Later; }
 
     // Plug-in, memory and limits.
-    std::optional<std::string> os10xPluginInterfaceID() const { return mOs10xPluginInterfaceID; }
+    // Copies; nullopt when none is stored.
+    std::optional<std::string> os10xPluginInterfaceID() const;
     bool isPreviewDataMemFree() const { return mPreviewDataMemFree; }
     double maxScanDataSize_24() const { return mMaxScanDataSize_24; }
     std::int32_t maxScanWidth_24() const { return mMaxScanWidth_24; }
@@ -123,8 +124,9 @@ public:
     // The two values that do not come from the file.
     std::int32_t platenPreviewResolution() const { return mPlatenPreviewResolution; }
     void setPlatenPreviewResolution(std::int32_t dpi) { mPlatenPreviewResolution = dpi; }
-    std::optional<std::string> twainDsDeviceName() const { return mTwainDsDeviceName; }
-    void setTwainDsDeviceName(const std::optional<std::string>& name) { mTwainDsDeviceName = name; }
+    std::optional<std::string> twainDsDeviceName() const;
+    // nullopt clears it.
+    void setTwainDsDeviceName(const std::optional<std::string>& name);
 
 private:
     // One row per plain key of the file: its field and its default.

@@ -114,7 +114,7 @@ const std::vector<Field>& fields() {
     return rows;
 }
 
-TEST(ScannerInfoTest, EveryKeyHasItsDefaultAndAnOverrideChangesOnlyItsField) {
+TEST(uim_scannerinfo, EveryKeyHasItsDefaultAndAnOverrideChangesOnlyItsField) {
     const Info byInit;
     const Info fromEmpty{cf::Dictionary()};
     const Info fromNull{cf::Dictionary::null()};
@@ -147,7 +147,7 @@ TEST(ScannerInfoTest, EveryKeyHasItsDefaultAndAnOverrideChangesOnlyItsField) {
     EXPECT_EQ(byInit.maxScanHeight_L(), 0);
 }
 
-TEST(ScannerInfoTest, CalibrationButtonsAreDerivedOnlyWhenTheFileIsSilent) {
+TEST(uim_scannerinfo, CalibrationButtonsAreDerivedOnlyWhenTheFileIsSilent) {
     struct Case {
         const char* what;
         cf::Dictionary info;
@@ -174,7 +174,7 @@ TEST(ScannerInfoTest, CalibrationButtonsAreDerivedOnlyWhenTheFileIsSilent) {
     }
 }
 
-TEST(ScannerInfoTest, SizesAndLimitsReadOnlyWhatIsPresent) {
+TEST(uim_scannerinfo, SizesAndLimitsReadOnlyWhatIsPresent) {
     const Info widthOnly{dict({{"WindowMinSize", dict({{"Width", 900}})}})};
     EXPECT_EQ(widthOnly.windowMinSize(), (ui::Size{900, 0}));
     // Single precision in the file: a value with more digits comes back rounded to a float.
@@ -196,7 +196,7 @@ TEST(ScannerInfoTest, SizesAndLimitsReadOnlyWhatIsPresent) {
     for (auto [mode, limit] : modes) EXPECT_EQ(thumbs.maxThumbnailDataSizeAtColorMode(mode), limit) << mode;
 }
 
-TEST(ScannerInfoTest, StringsListsAndTheTwoSetters) {
+TEST(uim_scannerinfo, StringsListsAndTheTwoSetters) {
     cf::Array list;
     list.push_back(1);
     list.push_back("3");
@@ -219,7 +219,7 @@ TEST(ScannerInfoTest, StringsListsAndTheTwoSetters) {
     EXPECT_EQ(info.platenPreviewResolution(), 150);
 }
 
-TEST(ScannerInfoTest, WrongTypedValuesKeepTheDefault) {
+TEST(uim_scannerinfo, WrongTypedValuesKeepTheDefault) {
     cf::Array array;
     const Info info{dict({{"CIS", "not a number"},
                           {"CCD", "1"},
@@ -246,7 +246,7 @@ TEST(ScannerInfoTest, WrongTypedValuesKeepTheDefault) {
     EXPECT_EQ(info.maxScanWidth_48(), 10000);
 }
 
-TEST(SettingsValueTest, NumbersBooleansAndNumericStringsOnly) {
+TEST(uim_scannerinfo_values, NumbersBooleansAndNumericStringsOnly) {
     struct Case {
         cf::Value value;
         std::optional<double> number;
@@ -291,7 +291,7 @@ TEST(SettingsValueTest, NumbersBooleansAndNumericStringsOnly) {
     EXPECT_EQ(uim::int32Value(dict({{"Key", "5"}}), "Key"), 5);
 }
 
-TEST(ScannerInfoTest, ShippedModelFilesDescribeTheirModels) {
+TEST(uim_scannerinfo, ShippedModelFilesDescribeTheirModels) {
     for (const char* model : {"sim-ccd2/QLSIM-CCD2.xml", "sim-cis/QLSIM-CIS.xml", "sim-ccd4/QLSIM-CCD4.xml"}) {
         SCOPED_TRACE(model);
         std::string error;
