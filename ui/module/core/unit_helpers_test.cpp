@@ -69,7 +69,7 @@ TEST(uim_units, RecordsHoldTheirFieldsInOrder) {
 }
 
 // Loading the framework registered its bundle, found by identifier with its Resources folder.
-TEST(uim_core_bundle, RegisteredWhenTheLibraryLoads) {
+TEST(uim_units_bundle, RegisteredWhenTheLibraryLoads) {
     const auto bundle = uim::frameworkBundle();
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->identifier(), uim::frameworkBundleIdentifier());
