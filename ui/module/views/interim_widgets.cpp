@@ -32,7 +32,9 @@ std::shared_ptr<NoFocusTextFieldC1400> titleText() {
 
 ZEZ1800_UI_MainWindow::ZEZ1800_UI_MainWindow()
     : mWindow(std::make_shared<ZEZ1800_MainWindow>(
-          ui::Rect(0, 0, 850, 638),
+          // The layout's own size: the tab view right of the preview frame, the toolbar above it;
+          // the views follow the window's frame from there.
+          ui::Rect(0, 0, 850, 802),
           ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask | ui::ResizableWindowMask)) {
     mWindow->setReleasedWhenClosed(false);
 }
@@ -47,7 +49,7 @@ void ZEZ1800_UI_MainWindow::addWindowItem(const std::shared_ptr<ui::View>& view)
 
 // ---- ZEZ1800_UI_TabView ----
 
-ZEZ1800_UI_TabView::ZEZ1800_UI_TabView() : mTabView(std::make_shared<NoFocusTabViewC1400>(ui::Rect(465, 45, 380, 750))) {
+ZEZ1800_UI_TabView::ZEZ1800_UI_TabView() : mTabView(std::make_shared<NoFocusTabViewC1400>(ui::Rect(465, 5, 380, 792))) {
     mTabView->setAutoresizingMask(ui::ViewMinXMargin | ui::ViewHeightSizable);
 }
 
