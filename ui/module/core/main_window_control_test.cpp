@@ -5,6 +5,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/testing/finder.h"
+#include "platform/ui/testing/golden.h"
 #include "platform/ui/text_field.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/testing/module_fixture.h"
@@ -268,6 +269,27 @@ TEST(uim_window, OpenPanelsLowerTheWindowAndActivationKeepsThemAlone) {
     EXPECT_EQ(count(ds.posts, "floatingDialogLevelChangePost"), 2);
     EXPECT_EQ(count(ds.posts, "appBecomeActiveFromMainPost"), 2);
     EXPECT_EQ(count(ds.posts, "appResignActiveFromMainPost"), 1);
+}
+
+TEST(uim_window, EachModelsWindowMatchesItsGolden) {
+    for (const char* model : {"sim-ccd2", "sim-cis", "sim-ccd4"}) {
+        SCOPED_TRACE(model);
+        ui::testing::Driver driver;
+        FakeDataSource ds;
+        auto m = ds.open(model);
+        ZEZ1800_MainWindow* w = windowOf(*m);
+        EXPECT_EQ(w->title(), "Quillora Scan");
+        EXPECT_EQ(m->previewFrame()->getFrameView()->frame(), ui::Rect(10, 10, 450, 720));
+        EXPECT_EQ(m->toolbar()->getToolbarView()->getToolView()->frame(), ui::Rect(5, 737, 455, 60));
+        const ui::Rect strip = m->buttonView()->frame();
+        EXPECT_EQ(strip.origin.y, 0);
+        EXPECT_EQ(strip.size.height, 45);
+        EXPECT_EQ(strip.origin.x, m->tabView()->getTabView()->frame().origin.x);
+        EXPECT_EQ(m->buttonView()->superview(), w->contentView()) << "generation 1400: the strip holds the buttons";
+        driver.runUntilIdle();
+        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *w,
+                                               std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_" + model + ".png"));
+    }
 }
 
 }  // namespace

@@ -156,9 +156,8 @@ void ZEZ1800_PreviewFrameView::drawRect(const ui::Rect&) {
 }
 
 ZEZ1800_UI_PreviewFrame::ZEZ1800_UI_PreviewFrame()
-    : mFrameView(std::make_shared<ZEZ1800_PreviewFrameView>(ui::Rect(10, 10, 450, 720))) {
-    mFrameView->setAutoresizingMask(ui::ViewWidthSizable | ui::ViewHeightSizable);
-}
+    // The tabs lay the frame out themselves when the window resizes.
+    : mFrameView(std::make_shared<ZEZ1800_PreviewFrameView>(ui::Rect(10, 10, 450, 720))) {}
 
 void ZEZ1800_UI_PreviewFrame::setFrameViewRect(double x, double y, double width, double height) {
     mFrameView->setFrame(ui::Rect(x, y, width, height));
@@ -166,9 +165,8 @@ void ZEZ1800_UI_PreviewFrame::setFrameViewRect(double x, double y, double width,
 
 // ---- ZEZ1800_UI_ToolbarView ----
 
-ZEZ1800_UI_ToolbarView::ZEZ1800_UI_ToolbarView() : mToolView(std::make_shared<ToolViewC1400>(ui::Rect(5, 737, 455, 60))) {
-    mToolView->setAutoresizingMask(ui::ViewWidthSizable | ui::ViewMinYMargin);
-}
+// Its width follows the tabs (setToolViewWidth), not the window.
+ZEZ1800_UI_ToolbarView::ZEZ1800_UI_ToolbarView() : mToolView(std::make_shared<ToolViewC1400>(ui::Rect(5, 737, 455, 60))) {}
 
 void ZEZ1800_UI_ToolbarView::setToolViewRect(double x, double y, double width, double height) {
     mToolView->setFrame(ui::Rect(x, y, width, height));
