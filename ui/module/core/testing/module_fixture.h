@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +32,29 @@ inline std::string modelFile(const std::string& model) {
     return std::string(QL_SOURCE_DIR) + "/resources/models/" + model + "/QL" + upper + ".xml";
 }
 
+// A bundle with the data source's identifier over the data source's own string tables
+// (resources/twain_source), made once per test program in the build tree.
+inline std::string dataSourceBundle() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(QL_BINARY_DIR) / ("uim-test-ds-" + std::to_string(::getpid())) / "DS.plugin";
+    std::error_code ec;
+    fs::create_directories(root / "Contents", ec);
+    std::ofstream(root / "Contents/Info.plist", std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>" << kDataSourceId << "</string></dict></plist>\n";
+    fs::create_directory_symlink(fs::path(QL_SOURCE_DIR) / "resources/twain_source", root / "Contents/Resources", ec);
+    return root.string();
+}
+
+// Removes the bundle folders of the test program when it ends.
+struct DataSourceBundleCleanup {
+    ~DataSourceBundleCleanup() {
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(QL_BINARY_DIR) / ("uim-test-ds-" + std::to_string(::getpid())), ec);
+    }
+};
+inline DataSourceBundleCleanup gDataSourceBundleCleanup;
+
 struct FakeDataSource {
     int identity = 0;  // the sender of the data source's posts
     std::vector<std::string> posts;  // what the module posted, with the module as sender
@@ -35,8 +62,7 @@ struct FakeDataSource {
     FakeDataSource() {
         // The first bundle registered under the identifier stays for the whole process.
         if (!cf::Bundle::bundleWithIdentifier(kDataSourceId)) {
-            if (auto b = cf::Bundle::open(std::string(QL_BUNDLE_DIR) + "/twain_source-sim-ccd2.plugin"))
-                cf::Bundle::registerBundle(b);
+            if (auto b = cf::Bundle::open(dataSourceBundle())) cf::Bundle::registerBundle(b);
         }
         ns::NotificationCenter::defaultCenter().addObserver(this, "UIDSBundleIDPost", nullptr,
                                                             [](const ns::Notification& n) {
