@@ -39,6 +39,7 @@
 #include "platform/cf/plist.h"
 #include "platform/testing/pnm_file.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/ui/testing/golden.h"
 #include "sim/scene/scene.h"
 #include "sim/sim_scene_page.h"
 #include "scan_module/session/error_decode.h"
@@ -1805,6 +1806,19 @@ TEST_F(Road, AHomeTheSourceCannotWriteToStillScans) {
         }
         fs::permissions(home, fs::perms::owner_all);
     }
+}
+
+// With --ui the driver's window opens headless: the script takes its picture, which is the
+// window's golden, and clicks Close; the source asks to close and the host shuts it down.
+TEST_F(Road, TheDriversWindowOpensAndClosesByItsCloseButton) {
+    const std::string script = std::string(QL_SOURCE_DIR) + "/host/twain-scan/testdata/close_main_window.ui";
+    const ScanRun run = scan("--trace --ui-script '" + script + "'", "model=sim-ccd2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("MSG_CLOSEDSREQ"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("threads left: 0"), std::string::npos) << run.output;
+    EXPECT_TRUE(ui::testing::matchesGoldenFile(
+        out("main.png").string(),
+        std::string(QL_SOURCE_DIR) + "/ui/module/core/testdata/goldens/main_window_sim-ccd2.png"));
 }
 
 }  // namespace

@@ -37,25 +37,9 @@ int channelDifference(std::uint32_t a, std::uint32_t b) {
     return worst;
 }
 
-}  // namespace
-
-bool updatingGoldens() {
-    const char* v = std::getenv("QL_UI_UPDATE_GOLDENS");
-    return v && std::strcmp(v, "1") == 0;
-}
-
-::testing::AssertionResult matchesGolden(const HeadlessBackend& backend, const Window& window, const std::string& path,
-                                         int channelTolerance, double pixelShare) {
-    cairo_surface_t* actual = backend.surfaceOf(window.windowNumber());
-    if (!actual) return ::testing::AssertionFailure() << "window " << window.windowNumber() << " was never drawn";
-    cairo_surface_flush(actual);
-    if (updatingGoldens()) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        if (cairo_surface_write_to_png(actual, path.c_str()) != CAIRO_STATUS_SUCCESS) {
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        }
-        return ::testing::AssertionSuccess() << "wrote " << path;
-    }
+// The picture against the golden PNG at path; on a mismatch the picture is kept beside it.
+::testing::AssertionResult comparePicture(cairo_surface_t* actual, const std::string& path, int channelTolerance,
+                                          double pixelShare) {
     SurfacePtr golden(cairo_image_surface_create_from_png(path.c_str()));
     if (cairo_surface_status(golden.get()) != CAIRO_STATUS_SUCCESS) {
         return ::testing::AssertionFailure() << "no golden " << path << " (QL_UI_UPDATE_GOLDENS=1 writes it)";
@@ -86,6 +70,37 @@ bool updatingGoldens() {
          << " (at most " << allowed << " may), worst " << worst;
     if (differing > allowed) return ::testing::AssertionFailure() << what.str() << " (" << keepActual() << ")";
     return ::testing::AssertionSuccess() << what.str();
+}
+
+}  // namespace
+
+bool updatingGoldens() {
+    const char* v = std::getenv("QL_UI_UPDATE_GOLDENS");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+::testing::AssertionResult matchesGolden(const HeadlessBackend& backend, const Window& window, const std::string& path,
+                                         int channelTolerance, double pixelShare) {
+    cairo_surface_t* actual = backend.surfaceOf(window.windowNumber());
+    if (!actual) return ::testing::AssertionFailure() << "window " << window.windowNumber() << " was never drawn";
+    cairo_surface_flush(actual);
+    if (updatingGoldens()) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (cairo_surface_write_to_png(actual, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+            return ::testing::AssertionFailure() << "cannot write " << path;
+        }
+        return ::testing::AssertionSuccess() << "wrote " << path;
+    }
+    return comparePicture(actual, path, channelTolerance, pixelShare);
+}
+
+::testing::AssertionResult matchesGoldenFile(const std::string& picture, const std::string& path, int channelTolerance,
+                                             double pixelShare) {
+    SurfacePtr actual(cairo_image_surface_create_from_png(picture.c_str()));
+    if (cairo_surface_status(actual.get()) != CAIRO_STATUS_SUCCESS) {
+        return ::testing::AssertionFailure() << "cannot read the picture " << picture;
+    }
+    return comparePicture(actual.get(), path, channelTolerance, pixelShare);
 }
 
 ::testing::AssertionResult matchesGoldenDump(View* view, const std::string& path) {

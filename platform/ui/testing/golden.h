@@ -28,6 +28,11 @@ bool updatingGoldens();
                                          int channelTolerance = kGoldenChannelTolerance,
                                          double pixelShare = kGoldenPixelShare);
 
+// A PNG written elsewhere (by a process under test) against the golden PNG at path.
+::testing::AssertionResult matchesGoldenFile(const std::string& picture, const std::string& path,
+                                             int channelTolerance = kGoldenChannelTolerance,
+                                             double pixelShare = kGoldenPixelShare);
+
 // A view tree's dump (Dump::view) against the JSON text at path; rewritten like the pictures.
 ::testing::AssertionResult matchesGoldenDump(View* view, const std::string& path);
 
