@@ -99,7 +99,7 @@ TEST(uim_thumb_model, CheckBoxAndFrameView) {
         t.setCheckBox(box);
         t.setChecked(true);
         EXPECT_EQ(box->state(), 1);
-        driver.click(window.get(), ui::Point(40, 40));
+        driver.click(window.get(), ui::Point{40, 40});
         EXPECT_EQ(box->state(), 0);
         EXPECT_FALSE(t.isChecked());
         t.setWillSelected(true);
