@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kMouseEventOnPreviewFramePost = "MouseEventOnPreviewFramePost";
-constexpr const char* kEvent = "event";
 constexpr double kSystemFontSize = 13;
 
 std::shared_ptr<NoFocusTextFieldC1400> titleText() {
@@ -140,20 +138,6 @@ void ZEZ1800_UI_PopupButton::setTitleTxtRect(double x, double y, double width, d
 }
 
 // ---- ZEZ1800_UI_PreviewFrame ----
-
-void ZEZ1800_PreviewFrameView::mouseDown(const ui::Event& e) {
-    cf::Dictionary info;
-    info.set(kEvent, cf::Value::object(std::make_shared<ui::Event>(e)));
-    ns::NotificationCenter::defaultCenter().post(kMouseEventOnPreviewFramePost, this, info);
-}
-
-void ZEZ1800_PreviewFrameView::drawRect(const ui::Rect&) {
-    // A plain frame: white inside, gray line, until the preview views draw in it.
-    ui::Color::whiteColor().set();
-    ui::RectFill(bounds());
-    ui::Color::grayColor().set();
-    ui::FrameRect(bounds());
-}
 
 ZEZ1800_UI_PreviewFrame::ZEZ1800_UI_PreviewFrame()
     // The tabs lay the frame out themselves when the window resizes.

@@ -16,6 +16,7 @@
 #include "platform/ui/responder.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/controls/pop_up_buttons.h"
+#include "ui/module/views/preview_views.h"
 
 class ZEZ1800_MainWindow;
 
@@ -98,14 +99,6 @@ private:
     std::shared_ptr<PopUpButtonC1400> mPopupBT;
     std::shared_ptr<NoFocusTextFieldC1400> mTitleTxt;
     std::optional<std::string> mPostName;
-};
-
-// The view around the preview; a click in it posts "MouseEventOnPreviewFramePost" {"event"}.
-class ZEZ1800_PreviewFrameView : public NoFocusViewC1400 {
-public:
-    using NoFocusViewC1400::NoFocusViewC1400;
-    void mouseDown(const ui::Event& e) override;
-    void drawRect(const ui::Rect& dirtyRect) override;
 };
 
 class ZEZ1800_UI_PreviewFrame {
