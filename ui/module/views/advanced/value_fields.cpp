@@ -36,6 +36,9 @@ void range(ui::Stepper& s, int min, int max) {
     s.setValueWraps(false);
 }
 
+// The stepper's value as its text (whole steps of 1).
+std::string stepperText(const ui::Stepper& s) { return std::to_string(s.intValue()); }
+
 ui::Rect rect(double x, double y, double w, double h) { return ui::Rect(x, y, w, h); }
 
 }  // namespace
@@ -91,7 +94,7 @@ void ZEZ1800_UI_Adv_Magnifications::setEnabled(bool enabled) {
 void ZEZ1800_UI_Adv_Magnifications::NumberFieldAction() { post(kAdvMagnificationChangePost, mNumberTxtF.get()); }
 
 void ZEZ1800_UI_Adv_Magnifications::StepperAction() {
-    mNumberTxtF->setStringValue(mStepper->stringValue());
+    mNumberTxtF->setStringValue(stepperText(*mStepper));
     post(kAdvMagnificationStepperPost, mStepper.get());
 }
 
@@ -150,7 +153,7 @@ void ZEZ1800_UI_Adv_ExposureField::setHidden(bool hidden) {
 }
 
 void ZEZ1800_UI_Adv_ExposureField::NumberFieldAction() { post(kAdvExposureChangePost, mNumberTxtF.get()); }
-void ZEZ1800_UI_Adv_ExposureField::StepperAction() { mNumberTxtF->setStringValue(mStepper->stringValue()); }
+void ZEZ1800_UI_Adv_ExposureField::StepperAction() { mNumberTxtF->setStringValue(stepperText(*mStepper)); }
 
 // ---- exposure buttons ----
 
