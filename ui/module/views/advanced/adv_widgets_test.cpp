@@ -781,4 +781,36 @@ TEST_F(uim_adv_widgets, SectionsHoldItemsAndKeepTheirHeights) {
     EXPECT_EQ(column.getViewRect(), Rect(0, 0, 300, 400));
 }
 
+TEST_F(uim_adv_widgets, TheBaseWidgetsStartAsTheyShouldAndTheThumbnailPairPostsItsOwnNames) {
+    ZEZ1800_UI_NumberTextField number;
+    EXPECT_EQ(number.getNumberTxtF()->frame(), Rect(20, 70, 150, 25));
+    EXPECT_EQ(number.getNumberTxtF()->stringValue(), "");
+    EXPECT_FALSE(number.getNumberTxtF()->action()) << "no action of its own";
+    EXPECT_FALSE(number.getImageView()->image());
+    number.setIntValue(42);
+    EXPECT_EQ(number.getIntValue(), 42);
+    number.setEnabled(false);
+    EXPECT_FALSE(number.getNumberTxtF()->isEnabled());
+    EXPECT_TRUE(number.getTitleTxt()->isEnabled());
+
+    ZEZ1800_UI_TextField text;
+    EXPECT_EQ(text.getTxtF()->stringValue(), "");
+    ZEZ1800_UI_IconBezelButton bezel;
+    EXPECT_EQ(bezel.getIconBT()->frame(), Rect(10, 10, 30, 25));
+    ZEZ1800_UI_IconOnOffButton onOff;
+    EXPECT_EQ(onOff.getIconOnOffBT()->frame(), Rect(10, 10, 30, 25));
+    ZEZ1800_UI_ColorPushButton colour;
+    EXPECT_EQ(colour.getColorPushBT()->frame(), Rect(10, 10, 30, 25));
+
+    ZEZ1800_UI_NextThumbnailButton pair;
+    pair.setBackBTRect(Rect(10, 10, 24, 24));
+    pair.setNextBTRect(Rect(40, 10, 24, 24));
+    pair.setNextBTImage("BtnNextThumb_On", "BtnNextThumb_Off", "BtnNextThumb_Down", "");
+    put({pair.getNextBT(), pair.getBackBT()});
+    clickOn(*pair.getNextBT());
+    clickOn(*pair.getBackBT());
+    EXPECT_EQ(posts, (std::vector<Post>{{"NextThumbnailPost", pair.getNextBT().get()},
+                                        {"BackThumbnailPost", pair.getBackBT().get()}}));
+}
+
 }  // namespace
