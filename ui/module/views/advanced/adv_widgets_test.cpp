@@ -738,7 +738,8 @@ TEST_F(uim_adv_widgets, AnOpenButtonClickedInTheOnStateIsOffShowsTheOffPictureAn
     ZEZ1800_UI_Adv_ScanSettingOpenButton open;
     open.setPushBTRect(10, 10, 24, 24);
     open.setPushBTImage("BT_SPREAD", "BT_FOLD");
-    EXPECT_EQ(open.getPushBT()->bezelStyle(), ui::ShadowlessSquareBezelStyle);
+    EXPECT_EQ(open.getPushBT()->buttonCell()->bezelStyle(), ui::ShadowlessSquareBezelStyle);
+    EXPECT_EQ(open.getPushBT()->buttonCell()->buttonType(), ui::MomentaryPushInButton);
     EXPECT_FALSE(open.getPushBT()->ignoresMultiClick());
     EXPECT_EQ(open.getPushBT()->buttonCell()->imagePosition(), ui::ImageOnly);
     put({open.getPushBT()});
@@ -748,8 +749,12 @@ TEST_F(uim_adv_widgets, AnOpenButtonClickedInTheOnStateIsOffShowsTheOffPictureAn
     EXPECT_FALSE(open.isOnState());
     EXPECT_TRUE(showsPicture(open.getPushBT()->image().get(), "BT_FOLD"));
     EXPECT_EQ(posts, (std::vector<Post>{{kAdvScanSettingOpenPost, open.getPushBT().get()}}));
-    open.setOnState(true);
+    clickOn(*open.getPushBT());
+    EXPECT_TRUE(open.isOnState());
     EXPECT_TRUE(showsPicture(open.getPushBT()->image().get(), "BT_SPREAD"));
+    EXPECT_EQ(posts.size(), 2u);
+    open.setOnState(false);
+    EXPECT_TRUE(showsPicture(open.getPushBT()->image().get(), "BT_FOLD"));
 }
 
 TEST_F(uim_adv_widgets, SectionsHoldItemsAndKeepTheirHeights) {

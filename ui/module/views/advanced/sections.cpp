@@ -42,8 +42,7 @@ ZEZ1800_UI_Adv_OpenButton::ZEZ1800_UI_Adv_OpenButton(const char* postName) : mPo
     bt->setAutoresizingMask(ui::ViewMinYMargin);
     bt->setBezelStyle(ui::ShadowlessSquareBezelStyle);
     bt->setIgnoresMultiClick(false);
-    // Clicks flip the state (on 1, off 0).
-    bt->setButtonType(ui::OnOffButton);
+    // The base's momentary push-in type stays; the click's handler flips the state itself.
     bt->setState(1);
     bt->setTarget(this);
     bt->setAction({"openBTAction", [this](ui::Responder*) { openBTAction(); }});
@@ -66,6 +65,7 @@ void ZEZ1800_UI_Adv_OpenButton::setOnState(bool on) {
 }
 
 void ZEZ1800_UI_Adv_OpenButton::openBTAction() {
+    getPushBT()->setState(getPushBT()->state() == 0 ? 1 : 0);
     showStatePicture();
     post(mPostName, getPushBT().get());
 }
