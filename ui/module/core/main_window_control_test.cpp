@@ -176,23 +176,25 @@ TEST(uim_window, CloseButtonAsksTheDataSourceAndTheWindowStays) {
     EXPECT_TRUE(w->isVisible());
 }
 
-TEST(uim_window, ClosingTakesTheFourLocksInOrderAndSkipsOneItsThreadHolds) {
+TEST(uim_window, ClosingTakesTheFourLocksInOrderAndAMessageInsideItDoesNotDeadlock) {
     ui::testing::Driver driver;
     FakeDataSource ds;
     auto m = ds.open("sim-ccd2");
     std::vector<std::string> trace;
     m->setLockTrace([&](const std::string& s) { trace.push_back(s); });
-    // A message shown during the close holds the message lock on this thread.
-    ASSERT_TRUE(m->messageLock()->lock());
+    // The basic tab shows a message while the window closes: the message asks for the message
+    // lock that the close holds on the same thread.
+    bool messageTookLock = true;
+    m->standardMode()->mOnWillCloseWindow = [&] {
+        UIM_LockGuard guard(m->messageLock());
+        messageTookLock = guard.taken();
+    };
     m->closeMainWindowMainThreadMode();
-    EXPECT_EQ(trace, (std::vector<std::string>{"+scan-result", "+close-select", "+end-scan", "-scan-result",
-                                               "-close-select", "-end-scan"}));
-    EXPECT_TRUE(m->messageLock()->heldByCurrentThread()) << "the skipped lock is not released by the close";
-    m->messageLock()->unlock();
-    trace.clear();
-    m->closeMainWindowMainThreadMode();
+    EXPECT_FALSE(messageTookLock) << "skipped, not waited for";
     EXPECT_EQ(trace, (std::vector<std::string>{"+scan-result", "+close-select", "+message", "+end-scan",
                                                "-scan-result", "-close-select", "-message", "-end-scan"}));
+    EXPECT_FALSE(m->messageLock()->heldByCurrentThread());
+    EXPECT_FALSE(windowOf(*m)->isVisible());
 }
 
 TEST(uim_window, ResizePostsTheWindowSizeFromGeneration1700) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,10 @@ public:
     void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
     void showTab() { log("showTab"); }
     void didShowTabView() { log("didShowTabView"); }
-    void willCloseWindow() { log("willCloseWindow"); }
+    void willCloseWindow() {
+        log("willCloseWindow");
+        if (mOnWillCloseWindow) mOnWillCloseWindow();
+    }
     void closeWindow() { log("closeWindow"); }
     void updatePreviewArea() { log("updatePreviewArea"); }
     void selectAll() { log("selectAll"); }
@@ -79,6 +83,8 @@ public:
     bool mAutoExit = false;
     std::int32_t mInputSourceToSM = 0;
     bool mEnabled = true;
+    // What the tab does while the window closes (a test shows a message there).
+    std::function<void()> mOnWillCloseWindow;
 
 protected:
     void log(std::string call) { mCalls.push_back(std::move(call)); }
