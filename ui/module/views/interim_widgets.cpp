@@ -8,11 +8,15 @@
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
+#include "ui/module/core/uim_bundle.h"
 #include "ui/module/views/main_window.h"
+#include "ui/module/views/view_support.h"
 
 namespace {
 
 constexpr double kSystemFontSize = 13;
+constexpr const char* kNextThumbnailPost = "NextThumbnailPost";
+constexpr const char* kBackThumbnailPost = "BackThumbnailPost";
 
 std::shared_ptr<NoFocusTextFieldC1400> titleText() {
     auto t = std::make_shared<NoFocusTextFieldC1400>(ui::Rect(10, 10, 30, 17));
@@ -22,6 +26,27 @@ std::shared_ptr<NoFocusTextFieldC1400> titleText() {
     t->setBordered(false);
     t->setEditable(false);
     return t;
+}
+
+std::shared_ptr<NoFocusTextFieldC1400> emptyTitleText() {
+    auto t = std::make_shared<NoFocusTextFieldC1400>();
+    t->setDrawsBackground(false);
+    t->setBezeled(false);
+    t->setBordered(false);
+    t->setEditable(false);
+    t->setStringValue("");
+    return t;
+}
+
+std::string frameworkID() { return std::string(uim::frameworkBundleIdentifier()); }
+
+// The four pictures of a colour button; a name not given keeps the picture of that role.
+void setColorButtonImages(ZEZ1800_ColorButton& button, std::shared_ptr<ui::Image> (&kept)[4], const std::string& enter,
+                          const std::string& exit, const std::string& down, const std::string& disabled) {
+    const std::string* names[4] = {&enter, &exit, &down, &disabled};
+    for (int i = 0; i < 4; ++i) zez1800::loadPictureInto(kept[i], frameworkID(), *names[i]);
+    button.setImage(kept[0], kept[1], kept[2], kept[3]);
+    button.setNeedsDisplay(true);
 }
 
 }  // namespace
@@ -135,6 +160,158 @@ void ZEZ1800_UI_PopupButton::setPopupBTRect(double x, double y, double width, do
 
 void ZEZ1800_UI_PopupButton::setTitleTxtRect(double x, double y, double width, double height) {
     mTitleTxt->setFrame(ui::Rect(x, y, width, height));
+}
+
+// ---- ZEZ1800_UI_NumberTextField ----
+
+ZEZ1800_UI_NumberTextField::ZEZ1800_UI_NumberTextField()
+    : mNumberTxtF(std::make_shared<NumberFieldC1400>(ui::Rect(20, 70, 150, 25))),
+      mTitleTxt(emptyTitleText()),
+      mImageView(std::make_shared<NoFocusImageViewC1400>()) {
+    mNumberTxtF->setStringValue("");
+    mNumberTxtF->setEditable(true);
+    mNumberTxtF->setBezeled(true);
+    mNumberTxtF->setDrawsBackground(true);
+}
+
+// The controls may outlive the widget in the creator's views.
+ZEZ1800_UI_NumberTextField::~ZEZ1800_UI_NumberTextField() { mNumberTxtF->setAction({}); }
+
+void ZEZ1800_UI_NumberTextField::setNumberTxtFRect(double x, double y, double width, double height) {
+    mNumberTxtF->setFrame(ui::Rect(x, y, width, height));
+}
+void ZEZ1800_UI_NumberTextField::setTitleTxtRect(double x, double y, double width, double height) {
+    mTitleTxt->setFrame(ui::Rect(x, y, width, height));
+}
+void ZEZ1800_UI_NumberTextField::setImageViewRect(double x, double y, double width, double height) {
+    mImageView->setFrame(ui::Rect(x, y, width, height));
+}
+
+// ---- ZEZ1800_UI_TextField ----
+
+ZEZ1800_UI_TextField::ZEZ1800_UI_TextField() : mTxtF(std::make_shared<StringFieldC1400>()) {
+    mTxtF->setStringValue("");
+    mTxtF->setEditable(true);
+    mTxtF->setBezeled(true);
+    mTxtF->setDrawsBackground(true);
+}
+
+void ZEZ1800_UI_TextField::setTxtFRect(double x, double y, double width, double height) {
+    mTxtF->setFrame(ui::Rect(x, y, width, height));
+}
+
+// ---- ZEZ1800_UI_IconBezelButton ----
+
+ZEZ1800_UI_IconBezelButton::ZEZ1800_UI_IconBezelButton()
+    : mIconBT(std::make_shared<ZEZ1800_IconBezelButton>(ui::Rect(10, 10, 30, 25))), mTitleTxt(titleText()) {}
+
+ZEZ1800_UI_IconBezelButton::~ZEZ1800_UI_IconBezelButton() { mIconBT->setAction({}); }
+
+void ZEZ1800_UI_IconBezelButton::setIconBTRect(double x, double y, double width, double height) {
+    mIconBT->setFrame(ui::Rect(x, y, width, height));
+}
+
+void ZEZ1800_UI_IconBezelButton::setIconBTImage(const std::string& enter, const std::string& exit,
+                                                const std::string& disabled) {
+    mIconBT->setImage(enter, exit, disabled, frameworkID());
+}
+
+void ZEZ1800_UI_IconBezelButton::setHidden(bool hidden) {
+    mIconBT->setHidden(hidden);
+    mTitleTxt->setHidden(hidden);
+}
+
+// ---- ZEZ1800_UI_IconOnOffButton ----
+
+ZEZ1800_UI_IconOnOffButton::ZEZ1800_UI_IconOnOffButton()
+    : mIconBT(std::make_shared<ZEZ1800_IconOnOffButton>(ui::Rect(10, 10, 30, 25))) {}
+
+ZEZ1800_UI_IconOnOffButton::~ZEZ1800_UI_IconOnOffButton() { mIconBT->setAction({}); }
+
+void ZEZ1800_UI_IconOnOffButton::setIconBTRect(double x, double y, double width, double height) {
+    mIconBT->setFrame(ui::Rect(x, y, width, height));
+}
+
+void ZEZ1800_UI_IconOnOffButton::setIconBTOnImage(const std::string& enter, const std::string& exit,
+                                                  const std::string& disabled) {
+    mIconBT->setOnImage(enter, exit, disabled, frameworkID());
+    mIconBT->changeImage(isOnState());
+}
+
+void ZEZ1800_UI_IconOnOffButton::setIconBTOffImage(const std::string& enter, const std::string& exit,
+                                                   const std::string& disabled) {
+    mIconBT->setOffImage(enter, exit, disabled, frameworkID());
+    mIconBT->changeImage(isOnState());
+}
+
+// ---- ZEZ1800_UI_ColorPushButton ----
+
+ZEZ1800_UI_ColorPushButton::ZEZ1800_UI_ColorPushButton()
+    : mPushBT(std::make_shared<ZEZ1800_ColorButton>(ui::Rect(10, 10, 30, 25))), mTitleTxt(titleText()) {}
+
+ZEZ1800_UI_ColorPushButton::~ZEZ1800_UI_ColorPushButton() { mPushBT->setAction({}); }
+
+void ZEZ1800_UI_ColorPushButton::setColorPushBTRect(double x, double y, double width, double height) {
+    mPushBT->setFrame(ui::Rect(x, y, width, height));
+}
+
+void ZEZ1800_UI_ColorPushButton::setColorPushBTTitle(const std::string& title, std::optional<ui::Color> enabledColor,
+                                                     std::optional<ui::Color> disabledColor,
+                                                     std::optional<ui::Font> font) {
+    mPushBT->setTitle(title, enabledColor, disabledColor, font);
+}
+
+void ZEZ1800_UI_ColorPushButton::setImage(const std::string& enter, const std::string& exit, const std::string& down,
+                                          const std::string& disabled) {
+    setColorButtonImages(*mPushBT, mImages, enter, exit, down, disabled);
+}
+
+void ZEZ1800_UI_ColorPushButton::setHidden(bool hidden) {
+    mPushBT->setHidden(hidden);
+    mTitleTxt->setHidden(hidden);
+}
+
+// ---- ZEZ1800_UI_NextThumbnailButton ----
+
+ZEZ1800_UI_NextThumbnailButton::ZEZ1800_UI_NextThumbnailButton()
+    : mNextBT(std::make_shared<ZEZ1800_ColorButton>(ui::Rect(10, 10, 24, 24))),
+      mBackBT(std::make_shared<ZEZ1800_ColorButton>(ui::Rect(10, 10, 24, 24))) {
+    for (const auto& bt : {mNextBT, mBackBT}) {
+        bt->setBackgroundColor(ui::Color::lightGrayColor());
+        bt->setTarget(this);
+    }
+    mNextBT->setAction({"NextBTAction", [this](ui::Responder*) { NextBTAction(); }});
+    mBackBT->setAction({"BackBTAction", [this](ui::Responder*) { BackBTAction(); }});
+}
+
+ZEZ1800_UI_NextThumbnailButton::~ZEZ1800_UI_NextThumbnailButton() {
+    for (const auto& bt : {mNextBT, mBackBT}) {
+        bt->setAction({});
+        bt->setTarget(nullptr);
+    }
+}
+
+void ZEZ1800_UI_NextThumbnailButton::setNextBTImage(const std::string& enter, const std::string& exit,
+                                                    const std::string& down, const std::string& disabled) {
+    setColorButtonImages(*mNextBT, mNextImages, enter, exit, down, disabled);
+}
+
+void ZEZ1800_UI_NextThumbnailButton::setBackBTImage(const std::string& enter, const std::string& exit,
+                                                    const std::string& down, const std::string& disabled) {
+    setColorButtonImages(*mBackBT, mBackImages, enter, exit, down, disabled);
+}
+
+void ZEZ1800_UI_NextThumbnailButton::setHidden(bool hidden) {
+    mNextBT->setHidden(hidden);
+    mBackBT->setHidden(hidden);
+}
+
+void ZEZ1800_UI_NextThumbnailButton::NextBTAction() {
+    ns::NotificationCenter::defaultCenter().post(kNextThumbnailPost, mNextBT.get());
+}
+
+void ZEZ1800_UI_NextThumbnailButton::BackBTAction() {
+    ns::NotificationCenter::defaultCenter().post(kBackThumbnailPost, mBackBT.get());
 }
 
 // ---- ZEZ1800_UI_PreviewFrame ----

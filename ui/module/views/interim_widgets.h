@@ -14,8 +14,14 @@
 #include "platform/ui/box.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/color.h"
+#include "platform/ui/font.h"
 #include "ui/controls/no_focus_controls.h"
+#include "ui/controls/number_fields.h"
 #include "ui/controls/pop_up_buttons.h"
+#include "ui/module/views/color_button.h"
+#include "ui/module/views/icon_bezel_button.h"
+#include "ui/module/views/icon_on_off_button.h"
 #include "ui/module/views/preview_views.h"
 
 class ZEZ1800_MainWindow;
@@ -62,11 +68,16 @@ public:
     void setPushBTTitle(const std::string& title);
     const std::shared_ptr<NoFocusButtonC1400>& getPushBT() const { return mPushBT; }
     const std::shared_ptr<NoFocusTextFieldC1400>& getTitleTxt() const { return mTitleTxt; }
+    ui::Rect getPushBTRect() const { return mPushBT->frame(); }
+    void setTitleTxtTitle(const std::string& title) { mTitleTxt->setStringValue(title); }
+    void setTitleTxtRect(double x, double y, double width, double height) {
+        mTitleTxt->setFrame(ui::Rect(x, y, width, height));
+    }
     void setHidden(bool hidden);
     void setEnabled(bool enabled);
     void pushBTAction();
 
-private:
+protected:
     std::shared_ptr<NoFocusButtonC1400> mPushBT;
     std::shared_ptr<NoFocusTextFieldC1400> mTitleTxt;
     std::optional<std::string> mPostName;
@@ -93,12 +104,135 @@ public:
     void setTitleTxtTitle(const std::string& title) { mTitleTxt->setStringValue(title); }
     void setPopupBTRect(double x, double y, double width, double height);
     void setTitleTxtRect(double x, double y, double width, double height);
+    ui::Rect getPopupBTRect() const { return mPopupBT->frame(); }
+    ui::Rect getTitleTxtRect() const { return mTitleTxt->frame(); }
 
-private:
+protected:
     int indexOfRepresentedNumber(std::int32_t number) const;
     std::shared_ptr<PopUpButtonC1400> mPopupBT;
     std::shared_ptr<NoFocusTextFieldC1400> mTitleTxt;
     std::optional<std::string> mPostName;
+};
+
+// Base number-field widget: a number field without action, a title and a picture view.
+class ZEZ1800_UI_NumberTextField : public ui::Responder {
+public:
+    ZEZ1800_UI_NumberTextField();
+    ~ZEZ1800_UI_NumberTextField() override;
+    const std::shared_ptr<NumberFieldC1400>& getNumberTxtF() const { return mNumberTxtF; }
+    const std::shared_ptr<NoFocusTextFieldC1400>& getTitleTxt() const { return mTitleTxt; }
+    const std::shared_ptr<NoFocusImageViewC1400>& getImageView() const { return mImageView; }
+    void setNumberTxtFRect(double x, double y, double width, double height);
+    ui::Rect getNumberTxtFRect() const { return mNumberTxtF->frame(); }
+    void setTitleTxtRect(double x, double y, double width, double height);
+    void setTitleTxtTitle(const std::string& title) { mTitleTxt->setStringValue(title); }
+    void setImageViewRect(double x, double y, double width, double height);
+    void setIntValue(int value) { mNumberTxtF->setIntValue(value); }
+    int getIntValue() const { return mNumberTxtF->intValue(); }
+    void setEnabled(bool enabled) { mNumberTxtF->setEnabled(enabled); }
+
+protected:
+    std::shared_ptr<NumberFieldC1400> mNumberTxtF;
+    std::shared_ptr<NoFocusTextFieldC1400> mTitleTxt;
+    std::shared_ptr<NoFocusImageViewC1400> mImageView;
+};
+
+// Base text-field widget: one string field.
+class ZEZ1800_UI_TextField : public ui::Responder {
+public:
+    ZEZ1800_UI_TextField();
+    const std::shared_ptr<StringFieldC1400>& getTxtF() const { return mTxtF; }
+    void setTxtFRect(double x, double y, double width, double height);
+    ui::Rect getTxtFRect() const { return mTxtF->frame(); }
+    void setStringValue(const std::string& text) { mTxtF->setStringValue(text); }
+    std::string getStringValue() const { return mTxtF->stringValue(); }
+
+protected:
+    std::shared_ptr<StringFieldC1400> mTxtF;
+};
+
+// Base icon-button widget: a picture button of the framework's pictures and a title.
+class ZEZ1800_UI_IconBezelButton : public ui::Responder {
+public:
+    ZEZ1800_UI_IconBezelButton();
+    ~ZEZ1800_UI_IconBezelButton() override;
+    const std::shared_ptr<ZEZ1800_IconBezelButton>& getIconBT() const { return mIconBT; }
+    const std::shared_ptr<NoFocusTextFieldC1400>& getTitleTxt() const { return mTitleTxt; }
+    void setIconBTRect(double x, double y, double width, double height);
+    // Pointer over, normal, disabled picture names of the framework's bundle (empty: skipped).
+    void setIconBTImage(const std::string& enter, const std::string& exit, const std::string& disabled);
+    void setHidden(bool hidden);
+    void setEnabled(bool enabled) { mIconBT->setEnabled(enabled); }
+
+protected:
+    std::shared_ptr<ZEZ1800_IconBezelButton> mIconBT;
+    std::shared_ptr<NoFocusTextFieldC1400> mTitleTxt;
+};
+
+// Base on/off icon-button widget.
+class ZEZ1800_UI_IconOnOffButton : public ui::Responder {
+public:
+    ZEZ1800_UI_IconOnOffButton();
+    ~ZEZ1800_UI_IconOnOffButton() override;
+    const std::shared_ptr<ZEZ1800_IconOnOffButton>& getIconOnOffBT() const { return mIconBT; }
+    void setIconBTRect(double x, double y, double width, double height);
+    void setIconBTOnImage(const std::string& enter, const std::string& exit, const std::string& disabled);
+    void setIconBTOffImage(const std::string& enter, const std::string& exit, const std::string& disabled);
+    bool isOnState() const { return mIconBT->state() == 1; }
+    void setOnState(bool on) { mIconBT->setState(on ? 1 : 0); }
+    void setHidden(bool hidden) { mIconBT->setHidden(hidden); }
+    void setEnabled(bool enabled) { mIconBT->setEnabled(enabled); }
+
+protected:
+    std::shared_ptr<ZEZ1800_IconOnOffButton> mIconBT;
+};
+
+// Base colour-button widget: a self-drawn picture button and a title.
+class ZEZ1800_UI_ColorPushButton : public ui::Responder {
+public:
+    ZEZ1800_UI_ColorPushButton();
+    ~ZEZ1800_UI_ColorPushButton() override;
+    const std::shared_ptr<ZEZ1800_ColorButton>& getColorPushBT() const { return mPushBT; }
+    const std::shared_ptr<NoFocusTextFieldC1400>& getTitleTxt() const { return mTitleTxt; }
+    void setColorPushBTRect(double x, double y, double width, double height);
+    // A centred title on the button.
+    void setColorPushBTTitle(const std::string& title, std::optional<ui::Color> enabledColor,
+                             std::optional<ui::Color> disabledColor, std::optional<ui::Font> font);
+    // Pointer over, normal, pressed, disabled picture names of the framework's bundle (empty: skipped).
+    void setImage(const std::string& enter, const std::string& exit, const std::string& down,
+                  const std::string& disabled);
+    void setHidden(bool hidden);
+    void setEnabled(bool enabled) { mPushBT->setEnabled(enabled); }
+
+protected:
+    std::shared_ptr<ZEZ1800_ColorButton> mPushBT;
+    std::shared_ptr<NoFocusTextFieldC1400> mTitleTxt;
+    std::shared_ptr<ui::Image> mImages[4];  // pointer over, normal, pressed, disabled
+};
+
+// Base pair of thumbnail buttons, posting "NextThumbnailPost" and "BackThumbnailPost".
+class ZEZ1800_UI_NextThumbnailButton : public ui::Responder {
+public:
+    ZEZ1800_UI_NextThumbnailButton();
+    ~ZEZ1800_UI_NextThumbnailButton() override;
+    const std::shared_ptr<ZEZ1800_ColorButton>& getNextBT() const { return mNextBT; }
+    const std::shared_ptr<ZEZ1800_ColorButton>& getBackBT() const { return mBackBT; }
+    void setNextBTRect(const ui::Rect& frame) { mNextBT->setFrame(frame); }
+    void setBackBTRect(const ui::Rect& frame) { mBackBT->setFrame(frame); }
+    ui::Rect getNextBTRect() const { return mNextBT->frame(); }
+    ui::Rect getBackBTRect() const { return mBackBT->frame(); }
+    void setNextBTImage(const std::string& enter, const std::string& exit, const std::string& down,
+                        const std::string& disabled);
+    void setBackBTImage(const std::string& enter, const std::string& exit, const std::string& down,
+                        const std::string& disabled);
+    void setHidden(bool hidden);
+    void NextBTAction();
+    void BackBTAction();
+
+protected:
+    std::shared_ptr<ZEZ1800_ColorButton> mNextBT;
+    std::shared_ptr<ZEZ1800_ColorButton> mBackBT;
+    std::shared_ptr<ui::Image> mNextImages[4], mBackImages[4];
 };
 
 class ZEZ1800_UI_PreviewFrame {
