@@ -159,7 +159,10 @@ void PKTCVN2_PanelDataSource::setObjectValue(ui::OutlineView*, const cf::Value& 
 }
 
 void PKTCVN2_PanelDataSource::performSelectorAfterPanelCheck(const std::optional<Check>& check) {
-    if (check && check->record) setPanelCheck(check->checked ? 1 : 0, check->record);
+    // A record that a merge dropped in the meantime is still a live object, but no longer the
+    // table's: it changes nothing.
+    if (check && check->record && recordOfItem(check->record.get()))
+        setPanelCheck(check->checked ? 1 : 0, check->record);
     ns::NotificationCenter::defaultCenter().post(kUpdatePanelCheckNotification, this);
     updateOutlineViewWithOpenChild(false);
 }

@@ -540,7 +540,10 @@ void PKTCVN2_SelectorWindows::setObjectValue(ui::OutlineView*, const cf::Value& 
 }
 
 void PKTCVN2_SelectorWindows::performSelectorAfterPCCheck(const std::optional<Check>& check) {
-    if (check && check->record) mMain->setPCCheck(check->checked ? 1 : 0, check->record);
+    // A record that a merge dropped in the meantime is still a live object, but no longer the
+    // table's: choosing it would only turn off the model's shown choice.
+    if (check && check->record && recordOfItem(check->record.get()))
+        mMain->setPCCheck(check->checked ? 1 : 0, check->record);
     afterChoice();
 }
 
