@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "host/dsm/dsm.h"
 #include "host/testing/fake_sources.h"
 #include "platform/cf/plist.h"
+#include "platform/launch/launch.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
@@ -476,6 +478,110 @@ TEST_F(SelectorApp, AboutHidesWhatItCannotFillAndAMissingHelpBookOpensNothing) {
     EXPECT_FALSE(app->aboutName()->isHidden());
     EXPECT_FALSE(app->clickHelpButton());
     EXPECT_TRUE(helpPages.empty());
+}
+
+// The main and panel-scan windows drawn by the toolkit's rasteriser (PNGs in QL_UI_SNAPSHOT_DIR
+// when it is set); their view trees hold the texts of the bundle's tables.
+TEST_F(SelectorApp, TheMainAndPanelScanWindowsAsTheyAreDrawn) {
+    start();
+    discover();
+    clickRecord(app->deviceListOutlineView(), record("SIM-NET1", kMacB));
+    driver.advance(0.1);
+    driver.runUntilIdle();
+    driver.snapshot(app->mainWindow(), "selapp-main");
+    const std::string tree = ui::testing::Dump::window(app->mainWindow());
+    for (const char* key : {"UI_DEVICELIST", "UI_EXPLANATION", "UI_TITLE_2", "UI_OK_MAC"})
+        EXPECT_NE(tree.find(bundle->localizedString(key)), std::string::npos) << key;
+    EXPECT_TRUE(ui::testing::Finder::byToolTip(app->mainWindow(), bundle->localizedString("TT_HELP")));
+    std::string panelTree;
+    runPanelWindow({
+        [&] { clickRecord(app->panelOutlineView(), record("SIM-NET1", kMacA, true)); },
+        [&] {
+            driver.snapshot(app->panelSettingWindow(), "selapp-panel");
+            panelTree = ui::testing::Dump::window(app->panelSettingWindow());
+        },
+    });
+    EXPECT_NE(panelTree.find(bundle->localizedString("UI_EXPLANATION_2_MAC")), std::string::npos);
+}
+
+// The takeover from the older generation, with a fake application as the older selector.
+class SelectorAppTakeover : public SelectorApp {
+protected:
+    void SetUp() override {
+        SelectorApp::SetUp();
+        PKTCVN2_DisablePushScan::setRelaunchPause(0.05);
+    }
+    void TearDown() override {
+        // Every older selector this test started, the restarted one included, is gone before it ends.
+        PKTCVN2_IsLaunchSelector launcher;
+        launcher.killApplicationWithBundleIdentifier(kOldSelectorBundleID);
+        EXPECT_FALSE(launcher.isLaunchAppAtBundleIdentifier(kOldSelectorBundleID));
+        PKTCVN2_DisablePushScan::setRelaunchPause(1.0);
+        SelectorApp::TearDown();
+    }
+    std::string startOlderSelector(const char* quit) {
+        const std::string full = root.path() + kOldSelectorPath;
+        const std::string folder = full.substr(0, full.rfind('/'));
+        std::string name = full.substr(folder.size() + 1);
+        name = name.substr(0, name.size() - 4);
+        fs::create_directories(folder);
+        const std::string rec = root.path() + "/older.txt";
+        selector_testing::makeFakeApp(FAKE_APP_BUNDLE, folder, name, {kOldSelectorBundleID, quit, rec});
+        EXPECT_EQ(launch::open(full, 0, launch::Descriptor()), 0);
+        EXPECT_EQ(selector_testing::waitForLines(rec, 1).size(), 1u) << "the older selector did not start";
+        return rec;
+    }
+    void writeOlderFile() {
+        cf::Dictionary entry;
+        entry.set(kSelDataSourceKey, "Pelva SIM-NET1 Network");
+        entry.set(kSelDeviceKey, "x");
+        cf::Array pc;
+        pc.push_back(entry);
+        cf::Dictionary older;
+        older.set(kSelPCScanKey, pc);
+        older.set("PanelScan", cf::Array());
+        PKTCVN2_DisablePushScan paths(home.path());
+        fs::create_directories(fs::path(paths.scanSelect2Path()).parent_path());
+        ASSERT_TRUE(cf::writePlistFile(paths.scanSelect2Path(), older));
+    }
+    // The older selector's PC choices.
+    cf::Array olderFile() {
+        const auto v = cf::readPlistFile(PKTCVN2_DisablePushScan(home.path()).scanSelect2Path());
+        return v && v->dictionary() ? v->dictionary().get(kSelPCScanKey).array() : cf::Array::null();
+    }
+};
+
+TEST_F(SelectorAppTakeover, TheOlderSelectorsChoiceIsTakenOverBeforeTheClickIsApplied) {
+    start();
+    discover();
+    writeOlderFile();
+    const std::string rec = startOlderSelector("quit");
+    answerMessages(1);
+    clickRecord(app->deviceListOutlineView(), record("SIM-NET1", kMacB));
+    driver.advance(0.1);
+    EXPECT_EQ(messages, std::vector<std::string>{bundle->localizedString("MSG_OLDSELECTED")});
+    ASSERT_TRUE(olderFile());
+    EXPECT_EQ(olderFile().size(), 0u) << "the older file no longer names the source";
+    EXPECT_EQ(record("SIM-NET1", kMacB)->PC(), 1);
+    EXPECT_EQ(readSelection().get(kSelPCScanKey).array().size(), 1u);
+    EXPECT_GE(selector_testing::waitForLines(rec, 3).size(), 3u) << "quit, then started again hidden";
+}
+
+TEST_F(SelectorAppTakeover, AnOlderSelectorThatRefusesToQuitDropsTheClick) {
+    start();
+    discover();
+    writeOlderFile();
+    startOlderSelector("refuse");
+    answerMessages(1);
+    const auto shown = mainRows();
+    clickRecord(app->deviceListOutlineView(), record("SIM-NET1", kMacB));
+    driver.advance(0.1);
+    EXPECT_EQ(messages, (std::vector<std::string>{bundle->localizedString("MSG_OLDSELECTED"),
+                                                  bundle->localizedString("MSG_NOT_CANCELED")}));
+    EXPECT_EQ(mainRows(), shown) << "the list is unchanged";
+    EXPECT_EQ(record("SIM-NET1", kMacB)->PC(), 0);
+    EXPECT_EQ(olderFile().size(), 1u) << "the older file stays as it was";
+    EXPECT_EQ(readSelection().get(kSelPCScanKey).array().size(), 0u);
 }
 
 // The message dialog's sizes with fixed text widths.
