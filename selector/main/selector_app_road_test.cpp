@@ -46,7 +46,31 @@ namespace fs = std::filesystem;
 using ui::Point;
 using ui::Rect;
 
-constexpr char kAgentID[] = "com.pelva.corvanel.agent";
+// The suite's identifiers with this process's tag: copies of the built bundles carry them, so that
+// no other copy of the suite running for this user counts as ours.
+const std::string kTag = ".road" + std::to_string(::getpid());
+const std::string kAgentID = std::string(kDefaultSelectorAgentBundleID) + kTag;
+const std::string kSelectorID = std::string(kDefaultSelectorMainBundleID) + kTag;
+
+void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find("<string>" + from + "</string>");
+    ASSERT_NE(at, std::string::npos) << path;
+    text.replace(at + 8, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+// The built launcher bundle copied to folder, its selector and agent with the tagged identifiers.
+std::string copyLauncher(const std::string& folder) {
+    const std::string launcher = folder + "/" + kSelectorEXAppName;
+    fs::copy(LAUNCHER_BUNDLE, launcher, fs::copy_options::recursive);
+    replaceIn(launcher + "/Contents/" + kSelectorAgentAppName + "/Contents/Info.plist", kDefaultSelectorAgentBundleID,
+              kAgentID);
+    replaceIn(launcher + "/Contents/" + kSelectorEXAppName + "/Contents/Info.plist", kDefaultSelectorMainBundleID,
+              kSelectorID);
+    return launcher;
+}
 
 class ScopedEnv {
 public:
@@ -121,7 +145,9 @@ protected:
             if (!zrnp_sim::canBind(s.ip, &why)) GTEST_SKIP() << "loopback address refused: " << why;
         twain_dsm::resetForTesting();
         ASSERT_FALSE(twain_testing::makeFakeSourceBundle(sources.path(), "N1.ds", "Pelva SIM-NET1 Network").empty());
-        bundle = cf::Bundle::open(SELECTOR_APP_BUNDLE);
+        launcher = copyLauncher(suite.path());
+        selectorApp = launcher + "/Contents/" + kSelectorEXAppName;
+        bundle = cf::Bundle::open(selectorApp);
         ASSERT_TRUE(bundle);
         setSelectorAppBundle(bundle);
     }
@@ -131,8 +157,8 @@ protected:
             app.reset();
         }
         // The agent this case started is gone before it ends.
-        PKTCVN2_IsLaunchSelector().killApplicationWithPath(std::string(LAUNCHER_BUNDLE) + "/Contents/" +
-                                                           kSelectorAgentAppName);
+        if (!launcher.empty())
+            PKTCVN2_IsLaunchSelector().killApplicationWithPath(launcher + "/Contents/" + kSelectorAgentAppName);
         EXPECT_FALSE(agentRunning());
         zrnp::resetTransportSetting();
         setSelectorAppBundle(nullptr);
@@ -159,8 +185,8 @@ protected:
     void startApp() {
         PKTCVN2_SelectorWindows::Setup setup;
         setup.homeFolder = home.path();
-        setup.resourcesPath = std::string(SELECTOR_APP_BUNDLE) + "/Contents/Resources";
-        setup.appInfo = PKTCVN2_SelectorAppInfo(SELECTOR_APP_BUNDLE);
+        setup.resourcesPath = selectorApp + "/Contents/Resources";
+        setup.appInfo = PKTCVN2_SelectorAppInfo(selectorApp);
         app = std::make_shared<PKTCVN2_SelectorWindows>(setup);
         app->main().setNetworkDeviceManager(std::make_unique<PKTCVN2_NetworkDeviceListManager>(bonjour));
         ui::App().setDelegate(app);
@@ -214,6 +240,8 @@ protected:
     std::unique_ptr<ScopedEnv> envPort, envTargets;
     std::unique_ptr<zrnp_testing::SimProcess> simulator;
     std::shared_ptr<net::ScriptedServiceBackend> bonjour = std::make_shared<net::ScriptedServiceBackend>();
+    ql_testing::TempFolder suite{"ql-road-suite"};
+    std::string launcher, selectorApp;
     std::shared_ptr<cf::Bundle> bundle;
     std::shared_ptr<PKTCVN2_SelectorWindows> app;
 };
@@ -336,7 +364,7 @@ TEST_F(SelectorRoad, FromDiscoveryThroughThePanelScanWindowToTheHandOverFile) {
         << ::testing::PrintToString(threadNames()) << ", " << base << " without discovery";
 }
 
-// The built program: a second copy from another bundle path ends during its start; the first one
+// The program: a second copy from another bundle path ends during its start; the first one
 // quits on the quit event.
 TEST_F(SelectorRoad, ASecondCopyFromAnotherPathEndsDuringItsStart) {
     // Panel scanning off: no agent for this case.
@@ -348,13 +376,12 @@ TEST_F(SelectorRoad, ASecondCopyFromAnotherPathEndsDuringItsStart) {
     ASSERT_TRUE(cf::writePlistFile(home.path() + "/Library/Preferences/Pelva/Quillora/PCVSelector.plist", selection));
     ScopedEnv targets("QL_ZRNP_TARGETS", "127.0.0.9"), answer("QL_UI_HEADLESS_ANSWER", "1");
 
-    const std::string selectorId = bundle->identifier();
-    ASSERT_EQ(launch::open(SELECTOR_APP_BUNDLE, 0, std::nullopt), 0);
+    const std::string selectorId = kSelectorID;
+    ASSERT_EQ(launch::open(selectorApp, 0, std::nullopt), 0);
     ASSERT_TRUE(pump([&] { return PKTCVN2_IsLaunchSelector().isLaunchAppAtBundleIdentifier(selectorId); }, 10));
 
     // The copy: the launcher bundle copied elsewhere, its selector started directly.
-    const std::string copy = apps.path() + "/Copy.app";
-    fs::copy(LAUNCHER_BUNDLE, copy, fs::copy_options::recursive);
+    const std::string copy = copyLauncher(apps.path());
     const std::string exe = copy + "/Contents/" + kSelectorEXAppName + "/Contents/Linux/Pelva KT Corvanel  EX";
     char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
     pid_t pid = 0;
@@ -373,7 +400,7 @@ TEST_F(SelectorRoad, ASecondCopyFromAnotherPathEndsDuringItsStart) {
     std::optional<std::int32_t> errn;
     EXPECT_EQ(launch::sendQuit(selectorId, 10, &errn), 0);
     EXPECT_TRUE(pump([&] { return !PKTCVN2_IsLaunchSelector().isLaunchAppAtBundleIdentifier(selectorId); }, 10));
-    PKTCVN2_IsLaunchSelector().killApplicationWithPath(SELECTOR_APP_BUNDLE);
+    PKTCVN2_IsLaunchSelector().killApplicationWithPath(selectorApp);
     EXPECT_FALSE(PKTCVN2_IsLaunchSelector().isLaunchAppAtBundleIdentifier(selectorId));
 }
 
