@@ -266,6 +266,28 @@ TEST_F(SelectorApp, AClickIsAppliedAfterATenthOfASecondAndTheDriverFindsTheChoic
     EXPECT_EQ(device.get(kSelIPKey).stringValue(), "10.0.0.3");
 }
 
+TEST_F(SelectorApp, AChoiceAtMaxButtonTakesThePanelPlaceOfTheLeastRecentlyUsedDevice) {
+    reported.push_back(found("SIM-NET1", "00.80.92.5a.00.06", "10.0.0.7"));
+    start();
+    discover();
+    ASSERT_EQ(app->main().mMaxButton, 3) << "the bundle's ScanInfo.plist";
+    const char* latest[] = {"20260101000000000", "20260103000000000", "20260102000000000"};
+    const PKTCVN2_SelectorMain::Device on[] = {record("SIM-NET1", kMacB), record("SIM-NET1", kMacC),
+                                               record("SIM-NET1", kMacA, true)};
+    for (int i = 0; i < 3; ++i) {
+        on[i]->setPanel(1);
+        on[i]->setLatest(std::string(latest[i]));
+    }
+    const auto fourth = record("SIM-NET1", "00.80.92.5a.00.06");
+    clickRecord(app->deviceListOutlineView(), fourth);
+    driver.advance(0.1);
+    EXPECT_EQ(fourth->PC(), 1);
+    EXPECT_EQ(fourth->Panel(), 1);
+    EXPECT_EQ(on[0]->Panel(), 0) << "the least recently used device gave way";
+    EXPECT_EQ(on[1]->Panel(), 1);
+    EXPECT_EQ(on[2]->Panel(), 1);
+}
+
 TEST_F(SelectorApp, ADeferredClickOnARecordThatDiscoveryDroppedMeanwhileChangesNothingShown) {
     start();
     discover();
