@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,9 @@
 #include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
 #include "host/twain-scan/twain_names.h"
+#if QL_TWAIN_SCAN_UI
+#include "host/twain-scan/ui_session.h"
+#endif
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
@@ -224,7 +229,7 @@ int failed(const char* what, const Session& session, TW_UINT16 rc) {
 // A session scans when the command line names anything of a scan; otherwise it only opens and
 // closes the source.
 bool scanRequested(const ScanOptions& options) {
-    static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--transfer", "--resolution", "--mode",
+    static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--ui", "--ui-script", "--transfer", "--resolution", "--mode",
                                                               "--depth",  "--frame",    "--pages",      "-o",
                                                               "--orientation", "--cap"};
     return std::any_of(options.given.begin(), options.given.end(), [](const std::string& o) {
@@ -536,15 +541,56 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
     if (rc != TWRC_SUCCESS) return failed("the image layout", session, rc);
 
+    // With --ui the source's window opens on the session's backend, made before enabling.
+#if QL_TWAIN_SCAN_UI
+    std::unique_ptr<UISession> window;
+    if (!options.noUI) {
+        std::string why;
+        window = std::make_unique<UISession>(options.uiScript, &why);
+        if (!why.empty()) {
+            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
+            return kExitFailure;
+        }
+    }
+#else
+    struct NoWindow {
+        bool runUntil(const std::function<bool()>&, std::string*) { return false; }
+    };
+    std::unique_ptr<NoWindow> window;
+    if (!options.noUI) {
+        std::fprintf(stderr, "twain-scan: this build has no window session (--ui)\n");
+        return kExitFailure;
+    }
+#endif
     TW_USERINTERFACE ui{};
-    ui.ShowUI = 0;
+    ui.ShowUI = window ? 1 : 0;
     rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
     if (rc != TWRC_SUCCESS) return failed("enabling the data source", session, rc);
 
     int exitCode = 0;
     int scanned = 0;
-    const auto message = awaitCallback(session);
-    if (!message || *message != MSG_XFERREADY) {
+    std::optional<TW_UINT16> message;
+    if (window) {
+        std::string why;
+        const bool arrived = window->runUntil([&] {
+            if (!message) message = twain_dsm::takeMessage();
+            return message.has_value();
+        }, &why);
+        if (arrived) {
+            session.callback(*message);
+        } else {
+            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
+            exitCode = kExitFailure;
+        }
+        // The user closed the window: the source is disabled and closed, no page is owed.
+        if (message == MSG_CLOSEDSREQ) {
+            rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+            return rc == TWRC_SUCCESS ? 0 : failed("disabling the data source", session, rc);
+        }
+    } else {
+        message = awaitCallback(session);
+    }
+    if (exitCode == 0 && (!message || *message != MSG_XFERREADY)) {
         tellFailure("the source did not get a page ready");
         exitCode = kExitFailure;
     }

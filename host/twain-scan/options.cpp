@@ -110,12 +110,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             result.help = true;
             return result;
         }
-        static const std::vector<std::string_view> kFlags = {"--no-ui", "--trace"};
+        static const std::vector<std::string_view> kFlags = {"--no-ui", "--ui", "--trace"};
         static const std::vector<std::string_view> kValued = {"--source", "--host-identity", "--transfer",
                                                               "--resolution", "--mode", "--depth",
                                                               "--frame", "--pages", "-o",
                                                               "--sim-model", "--sim-image", "--sim-feeder",
-                                                              "--sim-fault", "--sim-scene", "--cap"};
+                                                              "--sim-fault", "--sim-scene", "--cap",
+                                                              "--ui-script"};
         // Options that may be given more than once.
         static const std::vector<std::string_view> kRepeatable = {"--cap"};
         const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
@@ -125,8 +126,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         const bool repeatable = std::find(kRepeatable.begin(), kRepeatable.end(), arg) != kRepeatable.end();
         if (!repeatable && takes(o.given, arg)) return error(arg + " given twice");
         o.given.push_back(arg);
-        if (arg == "--no-ui") {
-            o.noUI = true;
+        if (arg == "--no-ui" || arg == "--ui") {
+            if (takes(o.given, arg == "--ui" ? "--no-ui" : "--ui")) return error("--ui and --no-ui both given");
+            o.noUI = arg == "--no-ui";
             continue;
         }
         if (arg == "--trace") {
@@ -136,6 +138,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (i + 1 >= args.size()) return error(arg + " needs a value");
         const std::string& value = args[++i];
 
+        if (arg == "--ui-script") {
+            if (value.empty()) return error("--ui-script needs a file");
+            o.uiScript = value;
+            o.noUI = false;
+            continue;
+        }
         if (arg == "--source") {
             if (value.empty()) return error("--source needs a bundle path");
             o.source = value;

@@ -1,5 +1,6 @@
 // The command line of twain-scan:
-//   twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]
+//   twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui | --ui]
+//              [--ui-script FILE]
 //              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
 //              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--cap ID=VALUE]...
 //              [--orientation 0|90|180|270] [--trace] -o OUTPUT
@@ -42,7 +43,8 @@ inline constexpr const char* kDefaultFileTransferOutput = "scan.jpg";
 struct ScanOptions {
     std::string source;  // empty: the data source of the build
     std::optional<HostName> hostIdentity;
-    bool noUI = true;
+    bool noUI = true;  // --ui: the source shows its window
+    std::string uiScript;  // --ui-script: actions for the window, one a line (implies --ui)
     Transfer transfer = Transfer::Memory;
     int resolution = 300;
     Mode mode = Mode::Color;
@@ -69,7 +71,8 @@ struct ParseResult {
 };
 
 inline constexpr std::string_view kUsage =
-    "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui]\n"
+    "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui | --ui]\n"
+    "                  [--ui-script FILE]\n"
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
     "                  [--cap ID=VALUE|ID=fix32:REAL]... (ID a number, 0x8426, or a name, CCAP_RUZE)\n"

@@ -1,0 +1,111 @@
+#include "host/twain-scan/ui_script.h"
+
+#include <charconv>
+
+namespace twain_scan {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 4096;
+constexpr std::size_t kMaxActions = 10000;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// The first word and the rest.
+std::pair<std::string_view, std::string_view> split(std::string_view s) {
+    const auto space = s.find_first_of(" \t");
+    if (space == std::string_view::npos) return {s, {}};
+    return {s.substr(0, space), trim(s.substr(space))};
+}
+
+std::optional<int> number(std::string_view s) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+bool hasControl(std::string_view s) {
+    for (unsigned char c : s)
+        if (c < 0x20 && c != '\t') return true;
+    return false;
+}
+
+}  // namespace
+
+UIScript parseUIScript(std::string_view text) {
+    UIScript script;
+    int lineNumber = 0;
+    const auto refuse = [&](const std::string& why) {
+        script.actions.clear();
+        script.error = "line " + std::to_string(lineNumber) + ": " + why;
+        return script;
+    };
+    while (!text.empty()) {
+        ++lineNumber;
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.size() > kMaxLine) return refuse("longer than " + std::to_string(kMaxLine) + " bytes");
+        line = trim(line);
+        if (line.empty() || line.front() == '#') continue;
+        if (hasControl(line)) return refuse("a control character");
+        if (script.actions.size() >= kMaxActions) return refuse("more than " + std::to_string(kMaxActions) + " actions");
+        UIAction a;
+        a.line = lineNumber;
+        const auto [verb, rest] = split(line);
+        if (verb == "click") {
+            const auto [how, what] = split(rest);
+            if (what.empty()) return refuse("click needs title, tag or tooltip and a value");
+            if (how == "title") {
+                a.kind = UIAction::Kind::ClickTitle;
+            } else if (how == "tooltip") {
+                a.kind = UIAction::Kind::ClickToolTip;
+            } else if (how == "tag") {
+                a.kind = UIAction::Kind::ClickTag;
+                const auto n = number(what);
+                if (!n) return refuse("click tag needs a number");
+                a.number = *n;
+            } else {
+                return refuse("click by " + std::string(how) + "?");
+            }
+            a.text = std::string(what);
+        } else if (verb == "choose") {
+            const auto space = rest.find_last_of(" \t");
+            const auto n = space == std::string_view::npos ? std::nullopt : number(rest.substr(space + 1));
+            if (!n || *n < 0) return refuse("choose needs a pop-up title and an item index");
+            a.kind = UIAction::Kind::Choose;
+            a.text = std::string(trim(rest.substr(0, space)));
+            a.number = *n;
+            if (a.text.empty()) return refuse("choose needs a pop-up title");
+        } else if (verb == "type") {
+            if (rest.empty()) return refuse("type needs a text");
+            a.kind = UIAction::Kind::Type;
+            a.text = std::string(rest);
+        } else if (verb == "wait") {
+            const auto [what, title] = split(rest);
+            if (what == "idle" && title.empty()) {
+                a.kind = UIAction::Kind::WaitIdle;
+            } else if (what == "window" && !title.empty()) {
+                a.kind = UIAction::Kind::WaitWindow;
+                a.text = std::string(title);
+            } else {
+                return refuse("wait idle, or wait window TITLE");
+            }
+        } else if (verb == "snapshot") {
+            if (rest.empty()) return refuse("snapshot needs a file");
+            a.kind = UIAction::Kind::Snapshot;
+            a.text = std::string(rest);
+        } else {
+            return refuse("unknown action " + std::string(verb));
+        }
+        script.actions.push_back(std::move(a));
+    }
+    return script;
+}
+
+}  // namespace twain_scan

@@ -1,0 +1,33 @@
+// The actions of a --ui-script file, one a line: what twain-scan does with the source's window
+// through the toolkit's test driver. Blank lines and lines starting with "#" are skipped.
+//   click title TEXT | click tag N | click tooltip TEXT   a click on the view found in the key window
+//   choose TITLE INDEX                                    picks item INDEX of the pop-up showing TITLE
+//   type TEXT                                             keys to the key window
+//   wait idle | wait window TITLE                         runs until idle, or until the window is up
+//   snapshot FILE                                         a PNG of the key window
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twain_scan {
+
+struct UIAction {
+    enum class Kind { ClickTitle, ClickTag, ClickToolTip, Choose, Type, WaitIdle, WaitWindow, Snapshot };
+    Kind kind = Kind::WaitIdle;
+    std::string text;  // title, tool tip, typed text, window title or file
+    int number = 0;    // tag or item index
+    int line = 0;      // in the script, for messages
+};
+
+struct UIScript {
+    std::vector<UIAction> actions;
+    std::string error;  // "line N: why" when the script is refused (actions then empty)
+};
+
+// Every line is checked here; a bad one refuses the whole script.
+UIScript parseUIScript(std::string_view text);
+
+}  // namespace twain_scan

@@ -1,0 +1,77 @@
+#include "host/twain-scan/ui_script.h"
+
+#include <gtest/gtest.h>
+
+#include "host/twain-scan/options.h"
+
+namespace {
+
+using twain_scan::parseUIScript;
+using twain_scan::UIAction;
+
+TEST(TwainScanUIScript, OneActionALine) {
+    const auto s = parseUIScript(
+        "# the main window\n"
+        "wait window Quillora Scan\r\n"
+        "\n"
+        "  click title Close  \n"
+        "click tag 7\n"
+        "click tooltip Closes this window.\n"
+        "choose Select Source 1\n"
+        "type 300\n"
+        "wait idle\n"
+        "snapshot /tmp/main window.png");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 8u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::WaitWindow);
+    EXPECT_EQ(s.actions[0].text, "Quillora Scan");
+    EXPECT_EQ(s.actions[0].line, 2);
+    EXPECT_EQ(s.actions[1].kind, UIAction::Kind::ClickTitle);
+    EXPECT_EQ(s.actions[1].text, "Close");
+    EXPECT_EQ(s.actions[2].kind, UIAction::Kind::ClickTag);
+    EXPECT_EQ(s.actions[2].number, 7);
+    EXPECT_EQ(s.actions[3].kind, UIAction::Kind::ClickToolTip);
+    EXPECT_EQ(s.actions[3].text, "Closes this window.");
+    EXPECT_EQ(s.actions[4].kind, UIAction::Kind::Choose);
+    EXPECT_EQ(s.actions[4].text, "Select Source");
+    EXPECT_EQ(s.actions[4].number, 1);
+    EXPECT_EQ(s.actions[5].kind, UIAction::Kind::Type);
+    EXPECT_EQ(s.actions[6].kind, UIAction::Kind::WaitIdle);
+    EXPECT_EQ(s.actions[7].text, "/tmp/main window.png");
+}
+
+TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait idle\nclick\n", "line 2: click needs title, tag or tooltip and a value"},
+        {"click tag seven", "line 1: click tag needs a number"},
+        {"click colour red", "line 1: click by colour?"},
+        {"choose Source", "line 1: choose needs a pop-up title and an item index"},
+        {"choose 3", "line 1: choose needs a pop-up title and an item index"},
+        {"choose Source -1", "line 1: choose needs a pop-up title and an item index"},
+        {"wait forever", "line 1: wait idle, or wait window TITLE"},
+        {"snapshot", "line 1: snapshot needs a file"},
+        {"type", "line 1: type needs a text"},
+        {"press Return", "line 1: unknown action press"},
+        {"type a\x01" "b", "line 1: a control character"},
+    };
+    for (const auto& [text, error] : cases) {
+        const auto s = parseUIScript(text);
+        EXPECT_EQ(s.error, error) << text;
+        EXPECT_TRUE(s.actions.empty()) << text;
+    }
+    EXPECT_EQ(parseUIScript(std::string(5000, 'x')).error, "line 1: longer than 4096 bytes");
+}
+
+TEST(TwainScanUIScript, TheWindowIsAskedFor) {
+    auto ui = twain_scan::parseOptions({"--ui"});
+    ASSERT_TRUE(ui.options);
+    EXPECT_FALSE(ui.options->noUI);
+    auto script = twain_scan::parseOptions({"--ui-script", "a.ui"});
+    ASSERT_TRUE(script.options);
+    EXPECT_FALSE(script.options->noUI);
+    EXPECT_EQ(script.options->uiScript, "a.ui");
+    EXPECT_TRUE(twain_scan::parseOptions({}).options->noUI) << "window-less stays the default";
+    EXPECT_EQ(twain_scan::parseOptions({"--ui", "--no-ui"}).error, "--ui and --no-ui both given");
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// A lock of the user-interface module that knows its owner. The module holds its locks across
+// synchronous posts (closing holds the message lock while a mode may show a message); a handler
+// on the same thread that asks for a lock its own thread already holds is told so (logged and
+// skipped) instead of deadlocking.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class UIM_Lock {
+public:
+    explicit UIM_Lock(std::string name) : mName(std::move(name)) {}
+    UIM_Lock(const UIM_Lock&) = delete;
+    UIM_Lock& operator=(const UIM_Lock&) = delete;
+
+    // True when taken; false for a same-thread re-entry (then nothing is taken).
+    bool lock();
+    // Only the owner releases; a call from another thread is logged and ignored.
+    void unlock();
+    bool heldByCurrentThread() const { return mOwner.load() == std::this_thread::get_id(); }
+    const std::string& name() const { return mName; }
+
+private:
+    std::string mName;
+    std::mutex mMutex;
+    std::atomic<std::thread::id> mOwner{};
+};
+
+// Takes a lock for a scope; a re-entry takes nothing and releases nothing.
+class UIM_LockGuard {
+public:
+    explicit UIM_LockGuard(UIM_Lock* lock) : mLock(lock && lock->lock() ? lock : nullptr) {}
+    ~UIM_LockGuard() {
+        if (mLock) mLock->unlock();
+    }
+    UIM_LockGuard(const UIM_LockGuard&) = delete;
+    UIM_LockGuard& operator=(const UIM_LockGuard&) = delete;
+    bool taken() const { return mLock != nullptr; }
+
+private:
+    UIM_Lock* mLock;
+};

@@ -1,0 +1,14 @@
+// The framework's provider of the user-interface objects the data source drives: the module, and
+// (until the scan-time windows are built) no progress window. The data source's bundle installs
+// it when it loads (twain_source/entry/ui_provider_install.cpp).
+#pragma once
+
+#include <memory>
+
+#include "ui/module/core/uim_surface.h"
+
+namespace uim {
+
+std::shared_ptr<UISurfaceProvider> surfaceProvider();
+
+}  // namespace uim

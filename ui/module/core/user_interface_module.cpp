@@ -1,0 +1,359 @@
+// The module object and its entry surface: creation, the entry methods, the data-source observers,
+// enabling and disabling, termination; the start settings as far as the window needs them.
+#include "ui/module/core/user_interface_module.h"
+
+#include <cstdio>
+
+#include "platform/cf/plist.h"
+#include "platform/ns/run_loop.h"
+#include "ui/controls/display_manager.h"
+#include "ui/controls/no_focus_controls.h"
+#include "ui/module/core/localized_string.h"
+#include "ui/module/core/module_names.h"
+#include "ui/module/models/scanner_info.h"
+#include "ui/module/models/settings_value.h"
+#include "ui/module/modes/interim_modes.h"
+#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/views/interim_widgets.h"
+#include "ui/module/views/main_window.h"
+
+using Module = ZEZ1800_UserInterfaceModuleObject;
+using namespace uim::names;
+
+ZEZ1800_UserInterfaceModuleObject::ZEZ1800_UserInterfaceModuleObject() {
+    // 2. and 3.: the data source answers in the post.
+    mdsBundleLocalized = uim::askDataSourceBundleIdentifier();
+    mLSobj = std::make_shared<ZEZ1800_QLLocalizedString>(mdsBundleLocalized.value_or(""));
+    // 4.
+    observe(uim::kGetDSBundleLocalizePost, nullptr, &Module::getDSBundleLocalize);
+    observe(kDisableMainWindowControlPost, nullptr, &Module::disableMainWindowControl);
+}
+
+ZEZ1800_UserInterfaceModuleObject::~ZEZ1800_UserInterfaceModuleObject() {
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void Module::observe(const char* name, const void* sender, void (Module::*handler)(const ns::Notification&)) {
+    ns::NotificationCenter::defaultCenter().addObserver(this, name, sender,
+                                                        [this, handler](const ns::Notification& n) { (this->*handler)(n); });
+}
+
+void Module::post(const char* name, cf::Dictionary info) {
+    ns::NotificationCenter::defaultCenter().post(name, this, std::move(info));
+}
+
+std::string Module::text(const char* key) const {
+    return mLSobj ? mLSobj->ls_localizedStringForKey(key, kUserInterfaceTable).value_or(key) : std::string(key);
+}
+
+ZEZ1800_BaseScanMode* Module::currentMode() const {
+    switch (mMode) {
+    case 0: return mStandardMode.get();
+    case 1: return mExtendMode.get();
+    case 2: return mMultiMode.get();
+    default: return nullptr;
+    }
+}
+
+// The mode whose preview the window shows: the multi-scan tab shows the one it was left from.
+ZEZ1800_BaseScanMode* Module::previewOwnerMode() const {
+    if (mMode == 2) return mBeforeMode == 1 ? static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()) : mStandardMode.get();
+    return mMode == 1 ? static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())
+                      : mMode == 0 ? mStandardMode.get() : nullptr;
+}
+
+// ---- Entry methods ----
+
+void Module::setSMInterfaceMode() { mSMInterfaceMode = 2; }
+
+void Module::setTWAINRequest(const cf::Dictionary& request) {
+    if (auto prefetch = uim::int32Value(request, kADFPrefetch)) mADFPrefetch = *prefetch;
+    mTwainDsDeviceName.reset();
+    if (request) {
+        const cf::Value name = request.get(kDeviceNameTitle);
+        if (name.string()) mTwainDsDeviceName = *name.string();
+    }
+}
+
+void Module::createMainWindowMainThreadMode() {
+    // 1. The preview model joins with its own issue.
+    // 2.
+    mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
+    mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
+    mCloseSelectLock = std::make_unique<UIM_Lock>("close-select");
+    mPrevDataLock = std::make_unique<UIM_Lock>("preview-data");
+    mMessageLock = std::make_unique<UIM_Lock>("message");
+    mEndScanLock = std::make_unique<UIM_Lock>("end-scan");
+    // 3.
+    mMainWindow = std::make_shared<ZEZ1800_UI_MainWindow>();
+    mMainWindow->setWindowTitie(text(kWindowCaption));
+    mMainWindow->getWindow()->setDelegate(shared_from_this());
+    mMainWindow->getWindow()->setTitleDownOnOff(true);
+}
+
+void Module::setInitSettingMainThreadMode(const cf::Dictionary& settings) {
+    if (uim::boolValue(settings, kUILessMode).value_or(false))
+        setUILessInitSetting(settings);
+    else
+        setUIInitSetting(settings);
+}
+
+void Module::setTWAINObject(const void* twainObject) {
+    mTwObject = twainObject;
+    if (mMode == 3) {
+        if (mUILessMode) mUILessMode->setTWAINObject(twainObject);
+        return;
+    }
+    for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
+                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()),
+                                    static_cast<ZEZ1800_BaseScanMode*>(mMultiMode.get())})
+        if (m) m->setTWAINObject(twainObject);
+    // Only the data source's own posts: a null object would take every sender's.
+    if (twainObject) registerTWAINNotification(twainObject);
+}
+
+void Module::registerTWAINNotification(const void* sender) {
+    observe(kScanRetryStartPost, sender, &Module::scanRetryStart);
+    observe(kShowScanResultWindowPost, sender, &Module::showScanResultWindow);
+    observe(kAddScanResultImagePost, sender, &Module::addScanResultImage);
+    observe(kCloseScanResultWindowPost, sender, &Module::closeScanResultWindow);
+    observe(kStartEventScanResultWindowPost, sender, &Module::startEventScanResultWindow);
+    observe(kEnableMultiScanWindowPost, sender, &Module::enableMultiScanWindow);
+    observe(kShowCloseSelectWindowPost, sender, &Module::showCloseSelectWindow);
+    observe(kCloseCloseSelectWindowPost, sender, &Module::closeCloseSelectWindow);
+}
+
+void Module::activateMainWindowMainThreadMode() {
+    if (mMainWindow) mMainWindow->getWindow()->makeKeyAndOrderFront();
+}
+
+void Module::setEnableMainWindowControlMainThreadMode() { setEnableMainWindowControlMainThread_NRT(true); }
+
+void Module::setDisableMainWindowControlMainThreadMode() { setEnableMainWindowControlMainThread_NRT(false); }
+
+void Module::setEnableMainWindowControlMainThread_NRT(bool enabled) {
+    switch (mMode) {
+    case 0:
+        if (mStandardMode) mStandardMode->setEnabledAllControl(enabled);
+        break;
+    case 1:
+        if (!mExtendMode) break;
+        mExtendMode->setEnabledAllControl(enabled);
+        if (mExtendMode->getScannerInfo() && mExtendMode->getScannerInfo()->isVer1700Later())
+            mExtendMode->updateMouseCursorRects();
+        break;
+    case 3:
+        break;  // the frame picker has no tabs to enable
+    default:
+        if (mMultiMode) mMultiMode->setEnabledAllControl(enabled);
+        break;
+    }
+}
+
+void Module::disableMainWindowControl(const ns::Notification&) {
+    if (ns::MainThread::isMainThread()) {
+        setDisableMainWindowControlMainThread();
+        return;
+    }
+    // The module may be gone by the time the queued call runs.
+    std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
+    ns::MainThread::performOnMainThread(
+        [weak] {
+            if (auto self = weak.lock()) static_cast<Module*>(self.get())->setDisableMainWindowControlMainThread();
+        },
+        false, ns::kDefaultRunLoopMode);
+}
+
+// The preview intake and the end-of-preview and end-of-scan handling come with the preview model.
+void Module::setPreviewMakeSizeMainThreadMode(std::int32_t, std::int32_t) {}
+void Module::setPreviewDataMainThreadMode(std::int32_t, void*) {}
+void Module::drawPreviewAreaMainThreadMode() {}
+void Module::endPreviewMainThreadMode(const cf::Dictionary&) {}
+void Module::endScanMainThreadMode() {}
+
+void Module::terminateMainWindowMainThreadMode() {
+    mdsBundleURL.reset();
+    mStandardMode.reset();
+    mExtendMode.reset();
+    mMultiMode.reset();
+    if (mMainWindow) mMainWindow->getWindow()->setDelegate(nullptr);
+    mMainWindow.reset();
+    mTabView.reset();
+    mToolbar.reset();
+    mPreviewFrame.reset();
+    mButtonView.reset();
+    mPreferenceBtn.reset();
+    mCloseWindowBtn.reset();
+    mScanRetDlg.reset();
+    mCloseSelDlg.reset();
+    mHelpControl.reset();
+    mScanResultLock.reset();
+    mCloseSelectLock.reset();
+    mPrevDataLock.reset();
+    mEndScanLock.reset();
+    mMessageLock.reset();
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void Module::startUILessScanMainThreadMode(const cf::Dictionary& request) {
+    if (!mUILessMode) return;
+    mUILessMode->setScanDic(request);
+    mUILessMode->previewStart();
+}
+
+void Module::terminateUILessScanMainThreadMode() {
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    mdsBundleURL.reset();
+    if (mUILessMode) mUILessMode->closeDialog();
+    mUILessMode.reset();
+    mHelpControl.reset();
+    mScanResultLock.reset();
+    mCloseSelectLock.reset();
+    mPrevDataLock.reset();
+    mMessageLock.reset();
+    mEndScanLock.reset();
+}
+
+// ---- Start settings ----
+
+namespace {
+
+// The model file: "InitFile", else "%@QL%@.xml" of "InitPath" and "Model". Unreadable: empty.
+cf::Dictionary readModelFile(const cf::Dictionary& settings) {
+    std::string path;
+    const cf::Value initFile = settings ? settings.get(kInitFile) : cf::Value();
+    if (initFile.string()) {
+        path = *initFile.string();
+    } else if (settings) {
+        path = settings.get(kInitPath).stringValue() + "QL" + settings.get(kModel).stringValue() + ".xml";
+    }
+    std::string error;
+    auto root = path.empty() ? std::nullopt : cf::readPlistFile(path, &error);
+    if (!root && !path.empty()) std::fprintf(stderr, "QLUIM_10: model file %s: %s\n", path.c_str(), error.c_str());
+    cf::Dictionary dict = root ? root->dictionary() : cf::Dictionary::null();
+    return dict ? dict : cf::Dictionary();
+}
+
+std::shared_ptr<ZEZ1800_UIScannerInfo> scannerInfoOf(const cf::Dictionary& model) {
+    cf::Dictionary info = model.get(kScannerInfo).dictionary();
+    return info ? std::make_shared<ZEZ1800_UIScannerInfo>(info) : std::make_shared<ZEZ1800_UIScannerInfo>();
+}
+
+}  // namespace
+
+void Module::setUIInitSetting(const cf::Dictionary& settings) {
+    // 1. and 2.
+    const cf::Dictionary model = readModelFile(settings);
+    mScannerInfo = scannerInfoOf(model);
+    // 3. to 5.
+    cf::Dictionary flatbed = settings ? settings.get(kFlatbed).dictionary() : cf::Dictionary::null();
+    mScannerInfo->setPlatenPreviewResolution(uim::int32Value(flatbed, kPreviewResX).value_or(75));
+    mScannerInfo->setTwainDsDeviceName(mTwainDsDeviceName);
+    mPreviewMemFree = mScannerInfo->isPreviewDataMemFree();
+    mConnectFAU = settings && settings.contains(kTPU_RGB);
+    mConnectADF = settings && settings.contains(kADF);
+    // 6.
+    setUIInitSetting_CreateMainWindow(mScannerInfo);
+    // 20. The window's default frame for the model's minimum size.
+    ui::Size minSize = mScannerInfo->windowMinSize();
+    if (mUserSpaceScaleFactor != 1.0) {
+        minSize.width *= mUserSpaceScaleFactor;
+        minSize.height *= mUserSpaceScaleFactor;
+    }
+    CUIM_DisplayManagerC1400 display;
+    const ui::Rect frame = ui::IntegralRect(display.getDefaultWindowFrame(minSize));
+    mMainWindow->getWindow()->setMinSize(minSize);
+    mMainWindow->setDefaultRect(frame);
+    mMainWindow->setFirstRect(frame);
+    mOldWindowRect = frame;
+    // 22. The tabs take their part of the model file.
+    auto dict = [&](const char* key) {
+        cf::Dictionary d = model.get(key).dictionary();
+        return d ? d : cf::Dictionary();
+    };
+    mStandardMode->setStandardItem(dict(kStandardMode), mConnectFAU);
+    mExtendMode->setExtendItem(dict(kExtendMode), mConnectFAU);
+    mMultiMode->setMultiScanItem(dict(kMultiScanMode), mConnectFAU);
+    // 23.
+    mMode = 0;
+    mBeforeMode = 0;
+    mCloseSelectFlg = 1;
+    mShowChangeTabMsg = true;
+}
+
+void Module::setUILessInitSetting(const cf::Dictionary& settings) {
+    mMode = 3;
+    mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
+    mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
+    mCloseSelectLock = std::make_unique<UIM_Lock>("close-select");
+    mPrevDataLock = std::make_unique<UIM_Lock>("preview-data");
+    mMessageLock = std::make_unique<UIM_Lock>("message");
+    mEndScanLock = std::make_unique<UIM_Lock>("end-scan");
+    mScannerInfo = scannerInfoOf(readModelFile(settings));
+    mConnectFAU = settings && settings.contains(kTPU_RGB);
+    mUILessMode = std::make_shared<ZEZ1800_UILessScanMode>();
+    mUILessMode->createDialog();
+    mUILessMode->setUIMObject(this);
+}
+
+// ---- The data-source observers ----
+
+void Module::getDSBundleLocalize(const ns::Notification& n) {
+    if (!n.userInfo) return;
+    if (auto carrier = n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>())
+        carrier->setLocalizedBundleStr(mdsBundleLocalized);
+}
+
+void Module::scanRetryStart(const ns::Notification&) {
+    if (mMode == 0 && mStandardMode) mStandardMode->scanStartRerty();
+    if (mMode == 1 && mExtendMode) mExtendMode->scanStartRerty();
+}
+
+void Module::showScanResultWindow(const ns::Notification&) {
+    UIM_LockGuard guard(mScanResultLock.get());
+    if (mScanRetDlg) return;
+    mScanRetDlg = std::make_shared<ZEZ1800_ScanResultDialog>();
+    mScanRetDlg->setUIMObject(this);
+    mScanRetDlg->createDialog();
+    mScanRetDlg->showDialog(mMainWindow ? mMainWindow->getWindow() : nullptr);
+}
+
+void Module::addScanResultImage(const ns::Notification& n) {
+    UIM_LockGuard guard(mScanResultLock.get());
+    if (!mScanRetDlg || !n.userInfo) return;
+    mScanRetDlg->addImage(n.userInfo.get(kFilePath).stringValue(), uim::int32Value(n.userInfo, kFileErase).value_or(0));
+}
+
+void Module::closeScanResultWindow(const ns::Notification&) {
+    UIM_LockGuard guard(mScanResultLock.get());
+    if (!mScanRetDlg) return;
+    mScanRetDlg->closeDialog();
+    mScanRetDlg.reset();
+}
+
+void Module::startEventScanResultWindow(const ns::Notification&) {
+    UIM_LockGuard guard(mScanResultLock.get());
+    if (mScanRetDlg) mScanRetDlg->setEnableCloseButton(true);
+}
+
+void Module::enableMultiScanWindow(const ns::Notification&) {
+    if (mMultiMode) mMultiMode->setEnabledAllControl(true);
+}
+
+void Module::showCloseSelectWindow(const ns::Notification&) {
+    UIM_LockGuard guard(mCloseSelectLock.get());
+    if (mCloseSelDlg) return;
+    mCloseSelDlg = std::make_shared<ZEZ1800_CloseSelectDialog>();
+    mCloseSelDlg->setUIMObject(this);
+    mCloseSelDlg->createDialog(mScannerInfo && mScannerInfo->isVer1400Later() ? 1 : 0);
+    mCloseSelDlg->selectAutoExit(mCloseSelectFlg);
+    mCloseSelDlg->showDialog(mMainWindow ? mMainWindow->getWindow() : nullptr);
+}
+
+void Module::closeCloseSelectWindow(const ns::Notification&) {
+    UIM_LockGuard guard(mCloseSelectLock.get());
+    if (!mCloseSelDlg) return;
+    mCloseSelectFlg = mCloseSelDlg->selectedAutoExit();
+    mCloseSelDlg->closeDialog();
+    mCloseSelDlg.reset();
+}

@@ -1,0 +1,218 @@
+// The user-interface module: the one object through which the data source drives the user
+// interface. It owns the three tabs (or the frame picker of scanning without the main window), the
+// main window and its parts, the help control, the scan-result and close-select windows and five
+// locks; it is the delegate of the main window and of its tab view.
+//
+// Everything runs on the main thread; the data source's controller sees to that for the entry
+// methods, and the one observer that may be called from a worker thread queues its work.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cf/value.h"
+#include "platform/ns/notification_center.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/tab_view.h"
+#include "platform/ui/window.h"
+#include "ui/module/core/uim_lock.h"
+#include "ui/module/core/uim_surface.h"
+
+class ZEZ1800_QLLocalizedString;
+class ZEZ1800_UIScannerInfo;
+class ZEZ1800_StandardMode;
+class ZEZ1800_ExtendMode;
+class ZEZ1800_MultiScanMode;
+class ZEZ1800_BaseScanMode;
+class ZEZ1800_Toolbar;
+class ZEZ1800_UI_MainWindow;
+class ZEZ1800_UI_TabView;
+class ZEZ1800_UI_PreviewFrame;
+class ZEZ1800_UI_PushButton;
+class ZEZ1800_UI_HelpControl;
+class ZEZ1800_ScanResultDialog;
+class ZEZ1800_CloseSelectDialog;
+class ZEZ1800_UILessScanMode;
+class NoFocusViewC1400;
+
+namespace uim {
+// Unit, paper-size code, film-size code.
+struct UserLocaleUnits {
+    std::int32_t unit = 1;
+    std::int32_t paperSize = 10;
+    std::int32_t filmSize = 3;
+};
+}  // namespace uim
+
+class ZEZ1800_UserInterfaceModuleObject final : public ZEZ1800_UserInterfaceModule,
+                                                public ui::WindowDelegate,
+                                                public ui::TabViewDelegate {
+public:
+    // init: asks the data source for its bundle's identifier, binds the text lookup, observes
+    // "getDSBundleLocalizePost" and "disableMainWindowControlPost".
+    ZEZ1800_UserInterfaceModuleObject();
+    ~ZEZ1800_UserInterfaceModuleObject() override;
+
+    // ---- Entry methods of the data source, in the order it calls them ----
+    void setSMInterfaceMode() override;
+    void setTWAINRequest(const cf::Dictionary& request) override;
+    void createMainWindowMainThreadMode() override;
+    void setInitSettingMainThreadMode(const cf::Dictionary& settings) override;
+    void setTWAINObject(const void* twainObject) override;
+    void showMainWindowMainThreadMode() override;
+    void activateMainWindowMainThreadMode() override;
+    void setEnableMainWindowControlMainThreadMode() override;
+    void setDisableMainWindowControlMainThreadMode() override;
+    void setPreviewMakeSizeMainThreadMode(std::int32_t width, std::int32_t height) override;
+    void setPreviewDataMainThreadMode(std::int32_t size, void* data) override;
+    void drawPreviewAreaMainThreadMode() override;
+    void endPreviewMainThreadMode(const cf::Dictionary& result) override;
+    void endScanMainThreadMode() override;
+    void closeMainWindowMainThreadMode() override;
+    void terminateMainWindowMainThreadMode() override;
+    void startUILessScanMainThreadMode(const cf::Dictionary& request) override;
+    void terminateUILessScanMainThreadMode() override;
+
+    // ---- Start settings (what the window needs of them) ----
+    void setUIInitSetting(const cf::Dictionary& settings);
+    void setUILessInitSetting(const cf::Dictionary& settings);
+    void setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIScannerInfo>& info);
+    void setUIInitSetting_CreateToolBarItem();
+    void setUIInitSetting_CreatePreviewAreaItem();
+
+    // ---- Enabling ----
+    void setEnableMainWindowControlMainThread_NRT(bool enabled);
+    void setDisableMainWindowControlMainThread() { setEnableMainWindowControlMainThread_NRT(false); }
+
+    // ---- Tabs (tab-view delegate) and their leave rules ----
+    bool shouldSelectTabViewItem(ui::TabView* tabView, ui::TabViewItem* item) override;
+    void willSelectTabViewItem(ui::TabView* tabView, ui::TabViewItem* item) override;
+    void didSelectTabViewItem(ui::TabView* tabView, ui::TabViewItem* item) override;
+    bool changeFromStandardMode(std::int32_t target);
+    bool changeFromExtendMode(std::int32_t target);
+    bool changeFromMultiScanMode(std::int32_t target);
+    void multiCropReset();
+
+    // ---- Window delegate ----
+    ui::Size windowWillResize(ui::Window* window, const ui::Size& proposedFrameSize) override;
+    void windowDidResize(ui::Window* window) override;
+    bool windowShouldZoom(ui::Window* window, const ui::Rect& newFrame) override;
+    bool windowShouldClose(ui::Window* window) override;
+    void windowDidBecomeKey(ui::Window* window) override;
+    void windowDidResignKey(ui::Window* window) override;
+
+    // ---- Application activation, open panels, select all ----
+    void appDidBecomeActive();
+    void appWillResignActive();
+    void appDidUpdate();
+    void showModalDialogOpenPanel();
+    void closeModalDialogOpenPanel();
+
+    // ---- State, for the parts that ask and for tests ----
+    std::int32_t mode() const { return mMode; }
+    std::int32_t beforeMode() const { return mBeforeMode; }
+    std::int32_t smInterfaceMode() const { return mSMInterfaceMode; }
+    std::int32_t adfPrefetch() const { return mADFPrefetch; }
+    const std::optional<std::string>& twainDsDeviceName() const { return mTwainDsDeviceName; }
+    const std::optional<std::string>& dsBundleLocalized() const { return mdsBundleLocalized; }
+    bool showChangeTabMsg() const { return mShowChangeTabMsg; }
+    bool tabChanging() const { return mTabChanging; }
+    bool showOpenPanel() const { return mShowOpenPanel; }
+    bool zoomButtonFlag() const { return mZooomBtnFlg; }
+    const std::shared_ptr<ZEZ1800_StandardMode>& standardMode() const { return mStandardMode; }
+    const std::shared_ptr<ZEZ1800_ExtendMode>& extendMode() const { return mExtendMode; }
+    const std::shared_ptr<ZEZ1800_MultiScanMode>& multiScanMode() const { return mMultiMode; }
+    const std::shared_ptr<ZEZ1800_UI_MainWindow>& mainWindow() const { return mMainWindow; }
+    const std::shared_ptr<ZEZ1800_UI_TabView>& tabView() const { return mTabView; }
+    const std::shared_ptr<ZEZ1800_Toolbar>& toolbar() const { return mToolbar; }
+    const std::shared_ptr<ZEZ1800_UI_PreviewFrame>& previewFrame() const { return mPreviewFrame; }
+    const std::shared_ptr<ZEZ1800_UI_PushButton>& closeButton() const { return mCloseWindowBtn; }
+    const std::shared_ptr<ZEZ1800_UI_PushButton>& preferenceButton() const { return mPreferenceBtn; }
+    const std::shared_ptr<NoFocusViewC1400>& buttonView() const { return mButtonView; }
+    const std::shared_ptr<ZEZ1800_UIScannerInfo>& scannerInfo() const { return mScannerInfo; }
+    const std::shared_ptr<ZEZ1800_ScanResultDialog>& scanResultDialog() const { return mScanRetDlg; }
+    const std::shared_ptr<ZEZ1800_CloseSelectDialog>& closeSelectDialog() const { return mCloseSelDlg; }
+    const std::shared_ptr<ZEZ1800_UILessScanMode>& uiLessMode() const { return mUILessMode; }
+    UIM_Lock* scanResultLock() const { return mScanResultLock.get(); }
+    UIM_Lock* closeSelectLock() const { return mCloseSelectLock.get(); }
+    UIM_Lock* prevDataLock() const { return mPrevDataLock.get(); }
+    UIM_Lock* endScanLock() const { return mEndScanLock.get(); }
+    UIM_Lock* messageLock() const { return mMessageLock.get(); }
+    // Called with each lock the close sequence takes or releases, for tests ("+name", "-name").
+    void setLockTrace(std::function<void(const std::string&)> trace) { mLockTrace = std::move(trace); }
+
+private:
+    ZEZ1800_BaseScanMode* currentMode() const;
+    ZEZ1800_BaseScanMode* previewOwnerMode() const;
+    std::string text(const char* key) const;
+    void observe(const char* name, const void* sender, void (ZEZ1800_UserInterfaceModuleObject::*handler)(const ns::Notification&));
+    void registerTWAINNotification(const void* sender);
+    void post(const char* name, cf::Dictionary info = cf::Dictionary::null());
+    void takeLock(UIM_Lock* lock, std::vector<UIM_Lock*>& taken);
+    bool askChangeTab(std::int32_t messageId, ZEZ1800_BaseScanMode* framing, bool withBox);
+    void alignInputSource(ZEZ1800_BaseScanMode* from, ZEZ1800_BaseScanMode* to);
+    void setPreviewViewHidden(ZEZ1800_BaseScanMode* mode, bool hidden);
+    void closeMainWindowFromUser();
+
+    // Observers.
+    void getDSBundleLocalize(const ns::Notification& n);
+    void disableMainWindowControl(const ns::Notification& n);
+    void scanRetryStart(const ns::Notification& n);
+    void showScanResultWindow(const ns::Notification& n);
+    void addScanResultImage(const ns::Notification& n);
+    void closeScanResultWindow(const ns::Notification& n);
+    void startEventScanResultWindow(const ns::Notification& n);
+    void enableMultiScanWindow(const ns::Notification& n);
+    void showCloseSelectWindow(const ns::Notification& n);
+    void closeCloseSelectWindow(const ns::Notification& n);
+    void zoomBtnOn(const ns::Notification& n);
+    void closeMainWindowButton(const ns::Notification& n);
+    void openPanelShown(const ns::Notification& n);
+    void openPanelClosed(const ns::Notification& n);
+    void applicationNotification(const ns::Notification& n);
+
+    std::optional<std::string> mdsBundleLocalized;
+    std::optional<std::string> mdsBundleURL;
+    std::shared_ptr<ZEZ1800_QLLocalizedString> mLSobj;
+    std::int32_t mMode = 0;
+    std::int32_t mBeforeMode = 0;
+    std::shared_ptr<ZEZ1800_StandardMode> mStandardMode;
+    std::shared_ptr<ZEZ1800_ExtendMode> mExtendMode;
+    std::shared_ptr<ZEZ1800_MultiScanMode> mMultiMode;
+    std::shared_ptr<ZEZ1800_UI_MainWindow> mMainWindow;
+    std::shared_ptr<ZEZ1800_UI_TabView> mTabView;
+    std::shared_ptr<ZEZ1800_Toolbar> mToolbar;
+    std::shared_ptr<ZEZ1800_UI_PreviewFrame> mPreviewFrame;
+    std::shared_ptr<NoFocusViewC1400> mButtonView;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mPreferenceBtn, mCloseWindowBtn;
+    std::shared_ptr<ZEZ1800_ScanResultDialog> mScanRetDlg;
+    std::shared_ptr<ZEZ1800_CloseSelectDialog> mCloseSelDlg;
+    std::int32_t mCloseSelectFlg = 1;
+    bool mShowChangeTabMsg = true;
+    bool mTabChanging = false;
+    std::int32_t mNextMode = 0;
+    bool mShowOpenPanel = false;
+    bool mCallBackUpToSM = true;
+    bool mPreviewMemFree = false;
+    ui::Rect mOldWindowRect;
+    bool mToneBCChgFlg = false, mThresholdChgFlg = false, mHistChgFlg = false, mColorBlcChgFlg = false;
+    bool mZooomBtnFlg = false;
+    std::shared_ptr<ZEZ1800_UILessScanMode> mUILessMode;
+    std::shared_ptr<ZEZ1800_UI_HelpControl> mHelpControl;
+    bool mConnectFAU = false, mConnectADF = false;
+    std::unique_ptr<UIM_Lock> mScanResultLock, mCloseSelectLock, mPrevDataLock, mEndScanLock, mMessageLock;
+    double mUserSpaceScaleFactor = 1.0;
+    uim::UserLocaleUnits mUserLocaleUnits;
+    std::int32_t mSMInterfaceMode = 0;
+    const void* mTwObject = nullptr;
+    std::int32_t mADFPrefetch = -1;
+    std::optional<std::string> mTwainDsDeviceName;
+
+    std::shared_ptr<ZEZ1800_UIScannerInfo> mScannerInfo;
+    bool mObservingApplication = false;
+    std::function<void(const std::string&)> mLockTrace;
+};

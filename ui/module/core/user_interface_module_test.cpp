@@ -1,0 +1,214 @@
+#include "ui/module/core/user_interface_module.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ui/module/core/localized_string.h"
+#include "ui/module/core/testing/module_fixture.h"
+#include "ui/module/scantime/interim_scantime.h"
+
+namespace {
+
+using uim::testing::count;
+using uim::testing::FakeDataSource;
+using uim::testing::windowOf;
+
+TEST(uim_entry, CreationAsksTheDataSourceAndAnswersTheOtherParts) {
+    ui::testing::Driver driver;
+    FakeDataSource ds;
+    auto module = std::make_shared<ZEZ1800_UserInterfaceModuleObject>();
+    EXPECT_EQ(module->dsBundleLocalized(), std::optional<std::string>(uim::testing::kDataSourceId));
+    EXPECT_EQ(uim::askModuleBundleIdentifier(nullptr), std::optional<std::string>(uim::testing::kDataSourceId));
+    EXPECT_EQ(module->smInterfaceMode(), 0);
+    EXPECT_EQ(module->adfPrefetch(), -1);
+    module.reset();
+    EXPECT_FALSE(uim::askModuleBundleIdentifier(nullptr)) << "destruction stops observing";
+}
+
+TEST(uim_entry, EntryMethodsInTheDataSourcesOrder) {
+    ui::testing::Driver driver;
+    FakeDataSource ds;
+    auto module = std::make_shared<ZEZ1800_UserInterfaceModuleObject>();
+    module->setSMInterfaceMode();
+    EXPECT_EQ(module->smInterfaceMode(), 2);
+
+    cf::Dictionary request;
+    request.set("ADFPrefetch", 1);
+    request.set("DeviceNameTitle", "SIM-CCD2");
+    module->setTWAINRequest(request);
+    EXPECT_EQ(module->adfPrefetch(), 1);
+    EXPECT_EQ(module->twainDsDeviceName(), std::optional<std::string>("SIM-CCD2"));
+    // Without the name an earlier one goes; without the number the value stays.
+    module->setTWAINRequest(cf::Dictionary());
+    EXPECT_FALSE(module->twainDsDeviceName());
+    EXPECT_EQ(module->adfPrefetch(), 1);
+
+    module->createMainWindowMainThreadMode();
+    ASSERT_TRUE(module->mainWindow());
+    EXPECT_EQ(windowOf(*module)->title(), "Quillora Scan");
+    for (UIM_Lock* lock : {module->scanResultLock(), module->closeSelectLock(), module->prevDataLock(),
+                           module->messageLock(), module->endScanLock()})
+        EXPECT_TRUE(lock);
+
+    cf::Dictionary settings;
+    settings.set("InitFile", uim::testing::modelFile("sim-ccd2"));
+    settings.set("Flatbed", cf::Dictionary());
+    module->setInitSettingMainThreadMode(settings);
+    ASSERT_TRUE(module->standardMode() && module->extendMode() && module->multiScanMode());
+    EXPECT_EQ(module->scannerInfo()->scannerName(), "SIM-CCD2");
+    EXPECT_EQ(module->scannerInfo()->platenPreviewResolution(), 75) << "no preview resolution in \"Flatbed\"";
+    EXPECT_EQ(windowOf(*module)->minSize(), (ui::Size{850, 638}));
+
+    module->setTWAINObject(&ds.identity);
+    module->showMainWindowMainThreadMode();
+    EXPECT_TRUE(windowOf(*module)->isVisible());
+    EXPECT_EQ(module->standardMode()->mCalls.back(), "didShowWindow:1");
+    EXPECT_EQ(count(module->multiScanMode()->mCalls, "hiddenTab"), 1);
+    EXPECT_TRUE(module->extendMode()->isPreviewViewHidden());
+
+    module->closeMainWindowMainThreadMode();
+    EXPECT_FALSE(windowOf(*module)->isVisible());
+    EXPECT_TRUE(windowOf(*module)->getCloseFlg());
+    const auto& calls = module->standardMode()->mCalls;
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+              (std::vector<std::string>{"willCloseWindow", "closeWindow"}));
+
+    module->terminateMainWindowMainThreadMode();
+    EXPECT_FALSE(module->mainWindow());
+    EXPECT_FALSE(module->standardMode());
+    EXPECT_FALSE(module->messageLock());
+    EXPECT_FALSE(uim::askModuleBundleIdentifier(nullptr)) << "terminating stops observing";
+}
+
+TEST(uim_entry, TheEightObserversTakeOnlyTheDataSourcesPosts) {
+    ui::testing::Driver driver;
+    FakeDataSource ds;
+    auto module = ds.open("sim-ccd2");
+    int stranger = 0;
+    const char* names[] = {"scanRetryStartPost", "showScanResultWindowPost", "addScanResultImagePost",
+                           "closeScanResultWindowPost", "startEventScanResultWindowPost", "enableMultiScanWindowPost",
+                           "showCloseSelectWindowPost", "closeCloseSelectWindowPost"};
+    const auto standardBefore = module->standardMode()->mCalls.size();
+    const auto multiBefore = module->multiScanMode()->mCalls.size();
+    for (const char* name : names) ns::NotificationCenter::defaultCenter().post(name, &stranger);
+    ns::NotificationCenter::defaultCenter().post("showScanResultWindowPost", nullptr);
+    EXPECT_EQ(module->standardMode()->mCalls.size(), standardBefore);
+    EXPECT_EQ(module->multiScanMode()->mCalls.size(), multiBefore);
+    EXPECT_FALSE(module->scanResultDialog());
+    EXPECT_FALSE(module->closeSelectDialog());
+
+    ds.post("scanRetryStartPost");
+    EXPECT_EQ(module->standardMode()->mCalls.back(), "scanStartRerty");
+    ds.post("showScanResultWindowPost");
+    ASSERT_TRUE(module->scanResultDialog());
+    auto result = module->scanResultDialog();
+    cf::Dictionary image;
+    image.set("filePath", "/tmp/page.tif");
+    image.set("fileErase", 1);
+    ds.post("addScanResultImagePost", image);
+    ds.post("startEventScanResultWindowPost");
+    ds.post("closeScanResultWindowPost");
+    EXPECT_FALSE(module->scanResultDialog());
+    EXPECT_EQ(result->mCalls, (std::vector<std::string>{"createDialog", "showDialog", "addImage:/tmp/page.tif:1",
+                                                        "setEnableCloseButton:1", "closeDialog"}));
+    ds.post("enableMultiScanWindowPost");
+    EXPECT_EQ(module->multiScanMode()->mCalls.back(), "setEnabledAllControl:1");
+    ds.post("showCloseSelectWindowPost");
+    ASSERT_TRUE(module->closeSelectDialog());
+    EXPECT_EQ(module->closeSelectDialog()->mCalls.front(), "createDialog:1") << "the generation-1400 layout";
+    ds.post("closeCloseSelectWindowPost");
+    EXPECT_FALSE(module->closeSelectDialog());
+}
+
+TEST(uim_entry, WithoutTheWindowNoDataSourceObserverIsRegistered) {
+    ui::testing::Driver driver;
+    FakeDataSource ds;
+    auto module = std::make_shared<ZEZ1800_UserInterfaceModuleObject>();
+    module->setSMInterfaceMode();
+    cf::Dictionary settings;
+    settings.set("UILessMode", 1);
+    settings.set("InitFile", uim::testing::modelFile("sim-ccd4"));
+    module->setInitSettingMainThreadMode(settings);
+    EXPECT_EQ(module->mode(), 3);
+    module->setTWAINObject(&ds.identity);
+    ASSERT_TRUE(module->uiLessMode());
+    ds.post("showScanResultWindowPost");
+    ds.post("showCloseSelectWindowPost");
+    EXPECT_FALSE(module->scanResultDialog());
+    EXPECT_FALSE(module->closeSelectDialog());
+    // Enabling has nothing to act on.
+    module->setDisableMainWindowControlMainThreadMode();
+    cf::Dictionary scan;
+    scan.set("Resolution", 300);
+    module->startUILessScanMainThreadMode(scan);
+    auto picker = module->uiLessMode();
+    EXPECT_EQ(picker->getScanDic().get("Resolution").intValue(), 300);
+    module->terminateUILessScanMainThreadMode();
+    EXPECT_FALSE(module->uiLessMode());
+    EXPECT_EQ(picker->mCalls, (std::vector<std::string>{"createDialog", "setUIMObject", "setTWAINObject",
+                                                        "setScanDic", "previewStart", "closeDialog"}));
+}
+
+TEST(uim_entry, DisablingActsOnTheCurrentTab) {
+    ui::testing::Driver driver;
+    FakeDataSource ds;
+    auto module = ds.open("sim-ccd2");
+    module->setDisableMainWindowControlMainThreadMode();
+    EXPECT_EQ(module->standardMode()->mCalls.back(), "setEnabledAllControl:0");
+    module->setEnableMainWindowControlMainThreadMode();
+    EXPECT_EQ(module->standardMode()->mCalls.back(), "setEnabledAllControl:1");
+
+    // The multi-scan tab shows the basic tab's preview, but it is the one disabled.
+    module->tabView()->selectTabViewItemAtIndex(2);
+    driver.runUntilIdle();
+    ASSERT_EQ(module->mode(), 2);
+    const auto standardBefore = module->standardMode()->mCalls.size();
+    module->setDisableMainWindowControlMainThreadMode();
+    EXPECT_EQ(module->multiScanMode()->mCalls.back(), "setEnabledAllControl:0");
+    EXPECT_EQ(module->standardMode()->mCalls.size(), standardBefore);
+}
+
+TEST(uim_entry, DisablePostFromAWorkerActsOnTheMainThreadAfterTheNextPass) {
+    ui::testing::Driver driver;
+    FakeDataSource ds;
+    auto module = ds.open("sim-ccd2");
+    std::thread worker([] { ns::NotificationCenter::defaultCenter().post("disableMainWindowControlPost", nullptr); });
+    worker.join();
+    EXPECT_NE(module->standardMode()->mCalls.back(), "setEnabledAllControl:0") << "queued, not run on the worker";
+    driver.runUntilIdle();
+    EXPECT_EQ(module->standardMode()->mCalls.back(), "setEnabledAllControl:0");
+
+    module->setEnableMainWindowControlMainThreadMode();
+    ns::NotificationCenter::defaultCenter().post("disableMainWindowControlPost", nullptr);
+    EXPECT_EQ(module->standardMode()->mCalls.back(), "setEnabledAllControl:0") << "on the main thread: at once";
+}
+
+TEST(uim_entry, ALockAskedAgainByItsOwnThreadIsSkipped) {
+    UIM_Lock lock("message");
+    ASSERT_TRUE(lock.lock());
+    EXPECT_TRUE(lock.heldByCurrentThread());
+    EXPECT_FALSE(lock.lock()) << "re-entry is refused, not a deadlock";
+    {
+        UIM_LockGuard again(&lock);
+        EXPECT_FALSE(again.taken());
+    }
+    EXPECT_TRUE(lock.heldByCurrentThread()) << "the skipped guard releases nothing";
+    bool otherTook = false;
+    std::thread other([&] {
+        lock.unlock();  // not the owner: ignored
+        otherTook = true;
+    });
+    other.join();
+    EXPECT_TRUE(otherTook);
+    EXPECT_TRUE(lock.heldByCurrentThread());
+    lock.unlock();
+    EXPECT_FALSE(lock.heldByCurrentThread());
+    std::thread taker([&] {
+        UIM_LockGuard g(&lock);
+        EXPECT_TRUE(g.taken());
+    });
+    taker.join();
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Interim: the basic, advanced and multi-scan tabs and the preview toolbar, with the least that the
+// module asks of them. Each answers every operation the module calls with a stored value (which the
+// module's tests set) and keeps the names of the calls it took in order; the basic tab shows an
+// image-source pop-up and a Preview button. The modes' own issues replace these bodies and keep
+// the names and the calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cf/value.h"
+#include "platform/ui/geometry.h"
+
+namespace ui {
+class TabView;
+class Window;
+class View;
+}  // namespace ui
+
+class ZEZ1800_UIScannerInfo;
+class ZEZ1800_QLLocalizedString;
+class ZEZ1800_UI_MainWindow;
+class ZEZ1800_UI_PushButton;
+class ZEZ1800_UI_PopupButton;
+class ZEZ1800_UI_PreviewFrame;
+class ZEZ1800_UI_ToolbarView;
+class ZEZ1800_UI_Separator;
+class ZEZ1800_Toolbar;
+class NoFocusViewC1400;
+
+// What the three tabs share.
+class ZEZ1800_BaseScanMode {
+public:
+    virtual ~ZEZ1800_BaseScanMode();
+
+    void setTWAINObject(const void* object) { mTwObject = object; }
+    void setUIMObject(const void* module) { mUIMObject = module; }
+    void setQLLocalizedString(std::shared_ptr<ZEZ1800_QLLocalizedString> ls) { mLSobj = std::move(ls); }
+    void setMainWindow(std::shared_ptr<ZEZ1800_UI_MainWindow> window) { mMainWindow = std::move(window); }
+    void setConnectFAU(bool connected) { mConnectFAU = connected; }
+    void setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info) { mScannerInfo = std::move(info); }
+    const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfo() const { return mScannerInfo; }
+    void setDefaultSettingFilePath(const std::string& path) { mDefaultSettingFilePath = path; }
+    void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
+    void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
+
+    void setEnabledAllControl(bool enabled);
+    void setEnabledMainWindow(bool enabled);
+    void updateMouseCursorRects() { log("updateMouseCursorRects"); }
+    void scanStartRerty() { log("scanStartRerty"); }
+    void willShowWindow() { log("willShowWindow"); }
+    void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
+    void showTab() { log("showTab"); }
+    void didShowTabView() { log("didShowTabView"); }
+    void willCloseWindow() {
+        log("willCloseWindow");
+        if (mOnWillCloseWindow) mOnWillCloseWindow();
+    }
+    void closeWindow() { log("closeWindow"); }
+    void updatePreviewArea() { log("updatePreviewArea"); }
+    void selectAll() { log("selectAll"); }
+    void showModalDialog() { log("showModalDialog"); }
+    void closeModalDialog();
+    bool getHasPreview() const { return mHasPreview; }
+    bool isFilmMode() const { return mFilmMode; }
+    std::int32_t getInputSourceForPostToSM() const { return mInputSourceToSM; }
+    void inputSourceChangePostToSM();
+    // The preferences' close-after-scan setting.
+    bool getAutoExit() const { return mAutoExit; }
+    // The tab's preview view (hidden while another tab shows its own).
+    void setPreviewViewHidden(bool hidden);
+    bool isPreviewViewHidden() const { return mPreviewHidden; }
+
+    // The calls taken, in order, and the values the operations answer (set by tests).
+    std::vector<std::string> mCalls;
+    bool mHasPreview = false;
+    bool mFilmMode = false;
+    bool mAutoExit = false;
+    std::int32_t mInputSourceToSM = 0;
+    bool mEnabled = true;
+    // What the tab does while the window closes (a test shows a message there).
+    std::function<void()> mOnWillCloseWindow;
+
+protected:
+    void log(std::string call) { mCalls.push_back(std::move(call)); }
+    std::string text(const char* key) const;
+    // A tab item with its label key and an empty view; returns the view.
+    std::shared_ptr<NoFocusViewC1400> addTab(ui::TabView* tabView, const char* identifier, const char* labelKey);
+
+    const void* mTwObject = nullptr;
+    const void* mUIMObject = nullptr;
+    std::shared_ptr<ZEZ1800_QLLocalizedString> mLSobj;
+    std::shared_ptr<ZEZ1800_UI_MainWindow> mMainWindow;
+    std::shared_ptr<ZEZ1800_UIScannerInfo> mScannerInfo;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mCloseButton, mPreferenceButton;
+    std::shared_ptr<ZEZ1800_Toolbar> mToolbar;
+    std::shared_ptr<ZEZ1800_UI_PreviewFrame> mPreviewFrame;
+    std::shared_ptr<NoFocusViewC1400> mPreviewView;
+    std::string mDefaultSettingFilePath;
+    bool mConnectFAU = false;
+    bool mPreviewHidden = false;
+};
+
+class ZEZ1800_ExtendMode;
+
+class ZEZ1800_StandardMode : public ZEZ1800_BaseScanMode {
+public:
+    ~ZEZ1800_StandardMode() override;
+    void createStandardItem(ui::TabView* tabView);
+    void setStandardItem(const cf::Dictionary& modeDictionary, bool filmUnit);
+    bool willChangeToExtendMode() { log("willChangeToExtendMode"); return mAllowChange; }
+    bool willChangeToMultiScanMode() { log("willChangeToMultiScanMode"); return mAllowChange; }
+    void setExtendModeData(ZEZ1800_ExtendMode*) { log("setExtendModeData"); }
+    const std::shared_ptr<ZEZ1800_UI_PopupButton>& getImgSrcPopup() const { return mImgSrcPopup; }
+    const std::shared_ptr<ZEZ1800_UI_PushButton>& getPreviewButton() const { return mPreviewButton; }
+
+    bool mAllowChange = true;
+
+private:
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mImgSrcPopup;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mPreviewButton;
+};
+
+class ZEZ1800_ExtendMode : public ZEZ1800_BaseScanMode {
+public:
+    void createExtendItem(ui::TabView* tabView);
+    void setExtendItem(const cf::Dictionary& modeDictionary, bool filmUnit);
+    bool willChangeToStandardMode() { log("willChangeToStandardMode"); return mAllowChange; }
+    bool willChangeToMultiScanMode() { log("willChangeToMultiScanMode"); return mAllowChange; }
+    void didChangeToMultiScanMode() { log("didChangeToMultiScanMode"); }
+    void setStandardModeData(ZEZ1800_StandardMode*) { log("setStandardModeData"); }
+    bool checkAndEnterTextField() { log("checkAndEnterTextField"); return mFieldCommits; }
+    std::int32_t getSelectedPaperSize() const { return mSelectedPaperSize; }
+    void setFrameInImageSettings() { log("setFrameInImageSettings"); }
+    bool histIsVisible() const { return mHistVisible; }
+    bool finalIsVisible() const { return mFinalVisible; }
+
+    bool mAllowChange = true;
+    bool mFieldCommits = true;
+    std::int32_t mSelectedPaperSize = 0;
+    bool mHistVisible = false;
+    bool mFinalVisible = false;
+};
+
+class ZEZ1800_MultiScanMode : public ZEZ1800_BaseScanMode {
+public:
+    void createMultiScanItem(ui::TabView* tabView);
+    void setMultiScanItem(const cf::Dictionary& modeDictionary, bool filmUnit);
+    bool hiddenTab() { log("hiddenTab"); return true; }
+};
+
+// The scan-information dialog of the toolbar: only its parent and scale are kept for now.
+class ZEZ1800_ScanInfoDialog {
+public:
+    void setParentWindow(std::shared_ptr<ZEZ1800_UI_MainWindow> parent) { mParent = std::move(parent); }
+    void setUserSpaceScaleFactor(double factor) { mScale = factor; }
+    std::shared_ptr<ZEZ1800_UI_MainWindow> mParent;
+    double mScale = 1.0;
+};
+
+class ZEZ1800_Toolbar {
+public:
+    explicit ZEZ1800_Toolbar(std::shared_ptr<ZEZ1800_UIScannerInfo> info) : mScannerInfo(std::move(info)) {}
+    void setToolbarView(std::shared_ptr<ZEZ1800_UI_ToolbarView> view) { mToolbarView = std::move(view); }
+    const std::shared_ptr<ZEZ1800_UI_ToolbarView>& getToolbarView() const { return mToolbarView; }
+    void setHorizontalSeparator(int index, std::shared_ptr<ZEZ1800_UI_Separator> separator);
+    void setHorizontalSeparator1(std::shared_ptr<ZEZ1800_UI_Separator> s) { setHorizontalSeparator(0, std::move(s)); }
+    void setHorizontalSeparator2(std::shared_ptr<ZEZ1800_UI_Separator> s) { setHorizontalSeparator(1, std::move(s)); }
+    void setHorizontalSeparator3(std::shared_ptr<ZEZ1800_UI_Separator> s) { setHorizontalSeparator(2, std::move(s)); }
+    void setHorizontalSeparator4(std::shared_ptr<ZEZ1800_UI_Separator> s) { setHorizontalSeparator(3, std::move(s)); }
+    void setHorizontalSeparator5(std::shared_ptr<ZEZ1800_UI_Separator> s) { setHorizontalSeparator(4, std::move(s)); }
+    void setVerticalSeparator1(std::shared_ptr<ZEZ1800_UI_Separator> s) { mVerticalSeparator = std::move(s); }
+    const std::shared_ptr<ZEZ1800_ScanInfoDialog>& getScanInfoDialog();
+    void setUIMode(std::int32_t tab) { mUIMode = tab; }
+    std::int32_t getUIMode() const { return mUIMode; }
+    void setToolViewWidth(double width);
+    double getToolViewWidth() const { return mToolViewWidth; }
+
+private:
+    std::shared_ptr<ZEZ1800_UIScannerInfo> mScannerInfo;
+    std::shared_ptr<ZEZ1800_UI_ToolbarView> mToolbarView;
+    std::shared_ptr<ZEZ1800_UI_Separator> mHorizontalSeparators[5];
+    std::shared_ptr<ZEZ1800_UI_Separator> mVerticalSeparator;
+    std::shared_ptr<ZEZ1800_ScanInfoDialog> mScanInfoDialog;
+    std::int32_t mUIMode = 0;
+    double mToolViewWidth = 455;
+};
