@@ -81,7 +81,7 @@ void CSpline::MakeSplineTable() noexcept {
     for (int k = n - 2; k >= 1; --k) c_[k] = (r[k] - h[k] * c_[k + 1]) / d[k];
 }
 
-double CSpline::GetSpline(double x) const noexcept {
+double CSpline::splineAt(double x) const noexcept {
     int lo = 0, hi = n_ - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
@@ -91,9 +91,10 @@ double CSpline::GetSpline(double x) const noexcept {
     const int i = lo == 0 ? 0 : lo - 1;
     const double d = x - x_[i];
     const double h = x_[i + 1] - x_[i];
-    const double value = y_[i] + d * (d * ((c_[i + 1] - c_[i]) * d / h + 3 * c_[i]) + (s_[i] - (c_[i + 1] + 2 * c_[i]) * h));
-    return std::trunc(value);
+    return y_[i] + d * (d * ((c_[i + 1] - c_[i]) * d / h + 3 * c_[i]) + (s_[i] - (c_[i + 1] + 2 * c_[i]) * h));
 }
+
+double CSpline::GetSpline(double x) const noexcept { return std::trunc(splineAt(x)); }
 
 void CSpline::MakeNewtonTable() noexcept {
     double t[kToneCurveSlots] = {};
@@ -104,11 +105,13 @@ void CSpline::MakeNewtonTable() noexcept {
     }
 }
 
-double CSpline::GetNewton(double x) const noexcept {
+double CSpline::newtonAt(double x) const noexcept {
     double p = c_[n_ - 1];
     for (int k = n_ - 2; k >= 0; --k) p = p * (x - x_[k]) + c_[k];
-    return std::trunc(p);
+    return p;
 }
+
+double CSpline::GetNewton(double x) const noexcept { return std::trunc(newtonAt(x)); }
 
 template <typename Entry, typename Curve>
 void CSpline::fill(Entry* table, std::int64_t size, std::int64_t limit, Curve curve) const noexcept {
@@ -118,6 +121,7 @@ void CSpline::fill(Entry* table, std::int64_t size, std::int64_t limit, Curve cu
     const auto last = static_cast<Entry>(static_cast<std::int64_t>(y_[n_ - 1]));
     for (std::int64_t i = 0; i < std::min(x0, size); ++i) table[i] = first;
     for (std::int64_t i = std::max<std::int64_t>(xN, 0); i < size; ++i) table[i] = last;
+    // The cast truncates toward zero inside the range, so the curve's value needs no trunc of its own.
     for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < std::min(xN, size); ++x) {
         const double v = curve(static_cast<double>(x));
         table[x] = static_cast<Entry>(v < 0 ? 0 : (v >= static_cast<double>(limit + 1) ? limit : static_cast<std::int64_t>(v)));
@@ -125,19 +129,19 @@ void CSpline::fill(Entry* table, std::int64_t size, std::int64_t limit, Curve cu
 }
 
 void CSpline::CalcSplineGraph() noexcept {
-    fill(table_, 256, 255, [this](double x) { return GetSpline(x); });
+    fill(table_, 256, 255, [this](double x) { return splineAt(x); });
 }
 
 void CSpline::CalcSplineGraph16() noexcept {
-    fill(table16_, 65536, 65535, [this](double x) { return GetSpline(x); });
+    fill(table16_, 65536, 65535, [this](double x) { return splineAt(x); });
 }
 
 void CSpline::CalcNewtonGraph() noexcept {
-    fill(table_, 256, 255, [this](double x) { return GetNewton(x); });
+    fill(table_, 256, 255, [this](double x) { return newtonAt(x); });
 }
 
 void CSpline::CalcNewtonGraph16() noexcept {
-    fill(table16_, 65536, 65535, [this](double x) { return GetNewton(x); });
+    fill(table16_, 65536, 65535, [this](double x) { return newtonAt(x); });
 }
 
 void CSpline::identity8() noexcept {

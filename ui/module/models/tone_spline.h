@@ -43,6 +43,8 @@ public:
 private:
     template <typename Entry, typename Curve>
     void fill(Entry* table, std::int64_t size, std::int64_t limit, Curve curve) const noexcept;
+    double splineAt(double x) const noexcept;
+    double newtonAt(double x) const noexcept;
     void identity8() noexcept;
     void identity16() noexcept;
     void scale16() noexcept;
