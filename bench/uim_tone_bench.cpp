@@ -1,0 +1,54 @@
+// The user interface's tone tables: a 16-bit user curve from the point editor's points (the preview
+// model rebuilds four of them when a point moves), and the final curves at 65536 entries for 16-bit
+// data and at 256 for each redraw of the graphs.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/module/models/final_tone_curve.h"
+#include "ui/module/models/tone_spline.h"
+
+namespace {
+
+void BM_SplineCalc16(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<TagPoint> points(n);
+    for (int i = 0; i < n; ++i) {
+        const int h = n == 1 ? 128 : i * 255 / (n - 1);
+        points[i] = TagPoint{h, (h * h) / 255 + (i % 2) * 10};
+    }
+    std::vector<std::uint16_t> table(65536);
+    for (auto _ : state) {
+        SplineCalc16(table.data(), points.data(), n);
+        benchmark::DoNotOptimize(table.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 65536);
+}
+BENCHMARK(BM_SplineCalc16)->ArgName("points")->Arg(2)->Arg(3)->Arg(15)->Unit(benchmark::kMicrosecond);
+
+// Monitor gamma, brightness and contrast on the master, one channel's points, and user curves.
+void BM_MakeFinalToneCurve(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    FinalToneParam p = neutralFinalToneParam();
+    p.gamma[0] = 1.8 / 2.2;
+    p.brightness[0] = 150;
+    p.contrast[0] = 110;
+    p.shadow[1] = 4;
+    p.hilight[1] = 247;
+    const TagPoint points[] = {{0, 0}, {64, 50}, {128, 140}, {255, 255}};
+    std::vector<std::uint8_t> c8(256);
+    std::vector<std::uint16_t> c16(65536);
+    SplineCalc(c8.data(), points, 4);
+    SplineCalc16(c16.data(), points, 4);
+    for (auto& c : p.curve) c = count <= 256 ? static_cast<const void*>(c8.data()) : c16.data();
+    std::vector<std::uint16_t> r(count), g(count), b(count);
+    for (auto _ : state) {
+        MakeFinalToneCurve(r.data(), g.data(), b.data(), count, p);
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_MakeFinalToneCurve)->Arg(65536)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
