@@ -162,7 +162,6 @@ void BoxFilter(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, in
     };
     for (int32_t y = 0; y <= std::min(radius, h - 1); ++y)
         addRow(y, 1);
-    std::vector<uint16_t> means(samples);
     for (int32_t y = 0; y < h; ++y) {
         if (y & 1)
             report.Report(static_cast<int32_t>(static_cast<int64_t>(y) * 100 / h));
@@ -174,32 +173,48 @@ void BoxFilter(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, in
         }
         const double inverseRows = 1.0 / (std::min(h - 1, y + radius) - std::max(0, y - radius) + 1);
         const int32_t* c = columns.data();
-        uint32_t sum[3] = {0, 0, 0};
-        for (int32_t x = 0; x <= std::min(radius, w - 1); ++x)
-            for (int ch = 0; ch < 3; ++ch)
-                sum[ch] += static_cast<uint32_t>(c[3 * x + ch]);
-        uint16_t* m = means.data();
-        for (int32_t x = 0; x < w; ++x) {
-            if (x > 0) {
-                if (x + radius < w)
-                    for (int ch = 0; ch < 3; ++ch)
-                        sum[ch] += static_cast<uint32_t>(c[3 * (x + radius) + ch]);
-                if (x - radius - 1 >= 0)
-                    for (int ch = 0; ch < 3; ++ch)
-                        sum[ch] -= static_cast<uint32_t>(c[3 * (x - radius - 1) + ch]);
-            }
-            const double scale = inverseRows * inverseColumns[static_cast<size_t>(x)];
-            for (int ch = 0; ch < 3; ++ch)
-                m[3 * x + ch] = static_cast<uint16_t>(static_cast<double>(sum[ch]) * scale + 1e-7);
-        }
         const uint16_t* s = source.Row(y);
         uint16_t* d = destination.Row(y);
-        if (sharpen)
-            for (size_t i = 0; i < samples; ++i)
-                d[i] = static_cast<uint16_t>(std::clamp(2 * static_cast<int32_t>(s[i]) - m[i], 0, kTopLevel));
-        else
-            for (size_t i = 0; i < samples; ++i)
-                d[i] = std::min<uint16_t>(m[i], kTopLevel);
+        uint32_t sum0 = 0, sum1 = 0, sum2 = 0;
+        for (int32_t x = 0; x <= std::min(radius, w - 1); ++x)
+            sum0 += static_cast<uint32_t>(c[3 * x]), sum1 += static_cast<uint32_t>(c[3 * x + 1]),
+                sum2 += static_cast<uint32_t>(c[3 * x + 2]);
+        auto emit = [&](int32_t x, double scale) {
+            const int32_t m[3] = {static_cast<int32_t>(sum0 * scale + 1e-7), static_cast<int32_t>(sum1 * scale + 1e-7),
+                                  static_cast<int32_t>(sum2 * scale + 1e-7)};
+            for (int ch = 0; ch < 3; ++ch) {
+                const int32_t v = sharpen ? 2 * static_cast<int32_t>(s[3 * x + ch]) - m[ch] : m[ch];
+                d[3 * x + ch] = static_cast<uint16_t>(std::clamp(v, 0, kTopLevel));
+            }
+        };
+        auto add = [&](int32_t x) {
+            sum0 += static_cast<uint32_t>(c[3 * x]), sum1 += static_cast<uint32_t>(c[3 * x + 1]),
+                sum2 += static_cast<uint32_t>(c[3 * x + 2]);
+        };
+        auto drop = [&](int32_t x) {
+            sum0 -= static_cast<uint32_t>(c[3 * x]), sum1 -= static_cast<uint32_t>(c[3 * x + 1]),
+                sum2 -= static_cast<uint32_t>(c[3 * x + 2]);
+        };
+        // Near the edges the window is clipped; between them it only moves.
+        const int32_t interiorFrom = std::min(radius + 1, w), interiorTo = std::max(interiorFrom, w - radius);
+        for (int32_t x = 0; x < interiorFrom; ++x) {
+            if (x > 0 && x + radius < w)
+                add(x + radius);
+            emit(x, inverseRows * inverseColumns[static_cast<size_t>(x)]);
+        }
+        const double interiorScale = inverseRows / (2 * radius + 1);
+        for (int32_t x = interiorFrom; x < interiorTo; ++x) {
+            add(x + radius);
+            drop(x - radius - 1);
+            emit(x, interiorScale);
+        }
+        for (int32_t x = interiorTo; x < w; ++x) {
+            if (x + radius < w)
+                add(x + radius);
+            if (x - radius - 1 >= 0)
+                drop(x - radius - 1);
+            emit(x, inverseRows * inverseColumns[static_cast<size_t>(x)]);
+        }
     }
     report.Report(100);
 }
