@@ -28,8 +28,8 @@ void SmoothAndSharpen(VXMContext&, const VXMImage_sRAW8_8&, VXMImage_sRAW8_8&) {
 void MonochromeTone(VXMContext&, VXMImage_sRAW8_8&, int32_t) { Reached("MonochromeTone"); }
 
 // Without the data file's gain-curve sets the colour balance has nothing to apply: it is skipped.
-std::span<const double> GainCurveSets(VXMContext&) {
-    Reached("GainCurveSets");
+std::span<const double> GainCurveSet(VXMContext&, int32_t) {
+    Reached("GainCurveSet");
     Raise(kVXMComputation);
 }
 

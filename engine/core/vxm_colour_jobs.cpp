@@ -86,7 +86,7 @@ void ApplyGainTables(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destinati
 }
 
 void ApplyColorBalance(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, int32_t p0, int32_t p1,
-                       int32_t p2, int32_t p3, bool setA, std::span<const double> curveSets) {
+                       int32_t p2, int32_t p3, bool setA, const VXMGainCurveSource& curves) {
     CheckPair(source, destination);
     const int32_t p[4] = {p0, p1, p2, p3};
     for (int32_t v : p)
@@ -94,10 +94,10 @@ void ApplyColorBalance(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destina
             Raise(kVXMBadArgument);
     SoftlyNeutral(
         [&] {
-            if (curveSets.size() < 2 * kGainCurveSetValues)
+            if (!curves)
                 Raise(kVXMComputation);
             VXMGains gains;
-            MakeBalanceGains(p, curveSets.subspan(setA ? 0 : kGainCurveSetValues, kGainCurveSetValues), gains);
+            MakeBalanceGains(p, curves(setA ? 0 : 1), gains);
             // One block for the three expanded tables, freed on every way out.
             std::unique_ptr<double[], void (*)(void*)> expanded(
                 static_cast<double*>(CheckedAlloc(3 * 65536 * sizeof(double))), CheckedFree);
@@ -269,7 +269,10 @@ void BalanceColour(VXMContext& context, VXMImage_sRAW8_8& image, const uint32_t*
         if (v < -15 || v > 15)
             Raise(kVXMBadArgument);
     SoftlyNeutral(
-        [&] { ApplyColorBalance(image, image, p[0], p[1], p[2], p[3], autoCorrection, GainCurveSets(context)); },
+        [&] {
+            ApplyColorBalance(image, image, p[0], p[1], p[2], p[3], autoCorrection,
+                              [&](int32_t set) { return GainCurveSet(context, set); });
+        },
         [] {});
 }
 

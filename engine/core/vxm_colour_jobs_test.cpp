@@ -46,6 +46,12 @@ bool Equal(const VXMImage_sRAW8_8& a, const VXMImage_sRAW8_8& b) {
 }
 
 // Two sets whose curve k holds (k + 1) / 1000 at every level but 0 (set A) or its negative (set B).
+std::vector<double> TwoSets();
+VXMGainCurveSource Source(const std::vector<double>& sets) {
+    return [&sets](int32_t set) {
+        return std::span<const double>(sets).subspan(static_cast<size_t>(set) * kGainCurveSetValues, kGainCurveSetValues);
+    };
+}
 std::vector<double> TwoSets() {
     std::vector<double> sets(2 * kGainCurveSetValues, 0);
     for (size_t s = 0; s < 2; ++s)
@@ -60,16 +66,18 @@ TEST(VXMColourBalanceTest, ZeroIsTheIdentityAndSixteenIsRefused) {
     VXMImagesRAW8_8 src, out;
     Random(src, 50, 40, 1);
     Copy(src, out);
-    ApplyColorBalance(src, out, 0, 0, 0, 0, true, sets);
+    ApplyColorBalance(src, out, 0, 0, 0, 0, true, Source(sets));
     EXPECT_TRUE(Equal(src, out));
-    ApplyColorBalance(src, out, 0, 0, 0, 0, false, {});
+    ApplyColorBalance(src, out, 0, 0, 0, 0, false, nullptr);
     EXPECT_TRUE(Equal(src, out)) << "without curves nothing is applied";
+    ApplyColorBalance(src, out, 5, 0, -3, 0, true, [](int32_t) -> std::span<const double> { Raise(kVXMComputation); });
+    EXPECT_TRUE(Equal(src, out)) << "an unsound set leaves the picture";
     for (int k = 0; k < 4; ++k) {
         int32_t p[4] = {0, 0, 0, 0};
         p[k] = 16;
-        EXPECT_EQ(CodeOf([&] { ApplyColorBalance(src, out, p[0], p[1], p[2], p[3], true, sets); }), 3u) << k;
+        EXPECT_EQ(CodeOf([&] { ApplyColorBalance(src, out, p[0], p[1], p[2], p[3], true, Source(sets)); }), 3u) << k;
         p[k] = -16;
-        EXPECT_EQ(CodeOf([&] { ApplyColorBalance(src, out, p[0], p[1], p[2], p[3], true, sets); }), 3u) << k;
+        EXPECT_EQ(CodeOf([&] { ApplyColorBalance(src, out, p[0], p[1], p[2], p[3], true, Source(sets)); }), 3u) << k;
     }
 }
 
@@ -100,9 +108,9 @@ TEST(VXMColourBalanceTest, EachParameterTakesItsCurvesFromTheChosenSet) {
     src.Create(1, 1);
     src.pixels[0] = src.pixels[1] = src.pixels[2] = 128 * 256;
     out.Create(1, 1);
-    ApplyColorBalance(src, out, 5, 0, 0, 0, true, sets);
+    ApplyColorBalance(src, out, 5, 0, 0, 0, true, Source(sets));
     EXPECT_EQ(out.pixels[0], static_cast<uint16_t>(32768 * (1 - 5 * 0.004)));
-    ApplyColorBalance(src, out, 5, 0, 0, 0, false, sets);
+    ApplyColorBalance(src, out, 5, 0, 0, 0, false, Source(sets));
     EXPECT_EQ(out.pixels[0], static_cast<uint16_t>(32768 * (1 + 5 * 0.004)));
     EXPECT_EQ(out.pixels[1], static_cast<uint16_t>(32768 * (1 + 5 * 0.006)));
 }
