@@ -13,7 +13,7 @@ VXMExifInfo VXMExifInfo::Unset() {
 // Members are built in declaration order and destroyed in reverse, also when one of them fails
 // part-way; the reset then brings every result to its start.
 VXMContext::VXMContext() {
-    for (std::vector<int64_t>& table : channelTables)
+    for (std::vector<double>& table : channelTables)
         table.assign(kVXMChannelTableEntries, 0);
     Reset();
 }
@@ -41,7 +41,8 @@ void VXMContext::Reset() {
         record.Release();
     for (VXMBufferRecord& buffer : correctionBuffers)
         buffer.Release();
-    for (std::vector<int64_t>& table : channelTables)
+    imageMeanLevel = faceMeanLevel = regionMeanLevel = -1;
+    for (std::vector<double>& table : channelTables)
         std::fill(table.begin(), table.end(), 0);
 }
 

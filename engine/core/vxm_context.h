@@ -229,9 +229,11 @@ struct VXMContext {
     VXMRedEyeParam redEyeParamB;
     VXMRectArray redEyeListB;
     int32_t redEyeCountB = 0;
-    std::vector<int64_t> channelTables[3];
+    std::vector<double> channelTables[3];  // job 19's curves, red, green, blue
     VXMDetailRecord detailRecords[2];
-    VXMBufferRecord correctionBuffers[3];
+    VXMBufferRecord correctionBuffers[3];  // the brightening tables of jobs 14 and 15, then one more
+    // Mean lumas of jobs 14 and 15's measurements; -1 when not measured or failed.
+    int32_t imageMeanLevel = -1, faceMeanLevel = -1, regionMeanLevel = -1;
     std::vector<int32_t> rpxFaceColors;  // Y, Cb, Cr per face
     VXMFurtherResults further{};
     VXMExifInfo exif = VXMExifInfo::Unset();

@@ -39,7 +39,8 @@ void CorrectFaceRegions(VXMContext& context, VXMImage_sRAW8_8& image, VXMFaceArr
 void CorrectRegion(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadrangle& area, uint32_t mode);
 void ApplyFaceDetail(VXMContext& context, VXMImage_sRAW8_8& image, VXMDetailRecord& record);
 void ApplyRegionDetail(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadrangle& area, uint32_t mode);
-void FillSpot(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadrangle& circle);
+// The circle's centre is P0, mapped to the picture; the radius is in the source's pixels.
+void FillSpot(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadrangle& circle, uint32_t radius);
 
 // Second and third apply.
 using VXMStopQuery = bool (*)(int32_t percent, void* userData);

@@ -196,7 +196,7 @@ void ApplyStage(VXM& /*host*/, VXMImagesRAW8_8& image, VXMHandle& handle, uint32
     if (Bit(word, 8))
         ForEachArea(c, 13, image, [&](const VXMQuadrangle& a, uint32_t m) { ApplyRegionDetail(c, image, a, m); });
     if (Bit(word, 9))
-        ForEachArea(c, kJobSpot, image, [&](const VXMQuadrangle& a, uint32_t) { FillSpot(c, image, a); });
+        ForEachArea(c, kJobSpot, image, [&](const VXMQuadrangle& a, uint32_t m) { FillSpot(c, image, a, m); });
 }
 
 void ApplyStage2(VXMImagesRAW8_8& image, VXMHandle& handle, uint32_t word, VXMProgressCallback progress,
