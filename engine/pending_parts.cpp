@@ -18,25 +18,16 @@ void SetPendingProbe(VXMPendingProbe probe) { pendingProbe = probe; }
 // Without these modules no table or mask is made and every picture stays as it is.
 void MeasureSubject(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&) { Reached("MeasureSubject"); }
 void MeasureSubjectArea(VXMContext&, const VXMImage_sRAW8_8&, const VXMQuadrangle&) { Reached("MeasureSubjectArea"); }
-void MakeFaceDetail(VXMContext&, const VXMImage_sRAW8_8&, VXMFaceArray&, uint32_t, VXMDetailRecord&) {
-    Reached("MakeFaceDetail");
-}
 void MakeToneCurve(VXMContext&, uint32_t, uint32_t) { Reached("MakeToneCurve"); }
 void MakeBrighteningTable(VXMContext&, uint32_t, uint32_t) { Reached("MakeBrighteningTable"); }
 void ApplyBrightening(VXMContext&, uint32_t, VXMImage_sRAW8_8&) { Reached("ApplyBrightening"); }
-void ApplyFaceDetail(VXMContext&, VXMImage_sRAW8_8&, VXMDetailRecord&) { Reached("ApplyFaceDetail"); }
-void ApplyRegionDetail(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&, uint32_t) {
-    Reached("ApplyRegionDetail");
-}
 void FillSpot(VXMContext&, VXMImage_sRAW8_8&, const VXMQuadrangle&) { Reached("FillSpot"); }
-void SmoothAndSharpen(VXMContext&, const VXMImage_sRAW8_8&, VXMImage_sRAW8_8&) { Reached("SmoothAndSharpen"); }
 void Smooth(VXMContext&, const VXMImage_sRAW8_8&, VXMImage_sRAW8_8&, uint32_t, VXMStopQuery, void*) {
     Reached("Smooth");
 }
 void Sharpen(VXMContext&, const VXMImage_sRAW8_8&, VXMImage_sRAW8_8&, uint32_t, VXMStopQuery, void*) {
     Reached("Sharpen");
 }
-void MonochromeTone(VXMContext&, VXMImage_sRAW8_8&, int32_t) { Reached("MonochromeTone"); }
 void ApplyToneCurve(VXMContext&, VXMImage_sRAW8_8&) { Reached("ApplyToneCurve"); }
 void AdjustToneAndColour(VXMContext&, VXMImage_sRAW8_8&, const uint32_t*) { Reached("AdjustToneAndColour"); }
 void BalanceColour(VXMContext&, VXMImage_sRAW8_8&, const uint32_t*, bool) { Reached("BalanceColour"); }

@@ -188,11 +188,9 @@ TEST_F(VXMPipelineTest, EveryStageBitReachesItsModule) {
     const Names names = Run();
     ASSERT_EQ(handle.error, 0u);
     for (const char* module :
-         {"FaceDetect", "MeasureSubject", "MakeFaceDetail", "MakeToneCurve", "MakeBrighteningTable",
-          "ApplyBrightening", "ApplyFaceDetail", "SmoothAndSharpen", "Smooth", "Sharpen", "MonochromeTone",
-          "ApplyToneCurve", "BalanceColour", "LiftBrightColours"})
+         {"FaceDetect", "MeasureSubject", "MakeToneCurve", "MakeBrighteningTable", "ApplyBrightening", "Smooth",
+          "Sharpen", "ApplyToneCurve", "BalanceColour", "LiftBrightColours"})
         EXPECT_NE(std::find(names.begin(), names.end(), module), names.end()) << module;
-    EXPECT_EQ(std::count(names.begin(), names.end(), "MonochromeTone"), 2);
     EXPECT_EQ(std::find(names.begin(), names.end(), "Apply3DLut"), names.end()) << "job 1 was not asked";
 }
 
