@@ -40,7 +40,7 @@ int32_t MaskRow(int32_t y, int32_t photoHeight, int32_t maskHeight) {
 }
 
 // The photo copy reduced to the mask's size by nearest neighbour, as gray.
-void ReducedGray(const VXMImage_sRAW8_8& copy, int32_t w, int32_t h, VXMImageY8& gray) {
+[[gnu::noinline]] void ReducedGray(const VXMImage_sRAW8_8& copy, int32_t w, int32_t h, VXMImageY8& gray) {
     VXMImageRGB24 reduced;
     reduced.Create(w, h);
     std::vector<int32_t> columns(static_cast<size_t>(w));
@@ -102,7 +102,7 @@ void SmoothEdges(VXMContext& c, const VXMImageY8& edge, VXMImageY8& smooth) {
 // The k x k box mean of `copy` into `photo`; the outer k / 2 rows and columns repeat the
 // nearest computed one, rounded down to a whole level.
 template <int K>
-void BoxBlur(const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& photo) {
+[[gnu::noinline]] void BoxBlur(const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& photo) {
     constexpr int32_t h = K / 2;
     constexpr uint32_t area = K * K;
     const int32_t w = copy.width, ht = copy.height;
@@ -154,50 +154,74 @@ void BoxBlur(const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& photo) {
 }
 
 // photo = copy + (photo - copy) x weight, the weight from the edge and the mask under the pixel.
-void Blend(const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& photo, const VXMImageY8& edges, const VXMImageY8& mask,
-           const VXMJob18Tables& t) {
+// The weights are spread to one per sample of a photo row whenever the mask row changes, so the
+// blend itself is a straight loop over the samples.
+[[gnu::noinline]] void Blend(const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& photo, const VXMImageY8& edges,
+                             const VXMImageY8& mask, const VXMJob18Tables& t) {
     const std::vector<int32_t> columns = MaskColumns(copy.width, mask.width);
+    const size_t samples = 3 * static_cast<size_t>(copy.width);
+    std::vector<int32_t> weights(samples);
+    int32_t weightsRow = -1;
     for (int32_t y = 0; y < copy.height; ++y) {
         const int32_t my = MaskRow(y, copy.height, mask.height);
-        const uint8_t* e = edges.Row(my);
-        const uint8_t* m = mask.Row(my);
+        if (my != weightsRow) {
+            const uint8_t* e = edges.Row(my);
+            const uint8_t* m = mask.Row(my);
+            for (int32_t x = 0; x < copy.width; ++x) {
+                const int32_t mx = columns[static_cast<size_t>(x)];
+                const int32_t weight = (t.t1[e[mx]] * t.t2[m[mx]]) >> 8;
+                weights[3 * static_cast<size_t>(x)] = weights[3 * static_cast<size_t>(x) + 1] =
+                    weights[3 * static_cast<size_t>(x) + 2] = weight;
+            }
+            weightsRow = my;
+        }
         const uint16_t* c = copy.Row(y);
         uint16_t* p = photo.Row(y);
-        for (int32_t x = 0; x < copy.width; ++x, c += 3, p += 3) {
-            const int32_t mx = columns[static_cast<size_t>(x)];
-            const int32_t weight = (t.t1[e[mx]] * t.t2[m[mx]]) >> 8;
-            for (int ch = 0; ch < 3; ++ch) {
-                const int32_t v = c[ch] + (((p[ch] - c[ch]) * weight) >> 8);
-                p[ch] = static_cast<uint16_t>(std::clamp(v, 0, kLevelMax));
-            }
+        const int32_t* w = weights.data();
+        for (size_t i = 0; i < samples; ++i) {
+            const int32_t v = c[i] + (((p[i] - c[i]) * w[i]) >> 8);
+            p[i] = static_cast<uint16_t>(std::clamp(v, 0, kLevelMax));
         }
     }
 }
 
 // Exchanges pixels of flat, not too bright parts with a neighbour of the k x k window chosen by
-// the offset table, where the two differ by at most ten levels in every channel.
-void Exchange(VXMImage_sRAW8_8& photo, int32_t k, std::span<const int32_t> offsets, const VXMImageY8& edges,
-              const VXMImageY8& mask, const VXMJob18Tables& t) {
+// the offset table, where the two differ by at most ten levels in every channel. Each table entry
+// is turned into its step in samples once, and the pixels that may exchange are marked per row.
+[[gnu::noinline]] void Exchange(VXMImage_sRAW8_8& photo, int32_t k, std::span<const int32_t> offsets,
+                                const VXMImageY8& edges, const VXMImageY8& mask, const VXMJob18Tables& t) {
     const int32_t h = k / 2, window = k * k;
+    const ptrdiff_t stride = photo.bytesPerLine / static_cast<ptrdiff_t>(sizeof(uint16_t));
+    std::vector<ptrdiff_t> steps(kOffsetCount);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const int32_t offset = offsets[i] % window;
+        steps[i] = (offset % k - h) * stride + 3 * (offset / k - h);
+    }
     const std::vector<int32_t> columns = MaskColumns(photo.width, mask.width);
+    std::vector<uint8_t> allowed(static_cast<size_t>(photo.width));
+    int32_t allowedRow = -1;
     uint32_t n = 0;
     for (int32_t y = h; y < photo.height - h; ++y) {
         const int32_t my = MaskRow(y, photo.height, mask.height);
-        const uint8_t* e = edges.Row(my);
-        const uint8_t* m = mask.Row(my);
+        if (my != allowedRow) {
+            const uint8_t* e = edges.Row(my);
+            const uint8_t* m = mask.Row(my);
+            for (int32_t x = 0; x < photo.width; ++x) {
+                const int32_t mx = columns[static_cast<size_t>(x)];
+                allowed[static_cast<size_t>(x)] = t.t3[e[mx]] * t.t4[m[mx]] >= 256;
+            }
+            allowedRow = my;
+        }
         uint16_t* row = photo.Row(y);
         for (int32_t x = h; x < photo.width - h; ++x) {
-            const int32_t mx = columns[static_cast<size_t>(x)];
-            if (t.t3[e[mx]] * t.t4[m[mx]] < 256)
+            if (!allowed[static_cast<size_t>(x)])
                 continue;
-            const int32_t offset = offsets[n % kOffsetCount] % window;
-            ++n;
             uint16_t* a = row + 3 * static_cast<ptrdiff_t>(x);
-            uint16_t* b = photo.Row(y - h + offset % k) + 3 * static_cast<ptrdiff_t>(x - h + offset / k);
-            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2])
-                continue;
-            if (std::abs(a[0] - b[0]) > kExchangeLimit || std::abs(a[1] - b[1]) > kExchangeLimit ||
-                std::abs(a[2] - b[2]) > kExchangeLimit)
+            uint16_t* b = a + steps[n % kOffsetCount];
+            ++n;
+            const int32_t d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
+            if ((d0 | d1 | d2) == 0 || std::abs(d0) > kExchangeLimit || std::abs(d1) > kExchangeLimit ||
+                std::abs(d2) > kExchangeLimit)
                 continue;
             for (int ch = 0; ch < 3; ++ch)
                 std::swap(a[ch], b[ch]);
