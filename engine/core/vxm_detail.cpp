@@ -258,10 +258,10 @@ void ApplyDetailMask(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destinati
             top = std::max(0, y - r);
             bottom = std::min(h - 1, y + r);
         }
-        const uint8_t* maskRow = m.mask + static_cast<ptrdiff_t>(y - m.maskY) * m.maskWidth - m.maskX;
+        const uint8_t* maskRow = m.mask + static_cast<ptrdiff_t>(y - m.maskY) * m.maskWidth;
         bool any = false;
         for (int32_t x = xs; x < xe && !any; ++x)
-            any = maskRow[x] != 0;
+            any = maskRow[x - m.maskX] != 0;
         if (!any)
             continue;
         const uint32_t* sums = columns.Data();
@@ -275,7 +275,7 @@ void ApplyDetailMask(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destinati
         const uint16_t* src = source->Row(y);
         uint16_t* dst = destination->Row(y);
         for (int32_t x = xs; x < xe; ++x) {
-            const int32_t mv = maskRow[x];
+            const int32_t mv = maskRow[x - m.maskX];
             if (mv == 0)
                 continue;
             const uint16_t* c = src + 3 * static_cast<ptrdiff_t>(x);
