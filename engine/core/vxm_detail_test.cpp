@@ -312,6 +312,15 @@ TEST_F(VXMDetailRunTest, FaceDetailRaisesContrastInsideTheFacesOnly) {
     }
 }
 
+// Without a face the make fails soft and the apply then refuses its record: the picture stays.
+TEST_F(VXMDetailRunTest, FaceDetailWithoutFacesLeavesThePicture) {
+    const facegen::Scene scene = facegen::ScenePicture(facegen::SceneKind::kLandscape, 320, 240, 4);
+    VXMSetJob12(&handle, 5);
+    EXPECT_EQ(Run(scene.picture), scene.picture.rgb);
+    EXPECT_EQ(handle.context->detailRecords[0].inUse, 0);
+    EXPECT_EQ(handle.error, 0u);
+}
+
 // Job 13 works inside its quadrangle only; a flat patch there stays as it is.
 TEST_F(VXMDetailRunTest, RegionDetailWorksInsideItsQuadrangle) {
     facegen::Picture picture(320, 240);
