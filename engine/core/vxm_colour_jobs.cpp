@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/vxm_modules.h"
+#include "engine/data/vxm_data.h"
 
 namespace vxm {
 namespace {
@@ -45,6 +46,12 @@ void Identity(std::vector<double>& curve) {
 bool NoOp(int32_t value) { return value == 128 || value < 0 || value > 256; }
 
 }  // namespace
+
+std::span<const double> GainCurveSet(VXMContext& context, int32_t set) {
+    if (!context.dataFile)
+        Raise(kVXMComputation);
+    return context.dataFile->GainCurves(set);
+}
 
 void MakeBalanceGains(const int32_t* p, std::span<const double> curveSet, VXMGains& gains) {
     if (curveSet.size() < kGainCurveSetValues)

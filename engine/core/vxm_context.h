@@ -160,13 +160,35 @@ public:
 void InitRedEyeParamForAuto(VXMRedEyeParam& param);
 void InitRedEyeParam(VXMRedEyeParam& param);
 
-// A detail-correction record of jobs 12 and 13: its work buffers.
+// The detail-enhancement mask of jobs 12 and 13: values 0..255 over a window of the host picture
+// (maskX, maskY, maskWidth x maskHeight) and the sharpening it asks for.
 struct VXMDetailRecord {
-    VXMBufferRecord buffers[2];
-    void Release() {
-        for (VXMBufferRecord& b : buffers)
-            b.Release();
+    uint8_t* mask = nullptr;
+    int32_t maskBytes = 0;
+    int32_t maskCapacity = 0;
+    int32_t maskWidth = 0;
+    int32_t maskHeight = 0;
+    double strength = 0;
+    int32_t maskX = 0;
+    int32_t maskY = 0;
+    uint8_t inUse = 0;
+    int32_t radius = 0;
+
+    VXMDetailRecord() = default;
+    VXMDetailRecord(const VXMDetailRecord&) = delete;
+    VXMDetailRecord& operator=(const VXMDetailRecord&) = delete;
+    ~VXMDetailRecord() { Release(); }
+    void Release() noexcept {
+        CheckedFree(mask);
+        mask = nullptr;
+        maskBytes = maskCapacity = maskWidth = maskHeight = 0;
+        strength = 0;
+        maskX = maskY = 0;
+        inUse = 0;
+        radius = 0;
     }
+    // The record cleared and in use, with a zeroed w x h mask at (x, y).
+    void Allocate(int32_t w, int32_t h, int32_t x, int32_t y);
 };
 
 struct VXMSizeMap {

@@ -1,5 +1,4 @@
-// The correction and analysis modules that the pipeline's stage bits call. Each is built by its
-// own work; until then engine/pending_parts.cpp answers for it as the engine does without it.
+// The correction and analysis modules that the pipeline's stage bits call.
 #pragma once
 
 #include <cstdint>
@@ -54,9 +53,5 @@ void ApplyToneCurve(VXMContext& context, VXMImage_sRAW8_8& image);
 void AdjustToneAndColour(VXMContext& context, VXMImage_sRAW8_8& image, const uint32_t* values);
 void BalanceColour(VXMContext& context, VXMImage_sRAW8_8& image, const uint32_t* values, bool autoCorrection);
 void LiftBrightColours(VXMContext& context, VXMImage_sRAW8_8& image, uint32_t mode);
-
-// Tests watch which absent module a run reached: each stub reports its name here.
-using VXMPendingProbe = void (*)(const char* module);
-void SetPendingProbe(VXMPendingProbe probe);
 
 }  // namespace vxm

@@ -1,5 +1,5 @@
-// The pipeline: which stage work a run reaches (the absent modules report themselves, the built
-// analysis and make steps by their log entries, the colour table's apply by its effect), the run words it leaves in force and what a failed run drops.
+// The pipeline: which stage work a run reaches (the analysis and make steps by their log entries,
+// the colour table's apply by its effect), the run words it leaves in force and what a failed run drops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,26 +12,20 @@
 namespace vxm {
 namespace {
 
-std::vector<std::string> reached;
-
 class VXMPipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reached.clear();
-        SetPendingProbe([](const char* module) { reached.emplace_back(module); });
         handle.context = VXMCreate(&handle);
         ASSERT_TRUE(handle.context);
         image.Create(64, 48);
         Paint();
     }
     void TearDown() override {
-        SetPendingProbe(nullptr);
         VXMDestroy(handle.context);
     }
     // The modules one run reaches; the built analysis steps (all ahead of the absent modules) by
     // their log entries.
     std::vector<std::string> Run() {
-        reached.clear();
         const int32_t logged = handle.context->debug.timeLog.count();
         ProcessImage(&handle, &host, &image);
         std::vector<std::string> built;
@@ -52,8 +46,7 @@ protected:
         // it ran (a construction that makes nothing leaves the table as it is).
         if (BlackenedByTableA())
             built.emplace_back("Apply3DLut");
-        reached.insert(reached.begin(), built.begin(), built.end());
-        return reached;
+        return built;
     }
     bool BlackenedByTableA() {
         bool black = true;
@@ -179,7 +172,9 @@ TEST_F(VXMPipelineTest, BadJob15AreaFailsAndIsDropped) {
     EXPECT_EQ(code, 3u);
 }
 
-TEST_F(VXMPipelineTest, EveryStageBitReachesItsModule) {
+TEST_F(VXMPipelineTest, EveryStageBitRunsWithoutTheProgramsJobs) {
+    // Each job's own tests check what it does; here all of them together run through one pass
+    // without an error, and job 1's table is not applied because nobody asked for it.
     for (auto set : {VXMSetJob6, VXMSetJob7, VXMSetJob8, VXMSetJob9, VXMSetJob10, VXMSetJob12, VXMSetJob14,
                      VXMSetJob18, VXMSetJob20, VXMSetJob21})
         set(&handle, 1);
@@ -187,10 +182,7 @@ TEST_F(VXMPipelineTest, EveryStageBitReachesItsModule) {
     ASSERT_EQ(handle.error, 0u);
     const Names names = Run();
     ASSERT_EQ(handle.error, 0u);
-    for (const char* module :
-         {"FaceDetect", "MakeFaceDetail", "ApplyFaceDetail", "SmoothAndSharpen", "MonochromeTone", "GainCurveSet"})
-        EXPECT_NE(std::find(names.begin(), names.end(), module), names.end()) << module;
-    EXPECT_EQ(std::count(names.begin(), names.end(), "MonochromeTone"), 2);
+    EXPECT_NE(std::find(names.begin(), names.end(), "FaceDetect"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "Apply3DLut"), names.end()) << "job 1 was not asked";
 }
 

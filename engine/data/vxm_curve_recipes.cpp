@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 #include "engine/core/vxm_exception.h"
@@ -250,6 +251,21 @@ void BuildSkinRefRgb(const double low[3], const double high[3], std::vector<doub
         for (int ch = 0; ch < 3; ++ch)
             out.push_back(k == 0 ? low[ch] : k == 5 ? high[ch] : low[ch] + (high[ch] - low[ch]) * w);
     }
+}
+
+bool BuildGainCurve(double at64, double peak, std::vector<double>& out, std::string& error) {
+    if (!(at64 * peak > 0) || !(std::fabs(at64) < std::fabs(peak)) || !(std::fabs(peak) <= 0.76)) {
+        error = "gaincurve needs at64 and peak of one sign with |at64| < |peak| <= 0.76";
+        return false;
+    }
+    // sin(pi x / 255)^g through the level-64 value: smooth, 0 at both ends, largest mid-way.
+    const double base = std::sin(std::numbers::pi * 64 / 255);
+    const double g = std::log(at64 / peak) / std::log(base);
+    for (int x = 0; x < 256; ++x) {
+        const double s = std::sin(std::numbers::pi * x / 255);
+        out.push_back(x == 0 || x == 255 ? 0.0 : x == 64 ? at64 : peak * std::pow(s, g));
+    }
+    return true;
 }
 
 }  // namespace vxm::data

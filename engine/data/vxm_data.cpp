@@ -143,6 +143,12 @@ std::span<const uint8_t> VXMDataFile::CurveTable(int32_t index) const {
     return CheckedSection(kCurveTables[index]);
 }
 
+std::span<const double> VXMDataFile::GainCurves(int32_t set) {
+    if (set != 0 && set != 1)
+        Raise(kVXMComputation);
+    return DoubleSection(set == 0 ? kGainCurvesA : kGainCurvesB, gainCurves_[set]);
+}
+
 std::span<const double> VXMDataFile::DoubleSection(const SectionRule& rule, std::vector<double>& cache) {
     if (cache.empty()) {
         const std::span<const uint8_t> raw = CheckedSection(rule);

@@ -53,6 +53,9 @@ public:
     std::span<const double> GrayReference() { return DoubleSection(kGrayReference, grayReference_); }
     std::span<const double> SkinReference() { return DoubleSection(kSkinReference, skinReference_); }
     std::span<const double> SkinRefRgb() { return DoubleSection(kSkinRefRgb, skinRefRgb_); }
+    // Job 17's gain-curve set 0 (A) or 1 (B): 12 x 256 finite gains within -1..1 (10 for another
+    // set or a bad section).
+    std::span<const double> GainCurves(int32_t set);
     // Coded curve table 0 to 7, checked as a section; its own length and checksum are the tone
     // curve's to check (10 for another index).
     std::span<const uint8_t> CurveTable(int32_t index) const;
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<FaceClassifierTable> classifier_;
     std::unique_ptr<RpxPrototypeSet> wholeSet_, cellSet_;
     std::vector<double> cuspChroma_, cuspLightness_, grayReference_, skinReference_, skinRefRgb_;
+    std::vector<double> gainCurves_[2];
 };
 
 uint32_t ReadLE32(const uint8_t* at);

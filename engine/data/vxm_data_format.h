@@ -70,11 +70,18 @@ inline constexpr SectionRule kCurveTables[8] = {
     {Tag("CRV4"), kLayoutBytes, 564, 0, 255, "curve table 4"}, {Tag("CRV5"), kLayoutBytes, 509, 0, 255, "curve table 5"},
     {Tag("CRV6"), kLayoutBytes, 462, 0, 255, "curve table 6"}, {Tag("CRV7"), kLayoutBytes, 272, 0, 255, "curve table 7"}};
 
-inline constexpr std::array<const SectionRule*, 19> kKnownSections = {
+// Job 17's two gain-curve sets (A with the automatic correction, B without): 12 curves of 256
+// levels each, curve c at level v at c x 256 + v; gain changes per parameter step.
+inline constexpr int32_t kGainCurves = 12;
+inline constexpr SectionRule kGainCurvesA{Tag("GCVA"), kLayoutDouble, kGainCurves * 256, -1, 1, "gain curves A"};
+inline constexpr SectionRule kGainCurvesB{Tag("GCVB"), kLayoutDouble, kGainCurves * 256, -1, 1, "gain curves B"};
+
+inline constexpr std::array<const SectionRule*, 21> kKnownSections = {
     &kSkinHueBounds,    &kJob18Offsets,    &kFaceClassifier,  &kSkinColors,      &kWholePrototypes,
     &kCellPrototypes,   &kCuspChroma,      &kCuspLightness,   &kGrayReference,   &kSkinReference,
     &kSkinRefRgb,       &kCurveTables[0],  &kCurveTables[1],  &kCurveTables[2],  &kCurveTables[3],
-    &kCurveTables[4],   &kCurveTables[5],  &kCurveTables[6],  &kCurveTables[7]};
+    &kCurveTables[4],   &kCurveTables[5],  &kCurveTables[6],  &kCurveTables[7],  &kGainCurvesA,
+    &kGainCurvesB};
 
 uint32_t Crc32(const uint8_t* data, size_t size);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -133,6 +134,9 @@ TEST(VXMDataTest, ToolRefusesBadSources) {
         {"section SHUE int32\nrecipe offsets count=10 range=5 distinct=3 seed=1 prefix=5\n", "a prefix beyond the range"},
         {"section SHUE int32\nrecipe piecewise count=99999999 points=0:1,1:2\n", "a count beyond any table"},
         {"section SHUE int32\nfrob\n", "an unknown keyword"},
+        {"section GCVA double\nrecipe gaincurve at64=-0.06 peak=0.3\n", "a gain curve of two signs"},
+        {"section GCVA double\nrecipe gaincurve at64=0.3 peak=0.2\n", "a level-64 gain beyond the peak"},
+        {"section GCVA double\nrecipe gaincurve at64=0.06 peak=0.8\n", "a gain peak beyond 0.76"},
     };
     for (const Row& r : rows) {
         std::vector<SourceSection> sections;
@@ -261,7 +265,88 @@ TEST(VXMDataTest, TheBuiltFileLoadsWhole) {
         EXPECT_LE(hue[256 + static_cast<size_t>(s)], 251) << s;
     }
 
+    EXPECT_NEAR(file->GainCurves(0)[64], -0.062, 1e-12);
+    EXPECT_NEAR(file->GainCurves(1)[6 * 256 + 64], -0.092, 1e-12);
+
     EXPECT_FALSE(VXMDataFile::Open("/nonexistent/vxm.dat")->headerIsSound());
+}
+
+std::vector<SourceSection> SourcesOf(const std::string& file) {
+    std::ifstream in(std::string(VXM_RESOURCES_DIR) + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<SourceSection> sections;
+    std::string error;
+    EXPECT_TRUE(ParseSource(text.str(), file, sections, error)) << error;
+    return sections;
+}
+
+void WriteSeed(const char* name, const std::vector<uint8_t>& bytes) {
+    if (const char* seeds = std::getenv("VXM_DATA_SEED_DIR"))
+        std::ofstream(std::string(seeds) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The gain curves keep their known values at level 64 and their signs; a gain that is not finite
+// or lies beyond 1 refuses its set only.
+TEST(VXMDataTest, GainCurvesKeepTheirKnownValuesAndRefuseBadGains) {
+    std::vector<uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(WriteDataFile(SourcesOf("gain_curves.vxs"), good, error)) << error;
+    WriteSeed("gain-curves.dat", good);
+    VXMDataFile file(good);
+    struct Known {
+        int set, curve;
+        double at64;
+    };
+    const Known known[] = {{0, 0, -0.062}, {0, 3, 0.041}, {0, 6, -0.052}, {0, 9, 0.057},
+                           {1, 0, -0.054}, {1, 3, 0.028}, {1, 6, -0.092}, {1, 9, 0.041}};
+    for (const Known& k : known)
+        EXPECT_NEAR(file.GainCurves(k.set)[static_cast<size_t>(k.curve) * 256 + 64], k.at64, 1e-12)
+            << k.set << "/" << k.curve;
+    for (int set = 0; set < 2; ++set) {
+        const std::span<const double> g = file.GainCurves(set);
+        ASSERT_EQ(g.size(), 12u * 256u);
+        for (size_t c = 0; c < 12; ++c) {
+            const double sign = (c % 6) < 3 ? -1.0 : 1.0;
+            EXPECT_EQ(g[c * 256], 0.0) << c;
+            double largest = 0, roughest = 0;
+            for (size_t v = 1; v < 255; ++v) {
+                EXPECT_GT(sign * g[c * 256 + v], 0.0) << set << "/" << c << " at " << v;
+                largest = std::max(largest, std::fabs(g[c * 256 + v]));
+                roughest = std::max(roughest, std::fabs(g[c * 256 + v + 1] - g[c * 256 + v]));
+            }
+            EXPECT_LE(largest, 0.76) << c;
+            EXPECT_LT(roughest, 0.05) << "smooth: " << set << "/" << c;
+        }
+    }
+    EXPECT_EQ(RaisedCode([&] { file.GainCurves(2); }), 10u);
+
+    VXMDataFile probe(good);
+    const DirectoryEntry a = probe.directory()[0];
+    ASSERT_EQ(a.tag, Tag("GCVA"));
+    const double bad[] = {1.5, -1.25, std::nan(""), INFINITY};
+    for (double value : bad) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + a.offset + 8 * 300, &value, 8);
+        const uint32_t crc = Crc32(bytes.data() + a.offset, a.length);
+        for (int i = 0; i < 4; ++i)
+            bytes[kHeaderBytes + 24 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+        VXMDataFile damaged(bytes);
+        EXPECT_EQ(RaisedCode([&] { damaged.GainCurves(0); }), 10u) << value;
+        EXPECT_EQ(RaisedCode([&] { damaged.GainCurves(1); }), 0u) << value;
+    }
+}
+
+// An offset below 0 would exchange a pixel outside the window: the table is refused.
+TEST(VXMDataTest, NegativeExchangeOffsetIsRefused) {
+    const std::vector<uint8_t> bytes =
+        Build("section J18R int32\nvalues 41 -1\nrecipe offsets count=2048 range=625 distinct=590 seed=18\n");
+    WriteSeed("job18-offsets-negative.dat", bytes);
+    VXMDataFile file(bytes);
+    EXPECT_EQ(RaisedCode([&] { file.Job18Offsets(); }), 10u);
+    VXMDataFile sound(Build("section J18R int32\nvalues 41 1\nrecipe offsets count=2048 range=625 distinct=590 seed=18\n"));
+    EXPECT_EQ(sound.Job18Offsets()[1], 1);
 }
 
 // The scene tables' sources alone: they build in a moment (the face classifier's take seconds).

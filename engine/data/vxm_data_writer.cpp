@@ -355,7 +355,19 @@ bool RecipeSkinRefs(const Options& o, std::vector<double>& out, std::string& err
     return true;
 }
 
+// gaincurve at64=V peak=P: one of job 17's gain curves (BuildGainCurve).
+bool RecipeGainCurve(const Options& o, std::vector<double>& out, std::string& error) {
+    double at64, peak;
+    if (!Number(o, "at64", at64) || !Number(o, "peak", peak)) {
+        error = "gaincurve needs at64=V peak=P";
+        return false;
+    }
+    return BuildGainCurve(at64, peak, out, error);
+}
+
 bool RunRecipe(const std::string& name, const Options& o, std::vector<double>& out, std::string& error) {
+    if (name == "gaincurve")
+        return RecipeGainCurve(o, out, error);
     if (name == "curvetable")
         return RecipeCurveTable(o, out, error);
     if (name == "skinrefs")

@@ -75,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!(v >= 0 && v <= 255))
                     __builtin_trap();
         });
+    for (int32_t set = 0; set < 2; ++set)
+        Refusable([&] {
+            for (double v : file.GainCurves(set))
+                if (!(v >= -1 && v <= 1))
+                    __builtin_trap();
+        });
     Refusable([&] {
         for (double v : file.SkinRefRgb())
             if (!(v >= 0 && v <= 255))
