@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "ui/module/models/final_tone_curve.h"
 #include "ui/module/models/tone_spline.h"
+#include "ui/module/views/tone_graphs.h"
 
 namespace {
 
@@ -50,5 +52,56 @@ void BM_MakeFinalToneCurve(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
 }
 BENCHMARK(BM_MakeFinalToneCurve)->Arg(65536)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+ui::Event mouseAt(int type, double x, double y) {
+    ns::Event raw;
+    raw.type = type;
+    raw.x = x;
+    raw.y = y;
+    return ui::Event(raw);
+}
+
+// One step of dragging a point of a five-point curve: the graph's edit and the dialog's rebuild of
+// the four curve tables that follows it.
+void BM_ToneGraphDragStep(benchmark::State& state) {
+    ZEZ1800_ToneCurveGraph graph(ui::Rect(0, 0, 150, 150));
+    TagPoint points[4][15] = {};
+    for (auto& c : points) {
+        c[0] = {0, 0};
+        c[1] = {255, 255};
+        c[2] = {60, 80};
+        c[3] = {120, 110};
+        c[4] = {190, 200};
+    }
+    const std::int32_t counts[4] = {5, 5, 5, 5};
+    graph.setUserCurvePoint(points);
+    graph.setUserCurveCount(counts);
+    graph.setToneSelectTable(5, 5, 5, 5);
+    graph.mouseDown(mouseAt(ui::LeftMouseDown, 120 / 1.7, 110 / 1.7));
+    int step = 0;
+    for (auto _ : state) {
+        const double y = 40 + (step++ % 60);
+        graph.mouseDragged(mouseAt(ui::LeftMouseDragged, 120 / 1.7, y));
+        graph.setToneSelectTable(5, 5, 5, 5);
+        benchmark::DoNotOptimize(graph.curveTable(0));
+    }
+    graph.mouseUp(mouseAt(ui::LeftMouseUp, 120 / 1.7, 40));
+}
+BENCHMARK(BM_ToneGraphDragStep)->Unit(benchmark::kMicrosecond);
+
+// The histogram graph's intake of a preview of 1600 × 1400 RGB pixels (6.7 MB).
+void BM_HistogramRGB(benchmark::State& state) {
+    const std::size_t w = 1600, h = 1400;
+    std::vector<std::uint8_t> pixels(w * h * 3);
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i / 3 % w) / 7 + (random() & 15));
+    ZEZ1800_HistogramGraph graph;
+    for (auto _ : state) {
+        graph.setImgData(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), pixels.data(), pixels.size());
+        benchmark::DoNotOptimize(graph.histograms().red);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pixels.size()));
+}
+BENCHMARK(BM_HistogramRGB)->Name("BM_HistogramRGB/6.7MB")->Unit(benchmark::kMillisecond);
 
 }  // namespace
