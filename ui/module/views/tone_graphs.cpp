@@ -1,6 +1,7 @@
 #include "ui/module/views/tone_graphs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
