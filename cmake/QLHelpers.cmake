@@ -36,8 +36,9 @@ function(ql_add_pictures target)
   endif()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_pictures.stamp)
   set(run "")
-  if(QL_SANITIZE)
-    # Under the leak checker the generator keeps fontconfig's process-wide block, as the tests do.
+  if(QL_SANITIZE OR QL_BUILD_FUZZ)
+    # Under the leak checker (the sanitizer and fuzz trees) the generator keeps fontconfig's
+    # process-wide block, as the tests do.
     set(run ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0)
   endif()
   add_custom_command(OUTPUT ${stamp}
