@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/module/models/favorite_setting.h"
 #include "ui/module/models/settings_value.h"
 
 namespace {
@@ -219,4 +220,39 @@ std::optional<CMProfileLocation> ZEZ1800_PreferenceInfo::pathLocation(const std:
     loc.locType = 5;
     std::memcpy(loc.u.path, path.data(), path.size());
     return loc;
+}
+
+void ZEZ1800_PreferenceInfo::setDataFromFavorite(const ZEZ1800_FavoriteSetting& f) {
+    mPrevStart = f.getPrevStart();
+    mCropAfterPrev = f.getCropAfterPrev();
+    mThumbnailSize_Platen = f.getPlatenThumbnailSize();
+    mThumbnailSize_Film = f.getFilmThumbnailSize();
+    mColorMode = f.getColorModeWhenUIOff();
+    mTextOcr = f.getTextOcrWhenUIOff();
+    mSmallThumbanil = f.getSmallThumbanilWhenUIOff();
+    mBitEnabled = f.getBitEnabled();
+    mEnableLargeScan = f.getEnableLargeScan();
+    mAutoExit = f.getAutoExit();
+    mIndexLayout = f.getIndexLayout();
+    mADFOutput = f.getADFOutput();
+    mADF_HighSpeed = f.getADF_HighSpeed();
+    mADF_OrderRejection = f.getADF_OrderRejection();
+    mAutoMode_ADFSize = f.getAutoMode_ADFSize();
+    mAutoMode_ADFSize_TwoSide = f.getAutoMode_ADFSize_TwoSide();
+    setColorSetting(f.getColorMode(), f.getColorSetting());
+    for (int t = 0; t < 3; ++t) {
+        setInputPf_Name(t, f.getInputPf_Name(t));
+        setInputPf_FilePath(t, f.getInputPf_FilePath(t));
+    }
+    setOutputPf_Name(f.getOutputPf_Name());
+    setOutputPf_FilePath(f.getOutputPf_FilePath());
+    mMonitor = f.getMonitor();
+    mAlwaysAutoTone = f.getAlwaysAutoTone();
+    mGamma = f.getMonitorGamma();
+    mLampTime = f.getLampTime();
+    mQuietMode = f.getQuietMode();
+    if (auto temp = f.getTempPath(); temp && !temp->empty()) setTempPath(temp);
+    mSound = f.getSound();
+    setSoundPath(f.getSoundPath());
+    mCalibrationEveryScan = f.getCalibrationEveryScan();
 }

@@ -21,6 +21,8 @@ struct FSSpec {
 static_assert(sizeof(FSSpec) == 70);
 
 
+class ZEZ1800_FavoriteSetting;
+
 class ZEZ1800_PreferenceInfo {
 public:
     // A new user's defaults.
@@ -116,6 +118,10 @@ public:
     bool compare(const ZEZ1800_PreferenceInfo& other) const;
     bool compareForToneSetting(const ZEZ1800_PreferenceInfo& other) const;
     bool needPreview(const ZEZ1800_PreferenceInfo& other, bool checkThumbnails) const;
+    // The preference part of a favourite; its colour-matching value goes to the group of its colour
+    // mode. A favourite without a temporary folder ("" or none) keeps the current one: "/" would
+    // send the scan's files to the root.
+    void setDataFromFavorite(const ZEZ1800_FavoriteSetting& favorite);
 
     // The profile location a path names, or nothing when the path does not fit the location's
     // 1024 bytes with its terminator: a cut path would name another file.
