@@ -45,7 +45,7 @@ cf::Dictionary seedOf(const Model& m) {
 }
 
 std::filesystem::path seedPath(const Model& m) {
-    return std::filesystem::path(QL_SOURCE_ROOT) / "resources/models" / m.name / "Preference.xml";
+    return std::filesystem::path(QL_TEST_DIR) / "../../../resources/models" / m.name / "Preference.xml";
 }
 
 TEST(uim_records_seed, SeedsEqualTheirRegeneratedForm) {
