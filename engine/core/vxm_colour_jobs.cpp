@@ -23,19 +23,6 @@ void CheckPair(const VXMImage_sRAW8_8& source, const VXMImage_sRAW8_8& destinati
 constexpr int kPositiveCurve[4][3] = {{3, 5, 4}, {4, 3, 5}, {5, 4, 3}, {9, 10, 11}};
 constexpr int kNegativeCurve[4][3] = {{0, 2, 1}, {1, 0, 2}, {2, 1, 0}, {6, 7, 8}};
 
-// The soft codes end the step; the other engine codes pass, anything else becomes 7.
-template <class Op, class Neutral>
-void SoftlyNeutral(Op&& op, Neutral&& neutral) {
-    try {
-        op();
-    } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
-        neutral();
-    } catch (...) {
-        Raise(kVXMOther);
-    }
-}
 
 void Identity(std::vector<double>& curve) {
     curve.resize(kVXMChannelTableEntries);

@@ -45,6 +45,21 @@ constexpr bool IsSoftCode(uint32_t code) {
     return code == kVXMSoftStep || code == kVXMGaveUp || code == kVXMMath || code == kVXMComputation;
 }
 
+// Runs a step whose soft codes leave its neutral result; the other engine codes pass, anything
+// else becomes 7.
+template <class Op, class Neutral>
+void SoftlyNeutral(Op&& op, Neutral&& neutral) {
+    try {
+        op();
+    } catch (const VXMException& e) {
+        if (!IsSoftCode(e.code()))
+            throw;
+        neutral();
+    } catch (...) {
+        Raise(kVXMOther);
+    }
+}
+
 // Checked math over doubles. A NaN argument passes through as NaN; a finite argument whose result
 // is not finite raises 9 even where the library leaves errno alone.
 double CheckedSqrt(double x);

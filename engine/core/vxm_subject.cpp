@@ -54,19 +54,6 @@ void PlaceArc(const VXMFillet& f, int32_t* table) {
 
 double Hypot(double a, double b) { return std::sqrt(a * a + b * b); }
 
-// The soft codes leave the step's neutral result; the other engine codes pass, anything else is 7.
-template <class Op, class Neutral>
-void SoftlyNeutral(Op&& op, Neutral&& neutral) {
-    try {
-        op();
-    } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
-        neutral();
-    } catch (...) {
-        Raise(kVXMOther);
-    }
-}
 
 }  // namespace
 
