@@ -23,7 +23,7 @@
 #include "filters/common/ipp_container.h"
 #include "platform/cf/value.h"
 #include "platform/testing/pnm_file.h"
-#include "platform/testing/temp_folder.h"
+#include "platform/testing/installed_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -181,10 +181,8 @@ protected:
     // One installed copy for the suite, and a data source beside it whose container has the
     // slanted book turned off.
     static void SetUpTestSuite() {
-        install_.emplace("ql-ruze-road");
-        const std::string command = "cmake --install '" + std::string(QL_BINARY_DIR) + "' --prefix '" +
-                                    root().string() + "' >/dev/null 2>&1";
-        installed_ = std::system(command.c_str()) == 0 && makeStraightSource();
+        install_.emplace(QL_BINARY_DIR, "ruze-road");
+        installed_ = install_->ok() && makeStraightSource();
     }
     static void TearDownTestSuite() { install_.reset(); }
 
@@ -193,9 +191,9 @@ protected:
 
     // A copy of sim-ccd2's data source whose container says slantedBook 0 and nothing else new.
     static bool makeStraightSource() {
-        std::error_code ec;
-        fs::copy(root() / "bundles/twain_source-sim-ccd2.plugin", straightSource(), fs::copy_options::recursive, ec);
-        if (ec) return false;
+        std::string error;
+        if (!ql_testing::copyTreeLinkingPrograms(root() / "bundles/twain_source-sim-ccd2.plugin", straightSource(), error))
+            return false;
         const fs::path file = straightSource() / "Contents/Resources/sim-ccd2.ipp";
         std::vector<std::uint8_t> bytes = fileBytes(file);
         IPPBlockRef whole{bytes.data(), bytes.size()}, module, sub;
@@ -204,7 +202,6 @@ protected:
             return false;
         cf::Dictionary source;
         std::vector<std::uint8_t> block;
-        std::string error;
         if (!ruze::decodeParameterBlock(sub.pointer, sub.length, source)) return false;
         if (source.get("slantedBook").intValue(0) != 1) return false;
         source.set("slantedBook", 0);
@@ -216,7 +213,7 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_TRUE(installed_) << "cmake --install or the straight container failed";
+        ASSERT_TRUE(installed_) << "the installed copy or the straight container failed: " << install_->error();
         work_ = root() / ("run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         for (const char* d : {"home", "tmp", "handover"}) fs::create_directories(work_ / d);
     }
@@ -306,11 +303,11 @@ protected:
                     straightMisses);
     }
 
-    static std::optional<ql_testing::TempFolder> install_;
+    static std::optional<ql_testing::InstalledCopy> install_;
     static bool installed_;
     fs::path work_;
 };
-std::optional<ql_testing::TempFolder> SlantedBookRoad::install_;
+std::optional<ql_testing::InstalledCopy> SlantedBookRoad::install_;
 bool SlantedBookRoad::installed_ = false;
 
 TEST_F(SlantedBookRoad, TheGutterFollowsTheSlantAt75Dpi) { scanAndCheck(75); }

@@ -37,8 +37,8 @@
 #include "host/testing/twain_harness.h"
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
+#include "platform/testing/installed_copy.h"
 #include "platform/testing/pnm_file.h"
-#include "platform/testing/temp_folder.h"
 #include "platform/ui/testing/golden.h"
 #include "sim/scene/scene.h"
 #include "sim/sim_scene_page.h"
@@ -359,16 +359,14 @@ class Road : public ::testing::Test {
 protected:
     // One installed copy for the whole suite, as a user would get it from cmake --install.
     static void SetUpTestSuite() {
-        install_.emplace("ql-road");
+        install_.emplace(QL_BINARY_DIR, "road");
         prefix_ = install_->path();
-        const std::string command = "cmake --install '" + std::string(QL_BINARY_DIR) + "' --prefix '" +
-                                    prefix_.string() + "' >/dev/null 2>&1";
-        installed_ = std::system(command.c_str()) == 0;
+        installed_ = install_->ok();
     }
     static void TearDownTestSuite() { install_.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(installed_) << "cmake --install into " << prefix_ << " failed";
+        ASSERT_TRUE(installed_) << "no installed copy in " << prefix_ << ": " << install_->error();
         work_ = prefix_ / ("run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(work_);
         fs::create_directories(work_ / "home");
@@ -446,12 +444,12 @@ protected:
         EXPECT_TRUE(matchesReference(*page, ref, left - window->left, top - window->top, road, threshold()));
     }
 
-    static std::optional<ql_testing::TempFolder> install_;
+    static std::optional<ql_testing::InstalledCopy> install_;
     static fs::path prefix_;
     static bool installed_;
     fs::path work_;
 };
-std::optional<ql_testing::TempFolder> Road::install_;
+std::optional<ql_testing::InstalledCopy> Road::install_;
 fs::path Road::prefix_;
 bool Road::installed_ = false;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "filters/crop_geometry/mc2plus/testing/printed_page.h"
-#include "platform/testing/temp_folder.h"
+#include "platform/testing/installed_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +29,8 @@ struct ScanRun {
 class PrintedPageRoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        install_.emplace("ql-mc2p-road");
-        const std::string command = "cmake --install '" + std::string(QL_BINARY_DIR) + "' --prefix '" +
-                                    root().string() + "' >/dev/null 2>&1";
-        installed_ = std::system(command.c_str()) == 0;
+        install_.emplace(QL_BINARY_DIR, "mc2p-road");
+        installed_ = install_->ok();
     }
     static void TearDownTestSuite() { install_.reset(); }
 
@@ -70,14 +68,14 @@ protected:
 
     static fs::path root() { return fs::path(install_->path()); }
 
-    static std::optional<ql_testing::TempFolder> install_;
+    static std::optional<ql_testing::InstalledCopy> install_;
     static bool installed_;
 };
-std::optional<ql_testing::TempFolder> PrintedPageRoad::install_;
+std::optional<ql_testing::InstalledCopy> PrintedPageRoad::install_;
 bool PrintedPageRoad::installed_ = false;
 
 TEST_F(PrintedPageRoad, ThePrintedPageComesOutAsOneSheet) {
-    ASSERT_TRUE(installed_) << "cmake --install failed";
+    ASSERT_TRUE(installed_) << install_->error();
     constexpr int kDpi = 300;
     const fs::path page = root() / "printed-page.ppm";
     ASSERT_TRUE(printed_page::write(page.string()));
@@ -109,7 +107,7 @@ bool writeCard(const fs::path& path, bool across) {
 }
 
 TEST_F(PrintedPageRoad, TheCardsOrientationDecidesThePage) {
-    ASSERT_TRUE(installed_) << "cmake --install failed";
+    ASSERT_TRUE(installed_) << install_->error();
     for (const bool across : {true, false}) {
         SCOPED_TRACE(across ? "across" : "along");
         const fs::path card = root() / (across ? "card-across.ppm" : "card-along.ppm");
