@@ -207,10 +207,13 @@ TEST(VXMRedEyeTest, NestedAndPairing) {
 
 struct PortraitResult {
     int pupils = 0, found = 0, below30 = 0;
-    double redBefore = 0, redAfter = 0;
+    double redBefore = 0, redAfter = 0, redStrongest = 0;
 };
 
-// Detection and correction of job 1 on one seeded portrait, with red negatives drawn beside it.
+// Detection and correction of job 1 on seeded portraits, with red negatives drawn beside them. Job 1
+// corrects at level 2, whose chroma weight is at most 0.8 at the centre and falls off with the cube
+// of the distance: a saturated pupil keeps a fifth of its redness at the centre and close to half at
+// its rim, so the pupils are also corrected at level 3 to show what the strongest level reaches.
 TEST(VXMRedEyeTest, FacegenFigures) {
     PortraitResult r;
     int negatives = 0, negativesChanged = 0;
@@ -226,15 +229,17 @@ TEST(VXMRedEyeTest, FacegenFigures) {
         facegen::DrawRoundObject(s.picture, objects[2].x, objects[2].y, 12, {205, 30, 30});
         VXMImageRGB24 work;
         ToRgb24(s.picture, work);
-        VXMImagesRAW8_8 before, after;
+        VXMImagesRAW8_8 before, after, strongest;
         To88(s.picture, before);
         To88(s.picture, after);
+        To88(s.picture, strongest);
         VXMRectArray rects;
         int32_t count = 0;
         VXMFaceArray faces;
         VXMRedEyeParam param;
         DetectRedEyes(&work, &rects, &count, &faces, &param, true);
         CorrectRedEyes(&after, &after, &rects, count, &param, 2);
+        CorrectRedEyes(&strongest, &strongest, &rects, count, &param, 3);
 
         const facegen::Face& f = s.faces[0];
         for (double side : {-1.0, 1.0}) {
@@ -248,6 +253,7 @@ TEST(VXMRedEyeTest, FacegenFigures) {
                 ++r.found;
                 r.redBefore += was;
                 r.redAfter += now;
+                r.redStrongest += MeanRedness(strongest, c, radius);
             }
         }
         const double sizes[] = {60, 8, 12};
@@ -271,14 +277,14 @@ TEST(VXMRedEyeTest, FacegenFigures) {
                     ++strayChanges;
             }
     }
-    std::printf("red pupils corrected: %d of %d (mean redness %.1f -> %.1f; below 30: %d); red non-eye objects "
-                "changed: %d of %d\n",
-                r.found, r.pupils, r.found ? r.redBefore / r.found : 0.0, r.found ? r.redAfter / r.found : 0.0,
-                r.below30, negativesChanged, negatives);
-    // What these drawn portraits reach: close to half of the pupils (the small and middle sizes) are found and lose
-    // more than half of their redness at level 2; the largest pupils fail the inner edge density.
-    EXPECT_GE(r.found * 5, r.pupils * 2);
-    EXPECT_LT(r.redAfter, 0.5 * r.redBefore);
+    const double found = r.found ? r.found : 1;
+    std::printf("red pupils corrected: %d of %d; mean redness %.1f -> %.1f at level 2 (%d pupils below 30), "
+                "%.1f at level 3; red non-eye objects changed: %d of %d\n",
+                r.found, r.pupils, r.redBefore / found, r.redAfter / found, r.below30, r.redStrongest / found,
+                negativesChanged, negatives);
+    EXPECT_GE(r.found * 10, r.pupils * 9);
+    EXPECT_LT(r.redAfter, 0.3 * r.redBefore) << "level 2 leaves between a fifth and a half of the redness";
+    EXPECT_LT(r.redStrongest / found, 30);
     EXPECT_LE(negativesChanged * 20, negatives);
     EXPECT_EQ(strayChanges, 0);
 }

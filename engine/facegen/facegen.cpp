@@ -28,6 +28,39 @@ constexpr double kEyeU = 0.19, kEyeV = -0.21;
 constexpr double kBrowV = -0.325;
 constexpr double kMouthV = 0.19;
 
+// The eye of a flash photo, (iu, iv) from its centre in face units: an iris 1.7 times the pupil,
+// striated, with a dark rim; the opening sized to it under a thin lid line with lashes as strands
+// (real lids are not a solid band); the pupil a sharp-edged, saturated red disc with the flash's
+// small catch-light.
+void RedEye(const Face& f, double iu, double iv, Colour& c) {
+    const double p = f.pupil, iris = std::max(0.024, 1.7 * p);
+    const double ow = std::max(0.055, 2.3 * iris), oh = std::max(0.022, 0.9 * iris);
+    const double lidA = ow + 0.003, lidB = oh + (iv < 0 ? 0.006 : 0.003);
+    if (InEllipse(iu, iv, 0, 0, lidA, lidB) && !InEllipse(iu, iv, 0, 0, lidA, oh))
+        c = iv < 0 ? Of(f.brow) * f.light : c * 0.6;
+    const double lu = iu / lidA, lv = iv / lidB, lr = std::sqrt(lu * lu + lv * lv);
+    if (lr > 1 && std::fabs(lu) < 0.9 && std::cos(std::atan2(lv, lu) * 70) > 0.2) {
+        if (iv < 0 && lr < 1.35)
+            c = Of(f.brow) * f.light;
+        else if (iv > 0 && lr < 1.2)
+            c = c * 0.6;  // the lower lashes, shorter and fainter
+    }
+    if (!InEllipse(iu, iv, 0, 0, ow, oh))
+        return;
+    const Colour lit = Of(SkinTone(f.skin)) * f.light;
+    c = Colour{0.45 * 232 + 0.55 * lit.r, 0.45 * 228 + 0.55 * lit.g, 0.45 * 222 + 0.55 * lit.b} * f.light;
+    const double ir = std::sqrt(iu * iu + iv * iv);
+    if (ir < iris) {
+        c = Of(f.iris) * f.light * (std::cos(std::atan2(iv, iu) * 30) > 0 ? 1.6 : 0.55);
+        if (ir > 0.85 * iris)
+            c = c * 0.45;
+    }
+    if (ir < p)
+        c = Colour{205, 32, 30} * (1.0 - 0.15 * (ir / p) * (ir / p));
+    if (std::hypot(iu - 0.3 * p, iv + 0.3 * p) < 0.2 * p)
+        c = Colour{250, 250, 250};
+}
+
 // The colour of the face at (u, v), or false outside its oval.
 bool Shade(const Face& f, double u, double v, Colour& out) {
     const double ou = u / kOvalA, ov = (v - kOvalV) / kOvalB;
@@ -58,6 +91,10 @@ bool Shade(const Face& f, double u, double v, Colour& out) {
                 continue;
             if (InEllipse(u, v, side * kEyeU, kEyeV, 0.11, 0.065))
                 c = c * 0.72;
+            if (f.redPupils) {
+                RedEye(f, u - side * kEyeU, v - kEyeV, c);
+                continue;
+            }
             // The lid's lashes above the eye.
             if (InEllipse(u, v, side * kEyeU, kEyeV - 0.006, 0.06, 0.028) && !InEllipse(u, v, side * kEyeU, kEyeV, 0.058, 0.022))
                 c = Of(f.brow) * f.light;
@@ -67,19 +104,10 @@ bool Shade(const Face& f, double u, double v, Colour& out) {
                 c = Colour{0.45 * 232 + 0.55 * lit.r, 0.45 * 228 + 0.55 * lit.g, 0.45 * 222 + 0.55 * lit.b} * f.light;
                 const double iu = u - side * kEyeU, iv = v - kEyeV;
                 const double ir = std::sqrt(iu * iu + iv * iv);
-                if (ir < 0.024) {
+                if (ir < 0.024)
                     c = Of(f.iris) * f.light;
-                    // Red-eye portraits get the striated iris of a close-up photo.
-                    if (f.redPupils)
-                        c = c * (std::cos(std::atan2(iv, iu) * 30) > 0 ? 1.6 : 0.55);
-                }
-                const double k = f.pupil / 0.011;
                 if (ir < f.pupil)
-                    c = f.redPupils ? Colour{205, 32, 30} * (1.05 - 0.45 * (ir / f.pupil) * (ir / f.pupil)) *
-                                          (1 + 0.12 * std::cos(ir / f.pupil * 14))
-                                    : Colour{16, 12, 12};
-                if (f.redPupils && std::hypot(iu - 0.006 * k, iv + 0.006 * k) < 0.004 * k)
-                    c = Colour{250, 250, 250};
+                    c = Colour{16, 12, 12};
             }
         }
     }
@@ -315,6 +343,39 @@ Scene NegativePicture(uint64_t seed, int32_t width, int32_t height) {
     return s;
 }
 
+namespace {
+
+// What a camera adds to a drawn scene: a lens's slight softness (a 1-2-1 blur both ways; no
+// photo steps from one pixel to the next) and sensor grain of about `grain` levels.
+void PhotoFinish(Picture& p, Rng& rng, double grain) {
+    const int32_t w = p.width, h = p.height;
+    const size_t stride = static_cast<size_t>(w) * 3;
+    std::vector<int32_t> rows(static_cast<size_t>(h) * stride);
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* in = p.at(0, y);
+        int32_t* out = rows.data() + static_cast<size_t>(y) * stride;
+        for (size_t i = 0; i < stride; ++i) {
+            const size_t left = i >= 3 ? i - 3 : i, right = i + 3 < stride ? i + 3 : i;
+            out[i] = in[left] + 2 * in[i] + in[right];
+        }
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t* up = rows.data() + static_cast<size_t>(std::max(y - 1, 0)) * stride;
+        const int32_t* mid = rows.data() + static_cast<size_t>(y) * stride;
+        const int32_t* down = rows.data() + static_cast<size_t>(std::min(y + 1, h - 1)) * stride;
+        uint8_t* out = p.at(0, y);
+        for (int32_t x = 0; x < w; ++x) {
+            // Two uniform draws from one: a triangular grain, zero mean.
+            const uint32_t r = rng.next();
+            const double n = grain * ((r & 0xFFFF) + (r >> 16) - 65535.0) / 32768.0;
+            for (size_t c = 3 * static_cast<size_t>(x); c < 3 * static_cast<size_t>(x) + 3; ++c)
+                out[c] = Clamp8((up[c] + 2 * mid[c] + down[c]) / 16.0 + n);
+        }
+    }
+}
+
+}  // namespace
+
 Scene RedEyePortrait(int32_t width, int32_t height, double eyeDistance) {
     Rng rng(50);
     Scene s{Picture(width, height), {}};
@@ -325,6 +386,7 @@ Scene RedEyePortrait(int32_t width, int32_t height, double eyeDistance) {
     f.redPupils = true;
     s.faces.push_back(f);
     DrawFace(s.picture, f);
+    PhotoFinish(s.picture, rng, 1.0);
     return s;
 }
 
@@ -342,6 +404,7 @@ Scene RedEyePortrait(uint64_t seed, int32_t width, int32_t height, double pupilD
     f.redPupils = true;
     s.faces.push_back(f);
     DrawFace(s.picture, f);
+    PhotoFinish(s.picture, rng, 1.0);
     return s;
 }
 
