@@ -76,6 +76,8 @@ Scene FacePicture(uint64_t seed, int32_t width, int32_t height, int faces, doubl
 // A picture without faces: a background alone or with faceless ovals, round objects or faces
 // without eyes.
 Scene NegativePicture(uint64_t seed, int32_t width, int32_t height);
+// Red-eye portraits are drawn as flash photos: the eyes get an iris ring, lashes and a sharp-edged,
+// saturated red pupil with a catch-light, and the whole picture a lens's softness and grain.
 // A frontal portrait whose pupils are red with catch-lights, the eyes `eyeDistance` pixels apart.
 Scene RedEyePortrait(int32_t width, int32_t height, double eyeDistance);
 // A seeded red-eye portrait: pupils `pupilDiameter` pixels across, the face turned by `angle`
