@@ -1,12 +1,15 @@
 // Red-eye detection, red-eye correction and skin smoothing on one core, on the 1600 x 1200
 // working picture: a red-eye portrait, a red-rich picture of 5,000 red blobs, two eyes to
-// recolour and four faces to smooth.
+// recolour and four faces to smooth. All on the engine program's heap, as the program runs them:
+// on the C library's, each call's fresh integral images and copies (some 60 MB for the smoothing)
+// cost a page fault per 4 KiB.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 
 #include "engine/core/vxm_context.h"
+#include "engine/core/vxm_exception.h"
 #include "engine/core/vxm_redeye.h"
 #include "engine/core/vxm_skin.h"
 #include "engine/data/vxm_data.h"
@@ -43,6 +46,7 @@ facegen::Picture RedRich() {
 }
 
 void Detect(benchmark::State& state, const facegen::Picture& picture) {
+    PrepareProgramHeap();
     VXMImageRGB24 image;
     ToRgb(picture, image);
     VXMRectArray results;
@@ -68,6 +72,7 @@ void BM_DetectRedEyes_red_rich(benchmark::State& state) { Detect(state, RedRich(
 BENCHMARK(BM_DetectRedEyes_red_rich)->Name("BM_DetectRedEyes/red_rich")->Unit(benchmark::kMillisecond);
 
 void BM_RedEyeCorrect_2eyes(benchmark::State& state) {
+    PrepareProgramHeap();
     VXMImagesRAW8_8 image;
     To88(facegen::RedEyePortrait(3, kWidth, kHeight, 14, 0).picture, image);
     VXMRectArray rects;
@@ -83,6 +88,7 @@ void BM_RedEyeCorrect_2eyes(benchmark::State& state) {
 BENCHMARK(BM_RedEyeCorrect_2eyes)->Name("BM_RedEyeCorrect/2eyes")->Unit(benchmark::kMicrosecond);
 
 void BM_SkinSmooth_4faces(benchmark::State& state) {
+    PrepareProgramHeap();
     VXMContext context;
     context.dataFile = data::VXMDataFile::Open(VXM_DATA_FILE);
     const VXMSkinHue hue = SkinHueOf(context);
