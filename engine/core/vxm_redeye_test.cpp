@@ -28,9 +28,12 @@ void ToRgb24(const facegen::Picture& p, VXMImageRGB24& out) {
 
 void To88(const facegen::Picture& p, VXMImage_sRAW8_8& out) {
     out.Create(p.width, p.height);
-    for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint8_t* in = p.at(0, y);
+        uint16_t* row = out.Row(y);
         for (int32_t x = 0; x < p.width * 3; ++x)
-            out.Row(y)[x] = static_cast<uint16_t>(p.rgb[(static_cast<size_t>(y) * p.width) * 3 + x] << 8);
+            row[x] = static_cast<uint16_t>(in[x] << 8);
+    }
 }
 
 struct Point {
@@ -231,8 +234,11 @@ TEST(VXMRedEyeTest, FacegenFigures) {
         ToRgb24(s.picture, work);
         VXMImagesRAW8_8 before, after, strongest;
         To88(s.picture, before);
-        To88(s.picture, after);
-        To88(s.picture, strongest);
+        for (VXMImagesRAW8_8* copy : {&after, &strongest}) {
+            copy->Create(before.width, before.height);
+            for (int32_t y = 0; y < before.height; ++y)
+                std::memcpy(copy->Row(y), before.Row(y), static_cast<size_t>(before.width) * 6);
+        }
         VXMRectArray rects;
         int32_t count = 0;
         VXMFaceArray faces;
@@ -265,6 +271,8 @@ TEST(VXMRedEyeTest, FacegenFigures) {
         // Outside the corrected ellipses nothing changes.
         for (int32_t y = 0; y < after.height; ++y)
             for (int32_t x = 0; x < after.width; ++x) {
+                if (std::memcmp(after.Row(y) + 3 * x, before.Row(y) + 3 * x, 6) == 0)
+                    continue;
                 bool inside = false;
                 for (int32_t k = 0; k < count && !inside; ++k) {
                     const VXMRect& e = rects.At(k);
@@ -273,8 +281,7 @@ TEST(VXMRedEyeTest, FacegenFigures) {
                     const double u = double(x - (e.left + e.right) / 2) / a, v = double(y - (e.top + e.bottom) / 2) / b;
                     inside = u * u + v * v <= 1.0;
                 }
-                if (!inside && std::memcmp(after.Row(y) + 3 * x, before.Row(y) + 3 * x, 6) != 0)
-                    ++strayChanges;
+                strayChanges += !inside;
             }
     }
     const double found = r.found ? r.found : 1;
