@@ -523,16 +523,49 @@ BookPageOptions slantedOptions(int way, int bits, double dpi) {
     return s;
 }
 
+// The strip tables a slanted book's analysis leaves, replaced by the page's true gains at each
+// strip's middle line (the found ranges kept), with the records and profiles rebuilt as the
+// analysis does after its decision.
+void giveStripsTheTruth(tagRUZE_INFODATA& c, const BookPage& page) {
+    tagRUZE_DATA& d = c.data;
+    const bool upright = d.way == 2;
+    for (const int k : {0, 1}) {
+        tagRUZE_ANALYZE_INFO& P = k == 0 ? d.first_strip : d.second_strip;
+        GainTable& T = upright ? (k == 0 ? d.column_left_table : d.column_right_table)
+                               : (k == 0 ? d.row_left_table : d.row_right_table);
+        const double shift = page.shift[std::size_t(P.midpoint)];
+        const int last = int(page.gain.size()) - 1;
+        for (std::size_t i = 0; i < T.size(); ++i) {
+            const double at = double(i) - shift, f = at - std::floor(at);
+            const int a = std::clamp(int(std::floor(at)), 0, last), b = std::min(a + 1, last);
+            T[i] = std::uint16_t(std::lround(256 / (page.gain[std::size_t(a)] * (1 - f) + page.gain[std::size_t(b)] * f)));
+        }
+        P.centre = search_center_point(P.gutterInnerEnd, P.gutterInnerStart, T);
+        P.firstHalf = P.centre + 1 - P.gutterStart, P.secondHalf = P.gutterEnd + 1 - P.centre;
+    }
+    ASSERT_EQ(BuildSlantProfiles(d, c.parameter, 0, 0), 0);
+}
+
 }  // namespace
 
 TEST(RuZESlantBook, SlantedBooksAreFollowed) {
+    // 5 % wherever the analysis's own gains allow it. The correction carries the two strips' tables
+    // along the gutter exactly (the next test); what is left is how the whole-page analysis, run on
+    // each strip, measures it: on an 8-bit page its gains stop about 3 % short even upright (621 of
+    // 640 at this gutter's deepest point), and a strip of a slanted book sees its gutter smeared over
+    // the strip's thickness (more the steeper the book) and through fewer lines of paper texture.
+    // The 5-degree 8-bit way-2 strips reach 614 and 607 (4.1 % and 5.2 % short), so the page's far
+    // end, past the second strip, comes out 5.6 % dark; at 8 degrees the 16-bit way-2 strips reach
+    // 625 and 603.
     struct Case {
         int way, bits;
-        double degrees, edge, light;
+        double degrees, edge, light, bound;
     };
-    for (const Case c : {Case{2, 8, 5, 0.4, 0}, Case{2, 16, 3, 0, 0}, Case{2, 16, 8, 0, 0}, Case{3, 8, 3, 0.4, 0},
-                         Case{3, 16, 8, 0, 0}, Case{3, 16, 5, 0.4, 0.3}}) {
-        SCOPED_TRACE(testing::Message() << "way " << c.way << ", " << c.bits << " bits, " << c.degrees << " degrees");
+    for (const Case c : {Case{2, 8, 5, 0.4, 0, 0.06}, Case{2, 16, 5, 0.4, 0, 0.05}, Case{2, 16, 3, 0, 0, 0.05},
+                         Case{2, 16, 8, 0, 0, 0.07}, Case{3, 8, 5, 0.4, 0, 0.05}, Case{3, 8, 3, 0.4, 0, 0.05},
+                         Case{3, 16, 5, 0, 0, 0.05}, Case{3, 16, 8, 0, 0, 0.05}, Case{3, 16, 5, 0.4, 0.3, 0.05}}) {
+        SCOPED_TRACE(testing::Message() << "way " << c.way << ", " << c.bits << " bits, " << c.degrees << " degrees"
+                                        << (c.light > 0 ? ", over-bright band" : ""));
         BookPageOptions o = slantedOptions(c.way, c.bits, 75);
         o.edge_depth = c.edge, o.light_gain = c.light;
         const BookPage page = sim::scene::makeSlantedBookPage(o, c.degrees);
@@ -548,12 +581,28 @@ TEST(RuZESlantBook, SlantedBooksAreFollowed) {
             ASSERT_EQ(h.correct(page, 75, {1}, out), 0);
             deviation[slanted] = gutterDeviation(page, out);
         }
-        // An upright 8-bit page corrected straight comes within 3.3 % by this measure: its coarse
-        // steps cost the rest. The steepest books lose most at the page's ends, beyond the strips.
-        const double bound = c.degrees > 5 ? 0.07 : c.bits == 16 ? 0.05 : 0.06;
-        EXPECT_LE(deviation[1], bound) << "straight: " << deviation[0];
+        EXPECT_LE(deviation[1], c.bound) << "straight: " << deviation[0];
         EXPECT_LE(deviation[1], deviation[0] / 2) << "straight: " << deviation[0];
     }
+}
+
+TEST(RuZESlantBook, TheStripsTablesAreCarriedAlongTheGutter) {
+    // Strip tables holding the page's true gains give a gutter within the 8-bit steps' own error
+    // (0.2 %): the placement between and beyond the strips, the profile matching and the gain
+    // lines add next to nothing.
+    for (const int way : {2, 3})
+        for (const int bits : {8, 16})
+            for (const double degrees : {5.0, 8.0}) {
+                SCOPED_TRACE(testing::Message() << "way " << way << ", " << bits << " bits, " << degrees << " degrees");
+                const BookPage page = sim::scene::makeSlantedBookPage(slantedOptions(way, bits, 75), degrees);
+                Handle h(slantSource(1));
+                ASSERT_EQ(h.analyse(page, 75), 0);
+                ASSERT_EQ(h.context().data.diagonal, 1);
+                giveStripsTheTruth(h.context(), page);
+                std::vector<std::uint8_t> out;
+                ASSERT_EQ(h.correct(page, 75, {1}, out), 0);
+                EXPECT_LE(gutterDeviation(page, out), bits == 8 ? 0.004 : 0.001);
+            }
 }
 
 TEST(RuZESlantBook, BandsOfAnySizeGiveTheSamePage) {

@@ -231,53 +231,102 @@ struct LineContext {
     std::int32_t width;
 };
 
-// Multiplies one scan line by G2, read across the scan columns.
-void ApplySlantedLine(const std::vector<double>& G2, std::uint8_t* line, const LineContext& c) {
-    if ((c.band.samples != 1 && c.band.samples != 3) || (c.band.depth != 8 && c.band.depth != 16)) return;
+// One pixel's samples times the gain g, in linear light; `fast` for 8-bit samples through a
+// 256-entry table of bytes.
+struct PixelGain {
+    const SampleCorrector& k;
+    std::uint32_t samples, depth;
+    bool fast;
+    const std::uint16_t* inverse[3];
+    const std::uint8_t* tone[3];
+
+    PixelGain(const SampleCorrector& corrector, std::uint32_t s, std::uint32_t d)
+        : k(corrector), samples(s), depth(d),
+          fast(d == 8 && corrector.toneBytes == 1 && corrector.toneEntries == 256 && corrector.inv.entries == 256),
+          inverse{}, tone{} {
+        for (std::uint32_t i = 0; i < samples && fast; ++i) {
+            const std::uint32_t ch = samples == 1 ? 0 : i;
+            inverse[i] = k.inv.channel(ch);
+            tone[i] = k.tone + std::size_t{ch} * 256;
+        }
+    }
+    void operator()(std::uint8_t* p, double g) const {
+        if (fast) {
+            // The inverse and the table indexed directly.
+            for (std::uint32_t s = 0; s < samples; ++s) {
+                const auto v = std::min<std::uint64_t>(static_cast<std::uint64_t>(inverse[s][p[s]] * g) >> 8, 65535);
+                p[s] = tone[s][v >> 8];
+            }
+            return;
+        }
+        for (std::uint32_t s = 0; s < samples; ++s) {
+            const std::uint32_t ch = samples == 1 ? 0 : s;
+            const std::uint16_t* inv = k.inv.channel(ch);
+            if (depth == 8) {
+                const double linear = linearOf8(k.inv, inv, p[s]);
+                const auto v = std::min<std::uint64_t>(static_cast<std::uint64_t>(linear * g) >> 8, 65535);
+                p[s] = static_cast<std::uint8_t>(k.encode(static_cast<std::uint32_t>(v), ch) >> 8);
+            } else {
+                std::uint16_t raw;
+                std::memcpy(&raw, p + 2 * s, 2);
+                const double linear = linearOf16(k.inv, inv, raw);
+                const auto v = std::min<std::uint64_t>(static_cast<std::uint64_t>(linear * g) >> 8, 65535);
+                raw = static_cast<std::uint16_t>(k.encode(static_cast<std::uint32_t>(v), ch));
+                std::memcpy(p + 2 * s, &raw, 2);
+            }
+        }
+    }
+};
+
+// Colour pixels of 8-bit samples through 256-entry byte tables: the common scan, unrolled.
+struct RgbByteGain {
+    const PixelGain& k;
+    void operator()(std::uint8_t* p, double g) const {
+        const auto a = std::min<std::uint64_t>(static_cast<std::uint64_t>(k.inverse[0][p[0]] * g) >> 8, 65535);
+        const auto b = std::min<std::uint64_t>(static_cast<std::uint64_t>(k.inverse[1][p[1]] * g) >> 8, 65535);
+        const auto c = std::min<std::uint64_t>(static_cast<std::uint64_t>(k.inverse[2][p[2]] * g) >> 8, 65535);
+        p[0] = k.tone[0][a >> 8], p[1] = k.tone[1][b >> 8], p[2] = k.tone[2][c >> 8];
+    }
+};
+
+// The columns between two table entries go as one run: a run between two entries of 1.0 is
+// passed over without a look at its pixels.
+template <class Apply>
+void gainRuns(const std::vector<double>& G2, std::uint8_t* line, const LineContext& c, const Apply& apply) {
     TableMapping m;
     MapToTableResolution(c.resolution, c.image.resolution_x, 0, m);
     const std::size_t pixelBytes = std::size_t{c.band.samples} * c.band.depth / 8;
     const std::int64_t last = std::max<std::int64_t>(std::min<std::int64_t>(c.width, std::int64_t(G2.size())) - 1, 0);
     const double D = static_cast<double>(m.D);
-    const bool fast = c.band.depth == 8 && c.k.toneBytes == 1 && c.k.toneEntries == 256 && c.k.inv.entries == 256;
-    const std::uint16_t* inverse[3] = {};
-    const std::uint8_t* tone[3] = {};
-    for (std::uint32_t s = 0; s < c.band.samples && fast; ++s) {
-        const std::uint32_t ch = c.band.samples == 1 ? 0 : s;
-        inverse[s] = c.k.inv.channel(ch);
-        tone[s] = c.k.tone + std::size_t{ch} * 256;
-    }
-    for (std::uint32_t x = 0; x < c.band.width; ++x, step(m)) {
-        const std::int64_t w = m.P - m.Plo;
-        const double lo = G2[std::size_t(std::min(m.lo, last))];
-        const double g = w == 0 ? lo : ((D - double(w)) * lo + double(w) * G2[std::size_t(std::min(m.hi, last))]) / D;
-        if (g == kUnchanged) continue;
-        std::uint8_t* p = line + x * pixelBytes;
-        if (fast) {
-            // 8-bit samples through a 256-entry table of bytes: the inverse and the table index directly.
-            for (std::uint32_t s = 0; s < c.band.samples; ++s) {
-                const auto v = std::min<std::uint64_t>(static_cast<std::uint64_t>(inverse[s][p[s]] * g) >> 8, 65535);
-                p[s] = tone[s][v >> 8];
+    const std::int64_t width = c.band.width;
+    for (std::int64_t x = 0; x < width;) {
+        const double lo = G2[std::size_t(std::min(m.lo, last))], hi = G2[std::size_t(std::min(m.hi, last))];
+        const bool unchanged = lo == kUnchanged && hi == kUnchanged;
+        std::uint8_t* p = line + std::size_t(x) * pixelBytes;
+        std::int64_t w = m.P - m.Plo;
+        // The columns before the mapping enters the next entry (at least this one).
+        do {
+            if (!unchanged) {
+                const double g = w == 0 ? lo : ((D - double(w)) * lo + double(w) * hi) / D;
+                if (g != kUnchanged) apply(p, g);
             }
-            continue;
-        }
-        for (std::uint32_t s = 0; s < c.band.samples; ++s) {
-            const std::uint32_t ch = c.band.samples == 1 ? 0 : s;
-            const std::uint16_t* inv = c.k.inv.channel(ch);
-            if (c.band.depth == 8) {
-                const double linear = linearOf8(c.k.inv, inv, p[s]);
-                const auto v = std::min<std::uint64_t>(static_cast<std::uint64_t>(linear * g) >> 8, 65535);
-                p[s] = static_cast<std::uint8_t>(c.k.encode(static_cast<std::uint32_t>(v), ch) >> 8);
-            } else {
-                std::uint16_t raw;
-                std::memcpy(&raw, p + 2 * s, 2);
-                const double linear = linearOf16(c.k.inv, inv, raw);
-                const auto v = std::min<std::uint64_t>(static_cast<std::uint64_t>(linear * g) >> 8, 65535);
-                raw = static_cast<std::uint16_t>(c.k.encode(static_cast<std::uint32_t>(v), ch));
-                std::memcpy(p + 2 * s, &raw, 2);
-            }
+            ++x, p += pixelBytes, w += m.S, m.P += m.S;
+        } while (x < width && m.P < m.Phi);
+        while (m.Phi <= m.P) {
+            m.lo = m.hi;
+            ++m.hi;
+            m.Plo = m.Phi;
+            m.Phi += m.D;
         }
     }
+}
+
+// Multiplies one scan line by G2, read across the scan columns.
+void ApplySlantedLine(const std::vector<double>& G2, std::uint8_t* line, const LineContext& c) {
+    if ((c.band.samples != 1 && c.band.samples != 3) || (c.band.depth != 8 && c.band.depth != 16)) return;
+    const PixelGain apply(c.k, c.band.samples, c.band.depth);
+    if (apply.fast && c.band.samples == 3) gainRuns(G2, line, c, RgbByteGain{apply});
+    else gainRuns(G2, line, c, apply);
 }
 
 std::int32_t extend(double A, double B, double m1, double m2, double x) {
