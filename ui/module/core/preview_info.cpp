@@ -37,6 +37,13 @@ bool readPoint(const cf::Value& value, SPointDouble& point) {
     return true;
 }
 
+cf::Dictionary pointDictionary(cf::Value x, cf::Value y) {
+    cf::Dictionary p;
+    p.set(kX, std::move(x));
+    p.set(kY, std::move(y));
+    return p;
+}
+
 }  // namespace uim
 
 ZEZ1800_PreviewInfo::ZEZ1800_PreviewInfo()
@@ -161,17 +168,6 @@ bool Model::isMultiCropItem(const cf::Value& item) {
     return uim::readPoint(d.get(kMin), p) && uim::readPoint(d.get(kMax), p);
 }
 
-namespace {
-
-cf::Dictionary pointDictionary(double x, double y) {
-    cf::Dictionary p;
-    p.set(kX, x);
-    p.set(kY, y);
-    return p;
-}
-
-}  // namespace
-
 void Model::setmultiCropPointArray(const cf::Array& items, bool thumbnailMode, std::int32_t duplicate,
                                    std::int32_t platenThumbnailSize) {
     // 1.
@@ -199,11 +195,11 @@ void Model::setmultiCropPointArray(const cf::Array& items, bool thumbnailMode, s
     const double w = mOWidth, h = mOHeight;
     cf::Array points;
     for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{w, 0.0}, std::pair{w, h}, std::pair{0.0, h}})
-        points.push_back(pointDictionary(x, y));
+        points.push_back(uim::pointDictionary(x, y));
     cf::Dictionary whole;
     whole.set(kPoints, points);
-    whole.set(kMin, pointDictionary(0, 0));
-    whole.set(kMax, pointDictionary(w, h));
+    whole.set(kMin, uim::pointDictionary(0.0, 0.0));
+    whole.set(kMax, uim::pointDictionary(w, h));
     multiCropPoints.push_back(whole);
 }
 

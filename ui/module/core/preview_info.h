@@ -81,6 +81,7 @@ cf::Array cropListValue(const CropList& crops);
 
 // A point dictionary {"X", "Y"} with two numbers.
 bool readPoint(const cf::Value& value, SPointDouble& point);
+cf::Dictionary pointDictionary(cf::Value x, cf::Value y);
 
 }  // namespace uim
 

@@ -24,13 +24,6 @@ std::int32_t clampInt32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, limits::min(), limits::max()));
 }
 
-cf::Dictionary intPoint(const IntPoint& p) {
-    cf::Dictionary d;
-    d.set(kX, p.x);
-    d.set(kY, p.y);
-    return d;
-}
-
 // The scan module's answer: four point dictionaries of numbers, or nothing usable.
 std::optional<std::array<IntPoint, 4>> readNewPoints(const cf::Dictionary& carrier) {
     const cf::Array points = carrier ? carrier.get(kNewPoints).array() : cf::Array::null();
@@ -101,7 +94,7 @@ void Model::remakeCropAutoCropButton(const ns::Notification& n) {
     const std::int32_t bottom = clampInt32(std::min<std::int64_t>(H1, std::int64_t{y} + toInt32(r.height)));
     cf::Array points;
     for (const IntPoint& p : {IntPoint{x, y}, IntPoint{right, y}, IntPoint{right, bottom}, IntPoint{x, bottom}})
-        points.push_back(intPoint(p));
+        points.push_back(uim::pointDictionary(p.x, p.y));
     // 4. The scan module answers in the carrier before the post returns.
     const cf::Dictionary carrier;
     cf::Dictionary request;

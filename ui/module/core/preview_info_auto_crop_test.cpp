@@ -90,7 +90,7 @@ void expectRect(const SRectDouble& got, const SRectDouble& want) {
     EXPECT_DOUBLE_EQ(got.height, want.height);
 }
 
-class AutoCrop : public ::testing::Test {
+class uim_geometry_autocrop : public ::testing::Test {
 protected:
     void SetUp() override {
         m.setUIMObject(&module);
@@ -103,7 +103,7 @@ protected:
     FakeAutoCrop scanModule{&module};
 };
 
-TEST_F(AutoCrop, PointsOfTheFocusedCropClampedToTheImage) {
+TEST_F(uim_geometry_autocrop, PointsOfTheFocusedCropClampedToTheImage) {
     scanModule.answer = pointArray({{10, 20}, {110, 20}, {110, 70}, {10, 70}});
     // A crop reaching the right and bottom edges; the one drawn last with the focus is sent.
     const auto other = focusedCrop({0, 0, 50, 50}, {400, 300});
@@ -114,7 +114,7 @@ TEST_F(AutoCrop, PointsOfTheFocusedCropClampedToTheImage) {
     expectRect(m.getAutoCropRect(), {10, 20, 100, 50});
 }
 
-TEST_F(AutoCrop, NoFocusedCropSendsZeros) {
+TEST_F(uim_geometry_autocrop, NoFocusedCropSendsZeros) {
     auto crop = focusedCrop({10, 10, 50, 50}, {400, 300});
     crop->setFocus(false);
     clickAutoCrop({crop});
@@ -123,7 +123,7 @@ TEST_F(AutoCrop, NoFocusedCropSendsZeros) {
     expectRect(m.getAutoCropRect(), {0, 0, 0, 0});
 }
 
-TEST_F(AutoCrop, AnswersAtTheAutoCropResolution) {
+TEST_F(uim_geometry_autocrop, AnswersAtTheAutoCropResolution) {
     m.setScannerInfo(resolutions(150, 75));
     scanModule.answer = pointArray({{101, 51}, {301, 51}, {301, 203}, {101, 203}});
     clickAutoCrop({focusedCrop({0, 0, 100, 100}, {400, 300})});
@@ -134,7 +134,7 @@ TEST_F(AutoCrop, AnswersAtTheAutoCropResolution) {
     expectRect(m.getAutoCropRect(), {0, 0, 0, 0});
 }
 
-TEST_F(AutoCrop, MalformedAnswersReadAsZeros) {
+TEST_F(uim_geometry_autocrop, MalformedAnswersReadAsZeros) {
     const cf::Array answers[] = {pointArray({{1, 2}, {3, 4}, {5, 6}}), pointArray({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 9}}),
                                  [] {
                                      cf::Array a = pointArray({{1, 2}, {3, 4}, {5, 6}, {7, 8}});
@@ -148,7 +148,7 @@ TEST_F(AutoCrop, MalformedAnswersReadAsZeros) {
     }
 }
 
-TEST_F(AutoCrop, StartingRectangle) {
+TEST_F(uim_geometry_autocrop, StartingRectangle) {
     m.setPreviewWidth(1000);
     m.setPreviewHeight(800);
     m.setAutoCropInitRect(cf::Dictionary::null());
@@ -178,7 +178,7 @@ struct Box {
     double left, top, right, bottom;
 };
 
-TEST(AutoCropRoad, TheBorderStageFindsTheDocument) {
+TEST(uim_geometry_autocrop_road, TheBorderStageFindsTheDocument) {
     constexpr int kDpi = 75;
     const auto scene = sim::scene::makeScene("document", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
     ASSERT_TRUE(scene);

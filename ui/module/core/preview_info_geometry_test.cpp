@@ -27,7 +27,7 @@ void setRequestMode(std::int32_t mode) {
     ns::NotificationCenter::defaultCenter().post(preview::kRemakeCropAutoCropButtonPost, nullptr, info);
 }
 
-TEST(Geometry, TableA) {
+TEST(uim_geometry, TableA) {
     struct Row {
         std::int32_t R, M;
         SRectDouble want;
@@ -57,7 +57,7 @@ TEST(Geometry, TableA) {
     expectRect(kept, {-20, 140, 30, 40});
 }
 
-TEST(Geometry, FeederAndSize) {
+TEST(uim_geometry, FeederAndSize) {
     SRectDouble r{};
     ZEZ1800_PreviewInfo::setScanRectPixelADF(&r, 1, 10, 20, 30, 40);
     expectRect(r, {10, 20, 40, 30});
@@ -70,7 +70,7 @@ TEST(Geometry, FeederAndSize) {
     expectRect(r, {7, 8, 50, 60});
 }
 
-TEST(Geometry, CropScanRect) {
+TEST(uim_geometry, CropScanRect) {
     ZEZ1800_PreviewInfo m;
     auto crop = ZEZ1800_CropInfo::init();
     crop->setInputRect_Pixel96({10, 20, 30, 40});
@@ -107,7 +107,7 @@ TEST(Geometry, CropScanRect) {
     }
 }
 
-TEST(Geometry, TableB) {
+TEST(uim_geometry, TableB) {
     ZEZ1800_PreviewInfo m;
     m.setPreviewWidth(500);
     m.setPreviewHeight(1000);
@@ -138,7 +138,7 @@ TEST(Geometry, TableB) {
     expectRect(kept, {0, 700, 150, 200});
 }
 
-TEST(Geometry, SmallCropsAreRecomputedInDoublePrecision) {
+TEST(uim_geometry, SmallCropsAreRecomputedInDoublePrecision) {
     ZEZ1800_PreviewInfo m;
     m.setPreviewWidth(1000);
     m.setPreviewHeight(1000);
@@ -156,7 +156,7 @@ TEST(Geometry, SmallCropsAreRecomputedInDoublePrecision) {
     EXPECT_EQ(got.height, 96 * single);
 }
 
-TEST(Geometry, EdgeFlagAndTheImageSizeUsed) {
+TEST(uim_geometry, EdgeFlagAndTheImageSizeUsed) {
     ZEZ1800_PreviewInfo m;
     m.setPreviewDataSize({1000, 1000});  // no preview image yet: the advanced tab's size
     SRectDouble got{};
@@ -174,7 +174,7 @@ TEST(Geometry, EdgeFlagAndTheImageSizeUsed) {
     expectRect(got, {0, 450, 200, 50});
 }
 
-TEST(Geometry, ZeroReferenceAreaGivesTheEmptyResult) {
+TEST(uim_geometry, ZeroReferenceAreaGivesTheEmptyResult) {
     ZEZ1800_PreviewInfo m;
     m.setPreviewWidth(500);
     m.setPreviewHeight(500);
@@ -197,7 +197,7 @@ TEST(Geometry, ZeroReferenceAreaGivesTheEmptyResult) {
     EXPECT_EQ(m.getScanRectToSM(0, &tab), ScanRect{});
 }
 
-TEST(Geometry, ThumbnailPlacementAtThePreviewResolution) {
+TEST(uim_geometry, ThumbnailPlacementAtThePreviewResolution) {
     ZEZ1800_PreviewInfo m;
     auto info = std::make_shared<ZEZ1800_UIScannerInfo>();
     info->setPlatenPreviewResolution(75);
@@ -211,7 +211,7 @@ TEST(Geometry, ThumbnailPlacementAtThePreviewResolution) {
     expectRect(got, {0, 10, 30, 40});
 }
 
-TEST(Geometry, ScanRectInInches) {
+TEST(uim_geometry, ScanRectInInches) {
     ZEZ1800_PreviewInfo m;
     m.setPlatenResolution(100);
     uim::testing::StubModeGeometry tab;
@@ -240,7 +240,7 @@ TEST(Geometry, ScanRectInInches) {
     EXPECT_EQ(m.getScanRectToSM(0, nullptr), ScanRect{});
 }
 
-TEST(Geometry, UnrotatingADisplayedRectangle) {
+TEST(uim_geometry, UnrotatingADisplayedRectangle) {
     const SRectDouble r{10, 20, 30, 40};
     const SSizeDouble visible{100, 200};
     struct Row {
@@ -260,7 +260,7 @@ TEST(Geometry, UnrotatingADisplayedRectangle) {
     }
 }
 
-TEST(Geometry, FilmCropScanRect) {
+TEST(uim_geometry, FilmCropScanRect) {
     ZEZ1800_PreviewInfo m;
     auto crop = ZEZ1800_CropInfo::init();
     crop->setInputRect_Pixel96({10, 20, 30, 40});
@@ -303,7 +303,7 @@ TEST(Geometry, FilmCropScanRect) {
     EXPECT_EQ(untouched, CropSetting{});
 }
 
-TEST(Geometry, CropInRawPreviewPixels) {
+TEST(uim_geometry, CropInRawPreviewPixels) {
     ZEZ1800_PreviewInfo m;
     m.setPreviewWidth(600);
     m.setPreviewHeight(800);

@@ -80,92 +80,63 @@ std::int32_t platenDocumentType(std::int32_t colorAdjust) {
     }
 }
 
+// A mapping by request mode: the basic and multi-scan tables' columns, the advanced tab's rule,
+// and what a value outside the tables and every other mode give.
+template <class Advanced>
+std::int32_t byMode(std::int32_t v, std::int32_t mode, std::int32_t BasicRow::*basic, Advanced advanced,
+                    std::int32_t MultiRow::*multi, std::int32_t fallback) {
+    switch (mode) {
+    case kRequestBasic: {
+        const BasicRow* r = basicRow(v);
+        return r ? r->*basic : fallback;
+    }
+    case kRequestAdvanced: return advanced(v);
+    case kRequestMultiScan: {
+        const MultiRow* r = multiRow(v);
+        return r ? r->*multi : fallback;
+    }
+    default: return fallback;
+    }
+}
+
 }  // namespace
 
 std::int32_t Model::getInputSourceToSM(std::int32_t source, std::int32_t mode) const {
-    switch (mode) {
-    case kRequestBasic: {
-        const BasicRow* r = basicRow(source);
-        return r ? r->inputSource : 0;
-    }
-    case kRequestAdvanced: {
+    const auto advanced = [](std::int32_t s) {
         constexpr std::int32_t kAdvanced[] = {0, 3, 4, 5, 6, 1, 2};
-        return source >= 0 && source < 7 ? kAdvanced[source] : 0;
-    }
-    case kRequestMultiScan: {
-        const MultiRow* r = multiRow(source);
-        return r ? r->inputSource : 0;
-    }
-    default: return 0;
-    }
+        return s >= 0 && s < 7 ? kAdvanced[s] : 0;
+    };
+    return byMode(source, mode, &BasicRow::inputSource, advanced, &MultiRow::inputSource, 0);
 }
 
 std::int32_t Model::getImageSourceToSM(std::int32_t source, std::int32_t mode) const {
-    switch (mode) {
-    case kRequestBasic: {
-        const BasicRow* r = basicRow(source);
-        return r ? r->imageSource : 0;
-    }
-    case kRequestAdvanced: return isAdvancedFilm(source) ? 1 : 0;
-    case kRequestMultiScan: {
-        const MultiRow* r = multiRow(source);
-        return r ? r->imageSource : 0;
-    }
-    default: return 0;
-    }
+    const auto advanced = [](std::int32_t s) { return isAdvancedFilm(s) ? 1 : 0; };
+    return byMode(source, mode, &BasicRow::imageSource, advanced, &MultiRow::imageSource, 0);
 }
 
 std::int32_t Model::getImageDocumentTypeToSM(std::int32_t source, std::int32_t mode) const {
-    switch (mode) {
-    case kRequestBasic: {
-        const BasicRow* r = basicRow(source);
-        return r ? r->imageDocumentType : 0;
-    }
-    case kRequestAdvanced: return isAdvancedFilm(source) ? kPhoto : isAdvancedFeeder(source) ? kText : 0;
-    case kRequestMultiScan: {
-        const MultiRow* r = multiRow(source);
-        return r ? r->imageDocumentType : 0;
-    }
-    default: return 0;
-    }
+    const auto advanced = [](std::int32_t s) { return isAdvancedFilm(s) ? kPhoto : isAdvancedFeeder(s) ? kText : 0; };
+    return byMode(source, mode, &BasicRow::imageDocumentType, advanced, &MultiRow::imageDocumentType, 0);
 }
 
 std::int32_t Model::getBitDepthToSM(std::int32_t value, std::int32_t mode) const {
-    switch (mode) {
-    case kRequestBasic: {
-        const BasicRow* r = basicRow(value);
-        return r ? r->bitDepth : kDefaultBitDepth;
-    }
-    case kRequestAdvanced: return value == 2 || value == 4 ? 16 : value == 0 ? 1 : 8;
-    case kRequestMultiScan: {
-        const MultiRow* r = multiRow(value);
-        return r ? r->bitDepth : kDefaultBitDepth;
-    }
-    default: return kDefaultBitDepth;
-    }
+    const auto advanced = [](std::int32_t c) { return c == 2 || c == 4 ? 16 : c == 0 ? 1 : 8; };
+    return byMode(value, mode, &BasicRow::bitDepth, advanced, &MultiRow::bitDepth, kDefaultBitDepth);
 }
 
 std::int32_t Model::getColorModeToSM_scanMode_type(std::int32_t value, std::int32_t mode, std::int32_t type) const {
     const bool scan = type == 1;
-    switch (mode) {
-    case kRequestBasic: {
-        const BasicRow* r = basicRow(value);
-        return r ? (scan ? r->scanColour : r->previewColour) : kDefaultColourMode;
-    }
-    case kRequestAdvanced:
-        switch (value) {
+    const auto advanced = [scan](std::int32_t c) {
+        switch (c) {
         case 0: return 0;
         case 1:
         case 2: return 1;
         case 5: return scan ? 3 : 2;
         default: return 2;
         }
-    case kRequestMultiScan: {
-        const MultiRow* r = multiRow(value);
-        return r ? (scan ? r->scanColour : r->previewColour) : kDefaultColourMode;
-    }
-    default: return kDefaultColourMode;
-    }
+    };
+    return byMode(value, mode, scan ? &BasicRow::scanColour : &BasicRow::previewColour, advanced,
+                  scan ? &MultiRow::scanColour : &MultiRow::previewColour, kDefaultColourMode);
 }
 
 std::int32_t Model::getColorModeToSM(std::int32_t value, std::int32_t mode) const {

@@ -45,7 +45,7 @@ ZEZ1800_PreferenceInfo groupsPreference() {
     return pref;
 }
 
-TEST(Mappings, BasicSourceTable) {
+TEST(uim_mappings, BasicSourceTable) {
     ZEZ1800_PreviewInfo m;
     m.setADFPrefetch(3);
     const ZEZ1800_PreferenceInfo pref = groupsPreference();
@@ -83,7 +83,7 @@ TEST(Mappings, BasicSourceTable) {
     }
 }
 
-TEST(Mappings, AdvancedTab) {
+TEST(uim_mappings, AdvancedTab) {
     ZEZ1800_PreviewInfo m;
     const std::int32_t input[] = {0, 3, 4, 5, 6, 1, 2};
     const std::int32_t image[] = {0, 1, 1, 1, 1, 0, 0};
@@ -119,7 +119,7 @@ TEST(Mappings, AdvancedTab) {
 }
 
 // Advanced source 3 goes out as 5 and the reader gives it back as 3.
-TEST(Mappings, AdvancedFilmSourceReadsBackAsThree) {
+TEST(uim_mappings, AdvancedFilmSourceReadsBackAsThree) {
     ZEZ1800_PreviewInfo m;
     ScanInfo s;
     s.InputSource = m.getInputSourceToSM(3, kRequestAdvanced);
@@ -132,7 +132,7 @@ TEST(Mappings, AdvancedFilmSourceReadsBackAsThree) {
     EXPECT_EQ(back.InputSource, 4);
 }
 
-TEST(Mappings, MultiScanTable) {
+TEST(uim_mappings, MultiScanTable) {
     ZEZ1800_PreviewInfo m;
     m.setADFPrefetch(2);
     struct Row {
@@ -159,7 +159,7 @@ TEST(Mappings, MultiScanTable) {
     }
 }
 
-TEST(Mappings, FramePickerAndOtherModes) {
+TEST(uim_mappings, FramePickerAndOtherModes) {
     ZEZ1800_PreviewInfo m;
     ZEZ1800_PreferenceInfo pref = groupsPreference();
     for (std::int32_t mode : {3, 4, -1}) {
@@ -179,7 +179,7 @@ TEST(Mappings, FramePickerAndOtherModes) {
     EXPECT_EQ(m.getColorSettingToSM(0, nullptr, 0), 0);
 }
 
-TEST(Mappings, FurtherMappings) {
+TEST(uim_mappings, FurtherMappings) {
     ZEZ1800_PreviewInfo m;
     // value -> result
     const std::pair<std::int32_t, std::int32_t> autoExit[] = {{0, 1}, {1, 0}, {2, 2}, {3, 0}, {-1, 0}};
@@ -221,7 +221,7 @@ TEST(Mappings, FurtherMappings) {
         EXPECT_EQ(m.getADFInvertToSM(s, d, b, rev, mode), r) << s << d << b << rev << mode;
 }
 
-TEST(Mappings, FeederPreReadNeverBelowOne) {
+TEST(uim_mappings, FeederPreReadNeverBelowOne) {
     for (std::int32_t setting : {-1, 0}) {
         ZEZ1800_PreviewInfo m;
         m.setADFPrefetch(setting);
@@ -236,7 +236,7 @@ TEST(Mappings, FeederPreReadNeverBelowOne) {
     EXPECT_EQ(m.getADFPrefetch(6, kRequestFramePicker), 0);
 }
 
-TEST(Mappings, CopyGamma) {
+TEST(uim_mappings, CopyGamma) {
     ZEZ1800_PreviewInfo m;
     auto crop = ZEZ1800_CropInfo::init();
     // The crop's value 2 -> 1, 4 -> 2, others 0.
@@ -262,7 +262,7 @@ TEST(Mappings, CopyGamma) {
     EXPECT_EQ(m.getCopyGammaToSM(6, 3, 0, nullptr, kRequestBasic), 0);
 }
 
-TEST(Mappings, CropDocumentTypeAdvanced) {
+TEST(uim_mappings, CropDocumentTypeAdvanced) {
     ZEZ1800_PreviewInfo m;
     struct Row {
         std::int32_t adjust, source, choice, result;
@@ -291,7 +291,7 @@ TEST(Mappings, CropDocumentTypeAdvanced) {
     EXPECT_EQ(m.getCropImageDocumetType_imageSource_sMode(2, 1, kRequestFramePicker), 0);
 }
 
-TEST(Mappings, UISettingDocumentAdvancedAndMulti) {
+TEST(uim_mappings, UISettingDocumentAdvancedAndMulti) {
     ZEZ1800_PreviewInfo m;
     struct Row {
         std::int32_t source, choice, colour;
@@ -321,7 +321,7 @@ TEST(Mappings, UISettingDocumentAdvancedAndMulti) {
     EXPECT_EQ(m.getUISettingDocumentToSM(0, 1, 3, false, 0, 0, 1, kRequestMultiScan), 25);
 }
 
-TEST(Mappings, SourceProfile) {
+TEST(uim_mappings, SourceProfile) {
     ZEZ1800_PreviewInfo m;
     ZEZ1800_PreferenceInfo pref;
     for (std::int32_t type = 0; type < 3; ++type)

@@ -42,7 +42,7 @@ cf::Array list(std::initializer_list<cf::Value> items) {
 
 double minX(const cf::Value& entry) { return entry.dictionary().get(kMin).dictionary().get(kX).realValue(-1); }
 
-TEST(PreviewModel, FreshModelAndTheZoomSwitch) {
+TEST(uim_preview_model, FreshModelAndTheZoomSwitch) {
     ZEZ1800_PreviewInfo m;
     EXPECT_EQ(m.getPreviewWidth(), 0);
     EXPECT_EQ(m.getPreviewHeight(), 0);
@@ -83,7 +83,7 @@ TEST(PreviewModel, FreshModelAndTheZoomSwitch) {
     EXPECT_EQ(m.getBeforeAdjustPixel24(), nullptr);
 }
 
-TEST(PreviewModel, RetainNumbersRunOutAndComeBack) {
+TEST(uim_preview_model, RetainNumbersRunOutAndComeBack) {
     ZEZ1800_PreviewInfo m;
     for (std::int32_t n = 1; n <= 60; ++n) ASSERT_EQ(m.searchRetainNumber(), n);
     EXPECT_EQ(m.searchRetainNumber(), 0);
@@ -117,7 +117,7 @@ TEST(PreviewModel, RetainNumbersRunOutAndComeBack) {
     for (std::int32_t n : {-1, 61, 1000}) EXPECT_EQ(m.getRetainUseCount(n), 0);
 }
 
-TEST(PreviewModel, MultiCropItemIntake) {
+TEST(uim_preview_model, MultiCropItemIntake) {
     ZEZ1800_PreviewInfo m;
     m.setPreviewWidth(850);
     m.setPreviewHeight(1170);
@@ -159,7 +159,7 @@ TEST(PreviewModel, MultiCropItemIntake) {
     EXPECT_EQ(minX(m.getMultiCropPoints().at(0)), 10);
 }
 
-TEST(PreviewModel, MalformedItemsCountAsAbsent) {
+TEST(uim_preview_model, MalformedItemsCountAsAbsent) {
     auto withPoints = [](cf::Array points) {
         cf::Dictionary d = item(1, 1, 5, 5);
         d.set(kPoints, points);
@@ -186,7 +186,7 @@ TEST(PreviewModel, MalformedItemsCountAsAbsent) {
     EXPECT_TRUE(ZEZ1800_PreviewInfo::isMultiCropItem(item(0, 0, 1, 1)));
 }
 
-TEST(PreviewModel, AllCropsOrderPastesTheFocusedCropLast) {
+TEST(uim_preview_model, AllCropsOrderPastesTheFocusedCropLast) {
     auto make = [](bool selected, bool focus) {
         auto c = ZEZ1800_CropInfo::init();
         c->setSelect(selected);
@@ -199,7 +199,7 @@ TEST(PreviewModel, AllCropsOrderPastesTheFocusedCropLast) {
     EXPECT_EQ(order, (uim::CropList{plain1, plain2, selected, focused}));
 }
 
-TEST(PreviewModel, ImageAdjustNumberForTheProgressWindow) {
+TEST(uim_preview_model, ImageAdjustNumberForTheProgressWindow) {
     ZEZ1800_PreviewInfo m;
     uim::testing::StubProgressWindow window;
     window.cropNow = 2;
@@ -214,7 +214,7 @@ TEST(PreviewModel, ImageAdjustNumberForTheProgressWindow) {
     EXPECT_EQ(window.shown, (std::vector<std::int32_t>{0, 4, 0}));
 }
 
-TEST(PreviewModel, LockOrder) {
+TEST(uim_preview_model, LockOrder) {
     ZEZ1800_PreviewInfo m;
     std::vector<std::string> trace;
     m.setLockTrace([&](const std::string& s) { trace.push_back(s); });

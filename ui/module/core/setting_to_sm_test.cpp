@@ -69,7 +69,7 @@ ScanInfo sampleRecord(int crops, unsigned seed = 7) {
     return s;
 }
 
-TEST(SettingToSM, CopiesAndFreesAllSixtyOneRecords) {
+TEST(uim_carrier, CopiesAndFreesAllSixtyOneRecords) {
     std::vector<std::weak_ptr<CropSetting>> held;
     {
         ZEZ1800_SettingToSM carrier;
@@ -90,7 +90,7 @@ TEST(SettingToSM, CopiesAndFreesAllSixtyOneRecords) {
     for (const auto& w : held) EXPECT_TRUE(w.expired());
 }
 
-TEST(SettingToSM, KeepsTheModesAndTheThreshold) {
+TEST(uim_carrier, KeepsTheModesAndTheThreshold) {
     ZEZ1800_SettingToSM carrier;
     int mode = 0, basic = 0;
     EXPECT_EQ(carrier.getScanModeObj(), nullptr);
@@ -103,7 +103,7 @@ TEST(SettingToSM, KeepsTheModesAndTheThreshold) {
     EXPECT_EQ(carrier.getScanInfoSM().crop_num, 0);
 }
 
-TEST(ScanInfoDT, FlaggedKeysOnlyOnRequest) {
+TEST(uim_carrier_dictionary, FlaggedKeysOnlyOnRequest) {
     const ScanInfo s = sampleRecord(2);
     struct Case {
         bool type, size;
@@ -125,7 +125,7 @@ TEST(ScanInfoDT, FlaggedKeysOnlyOnRequest) {
     }
 }
 
-TEST(ScanInfoDT, CropSlots) {
+TEST(uim_carrier_dictionary, CropSlots) {
     {
         const ScanInfo none = sampleRecord(0);
         const cf::Dictionary d = UIM_CreateDictionary_ScanInfoDT(&none, true, true);
@@ -156,7 +156,7 @@ TEST(ScanInfoDT, CropSlots) {
 
 // What the user interface's reader makes of the dictionary: the fields written come back, the others
 // read 0 (the input source 4 as written, film sources 5 and 6 being folded to 3 and 4).
-TEST(ScanInfoDT, ReadsBackThroughTheCodec) {
+TEST(uim_carrier_dictionary, ReadsBackThroughTheCodec) {
     const ScanInfo s = sampleRecord(3);
     for (bool type : {false, true})
         for (bool size : {false, true}) {
