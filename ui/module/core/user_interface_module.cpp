@@ -10,6 +10,7 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/core/module_names.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/modes/interim_modes.h"
@@ -76,7 +77,11 @@ void Module::setTWAINRequest(const cf::Dictionary& request) {
 }
 
 void Module::createMainWindowMainThreadMode() {
-    // 1. The preview model joins with its own issue.
+    // 1.
+    mPreviewInfo = std::make_shared<ZEZ1800_PreviewInfo>();
+    mPreviewInfo->setCropImagesetIF(mSMInterfaceMode);
+    mPreviewInfo->setUIMObject(this);
+    mPreviewInfo->setADFPrefetch(mADFPrefetch);
     // 2.
     mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
     mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
@@ -100,6 +105,7 @@ void Module::setInitSettingMainThreadMode(const cf::Dictionary& settings) {
 
 void Module::setTWAINObject(const void* twainObject) {
     mTwObject = twainObject;
+    if (mPreviewInfo) mPreviewInfo->setTWAINObject(twainObject);
     if (mMode == 3) {
         if (mUILessMode) mUILessMode->setTWAINObject(twainObject);
         return;
@@ -186,6 +192,7 @@ void Module::terminateMainWindowMainThreadMode() {
     mCloseWindowBtn.reset();
     mScanRetDlg.reset();
     mCloseSelDlg.reset();
+    mPreviewInfo.reset();
     mHelpControl.reset();
     mScanResultLock.reset();
     mCloseSelectLock.reset();
@@ -206,6 +213,7 @@ void Module::terminateUILessScanMainThreadMode() {
     mdsBundleURL.reset();
     if (mUILessMode) mUILessMode->closeDialog();
     mUILessMode.reset();
+    mPreviewInfo.reset();
     mHelpControl.reset();
     mScanResultLock.reset();
     mCloseSelectLock.reset();

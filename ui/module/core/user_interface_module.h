@@ -23,6 +23,7 @@
 #include "ui/module/core/uim_surface.h"
 
 class ZEZ1800_QLLocalizedString;
+class ZEZ1800_PreviewInfo;
 class ZEZ1800_UIScannerInfo;
 class ZEZ1800_StandardMode;
 class ZEZ1800_ExtendMode;
@@ -137,6 +138,7 @@ public:
     const std::shared_ptr<ZEZ1800_ScanResultDialog>& scanResultDialog() const { return mScanRetDlg; }
     const std::shared_ptr<ZEZ1800_CloseSelectDialog>& closeSelectDialog() const { return mCloseSelDlg; }
     const std::shared_ptr<ZEZ1800_UILessScanMode>& uiLessMode() const { return mUILessMode; }
+    const std::shared_ptr<ZEZ1800_PreviewInfo>& previewInfo() const { return mPreviewInfo; }
     UIM_Lock* scanResultLock() const { return mScanResultLock.get(); }
     UIM_Lock* closeSelectLock() const { return mCloseSelectLock.get(); }
     UIM_Lock* prevDataLock() const { return mPrevDataLock.get(); }
@@ -202,6 +204,7 @@ private:
     bool mToneBCChgFlg = false, mThresholdChgFlg = false, mHistChgFlg = false, mColorBlcChgFlg = false;
     bool mZooomBtnFlg = false;
     std::shared_ptr<ZEZ1800_UILessScanMode> mUILessMode;
+    std::shared_ptr<ZEZ1800_PreviewInfo> mPreviewInfo;
     std::shared_ptr<ZEZ1800_UI_HelpControl> mHelpControl;
     bool mConnectFAU = false, mConnectADF = false;
     std::unique_ptr<UIM_Lock> mScanResultLock, mCloseSelectLock, mPrevDataLock, mEndScanLock, mMessageLock;

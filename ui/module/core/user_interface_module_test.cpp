@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ui/module/core/localized_string.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/module_fixture.h"
 #include "ui/module/scantime/interim_scantime.h"
 
@@ -50,6 +51,8 @@ TEST(uim_entry, EntryMethodsInTheDataSourcesOrder) {
     for (UIM_Lock* lock : {module->scanResultLock(), module->closeSelectLock(), module->prevDataLock(),
                            module->messageLock(), module->endScanLock()})
         EXPECT_TRUE(lock);
+    ASSERT_TRUE(module->previewInfo());
+    EXPECT_EQ(module->previewInfo()->getADFPrefetch(6, 0), 1) << "the pre-read setting reaches the preview model";
 
     cf::Dictionary settings;
     settings.set("InitFile", uim::testing::modelFile("sim-ccd2"));
@@ -78,6 +81,7 @@ TEST(uim_entry, EntryMethodsInTheDataSourcesOrder) {
     EXPECT_FALSE(module->mainWindow());
     EXPECT_FALSE(module->standardMode());
     EXPECT_FALSE(module->messageLock());
+    EXPECT_FALSE(module->previewInfo());
     EXPECT_FALSE(uim::askModuleBundleIdentifier(nullptr)) << "terminating stops observing";
 }
 

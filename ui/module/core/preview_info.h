@@ -1,0 +1,328 @@
+// The preview model: the preview image that the scan module delivered (whole platen and zoom),
+// the multi-crop items of the last preview, the thumbnail images, the retain table of the scan
+// module's kept analyses, and the only builder of scan, preview and crop-correction requests. One
+// lives as long as the main window (or the frame picker); the user-interface module creates it.
+//
+// The object is split by subject: this file and preview_info.cpp hold the object, its small
+// operations and its observers; preview_info_mappings.cpp the ...ToSM value mappings,
+// preview_info_geometry.cpp the crop rectangles, preview_info_auto_crop.cpp the auto-crop request
+// and the unrotating geometry. The builders and the image side join as files of their own.
+//
+// Main thread only. Its two locks are taken previewLock before cropLock, and nothing is locked
+// while cropLock is held; lockPreview / lockCrop refuse (and report) any other order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cf/value.h"
+#include "platform/ns/notification_center.h"
+#include "scan_module/session/scan_info.h"
+#include "ui/module/core/uim_lock.h"
+#include "ui/module/core/unit_helpers.h"
+#include "ui/module/models/crop_info.h"
+
+class ZEZ1800_UIScannerInfo;
+class ZEZ1800_PreferenceInfo;
+class ZEZ1800_StandardMode;
+class ZEZ1800_ExtendMode;
+class ZEZ1800_UILessScanMode;
+
+namespace uim {
+
+// Request modes: the tab a request or preview belongs to.
+enum RequestMode : std::int32_t {
+    kRequestBasic = 0,
+    kRequestAdvanced = 1,
+    kRequestMultiScan = 2,
+    kRequestFramePicker = 3,
+};
+
+// Preview modes.
+inline constexpr std::int32_t kPreviewWhole = 0;
+inline constexpr std::int32_t kPreviewZoom = 1;
+
+// Slots of the retain table: entry 0 belongs to no number.
+inline constexpr int kRetainTableSize = kMaxRetainNumber + 1;
+
+// What the preview model reads of a tab to place the request's scan frame. The tabs (and the frame
+// picker) implement it; the numbers are those of their pop-ups' represented numbers.
+class ScanModeGeometry {
+public:
+    virtual ~ScanModeGeometry() = default;
+    // Size and origin of a paper-size row in preview geometry units (row 0 the whole platen, rows
+    // 21 to 31 and 34 the film area, 32 the feeder area).
+    virtual SSizeDouble getPaperSizeWH_Pixel96(std::int32_t row) const = 0;
+    virtual SPointDouble getPaperSizePoint_Pixel96(std::int32_t row) const = 0;
+    virtual SRectDouble getFilmPlatenRect_Pixel96() const = 0;
+    // The advanced tab's paper-size and film-size menus; other tabs answer 0.
+    virtual std::int32_t getPaperSizePopupNumber() const { return 0; }
+    virtual std::int32_t getFilmSizePopupNumber() const { return 0; }
+};
+
+// What the preview model asks of the progress window during "setScanningInfoImageAdjustPost".
+// The window posts with a pointer to this interface as the notification's object.
+class ScanningImageAdjustTarget {
+public:
+    virtual ~ScanningImageAdjustTarget() = default;
+    virtual std::int32_t getCropNow() const = 0;
+    virtual void setImageAdjustNum(std::int32_t value) = 0;
+};
+
+using CropList = std::vector<std::shared_ptr<ZEZ1800_CropInfo>>;
+
+// "CropList" of a notification: the crops carried as object values; other entries are skipped.
+CropList cropListFromValue(const cf::Value& value);
+cf::Array cropListValue(const CropList& crops);
+
+// A point dictionary {"X", "Y"} with two numbers.
+bool readPoint(const cf::Value& value, SPointDouble& point);
+cf::Dictionary pointDictionary(cf::Value x, cf::Value y);
+
+}  // namespace uim
+
+class ZEZ1800_PreviewInfo {
+public:
+    // init: sizes and counters 0, no images, retain table cleared, the 26 observers registered.
+    ZEZ1800_PreviewInfo();
+    // Removes the observers; the images, arrays and locks go with the object.
+    ~ZEZ1800_PreviewInfo();
+    ZEZ1800_PreviewInfo(const ZEZ1800_PreviewInfo&) = delete;
+    ZEZ1800_PreviewInfo& operator=(const ZEZ1800_PreviewInfo&) = delete;
+
+    // ---- what the module and the modes hand in
+    void setTWAINObject(const void* twainObject, const void* uimObject) {
+        mTwObject = twainObject;
+        mUIMObject = uimObject;
+    }
+    void setTWAINObject(const void* twainObject) { mTwObject = twainObject; }
+    void setUIMObject(const void* uimObject) { mUIMObject = uimObject; }
+    // Null keeps the record held; the sensor kind is the record's until a builder reads it again.
+    void setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info);
+    const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfo() const { return mUIScannerInfo; }
+    void setCropImagesetIF(std::int32_t generation) { mSMInterfaceMode = generation; }
+    void setADFPrefetch(std::int32_t prefetch) { mADFPrefetch = prefetch; }
+    void setPlatenResolution(std::int32_t dpi) { mPlatenResolution = dpi; }
+    std::int32_t getPlatenResolution() const { return mPlatenResolution; }
+    void setPreviewDataSize(const SSizeDouble& size) { mPreviewDataSize = size; }
+
+    // ---- the current preview: the zoom image while the preview mode is 1, else the whole one
+    void setPreviewWidth(std::int32_t width);
+    void setPreviewHeight(std::int32_t height);
+    std::int32_t getPreviewWidth() const { return getPreviewWidth(mPreviewMode); }
+    std::int32_t getPreviewHeight() const { return getPreviewHeight(mPreviewMode); }
+    std::int32_t getPreviewWidth(std::int32_t mode) const { return mode == uim::kPreviewZoom ? mZoomWidth : mOWidth; }
+    std::int32_t getPreviewHeight(std::int32_t mode) const { return mode == uim::kPreviewZoom ? mZoomHeight : mOHeight; }
+    // The model owns what it is given; a new image frees the one held.
+    void setOriginalPixel24(std::unique_ptr<uim::RGBImage> image);
+    uim::RGBImage* getOriginalPixel24() const { return getOriginalPixel24(mPreviewMode); }
+    uim::RGBImage* getOriginalPixel24(std::int32_t mode) const;
+    void setBeforeAdjustPixel24(std::unique_ptr<uim::RGBImage> image);
+    uim::RGBImage* getBeforeAdjustPixel24() const;
+    std::int32_t getPreviewMode() const { return mPreviewMode; }
+    SRectDouble getAutoCropRect() const { return autoCrop; }
+    const cf::Array& getMultiCropPoints() const { return multiCropPoints; }
+    std::int32_t getThumbnailAuto() const { return mThumbnailAuto; }
+    std::int32_t getMode() const { return mMode; }
+
+    // ---- preview intake counters
+    void setsendSize(std::int32_t size) { msendSize = size; }
+    std::int32_t getsendSize() const { return msendSize; }
+    void setSendDataOffset(std::uint64_t offset) { mOffset = offset; }
+    std::uint64_t getSendDataOffset() const { return mOffset; }
+    void setdcnt(std::int32_t count) { mdcnt = count; }
+    std::int32_t getdcnt() const { return mdcnt; }
+
+    // ---- retain numbers 1 ... 60
+    // Counts each crop's number once more; numbers outside 1 ... 60 (from files) are ignored.
+    void setRetainTable(const uim::CropList& crops);
+    void clearRetainNumberAll() { mSetRetainTable.fill(0); }
+    // The lowest free number, now counted once; 0 when all 60 are in use.
+    std::int32_t searchRetainNumber();
+    std::int32_t getRetainUseCount(std::int32_t number) const;
+
+    // ---- multi-crop items of the last platen preview
+    // The scan module's item list ("AutoMultiRect"); an item that is not a dictionary of four
+    // points, "min" and "max" (each {"X", "Y"} of numbers) counts as absent.
+    void setmultiCropPointArray(const cf::Array& items, bool thumbnailMode, std::int32_t duplicate,
+                                std::int32_t platenThumbnailSize);
+    static bool isMultiCropItem(const cf::Value& item);
+
+    // ---- compositing of every crop, in the all-crops order (unselected, selected, focused last)
+    static uim::CropList allCropsOrder(const uim::CropList& crops);
+    void reMakeAllCropPrevAndHistData(uim::RGBImage* composite, uim::RGBImage* beforeAdjust,
+                                      const uim::CropList& crops, std::int32_t width, std::int32_t height);
+    void reMakeAllCropPrevData(uim::RGBImage* composite, const uim::CropList& crops, std::int32_t width,
+                               std::int32_t height);
+    void reMakeCropPrevAndHistData(uim::RGBImage* composite, uim::RGBImage* beforeAdjust,
+                                   const ZEZ1800_CropInfo& crop, std::int32_t width, std::int32_t height);
+    void reMakeCropPrevData(uim::RGBImage* composite, const ZEZ1800_CropInfo& crop, std::int32_t width,
+                            std::int32_t height);
+
+    // The colour-adjustment value per crop slot of the last scan request ("%d" of the slot); the
+    // scan builders fill it, and set whether the requesting tab has a preview.
+    const cf::Dictionary& getImageAdjust() const { return mImageAdjust; }
+    void setHasPreview(bool hasPreview) { mHasPreview = hasPreview; }
+
+    // ---- locks: previewLock before cropLock, nothing under cropLock
+    // False when not taken: a re-entry of the same lock, or an order the rule forbids (reported).
+    bool lockPreview();
+    void unlockPreview();
+    bool lockCrop();
+    void unlockCrop();
+    UIM_Lock* getPreviewLock() const { return previewLock.get(); }
+    UIM_Lock* getCropLock() const { return cropLock.get(); }
+    // Called with each lock taken or released ("+previewLock", "-cropLock"), for tests.
+    void setLockTrace(std::function<void(const std::string&)> trace) { mLockTrace = std::move(trace); }
+
+    // ---- request value mappings (preview_info_mappings.cpp); value and request mode -> code
+    std::int32_t getInputSourceToSM(std::int32_t source, std::int32_t mode) const;
+    std::int32_t getImageSourceToSM(std::int32_t source, std::int32_t mode) const;
+    std::int32_t getImageDocumentTypeToSM(std::int32_t source, std::int32_t mode) const;
+    std::int32_t getBitDepthToSM(std::int32_t value, std::int32_t mode) const;
+    // type 0 previews, 1 scans.
+    std::int32_t getColorModeToSM_scanMode_type(std::int32_t value, std::int32_t mode, std::int32_t type) const;
+    std::int32_t getColorModeToSM(std::int32_t value, std::int32_t mode) const;
+    std::int32_t getColorSettingToSM(std::int32_t value, const ZEZ1800_PreferenceInfo* pref, std::int32_t mode) const;
+    std::int32_t getOnePassToSM(std::int32_t source, bool multiCrop, std::int32_t mode, bool thumbnail) const;
+    std::int32_t getAutoExitToSM(std::int32_t afterScan) const;
+    std::int32_t getADFPrefetch(std::int32_t source, std::int32_t mode) const;
+    std::int32_t getADFRotationToSM(std::int32_t source, std::int32_t direction, std::int32_t mode) const;
+    std::int32_t getADFInvertToSM(std::int32_t source, std::int32_t direction, std::int32_t binding, bool revised,
+                                  std::int32_t mode) const;
+    std::int32_t getCopyGammaToSM(std::int32_t source, std::int32_t colorMode, std::int32_t colorSetting,
+                                  const ZEZ1800_CropInfo* crop, std::int32_t mode) const;
+    std::int32_t getDestinationToSM(std::int32_t destination) const;
+    std::int32_t getAutoToneToSM(std::int32_t colorAdjust, std::int32_t mode) const;
+    std::int32_t getFilmDetectAreaToSM(std::int32_t value, std::int32_t mode) const;
+    // Writes the preference's input profile of the code's source type into `location`; nothing for
+    // codes above 6 or a path that does not end inside its 1024 bytes. True when written.
+    bool getSourceProfileToSM(std::int32_t inputSource, const ZEZ1800_PreferenceInfo* pref,
+                              CMProfileLocation* location) const;
+    std::int32_t getCropImageDocumetType_imageSource_colSet_sMode(std::int32_t colorAdjust, std::int32_t source,
+                                                                 std::int32_t colorSetting, std::int32_t mode) const;
+    std::int32_t getCropImageDocumetType_imageSource_sMode(std::int32_t colorAdjust, std::int32_t source,
+                                                          std::int32_t mode) const;
+    std::int32_t getUISettingDocumentToSM(std::int32_t source, std::int32_t colorSetting, std::int32_t colorMode,
+                                          bool preview, std::int32_t imageAdjust, std::int32_t copyGamma,
+                                          std::int32_t autoFine, std::int32_t mode) const;
+
+    // ---- crop rectangles (preview_info_geometry.cpp); R quarter turns, M mirror, W x H the area
+    static void setScanRectPixel2(SRectDouble* dest, std::int32_t R, std::int32_t M, double W, double H, double x,
+                                  double y, double w, double h);
+    static void setScanRectPixel(SRectDouble* dest, std::int32_t R, double W, double H, double x, double y,
+                                 double w, double h);
+    static void setScanRectPixel3(SRectDouble* dest, std::int32_t R, std::int32_t M, double W, double H, double x,
+                                  double y, double w, double h);
+    static void setScanRectPixelADF(SRectDouble* dest, std::int32_t R, double x, double y, double w, double h);
+    static void setScanSizePixel(SRectDouble* dest, std::int32_t R, double width, double height);
+    void setCropScanRect(const ZEZ1800_CropInfo& crop, CropSetting* record, std::int32_t R, std::int32_t M, double W,
+                         double H) const;
+    void setCropScanRectThumbAuto(const ZEZ1800_CropInfo& crop, CropSetting* record, std::int32_t R, std::int32_t M,
+                                  double W, double H, double tx, double ty, double tw, double th) const;
+    void setOrgPixelLRect2(SRectDouble* dest, bool zoom, std::int32_t R, std::int32_t M, double W, double H, double x,
+                           double y, double w, double h, bool edge) const;
+    void setOrgPixelLRectReCal(SRectDouble* dest, bool zoom, std::int32_t R, std::int32_t M, double W, double H,
+                               double x, double y, double w, double h, bool edge) const;
+    void setOrgPixelLRect2ThumbAuto(SRectDouble* dest, std::int32_t R, double W, double H, double x, double y,
+                                    double w, double h) const;
+    // The request's scan frame in inches, by the request mode (mMode).
+    ScanRect getScanRectToSM(std::int32_t imageSource, const uim::ScanModeGeometry* mode) const;
+
+    // ---- auto-crop and unrotating (preview_info_auto_crop.cpp)
+    void remakeCropAutoCropButton(const ns::Notification& n);
+    // {"min": {"X", "Y"}, "max": {"X", "Y"}} or null (the whole preview).
+    void setAutoCropInitRect(const cf::Dictionary& rect);
+    static SRectDouble setLotationRectP96(const SRectDouble& rect, const SSizeDouble& visibleSize,
+                                          std::int32_t rotation);
+    static void setLotationRectPRV(SRectDouble* rect, double width, double height, std::int32_t rotation);
+    void setFilmCropScanRect(const ZEZ1800_CropInfo& crop, CropSetting* record, std::int32_t rotation,
+                             std::int32_t mirror, double VW, double VH, double SX, double SY, double PW, double PH,
+                             double OX, double OY) const;
+    void setOrgPixelLRectThumbnail(SRectDouble* dest, const ZEZ1800_CropInfo& crop) const;
+
+private:
+    void observe(const char* name, void (ZEZ1800_PreviewInfo::*handler)(const ns::Notification&));
+    void registerObservers();
+    void trace(const char* what) const {
+        if (mLockTrace) mLockTrace(what);
+    }
+    SSizeDouble previewImageSize(bool zoom) const;
+
+    // Observers of this file.
+    void previewModeChange(const ns::Notification& n);
+    void remakeMultiCropButton(const ns::Notification& n);
+    void resetRetainNumber(const ns::Notification& n);
+    void setScanningInfoImageAdjust(const ns::Notification& n);
+    // The request builders and the image side: their own files (pending_parts.cpp until then).
+    void previewSettingFromStd(const ns::Notification& n);
+    void scanSettingFromStd(const ns::Notification& n);
+    void previewSettingFromExt(const ns::Notification& n);
+    void scanSettingFromExt(const ns::Notification& n);
+    void scanSettingFromMulti(const ns::Notification& n);
+    void scanSettingFromAuto(const ns::Notification& n);
+    void previewSettingFromUILess(const ns::Notification& n);
+    void scanSettingFromUILess(const ns::Notification& n);
+    void retainSettingFromExt(const ns::Notification& n);
+    void updateFocusCrop(const ns::Notification& n);
+    void updateFocusThumbnail(const ns::Notification& n);
+    void updateFocusThumbnailPlaten(const ns::Notification& n);
+    void remakeDeleteCrop(const ns::Notification& n);
+    void updateImageSetSelected(const ns::Notification& n);
+    void updateImageSetSelectedThumbnail(const ns::Notification& n);
+    void updateImageSetSelectedThumbnailPlaten(const ns::Notification& n);
+    void updateImageSetAllSelected(const ns::Notification& n);
+    void updateImageSetAllSelectedThumbnail(const ns::Notification& n);
+    void updateImageSetAllSelectedThumbnailPlaten(const ns::Notification& n);
+    void updateImageSetTemplate(const ns::Notification& n);
+    void updateImageSetHSL(const ns::Notification& n);
+
+    std::int32_t mPreviewMode = uim::kPreviewWhole;
+    SRectDouble autoCrop{};
+    SRectDouble prevInitAutoCrop{};
+    cf::Array multiCropPoints;
+    std::vector<std::unique_ptr<uim::RGBImage>> thumbnailImageData;
+    std::vector<SRectDouble> thumbnailImageRect;
+    std::vector<std::unique_ptr<uim::RGBImage>> thumbnailImageDefaultData;
+    std::vector<std::unique_ptr<uim::RGBImage>> thumbnailImageHistData;
+    std::int32_t mOWidth = 0, mOHeight = 0;
+    std::int32_t spp = 3;
+    std::unique_ptr<uim::RGBImage> original24;
+    std::unique_ptr<uim::RGBImage> befAdjust24;
+    std::int32_t mZoomWidth = 0, mZoomHeight = 0;
+    std::int32_t sppZoom = 3;
+    std::unique_ptr<uim::RGBImage> originalZoom24;
+    std::unique_ptr<uim::RGBImage> befAdjustZoom24;
+    std::int32_t msendSize = 0;
+    std::uint64_t mOffset = 0;
+    std::int32_t mdcnt = 0;
+    std::int32_t mMode = uim::kRequestBasic;
+    SSizeDouble mPreviewDataSize{};
+    bool mCIS = false;
+    ZEZ1800_StandardMode* mstdModeId = nullptr;
+    ZEZ1800_ExtendMode* mextModeId = nullptr;
+    ZEZ1800_UILessScanMode* mUiLessMode = nullptr;
+    std::unique_ptr<UIM_Lock> cropLock;
+    std::unique_ptr<UIM_Lock> previewLock;
+    std::array<std::int32_t, uim::kRetainTableSize> mSetRetainTable{};
+    std::int32_t mTgtRetainNum = 0;
+    bool mZoomRetain = false;
+    bool mUIReset = false;
+    bool mNeedDocumentType = false;
+    std::int32_t mSMInterfaceMode = 0;
+    std::int32_t mPlatenResolution = 0;
+    std::int32_t mThumbnailAuto = 0;
+    cf::Dictionary mImageAdjust;
+    bool mVer1700 = false;
+    bool mHasPreview = false;
+    std::shared_ptr<ZEZ1800_UIScannerInfo> mUIScannerInfo;
+    const void* mTwObject = nullptr;
+    const void* mUIMObject = nullptr;
+    std::int32_t mADFPrefetch = -1;
+
+    std::function<void(const std::string&)> mLockTrace;
+};
