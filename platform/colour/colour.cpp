@@ -6,6 +6,8 @@
 
 #include <lcms2.h>
 
+#include "platform/cf/utf16.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -245,29 +247,6 @@ std::u32string descriptionOf(cmsHPROFILE profile, cmsTagSignature tag) {
     return out;
 }
 
-std::string utf8Of(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        const auto u = static_cast<std::uint32_t>(c);
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::u16string utf16Of(const std::u32string& text) {
     std::u16string out;
     for (char32_t c : text) {
@@ -280,6 +259,11 @@ std::u16string utf16Of(const std::u32string& text) {
         }
     }
     return out;
+}
+
+std::string utf8Of(const std::u32string& text) {
+    const std::u16string units = utf16Of(text);
+    return cf::stringFromUTF16(units.data(), units.size()).value_or("");
 }
 
 std::vector<std::filesystem::path> searchFolders() {

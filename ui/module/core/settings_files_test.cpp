@@ -33,7 +33,8 @@ struct FakeScanModule {
         for (const char* name : {"ScanModule_Backup2", "ScanModule_Resume2"}) {
             c.addObserver(this, name, nullptr, [this](const ns::Notification& n) {
                 const bool backup = n.name == "ScanModule_Backup2";
-                const cf::PointerRef* cell = n.userInfo.get("SMResult").pointer();
+                const cf::Value result = n.userInfo.get("SMResult");
+                const cf::PointerRef* cell = result.pointer();
                 ASSERT_TRUE(cell && cell->size == sizeof(std::int32_t));
                 *static_cast<std::int32_t*>(cell->address) = backup ? backupResult : resumeResult;
                 requests.push_back(n.name + ":" + n.userInfo.get(backup ? "BackupPath" : "ResumePath").stringValue());

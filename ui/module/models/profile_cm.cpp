@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/cf/utf16.h"
+
 namespace {
 
 constexpr colour::OSType kScanner = 0x73636e72;   // 'scnr'
@@ -34,32 +36,7 @@ bool validUtf8(std::string_view s) {
 }
 
 std::string utf8OfUtf16(const std::uint16_t* text, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            return {};  // a lone surrogate cannot be decoded
-        }
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
+    return cf::stringFromUTF16(reinterpret_cast<const char16_t*>(text), count).value_or("");
 }
 
 // The path of a path location, zero-terminated within the bytes a location uses.

@@ -28,7 +28,7 @@ inline cf::Dictionary modelDictionary(const ModelSpec& spec) {
     for (int g : {1300, 1400, 1500, 1600, 1700, 1800}) info.set("Ver" + std::to_string(g) + "Later", spec.generation >= g);
     info.set("MFP", spec.mfp);
     info.set("CloseSelect", spec.closeSelect);
-    info.set("DefaultAtStartUpPreview", spec.startUpPreview);
+    info.set("StartUpPreview", spec.startUpPreview);
     cf::Dictionary model;
     model.set("ScannerInfo", info);
     if (spec.extra)
