@@ -77,7 +77,7 @@ Result ask(const std::optional<std::string>& list, const std::string& folder,
     return {loaded, m.getUserSpaceScaleFactor(), m.getUserLocaleUnits()};
 }
 
-TEST(UimOsver, LocaleTable) {
+TEST(uim_osver, LocaleTable) {
     ql_testing::TempFolder dir("uim-osver");
     const std::string delivered = QL_BUNDLE_DIR;
     struct Case {
@@ -108,7 +108,7 @@ TEST(UimOsver, LocaleTable) {
     }
 }
 
-TEST(UimOsver, TheListWinsOverTheCallersInterface) {
+TEST(uim_osver, TheListWinsOverTheCallersInterface) {
     ql_testing::TempFolder dir("uim-osver");
     Env env;
     env.locale("ja_JP.UTF-8");
@@ -125,7 +125,7 @@ TEST(UimOsver, TheListWinsOverTheCallersInterface) {
     EXPECT_EQ(fallback.units, (UserLocaleUnits{0, 17, 5}));
 }
 
-TEST(UimOsver, BuiltInEntriesFollowTheSystemVersion) {
+TEST(uim_osver, BuiltInEntriesFollowTheSystemVersion) {
     Env env;
     struct Case {
         SInt32 version;
@@ -150,7 +150,7 @@ TEST(UimOsver, BuiltInEntriesFollowTheSystemVersion) {
     }
 }
 
-TEST(UimOsver, ListWithoutTheRunningGenerationIsNoList) {
+TEST(uim_osver, ListWithoutTheRunningGenerationIsNoList) {
     ql_testing::TempFolder dir("uim-osver");
     Env env;
     sys::testing::setSystemVersion(0x1068);
@@ -161,7 +161,7 @@ TEST(UimOsver, ListWithoutTheRunningGenerationIsNoList) {
               "/Library/Application Support/Pelva/Quillora/Plugins/osver105.plugin");
 }
 
-TEST(UimOsver, ScriptedDoubleAnswers) {
+TEST(uim_osver, ScriptedDoubleAnswers) {
     ql_testing::TempFolder dir("uim-osver");
     Env env;
     sys::testing::setMetric(false);
@@ -179,7 +179,7 @@ TEST(UimOsver, ScriptedDoubleAnswers) {
     EXPECT_EQ(r.units, (UserLocaleUnits{1, 10, 3}));
 }
 
-TEST(UimOsver, RefusedPathsCountAsNotLoaded) {
+TEST(uim_osver, RefusedPathsCountAsNotLoaded) {
     ql_testing::TempFolder dir("uim-osver");
     Env env;
     sys::testing::setMetric(true);
@@ -214,7 +214,7 @@ TEST(UimOsver, RefusedPathsCountAsNotLoaded) {
 }
 
 // The delivered plug-in through the client functions, with the answers of its own tests.
-TEST(UimOsver, DeliveredPlugInThroughTheClients) {
+TEST(uim_osver, DeliveredPlugInThroughTheClients) {
     Env env;
     cf::Dictionary entry;
     entry.set("Plugin", std::string(QL_BUNDLE_DIR) + "/osver105.plugin");
@@ -256,7 +256,7 @@ PlugInInfo* loadFilter(const char* bundle, std::string_view factory, std::string
     return info;
 }
 
-TEST(UimPlugInClients, HueAndSaturation) {
+TEST(uim_osver_clients, HueAndSaturation) {
     PlugInInfo* hsl = loadFilter("hsl_filter.plugin", kHSLFactoryID, kHSLPlugInTypeID, kHSLInterfaceID);
     ASSERT_TRUE(hsl && hsl->interface);
     UIM_HSLHandle* handle = reinterpret_cast<UIM_HSLHandle*>(1);
@@ -311,7 +311,7 @@ struct FakeZoom {
     }
 };
 
-TEST(UimPlugInClients, ResizeTakesLinesOnlyAfterAnAcceptedSend) {
+TEST(uim_osver_clients, ResizeTakesLinesOnlyAfterAnAcceptedSend) {
     ZoomFunctionTable table{};
     table.kImg_ZoomOpen = FakeZoom::open;
     table.kImg_ZoomSend = FakeZoom::send;
@@ -347,7 +347,7 @@ TEST(UimPlugInClients, ResizeTakesLinesOnlyAfterAnAcceptedSend) {
     }
 }
 
-TEST(UimPlugInClients, DeliveredResizePlugIn) {
+TEST(uim_osver_clients, DeliveredResizePlugIn) {
     PlugInInfo* zoom = loadFilter("zoom_filter.plugin", kZoomFactoryID, kZoomPlugInTypeID, kZoomInterfaceID);
     ASSERT_TRUE(zoom && zoom->interface);
     UIM_ResizeHandle* handle = nullptr;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr unsigned kScnr = 0x73636e72, kMntr = 0x6d6e7472, kPrtr = 0x70727472, kRGB = 0x52474220, kCMYK = 0x434d594b;
 
 // The search folders and the display profile of one test, put back afterwards.
-class ProfileStore : public ::testing::Test {
+class uim_profiles : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(folder());
@@ -54,7 +54,7 @@ protected:
     ql_testing::TempFolder dir_{"uim-profiles"};
 };
 
-TEST_F(ProfileStore, ListsKeepVersion2RGBOfTheirClasses) {
+TEST_F(uim_profiles, ListsKeepVersion2RGBOfTheirClasses) {
     writeInstalled();
     ZEZ1800_PrefProfileManager m;
     EXPECT_EQ(names(m.getInputProfileList(std::nullopt)), (std::vector<std::string>{"Scanner v2.1", "Twin", "Twin"}));
@@ -69,7 +69,7 @@ TEST_F(ProfileStore, ListsKeepVersion2RGBOfTheirClasses) {
     }
 }
 
-TEST_F(ProfileStore, TheDisplayProfileMarksItsEntry) {
+TEST_F(uim_profiles, TheDisplayProfileMarksItsEntry) {
     writeInstalled();
     ZEZ1800_PrefProfileManager m;
     setenv(colour::kDisplayProfileVariable, (folder() + "/c-display.icc").c_str(), 1);
@@ -81,7 +81,7 @@ TEST_F(ProfileStore, TheDisplayProfileMarksItsEntry) {
     EXPECT_EQ(names(m.getOutputProfileList()), (std::vector<std::string>{"Display", "Printer RGB"}));
 }
 
-TEST_F(ProfileStore, DefaultPathsKeepTheirSourceTypes) {
+TEST_F(uim_profiles, DefaultPathsKeepTheirSourceTypes) {
     writeInstalled();
     const std::string reflective = write("x-reflective.icm", 2.1, kScnr, kRGB, "Model Reflective");
     const std::string positive = write("x-positive.icm", 2.1, kScnr, kRGB, "Model Positive");
@@ -107,7 +107,7 @@ TEST_F(ProfileStore, DefaultPathsKeepTheirSourceTypes) {
     EXPECT_EQ(record.getOutputPf_FilePath(), folder() + "/c-display.icc") << "name match: path taken";
 }
 
-TEST_F(ProfileStore, TheLaterOfTwoEqualNamesWins) {
+TEST_F(uim_profiles, TheLaterOfTwoEqualNamesWins) {
     writeInstalled();
     ZEZ1800_ProfileCMList lists;
     ZEZ1800_PreferenceInfo record;
@@ -118,7 +118,7 @@ TEST_F(ProfileStore, TheLaterOfTwoEqualNamesWins) {
     EXPECT_EQ(record.getOutputPf_Name(), "Printer RGB");
 }
 
-TEST_F(ProfileStore, ASecondCheckWithTheSameListsDoesNotIterate) {
+TEST_F(uim_profiles, ASecondCheckWithTheSameListsDoesNotIterate) {
     writeInstalled();
     ZEZ1800_ProfileCMList lists;
     ZEZ1800_PreferenceInfo record;
@@ -136,7 +136,7 @@ TEST_F(ProfileStore, ASecondCheckWithTheSameListsDoesNotIterate) {
     EXPECT_TRUE(fresh.getInputProfileList()->empty());
 }
 
-TEST_F(ProfileStore, BadFilesAreLeftOut) {
+TEST_F(uim_profiles, BadFilesAreLeftOut) {
     write("a-good.icc", 2.1, kScnr, kRGB, "Good");
     const std::string cut = folder() + "/b-cut.icc";
     fs::copy_file(folder() + "/a-good.icc", cut);
@@ -150,7 +150,7 @@ TEST_F(ProfileStore, BadFilesAreLeftOut) {
     EXPECT_EQ(m.getProfileWithFilePath(std::string(300, 'p'), true), nullptr) << "path longer than a location";
 }
 
-TEST(ProfileEntry, NamesFromTheIterationRecord) {
+TEST(uim_profiles_entry, NamesFromTheIterationRecord) {
     colour::CMProfileIterateData d;
     colour::CMMakePathLocation("/p/x.icc", &d.location);
     const char16_t uni[] = u"Caf\u00e9";
@@ -182,7 +182,7 @@ TEST(ProfileEntry, NamesFromTheIterationRecord) {
     EXPECT_EQ(nameOf(), "none") << "not a path location";
 }
 
-TEST(ProfileEntry, Equality) {
+TEST(uim_profiles_entry, Equality) {
     CMProfileLocation loc;
     auto make = [&](std::optional<std::string> name, std::optional<std::string> path) {
         return ZEZ1800_ProfileCM(true, name, path, FSSpec{}, loc);
