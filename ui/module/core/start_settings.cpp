@@ -320,12 +320,7 @@ void Module::applyWindowLevel(const cf::Dictionary& settings) {
 void Module::setUILessInitSetting(const cf::Dictionary& settings) {
     // 1.
     mMode = 3;
-    mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
-    mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
-    mCloseSelectLock = std::make_unique<UIM_Lock>("close-select");
-    mPrevDataLock = std::make_unique<UIM_Lock>("preview-data");
-    mMessageLock = std::make_unique<UIM_Lock>("message");
-    mEndScanLock = std::make_unique<UIM_Lock>("end-scan");
+    createHelpControlAndLocks();
     // 2.
     const std::string modelPath = modelFilePath(settings);
     const cf::Dictionary model = readModelFile(modelPath);

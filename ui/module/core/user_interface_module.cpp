@@ -72,15 +72,20 @@ void Module::setTWAINRequest(const cf::Dictionary& request) {
     }
 }
 
-void Module::createMainWindowMainThreadMode() {
-    // 1. The preview model joins with its own issue.
-    // 2.
+// The window-less start makes them in the same order.
+void Module::createHelpControlAndLocks() {
     mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
     mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
     mCloseSelectLock = std::make_unique<UIM_Lock>("close-select");
     mPrevDataLock = std::make_unique<UIM_Lock>("preview-data");
     mMessageLock = std::make_unique<UIM_Lock>("message");
     mEndScanLock = std::make_unique<UIM_Lock>("end-scan");
+}
+
+void Module::createMainWindowMainThreadMode() {
+    // 1. The preview model joins with its own issue.
+    // 2.
+    createHelpControlAndLocks();
     // 3.
     mMainWindow = std::make_shared<ZEZ1800_UI_MainWindow>();
     mMainWindow->setWindowTitie(text(kWindowCaption));
