@@ -8,6 +8,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin_runtime.h"
+#include "platform/cf/utf16.h"
 
 namespace cf {
 
@@ -24,24 +25,6 @@ constexpr std::string_view kDevelopmentRegionKey = "CFBundleDevelopmentRegion";
 
 void fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -111,7 +94,7 @@ std::optional<std::string> decodeText(std::string_view bytes, std::string* error
             fail(error, "unpaired UTF-16 surrogate at unit " + std::to_string(k));
             return std::nullopt;
         }
-        appendUtf8(out, u);
+        appendUTF8(out, u);
     }
     return out;
 }
@@ -235,7 +218,7 @@ private:
                 } else if (isLowSurrogate(u)) {
                     return problem("unpaired surrogate in \\U escape");
                 }
-                appendUtf8(out, u);
+                appendUTF8(out, u);
                 break;
             }
             default: out += e; break;  // \" \\ and any other character stand for themselves

@@ -6,9 +6,13 @@
 
 #include <lcms2.h>
 
+#include "platform/cf/utf16.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -217,6 +221,143 @@ CMError CWMatchBitmap(CMWorldRef world, CMBitmap* bitmap) {
     // Input and output have the same pixel size, so LittleCMS may write each pixel over itself.
     for (std::size_t y = 0; y < bitmap->height; ++y, row += bitmap->rowBytes)
         cmsDoTransform(world->transform, row, row, pixels);
+    return cmNoErr;
+}
+
+namespace {
+
+// Descriptions longer than this are no names anyone shows; it also bounds what a file can make us
+// allocate.
+constexpr cmsUInt32Number kMaxDescriptionBytes = 64 * 1024;
+
+// The description tag's text of the first language, as 32-bit characters; empty when absent.
+std::u32string descriptionOf(cmsHPROFILE profile, cmsTagSignature tag) {
+    const auto* mlu = static_cast<const cmsMLU*>(cmsReadTag(profile, tag));
+    if (!mlu) return {};
+    const cmsUInt32Number bytes = cmsMLUgetWide(mlu, cmsNoLanguage, cmsNoCountry, nullptr, 0);
+    if (bytes < sizeof(wchar_t) || bytes > kMaxDescriptionBytes) return {};
+    std::vector<wchar_t> wide(bytes / sizeof(wchar_t) + 1, 0);
+    cmsMLUgetWide(mlu, cmsNoLanguage, cmsNoCountry, wide.data(), bytes);
+    std::u32string out;
+    for (wchar_t c : wide) {
+        if (c == 0) break;
+        const auto u = static_cast<std::uint32_t>(c);
+        out.push_back(u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) ? U'\uFFFD' : static_cast<char32_t>(u));
+    }
+    return out;
+}
+
+std::u16string utf16Of(const std::u32string& text) {
+    std::u16string out;
+    for (char32_t c : text) {
+        const auto u = static_cast<std::uint32_t>(c);
+        if (u < 0x10000) {
+            out += static_cast<char16_t>(u);
+        } else {
+            out += static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+std::string utf8Of(const std::u32string& text) {
+    const std::u16string units = utf16Of(text);
+    return cf::stringFromUTF16(units.data(), units.size()).value_or("");
+}
+
+std::vector<std::filesystem::path> searchFolders() {
+    std::vector<std::filesystem::path> folders;
+    if (const char* list = std::getenv(kProfileFoldersVariable)) {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view one = rest.substr(0, colon);
+            if (!one.empty()) folders.emplace_back(std::string(one));
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+        return folders;
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        folders.emplace_back(std::filesystem::path(home) / ".local/share/icc");
+        folders.emplace_back(std::filesystem::path(home) / ".color/icc");
+    }
+    folders.emplace_back("/usr/local/share/color/icc");
+    folders.emplace_back("/usr/share/color/icc");
+    return folders;
+}
+
+// Regular files below `folder` in name order; links to folders are not followed, and the depth is
+// bounded so that a deep tree cannot keep the iteration going.
+void collectProfiles(const std::filesystem::path& folder, int depth, std::vector<std::filesystem::path>& out) {
+    std::error_code ec;
+    std::vector<std::filesystem::directory_entry> entries;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
+    for (const auto& e : entries) {
+        if (e.is_symlink(ec) ? false : e.is_directory(ec)) {
+            if (depth < 4) collectProfiles(e.path(), depth + 1, out);
+        } else if (e.is_regular_file(ec)) {
+            out.push_back(e.path());
+        }
+    }
+}
+
+}  // namespace
+
+CMError CMIterateColorSyncFolder(CMProfileIterateProcPtr proc, std::uint32_t* seed, std::uint32_t* count,
+                                 void* refCon) {
+    if (count) *count = 0;
+    if (seed) *seed = 0;
+    if (!proc) return cmParamErr;
+    std::vector<std::filesystem::path> files;
+    for (const auto& folder : searchFolders()) collectProfiles(folder, 0, files);
+    for (const auto& file : files) {
+        CMProfileIterateData data;
+        if (CMMakePathLocation(file.string(), &data.location) != cmNoErr) continue;
+        CMProfileRef prof = nullptr;
+        if (CMOpenProfile(&prof, &data.location) != cmNoErr) continue;
+        std::unique_ptr<OpaqueCMProfileRef> owner(prof);
+        data.header.profileVersion = cmsGetEncodedICCversion(prof->profile);
+        data.header.profileClass = static_cast<OSType>(cmsGetDeviceClass(prof->profile));
+        data.header.dataColorSpace = static_cast<OSType>(cmsGetColorSpace(prof->profile));
+        const std::u32string description = descriptionOf(prof->profile, cmsSigProfileDescriptionTag);
+        const std::u16string uni = utf16Of(description);
+        std::string script = utf8Of(description);
+        // The script-code name keeps whole characters within its 255 bytes.
+        std::size_t cut = std::min<std::size_t>(script.size(), 255);
+        while (cut > 0 && cut < script.size() && (static_cast<unsigned char>(script[cut]) & 0xC0) == 0x80) --cut;
+        script.resize(cut);
+        data.name[0] = static_cast<std::uint8_t>(script.size());
+        std::memcpy(data.name + 1, script.data(), script.size());
+        std::string ascii;
+        for (char32_t c : description) ascii += c < 0x80 ? static_cast<char>(c) : '?';
+        data.uniCodeNameCount = static_cast<std::uint32_t>(uni.size() + 1);
+        data.uniCodeName = reinterpret_cast<const std::uint16_t*>(uni.c_str());
+        data.asciiName = ascii.empty() ? nullptr : reinterpret_cast<const std::uint8_t*>(ascii.c_str());
+        if (count) ++*count;
+        if (const CMError e = proc(&data, refCon); e != cmNoErr) return e;
+    }
+    return cmNoErr;
+}
+
+CMError CMCopyProfileLocalizedString(CMProfileRef prof, OSType tag, std::string* text) {
+    if (!prof || !text) return cmParamErr;
+    text->clear();
+    const std::u32string description = descriptionOf(prof->profile, static_cast<cmsTagSignature>(tag));
+    if (description.empty()) return cmProfileError;
+    *text = utf8Of(description);
+    return cmNoErr;
+}
+
+CMError CMGetProfileDescriptions(CMProfileRef prof, std::u16string* uniName, std::uint32_t* count) {
+    if (!prof || !uniName || !count) return cmParamErr;
+    *uniName = utf16Of(descriptionOf(prof->profile, cmsSigProfileDescriptionTag));
+    uniName->push_back(u'\0');
+    *count = static_cast<std::uint32_t>(uniName->size());
     return cmNoErr;
 }
 

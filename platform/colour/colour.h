@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace colour {
@@ -98,5 +99,52 @@ struct CMBitmap {
 // Matches the bitmap in place. Only cmRGB48Space with a pixel size of 48 and rows of at least
 // width × 6 bytes is accepted (else cmParamErr). Allocates nothing.
 CMError CWMatchBitmap(CMWorldRef world, CMBitmap* bitmap);
+
+// ---- Installed profiles ----------------------------------------------------------------------
+
+// Header fields of an iterated profile, in the ICC header's order as far as they are used.
+struct CM2Header {
+    std::uint32_t size = 0;
+    OSType CMMType = 0;
+    std::uint32_t profileVersion = 0;  // major version in the most significant byte
+    OSType profileClass = 0;           // 'scnr', 'mntr', 'prtr', ...
+    OSType dataColorSpace = 0;         // 'RGB ', 'CMYK', ...
+};
+
+// One installed profile as the iteration hands it over. The names point into storage that lives
+// only during the call.
+struct CMProfileIterateData {
+    std::uint32_t dataVersion = 1;
+    CM2Header header;
+    std::int16_t code = 0;            // script code of `name`
+    std::uint8_t name[256] = {};      // length-prefixed description, at most 255 bytes of UTF-8
+    CMProfileLocation location;
+    std::uint32_t uniCodeNameCount = 0;  // characters of uniCodeName with its terminating zero
+    const std::uint16_t* uniCodeName = nullptr;  // UTF-16 in the host's byte order
+    const std::uint8_t* asciiName = nullptr;     // zero-terminated, or null
+};
+
+using CMProfileIterateProcPtr = CMError (*)(CMProfileIterateData* data, void* refCon);
+
+// Environment variable with the profile search folders, separated by ':'. Unset: the user's and
+// the system's ICC folders (~/.local/share/icc, ~/.color/icc, /usr/local/share/color/icc,
+// /usr/share/color/icc).
+inline constexpr char kProfileFoldersVariable[] = "QL_PROFILE_FOLDERS";
+
+// Calls proc once for each readable ICC profile in the search folders and their subfolders (in
+// name order, links to folders not followed, files that are not complete profiles skipped).
+// seed and count may be null; *count receives the number of profiles handed over. A non-zero
+// answer of proc stops the iteration and is returned.
+CMError CMIterateColorSyncFolder(CMProfileIterateProcPtr proc, std::uint32_t* seed, std::uint32_t* count,
+                                 void* refCon);
+
+// Tags of the localised texts.
+inline constexpr OSType cmProfileDescriptionTag = 0x64657363;        // 'desc'
+inline constexpr OSType cmProfileDescriptionMLTag = 0x6473636d;      // 'dscm'
+// A text tag of the profile as UTF-8 (the first language the tag holds); cmProfileError when the
+// tag is absent, not text or empty.
+CMError CMCopyProfileLocalizedString(CMProfileRef prof, OSType tag, std::string* text);
+// The description as UTF-16 with its terminating zero; *count is the number of characters.
+CMError CMGetProfileDescriptions(CMProfileRef prof, std::u16string* uniName, std::uint32_t* count);
 
 }  // namespace colour

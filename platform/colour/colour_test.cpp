@@ -221,3 +221,66 @@ TEST_F(Colour, WorldsNeedRGBProfilesAndBitmapsTheirForm) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Seen {
+    std::vector<std::string> paths;
+    std::vector<std::uint32_t> versions;
+    std::vector<std::u16string> names;
+    int stopAfter = -1;
+};
+
+CMError collect(CMProfileIterateData* d, void* refCon) {
+    auto* seen = static_cast<Seen*>(refCon);
+    seen->paths.push_back(d->location.u.path);
+    seen->versions.push_back(d->header.profileVersion >> 24);
+    seen->names.emplace_back(reinterpret_cast<const char16_t*>(d->uniCodeName), d->uniCodeNameCount - 1);
+    if (seen->stopAfter >= 0 && static_cast<int>(seen->paths.size()) == seen->stopAfter) return -1;
+    return cmNoErr;
+}
+
+TEST(ColourProfiles, IterationWalksTheSearchFoldersInOrder) {
+    ql_testing::TempFolder a("colour-a"), b("colour-b");
+    ASSERT_TRUE(colour::testing::WriteHeaderProfile(a / "2.icc", 2.1, 0x73636e72, 0x52474220, "Second"));
+    ASSERT_TRUE(colour::testing::WriteHeaderProfile(a / "1.icc", 4.3, 0x6d6e7472, 0x52474220, "First"));
+    fs::create_directory(b / "sub");
+    ASSERT_TRUE(colour::testing::WriteHeaderProfile(b / "sub/3.icc", 2.0, 0x70727472, 0x434d594b, "Third"));
+    std::ofstream(b / "junk.icc") << "junk";
+    fs::create_directory_symlink(a.path(), b / "link");
+    setenv(kProfileFoldersVariable, (a.path() + ":" + b.path()).c_str(), 1);
+    Seen seen;
+    std::uint32_t count = 99;
+    EXPECT_EQ(CMIterateColorSyncFolder(collect, nullptr, &count, &seen), cmNoErr);
+    EXPECT_EQ(seen.paths, (std::vector<std::string>{a / "1.icc", a / "2.icc", b / "sub/3.icc"}));
+    EXPECT_EQ(seen.versions, (std::vector<std::uint32_t>{4, 2, 2}));
+    EXPECT_EQ(seen.names, (std::vector<std::u16string>{u"First", u"Second", u"Third"}));
+    EXPECT_EQ(count, 3u);
+    Seen stopped;
+    stopped.stopAfter = 1;
+    EXPECT_EQ(CMIterateColorSyncFolder(collect, nullptr, nullptr, &stopped), -1);
+    EXPECT_EQ(stopped.paths.size(), 1u);
+    EXPECT_EQ(CMIterateColorSyncFolder(nullptr, nullptr, nullptr, nullptr), cmParamErr);
+    unsetenv(kProfileFoldersVariable);
+}
+
+TEST(ColourProfiles, DescriptionTexts) {
+    ql_testing::TempFolder dir("colour-desc");
+    ASSERT_TRUE(colour::testing::WriteHeaderProfile(dir / "p.icc", 2.1, 0x73636e72, 0x52474220, "Scanner 2.1"));
+    CMProfileLocation loc;
+    ASSERT_EQ(CMMakePathLocation(dir / "p.icc", &loc), cmNoErr);
+    CMProfileRef prof = nullptr;
+    ASSERT_EQ(CMOpenProfile(&prof, &loc), cmNoErr);
+    std::string text;
+    EXPECT_EQ(CMCopyProfileLocalizedString(prof, cmProfileDescriptionTag, &text), cmNoErr);
+    EXPECT_EQ(text, "Scanner 2.1");
+    EXPECT_NE(CMCopyProfileLocalizedString(prof, cmProfileDescriptionMLTag, &text), cmNoErr);
+    std::u16string uni;
+    std::uint32_t count = 0;
+    EXPECT_EQ(CMGetProfileDescriptions(prof, &uni, &count), cmNoErr);
+    EXPECT_EQ(count, 12u) << "eleven characters and the zero";
+    EXPECT_EQ(uni, std::u16string(u"Scanner 2.1\0", 12));
+    CMCloseProfile(prof);
+}
+
+}  // namespace

@@ -36,4 +36,22 @@ bool WriteGrayProfile(const std::string& path, double gamma) {
     return saveAndClose(profile, path);
 }
 
+bool WriteHeaderProfile(const std::string& path, double version, unsigned deviceClass, unsigned colourSpace,
+                        const std::string& description) {
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    if (!profile) return false;
+    cmsSetProfileVersion(profile, version);
+    cmsSetDeviceClass(profile, static_cast<cmsProfileClassSignature>(deviceClass));
+    cmsSetColorSpace(profile, static_cast<cmsColorSpaceSignature>(colourSpace));
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    const bool ok = text && cmsMLUsetASCII(text, "en", "US", description.c_str()) &&
+                    cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+    if (text) cmsMLUfree(text);
+    if (!ok) {
+        cmsCloseProfile(profile);
+        return false;
+    }
+    return saveAndClose(profile, path);
+}
+
 }  // namespace colour::testing

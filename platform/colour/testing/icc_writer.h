@@ -12,4 +12,10 @@ bool WriteGammaRGBProfile(const std::string& path, double gamma);
 // A gray profile with D50 white and a pure power curve.
 bool WriteGrayProfile(const std::string& path, double gamma);
 
+// An sRGB-primaries profile with its header set as given: ICC version (2.1, 4.3, ...), device
+// class ('scnr', 'mntr', 'prtr') and data colour space ('RGB ' or 'CMYK'; the tags stay RGB, which
+// is enough for anything that reads only the header), and `description` as its 'desc' text.
+bool WriteHeaderProfile(const std::string& path, double version, unsigned deviceClass, unsigned colourSpace,
+                        const std::string& description);
+
 }  // namespace colour::testing

@@ -213,7 +213,8 @@ void Module::closeMainWindowMainThreadMode() {
     }
     // 3.
     if (ZEZ1800_BaseScanMode* owner = previewOwnerMode()) owner->willCloseWindow();
-    // 4. The state files are written with their own issue.
+    // 4.
+    saveSettingFiles();
     // 5.
     if (mMode == 0 && mStandardMode) mStandardMode->closeWindow();
     if (mMode == 1 && mExtendMode) mExtendMode->closeWindow();

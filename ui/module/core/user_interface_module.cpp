@@ -2,9 +2,6 @@
 // enabling and disabling, termination; the start settings as far as the window needs them.
 #include "ui/module/core/user_interface_module.h"
 
-#include <cstdio>
-
-#include "platform/cf/plist.h"
 #include "platform/ns/run_loop.h"
 #include "ui/controls/display_manager.h"
 #include "ui/controls/no_focus_controls.h"
@@ -76,6 +73,16 @@ void Module::setTWAINRequest(const cf::Dictionary& request) {
     }
 }
 
+// The window-less start makes them in the same order.
+void Module::createHelpControlAndLocks() {
+    mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
+    mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
+    mCloseSelectLock = std::make_unique<UIM_Lock>("close-select");
+    mPrevDataLock = std::make_unique<UIM_Lock>("preview-data");
+    mMessageLock = std::make_unique<UIM_Lock>("message");
+    mEndScanLock = std::make_unique<UIM_Lock>("end-scan");
+}
+
 void Module::createMainWindowMainThreadMode() {
     // 1.
     mPreviewInfo = std::make_shared<ZEZ1800_PreviewInfo>();
@@ -83,12 +90,7 @@ void Module::createMainWindowMainThreadMode() {
     mPreviewInfo->setUIMObject(this);
     mPreviewInfo->setADFPrefetch(mADFPrefetch);
     // 2.
-    mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
-    mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
-    mCloseSelectLock = std::make_unique<UIM_Lock>("close-select");
-    mPrevDataLock = std::make_unique<UIM_Lock>("preview-data");
-    mMessageLock = std::make_unique<UIM_Lock>("message");
-    mEndScanLock = std::make_unique<UIM_Lock>("end-scan");
+    createHelpControlAndLocks();
     // 3.
     mMainWindow = std::make_shared<ZEZ1800_UI_MainWindow>();
     mMainWindow->setWindowTitie(text(kWindowCaption));
@@ -114,8 +116,9 @@ void Module::setTWAINObject(const void* twainObject) {
                                     static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()),
                                     static_cast<ZEZ1800_BaseScanMode*>(mMultiMode.get())})
         if (m) m->setTWAINObject(twainObject);
-    // Only the data source's own posts: a null object would take every sender's.
-    if (twainObject) registerTWAINNotification(twainObject);
+    // Only the data source's own posts: a null object would take every sender's. Models before
+    // 1700 took them from any sender at start, once is enough.
+    if (twainObject && (!mScannerInfo || mScannerInfo->isVer1700Later())) registerTWAINNotification(twainObject);
 }
 
 void Module::registerTWAINNotification(const void* sender) {
@@ -220,88 +223,6 @@ void Module::terminateUILessScanMainThreadMode() {
     mPrevDataLock.reset();
     mMessageLock.reset();
     mEndScanLock.reset();
-}
-
-// ---- Start settings ----
-
-namespace {
-
-// The model file: "InitFile", else "%@QL%@.xml" of "InitPath" and "Model". Unreadable: empty.
-cf::Dictionary readModelFile(const cf::Dictionary& settings) {
-    std::string path;
-    const cf::Value initFile = settings ? settings.get(kInitFile) : cf::Value();
-    if (initFile.string()) {
-        path = *initFile.string();
-    } else if (settings) {
-        path = settings.get(kInitPath).stringValue() + "QL" + settings.get(kModel).stringValue() + ".xml";
-    }
-    std::string error;
-    auto root = path.empty() ? std::nullopt : cf::readPlistFile(path, &error);
-    if (!root && !path.empty()) std::fprintf(stderr, "QLUIM_10: model file %s: %s\n", path.c_str(), error.c_str());
-    cf::Dictionary dict = root ? root->dictionary() : cf::Dictionary::null();
-    return dict ? dict : cf::Dictionary();
-}
-
-std::shared_ptr<ZEZ1800_UIScannerInfo> scannerInfoOf(const cf::Dictionary& model) {
-    cf::Dictionary info = model.get(kScannerInfo).dictionary();
-    return info ? std::make_shared<ZEZ1800_UIScannerInfo>(info) : std::make_shared<ZEZ1800_UIScannerInfo>();
-}
-
-}  // namespace
-
-void Module::setUIInitSetting(const cf::Dictionary& settings) {
-    // 1. and 2.
-    const cf::Dictionary model = readModelFile(settings);
-    mScannerInfo = scannerInfoOf(model);
-    // 3. to 5.
-    cf::Dictionary flatbed = settings ? settings.get(kFlatbed).dictionary() : cf::Dictionary::null();
-    mScannerInfo->setPlatenPreviewResolution(uim::int32Value(flatbed, kPreviewResX).value_or(75));
-    mScannerInfo->setTwainDsDeviceName(mTwainDsDeviceName);
-    mPreviewMemFree = mScannerInfo->isPreviewDataMemFree();
-    mConnectFAU = settings && settings.contains(kTPU_RGB);
-    mConnectADF = settings && settings.contains(kADF);
-    // 6.
-    setUIInitSetting_CreateMainWindow(mScannerInfo);
-    // 20. The window's default frame for the model's minimum size.
-    ui::Size minSize = mScannerInfo->windowMinSize();
-    if (mUserSpaceScaleFactor != 1.0) {
-        minSize.width *= mUserSpaceScaleFactor;
-        minSize.height *= mUserSpaceScaleFactor;
-    }
-    CUIM_DisplayManagerC1400 display;
-    const ui::Rect frame = ui::IntegralRect(display.getDefaultWindowFrame(minSize));
-    mMainWindow->getWindow()->setMinSize(minSize);
-    mMainWindow->setDefaultRect(frame);
-    mMainWindow->setFirstRect(frame);
-    mOldWindowRect = frame;
-    // 22. The tabs take their part of the model file.
-    auto dict = [&](const char* key) {
-        cf::Dictionary d = model.get(key).dictionary();
-        return d ? d : cf::Dictionary();
-    };
-    mStandardMode->setStandardItem(dict(kStandardMode), mConnectFAU);
-    mExtendMode->setExtendItem(dict(kExtendMode), mConnectFAU);
-    mMultiMode->setMultiScanItem(dict(kMultiScanMode), mConnectFAU);
-    // 23.
-    mMode = 0;
-    mBeforeMode = 0;
-    mCloseSelectFlg = 1;
-    mShowChangeTabMsg = true;
-}
-
-void Module::setUILessInitSetting(const cf::Dictionary& settings) {
-    mMode = 3;
-    mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
-    mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
-    mCloseSelectLock = std::make_unique<UIM_Lock>("close-select");
-    mPrevDataLock = std::make_unique<UIM_Lock>("preview-data");
-    mMessageLock = std::make_unique<UIM_Lock>("message");
-    mEndScanLock = std::make_unique<UIM_Lock>("end-scan");
-    mScannerInfo = scannerInfoOf(readModelFile(settings));
-    mConnectFAU = settings && settings.contains(kTPU_RGB);
-    mUILessMode = std::make_shared<ZEZ1800_UILessScanMode>();
-    mUILessMode->createDialog();
-    mUILessMode->setUIMObject(this);
 }
 
 // ---- The data-source observers ----

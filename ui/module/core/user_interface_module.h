@@ -19,6 +19,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/tab_view.h"
 #include "platform/ui/window.h"
+#include "ui/module/core/pending_parts.h"
 #include "ui/module/core/uim_lock.h"
 #include "ui/module/core/uim_surface.h"
 
@@ -39,14 +40,11 @@ class ZEZ1800_ScanResultDialog;
 class ZEZ1800_CloseSelectDialog;
 class ZEZ1800_UILessScanMode;
 class NoFocusViewC1400;
+class ZEZ1800_PreferenceInfo;
+class ZEZ1800_ProfileCMList;
 
 namespace uim {
-// Unit, paper-size code, film-size code.
-struct UserLocaleUnits {
-    std::int32_t unit = 1;
-    std::int32_t paperSize = 10;
-    std::int32_t filmSize = 3;
-};
+using ::UserLocaleUnits;
 }  // namespace uim
 
 class ZEZ1800_UserInterfaceModuleObject final : public ZEZ1800_UserInterfaceModule,
@@ -84,6 +82,38 @@ public:
     void setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIScannerInfo>& info);
     void setUIInitSetting_CreateToolBarItem();
     void setUIInitSetting_CreatePreviewAreaItem();
+    void setUIInitSetting_PlatenSize(const cf::Dictionary& settings);
+    std::string localizedStringForInterfaceString(const std::string& portType) const;
+    void setInitSetting_HelpSetting(const cf::Dictionary& model, const ZEZ1800_UIScannerInfo& info);
+    bool setInitSetting_Os10xPlugin(const ZEZ1800_UIScannerInfo& info);
+    void setInitSetting_ProfilePath(const cf::Dictionary& settings, const cf::Dictionary& model,
+                                    ZEZ1800_ProfileCMList& profiles);
+
+    // ---- Window-state and preferences files (closing, starting) ----
+    // 1 backup, 2 resume: the scan module's result, 0 success.
+    std::int32_t call_SMBackupAndResume(std::int32_t type, const std::string& path);
+    void saveSettingFiles();
+    void restoreLastSetting(const std::string& folder);
+    bool hasPreview_LastSettting(const std::string& folder);
+    void setUIInitSetting_LastSetting(const std::string& folder);
+    bool isFilmeMode_LastSettingXmlFileDic(const cf::Dictionary& state);
+    const ui::Rect& oldWindowRect() const { return mOldWindowRect; }
+    std::int32_t closeSelectFlag() const { return mCloseSelectFlg; }
+    bool connectFAU() const { return mConnectFAU; }
+    bool connectADF() const { return mConnectADF; }
+    double userSpaceScaleFactor() const { return mUserSpaceScaleFactor; }
+    const uim::UserLocaleUnits& userLocaleUnits() const { return mUserLocaleUnits; }
+    const std::shared_ptr<ZEZ1800_UI_HelpControl>& helpControl() const { return mHelpControl; }
+    const std::optional<std::string>& dsBundleURL() const { return mdsBundleURL; }
+    const std::shared_ptr<ZEZ1800_PreferenceInfo>& preferenceInfo() const { return mPreferenceInfo; }
+    // What the tabs and the preview model are handed until they take it themselves.
+    uim::PendingParts& pendingParts() { return mPending; }
+    uim::PendingModeState* pendingStateOf(const ZEZ1800_BaseScanMode* mode);
+    // Where the OS-version plug-in list and bundles are looked for (tests point it elsewhere).
+    void setOs10xPluginLocations(std::optional<std::string> pluginInfoPath, std::optional<std::string> plugInFolder) {
+        mPluginInfoPath = std::move(pluginInfoPath);
+        mPlugInFolder = std::move(plugInFolder);
+    }
 
     // ---- Enabling ----
     void setEnableMainWindowControlMainThread_NRT(bool enabled);
@@ -153,6 +183,14 @@ private:
     std::string text(const char* key) const;
     void observe(const char* name, const void* sender, void (ZEZ1800_UserInterfaceModuleObject::*handler)(const ns::Notification&));
     void registerTWAINNotification(const void* sender);
+    void createHelpControlAndLocks();
+    // Start steps.
+    void applyModelPaths(const cf::Dictionary& settings, const std::string& modelPath);
+    void applyPreferences(const std::string& preferencePath, bool mainWindowStart);
+    void checkTempPath(const std::string& preferencePath);
+    void postLampTime();
+    void applyWindowFrame();
+    void applyWindowLevel(const cf::Dictionary& settings);
     void post(const char* name, cf::Dictionary info = cf::Dictionary::null());
     void takeLock(UIM_Lock* lock, std::vector<UIM_Lock*>& taken);
     bool askChangeTab(std::int32_t messageId, ZEZ1800_BaseScanMode* framing, bool withBox);
@@ -216,6 +254,9 @@ private:
     std::optional<std::string> mTwainDsDeviceName;
 
     std::shared_ptr<ZEZ1800_UIScannerInfo> mScannerInfo;
+    std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
+    uim::PendingParts mPending;
+    std::optional<std::string> mPluginInfoPath, mPlugInFolder;
     bool mObservingApplication = false;
     std::function<void(const std::string&)> mLockTrace;
 };

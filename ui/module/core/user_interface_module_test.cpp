@@ -85,10 +85,11 @@ TEST(uim_entry, EntryMethodsInTheDataSourcesOrder) {
     EXPECT_FALSE(uim::askModuleBundleIdentifier(nullptr)) << "terminating stops observing";
 }
 
+// From generation 1700 on; older models take them from any sender (uim_start tests).
 TEST(uim_entry, TheEightObserversTakeOnlyTheDataSourcesPosts) {
     ui::testing::Driver driver;
     FakeDataSource ds;
-    auto module = ds.open("sim-ccd2");
+    auto module = ds.open("sim-cis");
     int stranger = 0;
     const char* names[] = {"scanRetryStartPost", "showScanResultWindowPost", "addScanResultImagePost",
                            "closeScanResultWindowPost", "startEventScanResultWindowPost", "enableMultiScanWindowPost",

@@ -1,0 +1,274 @@
+// The main-window and window-less starts from start dictionaries of the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/sys/testing/sys_testing.h"
+#include "platform/ui/window.h"
+#include "ui/controls/display_manager.h"
+#include "ui/module/core/testing/start_fixture.h"
+#include "ui/module/models/preference_info.h"
+#include "ui/module/models/profile_cm.h"
+#include "ui/module/modes/interim_modes.h"
+#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/views/interim_widgets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using uim::testing::ModelSpec;
+using uim::testing::StartFixture;
+
+double areaValue(const cf::Dictionary& area, const char* key) { return area ? area.get(key).realValue(-1) : -1; }
+
+TEST(uim_start, FoldersLampTimeAndTheDefaultFrame) {
+    ui::testing::Driver driver;
+    StartFixture f;
+    auto m = f.start(f.settings(f.writeModel({})));
+    EXPECT_TRUE(fs::is_directory(f.prefs()));
+    EXPECT_TRUE(fs::is_directory(f.prefs() + "temp/"));
+    ASSERT_EQ(f.postCount("Set_ShutOffLampTime"), 1);
+    EXPECT_EQ(f.lastPost("Set_ShutOffLampTime").get("ShutOffLampTime").intValue(), 12);
+    // The default frame lies on the screen and is also the first frame and the unzoomed one.
+    const ui::Rect first = m->mainWindow()->getFirstRect();
+    const ui::Rect visible = CUIM_DisplayManagerC1400().getVisibleDisplayFrame();
+    EXPECT_TRUE(ui::ContainsRect(visible, first)) << first.origin.x << "," << first.origin.y << " " << first.size.width << "x" << first.size.height;
+    EXPECT_EQ(m->mainWindow()->getDefaultRect(), first);
+    EXPECT_EQ(m->oldWindowRect(), first);
+    EXPECT_EQ(first, ui::IntegralRect(first));
+    // The tabs' part of the start.
+    auto& p = m->pendingParts();
+    for (const auto* s : {&p.standard, &p.extend, &p.multi}) {
+        EXPECT_EQ(s->settingFilePath, f.prefs());
+        EXPECT_EQ(s->defaultTempPath, f.prefs() + "temp/");
+        EXPECT_EQ(s->driverVersion, "1.0");
+        EXPECT_EQ(s->lldVersion, "2.0");
+        EXPECT_EQ(s->interfaceInfo, "USB2.0") << "no text for the port: the port type";
+        EXPECT_EQ(s->preferenceInfo, m->preferenceInfo());
+    }
+    EXPECT_EQ(p.standard.platenResolution, 2400);
+    EXPECT_EQ(areaValue(p.standard.platenRect, "W"), 20400);
+    EXPECT_EQ(m->scannerInfo()->platenPreviewResolution(), 150);
+    EXPECT_EQ(m->preferenceInfo()->getTempPath().value_or(""), f.prefs() + "temp/");
+    EXPECT_EQ(m->mode(), 0);
+    EXPECT_EQ(m->standardMode()->mCalls.back(), "inputSourceChangePostToSM");
+}
+
+TEST(uim_start, EdgeCasesOfTheStartDictionary) {
+    ui::testing::Driver driver;
+    StartFixture f;
+    const std::string model = f.writeModel({});
+    cf::Array frames;
+    frames.push_back(cf::Dictionary());
+    struct Case {
+        const char* name;
+        std::function<void(cf::Dictionary&)> edit;
+        std::function<void(ZEZ1800_UserInterfaceModuleObject&)> check;
+    } cases[] = {
+        {"no Flatbed: 75 and a zero rectangle", [](cf::Dictionary& d) { d.remove("Flatbed"); },
+         [](ZEZ1800_UserInterfaceModuleObject& m) {
+             EXPECT_EQ(m.scannerInfo()->platenPreviewResolution(), 75);
+             for (const char* k : {"X", "Y", "W", "H"}) EXPECT_EQ(areaValue(m.pendingParts().standard.platenRect, k), 0);
+         }},
+        {"no TPU_RGB: zero film area, holder lists ignored",
+         [&](cf::Dictionary& d) {
+             d.set("Sleeve135", frames);
+             d.set("Mount", frames);
+         },
+         [](ZEZ1800_UserInterfaceModuleObject& m) {
+             EXPECT_FALSE(m.connectFAU());
+             EXPECT_FALSE(m.pendingParts().extend.sleeve135);
+             EXPECT_FALSE(m.pendingParts().extend.mount);
+             EXPECT_EQ(areaValue(m.pendingParts().extend.filmPlatenRect, "W"), 0);
+         }},
+        {"TPU_RGB and ADF",
+         [&](cf::Dictionary& d) {
+             cf::Dictionary film;
+             film.set("W", 3000);
+             d.set("TPU_RGB", film);
+             d.set("Sleeve135", frames);
+             d.set("ADF", cf::Dictionary());
+         },
+         [](ZEZ1800_UserInterfaceModuleObject& m) {
+             EXPECT_TRUE(m.connectFAU());
+             EXPECT_TRUE(m.connectADF());
+             EXPECT_EQ(m.pendingParts().extend.sleeve135.size(), 1u);
+             EXPECT_EQ(areaValue(m.pendingParts().extend.filmPlatenRect, "W"), 3000);
+         }},
+        {"Wireless LAN without its text", [](cf::Dictionary& d) { d.set("PortType", "Wireless LAN"); },
+         [](ZEZ1800_UserInterfaceModuleObject& m) { EXPECT_EQ(m.pendingParts().multi.interfaceInfo, "Wireless LAN"); }},
+        {"APPOVERRIDE absent", [](cf::Dictionary&) {},
+         [](ZEZ1800_UserInterfaceModuleObject& m) {
+             EXPECT_EQ(m.mainWindow()->getWindow()->level(), ui::NormalWindowLevel);
+             EXPECT_EQ(m.mainWindow()->getWindow()->baseWindowLevel(), ui::NormalWindowLevel);
+         }},
+        {"APPOVERRIDE 0", [](cf::Dictionary& d) { d.set("APPOVERRIDE", "0"); },
+         [](ZEZ1800_UserInterfaceModuleObject& m) { EXPECT_EQ(m.mainWindow()->getWindow()->level(), ui::NormalWindowLevel); }},
+        {"APPOVERRIDE 1", [](cf::Dictionary& d) { d.set("APPOVERRIDE", "1"); },
+         [](ZEZ1800_UserInterfaceModuleObject& m) {
+             EXPECT_EQ(m.mainWindow()->getWindow()->level(), ui::FloatingWindowLevel);
+             EXPECT_EQ(m.mainWindow()->getWindow()->baseWindowLevel(), ui::FloatingWindowLevel);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cf::Dictionary d = f.settings(model);
+        c.edit(d);
+        auto m = f.start(d);
+        c.check(*m);
+        m->terminateMainWindowMainThreadMode();
+    }
+}
+
+TEST(uim_start, APreferencesFileOrANewUsersDefaults) {
+    ui::testing::Driver driver;
+    struct Case {
+        const char* name;
+        ModelSpec model;
+        std::int32_t autoExit, prevStart;
+    } cases[] = {
+        {"multifunction", {1400, true, true, 0}, 1, 1},
+        {"no close-select choice", {1400, false, false, 0}, 1, 1},
+        {"scanner with the choice", {1400, false, true, 0}, 2, 1},
+        {"1600 takes its preview-at-start", {1600, false, true, 0}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFixture f;
+        auto m = f.start(f.settings(f.writeModel(c.model)));
+        EXPECT_EQ(m->preferenceInfo()->getAutoExit(), c.autoExit);
+        EXPECT_EQ(m->preferenceInfo()->getPrevStart(), c.prevStart);
+    }
+    // A stored file is taken as it is.
+    StartFixture f;
+    fs::create_directories(f.prefs());
+    ZEZ1800_PreferenceInfo stored;
+    stored.setAutoExit(0);
+    stored.setLampTime(30);
+    stored.setTempPath(std::string("/nonexistent/temp/"));
+    ASSERT_TRUE(cf::writePlistFile(f.prefs() + "Preference.xml", cf::Value(stored.getDictionary())));
+    auto m = f.start(f.settings(f.writeModel({1400, true, true, 0})));
+    EXPECT_EQ(m->preferenceInfo()->getAutoExit(), 0);
+    EXPECT_EQ(f.lastPost("Set_ShutOffLampTime").get("ShutOffLampTime").intValue(), 30);
+    EXPECT_EQ(m->preferenceInfo()->getTempPath().value_or(""), f.prefs() + "temp/") << "an unusable folder is replaced";
+}
+
+// The data source's notifications reach each handler once, whichever generation.
+TEST(uim_start, ObserversRegisteredOncePerGeneration) {
+    ui::testing::Driver driver;
+    for (int generation : {1400, 1700}) {
+        SCOPED_TRACE(generation);
+        StartFixture f;
+        auto m = f.start(f.settings(f.writeModel({generation})));
+        f.ds.post("showScanResultWindowPost");
+        ASSERT_TRUE(m->scanResultDialog());
+        cf::Dictionary image;
+        image.set("filePath", "/tmp/page.tif");
+        image.set("fileErase", 0);
+        f.ds.post("addScanResultImagePost", image);
+        EXPECT_EQ(uim::testing::count(m->scanResultDialog()->mCalls, "addImage:/tmp/page.tif:0"), 1);
+        m->standardMode()->mCalls.clear();
+        f.ds.post("scanRetryStartPost");
+        EXPECT_EQ(uim::testing::count(m->standardMode()->mCalls, "scanStartRerty"), 1);
+        // Before 1700 any sender reaches the handlers, from 1700 only the data source.
+        int other = 0;
+        ns::NotificationCenter::defaultCenter().post("scanRetryStartPost", &other);
+        EXPECT_EQ(uim::testing::count(m->standardMode()->mCalls, "scanStartRerty"), generation < 1700 ? 2 : 1);
+    }
+}
+
+TEST(uim_start, PathsFromOutsideStayInTheirFolders) {
+    ui::testing::Driver driver;
+    StartFixture f;
+    cf::Dictionary names;
+    names.set("R", "reflective.icc");
+    names.set("N", "sub/negative.icc");
+    names.set("P", "../positive.icc");
+    cf::Dictionary extra;
+    extra.set("ColorProfiles", names);
+    cf::Dictionary help;
+    help.set("Path", "../../etc/help");
+    help.set("TitleKey", "HELP");
+    help.set("ManualInfoFile", "manual/info.plist");
+    extra.set("HelpFileInfo", help);
+    ModelSpec spec;
+    spec.generation = 1300;
+    spec.extra = extra;
+    fs::create_directories(f.dir / "models");
+    f.writeModel(spec, "models/QLTEST.xml");
+    cf::Dictionary d = f.settings("");
+    d.remove("InitFile");
+    d.set("InitPath", f.dir / "models/");
+    d.set("Model", "TEST");
+    auto m = f.start(d);
+    EXPECT_TRUE(m->scannerInfo()->isVer1300Later()) << "the model file was read";
+    const auto& list = m->pendingParts().standard.profileCMList->getDefaultInputProfilePathList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, std::vector<std::string>{f.dir.path() + "/Color Profiles/reflective.icc"});
+    EXPECT_FALSE(m->helpControl()->mSettingHelpPath) << "a help path through \"..\" is refused";
+    EXPECT_EQ(m->helpControl()->mTitleKey.value_or(""), "HELP");
+    EXPECT_EQ(m->helpControl()->mManualInfoPath.value_or(""), "manual/info.plist");
+    EXPECT_EQ(m->dsBundleURL(), m->dsBundleLocalized());
+    // "Model" and "InitPath" through ".." or a "/" in "Model": the file is not read.
+    for (auto [initPath, model] : {std::pair{f.dir / "models/", std::string("../models/TEST")},
+                                   {f.dir / "models/../models/", std::string("TEST")}}) {
+        StartFixture g;
+        cf::Dictionary e = g.settings("");
+        e.remove("InitFile");
+        e.set("InitPath", initPath);
+        e.set("Model", model);
+        auto refused = g.start(e);
+        EXPECT_FALSE(refused->scannerInfo()->isVer1300Later()) << initPath << " " << model;
+    }
+    // With "InitFile" the names are whole paths.
+    names.set("N", f.dir / "n.icc");
+    spec.extra = extra;
+    StartFixture h;
+    auto whole = h.start(h.settings(h.writeModel(spec)));
+    EXPECT_EQ(*whole->pendingParts().extend.profileCMList->getDefaultInputProfilePathList(),
+              (std::vector<std::string>{"reflective.icc", f.dir / "n.icc"}));
+}
+
+TEST(uim_start, LocaleUnitsAndScaleFromThePlugIn) {
+    ui::testing::Driver driver;
+    sys::testing::setMetric(true);
+    setenv("QL_OSVER_DOUBLE", "1,2.0,1", 1);
+    for (int generation : {1200, 1300}) {
+        SCOPED_TRACE(generation);
+        StartFixture f;
+        ModelSpec spec;
+        spec.generation = generation;
+        auto m = f.start(f.settings(f.writeModel(spec)), [](ZEZ1800_UserInterfaceModuleObject& mod) {
+            mod.setOs10xPluginLocations(std::nullopt, std::string(QL_BINARY_DIR) + "/ui/module/models/testing/plugins");
+        });
+        EXPECT_EQ(m->userSpaceScaleFactor(), 2.0);
+        EXPECT_EQ(m->userLocaleUnits(), generation >= 1300 ? (UserLocaleUnits{1, 17, 5}) : (UserLocaleUnits{1, 10, 3}));
+        EXPECT_EQ(m->pendingParts().standard.userLocaleUnits, m->userLocaleUnits());
+        EXPECT_EQ(m->pendingParts().multi.userSpaceScaleFactor, 2.0);
+        EXPECT_EQ(m->mainWindow()->getWindow()->minSize(), (ui::Size{1700, 1276}));
+    }
+    unsetenv("QL_OSVER_DOUBLE");
+    sys::testing::resetAll();
+}
+
+TEST(uim_start, WindowLessStart) {
+    ui::testing::Driver driver;
+    StartFixture f;
+    cf::Dictionary d = f.settings(f.writeModel({}));
+    d.set("UILessMode", 1);
+    cf::Dictionary film;
+    film.set("W", 100);
+    d.set("TPU_RGB", film);
+    auto m = f.start(d);
+    EXPECT_EQ(m->mode(), 3);
+    EXPECT_TRUE(fs::is_directory(f.prefs() + "temp/"));
+    EXPECT_EQ(f.postCount("Set_ShutOffLampTime"), 1);
+    EXPECT_TRUE(m->connectFAU());
+    EXPECT_EQ(m->pendingParts().preview.platenResolution, 2400);
+    EXPECT_EQ(m->preferenceInfo()->getAutoExit(), 2) << "no adjustment of the defaults";
+    ASSERT_TRUE(m->uiLessMode());
+    EXPECT_EQ(m->uiLessMode()->mCalls, (std::vector<std::string>{"createDialog", "setUIMObject", "setTWAINObject"}));
+    EXPECT_TRUE(m->helpControl());
+}
+
+}  // namespace
