@@ -1,6 +1,7 @@
 #include "ui/module/views/tone_graphs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -179,34 +180,11 @@ void countRgb(const std::uint8_t* p, std::size_t n, std::int64_t total[3][256]) 
     std::uint32_t sub[4][3][256] = {};
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8, p += 24) {
-        std::uint64_t w0, w1, w2;
-        std::memcpy(&w0, p, 8);
-        std::memcpy(&w1, p + 8, 8);
-        std::memcpy(&w2, p + 16, 8);
-        ++sub[0][0][w0 & 0xFF];
-        ++sub[0][1][(w0 >> 8) & 0xFF];
-        ++sub[0][2][(w0 >> 16) & 0xFF];
-        ++sub[1][0][(w0 >> 24) & 0xFF];
-        ++sub[1][1][(w0 >> 32) & 0xFF];
-        ++sub[1][2][(w0 >> 40) & 0xFF];
-        ++sub[2][0][(w0 >> 48) & 0xFF];
-        ++sub[2][1][w0 >> 56];
-        ++sub[2][2][w1 & 0xFF];
-        ++sub[3][0][(w1 >> 8) & 0xFF];
-        ++sub[3][1][(w1 >> 16) & 0xFF];
-        ++sub[3][2][(w1 >> 24) & 0xFF];
-        ++sub[0][0][(w1 >> 32) & 0xFF];
-        ++sub[0][1][(w1 >> 40) & 0xFF];
-        ++sub[0][2][(w1 >> 48) & 0xFF];
-        ++sub[1][0][w1 >> 56];
-        ++sub[1][1][w2 & 0xFF];
-        ++sub[1][2][(w2 >> 8) & 0xFF];
-        ++sub[2][0][(w2 >> 16) & 0xFF];
-        ++sub[2][1][(w2 >> 24) & 0xFF];
-        ++sub[2][2][(w2 >> 32) & 0xFF];
-        ++sub[3][0][(w2 >> 40) & 0xFF];
-        ++sub[3][1][(w2 >> 48) & 0xFF];
-        ++sub[3][2][w2 >> 56];
+        std::uint64_t w[3];
+        std::memcpy(w, p, sizeof w);
+        static_assert(std::endian::native == std::endian::little, "byte b of the pixels is byte b % 8 of word b / 8");
+#pragma GCC unroll 24
+        for (int b = 0; b < 24; ++b) ++sub[b / 3 % 4][b % 3][(w[b / 8] >> (8 * (b % 8))) & 0xFF];
     }
     for (; i < n; ++i, p += 3) {
         for (int k = 0; k < 3; ++k) ++sub[0][k][p[k]];
