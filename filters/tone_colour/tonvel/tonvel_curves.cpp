@@ -40,7 +40,8 @@ std::uint32_t toU32(double v) {
     return static_cast<std::uint32_t>(v);
 }
 
-double powerLaw(double v, double m, double p) { return m * std::pow(v > 0.0 ? v / m : 0.0, p); }
+// m × (v ÷ m)^p for p > 0. The ends need no power: 0^p is 0 and 1^p is 1, exactly.
+double powerLaw(double v, double m, double p) { return !(v > 0.0) ? 0.0 : v == m ? m : m * std::pow(v / m, p); }
 
 // One brightness and contrast pair: contrast first below 128, brightness first above.
 void brightnessAndContrast(double* curve, std::uint8_t b, std::uint8_t k, std::uint32_t n) {
@@ -71,36 +72,43 @@ bool sameColumns(const ToneCurveEntry* table, std::uint32_t n, int c, int a) {
     return true;
 }
 
-// The working curves of red, green and blue (1 to 3). Channels whose curves are equal share a
-// step's work when their settings for it are equal: the later channel copies the earlier one's
-// result, which is the same value for value, since every step is a function of the curve and its
-// settings alone. The three curves start equal, and the master steps treat them alike.
+// The working curves of red, green and blue (1 to 3). Channels whose curves are equal share one
+// curve, kept by the first of them, and a step's work when their settings for it are equal: the
+// result is the same value for value, since every step is a function of the curve and its
+// settings alone. The three curves start equal, and the master steps treat them alike. A channel
+// gets a curve of its own only when a step parts it from the one it shared; the channels that
+// still agree with each other stay together.
 class WorkingCurves {
 public:
     explicit WorkingCurves(std::uint32_t n) : n_(n), block_(new (std::nothrow) double[3 * std::size_t{n}]) {
         if (!block_) return;
         for (std::uint32_t i = 0; i < n; ++i) block_[i] = i;
-        std::memcpy(curve(2), curve(1), n * sizeof(double));
-        std::memcpy(curve(3), curve(1), n * sizeof(double));
     }
     explicit operator bool() const { return block_ != nullptr; }
-    double* operator[](int c) { return curve(c); }
+    const double* operator[](int c) { return curve(keeper_[c]); }
 
     // Runs apply(curve, c) on each channel c for which active(c) holds; same(c, a) tells whether
     // channel c's step is channel a's.
     template <class Active, class Same, class Apply>
     void step(Active active, Same same, Apply apply) {
+        int before[4];
+        std::memcpy(before, keeper_, sizeof before);
+        bool on[4] = {};
         for (int c = 1; c <= 3; ++c) {
-            const int a = equalTo_[c];
-            const bool on = active(c);
-            if (a != c) {
-                if (on == active(a) && (!on || same(c, a))) {
-                    if (on) std::memcpy(curve(c), curve(a), n_ * sizeof(double));
-                    continue;
-                }
-                equalTo_[c] = c;
+            on[c] = active(c);
+            // The first earlier channel that held this curve before the step and takes the same step.
+            int a = c;
+            for (int d = 1; d < c && a == c; ++d) {
+                if (before[d] == before[c] && keeper_[d] == d && on[d] == on[c] && (!on[c] || same(c, d))) a = d;
             }
-            if (on) apply(curve(c), c);
+            keeper_[c] = a;
+        }
+        // A channel parted from its keeper takes the curve before the keeper's step changes it.
+        for (int c = 1; c <= 3; ++c) {
+            if (keeper_[c] == c && before[c] != c) std::memcpy(curve(c), curve(before[c]), n_ * sizeof(double));
+        }
+        for (int c = 1; c <= 3; ++c) {
+            if (keeper_[c] == c && on[c]) apply(curve(c), c);
         }
     }
 
@@ -109,7 +117,7 @@ private:
 
     std::uint32_t n_;
     std::unique_ptr<double[]> block_;
-    int equalTo_[4] = {0, 1, 1, 1};  // the first channel whose curve equals each channel's
+    int keeper_[4] = {0, 1, 1, 1};  // the channel whose curve each channel's curve is
 };
 
 // Step 2 of Calc_Tone_Table_Gamma: the straight line through two points, end to end.
@@ -202,8 +210,11 @@ void MakeToneCurve(const std::uint8_t*, const ToneCurveParam* param, const ToneC
 
     // 5. The user curve: the channel's column, then the master column.
     work.step(always, [&](int c, int a) { return sameColumns(curves, n, c, a); }, [&](double* curve, int c) {
+        std::uint32_t ToneCurveEntry::*const field = c == 1 ? &ToneCurveEntry::red
+                                                     : c == 2 ? &ToneCurveEntry::green
+                                                              : &ToneCurveEntry::blue;
         for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint32_t w = column(curves[indexOf(curve[i], m)], c);
+            const std::uint32_t w = curves[indexOf(curve[i], m)].*field;
             curve[i] = curves[w < m ? w : m].master;
         }
     });
@@ -270,9 +281,12 @@ void MakeBlackMidWhiteCurve(double* curve, std::uint32_t black, std::uint32_t mi
     // Without black < mid < white the stretch divides by zero and the mid gamma is no number.
     if (!curve || n < kToneCurveMinSize || !(black < mid && mid < white)) return;
     const double m = n - 1, b = black, w = white;
+    // The stretch is worked out for every entry and chosen after, so that the loop runs on vectors.
     for (std::uint32_t i = 0; i < n; ++i) {
         const double v = curve[i];
-        curve[i] = v <= b ? 0.0 : v < w ? m * (v - b) / (w - b) : m;
+        const double stretched = m * (v - b) / (w - b);
+        const double below = v < w ? stretched : m;
+        curve[i] = v <= b ? 0.0 : below;
     }
     const std::uint32_t product = n * (mid - black);
     const double t = static_cast<double>(product) / (w - b) / n;
@@ -303,14 +317,16 @@ void MakeBrightnessCurve(double* curve, std::uint8_t value, std::uint32_t n) noe
         const double b = value, shift = N * (b - 128) / 256;
         for (std::uint32_t i = 0; i < n; ++i) {
             const double v = curve[i];
-            curve[i] = v < half ? v * b * b * N / (16384 * N + 256 * v * (b - 128)) : v + shift;
+            const double bent = v * b * b * N / (16384 * N + 256 * v * (b - 128));
+            curve[i] = v < half ? bent : v + shift;
         }
         return;
     }
     const double c = 256 - value, shift = N * (c - 128) / 256;
     for (std::uint32_t i = 0; i < n; ++i) {
         const double w = m - curve[i];
-        curve[i] = w < half ? m - w * c * c * N / (16384 * N + 256 * w * (c - 128)) : m - (w + shift);
+        const double bent = w * c * c * N / (16384 * N + 256 * w * (c - 128));
+        curve[i] = w < half ? m - bent : m - (w + shift);
     }
 }
 
@@ -323,14 +339,13 @@ void MakeContrastCurve(double* curve, std::uint8_t value, std::uint32_t n) noexc
         return;
     }
     const double gain = N * (256 - k) * (256 - k), base = k * k * N, bend = 1024 * (k - 128);
+    // Below the middle the curve bends v, above it bends m - v and mirrors the result.
     for (std::uint32_t i = 0; i < n; ++i) {
         const double v = curve[i];
-        if (v < half) {
-            curve[i] = v * gain / (base - bend * v);
-        } else {
-            const double w = m - v;
-            curve[i] = m - w * gain / (base - bend * w);
-        }
+        const bool low = v < half;
+        const double u = low ? v : m - v;
+        const double bent = u * gain / (base - bend * u);
+        curve[i] = low ? bent : m - bent;
     }
 }
 

@@ -240,7 +240,9 @@ TEST(MakeToneCurveProperties, RandomValidRecordsStayInTheOutputRange) {
 TEST(MakeToneCurveProperties, EachChannelFollowsItsOwnSettings) {
     std::mt19937 rng(31);
     for (int k = 0; k < 18; ++k) {
-        // Channels alike up to one step, where green and blue take settings of their own.
+        // Channels alike up to one step, where green and blue take settings of their own (round
+        // 0), both take the same other settings (round 1), or green alone does (round 2).
+        const int round = k / 6;
         std::vector<ToneCurveEntry> curves, other;
         ToneCurveParam p = randomRecord(rng, 4096, curves);
         const ToneCurveParam q = randomRecord(rng, 4096, other);
@@ -248,17 +250,22 @@ TEST(MakeToneCurveProperties, EachChannelFollowsItsOwnSettings) {
             p.black[d] = p.black[1], p.mid[d] = p.mid[1], p.white[d] = p.white[1], p.gray[d] = p.gray[1];
             p.brightness[d] = p.brightness[1], p.contrast[d] = p.contrast[1], p.balance[d] = p.balance[1];
             p.gamma[d] = p.gamma[1];
+            if (round == 2 && d == 3) continue;
+            const int s = round == 1 ? 2 : d;
             switch (k % 6) {
-            case 0: p.gamma[d] = q.gamma[d]; break;
-            case 1: p.black[d] = q.black[d], p.mid[d] = q.mid[d], p.white[d] = q.white[d]; break;
-            case 2: p.brightness[d] = q.brightness[d], p.contrast[d] = q.contrast[d]; break;
-            case 3: p.balance[d] = q.balance[d]; break;
+            case 0: p.gamma[d] = q.gamma[s]; break;
+            case 1: p.black[d] = q.black[s], p.mid[d] = q.mid[s], p.white[d] = q.white[s]; break;
+            case 2: p.brightness[d] = q.brightness[s], p.contrast[d] = q.contrast[s]; break;
+            case 3: p.balance[d] = q.balance[s]; break;
             case 4: break;  // the user table's columns differ
-            default: p.contrast[d] = q.contrast[d]; break;
+            default: p.contrast[d] = q.contrast[s]; break;
             }
         }
-        if (k % 6 != 4)
-            for (auto& e : curves) e.green = e.blue = e.red;
+        for (auto& e : curves) {
+            if (k % 6 != 4) e.green = e.blue = e.red;
+            else if (round == 1) e.blue = e.green;
+            else if (round == 2) e.blue = e.red;
+        }
         const auto out = run(p, curves);
         for (int c = 1; c <= 3; ++c) {
             SCOPED_TRACE(testing::Message() << "record " << k << " channel " << c);

@@ -57,31 +57,61 @@ void runIdentity256(const ToneCurveParam& p, ToneCurveEntry* output) noexcept {
     MakeToneCurve(&order, &p, input, output, &gKnee);
 }
 
+// The input and output tables of MakeToneCurve, kept from call to call: every call holds
+// toneCurveMutex(), and fresh tables of 65536 entries would cost their pages again each time.
+struct Tables {
+    std::unique_ptr<ToneCurveEntry[]> block;  // input, then output
+    std::size_t entries = 0;
+
+    bool reserve(std::size_t n) noexcept {
+        if (n <= entries) return true;
+        block.reset(new (std::nothrow) ToneCurveEntry[2 * n]);
+        entries = block ? n : 0;
+        return block != nullptr;
+    }
+};
+Tables gTables;  // guarded by toneCurveMutex()
+
+// One column of entries at .. at + m - 1 of the input table from a user curve: bytes up to 256
+// entries, 16-bit values above, the identity when there is none.
+void fillColumn(ToneCurveEntry* input, std::size_t at, std::size_t m, std::uint32_t ToneCurveEntry::*column,
+                const void* curve, bool small) noexcept {
+    ToneCurveEntry* e = input + at;
+    if (!curve) {
+        for (std::size_t i = 0; i < m; ++i) e[i].*column = static_cast<std::uint32_t>(at + i);
+    } else if (small) {
+        const auto* c = static_cast<const std::uint8_t*>(curve) + at;
+        for (std::size_t i = 0; i < m; ++i) e[i].*column = c[i];
+    } else {
+        const auto* c = static_cast<const std::uint16_t*>(curve) + at;
+        for (std::size_t i = 0; i < m; ++i) e[i].*column = c[i];
+    }
+}
+
 void makeFinal(std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue, int count,
                const FinalToneParam& param) noexcept {
     if (!red || !green || !blue || !usableCount(count)) return;
     const auto n = static_cast<std::size_t>(count);
-    std::unique_ptr<ToneCurveEntry[]> input(new (std::nothrow) ToneCurveEntry[n]());
-    std::unique_ptr<ToneCurveEntry[]> output(new (std::nothrow) ToneCurveEntry[n]());
-    if (!input || !output) {
+    if (!gTables.reserve(n)) {
         for (std::size_t i = 0; i < n; ++i) red[i] = green[i] = blue[i] = static_cast<std::uint16_t>(i);
         return;
     }
+    ToneCurveEntry* input = gTables.block.get();
+    ToneCurveEntry* output = input + n;
     const bool small = count <= 256;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t v[4];
-        for (int c = 0; c < 4; ++c) {
-            const void* curve = param.curve[c];
-            if (!curve) v[c] = static_cast<std::uint32_t>(i);
-            else if (small) v[c] = static_cast<const std::uint8_t*>(curve)[i];
-            else v[c] = static_cast<const std::uint16_t*>(curve)[i];
-        }
-        input[i] = {v[0], v[1], v[2], v[3]};
+    static constexpr std::uint32_t ToneCurveEntry::*kColumns[4] = {&ToneCurveEntry::master, &ToneCurveEntry::red,
+                                                                   &ToneCurveEntry::green, &ToneCurveEntry::blue};
+    // A block of entries at a time, so that the four columns are written while the block is cached.
+    constexpr std::size_t kBlock = 2048;
+    for (std::size_t at = 0; at < n; at += kBlock) {
+        const std::size_t m = std::min(kBlock, n - at);
+        for (int c = 0; c < 4; ++c) fillColumn(input, at, m, kColumns[c], param.curve[c], small);
     }
+    std::fill(output, output + n, ToneCurveEntry{});
     const ToneCurveParam p = finalToneRecord(param, count);
     const std::uint8_t order = 0;
     resetKnee();
-    MakeToneCurve(&order, &p, input.get(), output.get(), &gKnee);
+    MakeToneCurve(&order, &p, input, output, &gKnee);
     for (std::size_t i = 0; i < n; ++i) {
         red[i] = static_cast<std::uint16_t>(output[i].red);
         green[i] = static_cast<std::uint16_t>(output[i].green);

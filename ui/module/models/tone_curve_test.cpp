@@ -145,6 +145,10 @@ const std::vector<SplineCase>& splineCases() {
                      {136, 160}, {153, 180}, {170, 200}, {187, 220}, {204, 240}, {221, 250}, {238, 252}, {255, 0}}},
         {"h beyond the table", {{0, 0}, {128, 100}, {300, 255}}},
         {"negative h", {{-20, 10}, {128, 100}, {255, 255}}},
+        {"a line far below the table", {{-2000000000, 10}, {-1000000000, 200}}},
+        {"a curve far below the table", {{-2000000000, 10}, {-1000000000, 200}, {-5, 30}}},
+        {"a line beyond the table", {{5000, 10}, {6000, 20}}},
+        {"a curve across the table", {{-300, 0}, {100, 120}, {400, 255}}},
         {"every slot empty", {{10, -1}, {20, -1}}},
         {"no point", {}},
     };

@@ -113,36 +113,65 @@ double CSpline::newtonAt(double x) const noexcept {
 
 double CSpline::GetNewton(double x) const noexcept { return std::trunc(newtonAt(x)); }
 
-template <typename Entry, typename Curve>
-void CSpline::fill(Entry* table, std::int64_t size, std::int64_t limit, Curve curve) const noexcept {
+namespace {
+
+// One entry from the curve's value: truncated toward zero, then clamped to 0 .. limit. Clamping
+// the value first and casting it to 32 bits gives the same entry and lets the runs work on vectors.
+template <typename Entry>
+inline Entry clampedEntry(double v, double limit) noexcept {
+    const double c = v < 0 ? 0.0 : (v >= limit + 1 ? limit : v);
+    return static_cast<Entry>(static_cast<std::int32_t>(c));
+}
+
+}  // namespace
+
+template <typename Entry>
+CSpline::Run CSpline::fillEnds(Entry* table, std::int64_t size) const noexcept {
     const auto x0 = static_cast<std::int64_t>(x_[0]);
     const auto xN = static_cast<std::int64_t>(x_[n_ - 1]);
     const auto first = static_cast<Entry>(static_cast<std::int64_t>(y_[0]));
     const auto last = static_cast<Entry>(static_cast<std::int64_t>(y_[n_ - 1]));
     for (std::int64_t i = 0; i < std::min(x0, size); ++i) table[i] = first;
     for (std::int64_t i = std::max<std::int64_t>(xN, 0); i < size; ++i) table[i] = last;
-    // The cast truncates toward zero inside the range, so the curve's value needs no trunc of its own.
-    for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < std::min(xN, size); ++x) {
-        const double v = curve(static_cast<double>(x));
-        table[x] = static_cast<Entry>(v < 0 ? 0 : (v >= static_cast<double>(limit + 1) ? limit : static_cast<std::int64_t>(v)));
+    // Both ends of the curve's run lie in 0 .. size, so the run may count in 32 bits.
+    const std::int64_t from = std::max<std::int64_t>(x0, 0), to = std::min(xN, size);
+    if (from >= to) return {0, 0};
+    return {static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)};
+}
+
+// The spline over a run, a stretch of entries per interval: the interval of x is the one
+// GetSpline's search picks, (x[i], x[i + 1]], with x[0] itself in the first.
+template <typename Entry>
+void CSpline::splineRun(Entry* table, Run run, double limit) const noexcept {
+    std::int32_t x = run.from;
+    for (int i = 0; i + 1 < n_ && x < run.to; ++i) {
+        const auto end = static_cast<std::int32_t>(std::clamp<double>(x_[i + 1] + 1, x, run.to));
+        // splineAt's terms that stay fixed over the interval, each computed as it computes them.
+        const double xi = x_[i], yi = y_[i], h = x_[i + 1] - x_[i];
+        const double a = c_[i + 1] - c_[i], b = 3 * c_[i], s = s_[i] - (c_[i + 1] + 2 * c_[i]) * h;
+        for (; x < end; ++x) {
+            const double d = static_cast<double>(x) - xi;
+            table[x] = clampedEntry<Entry>(yi + d * (d * (a * d / h + b) + s), limit);
+        }
     }
 }
 
-void CSpline::CalcSplineGraph() noexcept {
-    fill(table_, 256, 255, [this](double x) { return splineAt(x); });
+// Newton's polynomial over a run: the line through two points (one point leaves no run).
+template <typename Entry>
+void CSpline::lineRun(Entry* table, Run run, double limit) const noexcept {
+    const double c0 = c_[0], c1 = c_[1], x0 = x_[0];
+    for (std::int32_t x = run.from; x < run.to; ++x) {
+        table[x] = clampedEntry<Entry>(c1 * (static_cast<double>(x) - x0) + c0, limit);
+    }
 }
 
-void CSpline::CalcSplineGraph16() noexcept {
-    fill(table16_, 65536, 65535, [this](double x) { return splineAt(x); });
-}
+void CSpline::CalcSplineGraph() noexcept { splineRun(table_, fillEnds(table_, 256), 255); }
 
-void CSpline::CalcNewtonGraph() noexcept {
-    fill(table_, 256, 255, [this](double x) { return newtonAt(x); });
-}
+void CSpline::CalcSplineGraph16() noexcept { splineRun(table16_, fillEnds(table16_, 65536), 65535); }
 
-void CSpline::CalcNewtonGraph16() noexcept {
-    fill(table16_, 65536, 65535, [this](double x) { return newtonAt(x); });
-}
+void CSpline::CalcNewtonGraph() noexcept { lineRun(table_, fillEnds(table_, 256), 255); }
+
+void CSpline::CalcNewtonGraph16() noexcept { lineRun(table16_, fillEnds(table16_, 65536), 65535); }
 
 void CSpline::identity8() noexcept {
     for (int i = 0; i < 256; ++i) table_[i] = static_cast<std::uint8_t>(i);

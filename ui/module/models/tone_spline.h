@@ -41,8 +41,17 @@ public:
     void CalcNewtonGraph16() noexcept;
 
 private:
-    template <typename Entry, typename Curve>
-    void fill(Entry* table, std::int64_t size, std::int64_t limit, Curve curve) const noexcept;
+    // Entries from .. to - 1, those between the first and the last point.
+    struct Run {
+        std::int32_t from, to;
+    };
+    // Fills the entries before the first point and from the last one on; returns the run between.
+    template <typename Entry>
+    Run fillEnds(Entry* table, std::int64_t size) const noexcept;
+    template <typename Entry>
+    void splineRun(Entry* table, Run run, double limit) const noexcept;
+    template <typename Entry>
+    void lineRun(Entry* table, Run run, double limit) const noexcept;
     double splineAt(double x) const noexcept;
     double newtonAt(double x) const noexcept;
     void identity8() noexcept;

@@ -1,6 +1,7 @@
 #include "ui/module/views/tone_graphs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -13,7 +14,6 @@
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/image.h"
 #include "ui/controls/notification_names.h"
-#include "ui/controls/threshold_graph.h"
 #include "ui/module/models/tone_spline.h"
 #include "ui/module/views/view_support.h"
 
@@ -170,6 +170,34 @@ void drawToneCurveTable(const std::uint8_t table[256], const ui::Rect& r) {
     }
 }
 
+namespace {
+
+// Counts the three bytes of n pixels into their levels. Pixel k counts into copy k % 4 of each
+// table, so that neighbouring pixels of one level (paper white) do not wait on the same counter;
+// eight pixels are loaded as three words, so that no byte is loaded on its own. Each copy counts
+// little more than a quarter of the pixels, so 32 bits hold the counts of 2^31 of them.
+void countRgb(const std::uint8_t* p, std::size_t n, std::int64_t total[3][256]) {
+    std::uint32_t sub[4][3][256] = {};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8, p += 24) {
+        std::uint64_t w[3];
+        std::memcpy(w, p, sizeof w);
+        static_assert(std::endian::native == std::endian::little, "byte b of the pixels is byte b % 8 of word b / 8");
+#pragma GCC unroll 24
+        for (int b = 0; b < 24; ++b) ++sub[b / 3 % 4][b % 3][(w[b / 8] >> (8 * (b % 8))) & 0xFF];
+    }
+    for (; i < n; ++i, p += 3) {
+        for (int k = 0; k < 3; ++k) ++sub[0][k][p[k]];
+    }
+    for (int k = 0; k < 3; ++k) {
+        for (int v = 0; v < 256; ++v) {
+            total[k][v] += std::int64_t{sub[0][k][v]} + sub[1][k][v] + sub[2][k][v] + sub[3][k][v];
+        }
+    }
+}
+
+}  // namespace
+
 void RgbHistograms::count(std::int32_t w, std::int32_t h, const std::uint8_t* pixels, std::size_t length) {
     std::fill(std::begin(gray), std::end(gray), 0);
     std::fill(std::begin(red), std::end(red), 0);
@@ -178,30 +206,9 @@ void RgbHistograms::count(std::int32_t w, std::int32_t h, const std::uint8_t* pi
     if (w <= 0 || h <= 0 || !pixels) return;
     const std::size_t asked = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     const std::size_t n = std::min(asked, length / 3);
-    // Bytes of one plane gathered a block at a time, then counted by the threshold graph's counter.
-    constexpr std::size_t kBlock = 4096;
-    std::uint8_t plane[3][kBlock];
     std::int64_t total[3][256] = {};
-    std::uint32_t sub[3][256] = {};
-    std::size_t sinceFlush = 0;
-    for (std::size_t at = 0; at < n; at += kBlock) {
-        const std::size_t m = std::min(kBlock, n - at);
-        const std::uint8_t* p = pixels + at * 3;
-        for (std::size_t i = 0; i < m; ++i) {
-            plane[0][i] = p[3 * i];
-            plane[1][i] = p[3 * i + 1];
-            plane[2][i] = p[3 * i + 2];
-        }
-        for (int k = 0; k < 3; ++k) qlcommon::countGrayLevels(plane[k], m, sub[k]);
-        sinceFlush += m;
-        if (sinceFlush >= (std::size_t(1) << 30) || at + m >= n) {
-            for (int k = 0; k < 3; ++k) {
-                for (int v = 0; v < 256; ++v) total[k][v] += sub[k][v];
-                std::fill(std::begin(sub[k]), std::end(sub[k]), 0u);
-            }
-            sinceFlush = 0;
-        }
-    }
+    constexpr std::size_t kRun = std::size_t{1} << 31;  // pixels per countRgb
+    for (std::size_t at = 0; at < n; at += kRun) countRgb(pixels + at * 3, std::min(kRun, n - at), total);
     auto store = [](const std::int64_t* from, std::int32_t* to) {
         for (int v = 0; v < 256; ++v) {
             to[v] = static_cast<std::int32_t>(std::min<std::int64_t>(from[v], std::numeric_limits<std::int32_t>::max()));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,26 @@ TEST_F(uim_graphs_passive, HistogramCountsScaleAndModes) {
     drawn.clear();
     hg->display();
     EXPECT_EQ(strokesIn(drawn, ui::Color::blackColor()), 0);
+}
+
+TEST(uim_graphs_histogram, CountsEveryWholePixelOfTheBuffer) {
+    std::mt19937 random(3);
+    for (std::size_t pixels : {std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(4099)}) {
+        SCOPED_TRACE(pixels);
+        // Runs of one level, as paper white gives, between noise.
+        std::vector<std::uint8_t> px(pixels * 3 + 2);
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = random() % 4 ? static_cast<std::uint8_t>(random()) : 255;
+        zez1800::RgbHistograms h;
+        h.count(static_cast<std::int32_t>(pixels), 1, px.data(), px.size());
+        std::int32_t want[3][256] = {};
+        for (std::size_t i = 0; i < pixels * 3; ++i) ++want[i % 3][px[i]];
+        for (int v = 0; v < 256; ++v) {
+            ASSERT_EQ(h.red[v], want[0][v]) << v;
+            ASSERT_EQ(h.gray[v], want[0][v]) << v;
+            ASSERT_EQ(h.green[v], want[1][v]) << v;
+            ASSERT_EQ(h.blue[v], want[2][v]) << v;
+        }
+    }
 }
 
 TEST_F(uim_graphs_passive, HistogramOfAGradientDrawsAsItsGolden) {
