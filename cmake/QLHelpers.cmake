@@ -38,8 +38,10 @@ function(ql_add_pictures target)
   set(run "")
   if(QL_SANITIZE OR QL_BUILD_FUZZ)
     # Under the leak checker (the sanitizer and fuzz trees) the generator keeps fontconfig's
-    # process-wide block, as the tests do.
-    set(run ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0)
+    # process-wide block, as the tests do; under the thread checker its unlocked cache fill is
+    # passed over likewise.
+    set(run ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0
+      TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp)
   endif()
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${run} $<TARGET_FILE:ui_picture_gen> ${P_MANIFEST} ${P_RESOURCES}
