@@ -2,6 +2,7 @@
 // leave rules, the window delegate, activation and open-panel levels, and select-all.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
@@ -23,6 +24,29 @@ using namespace uim::names;
 
 namespace {
 constexpr double kMultiScanPreviewInset = 80;
+
+// The interim tabs still add tab items of their own: each one's view and label move into the
+// widget's item of its mode (basic, advanced, multi-scan, in the order the modes built them).
+void adoptInterimTabs(ZEZ1800_UI_TabView& widget) {
+    using Put = void (ZEZ1800_UI_TabView::*)(const std::shared_ptr<ui::View>&, const ui::Rect&);
+    using Label = void (ZEZ1800_UI_TabView::*)(const std::string&);
+    const std::pair<Put, Label> into[] = {
+        {&ZEZ1800_UI_TabView::setStandardTabViewItem, &ZEZ1800_UI_TabView::setStandardTabViewLabel},
+        {&ZEZ1800_UI_TabView::setExtendTabViewItem, &ZEZ1800_UI_TabView::setExtendTabViewLabel},
+        {&ZEZ1800_UI_TabView::setMultiScanTabViewItem, &ZEZ1800_UI_TabView::setMultiScanTabViewLabel}};
+    ui::TabView* tabs = widget.getTabView().get();
+    const int own = 3;
+    for (int i = 0; i < own && tabs->numberOfTabViewItems() > own; ++i) {
+        ui::TabViewItem* added = tabs->tabViewItemAtIndex(own);
+        const std::shared_ptr<ui::View> content = added->view() ? added->view()->sharedView() : nullptr;
+        const std::string label = added->label();
+        tabs->removeTabViewItem(added);
+        (widget.*into[i].second)(label);
+        if (!content) continue;
+        content->setAutoresizingMask(ui::ViewWidthSizable | ui::ViewHeightSizable);
+        (widget.*into[i].first)(content, tabs->tabViewItemAtIndex(i)->view()->bounds());
+    }
+}
 }  // namespace
 
 // ---- Building ----
@@ -87,6 +111,7 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
     mStandardMode->createStandardItem(tabs);
     mExtendMode->createExtendItem(tabs);
     mMultiMode->createMultiScanItem(tabs);
+    adoptInterimTabs(*mTabView);
 
     // 5. and 6.
     setUIInitSetting_CreateToolBarItem();

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/module/views/interim_widgets.h"
+#include "ui/module/views/widgets/base_widgets.h"
 
 // The feeder orientation: a push button with a picture of the top or the left edge.
 class ZEZ1800_UI_Adv_OrientationButton : public ZEZ1800_UI_PushButton {
