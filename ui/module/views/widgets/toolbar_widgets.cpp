@@ -114,17 +114,16 @@ ZEZ1800_UI_Tool_MultiCropButton::ZEZ1800_UI_Tool_MultiCropButton()
 
 void ZEZ1800_UI_Tool_MultiCropButton::setPushBTTitle(const std::optional<std::string>& onTitle,
                                                      const std::optional<std::string>& offTitle) {
-    mOnTitle = onTitle.value_or("");
-    mOffTitle = offTitle.value_or("");
+    mTitles.set(onTitle, offTitle);
 }
 
 void ZEZ1800_UI_Tool_MultiCropButton::setState(bool on) {
     // The module fills the carrier with the data source's bundle before the post returns.
     const std::optional<std::string> identifier = uim::askModuleBundleIdentifier(this);
     const ZEZ1800_QLLocalizedString strings(identifier.value_or(""));
-    mPushBT->setTitle(on ? mOnTitle : mOffTitle);
+    mPushBT->setTitle(mTitles.of(on));
     mPushBT->setToolTip(
         strings.ls_localizedStringForKey(on ? kTTMultiResetButton : kTTMultiApplyButton, kToolTipsTable).value_or(""));
 }
 
-bool ZEZ1800_UI_Tool_MultiCropButton::isOnState() const { return mPushBT->title() == mOnTitle; }
+bool ZEZ1800_UI_Tool_MultiCropButton::isOnState() const { return mTitles.isOn(mPushBT->title()); }

@@ -14,6 +14,7 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/views/tool_button.h"
 #include "ui/module/views/widgets/button_widgets.h"
+#include "ui/module/views/widgets/widget_support.h"
 
 class ZEZ1800_UI_ToolbarView {
 public:
@@ -123,5 +124,5 @@ public:
     bool isOnState() const;
 
 private:
-    std::string mOnTitle, mOffTitle;
+    zez1800::widgets::OnOffTitles mTitles;
 };

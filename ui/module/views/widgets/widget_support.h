@@ -40,4 +40,15 @@ void setCaptionColor(ui::TextField& field, bool enabled);
 // Clears the target and the action a widget gave its control.
 void release(ui::Control& control);
 
+// The captions of a push button whose caption tells its state; a title not given is kept as "".
+struct OnOffTitles {
+    std::string mOnTitle, mOffTitle;
+    void set(const std::optional<std::string>& onTitle, const std::optional<std::string>& offTitle) {
+        mOnTitle = onTitle.value_or("");
+        mOffTitle = offTitle.value_or("");
+    }
+    const std::string& of(bool on) const { return on ? mOnTitle : mOffTitle; }
+    bool isOn(const std::string& caption) const { return caption == mOnTitle; }
+};
+
 }  // namespace zez1800::widgets
