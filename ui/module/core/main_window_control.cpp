@@ -2,7 +2,6 @@
 // leave rules, the window delegate, activation and open-panel levels, and select-all.
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
@@ -27,13 +26,25 @@ constexpr double kMultiScanPreviewInset = 80;
 
 // The interim tabs still add tab items of their own: each one's view and label move into the
 // widget's item of its mode (basic, advanced, multi-scan, in the order the modes built them).
+void placeInterimTab(ZEZ1800_UI_TabView& widget, int index, const std::string& label,
+                     const std::shared_ptr<ui::View>& content, const ui::Rect& rect) {
+    switch (index) {
+        case 0:
+            widget.setStandardTabViewLabel(label);
+            if (content) widget.setStandardTabViewItem(content, rect);
+            break;
+        case 1:
+            widget.setExtendTabViewLabel(label);
+            if (content) widget.setExtendTabViewItem(content, rect);
+            break;
+        default:
+            widget.setMultiScanTabViewLabel(label);
+            if (content) widget.setMultiScanTabViewItem(content, rect);
+            break;
+    }
+}
+
 void adoptInterimTabs(ZEZ1800_UI_TabView& widget) {
-    using Put = void (ZEZ1800_UI_TabView::*)(const std::shared_ptr<ui::View>&, const ui::Rect&);
-    using Label = void (ZEZ1800_UI_TabView::*)(const std::string&);
-    const std::pair<Put, Label> into[] = {
-        {&ZEZ1800_UI_TabView::setStandardTabViewItem, &ZEZ1800_UI_TabView::setStandardTabViewLabel},
-        {&ZEZ1800_UI_TabView::setExtendTabViewItem, &ZEZ1800_UI_TabView::setExtendTabViewLabel},
-        {&ZEZ1800_UI_TabView::setMultiScanTabViewItem, &ZEZ1800_UI_TabView::setMultiScanTabViewLabel}};
     ui::TabView* tabs = widget.getTabView().get();
     const int own = 3;
     for (int i = 0; i < own && tabs->numberOfTabViewItems() > own; ++i) {
@@ -41,10 +52,8 @@ void adoptInterimTabs(ZEZ1800_UI_TabView& widget) {
         const std::shared_ptr<ui::View> content = added->view() ? added->view()->sharedView() : nullptr;
         const std::string label = added->label();
         tabs->removeTabViewItem(added);
-        (widget.*into[i].second)(label);
-        if (!content) continue;
-        content->setAutoresizingMask(ui::ViewWidthSizable | ui::ViewHeightSizable);
-        (widget.*into[i].first)(content, tabs->tabViewItemAtIndex(i)->view()->bounds());
+        if (content) content->setAutoresizingMask(ui::ViewWidthSizable | ui::ViewHeightSizable);
+        placeInterimTab(widget, i, label, content, tabs->tabViewItemAtIndex(i)->view()->bounds());
     }
 }
 }  // namespace
