@@ -23,6 +23,39 @@ using namespace uim::names;
 
 namespace {
 constexpr double kMultiScanPreviewInset = 80;
+
+// The interim tabs still add tab items of their own: each one's view and label move into the
+// widget's item of its mode (basic, advanced, multi-scan, in the order the modes built them).
+void placeInterimTab(ZEZ1800_UI_TabView& widget, int index, const std::string& label,
+                     const std::shared_ptr<ui::View>& content, const ui::Rect& rect) {
+    switch (index) {
+        case 0:
+            widget.setStandardTabViewLabel(label);
+            if (content) widget.setStandardTabViewItem(content, rect);
+            break;
+        case 1:
+            widget.setExtendTabViewLabel(label);
+            if (content) widget.setExtendTabViewItem(content, rect);
+            break;
+        default:
+            widget.setMultiScanTabViewLabel(label);
+            if (content) widget.setMultiScanTabViewItem(content, rect);
+            break;
+    }
+}
+
+void adoptInterimTabs(ZEZ1800_UI_TabView& widget) {
+    ui::TabView* tabs = widget.getTabView().get();
+    const int own = 3;
+    for (int i = 0; i < own && tabs->numberOfTabViewItems() > own; ++i) {
+        ui::TabViewItem* added = tabs->tabViewItemAtIndex(own);
+        const std::shared_ptr<ui::View> content = added->view() ? added->view()->sharedView() : nullptr;
+        const std::string label = added->label();
+        tabs->removeTabViewItem(added);
+        if (content) content->setAutoresizingMask(ui::ViewWidthSizable | ui::ViewHeightSizable);
+        placeInterimTab(widget, i, label, content, tabs->tabViewItemAtIndex(i)->view()->bounds());
+    }
+}
 }  // namespace
 
 // ---- Building ----
@@ -87,6 +120,7 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
     mStandardMode->createStandardItem(tabs);
     mExtendMode->createExtendItem(tabs);
     mMultiMode->createMultiScanItem(tabs);
+    adoptInterimTabs(*mTabView);
 
     // 5. and 6.
     setUIInitSetting_CreateToolBarItem();

@@ -281,8 +281,18 @@ TEST(uim_window, EachModelsWindowMatchesItsGolden) {
         auto m = ds.open(model);
         ZEZ1800_MainWindow* w = windowOf(*m);
         EXPECT_EQ(w->title(), "Quillora Scan");
-        EXPECT_EQ(m->previewFrame()->getFrameView()->frame(), ui::Rect(10, 10, 450, 720));
-        EXPECT_EQ(m->toolbar()->getToolbarView()->getToolView()->frame(), ui::Rect(5, 737, 455, 60));
+        // Placed at (10, 10, 450, 720) and (5, 737, 455, 60) in the 800-point content, both
+        // follow the window's width up to the tab view; the toolbar keeps to the top.
+        const ui::Rect tab = m->tabView()->getTabView()->frame();
+        const ui::Rect preview = m->previewFrame()->getFrameView()->frame();
+        const ui::Rect tools = m->toolbar()->getToolbarView()->getToolView()->frame();
+        const double top = w->contentView()->frame().size.height;
+        EXPECT_EQ(preview.origin, (ui::Point{10, 10}));
+        EXPECT_EQ(preview.maxX(), tab.origin.x);
+        EXPECT_EQ(preview.maxY(), top - 70);
+        EXPECT_EQ(tools.origin.x, 5);
+        EXPECT_EQ(tools.maxX(), tab.origin.x);
+        EXPECT_EQ(tools.maxY(), top - 3);
         const ui::Rect strip = m->buttonView()->frame();
         EXPECT_EQ(strip.origin.y, 0);
         EXPECT_EQ(strip.size.height, 45);

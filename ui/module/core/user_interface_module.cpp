@@ -96,6 +96,9 @@ void Module::createMainWindowMainThreadMode() {
     mMainWindow->setWindowTitie(text(kWindowCaption));
     mMainWindow->getWindow()->setDelegate(shared_from_this());
     mMainWindow->getWindow()->setTitleDownOnOff(true);
+    // The widget's level 9 lies above the modal dialogs of this toolkit (normal level): the window
+    // waits at the normal level until the dialogs have levels of their own.
+    mMainWindow->getWindow()->setLevel(ui::NormalWindowLevel);
 }
 
 void Module::setInitSettingMainThreadMode(const cf::Dictionary& settings) {

@@ -69,13 +69,12 @@ ZEZ1800_UI_Adv_ZoomButton::ZEZ1800_UI_Adv_ZoomButton() { postOnClick(*getPushBT(
 
 void ZEZ1800_UI_Adv_ZoomButton::setPushBTTitle(const std::optional<std::string>& onTitle,
                                                const std::optional<std::string>& offTitle) {
-    mOnTitle = onTitle.value_or("");
-    mOffTitle = offTitle.value_or("");
+    mTitles.set(onTitle, offTitle);
 }
 
-void ZEZ1800_UI_Adv_ZoomButton::setState(bool on) { ZEZ1800_UI_PushButton::setPushBTTitle(on ? mOnTitle : mOffTitle); }
+void ZEZ1800_UI_Adv_ZoomButton::setState(bool on) { ZEZ1800_UI_PushButton::setPushBTTitle(mTitles.of(on)); }
 
-bool ZEZ1800_UI_Adv_ZoomButton::isOnState() const { return getPushBT()->cell()->title() == mOnTitle; }
+bool ZEZ1800_UI_Adv_ZoomButton::isOnState() const { return mTitles.isOn(getPushBT()->cell()->title()); }
 
 // ---- colour buttons ----
 

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/module/views/interim_widgets.h"
+#include "ui/module/views/widgets/base_widgets.h"
+#include "ui/module/views/widgets/widget_support.h"
 
 // The feeder orientation: a push button with a picture of the top or the left edge.
 class ZEZ1800_UI_Adv_OrientationButton : public ZEZ1800_UI_PushButton {
@@ -54,7 +55,7 @@ public:
     bool isOnState() const;
 
 private:
-    std::string mOnTitle, mOffTitle;
+    zez1800::widgets::OnOffTitles mTitles;
 };
 
 class ZEZ1800_UI_Adv_PreviewButton : public ZEZ1800_UI_ColorPushButton {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ui/color.h"
-#include "ui/module/views/interim_widgets.h"
+#include "ui/module/views/widgets/base_widgets.h"
 
 // Input and output width and height: the field posts when editing ends (Return, Tab or the focus
 // leaving), also without a change.

@@ -10,7 +10,7 @@ using namespace zez1800::adv;
 
 // The widget's own action in place of the base's, so that the settable name is never posted.
 void postOnChoice(ZEZ1800_UI_PopupButton& widget, const char* name) {
-    PopUpButtonC1400* popup = widget.getPopupBT().get();
+    CUIM_PopUpButtonC1400* popup = widget.getPopupBT().get();
     popup->setAction({name, [name, popup](ui::Responder*) { post(name, popup); }});
 }
 

@@ -8,13 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/module/views/interim_widgets.h"
-
-// One item offered to a list-backed pop-up ("title", "number").
-struct ZEZ1800_AdvPopupEntry {
-    std::string title;
-    int number = 0;
-};
+#include "ui/module/views/widgets/base_widgets.h"
 
 // What the list-backed pop-ups share: two lists and the rebuild of the menu from one of them.
 class ZEZ1800_UI_Adv_ListPopup : public ZEZ1800_UI_PopupButton {
@@ -24,12 +18,9 @@ protected:
     // Removes every item, then adds the entries of the list that pass (list order).
     template <class Pass>
     void rebuild(bool second, Pass pass) {
-        removeAllPopupItems();
-        for (const ZEZ1800_AdvPopupEntry& e : second ? mSecondList : mFirstList) {
-            if (pass(e.number)) addPopupItemWithTitle(e.title, e.number);
-        }
+        refill(second ? mSecondList : mFirstList, pass);
     }
-    std::vector<ZEZ1800_AdvPopupEntry> mFirstList, mSecondList;
+    std::vector<Entry> mFirstList, mSecondList;
 };
 
 class ZEZ1800_UI_Adv_FavoritePopup : public ZEZ1800_UI_PopupButton {

@@ -1,23 +1,16 @@
 // What the advanced tab's widgets share: posting a fixed name, the 13-point title font, and the
-// framework's pictures by name.
+// framework's pictures by name (those of every composite widget).
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "platform/ui/font.h"
-#include "platform/ui/image.h"
-
-namespace ui {
-class View;
-}
+#include "ui/module/views/widgets/widget_support.h"
 
 namespace zez1800::adv {
 
 // Posts name with object, no userInfo.
-void post(const char* name, const void* object);
+using zez1800::widgets::post;
 inline ui::Font titleFont() { return ui::Font::systemFontOfSize(13); }
 // The picture of the framework's bundle; nullptr when it has none of that name.
-std::shared_ptr<ui::Image> picture(const std::string& name);
+using zez1800::widgets::picture;
 
 }  // namespace zez1800::adv

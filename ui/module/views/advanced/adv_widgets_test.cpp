@@ -489,9 +489,9 @@ TEST_F(uim_adv_widgets, TitlesPicturesAndTheZoomButtonsState) {
     EXPECT_FALSE(size.getTxtF()->isEditable());
 
     ZEZ1800_UI_FAV_SetNameTextF name;
-    EXPECT_TRUE(name.getTxtF()->textFieldCell()->isScrollable());
-    EXPECT_FALSE(name.getTxtF()->textFieldCell()->wraps());
-    EXPECT_TRUE(name.getTxtF()->isSelectable());
+    EXPECT_TRUE(name.getTextF()->textFieldCell()->isScrollable());
+    EXPECT_FALSE(name.getTextF()->textFieldCell()->wraps());
+    EXPECT_TRUE(name.getTextF()->isSelectable());
     EXPECT_TRUE(posts.empty());
 }
 
@@ -799,7 +799,7 @@ TEST_F(uim_adv_widgets, TheBaseWidgetsStartAsTheyShouldAndTheThumbnailPairPostsI
     EXPECT_TRUE(number.getTitleTxt()->isEnabled());
 
     ZEZ1800_UI_TextField text;
-    EXPECT_EQ(text.getTxtF()->stringValue(), "");
+    EXPECT_EQ(text.getTextF()->stringValue(), "");
     ZEZ1800_UI_IconBezelButton bezel;
     EXPECT_EQ(bezel.getIconBT()->frame(), Rect(10, 10, 30, 25));
     ZEZ1800_UI_IconOnOffButton onOff;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cf/value.h"
-#include "ui/module/views/interim_widgets.h"
+#include "ui/module/views/widgets/base_widgets.h"
 
 class ZEZ1800_UI_Adv_ResComboBox : public ZEZ1800_UI_PopupButton {
 public:

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ui/scroll_view.h"
-#include "ui/module/views/interim_widgets.h"
+#include "ui/module/views/widgets/base_widgets.h"
 
 // A section view that holds other widgets' controls.
 class ZEZ1800_UI_Adv_PopupView {
