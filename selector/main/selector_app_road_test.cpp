@@ -20,11 +20,13 @@
 #include "host/dsm/dsm.h"
 #include "host/testing/fake_sources.h"
 #include "platform/cf/plist.h"
+#include "platform/launch/connection.h"
 #include "platform/launch/launch.h"
 #include "platform/net/service_browser.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
+#include "selector/agent/agent_connection.h"
 #include "selector/agent/scanning_app_registry.h"
 #include "selector/common/PKTCVN2_IsLaunchSelector.h"
 #include "selector/common/PKTCVN2_SEL_MessageDialog.h"
@@ -51,15 +53,6 @@ using ui::Rect;
 const std::string kTag = ".road" + std::to_string(::getpid());
 const std::string kAgentID = std::string(kDefaultSelectorAgentBundleID) + kTag;
 const std::string kSelectorID = std::string(kDefaultSelectorMainBundleID) + kTag;
-
-// Under the address sanitizer the processes these cases start sometimes do not answer on their
-// instance channel (a quit or an agent message is not delivered); until that is understood the
-// cases run in the plain tree only.
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_UNDER_ADDRESS_SANITIZER() GTEST_SKIP() << "not run under the address sanitizer"
-#else
-#define SKIP_UNDER_ADDRESS_SANITIZER() (void)0
-#endif
 
 void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
     std::ifstream in(path);
@@ -256,7 +249,6 @@ protected:
 };
 
 TEST_F(SelectorRoad, FromDiscoveryThroughThePanelScanWindowToTheHandOverFile) {
-    SKIP_UNDER_ADDRESS_SANITIZER();
     ASSERT_TRUE(startSimulator());
     // The scanning application the agent starts for a panel scan.
     const std::string launched = apps / "record";
@@ -346,6 +338,9 @@ TEST_F(SelectorRoad, FromDiscoveryThroughThePanelScanWindowToTheHandOverFile) {
     driver.advance(1);
     driver.click(app->preferencesWindow(), ui::testing::Finder::centre(app->preferencesCheckBox()));
     EXPECT_TRUE(agentRunning());
+    // Running is not yet answering: the agent takes its connection's name a moment after it starts
+    // (longest in the sanitizer tree).
+    ASSERT_TRUE(pump([] { return launch::ConnectionProxy::connection(kAgentConnectionName) != nullptr; }, 20));
 
     // A device is chosen: the window closes without asking, discovery stops with its threads.
     app->exitButton()->performClick();
@@ -377,7 +372,6 @@ TEST_F(SelectorRoad, FromDiscoveryThroughThePanelScanWindowToTheHandOverFile) {
 // The program: a second copy from another bundle path ends during its start; the first one
 // quits on the quit event.
 TEST_F(SelectorRoad, ASecondCopyFromAnotherPathEndsDuringItsStart) {
-    SKIP_UNDER_ADDRESS_SANITIZER();
     // Panel scanning off: no agent for this case.
     fs::create_directories(home.path() + "/Library/Preferences/Pelva/Quillora");
     cf::Dictionary selection;
@@ -390,6 +384,11 @@ TEST_F(SelectorRoad, ASecondCopyFromAnotherPathEndsDuringItsStart) {
     const std::string selectorId = kSelectorID;
     ASSERT_EQ(launch::open(selectorApp, 0, std::nullopt), 0);
     ASSERT_TRUE(pump([&] { return PKTCVN2_IsLaunchSelector().isLaunchAppAtBundleIdentifier(selectorId); }, 10));
+    // Running is not yet listening: a copy started before the first holds its instance channel
+    // would take the channel itself and the first would be the one to end.
+    const auto channel = launch::instanceChannelPath(selectorId);
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(pump([&] { return fs::exists(*channel); }, 20));
 
     // The copy: the launcher bundle copied elsewhere, its selector started directly.
     const std::string copy = copyLauncher(apps.path());
