@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using uim::testing::ModelSpec;
+using uim::testing::ModelTraits;
 using uim::testing::StartFixture;
 
 // The scan module's side of backup and resume: writes its scripted result through "SMResult".

@@ -323,9 +323,7 @@ void Module::applyWindowLevel(const cf::Dictionary& settings) {
 void Module::setUILessInitSetting(const cf::Dictionary& settings) {
     // 1.
     mMode = 3;
-    mPreviewInfo = std::make_shared<ZEZ1800_PreviewInfo>();
-    mPreviewInfo->setCropImagesetIF(mSMInterfaceMode);
-    mPreviewInfo->setUIMObject(this);
+    createPreviewInfo();
     createHelpControlAndLocks();
     // 2.
     const std::string modelPath = modelFilePath(settings);

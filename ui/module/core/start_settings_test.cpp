@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using uim::testing::ModelSpec;
+using uim::testing::ModelTraits;
 using uim::testing::StartFixture;
 
 double areaValue(const cf::Dictionary& area, const char* key) { return area ? area.get(key).realValue(-1) : -1; }
@@ -124,7 +124,7 @@ TEST(uim_start, APreferencesFileOrANewUsersDefaults) {
     ui::testing::Driver driver;
     struct Case {
         const char* name;
-        ModelSpec model;
+        ModelTraits model;
         std::int32_t autoExit, prevStart;
     } cases[] = {
         {"multifunction", {1400, true, true, 0}, 1, 1},
@@ -191,11 +191,11 @@ TEST(uim_start, PathsFromOutsideStayInTheirFolders) {
     help.set("TitleKey", "HELP");
     help.set("ManualInfoFile", "manual/info.plist");
     extra.set("HelpFileInfo", help);
-    ModelSpec spec;
-    spec.generation = 1300;
-    spec.extra = extra;
+    ModelTraits traits;
+    traits.generation = 1300;
+    traits.extra = extra;
     fs::create_directories(f.dir / "models");
-    f.writeModel(spec, "models/QLTEST.xml");
+    f.writeModel(traits, "models/QLTEST.xml");
     cf::Dictionary d = f.settings("");
     d.remove("InitFile");
     d.set("InitPath", f.dir / "models/");
@@ -222,9 +222,9 @@ TEST(uim_start, PathsFromOutsideStayInTheirFolders) {
     }
     // With "InitFile" the names are whole paths.
     names.set("N", f.dir / "n.icc");
-    spec.extra = extra;
+    traits.extra = extra;
     StartFixture h;
-    auto whole = h.start(h.settings(h.writeModel(spec)));
+    auto whole = h.start(h.settings(h.writeModel(traits)));
     EXPECT_EQ(*whole->pendingParts().extend.profileCMList->getDefaultInputProfilePathList(),
               (std::vector<std::string>{"reflective.icc", f.dir / "n.icc"}));
 }
@@ -236,9 +236,9 @@ TEST(uim_start, LocaleUnitsAndScaleFromThePlugIn) {
     for (int generation : {1200, 1300}) {
         SCOPED_TRACE(generation);
         StartFixture f;
-        ModelSpec spec;
-        spec.generation = generation;
-        auto m = f.start(f.settings(f.writeModel(spec)), [](ZEZ1800_UserInterfaceModuleObject& mod) {
+        ModelTraits traits;
+        traits.generation = generation;
+        auto m = f.start(f.settings(f.writeModel(traits)), [](ZEZ1800_UserInterfaceModuleObject& mod) {
             mod.setOs10xPluginLocations(std::nullopt, std::string(QL_BINARY_DIR) + "/ui/module/models/testing/plugins");
         });
         EXPECT_EQ(m->userSpaceScaleFactor(), 2.0);

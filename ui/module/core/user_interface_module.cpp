@@ -73,7 +73,14 @@ void Module::setTWAINRequest(const cf::Dictionary& request) {
     }
 }
 
-// The window-less start makes them in the same order.
+// The window-less start makes the preview model and the locks in the same order (its model has no
+// feeder pre-read value).
+void Module::createPreviewInfo() {
+    mPreviewInfo = std::make_shared<ZEZ1800_PreviewInfo>();
+    mPreviewInfo->setCropImagesetIF(mSMInterfaceMode);
+    mPreviewInfo->setUIMObject(this);
+}
+
 void Module::createHelpControlAndLocks() {
     mHelpControl = std::make_shared<ZEZ1800_UI_HelpControl>();
     mScanResultLock = std::make_unique<UIM_Lock>("scan-result");
@@ -85,9 +92,7 @@ void Module::createHelpControlAndLocks() {
 
 void Module::createMainWindowMainThreadMode() {
     // 1.
-    mPreviewInfo = std::make_shared<ZEZ1800_PreviewInfo>();
-    mPreviewInfo->setCropImagesetIF(mSMInterfaceMode);
-    mPreviewInfo->setUIMObject(this);
+    createPreviewInfo();
     mPreviewInfo->setADFPrefetch(mADFPrefetch);
     // 2.
     createHelpControlAndLocks();

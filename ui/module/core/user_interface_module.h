@@ -183,6 +183,7 @@ private:
     std::string text(const char* key) const;
     void observe(const char* name, const void* sender, void (ZEZ1800_UserInterfaceModuleObject::*handler)(const ns::Notification&));
     void registerTWAINNotification(const void* sender);
+    void createPreviewInfo();
     void createHelpControlAndLocks();
     // Start steps.
     void applyModelPaths(const cf::Dictionary& settings, const std::string& modelPath);

@@ -15,7 +15,7 @@
 namespace uim::testing {
 
 // What a model file of the test says.
-struct ModelSpec {
+struct ModelTraits {
     int generation = 1400;  // 1300 .. 1800
     bool mfp = false;
     bool closeSelect = true;
@@ -23,16 +23,16 @@ struct ModelSpec {
     cf::Dictionary extra = cf::Dictionary::null();  // further top-level keys
 };
 
-inline cf::Dictionary modelDictionary(const ModelSpec& spec) {
+inline cf::Dictionary modelDictionary(const ModelTraits& traits) {
     cf::Dictionary info;
-    for (int g : {1300, 1400, 1500, 1600, 1700, 1800}) info.set("Ver" + std::to_string(g) + "Later", spec.generation >= g);
-    info.set("MFP", spec.mfp);
-    info.set("CloseSelect", spec.closeSelect);
-    info.set("StartUpPreview", spec.startUpPreview);
+    for (int g : {1300, 1400, 1500, 1600, 1700, 1800}) info.set("Ver" + std::to_string(g) + "Later", traits.generation >= g);
+    info.set("MFP", traits.mfp);
+    info.set("CloseSelect", traits.closeSelect);
+    info.set("StartUpPreview", traits.startUpPreview);
     cf::Dictionary model;
     model.set("ScannerInfo", info);
-    if (spec.extra)
-        for (const auto& [k, v] : spec.extra) model.set(k, v);
+    if (traits.extra)
+        for (const auto& [k, v] : traits.extra) model.set(k, v);
     return model;
 }
 
@@ -44,9 +44,9 @@ struct StartFixture {
     std::string prefs() const { return dir.path() + "/prefs/"; }
     std::string modelPath(const std::string& name = "QLTEST.xml") const { return dir / name; }
 
-    std::string writeModel(const ModelSpec& spec, const std::string& name = "QLTEST.xml") {
+    std::string writeModel(const ModelTraits& traits, const std::string& name = "QLTEST.xml") {
         const std::string path = modelPath(name);
-        EXPECT_TRUE(cf::writePlistFile(path, cf::Value(modelDictionary(spec))));
+        EXPECT_TRUE(cf::writePlistFile(path, cf::Value(modelDictionary(traits))));
         return path;
     }
 
