@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/ns/notification_center.h"
 #include "platform/sys/sys.h"
@@ -13,9 +14,11 @@
 
 namespace qlcommon {
 
-void countGrayLevels(const std::uint8_t* data, std::size_t length, std::uint32_t counts[256]) {
-    // Four tables: neighbouring bytes of one level (paper white) land in different tables instead
-    // of waiting on the same counter. A word at a time, so that no byte is loaded on its own.
+namespace {
+
+// Four tables: neighbouring bytes of one level (paper white) land in different tables instead of
+// waiting on the same counter. A word at a time, so that no byte is loaded on its own.
+void countByLevel(const std::uint8_t* data, std::size_t length, std::uint32_t counts[256]) {
     std::uint32_t sub[4][256] = {};
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
@@ -33,6 +36,47 @@ void countGrayLevels(const std::uint8_t* data, std::size_t length, std::uint32_t
     for (; i < length; ++i) ++sub[0][data[i]];
     for (int level = 0; level < 256; ++level) {
         counts[level] += sub[0][level] + sub[1][level] + sub[2][level] + sub[3][level];
+    }
+}
+
+// One count per two bytes in a table of byte pairs halves the counter updates, which bound the
+// count; the table is then folded by its low and by its high byte. Clearing and folding 65536
+// counters only pays off on a large image.
+constexpr std::size_t kPairCountFrom = std::size_t(1) << 18;
+
+void countByPair(const std::uint8_t* data, std::size_t length, std::uint32_t counts[256]) {
+    thread_local std::vector<std::uint32_t> pairs(65536);
+    std::fill(pairs.begin(), pairs.end(), 0);
+    std::uint32_t* t = pairs.data();
+    // Two-byte loads straight from memory: no shifting of a word into its pairs.
+    const auto pairAt = [data](std::size_t at) {
+        std::uint16_t pair;
+        std::memcpy(&pair, data + at, sizeof pair);
+        return pair;
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        for (std::size_t k = 0; k < 16; k += 2) ++t[pairAt(i + k)];
+    }
+    for (; i < length; ++i) ++counts[data[i]];
+    for (int high = 0; high < 256; ++high) {
+        const std::uint32_t* row = t + high * 256;
+        std::uint32_t rowSum = 0;
+        for (int low = 0; low < 256; ++low) {
+            counts[low] += row[low];
+            rowSum += row[low];
+        }
+        counts[high] += rowSum;
+    }
+}
+
+}  // namespace
+
+void countGrayLevels(const std::uint8_t* data, std::size_t length, std::uint32_t counts[256]) {
+    if (length >= kPairCountFrom) {
+        countByPair(data, length, counts);
+    } else {
+        countByLevel(data, length, counts);
     }
 }
 

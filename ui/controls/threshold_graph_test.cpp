@@ -48,12 +48,14 @@ std::vector<std::uint8_t> gradient(int width, int height) {
 
 TEST(qlcommon_threshold_count, SubHistogramsCountAsAPlainLoopOnRandomBuffers) {
     std::mt19937 rng(7);
-    std::vector<std::uint8_t> bytes(70001);
+    // Past 2^18 bytes the count goes by byte pairs.
+    std::vector<std::uint8_t> bytes((std::size_t(1) << 18) + 70001);
     for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
     // Runs of one level are where sub-histograms matter.
     std::fill(bytes.begin() + 1000, bytes.begin() + 5000, std::uint8_t{42});
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9},
-                          std::size_t{4099}, bytes.size()}) {
+                          std::size_t{4099}, std::size_t{1} << 18, (std::size_t{1} << 18) + 15,
+                          bytes.size()}) {
         SCOPED_TRACE(n);
         std::uint32_t counts[256] = {};
         qlcommon::countGrayLevels(bytes.data(), n, counts);
