@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/ns/notification_center.h"
 #include "platform/sys/sys.h"
@@ -172,28 +173,44 @@ void drawToneCurveTable(const std::uint8_t table[256], const ui::Rect& r) {
 
 namespace {
 
-// Counts the three bytes of n pixels into their levels. Pixel k counts into copy k % 4 of each
-// table, so that neighbouring pixels of one level (paper white) do not wait on the same counter;
-// eight pixels are loaded as three words, so that no byte is loaded on its own. Each copy counts
-// little more than a quarter of the pixels, so 32 bits hold the counts of 2^31 of them.
+// Counts the three bytes of n pixels into their levels. Red and green of a pixel count as one
+// pair in a table of byte pairs, folded afterwards by either byte: two counter updates a pixel
+// instead of three, and the updates bound the count. Blue counts into copy k % 4 for pixel k, so
+// that neighbouring pixels of one level (paper white) do not wait on the same counter. n is at
+// most 2^31, so 32 bits hold every count.
 void countRgb(const std::uint8_t* p, std::size_t n, std::int64_t total[3][256]) {
-    std::uint32_t sub[4][3][256] = {};
+    thread_local std::vector<std::uint32_t> pairs(65536);
+    std::fill(pairs.begin(), pairs.end(), 0);
+    std::uint32_t* redGreen = pairs.data();
+    std::uint32_t blue[4][256] = {};
+    static_assert(std::endian::native == std::endian::little, "red is the low byte of a pixel's first two");
+    const auto pairAt = [](const std::uint8_t* at) {
+        std::uint16_t pair;
+        std::memcpy(&pair, at, sizeof pair);
+        return pair;
+    };
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8, p += 24) {
-        std::uint64_t w[3];
-        std::memcpy(w, p, sizeof w);
-        static_assert(std::endian::native == std::endian::little, "byte b of the pixels is byte b % 8 of word b / 8");
-#pragma GCC unroll 24
-        for (int b = 0; b < 24; ++b) ++sub[b / 3 % 4][b % 3][(w[b / 8] >> (8 * (b % 8))) & 0xFF];
-    }
-    for (; i < n; ++i, p += 3) {
-        for (int k = 0; k < 3; ++k) ++sub[0][k][p[k]];
-    }
-    for (int k = 0; k < 3; ++k) {
-        for (int v = 0; v < 256; ++v) {
-            total[k][v] += std::int64_t{sub[0][k][v]} + sub[1][k][v] + sub[2][k][v] + sub[3][k][v];
+    for (; i + 4 <= n; i += 4, p += 12) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            ++redGreen[pairAt(p + 3 * k)];
+            ++blue[k][p[3 * k + 2]];
         }
     }
+    for (; i < n; ++i, p += 3) {
+        ++redGreen[pairAt(p)];
+        ++blue[0][p[2]];
+    }
+    for (int g = 0; g < 256; ++g) {
+        const std::uint32_t* row = redGreen + g * 256;
+        std::uint32_t rowSum = 0;
+        for (int r = 0; r < 256; ++r) {
+            total[0][r] += row[r];
+            rowSum += row[r];
+        }
+        total[1][g] += rowSum;
+    }
+    for (int v = 0; v < 256; ++v) total[2][v] += std::int64_t{blue[0][v]} + blue[1][v] + blue[2][v] + blue[3][v];
 }
 
 }  // namespace
