@@ -1,5 +1,6 @@
 // The tone-curve functions: one source, built into the framework Tonvel_08_4 and into the plug-in
-// tonvel_filter. Scratch lives on the stack or in per-call blocks, so overlapping calls are safe.
+// tonvel_filter. Scratch lives on the stack, in per-call blocks or in per-thread memos, so
+// overlapping calls are safe.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,32 @@ std::uint32_t toU32(double v) {
 
 // m × (v ÷ m)^p for p > 0. The ends need no power: 0^p is 0 and 1^p is 1, exactly.
 double powerLaw(double v, double m, double p) { return !(v > 0.0) ? 0.0 : v == m ? m : m * std::pow(v / m, p); }
+
+bool isIdentity(const double* curve, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (curve[i] != static_cast<double>(i)) return false;
+    }
+    return true;
+}
+
+// The power law over the identity, kept from the last call on this thread: the same monitor gamma
+// is asked for again on every change of the other settings, and the powers are most of the work.
+struct IdentityPowers {
+    std::uint32_t n = 0;
+    double p = 0;
+    std::unique_ptr<double[]> values;
+
+    const double* get(std::uint32_t size, double power) {
+        if (values && n == size && p == power) return values.get();
+        values.reset(new (std::nothrow) double[size]);
+        if (!values) return nullptr;
+        const double m = size - 1;
+        for (std::uint32_t i = 0; i < size; ++i) values[i] = powerLaw(i, m, power);
+        n = size;
+        p = power;
+        return values.get();
+    }
+};
 
 // One brightness and contrast pair: contrast first below 128, brightness first above.
 void brightnessAndContrast(double* curve, std::uint8_t b, std::uint8_t k, std::uint32_t n) {
@@ -269,6 +296,13 @@ void MakeGammaCurve(double* curve, float gamma, std::uint32_t n, KunekuneData& k
         table.reset(new (std::nothrow) std::uint32_t[n]());
         if (!table) return;
         Calc_Tone_Table_Gamma(n, static_cast<std::uint8_t>(count), points, n, table.get());
+    }
+    if (!table && isIdentity(curve, n)) {
+        thread_local IdentityPowers memo;
+        if (const double* powers = memo.get(n, p)) {
+            std::memcpy(curve, powers, n * sizeof *curve);
+            return;
+        }
     }
     for (std::uint32_t i = 0; i < n; ++i) {
         const double v = curve[i];
