@@ -4,43 +4,14 @@
 // preferences.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
-#include "platform/sys/testing/sys_testing.h"
-#include "platform/ui/testing/driver.h"
-#include "platform/ui/testing/golden.h"
-#include "platform/ui/window.h"
-#include "ui/module/core/uim_bundle.h"
 #include "ui/module/views/widgets/dialogs/testing/dialog_forms.h"
+#include "ui/module/views/widgets/testing/form_goldens.h"
 
 namespace {
 
-using ui::Rect;
 namespace t = zez1800::testing;
 
-std::string golden(const std::string& name) { return std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png"; }
-
-struct uim_dialog_widgets_goldens : ::testing::Test {
-    ui::testing::Driver driver;
-    std::shared_ptr<ui::Window> window;
-
-    void SetUp() override { ASSERT_TRUE(uim::frameworkBundle()) << "the framework's bundle is not beside its library"; }
-    void TearDown() override { sys::testing::resetAll(); }
-
-    void show(const std::shared_ptr<ui::View>& view) {
-        const Rect frame = view->frame();
-        window = std::make_shared<ui::Window>(Rect(60, 60, frame.size.width, frame.size.height), ui::BorderlessWindowMask);
-        window->contentView()->addSubview(view);
-        window->makeKeyAndOrderFront();
-        driver.runUntilIdle();
-    }
-    ::testing::AssertionResult matches(const std::string& name) {
-        driver.runUntilIdle();
-        window->display();
-        return ui::testing::matchesGolden(driver.backend(), *window, golden(name));
-    }
-};
+struct uim_dialog_widgets_goldens : t::FormGoldens {};
 
 TEST_F(uim_dialog_widgets_goldens, ThresholdAt128OverAGradient) {
     t::ThresholdForm form;

@@ -83,6 +83,13 @@ struct uim_dialog_widgets : ::testing::Test {
         driver.key("\r", 36);
     }
     Posts take() { return std::exchange(posts, {}); }
+    // The preference field and its stepper as the dialog places them.
+    void placeFieldStepper(zez1800::dialogs::FieldStepper& w) {
+        w.setNumberFieldRect(10, 100, 50, 22);
+        w.setStepperRect(62, 98, 15, 27);
+        place(w.getNumberField());
+        place(w.getStepper());
+    }
 };
 
 // ---- one table over every posting widget ----
@@ -170,10 +177,7 @@ Row listRow(uim_dialog_widgets& t, std::shared_ptr<List> w, std::function<void(L
 
 template <class Pair>
 Row gammaRow(uim_dialog_widgets& t, std::shared_ptr<Pair> w, bool stepper, const char* name) {
-    w->setNumberFieldRect(10, 100, 50, 22);
-    w->setStepperRect(62, 98, 15, 27);
-    t.place(w->getNumberField());
-    t.place(w->getStepper());
+    t.placeFieldStepper(*w);
     if (stepper) {
         auto* s = w->getStepper().get();
         return {w, [&t, s] { t.click(t.in(*s, {7, 20})); }, {{qlcommon::kStepperDown, s}, {name, s}}};
@@ -697,10 +701,7 @@ TEST_F(uim_dialog_widgets, ColourSettingKeepsAtMostOneControlSelected) {
 
 TEST_F(uim_dialog_widgets, GammaShowsTwoDecimalsAndStepsByAHundredth) {
     ZEZ1800_UI_PREF_MonitorGammaTextF w;
-    w.setNumberFieldRect(10, 100, 50, 22);
-    w.setStepperRect(62, 98, 15, 27);
-    place(w.getNumberField());
-    place(w.getStepper());
+    placeFieldStepper(w);
     w.setDoubleValue(2.2);
     EXPECT_EQ(w.getStringValue(), "2.20");
     take();
@@ -724,10 +725,7 @@ TEST_F(uim_dialog_widgets, GammaShowsTwoDecimalsAndStepsByAHundredth) {
 
 TEST_F(uim_dialog_widgets, LampTimeStepsByFourBetween4And56WithoutWrapping) {
     ZEZ1800_UI_PREF_LampOffTimeTextF w;
-    w.setNumberFieldRect(10, 100, 50, 22);
-    w.setStepperRect(62, 98, 15, 27);
-    place(w.getNumberField());
-    place(w.getStepper());
+    placeFieldStepper(w);
     w.setIntValue(52);
     for (int i = 0; i < 3; ++i) click(in(*w.getStepper(), {7, 20}));
     EXPECT_EQ(w.getIntValue(), 56);

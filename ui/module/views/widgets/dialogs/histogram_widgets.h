@@ -23,28 +23,33 @@ public:
     ZEZ1800_UI_FinalChannel() : ChannelPopup(0) {}
 };
 
-class ZEZ1800_UI_HistogramGraph : public zez1800::dialogs::GraphWidget<ZEZ1800_HistogramGraph> {
+namespace zez1800::dialogs {
+
+// What both graph wrappers pass on: channel, the four point records, the pixels and the preview flag.
+template <class GraphView>
+class PointGraphWidget : public GraphWidget<GraphView> {
 public:
-    void setChannel(std::int32_t channel) { mView->setChannel(channel); }
-    void setColorMode(std::int32_t mode) { mView->setColorMode(mode); }
-    void setBlackPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setBlackPoint(m, r, g, b); }
-    void setMidPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setMidPoint(m, r, g, b); }
-    void setWhitePoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setWhitePoint(m, r, g, b); }
-    void setGrayPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setGrayPoint(m, r, g, b); }
+    void setChannel(std::int32_t channel) { this->mView->setChannel(channel); }
+    void setBlackPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { this->mView->setBlackPoint(m, r, g, b); }
+    void setMidPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { this->mView->setMidPoint(m, r, g, b); }
+    void setWhitePoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { this->mView->setWhitePoint(m, r, g, b); }
+    void setGrayPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { this->mView->setGrayPoint(m, r, g, b); }
     void setImgData(std::int32_t w, std::int32_t h, const std::uint8_t* pixels, std::size_t length) {
-        mView->setImgData(w, h, pixels, length);
+        this->mView->setImgData(w, h, pixels, length);
     }
-    void getPreviewInfo(bool hasPreview) { mView->getPreviewInfo(hasPreview); }
+    void getPreviewInfo(bool hasPreview) { this->mView->getPreviewInfo(hasPreview); }
 };
 
-class ZEZ1800_UI_FinalReviewGraph : public zez1800::dialogs::GraphWidget<ZEZ1800_FinalReviewGraph> {
+}  // namespace zez1800::dialogs
+
+class ZEZ1800_UI_HistogramGraph : public zez1800::dialogs::PointGraphWidget<ZEZ1800_HistogramGraph> {
 public:
-    void setChannel(std::int32_t channel) { mView->setChannel(channel); }
+    void setColorMode(std::int32_t mode) { mView->setColorMode(mode); }
+};
+
+class ZEZ1800_UI_FinalReviewGraph : public zez1800::dialogs::PointGraphWidget<ZEZ1800_FinalReviewGraph> {
+public:
     void setColor(std::int32_t mode) { mView->setColor(mode); }
-    void setBlackPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setBlackPoint(m, r, g, b); }
-    void setMidPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setMidPoint(m, r, g, b); }
-    void setWhitePoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setWhitePoint(m, r, g, b); }
-    void setGrayPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setGrayPoint(m, r, g, b); }
     void setBrightness(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setBrightness(m, r, g, b); }
     void setContrast(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setContrast(m, r, g, b); }
     void setToneSelectTable(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) {
@@ -56,10 +61,6 @@ public:
         mView->setUserCurveCount(zez1800::dialogs::CurveCounts(counts).get());
     }
     void setMonitorGamma(float gamma) { mView->setMonitorGamma(gamma); }
-    void setImgData(std::int32_t w, std::int32_t h, const std::uint8_t* pixels, std::size_t length) {
-        mView->setImgData(w, h, pixels, length);
-    }
-    void getPreviewInfo(bool hasPreview) { mView->getPreviewInfo(hasPreview); }
 };
 
 class ZEZ1800_UI_FinalReviewZoomView : private zez1800::dialogs::GraphWidget<ZEZ1800_FRZoomView> {

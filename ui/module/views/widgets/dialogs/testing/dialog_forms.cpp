@@ -48,6 +48,18 @@ void fillChannels(Channel& popup, bool colour) {
     popup.select(0);
 }
 
+// The row titles and the "before" values of one pixel; the layout keeps those it has.
+void showPixel(zez1800::dialogs::PixelValueFields& v) {
+    v.setRedTitle("R:");
+    v.setGreenTitle("G:");
+    v.setBlueTitle("B:");
+    v.setGrayTitle("K:");
+    v.redValueSet("201");
+    v.greenValueSet("96");
+    v.blueValueSet("33");
+    v.grayValueSet("140");
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> rgbGradient(int w, int h) {
@@ -155,14 +167,7 @@ HistogramForm::HistogramForm(bool colour) : view(formView(kWidth, kHeight)), pix
     histogram.setGrayPoint(128, 128, 128, 128);
     histoValues = colour ? std::make_shared<ZEZ1800_FRPixelValueView>(Rect(10, 60, 160, 19), 0, 0)
                          : std::make_shared<ZEZ1800_FRPixelValueView>(Rect(10, 60, 40, 19), 0, 1);
-    histoValues->setRedTitle("R:");
-    histoValues->setGreenTitle("G:");
-    histoValues->setBlueTitle("B:");
-    histoValues->setGrayTitle("K:");
-    histoValues->redValueSet("201");
-    histoValues->greenValueSet("96");
-    histoValues->blueValueSet("33");
-    histoValues->grayValueSet("140");
+    showPixel(*histoValues);
 
     fillChannels(finalChannel, colour);
     finalChannel.setTitleTxtRect(200, 272, 60, 14);
@@ -185,14 +190,7 @@ HistogramForm::HistogramForm(bool colour) : view(formView(kWidth, kHeight)), pix
                          : std::make_shared<ZEZ1800_FRPixelValueView>(Rect(220, 0, 122, 40), 1, 1);
     finalValues->setOriginTitle("Original");
     finalValues->setCurrentTitle("Current");
-    finalValues->setRedTitle("R:");
-    finalValues->setGreenTitle("G:");
-    finalValues->setBlueTitle("B:");
-    finalValues->setGrayTitle("K:");
-    finalValues->redValueSet("201");
-    finalValues->greenValueSet("96");
-    finalValues->blueValueSet("33");
-    finalValues->grayValueSet("140");
+    showPixel(*finalValues);
     finalValues->afterRedValueSet("212");
     finalValues->afterGreenValueSet("104");
     finalValues->afterBlueValueSet("30");
