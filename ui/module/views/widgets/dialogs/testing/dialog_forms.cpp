@@ -48,6 +48,18 @@ void fillChannels(Channel& popup, bool colour) {
     popup.select(0);
 }
 
+// A channel pop-up over its graph of the 80 x 60 pixels, master shown, x points to the right.
+template <class Channel, class Graph>
+void channelAndGraph(Channel& channel, Graph& graph, double x, bool colour, const std::vector<std::uint8_t>& pixels) {
+    fillChannels(channel, colour);
+    channel.setTitleTxtRect(x + 10, 272, 60, 14);
+    channel.setPopupBTRect(x + 70, 266, 100, 22);
+    graph.setGraphViewRect(x + 15, 100, 150, 150);
+    graph.setImgData(80, 60, pixels.data(), pixels.size());
+    graph.getPreviewInfo(true);
+    graph.setChannel(0);
+}
+
 // The row titles and the "before" values of one pixel; the layout keeps those it has.
 void showPixel(zez1800::dialogs::PixelValueFields& v) {
     v.setRedTitle("R:");
@@ -153,14 +165,8 @@ ToneForm::ToneForm() : view(formView(kWidth, kHeight)) {
 
 HistogramForm::HistogramForm(bool colour) : view(formView(kWidth, kHeight)), pixels(rgbGradient(80, 60)) {
     const std::int32_t mode = colour ? 3 : 1;
-    fillChannels(histoChannel, colour);
-    histoChannel.setTitleTxtRect(10, 272, 60, 14);
-    histoChannel.setPopupBTRect(70, 266, 100, 22);
-    histogram.setGraphViewRect(15, 100, 150, 150);
-    histogram.setImgData(80, 60, pixels.data(), pixels.size());
-    histogram.getPreviewInfo(true);
+    channelAndGraph(histoChannel, histogram, 0, colour, pixels);
     histogram.setColorMode(mode);
-    histogram.setChannel(0);
     histogram.setBlackPoint(10, 0, 0, 0);
     histogram.setMidPoint(120, 128, 128, 128);
     histogram.setWhitePoint(240, 255, 255, 255);
@@ -169,14 +175,8 @@ HistogramForm::HistogramForm(bool colour) : view(formView(kWidth, kHeight)), pix
                          : std::make_shared<ZEZ1800_FRPixelValueView>(Rect(10, 60, 40, 19), 0, 1);
     showPixel(*histoValues);
 
-    fillChannels(finalChannel, colour);
-    finalChannel.setTitleTxtRect(200, 272, 60, 14);
-    finalChannel.setPopupBTRect(260, 266, 100, 22);
-    finalReview.setGraphViewRect(205, 100, 150, 150);
-    finalReview.setImgData(80, 60, pixels.data(), pixels.size());
-    finalReview.getPreviewInfo(true);
+    channelAndGraph(finalChannel, finalReview, 190, colour, pixels);
     finalReview.setColor(mode);
-    finalReview.setChannel(0);
     finalReview.setBrightness(20, 0, 0, 0);
     finalReview.setContrast(10, 0, 0, 0);
     finalReview.setMonitorGamma(1.0f);
