@@ -1,6 +1,7 @@
 // The user interface's tone tables: a 16-bit user curve from the point editor's points (the preview
 // model rebuilds four of them when a point moves), and the final curves at 65536 entries for 16-bit
-// data and at 256 for each redraw of the graphs.
+// data and at 256 for each redraw of the graphs; a dragged curve point, alone and through the
+// tone-curve widget with the graph's redraw into a window's backing store.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,7 +10,12 @@
 
 #include "ui/module/models/final_tone_curve.h"
 #include "ui/module/models/tone_spline.h"
+#include "platform/ns/application.h"
+#include "platform/ui/application.h"
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/window.h"
 #include "ui/module/views/tone_graphs.h"
+#include "ui/module/views/widgets/dialogs/tone_widgets.h"
 
 namespace {
 
@@ -61,10 +67,9 @@ ui::Event mouseAt(int type, double x, double y) {
     return ui::Event(raw);
 }
 
-// One step of dragging a point of a five-point curve: the graph's edit and the dialog's rebuild of
-// the four curve tables that follows it.
-void BM_ToneGraphDragStep(benchmark::State& state) {
-    ZEZ1800_ToneCurveGraph graph(ui::Rect(0, 0, 150, 150));
+// Five points on every channel, the custom curve chosen.
+template <class Graph>
+void fivePoints(Graph& graph) {
     TagPoint points[4][15] = {};
     for (auto& c : points) {
         c[0] = {0, 0};
@@ -77,6 +82,13 @@ void BM_ToneGraphDragStep(benchmark::State& state) {
     graph.setUserCurvePoint(points);
     graph.setUserCurveCount(counts);
     graph.setToneSelectTable(5, 5, 5, 5);
+}
+
+// One step of dragging a point of a five-point curve: the graph's edit and the dialog's rebuild of
+// the four curve tables that follows it.
+void BM_ToneGraphDragStep(benchmark::State& state) {
+    ZEZ1800_ToneCurveGraph graph(ui::Rect(0, 0, 150, 150));
+    fivePoints(graph);
     graph.mouseDown(mouseAt(ui::LeftMouseDown, 120 / 1.7, 110 / 1.7));
     int step = 0;
     for (auto _ : state) {
@@ -88,6 +100,32 @@ void BM_ToneGraphDragStep(benchmark::State& state) {
     graph.mouseUp(mouseAt(ui::LeftMouseUp, 120 / 1.7, 40));
 }
 BENCHMARK(BM_ToneGraphDragStep)->Unit(benchmark::kMicrosecond);
+
+// One move of the same drag through the tone-curve widget as the dialog places it (150 x 150 in a
+// window), with updateDisplay and the window's redraw of the graph.
+void BM_ToneCurveDragMove(benchmark::State& state) {
+    ns::MainThread::markMainThread();
+    ui::App().setBackend(std::make_unique<ui::HeadlessBackend>());
+    auto window = std::make_shared<ui::Window>(ui::Rect(20, 100, 170, 170), ui::BorderlessWindowMask);
+    ZEZ1800_UI_ToneCurveGraph curve;
+    curve.setGraphViewRect(0, 0, 150, 150);
+    window->contentView()->addSubview(curve.getGraphView());
+    window->orderFront();
+    curve.setSelectPopupFIVE(true);
+    fivePoints(curve);
+    window->display();
+    ZEZ1800_ToneCurveGraph& view = *curve.getGraphView();
+    view.mouseDown(mouseAt(ui::LeftMouseDown, 120 / 1.7, 110 / 1.7));
+    int step = 0;
+    for (auto _ : state) {
+        view.mouseDragged(mouseAt(ui::LeftMouseDragged, 120 / 1.7, 40 + (step++ % 60)));
+        curve.updateDisplay();
+        window->display();
+        benchmark::DoNotOptimize(view.curveTable(0));
+    }
+    view.mouseUp(mouseAt(ui::LeftMouseUp, 120 / 1.7, 40));
+}
+BENCHMARK(BM_ToneCurveDragMove)->Unit(benchmark::kMillisecond);
 
 // The histogram graph's intake of a preview of 1600 × 1400 RGB pixels (6.7 MB).
 void BM_HistogramRGB(benchmark::State& state) {

@@ -1,8 +1,11 @@
-// ZEZ1800_UI_TextF_Step: an integer value from -127 to 127 shown by a number field, a stepper and
-// a slider that keep one another in step, with a title. A composite widget: a plain object that
-// owns its controls, hands them out for the creator to place, and posts one notification per user
-// action with the control the user worked as object ("StepperPost", "SliderPost"). Typed edits
-// are the creator's, through the number field itself.
+// The inputs of a whole number shown by a number field, a stepper and a slider that keep one
+// another in step, with a title. Composite widgets: plain objects that own their controls, hand
+// them out for the creator to place, and post one notification per user action with the control
+// the user worked as object ("StepperPost", "SliderPost"). Typed edits are the creator's, through
+// the number field itself.
+//
+// StepSliderInput is the pattern with its range, its field's format and its title's anchoring
+// chosen by the widget; ZEZ1800_UI_TextF_Step is the -127 ... 127 input of the colour dialogs.
 #pragma once
 
 #include <memory>
@@ -15,15 +18,21 @@
 #include "ui/module/views/slider_cell.h"
 #include "ui/module/views/stepper_cell.h"
 
-class ZEZ1800_UI_TextF_Step {
-public:
-    static constexpr int kMinValue = -127;
-    static constexpr int kMaxValue = 127;
+namespace zez1800 {
 
-    ZEZ1800_UI_TextF_Step();  // init
-    ~ZEZ1800_UI_TextF_Step();
-    ZEZ1800_UI_TextF_Step(const ZEZ1800_UI_TextF_Step&) = delete;
-    ZEZ1800_UI_TextF_Step& operator=(const ZEZ1800_UI_TextF_Step&) = delete;
+class StepSliderInput {
+public:
+    struct Range {
+        int minValue, maxValue;
+        bool negative;       // the field takes a leading minus sign
+        int maxLength;       // characters the field takes
+        unsigned titleMask;  // the title's autoresizing mask (0: none set)
+    };
+
+    explicit StepSliderInput(const Range& range);
+    virtual ~StepSliderInput();
+    StepSliderInput(const StepSliderInput&) = delete;
+    StepSliderInput& operator=(const StepSliderInput&) = delete;
 
     // Makes the widget the receiver of the stepper's and the slider's actions; once, by the creator.
     void setAction();
@@ -34,7 +43,7 @@ public:
     const std::shared_ptr<NoFocusStepperC1400>& getStepper() const { return mStepper; }
     const std::shared_ptr<ZEZ1800_StepperCell>& getStepperCell() const { return mStepperCell; }
     const std::shared_ptr<SliderC1400>& getSlider() const { return mSlider; }
-    const std::shared_ptr<ZEZ1800_SliderCell>& getSliderCell() const { return mChromaSliderCell; }
+    const std::shared_ptr<ZEZ1800_SliderCell>& getSliderCell() const { return mSliderCell; }
 
     void setTitleTxtTitle(const std::string& title);
     void setTitleTxtFont(const ui::Font& font);
@@ -61,11 +70,21 @@ public:
     void StepperAction();
     void SliderAction();
 
-private:
+protected:
     std::shared_ptr<NoFocusTextFieldC1400> mTitleTxt;
     std::shared_ptr<NumberFieldC1400> mNumberTxtF;
     std::shared_ptr<NoFocusStepperC1400> mStepper;
     std::shared_ptr<ZEZ1800_StepperCell> mStepperCell;
     std::shared_ptr<SliderC1400> mSlider;
-    std::shared_ptr<ZEZ1800_SliderCell> mChromaSliderCell;
+    std::shared_ptr<ZEZ1800_SliderCell> mSliderCell;
+};
+
+}  // namespace zez1800
+
+class ZEZ1800_UI_TextF_Step : public zez1800::StepSliderInput {
+public:
+    static constexpr int kMinValue = -127;
+    static constexpr int kMaxValue = 127;
+
+    ZEZ1800_UI_TextF_Step() : StepSliderInput({kMinValue, kMaxValue, true, 4, 0}) {}  // init
 };

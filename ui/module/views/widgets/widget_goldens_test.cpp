@@ -2,49 +2,21 @@
 // toolkit's tolerance, and the tree dump of the base-widget form against its JSON golden.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
-#include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/golden.h"
-#include "platform/ui/window.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/views/widgets/testing/form_goldens.h"
 #include "ui/module/views/widgets/testing/widget_form.h"
 
 namespace {
 
 using ui::Rect;
 
-std::string golden(const std::string& name, const char* type = ".png") {
-    return std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + type;
-}
-
-struct uim_widgets_goldens : ::testing::Test {
-    ui::testing::Driver driver;
-    std::shared_ptr<ui::Window> window;
-
-    void SetUp() override { ASSERT_TRUE(uim::frameworkBundle()) << "the framework's bundle is not beside its library"; }
-
-    // A window of the form's size showing view.
-    void show(const std::shared_ptr<ui::View>& view) {
-        const Rect frame = view->frame();
-        window = std::make_shared<ui::Window>(Rect(60, 60, frame.size.width, frame.size.height), ui::BorderlessWindowMask);
-        window->contentView()->addSubview(view);
-        window->makeKeyAndOrderFront();
-        driver.runUntilIdle();
-    }
-    ::testing::AssertionResult matches(const std::string& name) {
-        driver.runUntilIdle();
-        window->display();
-        return ui::testing::matchesGolden(driver.backend(), *window, golden(name));
-    }
-};
+struct uim_widgets_goldens : zez1800::testing::FormGoldens {};
 
 TEST_F(uim_widgets_goldens, BaseWidgetFormEnabledAndDisabledAndItsTree) {
     zez1800::testing::WidgetForm form;
     show(form.view);
     EXPECT_TRUE(matches("widget_form_enabled"));
-    EXPECT_TRUE(ui::testing::matchesGoldenDump(form.view.get(), golden("widget_form_tree", ".json")));
+    EXPECT_TRUE(ui::testing::matchesGoldenDump(form.view.get(), zez1800::testing::formGolden("widget_form_tree", ".json")));
     form.setEnabled(false);
     EXPECT_TRUE(matches("widget_form_disabled"));
 }
