@@ -1,6 +1,5 @@
 #include "ui/module/scantime/messages/message_layout.h"
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -26,13 +25,6 @@ constexpr const char* kIconFileKey = "CFBundleIconFile";
 std::shared_ptr<ui::Image> readable(const std::string& path) {
     auto image = ui::Image::initWithContentsOfFile(path);
     return image && image->isValid() ? image : nullptr;
-}
-
-bool endsWithIcns(const std::string& name) {
-    if (name.size() < 5) return false;
-    std::string tail = name.substr(name.size() - 5);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-    return tail == ".icns";
 }
 
 }  // namespace
@@ -75,12 +67,10 @@ std::shared_ptr<ui::Image> badgeImage(const std::optional<std::string>& dsBundle
         const auto path = name.empty() ? std::nullopt : bundle->resourcePath(name, "");
         return path ? readable(*path) : nullptr;
     }
-    if (const auto main = mainBundlePath.empty() ? nullptr : cf::Bundle::open(mainBundlePath)) {
-        const std::string name = main->infoDictionary().get(kIconFileKey).stringValue();
-        if (!name.empty()) {
-            const auto path = endsWithIcns(name) ? main->resourcePath(name, "") : main->resourcePath(name, "icns");
-            if (auto image = path ? readable(*path) : nullptr) return image;
-        }
+    // The main bundle's picture, or the generic application icon when it names none.
+    if (!mainBundlePath.empty() && cf::Bundle::open(mainBundlePath)) {
+        auto icon = ui::iconForFile(mainBundlePath);
+        if (icon && icon->isValid()) return icon;
     }
     if (executablePath.empty()) return nullptr;
     auto icon = ui::iconForFile(executablePath);

@@ -19,19 +19,7 @@ namespace {
 
 using namespace mes::testing;
 
-class RecordingSpawner : public launch::Spawner {
-public:
-    pid_t spawn(const launch::SpawnRequest& request) override {
-        std::lock_guard<std::mutex> hold(mutex);
-        executables.push_back(request.executable);
-        const auto frame = request.eventFd >= 0 ? launch::readFrame(request.eventFd, 1) : std::nullopt;
-        events.push_back(frame ? launch::decodeEvent(*frame) : std::nullopt);
-        return 4242;
-    }
-    std::mutex mutex;
-    std::vector<std::string> executables;
-    std::vector<std::optional<launch::AppleEvent>> events;
-};
+using selector_testing::RecordingSpawner;
 
 // A program bundle whose executable the fake spawner never runs.
 std::string programBundle(const std::string& name) {
