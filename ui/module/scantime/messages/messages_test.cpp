@@ -266,6 +266,7 @@ TEST_F(uim_messages, TheLocksAreHeldWhileTheMessageIsUp) {
         EXPECT_TRUE(module.message.heldByCurrentThread());
     }
     // No module: no lock, nothing brought to the front.
+    act = [](ui::testing::Driver& d, ui::Window* w) { click(d, w, "OK"); };
     trace.clear();
     auto other = std::make_shared<ui::Window>(ui::Rect(0, 0, 200, 100), ui::TitledWindowMask);
     EXPECT_EQ(MES_ShowMessageMainThreadMode(1205), 1);
