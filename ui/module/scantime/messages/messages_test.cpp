@@ -226,13 +226,15 @@ TEST_F(uim_messages, TheBadgeFallsBackInFourSteps) {
     EXPECT_FALSE(mes::badgeImage(std::nullopt, (scratch() / "none.app").string(), ""));
 }
 
-// A module stand-in: its window and locks go into the carrier.
+// A module stand-in: its window and locks go into the carrier while it answers.
 struct MainWindowAnswer {
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Rect(0, 0, 200, 100), ui::TitledWindowMask);
     UIM_Lock endScan{"end-scan"}, message{"message"};
+    bool answering = true;
     MainWindowAnswer() {
         ns::NotificationCenter::defaultCenter().addObserver(this, kSetMainWindowObjectMesPost, nullptr,
                                                             [this](const ns::Notification& n) {
+            if (!answering) return;
             auto c = n.userInfo.get(kSetToMN).objectAs<ZEZ1800_getMainWindowObj>();
             c->setMainWindowObject(window.get());
             c->setEndScanLockObject(&endScan);
@@ -245,28 +247,34 @@ struct MainWindowAnswer {
 TEST_F(uim_messages, TheLocksAreHeldWhileTheMessageIsUp) {
     std::vector<std::string> trace;
     mes::setLockTrace([&](const std::string& s) { trace.push_back(s); });
+    // Two modules that live throughout, so that each pair of locks is only ever taken in one order.
+    MainWindowAnswer module, held;
+    held.answering = false;
     bool heldDuring = false;
-    {
-        MainWindowAnswer module;
-        act = [&](ui::testing::Driver& d, ui::Window* w) {
-            heldDuring = module.endScan.heldByCurrentThread() && module.message.heldByCurrentThread();
-            click(d, w, "OK");
-        };
-        EXPECT_EQ(MES_ShowMessageMainThreadMode(1205), 1);
-        EXPECT_TRUE(heldDuring);
-        EXPECT_EQ(trace, (std::vector<std::string>{"lock end-scan", "lock message", "unlock end-scan", "unlock message"}));
-        EXPECT_TRUE(module.window->isVisible()) << "system class 4 brings the main window to the front";
-        EXPECT_FALSE(module.window->isKeyWindow());
+    act = [&](ui::testing::Driver& d, ui::Window* w) {
+        heldDuring = module.endScan.heldByCurrentThread() && module.message.heldByCurrentThread();
+        click(d, w, "OK");
+    };
+    EXPECT_EQ(MES_ShowMessageMainThreadMode(1205), 1);
+    EXPECT_TRUE(heldDuring);
+    EXPECT_EQ(trace, (std::vector<std::string>{"lock end-scan", "lock message", "unlock end-scan", "unlock message"}));
+    EXPECT_TRUE(module.window->isVisible()) << "system class 4 brings the main window to the front";
+    EXPECT_FALSE(module.window->isKeyWindow());
 
-        // A caller that holds the message lock: logged and skipped, the message is shown all the same.
-        trace.clear();
-        UIM_LockGuard holding(&module.message);
+    // A caller that holds the message lock: logged and skipped, the message is shown all the same.
+    module.answering = false;
+    held.answering = true;
+    act = [](ui::testing::Driver& d, ui::Window* w) { click(d, w, "OK"); };
+    trace.clear();
+    {
+        UIM_LockGuard holding(&held.message);
         EXPECT_EQ(MES_ShowMessageAndNumberMainThreadMode(1205, 0, 0, 0, std::nullopt), 1);
         EXPECT_EQ(trace, (std::vector<std::string>{"lock end-scan", "unlock end-scan"}));
-        EXPECT_TRUE(module.message.heldByCurrentThread());
+        EXPECT_TRUE(held.message.heldByCurrentThread());
     }
+
     // No module: no lock, nothing brought to the front.
-    act = [](ui::testing::Driver& d, ui::Window* w) { click(d, w, "OK"); };
+    held.answering = false;
     trace.clear();
     auto other = std::make_shared<ui::Window>(ui::Rect(0, 0, 200, 100), ui::TitledWindowMask);
     EXPECT_EQ(MES_ShowMessageMainThreadMode(1205), 1);
