@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/window.h"
 
 namespace ui {
 class Image;
 class View;
-class Window;
 }  // namespace ui
 class NoFocusImageViewC1400;
 class NoFocusTextFieldC1400;
@@ -55,5 +55,12 @@ std::string userInterfaceText(const std::string& key);
 
 // Puts w back on the message level whenever it becomes key or updates.
 void keepOnMessageLevel(ui::Window* w);
+
+// The message windows' delegate (each window owns one): the level kept.
+class MessageLevelDelegate final : public ui::WindowDelegate {
+public:
+    void windowDidBecomeKey(ui::Window* w) override { keepOnMessageLevel(w); }
+    void windowDidUpdate(ui::Window* w) override { keepOnMessageLevel(w); }
+};
 
 }  // namespace mes

@@ -26,12 +26,6 @@ std::shared_ptr<ui::Button> pushButton(const ui::Rect& frame, const std::string&
 
 }  // namespace
 
-class ZEZ1800_netErrorMsgDialog::Delegate final : public ui::WindowDelegate {
-public:
-    void windowDidBecomeKey(ui::Window* w) override { mes::keepOnMessageLevel(w); }
-    void windowDidUpdate(ui::Window* w) override { mes::keepOnMessageLevel(w); }
-};
-
 ZEZ1800_netErrorMsgDialog::ZEZ1800_netErrorMsgDialog(const ui::Rect& content)
     : ui::Window(content, ui::TitledWindowMask, ui::BackingStoreBuffered, true) {}
 
@@ -42,7 +36,7 @@ std::shared_ptr<ZEZ1800_netErrorMsgDialog> ZEZ1800_netErrorMsgDialog::initNetErr
     const double width = l.windowWidth;
     auto w = std::make_shared<ZEZ1800_netErrorMsgDialog>(ui::Rect(0, 0, width, l.contentHeight));
     w->setLevel(mes::kMessageWindowLevel);
-    w->mDelegate = std::make_shared<Delegate>();
+    w->mDelegate = std::make_shared<mes::MessageLevelDelegate>();
     w->setDelegate(w->mDelegate);
 
     std::error_code ec;

@@ -27,9 +27,8 @@ public:
     ui::Button* finishButton() const;
 
 private:
-    class Delegate;
     std::shared_ptr<NoFocusImageViewC1400> mImageView, mImageView2;
     std::shared_ptr<NoFocusTextFieldC1400> mMsgTextF;
     std::shared_ptr<ui::Button> mSelectBtn, mFinishBtn;
-    std::shared_ptr<Delegate> mDelegate;
+    std::shared_ptr<ui::WindowDelegate> mDelegate;
 };

@@ -24,12 +24,6 @@ std::string executablePath() {
 
 }  // namespace
 
-class ZEZ1800_showMessageDialog::Delegate final : public ui::WindowDelegate {
-public:
-    void windowDidBecomeKey(ui::Window* w) override { mes::keepOnMessageLevel(w); }
-    void windowDidUpdate(ui::Window* w) override { mes::keepOnMessageLevel(w); }
-};
-
 ZEZ1800_showMessageDialog::ZEZ1800_showMessageDialog(const ui::Rect& content)
     : ui::Window(content, ui::TitledWindowMask, ui::BackingStoreBuffered, true) {}
 
@@ -42,7 +36,7 @@ std::shared_ptr<ZEZ1800_showMessageDialog> ZEZ1800_showMessageDialog::initMessag
     w->mCancelButton = cancelButton;
     w->setReleasedWhenClosed(false);
     w->setLevel(mes::kMessageWindowLevel);
-    w->mDelegate = std::make_shared<Delegate>();
+    w->mDelegate = std::make_shared<mes::MessageLevelDelegate>();
     w->setDelegate(w->mDelegate);
 
     const auto dsBundle = mes::askDSBundleURL(w.get());

@@ -39,12 +39,11 @@ public:
     void mouseMoved(const ui::Event& e) override;
 
 private:
-    class Delegate;
     std::shared_ptr<NoFocusImageViewC1400> mImageView, mImageView2;
     std::shared_ptr<NoFocusTextFieldC1400> mMsgTextF;
     std::shared_ptr<ui::Button> mOkBtn;
     std::shared_ptr<AlertCancelBtnC1400> mCancelBtn;
-    std::shared_ptr<Delegate> mDelegate;
+    std::shared_ptr<ui::WindowDelegate> mDelegate;
     ui::Window* mainWindow = nullptr;  // stored only
     std::int32_t mResult = -1;
     std::int32_t mCancelButton = 0;
