@@ -418,6 +418,16 @@ protected:
 
     fs::path out(const std::string& name) const { return work_ / name; }
 
+    // Pipe time-outs of the installed copy's I/O module, so that a silent device is noticed soon.
+    void shortPipeTimeouts(int ms) const {
+        const std::string v = "<integer>" + std::to_string(ms) + "</integer>";
+        std::ofstream(prefix_ / "bundles/qlusb_09.plugin/Contents/Resources/CustomSetting.plist", std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>ReadPipeTo_noDataTimeout</key>" << v << "<key>ReadPipeTo_completionTimeout</key>" << v
+            << "<key>WritePipeTo_noDataTimeout</key>" << v << "<key>WritePipeTo_completionTimeout</key>" << v
+            << "</dict></plist>\n";
+    }
+
     // The monitor gamma of a new user's preferences and the source's black-and-white threshold.
     static double monitorGamma() {
         return plist(resources() / "Preference.xml").get("MonitorGammma").realValue(0);
@@ -1195,14 +1205,7 @@ TEST_F(Road, TheFeederGivesOnePagePerSheet) {
 
 TEST_F(Road, AFailedPageLeavesNoOutput) {
     // Short pipe time-outs for this copy, so that a silent device is noticed at once.
-    const fs::path setting = prefix_ / "bundles/qlusb_09.plugin/Contents/Resources/CustomSetting.plist";
-    std::ofstream(setting, std::ios::trunc)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>ReadPipeTo_noDataTimeout</key><integer>500</integer>"
-           "<key>ReadPipeTo_completionTimeout</key><integer>500</integer>"
-           "<key>WritePipeTo_noDataTimeout</key><integer>500</integer>"
-           "<key>WritePipeTo_completionTimeout</key><integer>500</integer>"
-           "</dict></plist>\n";
+    shortPipeTimeouts(500);
     const struct {
         const char* name;
         std::string args, sim;
@@ -1233,6 +1236,26 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
 // command of the stop sequence gets a single try, so that the host has the source's message within
 // an exchange plus 15 s after the last data (at the shipped 180 s: 540 s plus 15 s). Nothing of the
 // source is left running after the session.
+// Window-less with a script, the same silent scanner: the source's message comes up as a window
+// (a driver is attached to the headless backend), which the script reads, photographs and answers
+// with OK. Nothing is told as text, and the exit status is the failure's as without the script.
+TEST_F(Road, AWindowLessScriptAnswersTheSourcesMessage) {
+    shortPipeTimeouts(500);
+    const std::string script = std::string(QL_SOURCE_DIR) + "/host/twain-scan/testdata/message_1205.ui";
+    const ScanRun told = scan("--no-ui -o told.tiff", "model=sim-ccd2;raw=mute:100");
+    const ScanRun run = scan("--no-ui --ui-script '" + script + "' -o failed.tiff", "model=sim-ccd2;raw=mute:100");
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, told.exitCode) << run.output;
+    EXPECT_NE(told.output.find("the source's message 1205 (156.0.0)"), std::string::npos) << told.output;
+    EXPECT_EQ(run.output.find("the source's message"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("stalled"), std::string::npos) << run.output;
+    const std::string golden = std::string(QL_SOURCE_DIR) + "/ui/module/scantime/messages/testdata/goldens/message_1205.png";
+    if (ui::testing::updatingGoldens()) fs::copy_file(out("message_1205.png"), golden, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(ui::testing::matchesGoldenFile(out("message_1205.png").string(), golden));
+    EXPECT_FALSE(fs::exists(out("failed.tiff")));
+}
+
 TEST_F(Road, ASilentScannerIsGivenUpInBoundedTime) {
     constexpr int kTimeoutMs = 1000;
     const fs::path setting = prefix_ / "bundles/qlusb_09.plugin/Contents/Resources/CustomSetting.plist";

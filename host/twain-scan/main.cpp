@@ -716,6 +716,23 @@ int run(const ScanOptions& options) {
 
     // The host's thread is the one that turns the run loop the source posts its callbacks to.
     ns::MainThread::markMainThread();
+    // Window-less with a script: the source's messages come up as windows that the script answers.
+#if QL_TWAIN_SCAN_UI
+    std::unique_ptr<UISession> windowLess;
+    if (options.noUI && !options.uiScript.empty()) {
+        std::string why;
+        windowLess = std::make_unique<UISession>(UISession::WindowLess{}, options.uiScript, &why);
+        if (!why.empty()) {
+            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
+            return kExitFailure;
+        }
+    }
+#else
+    if (options.noUI && !options.uiScript.empty()) {
+        std::fprintf(stderr, "twain-scan: this build has no window session (--ui-script)\n");
+        return kExitFailure;
+    }
+#endif
     Session session(hostIdentity(options), options.trace);
     TW_UINT16 rc = session.manager(DAT_PARENT, MSG_OPENDSM, nullptr);
     if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
@@ -752,6 +769,14 @@ int run(const ScanOptions& options) {
     // A message that no failure took is still the user's to read.
     if (const auto message = takeSourceMessage())
         std::fprintf(stderr, "twain-scan: %s\n", describeSourceMessage(*message, gMessageTexts.get()).c_str());
+#if QL_TWAIN_SCAN_UI
+    if (windowLess) {
+        if (const std::string left = windowLess->unfinished(); !left.empty()) {
+            std::fprintf(stderr, "twain-scan: %s\n", left.c_str());
+            if (exitCode == 0) exitCode = kExitFailure;
+        }
+    }
+#endif
     return exitCode;
 }
 

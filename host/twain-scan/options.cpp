@@ -141,7 +141,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (arg == "--ui-script") {
             if (value.empty()) return error("--ui-script needs a file");
             o.uiScript = value;
-            o.noUI = false;
+            // With --no-ui the script answers the windows a window-less source still shows.
+            if (!takes(o.given, "--no-ui")) o.noUI = false;
             continue;
         }
         if (arg == "--source") {

@@ -5,7 +5,9 @@
 //              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--cap ID=VALUE]...
 //              [--orientation 0|90|180|270] [--trace] -o OUTPUT
 // plus --sim-model NAME, --sim-image FILE, --sim-scene NAME, --sim-feeder N and --sim-fault SPEC,
-// handed to the simulated scanner as QL_SIM before the source is loaded.
+// handed to the simulated scanner as QL_SIM before the source is loaded. --ui-script drives the
+// source's window (with --ui, the default with a script) or, with --no-ui, the windows that a
+// window-less source still shows (its messages).
 #pragma once
 
 #include <cstdint>
@@ -72,7 +74,7 @@ struct ParseResult {
 
 inline constexpr std::string_view kUsage =
     "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui | --ui]\n"
-    "                  [--ui-script FILE]\n"
+    "                  [--ui-script FILE] (with --no-ui: answers the window-less source's messages)\n"
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
     "                  [--cap ID=VALUE|ID=fix32:REAL]... (ID a number, 0x8426, or a name, CCAP_RUZE)\n"

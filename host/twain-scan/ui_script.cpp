@@ -29,6 +29,30 @@ std::optional<int> number(std::string_view s) {
     return v;
 }
 
+std::optional<double> real(std::string_view s) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// "\r", "\n" and "\\" stand for what a script line cannot hold.
+std::optional<std::string> unescape(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i >= s.size()) return std::nullopt;
+        if (s[i] == 'r') out += '\r';
+        else if (s[i] == 'n') out += '\n';
+        else if (s[i] == '\\') out += '\\';
+        else return std::nullopt;
+    }
+    return out;
+}
+
 bool hasControl(std::string_view s) {
     for (unsigned char c : s)
         if (c < 0x20 && c != '\t') return true;
@@ -95,6 +119,35 @@ UIScript parseUIScript(std::string_view text) {
                 a.text = std::string(title);
             } else {
                 return refuse("wait idle, or wait window TITLE");
+            }
+        } else if (verb == "expect-window") {
+            if (rest.empty()) return refuse("expect-window needs a title");
+            a.kind = UIAction::Kind::ExpectWindow;
+            a.text = std::string(rest);
+        } else if (verb == "expect-text") {
+            const auto text = unescape(rest);
+            if (rest.empty() || !text) return refuse("expect-text needs a text (escapes \\r \\n \\\\)");
+            a.kind = UIAction::Kind::ExpectText;
+            a.text = *text;
+        } else if (verb == "wait-value") {
+            const auto at = rest.rfind(">=");
+            const auto value = at == std::string_view::npos ? std::nullopt : real(trim(rest.substr(at + 2)));
+            const auto [how, what] = split(at == std::string_view::npos ? rest : trim(rest.substr(0, at)));
+            if (!value || what.empty()) return refuse("wait-value needs title, tag or tooltip, a value and >= N");
+            a.kind = UIAction::Kind::WaitValue;
+            a.threshold = *value;
+            a.text = std::string(what);
+            if (how == "title") {
+                a.by = UIAction::By::Title;
+            } else if (how == "tooltip") {
+                a.by = UIAction::By::ToolTip;
+            } else if (how == "tag") {
+                const auto n = number(what);
+                if (!n) return refuse("wait-value tag needs a number");
+                a.by = UIAction::By::Tag;
+                a.number = *n;
+            } else {
+                return refuse("wait-value by " + std::string(how) + "?");
             }
         } else if (verb == "snapshot") {
             if (rest.empty()) return refuse("snapshot needs a file");

@@ -5,6 +5,11 @@
 //   type TEXT                                             keys to the key window
 //   wait idle | wait window TITLE                         runs until idle, or until the window is up
 //   snapshot FILE                                         a PNG of the key window
+//   expect-window TITLE                                   a window with that title is up
+//   expect-text TEXT                                      the key window shows TEXT (\r \n \\ escapes)
+//   wait-value title T | tag N | tooltip T >= V           until that control's value reaches V
+// Without --ui (window-less) the actions run in the main thread's turns as they can: a check
+// waits until it holds, an input waits for a window to take it.
 #pragma once
 
 #include <optional>
@@ -15,10 +20,16 @@
 namespace twain_scan {
 
 struct UIAction {
-    enum class Kind { ClickTitle, ClickTag, ClickToolTip, Choose, Type, WaitIdle, WaitWindow, Snapshot };
+    enum class Kind {
+        ClickTitle, ClickTag, ClickToolTip, Choose, Type, WaitIdle, WaitWindow, Snapshot,
+        ExpectWindow, ExpectText, WaitValue
+    };
+    enum class By { Title, Tag, ToolTip };
     Kind kind = Kind::WaitIdle;
-    std::string text;  // title, tool tip, typed text, window title or file
+    std::string text;  // title, tool tip, typed text, window title, shown text or file
     int number = 0;    // tag or item index
+    By by = By::Title;     // wait-value's finder
+    double threshold = 0;  // wait-value's value
     int line = 0;      // in the script, for messages
 };
 

@@ -40,6 +40,31 @@ TEST(TwainScanUIScript, OneActionALine) {
     EXPECT_EQ(s.actions[7].text, "/tmp/main window.png");
 }
 
+TEST(TwainScanUIScript, ChecksOfTheWindowLessRun) {
+    const auto s = parseUIScript("expect-window Quillora Scan\n"
+                                 "expect-text Line one.\\r\\r156.0.0 \\\\ end\n"
+                                 "wait-value tag 12 >= 50\n"
+                                 "wait-value title Scanning >= 0.5\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 4u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::ExpectWindow);
+    EXPECT_EQ(s.actions[0].text, "Quillora Scan");
+    EXPECT_EQ(s.actions[1].kind, UIAction::Kind::ExpectText);
+    EXPECT_EQ(s.actions[1].text, "Line one.\r\r156.0.0 \\ end");
+    EXPECT_EQ(s.actions[2].kind, UIAction::Kind::WaitValue);
+    EXPECT_EQ(s.actions[2].by, UIAction::By::Tag);
+    EXPECT_EQ(s.actions[2].number, 12);
+    EXPECT_EQ(s.actions[2].threshold, 50);
+    EXPECT_EQ(s.actions[3].by, UIAction::By::Title);
+    EXPECT_EQ(s.actions[3].text, "Scanning");
+    EXPECT_EQ(s.actions[3].threshold, 0.5);
+    // --no-ui keeps the source window-less; the script answers its messages.
+    const auto windowLess = twain_scan::parseOptions({"--no-ui", "--ui-script", "a.ui"});
+    ASSERT_TRUE(windowLess.options);
+    EXPECT_TRUE(windowLess.options->noUI);
+    EXPECT_EQ(windowLess.options->uiScript, "a.ui");
+}
+
 TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
     const std::pair<const char*, const char*> cases[] = {
         {"wait idle\nclick\n", "line 2: click needs title, tag or tooltip and a value"},
@@ -53,6 +78,11 @@ TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
         {"type", "line 1: type needs a text"},
         {"press Return", "line 1: unknown action press"},
         {"type a\x01" "b", "line 1: a control character"},
+        {"expect-window", "line 1: expect-window needs a title"},
+        {"expect-text a\\q", "line 1: expect-text needs a text (escapes \\r \\n \\\\)"},
+        {"wait-value tag 3", "line 1: wait-value needs title, tag or tooltip, a value and >= N"},
+        {"wait-value tag x >= 3", "line 1: wait-value tag needs a number"},
+        {"wait-value size 3 >= 3", "line 1: wait-value by size?"},
     };
     for (const auto& [text, error] : cases) {
         const auto s = parseUIScript(text);

@@ -5,6 +5,8 @@
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/pop_up_button.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
@@ -18,6 +20,26 @@ constexpr std::size_t kMaxScriptBytes = 1 << 20;
 constexpr double kDisplayWaitSeconds = 24 * 3600.0;
 
 ui::Window* keyWindow() { return ui::App().keyWindow(); }
+
+ui::View* findView(ui::Window* w, UIAction::By by, const std::string& text, int tag) {
+    if (!w) return nullptr;
+    return by == UIAction::By::Title ? ui::testing::Finder::byTitle(w, text)
+           : by == UIAction::By::Tag ? ui::testing::Finder::byTag(w, tag)
+                                     : ui::testing::Finder::byToolTip(w, text);
+}
+
+bool showsText(ui::Window* w, const std::string& text) {
+    return w && ui::testing::Finder::first(w, [&](ui::View* v) {
+        auto* c = dynamic_cast<ui::Control*>(v);
+        return c && !v->isHidden() && c->stringValue() == text;
+    });
+}
+
+std::optional<double> valueOf(ui::View* v) {
+    if (auto* c = dynamic_cast<ui::Control*>(v)) return c->doubleValue();
+    if (auto* p = dynamic_cast<ui::ProgressIndicator*>(v)) return p->doubleValue();
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -36,28 +58,126 @@ UISession::UISession(const std::string& scriptPath, std::string* error) {
         *error = "the headless backend needs --ui-script to drive the window";
         return;
     }
+    if (!readScript(scriptPath, error)) return;
+    driver_ = std::make_unique<ui::testing::Driver>();
+    driver_->setStallHandler([](const std::string& why) { std::fprintf(stderr, "twain-scan: the window stalled: %s\n", why.c_str()); });
+}
+
+UISession::UISession(WindowLess, const std::string& scriptPath, std::string* error) {
+    const char* backend = std::getenv("QL_UI_BACKEND");
+    if (backend && std::string(backend) == "x11") {
+        *error = "--ui-script runs on the headless backend only";
+        return;
+    }
+    if (!readScript(scriptPath, error)) return;
+    driver_ = std::make_unique<ui::testing::Driver>(ui::testing::Driver::Time::Real);
+    driver_->setStallHandler([this](const std::string& why) {
+        if (failure_.empty()) failure_ = "a window waited for input the script does not give";
+        std::fprintf(stderr, "twain-scan: the window stalled: %s\n", why.c_str());
+    });
+    observer_ = ns::RunLoop::main().addBeforeWaitingObserver([this](ns::RunLoopModes) { pump(); });
+}
+
+UISession::~UISession() {
+    if (observer_ >= 0) ns::RunLoop::main().removeBeforeWaitingObserver(observer_);
+}
+
+bool UISession::readScript(const std::string& scriptPath, std::string* error) {
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) {
         *error = "cannot read " + scriptPath;
-        return;
+        return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
     if (text.str().size() > kMaxScriptBytes) {
         *error = scriptPath + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
-        return;
+        return false;
     }
     script_ = parseUIScript(text.str());
     if (!script_.error.empty()) {
         *error = scriptPath + ": " + script_.error;
-        return;
+        return false;
     }
-    driver_ = std::make_unique<ui::testing::Driver>();
-    driver_->setStallHandler([](const std::string& why) { std::fprintf(stderr, "twain-scan: the window stalled: %s\n", why.c_str()); });
+    return true;
 }
 
-UISession::~UISession() = default;
+std::string UISession::unfinished() const {
+    if (!failure_.empty()) return failure_;
+    if (next_ < script_.actions.size())
+        return "script line " + std::to_string(script_.actions[next_].line) + " was never reached";
+    return {};
+}
 
+void UISession::pump() {
+    if (pumping_ || !failure_.empty()) return;
+    pumping_ = true;
+    while (next_ < script_.actions.size()) {
+        const UIAction& a = script_.actions[next_];
+        const Step step = performWindowLess(a);
+        if (step == Step::NotYet) break;
+        ++next_;
+        if (step == Step::Failed) break;
+        // One input a turn: the loop delivers it before the next action looks.
+        if (a.kind == UIAction::Kind::ClickTitle || a.kind == UIAction::Kind::ClickTag ||
+            a.kind == UIAction::Kind::ClickToolTip || a.kind == UIAction::Kind::Choose || a.kind == UIAction::Kind::Type)
+            break;
+    }
+    pumping_ = false;
+}
+
+UISession::Step UISession::performWindowLess(const UIAction& a) {
+    ui::testing::Driver& d = *driver_;
+    const auto fail = [&](const std::string& why) {
+        failure_ = "script line " + std::to_string(a.line) + ": " + why;
+        std::fprintf(stderr, "twain-scan: %s\n", failure_.c_str());
+        return Step::Failed;
+    };
+    ui::Window* w = ui::App().modalWindow() ? ui::App().modalWindow() : keyWindow();
+    switch (a.kind) {
+    case UIAction::Kind::ClickTitle:
+    case UIAction::Kind::ClickTag:
+    case UIAction::Kind::ClickToolTip: {
+        const UIAction::By by = a.kind == UIAction::Kind::ClickTitle ? UIAction::By::Title
+                                : a.kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
+                                                                     : UIAction::By::ToolTip;
+        ui::View* v = findView(w, by, a.text, a.number);
+        if (!v) return Step::NotYet;
+        d.clock().advance(ns::toDuration(1.0));  // never a double click of the last one
+        d.click(w, ui::testing::Finder::centre(v));
+        return Step::Done;
+    }
+    case UIAction::Kind::Choose: {
+        auto* popUp = w ? dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byTitle(w, a.text)) : nullptr;
+        if (!popUp) return Step::NotYet;
+        if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
+        d.choose(popUp, a.number);
+        return Step::Done;
+    }
+    case UIAction::Kind::Type:
+        if (!w) return Step::NotYet;
+        d.type(a.text);
+        return Step::Done;
+    case UIAction::Kind::WaitIdle:
+        return Step::Done;
+    case UIAction::Kind::WaitWindow:
+    case UIAction::Kind::ExpectWindow:
+        return ui::testing::Finder::windowTitled(a.text) ? Step::Done : Step::NotYet;
+    case UIAction::Kind::ExpectText:
+        if (showsText(w, a.text)) return Step::Done;
+        return ui::App().modalWindow() ? fail("the window does not show that text") : Step::NotYet;
+    case UIAction::Kind::WaitValue: {
+        const auto value = valueOf(findView(w, a.by, a.text, a.number));
+        return value && *value >= a.threshold ? Step::Done : Step::NotYet;
+    }
+    case UIAction::Kind::Snapshot:
+        if (!w) return Step::NotYet;
+        w->displayIfNeeded();
+        if (!d.backend().writePNG(w->windowNumber(), a.text)) return fail("cannot write " + a.text);
+        return Step::Done;
+    }
+    return fail("unknown action");
+}
 bool UISession::perform(const UIAction& a, std::string* error) {
     ui::testing::Driver& d = *driver_;
     const auto fail = [&](const std::string& why) {
@@ -96,6 +216,21 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         d.runUntilIdle();
         if (!ui::testing::Finder::windowTitled(a.text)) return fail("no window titled " + a.text);
         return true;
+    case UIAction::Kind::ExpectWindow:
+        d.runUntilIdle();
+        if (!ui::testing::Finder::windowTitled(a.text)) return fail("no window titled " + a.text);
+        return true;
+    case UIAction::Kind::ExpectText:
+        d.runUntilIdle();
+        if (!showsText(w, a.text)) return fail("the window does not show that text");
+        return true;
+    case UIAction::Kind::WaitValue:
+        for (int round = 0; round < 600; ++round) {
+            const auto value = valueOf(findView(w, a.by, a.text, a.number));
+            if (value && *value >= a.threshold) return true;
+            d.advance(1.0);
+        }
+        return fail("the value never reached " + std::to_string(a.threshold));
     case UIAction::Kind::Snapshot:
         d.runUntilIdle();
         if (!w) return fail("no window to take");

@@ -2,6 +2,11 @@
 // is enabled, until the source signals a page ready or asks to be closed. With the headless
 // backend (the default) a --ui-script drives the window through the toolkit's test driver; with a
 // display (QL_UI_BACKEND=x11) the user does.
+//
+// Window-less (--no-ui with --ui-script), the source shows no window of its own but its messages
+// come up as windows because a driver is attached; the script's actions run in every turn of the
+// main loop that is about to wait (the host's waits, the source's event pumps, a message's modal
+// run), in real time.
 #pragma once
 
 #include <functional>
@@ -22,6 +27,9 @@ public:
     // Before the source is enabled, so that its windows open on the session's backend. error is
     // set (and the session unusable) when the script cannot be read.
     UISession(const std::string& scriptPath, std::string* error);
+    // Window-less.
+    struct WindowLess {};
+    UISession(WindowLess, const std::string& scriptPath, std::string* error);
     ~UISession();
     UISession(const UISession&) = delete;
     UISession& operator=(const UISession&) = delete;
@@ -30,13 +38,23 @@ public:
     // False and a reason when the script ended, an action failed, or nothing can make it arrive.
     bool runUntil(const std::function<bool()>& arrived, std::string* error);
 
+    // Window-less: why the script did not run to its end ("" when it did).
+    std::string unfinished() const;
+
 private:
+    enum class Step { Done, NotYet, Failed };
+    bool readScript(const std::string& scriptPath, std::string* error);
     bool perform(const UIAction& action, std::string* error);
+    Step performWindowLess(const UIAction& action);
+    void pump();
 
     std::unique_ptr<ui::testing::Driver> driver_;
     UIScript script_;
     std::size_t next_ = 0;
     bool display_ = false;
+    int observer_ = -1;
+    bool pumping_ = false;
+    std::string failure_;
 };
 
 }  // namespace twain_scan

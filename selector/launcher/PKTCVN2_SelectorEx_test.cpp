@@ -29,6 +29,8 @@
 
 namespace {
 
+using selector_testing::RecordingSpawner;
+
 namespace fs = std::filesystem;
 using launch::Descriptor;
 
@@ -97,20 +99,6 @@ Descriptor option(std::vector<std::string> words) {
 launch::AppleEvent openEvent(std::vector<Descriptor> lists) {
     return launch::makeEvent(launch::kAEOpenApplication, Descriptor::list(std::move(lists)));
 }
-
-class RecordingSpawner : public launch::Spawner {
-public:
-    pid_t spawn(const launch::SpawnRequest& request) override {
-        std::lock_guard lock(mutex);
-        executables.push_back(request.executable);
-        const auto frame = request.eventFd >= 0 ? launch::readFrame(request.eventFd, 1) : std::nullopt;
-        events.push_back(frame ? launch::decodeEvent(*frame) : std::nullopt);
-        return 4242;
-    }
-    std::mutex mutex;
-    std::vector<std::string> executables;
-    std::vector<std::optional<launch::AppleEvent>> events;
-};
 
 class LauncherTest : public ::testing::Test {
 protected:

@@ -8,11 +8,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/launch/channel.h"
+#include "platform/launch/events.h"
+#include "platform/launch/launch.h"
 #include "platform/testing/temp_folder.h"
 
 namespace selector_testing {
@@ -36,6 +40,21 @@ public:
 private:
     ql_testing::TempFolder folder_;
     std::optional<std::string> old_;
+};
+
+// Records each start with the open event it would hand over; starts nothing (pid 4242).
+class RecordingSpawner : public launch::Spawner {
+public:
+    pid_t spawn(const launch::SpawnRequest& request) override {
+        std::lock_guard lock(mutex);
+        executables.push_back(request.executable);
+        const auto frame = request.eventFd >= 0 ? launch::readFrame(request.eventFd, 1) : std::nullopt;
+        events.push_back(frame ? launch::decodeEvent(*frame) : std::nullopt);
+        return 4242;
+    }
+    std::mutex mutex;
+    std::vector<std::string> executables;
+    std::vector<std::optional<launch::AppleEvent>> events;
 };
 
 struct FakeAppSetup {

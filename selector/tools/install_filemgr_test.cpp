@@ -21,6 +21,8 @@
 
 namespace {
 
+using selector_testing::RecordingSpawner;
+
 namespace fs = std::filesystem;
 using namespace install_filemgr;
 
@@ -43,20 +45,6 @@ std::string settingNaming(const std::string& selector) {
     setting.get(kAppInfoKey).dictionary().get(kSelectorKey).dictionary().set(kAppPathKey, selector);
     return cf::writePlist(setting).value();
 }
-
-class RecordingSpawner : public launch::Spawner {
-public:
-    pid_t spawn(const launch::SpawnRequest& request) override {
-        std::lock_guard lock(mutex);
-        executables.push_back(request.executable);
-        const auto frame = request.eventFd >= 0 ? launch::readFrame(request.eventFd, 1) : std::nullopt;
-        events.push_back(frame ? launch::decodeEvent(*frame) : std::nullopt);
-        return 4242;
-    }
-    std::mutex mutex;
-    std::vector<std::string> executables;
-    std::vector<std::optional<launch::AppleEvent>> events;
-};
 
 class InstallFileMgrTest : public ::testing::Test {
 protected:

@@ -18,7 +18,8 @@ constexpr ns::Clock::Duration kStallHorizon = std::chrono::seconds(600);
 constexpr int kMaxIdleRounds = 1000000;
 }  // namespace
 
-Driver::Driver() {
+Driver::Driver(Time time) : realTime_(time == Time::Real) {
+    if (!realTime_) scope_.emplace(clock_);
     ns::MainThread::markMainThread();
     auto backend = std::make_unique<HeadlessBackend>();
     backend_ = backend.get();
@@ -293,6 +294,7 @@ bool Driver::idle(ns::RunLoopModes, ns::Clock::Duration wait) {
                               : "a nested loop waits for input that will never come");
         return true;
     }
+    if (realTime_) return false;  // the loop waits for real
     if (now - lastInput_ > kStallHorizon) {
         stall("a nested loop saw no input for 600 s");
         return true;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,11 @@ namespace ui::testing {
 
 class Driver : public ApplicationTestHooks {
 public:
-    Driver();
+    // Virtual: the driver's ManualClock is the process's clock for its lifetime. Real: the clock
+    // stays the real one (a host whose scan runs in real time); a nested loop with nothing
+    // scripted then really waits, and only one that would wait forever is a stall.
+    enum class Time { Virtual, Real };
+    explicit Driver(Time time = Time::Virtual);
     ~Driver() override;
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
@@ -97,7 +102,8 @@ private:
     void advanceTo(ns::Clock::TimePoint t);
 
     ns::ManualClock clock_;
-    ns::ScopedClock scope_{clock_};
+    std::optional<ns::ScopedClock> scope_;
+    bool realTime_ = false;
     HeadlessBackend* backend_ = nullptr;
     std::deque<Step> steps_;
     std::vector<ModalHandler> modalHandlers_;

@@ -31,7 +31,7 @@ struct MessageScript {
     bool ok = true;
 
     void install(ui::testing::Driver& driver) {
-        driver.onModal([](ui::Window* w) { return w && w->title() == "Message"; },
+        driver.onModal([](ui::Window* w) { return w != nullptr; },
                        [this](ui::testing::Driver& d) {
                            ui::Window* w = ui::Application::sharedApplication().keyWindow();
                            ASSERT_TRUE(w);

@@ -3,13 +3,15 @@
 #include <dlfcn.h>
 
 #include "ui/module/core/user_interface_module.h"
+#include "ui/module/scantime/messages/mes_functions.h"
 
 namespace uim {
 
 namespace {
 
-// The data source's numbered messages belong to the scan-time windows; until they are built they
-// go, as without a framework, to the host's function of the same C name when it exports one.
+// The data source's numbered messages are shown in the framework's windows when someone can see or
+// answer them (a display, or a test driver); otherwise they go, as without a framework, to the
+// host's function of the same C name when it exports one (a command-line host tells them as text).
 using HostMessageFunction = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t);
 
 std::int32_t showByHost(const char* name, std::int32_t id, std::int32_t n1, std::int32_t n2, std::int32_t n3) {
@@ -25,15 +27,18 @@ public:
     std::shared_ptr<ZEZ1800_ProgressWindow> newProgressWindow() override { return nullptr; }
     std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                         std::int32_t n3) override {
-        return showByHost("MES_ShowMessageAndNumberMainThreadMode", id, n1, n2, n3);
+        if (!mes::someoneCanAnswer()) return showByHost("MES_ShowMessageAndNumberMainThreadMode", id, n1, n2, n3);
+        return ::MES_ShowMessageAndNumberMainThreadMode(id, n1, n2, n3, std::nullopt);
     }
     std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                                 std::int32_t n3) override {
-        return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode", id, n1, n2, n3);
+        if (!mes::someoneCanAnswer()) return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode", id, n1, n2, n3);
+        return mes::MES_NetworkErrorMessageAndNumberMainThreadMode(id, n1, n2, n3);
     }
     std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                                  std::int32_t n3) override {
-        return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode2", id, n1, n2, n3);
+        if (!mes::someoneCanAnswer()) return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode2", id, n1, n2, n3);
+        return mes::MES_NetworkErrorMessageAndNumberMainThreadMode2(id, n1, n2, n3);
     }
 };
 

@@ -1,4 +1,4 @@
-// Interim bodies of the scan-time windows and messages (see the header).
+// Interim bodies of the scan-time windows (see the header).
 #include "ui/module/scantime/interim_scantime.h"
 
 #include "platform/ui/application.h"
@@ -64,11 +64,6 @@ std::int32_t runModal(ui::Window* window) {
 }
 
 }  // namespace
-
-std::int32_t MES_ShowMessageMainThreadMode(std::int32_t messageId) {
-    MessageWindow m = makeMessageWindow(messageText(std::to_string(messageId), kMessage), false);
-    return runModal(m.window.get());
-}
 
 ZEZ1800_CheckBoxDialog::ZEZ1800_CheckBoxDialog(const std::string& messageId, const std::string& table, std::int32_t) {
     MessageWindow m = makeMessageWindow(messageText(messageId, table), true);

@@ -1,7 +1,7 @@
-// Interim: the scan-time windows and messages with the least the module asks of them. The message
-// function and the check-box dialog are small modal windows (the message text of table "Message",
-// the box, OK and Cancel); the frame picker, the close-select and the scan-result windows only keep
-// the calls they take. The scan-time windows' own issue replaces these bodies and keeps the names.
+// Interim: the scan-time windows with the least the module asks of them. The check-box dialog is a
+// small modal window (the message text of table "Message", the box, OK and Cancel); the frame
+// picker, the close-select and the scan-result windows only keep the calls they take. The message
+// functions are the real ones (messages/mes_functions.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cf/value.h"
+#include "ui/module/scantime/messages/mes_functions.h"
 
 namespace ui {
 class Window;
@@ -18,8 +19,6 @@ class Button;
 }  // namespace ui
 class ZEZ1800_MainWindow;
 
-// The message of that id from table "Message", modal on the main thread; 1 OK, 0 Cancel.
-std::int32_t MES_ShowMessageMainThreadMode(std::int32_t messageId);
 
 class ZEZ1800_CheckBoxDialog {
 public:
