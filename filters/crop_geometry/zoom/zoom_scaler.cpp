@@ -44,11 +44,13 @@ bool wide(const ZoomContext& c) { return c.bitsPerPixel == 16 || c.bitsPerPixel 
 
 const ReduceStep* steps(const std::int32_t* table) { return reinterpret_cast<const ReduceStep*>(table); }
 
+// Destination pixels from `from` on.
 template <class T, int C>
-void reduceWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
+void reduceWidth(const ZoomContext& c, const T* src, std::uint32_t* acc, std::uint32_t from = 0) {
     const std::uint32_t d = static_cast<std::uint32_t>(c.destinationWidth);
     const ReduceStep* t = steps(c.horizontalTable);
-    for (std::uint32_t i = 0; i < d; ++i, acc += C) {
+    acc += std::size_t{from} * C;
+    for (std::uint32_t i = from; i < d; ++i, acc += C) {
         const ReduceStep s = t[i];
         const T* p = src + std::size_t(s.start) * C;
         for (int ch = 0; ch < C; ++ch) {
@@ -163,6 +165,42 @@ __attribute__((target("avx2"))) void expandWidthRGB16Avx2(const std::int32_t* fl
     expandWidthLoop<std::uint16_t, 3, true>(flat, w - n, src, acc);
 }
 
+// The width reduction of RGB a destination pixel at a time in four 32-bit lanes, a source pixel
+// read as four samples (the fourth, the next pixel's first, is summed along and its lane dropped
+// by the next pixel's store or left in the accumulator's spare entries). The same sums modulo
+// 2^32 as reduceWidth; the pixels whose last source pixel ends the line are left to it. Returns
+// the destination pixels done.
+template <class T>
+__attribute__((target("avx2"))) std::uint32_t reduceWidthRGBAvx2(const ZoomContext& c, const T* src,
+                                                                std::uint32_t* acc) {
+    const std::uint32_t d = static_cast<std::uint32_t>(c.destinationWidth);
+    const ReduceStep* t = steps(c.horizontalTable);
+    const auto pixel = [src](std::int32_t k) __attribute__((target("avx2"))) {
+        if constexpr (sizeof(T) == 1) {
+            std::int32_t v;
+            std::memcpy(&v, src + std::size_t(k) * 3, 4);
+            return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
+        } else {
+            return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + std::size_t(k) * 3)));
+        }
+    };
+    const __m128i whole = _mm_set1_epi32(static_cast<int>(d));
+    std::uint32_t i = 0;
+    for (; i < d; ++i, acc += 3) {
+        const ReduceStep st = t[i];
+        const std::int32_t end = st.start + st.middleCount + (st.lastWeight ? 1 : 0);
+        if (end + 1 >= c.sourceWidth) break;
+        __m128i middle = _mm_setzero_si128();
+        for (std::int32_t j = 1; j <= st.middleCount; ++j) middle = _mm_add_epi32(middle, pixel(st.start + j));
+        __m128i sum = _mm_add_epi32(_mm_mullo_epi32(_mm_set1_epi32(st.firstWeight), pixel(st.start)),
+                                    _mm_mullo_epi32(whole, middle));
+        if (st.lastWeight)
+            sum = _mm_add_epi32(sum, _mm_mullo_epi32(_mm_set1_epi32(st.lastWeight), pixel(st.start + st.middleCount + 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc), sum);
+    }
+    return i;
+}
+
 bool haveAvx2() {
     static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
     return have;
@@ -209,7 +247,12 @@ void zoomWidth(const ZoomContext& c, const void* line, std::uint32_t* acc) {
     const auto* src = static_cast<const T*>(line);
     const std::size_t n = std::size_t(c.destinationWidth) * C;
     if (c.destinationWidth < c.sourceWidth) {
-        reduceWidth<T, C>(c, src, acc);
+        std::uint32_t done = 0;
+#if ZOOM_X86
+        if constexpr (C == 3)
+            if (haveAvx2()) done = reduceWidthRGBAvx2(c, src, acc);
+#endif
+        reduceWidth<T, C>(c, src, acc, done);
     } else if (c.destinationWidth > c.sourceWidth) {
         if (c.horizontalDivisor == kUnit) {
             expandWidth<T, C, true>(c, src, acc);
