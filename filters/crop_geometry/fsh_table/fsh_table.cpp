@@ -2,6 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FSH_X86 1
+#endif
 
 namespace {
 
@@ -107,47 +113,205 @@ std::int32_t allocAxes(FSHWORK& w, const FSHParam& p, std::uint16_t flags, std::
     return 0;
 }
 
+// x when the condition holds, else y, by masks: compilers turn ternaries here into branches,
+// which random pixels mispredict.
+inline std::int32_t pick(bool condition, std::int32_t x, std::int32_t y) {
+    return y ^ ((x ^ y) & -static_cast<std::int32_t>(condition));
+}
+inline std::int32_t larger(std::int32_t x, std::int32_t y) { return pick(x > y, x, y); }
+inline std::int32_t smaller(std::int32_t x, std::int32_t y) { return pick(x < y, x, y); }
+
+#if FSH_X86
+// Eight pixels a step: their cells and fractions read one by one, the tetrahedra and weights of
+// all eight in AVX2 lanes, then each pixel's three components at once from its four corners, the
+// corners in pairs through a 16-bit multiply-add (u16 elements offset by 32768 to fit, the offset
+// times 1024 added back). The same sums as the scalar kernel below. A corner is read as four
+// elements: the first three corners have the fourth inside the lattice (the last corner lies
+// further on), the last corner is read from the element before it.
+#define FSH_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+FSH_AVX2 __m256i lanes(const std::int32_t* v) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(v)); }
+
+template <class Out>
+FSH_AVX2 __m128i words(__m128i x, __m128i y) {
+    if constexpr (sizeof(Out) == 1) return _mm_cvtepu8_epi16(_mm_unpacklo_epi8(x, y));
+    const __m128i w = _mm_unpacklo_epi16(x, y);
+    if constexpr (std::is_signed_v<Out>) return w;
+    return _mm_xor_si128(w, _mm_set1_epi16(static_cast<short>(0x8000)));
+}
+
+template <class Out>
+FSH_AVX2 __m128i corner(const Out* at) {
+    if constexpr (sizeof(Out) == 1) {
+        std::int32_t u;
+        std::memcpy(&u, at, 4);
+        return _mm_cvtsi32_si128(u);
+    } else {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    }
+}
+
+// The last corner, from the element before it.
+template <class Out>
+FSH_AVX2 __m128i lastCorner(const Out* at) {
+    if constexpr (sizeof(Out) == 1) return _mm_srli_epi32(corner(at - 1), 8);
+    return _mm_srli_epi64(corner(at - 1), 16);
+}
+
+template <class Out>
+FSH_AVX2 void store(Out* out, __m128i sums, bool exact) {
+    if constexpr (sizeof(Out) == 1) {
+        const auto v = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(sums, sums), sums)));
+        if (!exact) {
+            std::memcpy(out, &v, 4);
+        } else {
+            out[0] = static_cast<Out>(v), out[1] = static_cast<Out>(v >> 8), out[2] = static_cast<Out>(v >> 16);
+        }
+    } else {
+        const __m128i p = std::is_signed_v<Out> ? _mm_packs_epi32(sums, sums) : _mm_packus_epi32(sums, sums);
+        if (!exact) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), p);
+        } else {
+            const auto v = static_cast<std::uint32_t>(_mm_cvtsi128_si32(p));
+            std::memcpy(out, &v, 4);
+            out[2] = static_cast<Out>(_mm_extract_epi16(p, 2));
+        }
+    }
+}
+
+// Converts whole blocks of eight packed pixels; the pixels done. Each block's pixels are all read
+// before any is written, and each pixel's store runs over into the next one's only inside the
+// block, so a line converted in place comes out as pixel by pixel. With `packed` (byte samples)
+// each axis's cell offset in the lattice and fraction come from one table of the call, the
+// offset above the fraction's 11 bits.
+template <class In, class Out>
+__attribute__((target("avx2"))) std::uint32_t tetraBlocks(const FSHWORK& w, const In* in, Out* out,
+                                                           const Out* grid, std::uint32_t count,
+                                                           const std::uint32_t (*packed)[256]) {
+    const std::int32_t d1 = 3 * w.stride1, d2 = 3 * w.stride2, all = d1 + d2 + 3;
+    const __m256i vd1 = _mm256_set1_epi32(d1), vd2 = _mm256_set1_epi32(d2), vd3 = _mm256_set1_epi32(3);
+    const __m256i vall = _mm256_set1_epi32(all), vone = _mm256_set1_epi32(kOne);
+    const std::uint16_t *c1 = w.cellIndex1, *c2 = w.cellIndex2, *c3 = w.cellIndex3;
+    const std::uint16_t *t1 = w.fraction1, *t2 = w.fraction2, *t3 = w.fraction3;
+    const __m128i bias = _mm_set1_epi32(sizeof(Out) == 2 && !std::is_signed_v<Out> ? 32768 * kOne : 0);
+    std::uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        alignas(32) std::int32_t fx[8], fy[8], fz[8], base[8];
+        __m256i x, y, z, p0;
+        if (packed) {
+            for (int k = 0; k < 8; ++k, in += 3) {
+                fx[k] = static_cast<std::int32_t>(packed[0][in[0]]);
+                fy[k] = static_cast<std::int32_t>(packed[1][in[1]]);
+                fz[k] = static_cast<std::int32_t>(packed[2][in[2]]);
+            }
+            const __m256i e1 = lanes(fx), e2 = lanes(fy), e3 = lanes(fz), low = _mm256_set1_epi32(0x7FF);
+            x = _mm256_and_si256(e1, low), y = _mm256_and_si256(e2, low), z = _mm256_and_si256(e3, low);
+            p0 = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(e1, 11), _mm256_srli_epi32(e2, 11)),
+                                  _mm256_srli_epi32(e3, 11));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(base), p0);
+        } else {
+            for (int k = 0; k < 8; ++k, in += 3) {
+                const In s1 = in[0], s2 = in[1], s3 = in[2];
+                fx[k] = t1[s1], fy[k] = t2[s2], fz[k] = t3[s3];
+                base[k] = d1 * c1[s1] + d2 * c2[s2] + 3 * c3[s3];
+            }
+            x = lanes(fx), y = lanes(fy), z = lanes(fz), p0 = lanes(base);
+        }
+        const __m256i a = _mm256_max_epi32(x, _mm256_max_epi32(y, z));
+        const __m256i c = _mm256_min_epi32(x, _mm256_min_epi32(y, z));
+        const __m256i b = _mm256_sub_epi32(_mm256_add_epi32(x, _mm256_add_epi32(y, z)), _mm256_add_epi32(a, c));
+        const __m256i first =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(vd3, vd2, _mm256_cmpeq_epi32(y, a)), vd1, _mm256_cmpeq_epi32(x, a));
+        const __m256i left =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(vd1, vd2, _mm256_cmpeq_epi32(y, c)), vd3, _mm256_cmpeq_epi32(z, c));
+        // Weight pairs (P000, first corner) and (second corner, P111), low word first.
+        const __m256i near = _mm256_or_si256(_mm256_sub_epi32(vone, a), _mm256_slli_epi32(_mm256_sub_epi32(a, b), 16));
+        const __m256i far = _mm256_or_si256(_mm256_sub_epi32(b, c), _mm256_slli_epi32(c, 16));
+        alignas(32) std::int32_t qa[8], qb[8], wNear[8], wFar[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(qa), _mm256_add_epi32(p0, first));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(qb), _mm256_add_epi32(p0, _mm256_sub_epi32(vall, left)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wNear), near);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wFar), far);
+        for (int k = 0; k < 8; ++k, out += 3) {
+            const Out* q0 = grid + base[k];
+            const __m128i n = _mm_madd_epi16(words<Out>(corner(q0), corner(grid + qa[k])), _mm_set1_epi32(wNear[k]));
+            const __m128i f = _mm_madd_epi16(words<Out>(corner(grid + qb[k]), lastCorner(q0 + all)), _mm_set1_epi32(wFar[k]));
+            store(out, _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(n, f), bias), 10), k == 7);
+        }
+    }
+    return i;
+}
+
+bool haveAvx2() {
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return have;
+}
+#endif
+
+// The tetrahedron of a point without branches: the largest fraction a names the axis of the first
+// step, the smallest c the axis that the second corner leaves out, and b is what remains. Where
+// fractions are equal the corner that the choice among them changes weighs 0, so the sums are
+// those of the six cases in their fixed order.
 template <class In, class Out>
 std::int32_t tetra(FSHWORK* w, const void* source, void* destination, const void* lattice, std::uint32_t count,
                    std::int16_t sourceStep, std::int16_t destinationStep) {
     if (!w || !source || !destination || !lattice) return -1;
-    const std::uint16_t *c1 = w->cellIndex1, *c2 = w->cellIndex2, *c3 = w->cellIndex3;
-    const std::uint16_t *t1 = w->fraction1, *t2 = w->fraction2, *t3 = w->fraction3;
+    const std::uint16_t* __restrict c1 = w->cellIndex1;
+    const std::uint16_t* __restrict c2 = w->cellIndex2;
+    const std::uint16_t* __restrict c3 = w->cellIndex3;
+    const std::uint16_t* __restrict t1 = w->fraction1;
+    const std::uint16_t* __restrict t2 = w->fraction2;
+    const std::uint16_t* __restrict t3 = w->fraction3;
     if (!c1 || !c2 || !c3 || !t1 || !t2 || !t3 || w->stride1 == 0 || w->stride2 == 0) return -1;
-    const std::ptrdiff_t d1 = 3 * std::ptrdiff_t{w->stride1}, d2 = 3 * std::ptrdiff_t{w->stride2}, d3 = 3;
+    const std::int32_t d1 = 3 * w->stride1, d2 = 3 * w->stride2, d3 = 3, all = d1 + d2 + d3;
     const auto* in = static_cast<const In*>(source);
     auto* out = static_cast<Out*>(destination);
-    const auto* grid = static_cast<const Out*>(lattice);
-    for (std::uint32_t i = 0; i < count; ++i, in += sourceStep, out += destinationStep) {
+    const auto* __restrict grid = static_cast<const Out*>(lattice);
+    std::uint32_t i = 0;
+#if FSH_X86
+    // Blocks for packed lines that are one buffer or apart (a partial overlap must see the
+    // pixels written so far, as the pixel-by-pixel order does).
+    if (sourceStep == 3 && destinationStep == 3 && haveAvx2()) {
+        const auto* from = reinterpret_cast<const std::uint8_t*>(in);
+        const auto* to = reinterpret_cast<const std::uint8_t*>(out);
+        const std::size_t inBytes = std::size_t{count} * 3 * sizeof(In), outBytes = std::size_t{count} * 3 * sizeof(Out);
+        if ((from == to && sizeof(In) == sizeof(Out)) || from + inBytes <= to || to + outBytes <= from) {
+            // Byte samples on a lattice whose offsets fit 21 bits, over enough pixels to repay
+            // the tables: one read a sample.
+            const std::uint32_t top = std::uint32_t(w->gridCount1 - 1) * 3 * std::uint32_t(w->stride1) +
+                                      std::uint32_t(w->gridCount2 - 1) * 3 * std::uint32_t(w->stride2) +
+                                      std::uint32_t(w->gridCount3 - 1) * 3;
+            if (sizeof(In) == 1 && count >= 256 && top < (1u << 21)) {
+                std::uint32_t packed[3][256];
+                const std::uint16_t* cells[] = {w->cellIndex1, w->cellIndex2, w->cellIndex3};
+                const std::uint16_t* fractions[] = {w->fraction1, w->fraction2, w->fraction3};
+                const std::uint32_t steps[] = {3 * std::uint32_t(w->stride1), 3 * std::uint32_t(w->stride2), 3};
+                for (int axis = 0; axis < 3; ++axis)
+                    for (std::uint32_t v = 0; v < 256; ++v)
+                        packed[axis][v] = cells[axis][v] * steps[axis] << 11 | fractions[axis][v];
+                i = tetraBlocks<In, Out>(*w, in, out, grid, count, packed);
+            } else {
+                i = tetraBlocks<In, Out>(*w, in, out, grid, count, nullptr);
+            }
+            in += 3 * std::size_t{i};
+            out += 3 * std::size_t{i};
+        }
+    }
+#endif
+    for (; i < count; ++i, in += sourceStep, out += destinationStep) {
         const In s1 = in[0], s2 = in[1], s3 = in[2];
         const std::int32_t fx = t1[s1], fy = t2[s2], fz = t3[s3];
-        const Out* p0 = grid + (d1 * c1[s1] + d2 * c2[s2] + 3 * std::ptrdiff_t{c3[s3]});
-        // The tetrahedron of the point: its second and third corners and the fractions in
-        // falling order (a >= b >= c).
-        std::ptrdiff_t pa, pb;
-        std::int32_t a, b, c;
-        if (fx >= fy) {
-            if (fy >= fz)
-                pa = d1, pb = d1 + d2, a = fx, b = fy, c = fz;
-            else if (fx > fz)
-                pa = d1, pb = d1 + d3, a = fx, b = fz, c = fy;
-            else
-                pa = d3, pb = d1 + d3, a = fz, b = fx, c = fy;
-        } else if (fz < fx) {
-            pa = d2, pb = d1 + d2, a = fy, b = fx, c = fz;
-        } else if (fy >= fz) {
-            pa = d2, pb = d2 + d3, a = fy, b = fz, c = fx;
-        } else {
-            pa = d3, pb = d2 + d3, a = fz, b = fy, c = fx;
-        }
-        const Out* qa = p0 + pa;
-        const Out* qb = p0 + pb;
-        const Out* q1 = p0 + (d1 + d2 + d3);
+        const Out* p0 = grid + (d1 * c1[s1] + d2 * c2[s2] + 3 * c3[s3]);
+        const std::int32_t a = larger(fx, larger(fy, fz)), c = smaller(fx, smaller(fy, fz));
+        const std::int32_t b = fx + fy + fz - a - c;
+        const std::int32_t first = pick(fx == a, d1, pick(fy == a, d2, d3));
+        const std::int32_t second = all - pick(fz == c, d3, pick(fy == c, d2, d1));
         const std::int32_t w0 = kOne - a, wa = a - b, wb = b - c;
-        for (int ch = 0; ch < 3; ++ch) {
-            const std::int32_t sum = w0 * p0[ch] + wa * qa[ch] + wb * qb[ch] + c * q1[ch];
-            out[ch] = static_cast<Out>(sum >> 10);  // arithmetic: towards minus infinity when signed
-        }
+        std::int32_t sum[3];
+        for (int ch = 0; ch < 3; ++ch)
+            sum[ch] = w0 * p0[ch] + wa * p0[first + ch] + wb * p0[second + ch] + c * p0[all + ch];
+        for (int ch = 0; ch < 3; ++ch)
+            out[ch] = static_cast<Out>(sum[ch] >> 10);  // arithmetic: towards minus infinity when signed
     }
     return 0;
 }

@@ -140,6 +140,25 @@ void checkKernel(std::uint16_t mode, std::uint32_t inBits, std::uint32_t n, std:
         for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(out[4 * i + ch], static_cast<Out>(reference(lattice, n, inBits, s, ch))) << i;
         ASSERT_EQ(out[4 * i + 3], static_cast<Out>(7));
     }
+    // Packed lines (the steps the callers use) of a length that is no multiple of eight, each in a
+    // buffer of its exact size, and in place where the sample widths agree: the same pixels. The
+    // top corner of the lattice and its last point come first.
+    const std::size_t packed = kPixels - 5;
+    std::vector<In> line(3 * packed);
+    for (std::size_t i = 0; i < line.size(); ++i) line[i] = in[4 * (i / 3) + i % 3];
+    for (std::size_t i = 0; i < 9; ++i) line[i] = static_cast<In>(g[n - 1] - (i < 3 ? 0 : i < 6 ? 1 : g[n - 1]));
+    std::vector<Out> expected(line.size()), got(line.size());
+    ASSERT_EQ(FSHExec(&w.w, line.data(), expected.data(), lattice.data(), static_cast<std::uint32_t>(packed), 3, 3), 0);
+    for (std::size_t i = 0; i < packed; ++i) {
+        const std::uint32_t s[3] = {line[3 * i], line[3 * i + 1], line[3 * i + 2]};
+        for (int ch = 0; ch < 3; ++ch)
+            ASSERT_EQ(expected[3 * i + ch], static_cast<Out>(reference(lattice, n, inBits, s, ch))) << i;
+    }
+    if constexpr (sizeof(In) == sizeof(Out)) {
+        std::vector<In> buffer = line;
+        ASSERT_EQ(FSHExec(&w.w, buffer.data(), buffer.data(), lattice.data(), static_cast<std::uint32_t>(packed), 3, 3), 0);
+        ASSERT_EQ(std::memcmp(buffer.data(), expected.data(), buffer.size() * sizeof(In)), 0);
+    }
 }
 
 TEST(FSHTable, RandomLatticesThroughEveryKernelEqualTheTruncatingReference) {

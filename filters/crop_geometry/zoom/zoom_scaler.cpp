@@ -44,11 +44,13 @@ bool wide(const ZoomContext& c) { return c.bitsPerPixel == 16 || c.bitsPerPixel 
 
 const ReduceStep* steps(const std::int32_t* table) { return reinterpret_cast<const ReduceStep*>(table); }
 
+// Destination pixels from `from` on.
 template <class T, int C>
-void reduceWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
+void reduceWidth(const ZoomContext& c, const T* src, std::uint32_t* acc, std::uint32_t from = 0) {
     const std::uint32_t d = static_cast<std::uint32_t>(c.destinationWidth);
     const ReduceStep* t = steps(c.horizontalTable);
-    for (std::uint32_t i = 0; i < d; ++i, acc += C) {
+    acc += std::size_t{from} * C;
+    for (std::uint32_t i = from; i < d; ++i, acc += C) {
         const ReduceStep s = t[i];
         const T* p = src + std::size_t(s.start) * C;
         for (int ch = 0; ch < C; ++ch) {
@@ -101,29 +103,102 @@ ZOOM_CLONES void expandWidthRGB8Loop(const std::int32_t* flat, std::int32_t w, c
 }
 
 #if ZOOM_X86
-// A pixel a step in four float lanes: the left pixel and the right one, each read as four bytes
-// (the fourth lane, the next pixel's first sample, is weighed along and then overwritten by the
-// next pixel's store, or lands in the accumulator's three spare entries). Products and sums of a
-// byte and a weight of at most 65536 stay below 2^24, where floats are exact, and so is the
-// division by 65536; the truncation is the shift's. The last pixels, whose right pixel ends the
-// line, go through the plain loop so that no byte past the line is read.
+// Two destination pixels a step in eight float lanes, four each: the left source pixel's samples
+// and the right one's, both taken from the eight bytes that start at the left pixel (the fourth
+// lane, the next pixel's first sample, is weighed along and dropped). The value is formed divided
+// by 65536, as wr / 65536 x (right - left) + left in one fused multiply-add: the sum it stands for
+// is an integer below 2^24, so floats hold it and its division by 65536 exactly and the
+// truncation is the shift's. The last pixels, whose eight bytes would reach past the line, go
+// through the plain loop.
 __attribute__((target("avx2,fma"))) void expandWidthRGB8Avx2(const std::int32_t* flat, std::int32_t w,
                                                              std::int32_t sourceWidth, const std::uint8_t* src,
                                                              std::uint32_t* acc) {
-    const __m128 inverse = _mm_set1_ps(1.0f / 65536.0f), unit = _mm_set1_ps(65536.0f);
+    const __m256 inverse = _mm256_set1_ps(1.0f / 65536.0f);
+    const __m128i leftBytes = _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i rightBytes = _mm_setr_epi8(3, 4, 5, 6, 11, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i weightLanes = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i packLanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     std::int32_t n = 0;
-    for (; n < w && flat[0] + 2 < sourceWidth; ++n, flat += 2, acc += 3) {
-        const std::uint8_t* left = src + std::size_t(flat[0]) * 3;
-        std::int32_t l4, r4;
-        std::memcpy(&l4, left, 4);
-        std::memcpy(&r4, left + 3, 4);
-        const __m128 l = _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(l4)));
-        const __m128 r = _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(r4)));
-        const __m128 wr = _mm_set1_ps(static_cast<float>(flat[1]));
-        const __m128 sum = _mm_fmadd_ps(wr, r, _mm_mul_ps(_mm_sub_ps(unit, wr), l));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc), _mm_cvttps_epi32(_mm_mul_ps(sum, inverse)));
+    // Both pixels' eight bytes inside the line; the pair's store of eight entries stays within the
+    // accumulator (its three spare entries take the overrun of the last pair).
+    for (; n + 1 < w && flat[2] + 3 <= sourceWidth; n += 2, flat += 4, acc += 6) {
+        const __m128i pair = _mm_set_epi64x(
+            [&] { std::int64_t q; std::memcpy(&q, src + std::size_t(flat[2]) * 3, 8); return q; }(),
+            [&] { std::int64_t q; std::memcpy(&q, src + std::size_t(flat[0]) * 3, 8); return q; }());
+        const __m256 l = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(pair, leftBytes)));
+        const __m256 r = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(pair, rightBytes)));
+        const __m256 wr = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(
+                                            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flat))),
+                                            weightLanes)),
+                                        inverse);
+        const __m256i v = _mm256_cvttps_epi32(_mm256_fmadd_ps(wr, _mm256_sub_ps(r, l), l));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc), _mm256_permutevar8x32_epi32(v, packLanes));
     }
     expandWidthLoop<std::uint8_t, 3, true>(flat, w - n, src, acc);
+}
+
+// The same for 16-bit samples in 32-bit lanes: sixteen bytes from the left pixel hold both
+// pixels' samples, and the sum right x wr + left x (65536 - wr) fits 32 bits and is exact.
+__attribute__((target("avx2"))) void expandWidthRGB16Avx2(const std::int32_t* flat, std::int32_t w,
+                                                          std::int32_t sourceWidth, const std::uint16_t* src,
+                                                          std::uint32_t* acc) {
+    const __m256i leftWords = _mm256_setr_epi8(0, 1, -1, -1, 2, 3, -1, -1, 4, 5, -1, -1, -1, -1, -1, -1, 0, 1, -1, -1,
+                                               2, 3, -1, -1, 4, 5, -1, -1, -1, -1, -1, -1);
+    const __m256i rightWords = _mm256_setr_epi8(6, 7, -1, -1, 8, 9, -1, -1, 10, 11, -1, -1, -1, -1, -1, -1, 6, 7, -1,
+                                                -1, 8, 9, -1, -1, 10, 11, -1, -1, -1, -1, -1, -1);
+    const __m256i weightLanes = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i packLanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i unit = _mm256_set1_epi32(static_cast<int>(kUnit));
+    std::int32_t n = 0;
+    for (; n + 1 < w && flat[2] + 3 <= sourceWidth; n += 2, flat += 4, acc += 6) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + std::size_t(flat[0]) * 3));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + std::size_t(flat[2]) * 3));
+        const __m256i pair = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+        const __m256i wr = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flat))), weightLanes);
+        const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(wr, _mm256_shuffle_epi8(pair, rightWords)),
+                                             _mm256_mullo_epi32(_mm256_sub_epi32(unit, wr),
+                                                                _mm256_shuffle_epi8(pair, leftWords)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc),
+                            _mm256_permutevar8x32_epi32(_mm256_srli_epi32(sum, 16), packLanes));
+    }
+    expandWidthLoop<std::uint16_t, 3, true>(flat, w - n, src, acc);
+}
+
+// The width reduction of RGB a destination pixel at a time in four 32-bit lanes, a source pixel
+// read as four samples (the fourth, the next pixel's first, is summed along and its lane dropped
+// by the next pixel's store or left in the accumulator's spare entries). The same sums modulo
+// 2^32 as reduceWidth; the pixels whose last source pixel ends the line are left to it. Returns
+// the destination pixels done.
+template <class T>
+__attribute__((target("avx2"))) std::uint32_t reduceWidthRGBAvx2(const ZoomContext& c, const T* src,
+                                                                std::uint32_t* acc) {
+    const std::uint32_t d = static_cast<std::uint32_t>(c.destinationWidth);
+    const ReduceStep* t = steps(c.horizontalTable);
+    const auto pixel = [src](std::int32_t k) __attribute__((target("avx2"))) {
+        if constexpr (sizeof(T) == 1) {
+            std::int32_t v;
+            std::memcpy(&v, src + std::size_t(k) * 3, 4);
+            return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
+        } else {
+            return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + std::size_t(k) * 3)));
+        }
+    };
+    const __m128i whole = _mm_set1_epi32(static_cast<int>(d));
+    std::uint32_t i = 0;
+    for (; i < d; ++i, acc += 3) {
+        const ReduceStep st = t[i];
+        const std::int32_t end = st.start + st.middleCount + (st.lastWeight ? 1 : 0);
+        if (end + 1 >= c.sourceWidth) break;
+        __m128i middle = _mm_setzero_si128();
+        for (std::int32_t j = 1; j <= st.middleCount; ++j) middle = _mm_add_epi32(middle, pixel(st.start + j));
+        __m128i sum = _mm_add_epi32(_mm_mullo_epi32(_mm_set1_epi32(st.firstWeight), pixel(st.start)),
+                                    _mm_mullo_epi32(whole, middle));
+        if (st.lastWeight)
+            sum = _mm_add_epi32(sum, _mm_mullo_epi32(_mm_set1_epi32(st.lastWeight), pixel(st.start + st.middleCount + 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc), sum);
+    }
+    return i;
 }
 
 bool haveAvx2() {
@@ -157,8 +232,12 @@ void expandWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
     if constexpr (C == 3 && Shifted) {
         if constexpr (sizeof(T) == 1)
             return expandWidthRGB8(flat, c.destinationWidth, c.sourceWidth, src, acc);
-        else
+        else {
+#if ZOOM_X86
+            if (haveAvx2()) return expandWidthRGB16Avx2(flat, c.destinationWidth, c.sourceWidth, src, acc);
+#endif
             return expandWidthRGB16(flat, c.destinationWidth, src, acc);
+        }
     }
     expandWidthLoop<T, C, Shifted>(flat, c.destinationWidth, src, acc);
 }
@@ -168,7 +247,12 @@ void zoomWidth(const ZoomContext& c, const void* line, std::uint32_t* acc) {
     const auto* src = static_cast<const T*>(line);
     const std::size_t n = std::size_t(c.destinationWidth) * C;
     if (c.destinationWidth < c.sourceWidth) {
-        reduceWidth<T, C>(c, src, acc);
+        std::uint32_t done = 0;
+#if ZOOM_X86
+        if constexpr (C == 3)
+            if (haveAvx2()) done = reduceWidthRGBAvx2(c, src, acc);
+#endif
+        reduceWidth<T, C>(c, src, acc, done);
     } else if (c.destinationWidth > c.sourceWidth) {
         if (c.horizontalDivisor == kUnit) {
             expandWidth<T, C, true>(c, src, acc);
@@ -270,6 +354,33 @@ ZOOM_CLONES void blendBytes(std::uint8_t* out, const std::uint32_t* a, const std
     }
 }
 
+#if ZOOM_X86
+// blendBytes thirty-two samples a step, the weights divided by 65536 beforehand (exactly: powers
+// of two) so that one multiply and one fused multiply-add give the quotient, and the samples
+// packed to bytes without masking (they are byte values already). The rest of the line goes
+// through blendBytes.
+__attribute__((target("avx2,fma"))) void blendBytesAvx2(std::uint8_t* out, const std::uint32_t* a,
+                                                        const std::uint32_t* b, std::size_t n, std::uint32_t right,
+                                                        std::uint32_t left) {
+    const __m256 r = _mm256_set1_ps(static_cast<float>(right) / 65536.0f);
+    const __m256 l = _mm256_set1_ps(static_cast<float>(left) / 65536.0f);
+    const auto quotient = [&](std::size_t i) __attribute__((target("avx2,fma"))) {
+        const __m256 x = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)));
+        const __m256 y = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
+        return _mm256_cvttps_epi32(_mm256_fmadd_ps(r, x, _mm256_mul_ps(l, y)));
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i low = _mm256_packus_epi32(quotient(i), quotient(i + 8));
+        const __m256i high = _mm256_packus_epi32(quotient(i + 16), quotient(i + 24));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high),
+                                                          _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    blendBytes(out + i, a + i, b + i, n - i, right, left);
+}
+#endif
+
 // The same for 16-bit samples: the two weights add up to 65536 and each sample is below 65536, so
 // the sum fits 32 bits and the division is the shift.
 ZOOM_CLONES void blendWords(std::uint16_t* out, const std::uint32_t* a, const std::uint32_t* b, std::size_t n,
@@ -296,8 +407,12 @@ void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std:
         T* px = out;
         if constexpr (Expanding) {
             if (c.verticalDivisor == kUnit) {
-                if constexpr (sizeof(T) == 1)
+                if constexpr (sizeof(T) == 1) {
+#if ZOOM_X86
+                    if (haveAvx2()) return blendBytesAvx2(px, a, b, n, right, left);
+#endif
                     blendBytes(px, a, b, n, right, left);
+                }
                 else
                     blendWords(px, a, b, n, right, left);
                 return;
