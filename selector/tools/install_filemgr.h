@@ -28,8 +28,9 @@ inline constexpr char kSelectorKey[] = "Selector";
 inline constexpr char kAgentKey[] = "Agent";
 inline constexpr char kMainKey[] = "Main";
 inline constexpr char kAppPathKey[] = "AppPath";
-inline constexpr mode_t kFolderMode = 0775;
-inline constexpr mode_t kFileMode = 0664;
+// Nothing the group can write: the setting file decides what the message windows start.
+inline constexpr mode_t kFolderMode = 0755;
+inline constexpr mode_t kFileMode = 0644;
 
 // The installed setting file and the removal note, as system paths (sys::systemPath resolves them).
 std::string installedSettingPath();
