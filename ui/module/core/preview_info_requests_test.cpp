@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/cf/plist.h"
+#include "platform/cf/bundle.h"
 #include "scan_module/session/sm_keys.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_names.h"
@@ -516,6 +517,14 @@ TEST_F(Requests, MoreThanSixtyCropsOrTablesIsNotBuilt) {
     EXPECT_FALSE(model.checkUserGammaTable(uim::toneItems(crops(61, true)), numbers));
     EXPECT_TRUE(model.checkUserGammaTable(uim::toneItems(crops(100, false)), numbers));
     EXPECT_EQ(numbers.size(), 100u);
+
+    // The message has its text in the data source's table.
+    std::ifstream in(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/Message.strings", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto table = cf::parseStringsTable(bytes.str());
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->contains(std::to_string(uim::kTooManyCropsMessage)));
 
     // Multi-crop mode with no multi-crop item: slot 1 is empty and nothing is copied into slot 0.
     ext.mMultiCropMode = true;
