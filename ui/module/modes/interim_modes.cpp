@@ -147,6 +147,8 @@ std::int32_t ZEZ1800_StandardMode::getImageSourceNumber() const {
 void ZEZ1800_StandardMode::previewStart() {
     log("previewStart");
     setEnabledAllControl(false);
+    // The Preview button previews with a scan (not a re-make of the last preview).
+    mNeedScan = true;
     auto carrier = std::make_shared<ZEZ1800_SettingToSM>();
     carrier->setScanModeObj(this);
     cf::Dictionary info;
