@@ -36,6 +36,9 @@ class ZEZ1800_MultiScanMode;
 class ZEZ1800_UILessScanMode;
 class ZEZ1800_SettingToSM;
 struct FinalToneParam;
+namespace uim::requests {
+struct Slot;
+}
 
 namespace uim {
 
@@ -345,7 +348,13 @@ private:
     // Hands the record to the carrier, or, for a refused request, shows the message instead.
     void finishRequest(ZEZ1800_SettingToSM* carrier, const ScanInfo& info);
     void refuseRequest();
-    std::vector<std::int32_t> userGammaNumbers(const uim::ToneItems& items, std::int32_t count, double gamma);
+    // The numbers of the list's tables (every entry counted); a refused table list sets mRefused.
+    std::vector<std::int32_t> userGammaNumbers(const uim::ToneItems& items, double gamma);
+    // The slots of the list's entries (uim::requests::slotsOf); more than kMaxRequestCrops sets
+    // mRefused and gives none.
+    std::vector<uim::requests::Slot> requestSlots(const uim::ToneItems& items, bool forward);
+    // A scan request's start: whether a preview exists, and the sensor kind.
+    void noteScanRequest(bool hasPreview);
     void fillStdCropRecord(CropSetting& record, const ZEZ1800_CropInfo& crop, const ZEZ1800_StandardMode& mode,
                            std::int32_t source, std::int32_t choice, std::int32_t slot);
     void oneTouchHeader(ScanInfo& info, const ZEZ1800_PreferenceInfo* pref) const;

@@ -36,6 +36,14 @@ ZEZ1800_SettingToSM* carrierOf(const ns::Notification& n) {
 
 std::shared_ptr<CropSetting> newRecord() { return std::make_shared<CropSetting>(); }
 
+void setPreviewFixed(ScanInfo& info, bool needScan) {
+    info.OnePass = 0;
+    info.Rotation = 0;
+    info.BitDepth = 8;
+    info.FilmDetectArea = 0;
+    info.Setting.NeedScan = needScan ? 1 : 0;
+}
+
 void convertRect(ScanRect& r, double fromDpi, double toDpi) {
     r = {convertResolution(r.x, fromDpi, toDpi), convertResolution(r.y, fromDpi, toDpi),
          convertResolution(r.width, fromDpi, toDpi), convertResolution(r.height, fromDpi, toDpi)};
@@ -126,17 +134,29 @@ void Model::finishRequest(ZEZ1800_SettingToSM* carrier, const ScanInfo& info) {
     if (carrier) carrier->setDataSM(info);
 }
 
-std::vector<std::int32_t> Model::userGammaNumbers(const uim::ToneItems& items, std::int32_t count, double gamma) {
+std::vector<std::int32_t> Model::userGammaNumbers(const uim::ToneItems& items, double gamma) {
     std::vector<std::int32_t> numbers;
-    if (!setUserGammaNumTable(items, numbers, count, gamma)) mRefused = true;
+    if (!setUserGammaNumTable(items, numbers, static_cast<std::int32_t>(items.size()), gamma)) mRefused = true;
     return numbers;
+}
+
+std::vector<Slot> Model::requestSlots(const uim::ToneItems& items, bool forward) {
+    std::vector<Slot> slots = slotsOf(items, forward);
+    if (slots.size() <= static_cast<std::size_t>(uim::kMaxRequestCrops)) return slots;
+    mRefused = true;
+    return {};
+}
+
+void Model::noteScanRequest(bool hasPreview) {
+    mHasPreview = hasPreview;
+    if (mUIScannerInfo) mCIS = mUIScannerInfo->isCIS();
 }
 
 // ---- basic preview ----
 
 void Model::previewSettingFromStd(const ns::Notification& n) {
     ZEZ1800_SettingToSM* carrier = carrierOf(n);
-    auto* mode = carrier ? static_cast<ZEZ1800_StandardMode*>(carrier->getScanModeObj()) : nullptr;
+    auto* mode = modeOf<ZEZ1800_StandardMode>(carrier);
     if (!mode) return;
     // 1.
     mMode = uim::kRequestBasic;
@@ -145,11 +165,7 @@ void Model::previewSettingFromStd(const ns::Notification& n) {
     // 2.
     ScanInfo info;
     requestHeader(info, *mode, mode->getImageSourceNumber(), 0, 0);
-    info.OnePass = 0;
-    info.Rotation = 0;
-    info.BitDepth = 8;
-    info.FilmDetectArea = 0;
-    info.Setting.NeedScan = mode->getNeedScan() ? 1 : 0;
+    setPreviewFixed(info, mode->getNeedScan());
     // 3. and 4.
     info.Setting.ScanRect = getScanRectToSM(info.Setting.ImageSource, mode);
     info.crop_num = 1;
@@ -160,13 +176,12 @@ void Model::previewSettingFromStd(const ns::Notification& n) {
 
 void Model::scanSettingFromStd(const ns::Notification& n) {
     ZEZ1800_SettingToSM* carrier = carrierOf(n);
-    auto* mode = carrier ? static_cast<ZEZ1800_StandardMode*>(carrier->getScanModeObj()) : nullptr;
+    auto* mode = modeOf<ZEZ1800_StandardMode>(carrier);
     if (!mode) return;
     // 1.
     mMode = uim::kRequestBasic;
     mstdModeId = mode;
-    mHasPreview = mode->getHasPreview();
-    if (mUIScannerInfo) mCIS = mUIScannerInfo->isCIS();
+    noteScanRequest(mode->getHasPreview());
     const std::int32_t source = mode->getImageSourceNumber();
     const auto pref = mode->getPreferenceInfo();
     // 2.
@@ -252,11 +267,8 @@ void Model::scanSettingPlatenCropFromStd(ScanInfo& info, ZEZ1800_StandardMode& m
         return;
     }
     // 2. The slots; more than the request's slots is not built.
-    const std::vector<Slot> slots = slotsOf(items, thumbnails);
-    if (slots.size() > static_cast<std::size_t>(uim::kMaxRequestCrops)) {
-        mRefused = true;
-        return;
-    }
+    const std::vector<Slot> slots = requestSlots(items, thumbnails);
+    if (mRefused) return;
     const std::int32_t userGamma = setUserGammaNumTableFirstCrop(items, n, info.Setting.MonitorGamma);
     info.crop_num = thumbnails ? 1 : n + 1;
     for (const Slot& s : slots) {
@@ -327,11 +339,8 @@ void Model::scanSettingFilmCropFromStd(ScanInfo& info, ZEZ1800_StandardMode& mod
     const auto n = static_cast<std::int32_t>(items.size());
     // An empty list names no crop record at all.
     if (n < 1) return;
-    const std::vector<Slot> slots = slotsOf(items, thumbnails);
-    if (slots.size() > static_cast<std::size_t>(uim::kMaxRequestCrops)) {
-        mRefused = true;
-        return;
-    }
+    const std::vector<Slot> slots = requestSlots(items, thumbnails);
+    if (mRefused) return;
     const std::int32_t userGamma = setUserGammaNumTableFirstCrop(items, n, info.Setting.MonitorGamma);
     info.crop_num = thumbnails ? 1 : n + 1;
     const ZEZ1800_UIScannerInfo* s = mUIScannerInfo.get();

@@ -77,7 +77,7 @@ private:
 
 void Model::previewSettingFromExt(const ns::Notification& n) {
     ZEZ1800_SettingToSM* carrier = carrierOf(n);
-    auto* mode = carrier ? static_cast<ZEZ1800_ExtendMode*>(carrier->getScanModeObj()) : nullptr;
+    auto* mode = modeOf<ZEZ1800_ExtendMode>(carrier);
     if (!mode) return;
     // 1.
     mMode = uim::kRequestAdvanced;
@@ -113,11 +113,7 @@ void Model::previewSettingFromExt(const ns::Notification& n) {
     const std::int32_t source = mode->getImageSourceNumber();
     ScanInfo info;
     requestHeader(info, *mode, source, mode->getColorModeNumber(), 0);
-    info.OnePass = 0;
-    info.Rotation = 0;
-    info.BitDepth = 8;
-    info.FilmDetectArea = 0;
-    info.Setting.NeedScan = mode->getNeedScan() ? 1 : 0;
+    setPreviewFixed(info, mode->getNeedScan());
     info.Setting.Threshold = threshold;
     info.InputDocumentSize = film ? 0 : mode->getSelectedPaperSize();
     info.HighQuality = info.InputSource >= 3 && info.InputSource <= 6 && mode->isHighQualityMode() ? 1 : 0;
@@ -144,13 +140,12 @@ void Model::previewSettingFromExt(const ns::Notification& n) {
 
 void Model::scanSettingFromExt(const ns::Notification& n) {
     ZEZ1800_SettingToSM* carrier = carrierOf(n);
-    auto* mode = carrier ? static_cast<ZEZ1800_ExtendMode*>(carrier->getScanModeObj()) : nullptr;
+    auto* mode = modeOf<ZEZ1800_ExtendMode>(carrier);
     if (!mode) return;
     // 1.
     mMode = uim::kRequestAdvanced;
     mextModeId = mode;
-    mHasPreview = mode->getHasPreview();
-    if (mUIScannerInfo) mCIS = mUIScannerInfo->isCIS();
+    noteScanRequest(mode->getHasPreview());
     const bool revised = mUIScannerInfo && mUIScannerInfo->isRevisedADFOrientation();
     const std::int32_t source = mode->getImageSourceNumber(), colorMode = mode->getColorModeNumber();
     const auto pref = mode->getPreferenceInfo();
@@ -268,12 +263,9 @@ void Model::scanSettingPlatenCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mod
         return;
     }
     // 3. Every crop or checked thumbnail.
-    const std::vector<Slot> slots = slotsOf(items, thumbnails);
-    if (slots.size() > static_cast<std::size_t>(uim::kMaxRequestCrops)) {
-        mRefused = true;
-        return;
-    }
-    const std::vector<std::int32_t> numbers = userGammaNumbers(items, static_cast<std::int32_t>(items.size()), gamma);
+    const std::vector<Slot> slots = requestSlots(items, thumbnails);
+    if (mRefused) return;
+    const std::vector<std::int32_t> numbers = userGammaNumbers(items, gamma);
     if (mRefused) return;
     info.crop_num = thumbnails ? 1 : static_cast<std::int32_t>(items.size()) + 1;
     const bool zoom = mode.getZoomScan() && !thumbnails;
@@ -330,13 +322,9 @@ void Model::scanSettingFilmCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode)
     const uim::ToneItems items =
         thumbnails ? uim::toneItems(mode.getThumbnailList()) : uim::toneItems(mode.getCropList());
     if (items.empty()) return;
-    const std::vector<Slot> slots = slotsOf(items, thumbnails);
-    if (slots.size() > static_cast<std::size_t>(uim::kMaxRequestCrops)) {
-        mRefused = true;
-        return;
-    }
-    const std::vector<std::int32_t> numbers =
-        userGammaNumbers(items, static_cast<std::int32_t>(items.size()), info.Setting.MonitorGamma);
+    const std::vector<Slot> slots = requestSlots(items, thumbnails);
+    if (mRefused) return;
+    const std::vector<std::int32_t> numbers = userGammaNumbers(items, info.Setting.MonitorGamma);
     if (mRefused) return;
     info.crop_num = thumbnails ? 1 : static_cast<std::int32_t>(items.size()) + 1;
     const double dpi = mPlatenResolution;

@@ -47,8 +47,8 @@ void Model::oneTouchHeader(ScanInfo& info, const ZEZ1800_PreferenceInfo* pref) c
 
 void Model::scanSettingFromMulti(const ns::Notification& n) {
     auto* carrier = static_cast<ZEZ1800_SettingToSM*>(const_cast<void*>(n.object));
-    auto* mode = carrier ? static_cast<ZEZ1800_MultiScanMode*>(carrier->getScanModeObj()) : nullptr;
-    auto* basic = carrier ? static_cast<ZEZ1800_StandardMode*>(carrier->getStandardModeObj()) : nullptr;
+    auto* mode = modeOf<ZEZ1800_MultiScanMode>(carrier);
+    auto* basic = basicModeOf(carrier);
     if (!mode || !basic) return;
     mMode = uim::kRequestMultiScan;
     const auto prefHolder = basic->getPreferenceInfo();
@@ -98,8 +98,8 @@ void Model::scanSettingFromMulti(const ns::Notification& n) {
 
 void Model::scanSettingFromAuto(const ns::Notification& n) {
     ZEZ1800_SettingToSM* carrier = carrierOf(n);
-    auto* mode = carrier ? static_cast<ZEZ1800_MultiScanMode*>(carrier->getScanModeObj()) : nullptr;
-    auto* basic = carrier ? static_cast<ZEZ1800_StandardMode*>(carrier->getStandardModeObj()) : nullptr;
+    auto* mode = modeOf<ZEZ1800_MultiScanMode>(carrier);
+    auto* basic = basicModeOf(carrier);
     if (!mode || !basic) return;
     mMode = uim::kRequestMultiScan;
     const auto prefHolder = basic->getPreferenceInfo();
@@ -195,7 +195,7 @@ bool Model::uiLessRequest(ScanInfo& info, ZEZ1800_UILessScanMode& picker) {
 
 void Model::previewSettingFromUILess(const ns::Notification& n) {
     ZEZ1800_SettingToSM* carrier = carrierOf(n);
-    auto* picker = carrier ? static_cast<ZEZ1800_UILessScanMode*>(carrier->getScanModeObj()) : nullptr;
+    auto* picker = modeOf<ZEZ1800_UILessScanMode>(carrier);
     if (!picker) return;
     ScanInfo info;
     if (!uiLessRequest(info, *picker)) return;
@@ -205,7 +205,7 @@ void Model::previewSettingFromUILess(const ns::Notification& n) {
 
 void Model::scanSettingFromUILess(const ns::Notification& n) {
     auto* carrier = static_cast<ZEZ1800_SettingToSM*>(const_cast<void*>(n.object));
-    auto* picker = carrier ? static_cast<ZEZ1800_UILessScanMode*>(carrier->getScanModeObj()) : nullptr;
+    auto* picker = modeOf<ZEZ1800_UILessScanMode>(carrier);
     if (!picker) return;
     ScanInfo info;
     if (!uiLessRequest(info, *picker)) return;
@@ -226,13 +226,9 @@ void Model::scanSettingFilmCropFromUILess(ScanInfo& info, ZEZ1800_UILessScanMode
     const uim::ThumbnailList& frames = picker.getThumbnailList();
     uim::ToneItems items;
     for (const auto& t : frames) items.push_back({t ? t->getThumnailCrop() : nullptr, t && t->isChecked()});
-    const std::vector<Slot> slots = slotsOf(items, true);
-    if (slots.size() > static_cast<std::size_t>(uim::kMaxRequestCrops)) {
-        mRefused = true;
-        return;
-    }
-    const std::vector<std::int32_t> numbers =
-        userGammaNumbers(items, static_cast<std::int32_t>(items.size()), info.Setting.MonitorGamma);
+    const std::vector<Slot> slots = requestSlots(items, true);
+    if (mRefused) return;
+    const std::vector<std::int32_t> numbers = userGammaNumbers(items, info.Setting.MonitorGamma);
     if (mRefused) return;
     const double dpi = mPlatenResolution;
     for (const Slot& s : slots) {

@@ -122,7 +122,7 @@ std::size_t slots(const cf::Dictionary& request) {
 }
 cf::Dictionary rectOf(const cf::Dictionary& d, const char* key) { return d.get(key).dictionary(); }
 
-class Requests : public ::testing::Test {
+class uim_requests : public ::testing::Test {
 protected:
     void SetUp() override {
         pref->setMonitorGamma(1.8);
@@ -185,7 +185,7 @@ protected:
 
 // ---- basic tab ----
 
-TEST_F(Requests, BasicPreview) {
+TEST_F(uim_requests, BasicPreview) {
     GoldenBook book("basic_preview");
     basic.mImageSource = 1;
     const cf::Dictionary platen = request(kPreviewSettingFromStdPost, &basic);
@@ -208,7 +208,7 @@ TEST_F(Requests, BasicPreview) {
     book.check();
 }
 
-TEST_F(Requests, ATemporaryFolderThatIsGoneGivesTheSettingsFolders) {
+TEST_F(uim_requests, ATemporaryFolderThatIsGoneGivesTheSettingsFolders) {
     basic.mImageSource = 1;
     for (const char* path : {"/no/such/folder/", "/"}) {
         pref->setTempPath(path);
@@ -217,7 +217,7 @@ TEST_F(Requests, ATemporaryFolderThatIsGoneGivesTheSettingsFolders) {
     }
 }
 
-TEST_F(Requests, BasicScan) {
+TEST_F(uim_requests, BasicScan) {
     GoldenBook book("basic_scan");
     basic.mImageSource = 1;
     basic.mHasPreview = true;
@@ -292,7 +292,7 @@ TEST_F(Requests, BasicScan) {
     book.check();
 }
 
-TEST_F(Requests, AThumbnailWithoutAnImageRectangleIsSkipped) {
+TEST_F(uim_requests, AThumbnailWithoutAnImageRectangleIsSkipped) {
     basic.mImageSource = 1;
     basic.mThumbnailMode = true;
     basic.mThumbnailList = {thumbnail(0, true, {0, 0, 600, 600}), thumbnail(5, true, {0, 0, 600, 600})};
@@ -303,7 +303,7 @@ TEST_F(Requests, AThumbnailWithoutAnImageRectangleIsSkipped) {
 
 // ---- advanced tab ----
 
-TEST_F(Requests, AdvancedPreview) {
+TEST_F(uim_requests, AdvancedPreview) {
     GoldenBook book("advanced_preview");
     ext.mImageSource = 0;
     ext.mColorMode = 3;
@@ -340,7 +340,7 @@ TEST_F(Requests, AdvancedPreview) {
     book.check();
 }
 
-TEST_F(Requests, AdvancedScan) {
+TEST_F(uim_requests, AdvancedScan) {
     GoldenBook book("advanced_scan");
     ext.mImageSource = 0;
     ext.mColorMode = 3;
@@ -406,7 +406,7 @@ TEST_F(Requests, AdvancedScan) {
 
 // ---- multi-scan tab and frame picker ----
 
-TEST_F(Requests, MultiScanAndAutomatic) {
+TEST_F(uim_requests, MultiScanAndAutomatic) {
     GoldenBook book("multi_scan");
     multi.mImageSource = 3;
     multi.mDestination = 3;
@@ -442,7 +442,7 @@ TEST_F(Requests, MultiScanAndAutomatic) {
     automatic.check();
 }
 
-TEST_F(Requests, FramePicker) {
+TEST_F(uim_requests, FramePicker) {
     GoldenBook book("frame_picker");
     ScanInfo scan;
     scan.InputSource = 7;
@@ -469,7 +469,7 @@ TEST_F(Requests, FramePicker) {
 
 // ---- limits ----
 
-TEST_F(Requests, MoreThanSixtyCropsOrTablesIsNotBuilt) {
+TEST_F(uim_requests, MoreThanSixtyCropsOrTablesIsNotBuilt) {
     basic.mImageSource = 1;
     const auto crops = [](int n, bool distinct) {
         uim::CropList list;

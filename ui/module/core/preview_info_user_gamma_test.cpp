@@ -112,7 +112,7 @@ std::shared_ptr<ZEZ1800_CropInfo> withKinds(std::int32_t master, std::int32_t re
     return c;
 }
 
-class ToneTables : public ::testing::Test {
+class uim_user_gamma : public ::testing::Test {
 protected:
     void SetUp() override {
         spam_ = GetSMParameters(sm_testing::layOutModel(temp_.path(), "sim-ccd2").c_str());
@@ -185,7 +185,7 @@ protected:
     ZEZ1800_ExtendMode ext;
 };
 
-TEST_F(ToneTables, ANeutralCropNeedsATableOnlyAwayFromGamma18) {
+TEST_F(uim_user_gamma, ANeutralCropNeedsATableOnlyAwayFromGamma18) {
     EXPECT_EQ(scan({crop()}), std::vector<std::int64_t>{0});
     EXPECT_TRUE(posts.empty());
     pref->setMonitorGamma(2.2);
@@ -196,7 +196,7 @@ TEST_F(ToneTables, ANeutralCropNeedsATableOnlyAwayFromGamma18) {
     expectStored();
 }
 
-TEST_F(ToneTables, EqualSettingsShareOneNumberAndOnePost) {
+TEST_F(uim_user_gamma, EqualSettingsShareOneNumberAndOnePost) {
     // The list's first crop takes the last slot.
     const auto numbers = scan({brighter(20), brighter(20), brighter(20, 129)});
     EXPECT_EQ(numbers, (std::vector<std::int64_t>{2, 1, 1}));
@@ -206,7 +206,7 @@ TEST_F(ToneTables, EqualSettingsShareOneNumberAndOnePost) {
     expectStored();
 }
 
-TEST_F(ToneTables, CustomCurvesAreNeverShared) {
+TEST_F(uim_user_gamma, CustomCurvesAreNeverShared) {
     const auto custom = [] {
         auto c = withKinds(5, 0, 0, 0);
         ToneCurvePoints t = c->getToneCurve();
@@ -221,7 +221,7 @@ TEST_F(ToneTables, CustomCurvesAreNeverShared) {
     expectStored();
 }
 
-TEST_F(ToneTables, KindPointsAreSentInTheTablesOrder) {
+TEST_F(uim_user_gamma, KindPointsAreSentInTheTablesOrder) {
     scan({withKinds(4, 1, 2, 3)});
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(pointsOf(posts[0], kMaster), (std::vector<Point>{{0, 255}, {255, 0}}));
@@ -231,7 +231,7 @@ TEST_F(ToneTables, KindPointsAreSentInTheTablesOrder) {
     expectStored();
 }
 
-TEST_F(ToneTables, AnUncheckedThumbnailGetsMinusOneAndNoNumber) {
+TEST_F(uim_user_gamma, AnUncheckedThumbnailGetsMinusOneAndNoNumber) {
     scan({crop()});  // the advanced tab becomes the current mode
     uim::ThumbnailList list;
     for (bool checked : {true, false, true}) {
@@ -247,7 +247,7 @@ TEST_F(ToneTables, AnUncheckedThumbnailGetsMinusOneAndNoNumber) {
 
 // The crop's own final tables: always made at 65536 entries; a caller with shorter tables gets the
 // first entries of them.
-TEST_F(ToneTables, FinalTablesAreMadeAtFullSize) {
+TEST_F(uim_user_gamma, FinalTablesAreMadeAtFullSize) {
     auto c = withKinds(1, 0, 0, 0);
     std::vector<std::uint16_t> r(65536), g(65536), b(65536), r256(256, 7), g256(256, 7), b256(256, 7);
     model.makeUserToneCurve(65536, r.data(), g.data(), b.data(), 2.2, *c);

@@ -8,13 +8,22 @@
 #include "platform/ns/notification_center.h"
 #include "scan_module/session/scan_info.h"
 #include "ui/module/core/preview_info.h"
-
-class ZEZ1800_SettingToSM;
+#include "ui/module/core/setting_to_sm.h"
 
 namespace uim::requests {
 
 // The carrier under "SetToSM" of the userInfo, or null.
 ZEZ1800_SettingToSM* carrierOf(const ns::Notification& n);
+// The carrier's scan-mode object (its basic-tab object with `basic`) as the builder's class, or null.
+template <class Mode>
+Mode* modeOf(ZEZ1800_SettingToSM* carrier) {
+    return carrier ? static_cast<Mode*>(carrier->getScanModeObj()) : nullptr;
+}
+inline ZEZ1800_StandardMode* basicModeOf(ZEZ1800_SettingToSM* carrier) {
+    return carrier ? static_cast<ZEZ1800_StandardMode*>(carrier->getStandardModeObj()) : nullptr;
+}
+// The fixed values of a whole or zoomed preview request.
+void setPreviewFixed(ScanInfo& info, bool needScan);
 // A zeroed crop record.
 std::shared_ptr<CropSetting> newRecord();
 // The four values from one resolution to another.
