@@ -355,6 +355,10 @@ private:
     std::vector<uim::requests::Slot> requestSlots(const uim::ToneItems& items, bool forward);
     // A scan request's start: whether a preview exists, and the sensor kind.
     void noteScanRequest(bool hasPreview);
+    // The scan-request values the basic and the advanced tab set alike: the film detection area,
+    // the thumbnails' sum mode and the feeder prefetch.
+    void scanSourceFields(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, const ZEZ1800_PreferenceInfo* pref,
+                          std::int32_t source, std::int32_t kind);
     void fillStdCropRecord(CropSetting& record, const ZEZ1800_CropInfo& crop, const ZEZ1800_StandardMode& mode,
                            std::int32_t source, std::int32_t choice, std::int32_t slot);
     void oneTouchHeader(ScanInfo& info, const ZEZ1800_PreferenceInfo* pref) const;

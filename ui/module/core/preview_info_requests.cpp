@@ -147,6 +147,15 @@ std::vector<Slot> Model::requestSlots(const uim::ToneItems& items, bool forward)
     return {};
 }
 
+void Model::scanSourceFields(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, const ZEZ1800_PreferenceInfo* pref,
+                             std::int32_t source, std::int32_t kind) {
+    info.FilmDetectArea = mode.isFilmMode() && mode.isThumbnailMode() && pref
+                              ? getFilmDetectAreaToSM(pref->getFilmThumbnailSize(), kind)
+                              : 0;
+    info.RefSumMode = mode.isThumbnailMode() && !mode.isFilmMode() ? 1 : 0;
+    info.ADFPrefetch = getADFPrefetch(source, kind);
+}
+
 void Model::noteScanRequest(bool hasPreview) {
     mHasPreview = hasPreview;
     if (mUIScannerInfo) mCIS = mUIScannerInfo->isCIS();
@@ -192,17 +201,13 @@ void Model::scanSettingFromStd(const ns::Notification& n) {
     info.Rotation = 0;
     // 3. to 8.
     info.OnePass = getOnePassToSM(source, mode->isMultiCropMode(), uim::kRequestBasic, mode->isThumbnailMode());
-    info.FilmDetectArea = mode->isFilmMode() && mode->isThumbnailMode() && pref
-                              ? getFilmDetectAreaToSM(pref->getFilmThumbnailSize(), uim::kRequestBasic)
-                              : 0;
+    scanSourceFields(info, *mode, pref.get(), source, uim::kRequestBasic);
     info.CopyGamma = getCopyGammaToSM(source, 0, info.Setting.ColorSetting, mode->getTemplateCrop().get(),
                                       uim::kRequestBasic);
     if (isBasicTwoSided(source)) {
         info.OrderRejection = pref ? pref->getADF_OrderRejection() : 0;
         info.InvertADF = 1;
     }
-    info.RefSumMode = mode->isThumbnailMode() && !mode->isFilmMode() ? 1 : 0;
-    info.ADFPrefetch = getADFPrefetch(source, uim::kRequestBasic);
     // 9.
     mImageAdjust = cf::Dictionary();
     mRefused = false;

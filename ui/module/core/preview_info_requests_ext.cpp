@@ -163,12 +163,8 @@ void Model::scanSettingFromExt(const ns::Notification& n) {
     // 4.
     if (info.InputSource == 2) info.OrderRejection = pref ? pref->getADF_OrderRejection() : 0;
     info.HighQuality = info.InputSource >= 3 && info.InputSource <= 6 && mode->isHighQualityMode() ? 1 : 0;
-    info.FilmDetectArea = mode->isFilmMode() && mode->isThumbnailMode() && pref
-                              ? getFilmDetectAreaToSM(pref->getFilmThumbnailSize(), uim::kRequestAdvanced)
-                              : 0;
+    scanSourceFields(info, *mode, pref.get(), source, uim::kRequestAdvanced);
     info.CopyGamma = getCopyGammaToSM(source, colorMode, choice, mode->getTemplateCrop().get(), uim::kRequestAdvanced);
-    info.RefSumMode = mode->isThumbnailMode() && !mode->isFilmMode() ? 1 : 0;
-    info.ADFPrefetch = getADFPrefetch(source, uim::kRequestAdvanced);
     // 5.
     mImageAdjust = cf::Dictionary();
     mRefused = false;
