@@ -1842,4 +1842,45 @@ TEST_F(Road, TheDriversWindowOpensAndClosesByItsCloseButton) {
         std::string(QL_SOURCE_DIR) + "/ui/module/core/testdata/goldens/main_window_sim-ccd2.png"));
 }
 
+
+// A click on the basic tab's Preview button: the module posts "Preview_Scan" to the source, which
+// has the scan module preview the whole platen at the model's preview resolution (sim-ccd2: 600 dpi,
+// its Flatbed record's preview index); the preview is read to its end, and Close ends the session.
+TEST_F(Road, TheBasicTabsPreviewButtonPreviewsTheWholePlaten) {
+    const std::string script = std::string(QL_SOURCE_DIR) + "/host/twain-scan/testdata/preview_basic.ui";
+    const fs::path log = work_ / "preview-sim.log";
+    fs::remove(log);
+    const ScanRun run = scan("--trace --ui-script '" + script + "'", "model=sim-ccd2;log=" + log.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("MSG_CLOSEDSREQ"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("threads left: 0"), std::string::npos) << run.output;
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // One scan window: source 1, 600 dpi both ways (flagged), from (0, 0), 5104 pixels by 7134 lines.
+    std::vector<std::size_t> windows;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("> D8 ", 0) == 0) windows.push_back(i);
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_LT(windows[0] + 1, lines.size());
+    EXPECT_EQ(lines[windows[0] + 1].rfind("  data 01 01 01 00 00 00 00 00 82 58 82 58 00 00 00 00 00 00 00 00 "
+                                          "00 00 13 F0 00 00 1B DE 08 18",
+                                          0),
+              0u)
+        << lines[windows[0] + 1];
+    // The whole image is read (5104 × 7134 × 3 bytes), then the scan and the job end before the close.
+    std::uint64_t bytes = 0;
+    std::size_t last = 0, end = 0, job = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        unsigned long n = 0;
+        if (std::sscanf(lines[i].c_str(), "< data %lu bits", &n) == 1) bytes += n, last = i;
+        if (lines[i].rfind("> EF ", 0) == 0 && !end) end = i;
+        if (lines[i].find("xml EndJob job") != std::string::npos && !job) job = i;
+    }
+    EXPECT_EQ(bytes, 5104ull * 7134 * 3);
+    EXPECT_NE(lines[last].find("bits 40"), std::string::npos) << lines[last];
+    EXPECT_GT(end, last);
+    EXPECT_GT(job, end);
+}
+
 }  // namespace

@@ -117,8 +117,13 @@ UIScript parseUIScript(std::string_view text) {
             } else if (what == "window" && !title.empty()) {
                 a.kind = UIAction::Kind::WaitWindow;
                 a.text = std::string(title);
+            } else if (what == "seconds") {
+                const auto n = number(title);
+                if (!n || *n < 1 || *n > 600) return refuse("wait seconds needs 1 to 600");
+                a.kind = UIAction::Kind::WaitSeconds;
+                a.number = *n;
             } else {
-                return refuse("wait idle, or wait window TITLE");
+                return refuse("wait idle, wait window TITLE or wait seconds N");
             }
         } else if (verb == "expect-window") {
             if (rest.empty()) return refuse("expect-window needs a title");

@@ -20,9 +20,10 @@ TEST(TwainScanUIScript, OneActionALine) {
         "choose Select Source 1\n"
         "type 300\n"
         "wait idle\n"
-        "snapshot /tmp/main window.png");
+        "snapshot /tmp/main window.png\n"
+        "wait seconds 20");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.actions.size(), 8u);
+    ASSERT_EQ(s.actions.size(), 9u);
     EXPECT_EQ(s.actions[0].kind, UIAction::Kind::WaitWindow);
     EXPECT_EQ(s.actions[0].text, "Quillora Scan");
     EXPECT_EQ(s.actions[0].line, 2);
@@ -38,6 +39,8 @@ TEST(TwainScanUIScript, OneActionALine) {
     EXPECT_EQ(s.actions[5].kind, UIAction::Kind::Type);
     EXPECT_EQ(s.actions[6].kind, UIAction::Kind::WaitIdle);
     EXPECT_EQ(s.actions[7].text, "/tmp/main window.png");
+    EXPECT_EQ(s.actions[8].kind, UIAction::Kind::WaitSeconds);
+    EXPECT_EQ(s.actions[8].number, 20);
 }
 
 TEST(TwainScanUIScript, ChecksOfTheWindowLessRun) {
@@ -73,7 +76,10 @@ TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
         {"choose Source", "line 1: choose needs a pop-up title and an item index"},
         {"choose 3", "line 1: choose needs a pop-up title and an item index"},
         {"choose Source -1", "line 1: choose needs a pop-up title and an item index"},
-        {"wait forever", "line 1: wait idle, or wait window TITLE"},
+        {"wait forever", "line 1: wait idle, wait window TITLE or wait seconds N"},
+        {"wait seconds 0", "line 1: wait seconds needs 1 to 600"},
+        {"wait seconds 601", "line 1: wait seconds needs 1 to 600"},
+        {"wait seconds", "line 1: wait seconds needs 1 to 600"},
         {"snapshot", "line 1: snapshot needs a file"},
         {"type", "line 1: type needs a text"},
         {"press Return", "line 1: unknown action press"},

@@ -1,7 +1,9 @@
 #include "host/twain-scan/ui_session.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
@@ -160,6 +162,13 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         return Step::Done;
     case UIAction::Kind::WaitIdle:
         return Step::Done;
+    case UIAction::Kind::WaitSeconds: {
+        const auto now = std::chrono::steady_clock::now();
+        if (!waitEnds_) waitEnds_ = now + std::chrono::seconds(a.number);
+        if (now < *waitEnds_) return Step::NotYet;
+        waitEnds_.reset();
+        return Step::Done;
+    }
     case UIAction::Kind::WaitWindow:
     case UIAction::Kind::ExpectWindow:
         return ui::testing::Finder::windowTitled(a.text) ? Step::Done : Step::NotYet;
@@ -212,6 +221,16 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     case UIAction::Kind::WaitIdle:
         d.runUntilIdle();
         return true;
+    case UIAction::Kind::WaitSeconds: {
+        // Real time: what other threads post to the main thread is run as it comes.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(a.number);
+        while (std::chrono::steady_clock::now() < end) {
+            d.runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        d.runUntilIdle();
+        return true;
+    }
     case UIAction::Kind::WaitWindow:
         d.runUntilIdle();
         if (!ui::testing::Finder::windowTitled(a.text)) return fail("no window titled " + a.text);

@@ -9,6 +9,7 @@
 // run), in real time.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,8 @@ private:
     bool display_ = false;
     int observer_ = -1;
     bool pumping_ = false;
+    // When the window-less "wait seconds" under way ends.
+    std::optional<std::chrono::steady_clock::time_point> waitEnds_;
     std::string failure_;
 };
 

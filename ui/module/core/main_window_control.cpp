@@ -71,6 +71,7 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
         m->setUIMObject(this);
         m->setQLLocalizedString(mLSobj);
         m->setMainWindow(mMainWindow);
+        m->setPendingState(pendingStateOf(m));
     }
     mExtendMode->setConnectFAU(mConnectFAU);
     mStandardMode->setConnectFAU(mConnectFAU);

@@ -1,19 +1,10 @@
-// The preview model's operations whose own files come later: the request builders, the zoom
-// retain request, the crop corrections, the compositing of one crop and the thumbnails. Until
-// then each answers as it does when it has nothing to do: the carrier stays unfilled, nothing is
-// requested and nothing is pasted.
+// The preview model's operations whose own files come later: the zoom retain request, the crop
+// corrections, the compositing of one crop and the thumbnails. Until then each answers as it does
+// when it has nothing to do: nothing is requested and nothing is pasted.
 #include "ui/module/core/preview_info.h"
 
 using Model = ZEZ1800_PreviewInfo;
 
-void Model::previewSettingFromStd(const ns::Notification&) {}
-void Model::scanSettingFromStd(const ns::Notification&) {}
-void Model::previewSettingFromExt(const ns::Notification&) {}
-void Model::scanSettingFromExt(const ns::Notification&) {}
-void Model::scanSettingFromMulti(const ns::Notification&) {}
-void Model::scanSettingFromAuto(const ns::Notification&) {}
-void Model::previewSettingFromUILess(const ns::Notification&) {}
-void Model::scanSettingFromUILess(const ns::Notification&) {}
 void Model::retainSettingFromExt(const ns::Notification&) {}
 void Model::updateFocusCrop(const ns::Notification&) {}
 void Model::updateFocusThumbnail(const ns::Notification&) {}

@@ -91,6 +91,7 @@ void Model::registerObservers() {
 void Model::setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info) {
     if (!info) return;
     mCIS = info->isCIS();
+    mVer1700 = info->isVer1700Later();
     mUIScannerInfo = std::move(info);
 }
 

@@ -28,9 +28,17 @@
 
 class ZEZ1800_UIScannerInfo;
 class ZEZ1800_PreferenceInfo;
+class ZEZ1800_ThumbnailInfo;
+class ZEZ1800_BaseScanMode;
 class ZEZ1800_StandardMode;
 class ZEZ1800_ExtendMode;
+class ZEZ1800_MultiScanMode;
 class ZEZ1800_UILessScanMode;
+class ZEZ1800_SettingToSM;
+struct FinalToneParam;
+namespace uim::requests {
+struct Slot;
+}
 
 namespace uim {
 
@@ -74,6 +82,33 @@ public:
 };
 
 using CropList = std::vector<std::shared_ptr<ZEZ1800_CropInfo>>;
+using ThumbnailList = std::vector<std::shared_ptr<ZEZ1800_ThumbnailInfo>>;
+
+// A request names at most 60 crops (slots 1 ... 60 beside slot 0) and 60 user tone tables (the
+// scan module's slots 1 ... 60). A request beyond either is not built: the builder leaves the
+// carrier unfilled and shows this message of table "Message".
+inline constexpr int kMaxRequestCrops = kScanInfoMaxCrops - 1;
+inline constexpr int kMaxUserGammaTables = kScanInfoMaxCrops - 1;
+inline constexpr std::int32_t kTooManyCropsMessage = 1900;  // outside the selector's 9000 .. 9100
+
+// One entry of a list whose crops get user tone tables: the crop it stands for, and whether it is
+// scanned (an unchecked thumbnail is not).
+struct ToneItem {
+    std::shared_ptr<ZEZ1800_CropInfo> crop;
+    bool checked = true;
+};
+using ToneItems = std::vector<ToneItem>;
+ToneItems toneItems(const CropList& crops);
+// A thumbnail stands for its crop when it has one, else for its thumbnail crop.
+ToneItems toneItems(const ThumbnailList& thumbnails);
+
+// makeUserToneCurve::'s record: the caller's entry count and its three output tables.
+struct UserToneCurveRecord {
+    std::int32_t count = 0;
+    std::uint16_t* red = nullptr;
+    std::uint16_t* green = nullptr;
+    std::uint16_t* blue = nullptr;
+};
 
 // "CropList" of a notification: the crops carried as object values; other entries are skipped.
 CropList cropListFromValue(const cf::Value& value);
@@ -245,6 +280,58 @@ public:
                              double OX, double OY) const;
     void setOrgPixelLRectThumbnail(SRectDouble* dest, const ZEZ1800_CropInfo& crop) const;
 
+    // ---- image settings of a crop record (preview_info_image_settings.cpp); true: note the crop's
+    // colour adjustment for the progress window
+    bool setImageSettingInCropSettingStd(CropSetting* record, const ZEZ1800_CropInfo& crop, bool preview,
+                                         std::int32_t source, std::int32_t choice, bool ver310, bool ver1400,
+                                         bool ver1500) const;
+    void setImageSettingInCropSettingStdAutoFine(CropSetting* record, const ZEZ1800_CropInfo& crop, bool preview,
+                                                 std::int32_t source, std::int32_t choice, bool ver1700) const;
+    bool setImageSettingInCropSettingExt(CropSetting* record, const ZEZ1800_CropInfo& crop, bool preview,
+                                         std::int32_t colorMode, std::int32_t choice, std::int32_t source, bool ver310,
+                                         bool ver1400, bool ver1500) const;
+    void setImageSettingInCropSettingForUILess(CropSetting* record, const ZEZ1800_CropInfo& crop,
+                                               std::int32_t choice) const;
+
+    // ---- user tone tables (preview_info_user_gamma.cpp)
+    // Posts "Set_User_Gamma" with the module as object (the model itself without one).
+    void setUserGammaTableToSM(std::int32_t number, const ZEZ1800_CropInfo& crop, double gamma);
+    void setUserGammaValue(cf::Dictionary& dict, const ZEZ1800_CropInfo& crop, double gamma) const;
+    void setUserGammaSplineValue(cf::Dictionary& dict, const ZEZ1800_CropInfo& crop) const;
+    void setUserGammaSplineChannelValue(cf::Dictionary& dict, std::int32_t channel, std::int32_t kind,
+                                        const ZEZ1800_CropInfo& crop) const;
+    // 0: no user table needed, -1: one is.
+    std::int32_t checkUserGammaDefault(const ZEZ1800_CropInfo& crop, double gamma) const;
+    // One number per item: 0 none, -1 unchecked, n >= 1 table n. False (and the list unusable) when
+    // the items need more than kMaxUserGammaTables tables.
+    bool checkUserGammaTable(const uim::ToneItems& items, std::vector<std::int32_t>& gmTable) const;
+    bool setUserGammaNumTable(const uim::ToneItems& items, std::vector<std::int32_t>& gmTable, std::int32_t count,
+                              double gamma);
+    std::int32_t setUserGammaNumTableFirstCrop(const uim::ToneItems& items, std::int32_t count, double gamma);
+    void makeToneCurveParam(FinalToneParam* param, const ZEZ1800_CropInfo& crop) const;
+    void makeToneCurveParam(FinalToneParam* param, const ZEZ1800_CropInfo& crop, double gamma) const;
+    void setToneSelectTableofPrev(std::uint16_t* master, std::uint16_t* red, std::uint16_t* green,
+                                  std::uint16_t* blue, const ZEZ1800_CropInfo& crop) const;
+    // The tables are made at 65536 entries; the caller's tables receive `count` of them (at most 65536).
+    void makeUserToneCurve(std::int32_t count, std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue,
+                           double gamma, const ZEZ1800_CropInfo& crop) const;
+    void makeUserToneCurve(const uim::UserToneCurveRecord& record, const ZEZ1800_CropInfo& crop) const;
+
+    // The image rectangles of the platen thumbnails, by thumbnail number (the thumbnail images'
+    // part fills them).
+    void setThumbnailImageRects(std::vector<SRectDouble> rects) { thumbnailImageRect = std::move(rects); }
+
+    // ---- request builders (preview_info_requests*.cpp)
+    // The settings folder's temporary folder, which replaces an unusable one of the preferences.
+    void setDefaultTempPath(const std::string& path) { mDefaultTempPath = path; }
+    // How the builders show a message (MES_ShowMessageMainThreadMode unless a test replaces it).
+    void setMessageFunction(std::function<std::int32_t(std::int32_t)> show) { mShowMessage = std::move(show); }
+    void scanSettingPlatenCropFromStd(ScanInfo& info, ZEZ1800_StandardMode& mode);
+    void scanSettingFilmCropFromStd(ScanInfo& info, ZEZ1800_StandardMode& mode);
+    void scanSettingPlatenCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode);
+    void scanSettingFilmCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode);
+    void scanSettingFilmCropFromUILess(ScanInfo& info, ZEZ1800_UILessScanMode& mode);
+
 private:
     void observe(const char* name, void (ZEZ1800_PreviewInfo::*handler)(const ns::Notification&));
     void registerObservers();
@@ -252,6 +339,34 @@ private:
         if (mLockTrace) mLockTrace(what);
     }
     SSizeDouble previewImageSize(bool zoom) const;
+    double currentMonitorGamma() const;
+    // Request header H; `value` is the basic source, or the advanced colour mode with `source`.
+    void requestHeader(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, std::int32_t source,
+                       std::int32_t colorMode, std::int32_t type) const;
+    void colourMatching(ScanInfo& info, const ZEZ1800_PreferenceInfo* pref, std::int32_t choice) const;
+    std::string requestTempPath(const ZEZ1800_PreferenceInfo* pref) const;
+    // Hands the record to the carrier, or, for a refused request, shows the message instead.
+    void finishRequest(ZEZ1800_SettingToSM* carrier, const ScanInfo& info);
+    void refuseRequest();
+    // The numbers of the list's tables (every entry counted); a refused table list sets mRefused.
+    std::vector<std::int32_t> userGammaNumbers(const uim::ToneItems& items, double gamma);
+    // The slots of the list's entries (uim::requests::slotsOf); more than kMaxRequestCrops sets
+    // mRefused and gives none.
+    std::vector<uim::requests::Slot> requestSlots(const uim::ToneItems& items, bool forward);
+    // A scan request's start: whether a preview exists, and the sensor kind.
+    void noteScanRequest(bool hasPreview);
+    // The scan-request values the basic and the advanced tab set alike: the film detection area,
+    // the thumbnails' sum mode and the feeder prefetch.
+    void scanSourceFields(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, const ZEZ1800_PreferenceInfo* pref,
+                          std::int32_t source, std::int32_t kind);
+    void fillStdCropRecord(CropSetting& record, const ZEZ1800_CropInfo& crop, const ZEZ1800_StandardMode& mode,
+                           std::int32_t source, std::int32_t choice, std::int32_t slot);
+    void oneTouchHeader(ScanInfo& info, const ZEZ1800_PreferenceInfo* pref) const;
+    bool uiLessRequest(ScanInfo& info, ZEZ1800_UILessScanMode& picker);
+    bool extImageSettings(CropSetting& record, const ZEZ1800_CropInfo& crop, const ZEZ1800_ExtendMode& mode,
+                          bool preview, std::int32_t choice) const;
+    bool placeStdThumbnail(CropSetting& record, const ZEZ1800_CropInfo& crop, const ZEZ1800_ThumbnailInfo& thumbnail,
+                           ScanInfo& info, double W, double H);
 
     // Observers of this file.
     void previewModeChange(const ns::Notification& n);
@@ -323,6 +438,10 @@ private:
     const void* mTwObject = nullptr;
     const void* mUIMObject = nullptr;
     std::int32_t mADFPrefetch = -1;
+    std::string mDefaultTempPath;
+    std::function<std::int32_t(std::int32_t)> mShowMessage;
+    // Set by a crop builder that cannot build the request (too many crops or tables).
+    bool mRefused = false;
 
     std::function<void(const std::string&)> mLockTrace;
 };

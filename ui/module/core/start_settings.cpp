@@ -177,6 +177,7 @@ void Module::applyModelPaths(const cf::Dictionary& settings, const std::string& 
     if (!preferencePath.empty()) {
         files.createDirectory(preferencePath);
         files.createDirectory(tempPath);
+        if (mPreviewInfo) mPreviewInfo->setDefaultTempPath(tempPath);
     }
     const std::string port = localizedStringForInterfaceString(stringOf(settings, kPortType).value_or(""));
     for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend, &mPending.multi}) {
@@ -334,6 +335,7 @@ void Module::setUILessInitSetting(const cf::Dictionary& settings) {
         FileManagerExtC1400 files;
         files.createDirectory(preferencePath);
         files.createDirectory(preferencePath + kTempFolder);
+        mPreviewInfo->setDefaultTempPath(preferencePath + kTempFolder);
     }
     applyPreferences(preferencePath, false);
     checkTempPath(preferencePath);

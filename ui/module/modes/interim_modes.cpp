@@ -3,9 +3,14 @@
 
 #include "platform/ns/notification_center.h"
 #include "platform/ui/tab_view.h"
+#include "scan_module/session/sm_keys.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/controls/pop_up_buttons.h"
 #include "ui/module/core/localized_string.h"
+#include "ui/module/core/pending_parts.h"
+#include "ui/module/core/preview_names.h"
+#include "ui/module/core/setting_to_sm.h"
+#include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"
@@ -15,13 +20,40 @@ constexpr const char* kUserInterface = "UserInterface";
 constexpr const char* kChangeInputSourcePost = "changeInputSourcePost";
 constexpr const char* kInputSource = "InputSource";
 constexpr const char* kPreview = "PREVIEW";
-constexpr const char* kPreviewButtonPost = "PreviewButtonPost";
+constexpr const char* kPreviewStartPost = "PreviewStartPost";
 constexpr const char* kImageSourcePopupPost = "ImageSourcePopupPost";
 }  // namespace
 
 // ---- ZEZ1800_BaseScanMode ----
 
-ZEZ1800_BaseScanMode::~ZEZ1800_BaseScanMode() = default;
+ZEZ1800_BaseScanMode::ZEZ1800_BaseScanMode() : mTemplateCrop(ZEZ1800_CropInfo::init()) {}
+
+ZEZ1800_BaseScanMode::~ZEZ1800_BaseScanMode() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+
+std::shared_ptr<ZEZ1800_PreferenceInfo> ZEZ1800_BaseScanMode::getPreferenceInfo() const {
+    if (mPreferenceInfo || !mPending) return mPreferenceInfo;
+    return mPending->preferenceInfo;
+}
+
+SSizeDouble ZEZ1800_BaseScanMode::getPaperSizeWH_Pixel96(std::int32_t row) const {
+    if (auto it = mPaperSizes.find(row); it != mPaperSizes.end()) return it->second;
+    if (row != 0 || !mPending || !mPending->platenRect) return {};
+    const cf::Dictionary& r = mPending->platenRect;
+    return {r.get("W").realValue(0), r.get("H").realValue(0)};
+}
+
+SPointDouble ZEZ1800_BaseScanMode::getPaperSizePoint_Pixel96(std::int32_t row) const {
+    auto it = mPaperPoints.find(row);
+    return it == mPaperPoints.end() ? SPointDouble{} : it->second;
+}
+
+void ZEZ1800_BaseScanMode::updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size) {
+    log("updateCropByResetZoomScan");
+    const SPointDouble start = crop.getPreviewStartPoint_Pixel96();
+    crop.setInputPoint_Pixel96({crop.getInputX_Pixel96() + start.x, crop.getInputY_Pixel96() + start.y});
+    crop.setVisiblePreviewSize_Pixel96(size);
+    crop.setPreviewStartPoint_Pixel96({0, 0});
+}
 
 std::string ZEZ1800_BaseScanMode::text(const char* key) const {
     if (!mLSobj) return key;
@@ -100,9 +132,40 @@ void ZEZ1800_StandardMode::createStandardItem(ui::TabView* tabView) {
     mPreviewButton = std::make_shared<ZEZ1800_UI_PushButton>();
     mPreviewButton->setPushBTRect(10, 560, 120, 32);
     mPreviewButton->setPushBTTitle(text(kPreview));
-    // Posts nothing the data source observes until the preview requests are built.
-    mPreviewButton->setPushBTActionPostNtf(kPreviewButtonPost);
+    mPreviewButton->setPushBTActionPostNtf(kPreviewStartPost);
+    ns::NotificationCenter::defaultCenter().addObserver(this, kPreviewStartPost, mPreviewButton->getPushBT().get(),
+                                                        [this](const ns::Notification&) { previewStart(); });
     view->addSubview(mPreviewButton->getPushBT());
+}
+
+std::int32_t ZEZ1800_StandardMode::getImageSourceNumber() const {
+    return mImgSrcPopup ? mImgSrcPopup->getRepresentedNumber() : mImageSource;
+}
+
+// The preview model fills the carrier during the first post; the record goes to the scan module
+// as its dictionary. A carrier left unfilled (a refused request) posts nothing.
+void ZEZ1800_StandardMode::previewStart() {
+    log("previewStart");
+    setEnabledAllControl(false);
+    // The Preview button previews with a scan (not a re-make of the last preview).
+    mNeedScan = true;
+    auto carrier = std::make_shared<ZEZ1800_SettingToSM>();
+    carrier->setScanModeObj(this);
+    cf::Dictionary info;
+    info.set(uim::preview::kSetToSM, cf::Value::object(carrier));
+    ns::NotificationCenter::defaultCenter().post(uim::preview::kPreviewSettingFromStdPost, mUIMObject, info);
+    const ScanInfo request = carrier->getScanInfoSM();
+    if (request.crop_num < 1) {
+        setEnabledAllControl(true);
+        return;
+    }
+    const bool documentType = mScannerInfo && mScannerInfo->needsImageDocumentTypeToSM();
+    const cf::Dictionary dict = UIM_CreateDictionary_ScanInfoDT(&request, documentType, true);
+    if (!dict) {
+        setEnabledAllControl(true);
+        return;
+    }
+    ns::NotificationCenter::defaultCenter().post(sm::kPreview_Scan, mUIMObject, dict);
 }
 
 void ZEZ1800_StandardMode::setStandardItem(const cf::Dictionary&, bool filmUnit) {

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cf/value.h"
 #include "platform/ui/geometry.h"
+#include "ui/module/core/preview_info.h"
 
 namespace ui {
 class TabView;
@@ -30,11 +32,16 @@ class ZEZ1800_UI_ToolbarView;
 class ZEZ1800_UI_Separator;
 class ZEZ1800_Toolbar;
 class NoFocusViewC1400;
+class ZEZ1800_PreferenceInfo;
+namespace uim {
+struct PendingModeState;
+}
 
 // What the three tabs share.
-class ZEZ1800_BaseScanMode {
+class ZEZ1800_BaseScanMode : public uim::ScanModeGeometry {
 public:
-    virtual ~ZEZ1800_BaseScanMode();
+    ZEZ1800_BaseScanMode();
+    ~ZEZ1800_BaseScanMode() override;
 
     void setTWAINObject(const void* object) { mTwObject = object; }
     void setUIMObject(const void* module) { mUIMObject = module; }
@@ -67,6 +74,8 @@ public:
     void showModalDialog() { log("showModalDialog"); }
     void closeModalDialog();
     bool getHasPreview() const { return mHasPreview; }
+    // The colour-mode menu's number (advanced tab).
+    std::int32_t getColorModeNumber() const { return mColorMode; }
     bool isFilmMode() const { return mFilmMode; }
     std::int32_t getInputSourceForPostToSM() const { return mInputSourceToSM; }
     void inputSourceChangePostToSM();
@@ -75,6 +84,49 @@ public:
     // The tab's preview view (hidden while another tab shows its own).
     void setPreviewViewHidden(bool hidden);
     bool isPreviewViewHidden() const { return mPreviewHidden; }
+
+    // What the request builders read. The start settings' share comes from the module's record of
+    // the tab (platen area, preferences) unless a test sets its own.
+    void setPendingState(const uim::PendingModeState* state) { mPending = state; }
+    std::shared_ptr<ZEZ1800_PreferenceInfo> getPreferenceInfo() const;
+    const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
+    bool getNeedScan() const { return mNeedScan; }
+    bool getZoomScan() const { return mZoomScan; }
+    bool isThumbnailMode() const { return mThumbnailMode; }
+    bool isMultiCropMode() const { return mMultiCropMode; }
+    bool isHighQualityMode() const { return mHighQuality; }
+    bool isCalibrationEveryScan() const { return mCalibrationEveryScan; }
+    const uim::CropList& getCropList() const { return mCropList; }
+    const uim::ThumbnailList& getThumbnailList() const { return mThumbnailList; }
+    const std::shared_ptr<ZEZ1800_CropInfo>& getTemplateCrop() const { return mTemplateCrop; }
+    SSizeDouble getPreviewDataSize() const { return mPreviewDataSize; }
+    SSizeDouble getPreviewViewSize() const { return mPreviewViewSize; }
+    std::int32_t getADFDirection() const { return mADFDirection; }
+    std::int32_t getADFBinding() const { return mADFBinding; }
+    // The tab's image-source menu's number (the basic tab reads its pop-up).
+    virtual std::int32_t getImageSourceNumber() const { return mImageSource; }
+    // Row 0 is the platen of the start settings unless set; other rows as set (else empty).
+    SSizeDouble getPaperSizeWH_Pixel96(std::int32_t row) const override;
+    SPointDouble getPaperSizePoint_Pixel96(std::int32_t row) const override;
+    SRectDouble getFilmPlatenRect_Pixel96() const override { return mFilmPlatenRect; }
+    std::int32_t getPaperSizePopupNumber() const override { return mPaperSizeNumber; }
+    std::int32_t getFilmSizePopupNumber() const override { return mFilmSizeNumber; }
+    // From zoom-preview to whole-platen coordinates: the input point moves by the preview start
+    // point, the visible size becomes `size` and the start point (0, 0).
+    void updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size);
+
+    std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
+    bool mNeedScan = false, mZoomScan = false, mThumbnailMode = false, mMultiCropMode = false;
+    bool mHighQuality = false, mCalibrationEveryScan = false;
+    uim::CropList mCropList;
+    uim::ThumbnailList mThumbnailList;
+    std::shared_ptr<ZEZ1800_CropInfo> mTemplateCrop;
+    SSizeDouble mPreviewDataSize{}, mPreviewViewSize{};
+    std::int32_t mADFDirection = 0, mADFBinding = 0;
+    std::int32_t mImageSource = 0, mColorMode = 0, mPaperSizeNumber = 0, mFilmSizeNumber = 0;
+    std::map<std::int32_t, SSizeDouble> mPaperSizes;
+    std::map<std::int32_t, SPointDouble> mPaperPoints;
+    SRectDouble mFilmPlatenRect{};
 
     // The calls taken, in order, and the values the operations answer (set by tests).
     std::vector<std::string> mCalls;
@@ -104,6 +156,7 @@ protected:
     std::string mDefaultSettingFilePath;
     bool mConnectFAU = false;
     bool mPreviewHidden = false;
+    const uim::PendingModeState* mPending = nullptr;
 };
 
 class ZEZ1800_ExtendMode;
@@ -118,6 +171,11 @@ public:
     void setExtendModeData(ZEZ1800_ExtendMode*) { log("setExtendModeData"); }
     const std::shared_ptr<ZEZ1800_UI_PopupButton>& getImgSrcPopup() const { return mImgSrcPopup; }
     const std::shared_ptr<ZEZ1800_UI_PushButton>& getPreviewButton() const { return mPreviewButton; }
+    // The pop-up's represented number once the tab is built, else the stored number.
+    std::int32_t getImageSourceNumber() const override;
+    // What Part of the Preview button the basic mode does until it is built: the preview request
+    // posted with the module as object (previewStart:).
+    void previewStart();
 
     bool mAllowChange = true;
 
@@ -152,6 +210,14 @@ public:
     void createMultiScanItem(ui::TabView* tabView);
     void setMultiScanItem(const cf::Dictionary& modeDictionary, bool filmUnit);
     bool hiddenTab() { log("hiddenTab"); return true; }
+    // The destination menu's number and the tab's switches.
+    std::int32_t getDestinationNumber() const { return mDestination; }
+    bool getShowResult() const { return mShowResult; }
+    bool getDuplexADF() const { return mDuplexADF; }
+    bool getRecommendImageSetting() const { return mRecommendImageSetting; }
+
+    std::int32_t mDestination = 0;
+    bool mShowResult = false, mDuplexADF = false, mRecommendImageSetting = false;
 };
 
 // The scan-information dialog of the toolbar: only its parent and scale are kept for now.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cf/value.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 
 namespace ui {
@@ -18,6 +19,7 @@ class Window;
 class Button;
 }  // namespace ui
 class ZEZ1800_MainWindow;
+class ZEZ1800_PreferenceInfo;
 
 
 class ZEZ1800_CheckBoxDialog {
@@ -68,7 +70,7 @@ private:
     const void* mUIMObject = nullptr;
 };
 
-class ZEZ1800_UILessScanMode {
+class ZEZ1800_UILessScanMode : public uim::ScanModeGeometry {
 public:
     void setTWAINObject(const void* object) { mTwObject = object; mCalls.push_back("setTWAINObject"); }
     void setUIMObject(const void* module) { mUIMObject = module; mCalls.push_back("setUIMObject"); }
@@ -79,7 +81,18 @@ public:
     const cf::Dictionary& getScanDic() const { return mScanDic; }
     void previewStart() { mCalls.push_back("previewStart"); }
     void setEnabledAllControl(bool enabled, bool) { mCalls.push_back(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0"); }
+    // What the request builders read: stored values (set by tests).
+    std::int32_t getInputSource() const { return mInputSource; }
+    SRectDouble getFilmPlatenRect_Pixel96() const override { return mFilmPlatenRect; }
+    SSizeDouble getPaperSizeWH_Pixel96(std::int32_t) const override { return {}; }
+    SPointDouble getPaperSizePoint_Pixel96(std::int32_t) const override { return {}; }
+    const uim::ThumbnailList& getThumbnailList() const { return mThumbnailList; }
+    const std::shared_ptr<ZEZ1800_PreferenceInfo>& getPreferenceInfo() const { return mPreferenceInfo; }
     std::vector<std::string> mCalls;
+    std::int32_t mInputSource = 0;
+    SRectDouble mFilmPlatenRect{};
+    uim::ThumbnailList mThumbnailList;
+    std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
 
 private:
     const void* mTwObject = nullptr;
