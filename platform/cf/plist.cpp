@@ -1,7 +1,5 @@
 #include "platform/cf/plist.h"
 
-#include <plist/plist.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +14,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include "platform/cf/utf16.h"
 
 namespace cf {
 
@@ -34,12 +34,13 @@ bool holdsNulCharacter(std::string_view t) {
 
 namespace {
 
-// Deeper documents are refused: the tree conversion recurses, and a container that holds itself
-// would otherwise never end.
+// Deeper documents are refused: trees are copied, compared and freed recursively, and a container
+// that holds itself would otherwise never end.
 constexpr int kMaxDepth = 512;
-// libplist takes the document length as 32 bits.
+// No settings file comes near this; a larger one is damaged or not ours.
 constexpr std::size_t kMaxDocument = std::numeric_limits<std::uint32_t>::max();
-// libplist keeps dates as 32-bit seconds since 2001, i.e. 1932-12-13T20:45:52Z .. 2069-01-19T03:14:07Z.
+// Dates are kept to 32-bit seconds since 2001 as the other readers of these files keep them, i.e.
+// 1932-12-13T20:45:52Z .. 2069-01-19T03:14:07Z.
 constexpr double kMinDate = std::numeric_limits<std::int32_t>::min();
 constexpr double kMaxDate = std::numeric_limits<std::int32_t>::max();
 
@@ -70,6 +71,10 @@ std::string excerpt(std::string_view t) {
 
 bool validUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
+        // Runs of ASCII eight bytes at a time.
+        std::uint64_t word;
+        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080u) == 0)) i += 8;
+        if (i >= s.size()) break;
         const auto c = static_cast<unsigned char>(s[i]);
         const std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
         if (n == 4 || n >= s.size() - i) return false;
@@ -131,9 +136,9 @@ std::optional<std::int64_t> parseDate(std::string_view s) {
     return days * 86400 + h * 3600 + mi * 60 + sec - k2001;
 }
 
-// Decimal without leading zeros (libplist would read "010" as octal) or 0x hexadecimal, within
-// the signed 64-bit range.
-bool validInteger(std::string_view s) {
+// Decimal without leading zeros (other readers take "010" as octal) or 0x hexadecimal, within the
+// signed 64-bit range.
+std::optional<std::int64_t> parseInteger(std::string_view s) {
     bool negative = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
         negative = s[0] == '-';
@@ -144,88 +149,166 @@ bool validInteger(std::string_view s) {
         base = 16;
         s.remove_prefix(2);
     } else if (s.size() > 1 && s[0] == '0') {
-        return false;
+        return std::nullopt;
     }
     std::uint64_t magnitude = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return false;
-    return magnitude <= (negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    if (magnitude > (negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1)) return std::nullopt;
+    return static_cast<std::int64_t>(negative ? std::uint64_t{0} - magnitude : magnitude);
 }
 
-bool validReal(std::string_view s) {
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
-    std::string lower;
-    for (char c : s) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower == "inf" || lower == "infinity" || lower == "nan") return true;
-    std::size_t i = 0, digits = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i) ++digits;
-    if (i < s.size() && s[i] == '.')
-        for (++i; i < s.size() && isDigit(s[i]); ++i) ++digits;
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        if (++i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-        if (i >= s.size() || !isDigit(s[i])) return false;
-        while (i < s.size() && isDigit(s[i])) ++i;
+bool equalsIgnoringCase(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((s[i] >= 'A' && s[i] <= 'Z' ? s[i] - 'A' + 'a' : s[i]) != lower[i]) return false;
+    return true;
+}
+
+// Decimal digits with an optional point and exponent, or "inf", "infinity", "nan" in any case.
+std::optional<double> parseReal(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
     }
-    return i == s.size();
+    const double sign = negative ? -1.0 : 1.0;
+    if (equalsIgnoringCase(s, "inf") || equalsIgnoringCase(s, "infinity"))
+        return sign * std::numeric_limits<double>::infinity();
+    if (equalsIgnoringCase(s, "nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+    std::size_t i = 0, digits = 0;
+    // The decimal exponent of the first significant digit, for values beyond the double range.
+    std::int64_t magnitude = 0;
+    bool significant = false;
+    for (; i < s.size() && isDigit(s[i]); ++i, ++digits) {
+        significant = significant || s[i] != '0';
+        if (significant) ++magnitude;
+    }
+    if (i < s.size() && s[i] == '.') {
+        for (++i; i < s.size() && isDigit(s[i]); ++i, ++digits) {
+            significant = significant || s[i] != '0';
+            if (!significant) --magnitude;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        bool down = false;
+        if (++i < s.size() && (s[i] == '-' || s[i] == '+')) down = s[i++] == '-';
+        if (i >= s.size() || !isDigit(s[i])) return std::nullopt;
+        std::int64_t e = 0;
+        for (; i < s.size() && isDigit(s[i]); ++i) e = std::min<std::int64_t>(e * 10 + (s[i] - '0'), 1'000'000);
+        magnitude += down ? -e : e;
+    }
+    if (i != s.size()) return std::nullopt;
+    double d = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec == std::errc::result_out_of_range) {
+        d = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;  // as strtod rounds them
+    } else if (ec != std::errc() || end != s.data() + s.size()) {
+        return std::nullopt;
+    }
+    return sign * d;
 }
 
-bool validBase64(std::string_view s) {
+// Groups of four, the last one padded with at most two '='; white space anywhere.
+std::optional<Bytes> decodeBase64(std::string_view s) {
+    Bytes out;
+    out.reserve(s.size() / 4 * 3);
+    std::uint32_t group = 0;
     std::size_t n = 0, pad = 0;
     for (char c : s) {
         if (isSpace(c)) continue;
-        const bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '+' || c == '/';
-        if (c == '=') {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (isDigit(c)) v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else if (c == '=') v = -1;
+        else return std::nullopt;
+        if (v < 0) {
             ++pad;
-        } else if (!alpha || pad > 0) {
-            return false;
+            v = 0;
+        } else if (pad > 0) {
+            return std::nullopt;
         }
-        ++n;
+        group = (group << 6) | static_cast<std::uint32_t>(v);
+        if (++n % 4 == 0) {
+            out.push_back(static_cast<std::uint8_t>(group >> 16));
+            out.push_back(static_cast<std::uint8_t>(group >> 8));
+            out.push_back(static_cast<std::uint8_t>(group));
+            group = 0;
+        }
     }
-    return n % 4 == 0 && pad <= 2;
+    if (n % 4 != 0 || pad > 2) return std::nullopt;
+    out.resize(out.size() - pad);
+    return out;
 }
 
 // ---- reading ----
 
+enum class Tag : std::uint8_t { Plist, Array, Dict, Key, String, Integer, Real, Date, Data, True, False };
+constexpr std::string_view kTagNames[] = {"plist", "array", "dict", "key", "string", "integer",
+                                          "real", "date", "data", "true", "false"};
 
-// libplist 2.2 silently accepts much that is malformed (a key without a value, "12abc" as 12,
-// garbage dates as 1970, bad base64 as empty data, text after the root, an unclosed <plist>) and
-// reads "010" as octal. This pass walks the document once and refuses all of that, so that
-// libplist only ever builds trees from sound documents.
-class Checker {
+std::string_view nameOf(Tag t) { return kTagNames[static_cast<int>(t)]; }
+bool isScalar(Tag t) { return t >= Tag::Key; }
+
+std::optional<Tag> tagOf(std::string_view name) {
+    Tag t;
+    switch (name.empty() ? 0 : name[0]) {
+        case 'p': t = Tag::Plist; break;
+        case 'a': t = Tag::Array; break;
+        case 'k': t = Tag::Key; break;
+        case 's': t = Tag::String; break;
+        case 'i': t = Tag::Integer; break;
+        case 'r': t = Tag::Real; break;
+        case 't': t = Tag::True; break;
+        case 'f': t = Tag::False; break;
+        case 'd': t = name.size() == 4 && name[1] == 'i' ? Tag::Dict : name.size() == 4 && name[2] == 't' && name[3] == 'e' ? Tag::Date : Tag::Data; break;
+        default: return std::nullopt;
+    }
+    if (nameOf(t) != name) return std::nullopt;
+    return t;
+}
+
+// One pass over the document that checks it and builds the tree. Settings files come from outside:
+// anything malformed is refused whole (a key without a value, "12abc", garbage dates, bad base64,
+// bad references, text after the root, an unclosed <plist>), never read as something else. Where
+// XML readers differ on odd markup (quoted "?>" or '>', "<!-->", declarations other than the
+// DOCTYPE), the document is refused rather than read one way.
+class Reader {
 public:
-    explicit Checker(std::string_view doc) : s_(doc) {}
+    explicit Reader(std::string_view doc) : s_(doc) {}
 
-    bool run(std::string* error) {
-        if (!validUtf8(s_)) return fail(error, "property list is not valid UTF-8", false);
+    std::optional<Value> run(std::string* error) {
+        if (!validUtf8(s_)) return fail<std::optional<Value>>(error, "property list is not valid UTF-8");
+        std::size_t mark = 0;
         while (err_.empty()) {
-            while (i_ < s_.size() && s_[i_] != '<') ++i_;
-            text(mark_, i_);
+            const void* lt = i_ < s_.size() ? std::memchr(s_.data() + i_, '<', s_.size() - i_) : nullptr;
+            i_ = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data()) : s_.size();
+            text(mark, i_);
             if (!err_.empty() || i_ >= s_.size()) break;
             markup();
-            mark_ = i_;
+            mark = i_;
         }
-        if (err_.empty() && !stack_.empty()) setError("truncated: <" + std::string(stack_.back().name) + "> not closed");
+        if (err_.empty() && !stack_.empty()) setError("truncated: <" + std::string(nameOf(stack_.back().tag)) + "> not closed");
         if (err_.empty() && !rootSeen_) setError("no property list value found");
-        if (err_.empty()) return true;
-        return fail(error, err_, false);
+        if (!err_.empty()) return fail<std::optional<Value>>(error, err_);
+        return std::move(root_);
     }
 
 private:
     struct Frame {
-        std::string_view name;
+        Tag tag;
+        std::size_t first = 0;  // the container's first item in items_ or entries_
         std::size_t values = 0;
         bool keyPending = false;
-        std::string text;
     };
-
-    static bool scalar(std::string_view n) {
-        return n == "key" || n == "string" || n == "integer" || n == "real" || n == "date" || n == "data" ||
-               n == "true" || n == "false";
-    }
-    static bool known(std::string_view n) {
-        return scalar(n) || n == "plist" || n == "array" || n == "dict";
-    }
+    struct Run {
+        std::string_view text;
+        bool cdata;
+    };
 
     void setError(std::string msg) {
         if (!err_.empty()) return;
@@ -234,210 +317,335 @@ private:
         err_ = "malformed property list, line " + std::to_string(line) + ": " + msg;
     }
 
+    bool at(std::size_t pos, std::string_view word) const {
+        return pos <= s_.size() && s_.substr(pos, word.size()) == word;
+    }
+
+    bool inScalar() const { return !stack_.empty() && isScalar(stack_.back().tag); }
+
     bool skipPast(std::string_view end, const char* what) {
-        const std::size_t at = s_.find(end, i_);
-        if (at == std::string_view::npos) {
+        const std::size_t found = s_.find(end, i_);
+        if (found == std::string_view::npos) {
             i_ = s_.size();
             setError(std::string("truncated ") + what);
             return false;
         }
-        i_ = at + end.size();
+        i_ = found + end.size();
         return true;
+    }
+
+    // The first `word` at or after `from` outside double quotes; npos when there is none or a quote
+    // stays open.
+    std::size_t findOutsideQuotes(std::size_t from, std::string_view word) const {
+        for (std::size_t k = from; k + word.size() <= s_.size(); ++k) {
+            if (s_[k] == '"') {
+                k = s_.find('"', k + 1);
+                if (k == std::string_view::npos) return k;
+            } else if (s_.compare(k, word.size(), word) == 0) {
+                return k;
+            }
+        }
+        return std::string_view::npos;
     }
 
     void text(std::size_t from, std::size_t to) {
         if (from >= to) return;
         const std::string_view t = s_.substr(from, to - from);
-        if (!stack_.empty() && scalar(stack_.back().name)) {
-            stack_.back().text.append(t);
+        if (inScalar()) {
+            runs_.push_back({t, false});
         } else if (!trim(t).empty()) {
             setError("unexpected text " + excerpt(trim(t)));
         }
     }
 
     void markup() {
-        const std::string_view rest = s_.substr(i_);
-        if (rest.starts_with("<?")) {
-            skipPast("?>", "processing instruction");
-        } else if (rest.starts_with("<!--")) {
+        const char next = i_ + 1 < s_.size() ? s_[i_ + 1] : '\0';
+        if (next != '?' && next != '!' && next != '/') return openTag();
+        if (next == '?') {
+            if (inScalar()) return setError("processing instruction inside <" + std::string(nameOf(stack_.back().tag)) + ">");
+            const std::size_t from = i_;
+            if (!skipPast("?>", "processing instruction")) return;
+            const std::size_t quoted = findOutsideQuotes(from + 1, "?>");
+            if (quoted == std::string_view::npos || quoted + 2 != i_) setError("processing instruction with a quoted \"?>\"");
+        } else if (at(i_, "<!--")) {
+            if (at(i_ + 2, "-->") || at(i_ + 3, "-->")) return setError("bad comment");
+            i_ += 4;
             skipPast("-->", "comment");
-        } else if (rest.starts_with("<![CDATA[")) {
+        } else if (next == '!' && at(i_, "<![CDATA[")) {
+            if (!inScalar()) return setError("CDATA section outside a value");
             const std::size_t from = i_ + 9;
             i_ = from;
-            if (skipPast("]]>", "CDATA section")) text(from, i_ - 3);
-        } else if (rest.starts_with("<!")) {
+            if (skipPast("]]>", "CDATA section")) runs_.push_back({s_.substr(from, i_ - 3 - from), true});
+        } else if (next == '!') {
+            if (inScalar()) return setError("declaration inside <" + std::string(nameOf(stack_.back().tag)) + ">");
             doctype();
-        } else if (rest.starts_with("</")) {
+        } else {
             i_ += 2;
             const std::string_view name = tagName();
             while (i_ < s_.size() && isSpace(s_[i_])) ++i_;
             if (i_ >= s_.size()) return setError("truncated end tag " + excerpt(name));
             if (s_[i_++] != '>') return setError("bad end tag " + excerpt(name));
             close(name);
-        } else {
-            ++i_;
-            const std::string_view name = tagName();
-            // Attributes are not used; skip them, minding quoted '>'.
-            char quote = 0;
-            while (i_ < s_.size() && (quote || s_[i_] != '>')) {
-                if (quote ? s_[i_] == quote : (s_[i_] == '"' || s_[i_] == '\'')) quote = quote ? 0 : s_[i_];
-                ++i_;
-            }
-            if (i_ >= s_.size()) return setError("truncated tag " + excerpt(name));
-            const bool empty = s_[i_ - 1] == '/';
-            ++i_;
-            open(name);
-            if (empty) close(name);
         }
     }
 
+    void openTag() {
+        ++i_;
+        const std::string_view name = tagName();
+        if (i_ >= s_.size()) return setError("truncated tag " + excerpt(name));
+        bool empty = false;
+        if (s_[i_] == '/') {
+            if (i_ + 1 >= s_.size()) return setError("truncated tag " + excerpt(name));
+            if (s_[i_ + 1] != '>') return setError("bad tag " + excerpt(name));
+            empty = true;
+            i_ += 2;
+        } else if (s_[i_] == '>') {
+            ++i_;
+        } else if (s_[i_] == '<') {
+            return setError("bad tag " + excerpt(name));
+        } else if (!attributes(name, empty)) {
+            return;
+        }
+        open(name, empty);
+        if (empty) close(name);
+    }
+
+    // Attributes are not used, only skipped. The tag ends at the first '>' outside quotes; the
+    // document is refused when that depends on whether single quotes count, or a '<' comes first.
+    bool attributes(std::string_view name, bool& empty) {
+        char quote = 0;
+        std::size_t end = i_;
+        for (; end < s_.size() && (quote || s_[end] != '>'); ++end)
+            if (quote ? s_[end] == quote : (s_[end] == '"' || s_[end] == '\'')) quote = quote ? 0 : s_[end];
+        if (end >= s_.size()) {
+            i_ = s_.size();
+            setError("truncated tag " + excerpt(name));
+            return false;
+        }
+        std::size_t plain = i_;
+        while (plain < end && s_[plain] != '>' && s_[plain] != '<') {
+            if (s_[plain] == '"') plain = std::min(s_.find('"', plain + 1), end);
+            ++plain;
+        }
+        if (plain != end) {
+            setError("bad attributes in " + excerpt(name));
+            return false;
+        }
+        empty = s_[end - 1] == '/';
+        i_ = end + 1;
+        return true;
+    }
+
+    // Only the DOCTYPE; its end is where the brackets close and, minding double quotes, where
+    // the first '>' or, after an internal subset, "]>" is. The two must agree.
     void doctype() {
+        if (!at(i_, "<!DOCTYPE")) return setError("unknown declaration " + excerpt(tagName()));
+        std::size_t end = std::string_view::npos;
         int brackets = 0;
-        for (; i_ < s_.size(); ++i_) {
-            if (s_[i_] == '[') ++brackets;
-            if (s_[i_] == ']') --brackets;
-            if (s_[i_] == '>' && brackets <= 0) {
-                ++i_;
-                return;
+        for (std::size_t k = i_; k < s_.size(); ++k) {
+            if (s_[k] == '[') ++brackets;
+            if (s_[k] == ']') --brackets;
+            if (s_[k] == '>' && brackets <= 0) {
+                end = k + 1;
+                break;
             }
         }
-        setError("truncated declaration");
+        if (end == std::string_view::npos) {
+            i_ = s_.size();
+            return setError("truncated declaration");
+        }
+        std::size_t quoted = std::string_view::npos;
+        for (std::size_t k = i_ + 9; k < s_.size(); ++k) {
+            if (s_[k] == '"') {
+                k = s_.find('"', k + 1);
+                if (k == std::string_view::npos) break;
+            } else if (s_[k] == '>') {
+                quoted = k + 1;
+                break;
+            } else if (s_[k] == '[') {
+                const std::size_t close = findOutsideQuotes(k, "]>");
+                if (close != std::string_view::npos) quoted = close + 2;
+                break;
+            }
+        }
+        if (quoted != end) return setError("bad declaration");
+        i_ = end;
     }
 
     std::string_view tagName() {
         const std::size_t from = i_;
-        while (i_ < s_.size() && !isSpace(s_[i_]) && s_[i_] != '>' && s_[i_] != '/') ++i_;
+        while (i_ < s_.size() && !isSpace(s_[i_]) && s_[i_] != '>' && s_[i_] != '/' && s_[i_] != '<') ++i_;
         return s_.substr(from, i_ - from);
     }
 
-    void open(std::string_view name) {
-        if (!known(name)) return setError("unknown element " + excerpt(name));
+    void open(std::string_view name, bool empty) {
+        const auto tag = tagOf(name);
+        if (!tag) return setError("unknown element " + excerpt(name));
         if (stack_.size() >= kMaxDepth) return setError("nested deeper than " + std::to_string(kMaxDepth));
         if (stack_.empty()) {
             if (rootSeen_) return setError("content after the root element");
-            if (name == "key") return setError("<key> outside a dictionary");
+            if (tag == Tag::Key) return setError("<key> outside a dictionary");
         } else {
             Frame& parent = stack_.back();
-            if (scalar(parent.name))
-                return setError("<" + std::string(name) + "> inside <" + std::string(parent.name) + ">");
-            if (name == "plist") return setError("nested <plist>");
-            if (parent.name == "dict") {
-                if (name == "key" && parent.keyPending) return setError("two keys in a row");
-                if (name != "key" && !parent.keyPending) return setError("dictionary value without a key");
-                parent.keyPending = name == "key";
-            } else if (name == "key") {
+            if (isScalar(parent.tag))
+                return setError("<" + std::string(name) + "> inside <" + std::string(nameOf(parent.tag)) + ">");
+            if (tag == Tag::Plist) return setError("nested <plist>");
+            if (parent.tag == Tag::Dict) {
+                if (tag == Tag::Key && parent.keyPending) return setError("two keys in a row");
+                if (tag != Tag::Key && !parent.keyPending) return setError("dictionary value without a key");
+                // Other readers take <key/> for no key at all.
+                if (tag == Tag::Key && empty) return setError("empty-element <key/>");
+                parent.keyPending = tag == Tag::Key;
+            } else if (tag == Tag::Key) {
                 return setError("<key> outside a dictionary");
-            } else if (++parent.values > 1 && parent.name == "plist") {
+            } else if (++parent.values > 1 && parent.tag == Tag::Plist) {
                 return setError("more than one value in <plist>");
             }
         }
-        stack_.push_back({name, 0, false, {}});
+        stack_.push_back({*tag, *tag == Tag::Dict ? entries_.size() : items_.size()});
+        runs_.clear();
+    }
+
+    // The element's text as written (references unresolved, CDATA unwrapped, comments left out).
+    std::string_view rawText() {
+        if (runs_.empty()) return {};
+        if (runs_.size() == 1) return runs_[0].text;
+        joined_.clear();
+        for (const Run& r : runs_) joined_ += r.text;
+        return joined_;
+    }
+
+    // The text with its entity and character references resolved; CDATA as it stands.
+    bool resolvedText(std::string& out) {
+        std::size_t size = 0;
+        for (const Run& r : runs_) size += r.text.size();
+        out.reserve(size);
+        for (const Run& r : runs_) {
+            std::string_view t = r.text;
+            for (std::size_t amp; !r.cdata && (amp = t.find('&')) != std::string_view::npos;) {
+                out.append(t.substr(0, amp));
+                const std::size_t semi = t.find(';', amp + 1);
+                if (semi == std::string_view::npos) {
+                    setError("'&' without a reference " + excerpt(t.substr(amp)));
+                    return false;
+                }
+                if (!reference(t.substr(amp + 1, semi - amp - 1), out)) {
+                    setError("bad reference " + excerpt(t.substr(amp, semi + 1 - amp)));
+                    return false;
+                }
+                t.remove_prefix(semi + 1);
+            }
+            out.append(t);
+        }
+        return true;
+    }
+
+    static bool reference(std::string_view name, std::string& out) {
+        static constexpr std::pair<std::string_view, char> kEntities[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        for (const auto& [entity, c] : kEntities) {
+            if (name == entity) {
+                out += c;
+                return true;
+            }
+        }
+        // A character reference of at most 8 characters ("#x10FFFF"), not NUL, not a surrogate.
+        if (name.size() < 2 || name.size() > 8 || name[0] != '#') return false;
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        std::uint32_t cp = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return false;
+        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        appendUTF8(out, cp);
+        return true;
     }
 
     void close(std::string_view name) {
-        if (stack_.empty() || stack_.back().name != name) return setError("unexpected end tag " + excerpt(name));
-        const Frame& f = stack_.back();
-        const std::string_view t = trim(f.text);
-        if (f.name == "dict" && f.keyPending) return setError("key without a value");
-        if (f.name == "plist" && f.values == 0) return setError("empty <plist>");
-        if ((f.name == "true" || f.name == "false") && !t.empty()) return setError("text inside <" + std::string(f.name) + ">");
-        if (f.name == "integer" && !validInteger(t)) return setError("bad integer " + excerpt(t));
-        if (f.name == "real" && !validReal(t)) return setError("bad real " + excerpt(t));
-        if (f.name == "data" && !validBase64(t)) return setError("bad base64 data");
-        if ((f.name == "string" || f.name == "key") && holdsNulCharacter(f.text))
-            return setError("<" + std::string(f.name) + "> holds a NUL character");
-        if (f.name == "date") {
-            const auto secs = parseDate(t);
-            if (!secs) return setError("bad date " + excerpt(t));
-            if (*secs < kMinDate || *secs > kMaxDate)
-                return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
+        if (stack_.empty() || nameOf(stack_.back().tag) != name) return setError("unexpected end tag " + excerpt(name));
+        const Frame f = stack_.back();
+        Value v;
+        std::string key;
+        if (isScalar(f.tag)) {
+            const std::string_view raw = rawText();
+            const std::string_view t = trim(raw);
+            switch (f.tag) {
+                case Tag::True:
+                case Tag::False:
+                    if (!t.empty()) return setError("text inside <" + std::string(name) + ">");
+                    v = Value(f.tag == Tag::True);
+                    break;
+                case Tag::Integer: {
+                    const auto n = parseInteger(t);
+                    if (!n) return setError("bad integer " + excerpt(t));
+                    v = Value(*n);
+                    break;
+                }
+                case Tag::Real: {
+                    const auto d = parseReal(t);
+                    if (!d) return setError("bad real " + excerpt(t));
+                    v = Value(*d);
+                    break;
+                }
+                case Tag::Data: {
+                    auto bytes = decodeBase64(t);
+                    if (!bytes) return setError("bad base64 data");
+                    v = Value(std::move(*bytes));
+                    break;
+                }
+                case Tag::Date: {
+                    const auto secs = parseDate(t);
+                    if (!secs) return setError("bad date " + excerpt(t));
+                    if (*secs < kMinDate || *secs > kMaxDate)
+                        return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
+                    v = Value(Date{static_cast<double>(*secs)});
+                    break;
+                }
+                default: {  // key, string
+                    if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
+                    if (!resolvedText(key)) return;
+                    if (f.tag == Tag::String) v = Value(std::move(key));
+                }
+            }
+        } else if (f.tag == Tag::Dict) {
+            if (f.keyPending) return setError("key without a value");
+            std::vector<Dictionary::Entry> entries(std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                                                   std::make_move_iterator(entries_.end()));
+            entries_.resize(f.first);
+            v = Value(Dictionary::fromEntries(std::move(entries)));
+        } else if (f.tag == Tag::Array) {
+            std::vector<Value> items(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                                     std::make_move_iterator(items_.end()));
+            items_.resize(f.first);
+            v = Value(Array::fromValues(std::move(items)));
+        } else if (f.values == 0) {
+            return setError("empty <plist>");
         }
         stack_.pop_back();
         if (stack_.empty()) rootSeen_ = true;
+        if (f.tag == Tag::Plist) return;
+        if (f.tag == Tag::Key) {
+            entries_.emplace_back(std::move(key), Value());
+        } else if (stack_.empty() || stack_.back().tag == Tag::Plist) {
+            root_ = std::move(v);
+        } else if (stack_.back().tag == Tag::Dict) {
+            entries_.back().second = std::move(v);
+        } else {
+            items_.push_back(std::move(v));
+        }
     }
 
     std::string_view s_;
     std::size_t i_ = 0;
-    std::size_t mark_ = 0;
     std::vector<Frame> stack_;
+    std::vector<Run> runs_;        // the text of the open scalar element
+    std::string joined_;
+    std::vector<Value> items_;     // the items of the open arrays, innermost last
+    std::vector<Dictionary::Entry> entries_;  // likewise for dictionaries
+    std::optional<Value> root_;
     bool rootSeen_ = false;
     std::string err_;
 };
-
-struct PlistFree {
-    void operator()(void* p) const { plist_free(static_cast<plist_t>(p)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
-
-std::string takeString(char* s) {
-    std::string out = s ? s : "";
-    std::free(s);
-    return out;
-}
-
-Value fromNode(plist_t node) {
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            std::uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
-        }
-        case PLIST_UINT: {
-            // libplist keeps the 64 bits of a negative integer as an unsigned value; the checker has
-            // already refused anything outside the signed range, so the cast gives the number back.
-            std::uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            return Value(static_cast<std::int64_t>(u));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
-        case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            return Value(takeString(s));
-        }
-        case PLIST_DATE: {
-            std::int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return Value(Date{sec + usec / 1e6});
-        }
-        case PLIST_DATA: {
-            char* p = nullptr;
-            std::uint64_t n = 0;
-            plist_get_data_val(node, &p, &n);
-            Value v = Value::data(p, p ? n : 0);
-            std::free(p);
-            return v;
-        }
-        case PLIST_ARRAY: {
-            Array a;
-            const std::uint32_t n = plist_array_get_size(node);
-            for (std::uint32_t k = 0; k < n; ++k) a.push_back(fromNode(plist_array_get_item(node, k)));
-            return Value(a);
-        }
-        case PLIST_DICT: {
-            Dictionary d;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            for (;;) {
-                char* key = nullptr;
-                plist_t item = nullptr;
-                plist_dict_next_item(node, it, &key, &item);
-                if (!item) {
-                    std::free(key);
-                    break;
-                }
-                d.set(takeString(key), fromNode(item));
-            }
-            std::free(it);
-            return Value(d);
-        }
-        default: return Value();  // keys and UIDs: not produced from a checked XML document
-    }
-}
 
 // ---- writing ----
 
@@ -446,14 +654,25 @@ public:
     bool value(const Value& v, int depth) {
         // The reader counts <plist> and the innermost element too.
         if (depth + 2 > kMaxDepth) return refuse("nested deeper than " + std::to_string(kMaxDepth) + " (a container holding itself?)");
-        const std::string indent(static_cast<std::size_t>(depth), '\t');
-        out_ += indent;
+        const auto indent = static_cast<std::size_t>(depth);
+        out_.append(indent, '\t');
         switch (v.kind()) {
             case Kind::Boolean: out_ += v.boolValue() ? "<true/>\n" : "<false/>\n"; return true;
-            case Kind::Integer: out_ += "<integer>" + std::to_string(v.intValue()) + "</integer>\n"; return true;
+            case Kind::Integer: {
+                char buf[24];
+                const auto res = std::to_chars(buf, buf + sizeof buf, v.intValue());
+                out_ += "<integer>";
+                out_.append(buf, res.ptr);
+                out_ += "</integer>\n";
+                return true;
+            }
             case Kind::Real: return real(v.realValue());
             case Kind::String: return element("string", *v.string());
-            case Kind::Data: out_ += "<data>" + base64(*v.data()) + "</data>\n"; return true;
+            case Kind::Data:
+                out_ += "<data>";
+                base64(*v.data());
+                out_ += "</data>\n";
+                return true;
             case Kind::Date: return date(v.date()->secondsSince2001);
             case Kind::Array: {
                 const Array a = v.array();
@@ -464,11 +683,12 @@ public:
                 out_ += "<array>\n";
                 std::size_t index = 0;
                 for (const Value& item : a) {
-                    path_.push_back("[" + std::to_string(index++) + "]");
+                    path_.push_back({nullptr, index++});
                     if (!value(item, depth + 1)) return false;
                     path_.pop_back();
                 }
-                out_ += indent + "</array>\n";
+                out_.append(indent, '\t');
+                out_ += "</array>\n";
                 return true;
             }
             case Kind::Dictionary: {
@@ -479,12 +699,13 @@ public:
                 }
                 out_ += "<dict>\n";
                 for (const auto& [key, item] : d) {
-                    path_.push_back(excerpt(key));
-                    out_ += indent + "\t";
+                    path_.push_back({&key, 0});
+                    out_.append(indent + 1, '\t');
                     if (!element("key", key) || !value(item, depth + 1)) return false;
                     path_.pop_back();
                 }
-                out_ += indent + "</dict>\n";
+                out_.append(indent, '\t');
+                out_ += "</dict>\n";
                 return true;
             }
             case Kind::Null: return refuse("a null value cannot be stored in a property list");
@@ -500,31 +721,49 @@ public:
 private:
     bool refuse(const std::string& why) {
         std::string where;
-        for (std::size_t k = 0; k < path_.size() && k < 8; ++k) where += (k ? "/" : "") + path_[k];
+        for (std::size_t k = 0; k < path_.size() && k < 8; ++k) {
+            if (k) where += '/';
+            if (path_[k].key) {
+                where += excerpt(*path_[k].key);
+            } else {
+                where += '[';
+                where += std::to_string(path_[k].index);
+                where += ']';
+            }
+        }
         if (path_.size() > 8) where += "/...";
         err_ = where.empty() ? why : why + " (at " + where + ")";
         return false;
     }
 
-    bool element(const char* tag, const std::string& s) {
+    bool element(std::string_view tag, const std::string& s) {
         if (!validUtf8(s)) return refuse(std::string(tag) + " is not valid UTF-8");
-        out_ += std::string("<") + tag + ">";
-        for (char c : s) {
+        out_ += '<';
+        out_ += tag;
+        out_ += '>';
+        std::size_t plain = 0;  // the start of the characters not yet copied
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            const char c = s[k];
+            if (c != '&' && c != '<' && c != '>' && static_cast<unsigned char>(c) >= 0x20) continue;
+            if (c == '\t' || c == '\n') continue;
+            out_.append(s, plain, k - plain);
+            plain = k + 1;
             switch (c) {
                 case '&': out_ += "&amp;"; break;
                 case '<': out_ += "&lt;"; break;
                 case '>': out_ += "&gt;"; break;
                 case '\r': out_ += "&#13;"; break;  // a raw CR would be read back as LF by XML parsers
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
-                        char hex[8];
-                        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(c));
-                        return refuse(std::string(tag) + " holds control character " + hex + ", which XML cannot carry");
-                    }
-                    out_ += c;
+                default: {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(c));
+                    return refuse(std::string(tag) + " holds control character " + hex + ", which XML cannot carry");
+                }
             }
         }
-        out_ += std::string("</") + tag + ">\n";
+        out_.append(s, plain, s.size() - plain);
+        out_ += "</";
+        out_ += tag;
+        out_ += ">\n";
         return true;
     }
 
@@ -557,20 +796,23 @@ private:
         return true;
     }
 
-    static std::string base64(const Bytes& b) {
+    void base64(const Bytes& b) {
         static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string out;
-        out.reserve((b.size() + 2) / 3 * 4);
+        std::string& out = out_;
         for (std::size_t i = 0; i < b.size(); i += 3) {
             const std::size_t n = std::min<std::size_t>(3, b.size() - i);
             const std::uint32_t v = (std::uint32_t{b[i]} << 16) | (n > 1 ? std::uint32_t{b[i + 1]} << 8 : 0) |
                                     (n > 2 ? std::uint32_t{b[i + 2]} : 0);
             for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[(v >> (18 - 6 * k)) & 0x3F] : '=';
         }
-        return out;
     }
 
-    std::vector<std::string> path_;
+    // Where the writer is, for messages: a key, or an index when `key` is null.
+    struct Step {
+        const std::string* key;
+        std::size_t index;
+    };
+    std::vector<Step> path_;
 };
 
 }  // namespace
@@ -578,12 +820,7 @@ private:
 std::optional<Value> readPlist(std::string_view xml, std::string* error) {
     if (xml.size() > kMaxDocument)
         return fail<std::optional<Value>>(error, "property list too large (" + std::to_string(xml.size()) + " bytes)");
-    if (!Checker(xml).run(error)) return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
-    const PlistPtr owner(root);
-    if (!root) return fail<std::optional<Value>>(error, "malformed property list (libplist refused it)");
-    return fromNode(root);
+    return Reader(xml).run(error);
 }
 
 std::optional<Value> readPlistFile(const std::string& path, std::string* error) {
@@ -592,6 +829,8 @@ std::optional<Value> readPlistFile(const std::string& path, std::string* error) 
     std::string doc, why;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = "not a regular file";
+    if (why.empty() && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) < kMaxDocument)
+        doc.reserve(static_cast<std::size_t>(st.st_size) + 1);  // +1: the read that finds the end
     char buf[65536];
     while (why.empty()) {
         const ssize_t n = ::read(fd, buf, sizeof buf);

@@ -1,4 +1,4 @@
-// XML property lists in Apple's format, read and written through libplist.
+// XML property lists in Apple's format.
 #pragma once
 
 #include <optional>
@@ -15,8 +15,8 @@ std::optional<Value> readPlist(std::string_view xml, std::string* error = nullpt
 std::optional<Value> readPlistFile(const std::string& path, std::string* error = nullptr);
 
 // True when the text holds a NUL character, raw or as a character reference. No string of ours can
-// hold one (libplist aborts the process on such a string, and C readers would cut it short), so a
-// document with one is malformed for good.
+// hold one (C readers of the same files would cut it short), so a document with one is malformed
+// for good.
 bool holdsNulCharacter(std::string_view text);
 
 // Serialises to XML. Object and pointer values cannot be stored: nullopt and a reason.

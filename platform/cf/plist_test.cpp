@@ -154,6 +154,53 @@ TEST(CfPlist, ReadsWhatOtherWritersProduce) {
     EXPECT_EQ(d.get("no").kind(), cf::Kind::Boolean);
 }
 
+TEST(CfPlist, TextRunsReferencesAndEqualKeysReadAsXmlMeansThem) {
+    std::string many = "<dict>";
+    for (int i = 0; i < 30; ++i) many += "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>";
+    many += "<key>k3</key><string>later</string></dict>";
+    const auto v = cf::readPlist(doc(
+        "<dict>\n"
+        "<key>refs</key><string>&amp;&lt;&gt;&quot;&apos;&#65;&#xe9;&#X20AC;&#x1F600;</string>\n"
+        "<key>runs</key><string> a<!-- gone -->b<![CDATA[&amp;<c>]]>&amp;d </string>\n"
+        "<key>dateRuns</key><date><!-- c -->2001-01-01T00:00:01Z<!-- c --></date>\n"
+        "<key>padded</key><date>\n\t\t\t\t\t\t2001-01-01T00:00:02Z\n\t\t\t\t\t\t</date>\n"
+        "<key>dataRuns</key><data>AA<!-- c -->EC<![CDATA[/w==]]></data>\n"
+        "<key>intRuns</key><integer>-0x<!-- c -->1F</integer>\n"
+        "<key>huge</key><real>1e400</real><key>tiny</key><real>-1e-400</real><key>nan</key><real>-NaN</real>\n"
+        "<key>empty</key><string/><key></key><data/>\n"
+        "<key>a</key><integer>1</integer><key>b</key><true/><key>a</key><array><false/></array>\n"
+        "<key>many</key>" + many + "\n"
+        "</dict>"));
+    ASSERT_TRUE(v);
+    const cf::Dictionary d = v->dictionary();
+    EXPECT_EQ(d.get("refs").stringValue(), "&<>\"'A\u00e9\u20ac\U0001F600");
+    EXPECT_EQ(d.get("runs").stringValue(), " ab&amp;<c>&d ");
+    EXPECT_TRUE(d.get("dateRuns") == cf::Value(cf::Date{1}));
+    EXPECT_TRUE(d.get("padded") == cf::Value(cf::Date{2}));
+    EXPECT_EQ(*d.get("dataRuns").data(), (cf::Bytes{0, 1, 2, 0xFF}));
+    EXPECT_EQ(d.get("intRuns").intValue(), -31);
+    EXPECT_EQ(d.get("huge").realValue(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(d.get("tiny").realValue(), 0.0);
+    EXPECT_TRUE(std::signbit(d.get("tiny").realValue()));
+    EXPECT_TRUE(std::isnan(d.get("nan").realValue()));
+    EXPECT_TRUE(d.get("empty") == cf::Value(""));
+    EXPECT_TRUE(d.get("") == cf::Value(cf::Bytes{}));
+    // The later of equal keys wins, at the place of the first.
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"refs", "runs", "dateRuns", "padded", "dataRuns", "intRuns",
+                                                  "huge", "tiny", "nan", "empty", "", "a", "b", "many"}));
+    EXPECT_EQ(d.get("a").kind(), cf::Kind::Array);
+    const cf::Dictionary m = d.get("many").dictionary();
+    ASSERT_EQ(m.size(), 30u);
+    EXPECT_EQ(m.keys()[3], "k3");
+    EXPECT_EQ(m.get("k3").stringValue(), "later");
+    EXPECT_EQ(m.get("k29").intValue(), 29);
+
+    // A root without <plist> around it.
+    const auto bare = cf::readPlist("<array><integer>1</integer></array>\n");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->array().size(), 1u);
+}
+
 TEST(CfPlist, MalformedDocumentsAreRefusedWhole) {
     std::string deep;
     for (int i = 0; i < 600; ++i) deep += "<array>";
@@ -209,6 +256,34 @@ TEST(CfPlist, MalformedDocumentsAreRefusedWhole) {
         {"NUL reference in a string", doc("<string>a&#0;b</string>")},
         {"NUL hex reference in a key", doc("<dict><key>&#x00;</key><true/></dict>")},
         {"nested too deep", doc(deep)},
+        // References only as XML has them.
+        {"entity name with more after it", doc("<string>&ampx;</string>")},
+        {"empty reference", doc("<string>&;</string>")},
+        {"'&' ending the text", doc("<string>AT&</string>")},
+        {"'&' ending a run before CDATA", doc("<string>a&<![CDATA[b]]></string>")},
+        {"0x inside a hex reference", doc("<string>&#x0x41;</string>")},
+        {"space inside a reference", doc("<string>&# 65;</string>")},
+        {"signed reference", doc("<string>&#+65;</string>")},
+        {"reference without digits", doc("<string>&#x;</string>")},
+        {"reference too long", doc("<string>&#x0000041;</string>")},
+        {"reference beyond Unicode", doc("<string>&#x110000;</string>")},
+        {"surrogate reference", doc("<string>&#xD800;</string>")},
+        // Markup that XML readers take in different ways.
+        {"empty-element key", doc("<dict><key/><true/></dict>")},
+        {"processing instruction in a string", doc("<string>a<?pi?>b</string>")},
+        {"declaration in a string", doc("<string>a<!DOCTYPE x>b</string>")},
+        {"CDATA outside a value", doc("<array><![CDATA[ ]]></array>")},
+        {"comment closed by its own dashes", doc("<array><!-->--></array>")},
+        {"comment of three dashes", doc("<array><!---><true/>--></array>")},
+        {"quoted end of a processing instruction", "<?pi \"?>\" ?>" + full},
+        {"processing instruction with an open quote", "<?pi \" ?>" + full},
+        {"declaration other than DOCTYPE", "<!ELEMENT plist ANY>" + full},
+        {"DOCTYPE with a quoted '>'", "<!DOCTYPE plist \"a>b\">" + full},
+        {"DOCTYPE with a quoted ']>'", "<!DOCTYPE plist [ <!ENTITY a \"]>\"> ]>" + full},
+        {"attribute with a '>' in single quotes", "<plist version='>'><true/></plist>"},
+        {"attribute with a '<'", "<plist a<b><true/></plist>"},
+        {"slash inside a tag name", doc("<array><true/x></array>")},
+        {"slash before white space", doc("<array><true/ ></array>")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,6 +19,12 @@ const std::vector<Dictionary::Entry>& emptyEntries() {
 
 Array::Array() : impl_(std::make_shared<std::vector<Value>>()) {}
 
+Array Array::fromValues(std::vector<Value> items) {
+    Array a(nullptr);
+    a.impl_ = std::make_shared<std::vector<Value>>(std::move(items));
+    return a;
+}
+
 std::size_t Array::size() const { return impl_ ? impl_->size() : 0; }
 
 Value Array::at(std::size_t i) const { return impl_ && i < impl_->size() ? (*impl_)[i] : Value(); }
@@ -63,6 +69,48 @@ bool Array::operator==(const Array& o) const {
 // ---- Dictionary ----
 
 Dictionary::Dictionary() : impl_(std::make_shared<std::vector<Entry>>()) {}
+
+Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
+    const std::size_t n = entries.size();
+    std::vector<bool> dropped;
+    auto drop = [&](std::size_t k) {
+        if (dropped.empty()) dropped.resize(n);
+        dropped[k] = true;
+    };
+    if (n <= 16) {
+        for (std::size_t i = 1; i < n; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (entries[j].first == entries[i].first) {  // the first of its key: earlier equal ones were dropped
+                    entries[j].second = std::move(entries[i].second);
+                    drop(i);
+                    break;
+                }
+            }
+        }
+    } else {
+        // Sorted by key (stably, so each run of equal keys starts with the first), not linear lookups.
+        std::vector<std::size_t> order(n);
+        for (std::size_t k = 0; k < n; ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return entries[a].first < entries[b].first; });
+        for (std::size_t a = 0, b = 1; a < n; a = b++) {
+            while (b < n && entries[order[b]].first == entries[order[a]].first) drop(order[b++]);
+            if (b - a > 1) entries[order[a]].second = std::move(entries[order[b - 1]].second);
+        }
+    }
+    if (!dropped.empty()) {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (dropped[k]) continue;
+            if (kept != k) entries[kept] = std::move(entries[k]);
+            ++kept;
+        }
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    }
+    Dictionary d(nullptr);
+    d.impl_ = std::make_shared<std::vector<Entry>>(std::move(entries));
+    return d;
+}
 
 std::size_t Dictionary::size() const { return impl_ ? impl_->size() : 0; }
 

@@ -116,6 +116,7 @@ class Array {
 public:
     Array();  // a new, empty array
     static Array null() { return Array(nullptr); }
+    static Array fromValues(std::vector<Value> items);
     explicit operator bool() const { return impl_ != nullptr; }
 
     std::size_t size() const;
@@ -149,6 +150,8 @@ public:
 
     Dictionary();  // a new, empty dictionary
     static Dictionary null() { return Dictionary(nullptr); }
+    // Equal keys give one entry, at the first one's place with the last one's value, as set() does.
+    static Dictionary fromEntries(std::vector<Entry> entries);
     explicit operator bool() const { return impl_ != nullptr; }
 
     std::size_t size() const;

@@ -38,6 +38,29 @@ TEST(CfValue, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
     EXPECT_EQ(d.size(), 1u);
 }
 
+TEST(CfValue, DictionaryFromEntriesMergesEqualKeysAsSetDoes) {
+    // Small and large: the large one is merged by sorting, not by lookups.
+    for (const int n : {3, 40}) {
+        SCOPED_TRACE(n);
+        std::vector<cf::Dictionary::Entry> entries;
+        cf::Dictionary bySet;
+        auto add = [&](const std::string& key, int v) {
+            entries.emplace_back(key, v);
+            bySet.set(key, v);
+        };
+        for (int i = 0; i < n; ++i) add("k" + std::to_string(i), i);
+        add("k1", 100);
+        add("k0", 101);
+        add("k1", 102);
+        const cf::Dictionary d = cf::Dictionary::fromEntries(std::move(entries));
+        EXPECT_EQ(d.keys(), bySet.keys());
+        EXPECT_EQ(d.get("k1").intValue(), 102);
+        EXPECT_EQ(d.get("k0").intValue(), 101);
+        EXPECT_EQ(d.get("k" + std::to_string(n - 1)).intValue(), n - 1);
+    }
+    EXPECT_TRUE(cf::Dictionary::fromEntries({}).empty());
+}
+
 TEST(CfValue, ObjectsComeBackOnlyAsTheirOwnType) {
     struct Carrier { int answer = 0; };
     auto c = std::make_shared<Carrier>();
