@@ -603,10 +603,10 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
         }
     };
     // The thresholds look at each face window's whole path first. A view's gate (its last fitted
-    // feature) lets through all but `gate` of its faces; the faces it lets
-    // through are the ones every earlier rejection must keep, so the losses along the path do not
-    // add up: the early response rejections (where most windows of a picture end) may each turn
-    // away `early` of them, the score rejections `loss`.
+    // feature) lets through all but `gate` of its faces; those are the faces every earlier
+    // rejection must keep, so the losses along a path do not add up: each early response
+    // rejection (where most windows of a picture end) may turn away `early` of them, each score
+    // rejection `loss`.
     for (const Node& n : nodes)
         for (size_t k = 0; k < n.chosen.size(); ++k) {
             HaarFeature& f = featureOf(n, k);
@@ -813,7 +813,7 @@ std::vector<Window> MinePicture(FaceClassifierWork* const (&copies)[4], const st
         w.sum = std::move(patch), w.stride = side, w.x = 0, w.y = 0;
         found.push_back(std::move(w));
     }
-        return found;
+    return found;
 }
 
 // Windows of drawn pictures without faces that `table` takes for faces, scanned as the detector
