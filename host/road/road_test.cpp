@@ -1029,9 +1029,12 @@ TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
                 }
             return n ? sum / double(n) : 0.0;
         };
-        const sim::scene::TruthBox* subject = truth.find("face.1");
+        const sim::scene::TruthBox* face = truth.find("face.1");
         const sim::scene::TruthBox* window = truth.find("window");
-        ASSERT_TRUE(subject && window);
+        ASSERT_TRUE(face && window);
+        // The subject is the face's middle: the box's corners show the room behind the head.
+        const sim::scene::TruthBox middle{"subject", face->x + face->w / 4, face->y + face->h / 4, face->w / 2, face->h / 2, 0, {}};
+        const sim::scene::TruthBox* subject = &middle;
         const double lift = meanY(*after, *subject) - meanY(*before, *subject);
         const double windowChange = meanY(*after, *window, true) - meanY(*before, *window, true);
         std::printf("subject %.1f -> %.1f, window %.1f -> %.1f, clipped %lld -> %lld\n", meanY(*before, *subject),
