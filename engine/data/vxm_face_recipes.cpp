@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sched.h>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -193,6 +194,19 @@ std::shared_ptr<const std::vector<float>> CopyPlane(const VXMMatrixFloat& m) {
     return plane;
 }
 
+// The window with its own corner of the integral image, all its features read: thousands of
+// samples then stay small enough to be read feature after feature from the caches.
+Window OwnCorner(const Window& t) {
+    const int32_t side = 20 * t.scale + 1;
+    auto patch = std::make_shared<std::vector<float>>(static_cast<size_t>(side) * static_cast<size_t>(side));
+    for (int32_t r = 0; r < side; ++r)
+        std::memcpy(patch->data() + static_cast<size_t>(r) * static_cast<size_t>(side), t.Row(t.y + r) + t.x,
+                    static_cast<size_t>(side) * sizeof(float));
+    Window w = t;
+    w.sum = std::move(patch), w.stride = side, w.x = 0, w.y = 0;
+    return w;
+}
+
 void ToImage(const facegen::Picture& p, VXMImageRGB24& picture) {
     picture.Create(p.width, p.height);
     for (int32_t y = 0; y < p.height; ++y)
@@ -217,6 +231,7 @@ void Measure(const facegen::Picture& p, int32_t scale, Window& w) {
     w.invStd = w.flat ? 0 : 1.0f / std::sqrt(variance);
     w.stride = sum.width;
     w.sum = CopyPlane(sum);
+    w = OwnCorner(w);
 }
 
 // The response at the window's scale, brought back to the base window (divided by the area scale).
@@ -293,12 +308,24 @@ HaarFeature RandomFeature(facegen::Rng& rng) {
     return f;
 }
 
+// The cores this process may run on (a build may be held to fewer than the machine has).
+size_t Cores() {
+    static const size_t cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+            return static_cast<size_t>(CPU_COUNT(&set));
+        return static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
+    }();
+    return cores;
+}
+
 // Runs `part(begin, end)` over [0, n) split into contiguous parts on up to four threads (the
 // build runs beside other jobs). Each part writes only its own results, so the outcome is the one
 // of a single pass.
 template <class Part>
 void InParts(size_t n, Part&& part, size_t grain = 64) {
-    const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), n / grain + 1});
+    const size_t threads = std::min<size_t>({4, Cores(), n / grain + 1});
     if (threads <= 1) {
         part(size_t{0}, n);
         return;
@@ -340,24 +367,21 @@ public:
             weights_[positives.size() + k] = 0.5 * negativeWeights[kept_[k]] / std::max(negTotal, 1e-300);
         responses_.resize(pool_.size());
         order_.resize(pool_.size());
+        std::vector<const Window*> samples(positives);
+        for (size_t i : kept_)
+            samples.push_back(&negatives[i]);
         InParts(pool_.size(), [&](size_t from, size_t to) {
-            for (size_t f = from; f < to; ++f) {
-                std::vector<float>& r = responses_[f];
-                r.resize(n);
-                for (size_t i = 0; i < positives.size(); ++i)
-                    r[i] = Response(*positives[i], pool_[f]);
-                for (size_t k = 0; k < kept_.size(); ++k)
-                    r[positives.size() + k] = Response(negatives[kept_[k]], pool_[f]);
-                // Sorted by response, ties by sample: the order is the same on every machine.
-                std::vector<std::pair<float, int32_t>> keyed(n);
-                for (size_t i = 0; i < n; ++i)
-                    keyed[i] = {r[i], static_cast<int32_t>(i)};
-                std::sort(keyed.begin(), keyed.end());
-                std::vector<int32_t>& o = order_[f];
-                o.resize(n);
-                for (size_t i = 0; i < n; ++i)
-                    o[i] = keyed[i].second;
-            }
+            for (size_t f = from; f < to; ++f)
+                responses_[f].resize(n);
+            // A few samples at a time through all the features: their corners stay in the cache.
+            constexpr size_t kBlock = 16;
+            for (size_t b = 0; b < n; b += kBlock)
+                for (size_t f = from; f < to; ++f)
+                    for (size_t i = b; i < std::min(n, b + kBlock); ++i)
+                        responses_[f][i] = Response(*samples[i], pool_[f]);
+            std::vector<uint32_t> keys;
+            for (size_t f = from; f < to; ++f)
+                order_[f] = Sorted(responses_[f], keys);
         });
     }
 
@@ -372,33 +396,20 @@ public:
         // Each feature's least error and its threshold, then the first feature with the least.
         std::vector<double> errors(pool_.size(), 2);
         std::vector<float> thresholds(pool_.size(), 0);
-        InParts(pool_.size(), [&](size_t from, size_t to) {
-            for (size_t f = from; f < to; ++f) {
-                if (only >= 0 && f != static_cast<size_t>(only))
-                    continue;
-                const std::vector<float>& r = responses_[f];
-                const std::vector<int32_t>& o = order_[f];
-                double pos = 0, neg = 0;
-                double error = totalNeg;  // threshold below everything: all called faces
-                size_t bestK = 0;
-                for (size_t k = 0; k < o.size(); ++k) {
-                    const size_t i = static_cast<size_t>(o[k]);
-                    (i < positives_ ? pos : neg) += weights_[i];
-                    // Only between distinct responses.
-                    if (k + 1 < o.size() && r[static_cast<size_t>(o[k + 1])] == r[i])
-                        continue;
-                    const double e = pos + (totalNeg - neg);
-                    if (e < error) {
-                        error = e;
-                        bestK = k + 1;
-                    }
-                }
-                errors[f] = error;
-                const float below = bestK == 0 ? r[static_cast<size_t>(o[0])] - 1.0f : r[static_cast<size_t>(o[bestK - 1])];
-                const float above = bestK >= o.size() ? below + 1.0f : r[static_cast<size_t>(o[bestK])];
-                thresholds[f] = 0.5f * (below + above);
+        std::vector<size_t> wanted;
+        for (size_t f = 0; f < pool_.size(); ++f)
+            if (only < 0 || f == static_cast<size_t>(only))
+                wanted.push_back(f);
+        InParts((wanted.size() + kGroup - 1) / kGroup, [&](size_t from, size_t to) {
+            for (size_t g = from; g < to; ++g) {
+                const size_t first = g * kGroup, count = std::min(kGroup, wanted.size() - first);
+                if (count == kGroup)
+                    Scan<kGroup>(&wanted[first], totalNeg, errors, thresholds);
+                else
+                    for (size_t j = 0; j < count; ++j)
+                        Scan<1>(&wanted[first + j], totalNeg, errors, thresholds);
             }
-        });
+        }, 16);
         for (size_t f = 0; f < pool_.size(); ++f)
             if (errors[f] < bestError) {
                 bestError = errors[f];
@@ -421,6 +432,45 @@ public:
         return {pool_[bestFeature], bestThreshold, static_cast<float>(alpha)};
     }
 
+    // The least weighted error of each of `G` features over every threshold between distinct
+    // responses, and the threshold. The features go side by side through their orders, so that
+    // their sums, each still added up in its own order, overlap in the processor.
+    static constexpr size_t kGroup = 4;
+    template <size_t G>
+    void Scan(const size_t* features, double totalNeg, std::vector<double>& errors, std::vector<float>& thresholds) const {
+        const uint32_t* o[G];
+        double pos[G], neg[G], error[G];
+        size_t bestK[G];
+        for (size_t g = 0; g < G; ++g) {
+            o[g] = order_[features[g]].data();
+            pos[g] = neg[g] = 0;
+            error[g] = totalNeg;  // threshold below everything: all called faces
+            bestK[g] = 0;
+        }
+        const size_t n = weights_.size();
+        const uint32_t positives = static_cast<uint32_t>(positives_);
+        const double* w = weights_.data();
+        for (size_t k = 0; k < n; ++k)
+            for (size_t g = 0; g < G; ++g) {
+                const uint32_t code = o[g][k], i = code & kSample;
+                (i < positives ? pos[g] : neg[g]) += w[i];
+                if (code & kLastOfResponse) {
+                    const double e = pos[g] + (totalNeg - neg[g]);
+                    if (e < error[g]) {
+                        error[g] = e;
+                        bestK[g] = k + 1;
+                    }
+                }
+            }
+        for (size_t g = 0; g < G; ++g) {
+            const std::vector<float>& r = responses_[features[g]];
+            errors[features[g]] = error[g];
+            const float below = bestK[g] == 0 ? r[o[g][0] & kSample] - 1.0f : r[o[g][bestK[g] - 1] & kSample];
+            const float above = bestK[g] >= n ? below + 1.0f : r[o[g][bestK[g]] & kSample];
+            thresholds[features[g]] = 0.5f * (below + above);
+        }
+    }
+
     // Every negative's weight, 0 for those left out.
     std::vector<double> NegativeWeights() const {
         std::vector<double> w(allNegatives_, 0.0);
@@ -435,8 +485,41 @@ private:
     size_t allNegatives_;
     std::vector<size_t> kept_;
     std::vector<double> weights_;
+    // The samples by response, ties by sample (the same order on every machine), each marked
+    // when the next one's response differs: thresholds lie only between distinct responses.
+    static constexpr uint32_t kLastOfResponse = 1u << 31, kSample = kLastOfResponse - 1;
+    static std::vector<uint32_t> Sorted(const std::vector<float>& r, std::vector<uint32_t>& keys) {
+        // A float's bits as an unsigned key in the float's order (-0 as +0, which compare equal),
+        // then a stable radix sort of the sample numbers by key, 11 bits a pass.
+        const size_t n = r.size();
+        keys.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t bits;
+            const float v = r[i] == 0 ? 0.0f : r[i];
+            std::memcpy(&bits, &v, sizeof bits);
+            keys[i] = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+        }
+        std::vector<uint32_t> order(n), spare(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = static_cast<uint32_t>(i);
+        for (int shift = 0; shift < 32; shift += 11) {
+            std::array<uint32_t, 2049> start{};
+            for (uint32_t i : order)
+                ++start[((keys[i] >> shift) & 0x7FF) + 1];
+            for (size_t b = 1; b < start.size(); ++b)
+                start[b] += start[b - 1];
+            for (uint32_t i : order)
+                spare[start[(keys[i] >> shift) & 0x7FF]++] = i;
+            order.swap(spare);
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (k + 1 == n || r[order[k + 1]] != r[order[k]])
+                order[k] |= kLastOfResponse;
+        return order;
+    }
+
     std::vector<std::vector<float>> responses_;
-    std::vector<std::vector<int32_t>> order_;
+    std::vector<std::vector<uint32_t>> order_;
     std::vector<size_t> used_;
 };
 
@@ -802,16 +885,8 @@ std::vector<Window> MinePicture(FaceClassifierWork* const (&copies)[4], const st
     for (size_t i = 0; i < taken.size() && static_cast<int32_t>(i) < perPicture; ++i) {
         const size_t j = i + static_cast<size_t>(rng.below(static_cast<int32_t>(taken.size() - i)));
         std::swap(taken[i], taken[j]);
-        // The window's own corner of the integral image: the planes are let go.
-        const Window& t = taken[i];
-        const int32_t side = 20 * t.scale + 1;
-        auto patch = std::make_shared<std::vector<float>>(static_cast<size_t>(side) * static_cast<size_t>(side));
-        for (int32_t r = 0; r < side; ++r)
-            std::memcpy(patch->data() + static_cast<size_t>(r) * static_cast<size_t>(side), t.Row(t.y + r) + t.x,
-                        static_cast<size_t>(side) * sizeof(float));
-        Window w = t;
-        w.sum = std::move(patch), w.stride = side, w.x = 0, w.y = 0;
-        found.push_back(std::move(w));
+        // The planes are let go.
+        found.push_back(OwnCorner(taken[i]));
     }
     return found;
 }
