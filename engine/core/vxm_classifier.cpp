@@ -287,7 +287,10 @@ int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
         const HaarFeature* f = w.level5[s.nodes[h]].features;
         float score = s.scores[h];
         for (int32_t i = 4; i < Level5Node::kCapacity; ++i) {
-            score += FeatureResponse(s, f[i]) > f[i].threshold ? f[i].alpha : -f[i].alpha;
+            // A feature of one rectangle weighted 0 (the leaves' padding votes) answers 0 in any
+            // window: its box and the mean are finite.
+            const float response = f[i].rectCount == 1 && f[i].weights[0] == 0 ? 0.0f : FeatureResponse(s, f[i]);
+            score += response > f[i].threshold ? f[i].alpha : -f[i].alpha;
             if (score < f[i].rejectScore) {
                 score = kRejected;
                 break;

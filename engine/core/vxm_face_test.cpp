@@ -182,10 +182,10 @@ TEST(VXMFaceDetect, FindsTheDrawnFacesAndFewFalseOnes) {
     std::printf("faces found: %d of %d (%.1f %%); false faces: %d on %d pictures (%.3f a picture); "
                 "wanted: 90 %% and 0.1\n",
                 hits, faces, 100.0 * hits / faces, falseOnes, negatives, static_cast<double>(falseOnes) / negatives);
-    // What the fitted table reaches (85.7 % and 0.105 on the plain build's pictures), short of the
-    // 90 % and 0.1 wanted: a fit that falls below this is worse than the one shipped.
-    EXPECT_GE(hits, 0.8 * faces);
-    EXPECT_LE(falseOnes, 0.25 * negatives);
+    // The fitted table reaches 91.0 % and 0.05 on the plain build's pictures (93.3 % and 0.025 on
+    // the sanitizer build's fifth).
+    EXPECT_GE(hits, 0.9 * faces);
+    EXPECT_LE(falseOnes, 0.1 * negatives);
 }
 
 TEST(VXMFaceDetect, QuarterTurnedAndTiltedFacesComeWithTheirCornersInOrder) {

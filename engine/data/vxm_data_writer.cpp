@@ -174,8 +174,9 @@ bool RecipeSkinColors(const Options& o, std::vector<double>& out, std::string& e
     return true;
 }
 
-// faceclassifier seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G: the
-// stored classifier, byte for byte, fitted to facegen's drawn windows (BuildFaceClassifier).
+// faceclassifier seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G
+// early=E loss=Q dark=D: the stored classifier, byte for byte, fitted to facegen's drawn windows
+// (BuildFaceClassifier).
 bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::string& error) {
     ClassifierRecipe r;
     double seed, positives, negatives, leaf, pool, mining, pictures;
@@ -184,8 +185,11 @@ bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::strin
         positives < 10 || positives > 5000 || negatives < 10 || negatives > 50000 || leaf < 0 || leaf > 383 ||
         !(r.alpha > 0 && r.alpha < 100) || pool < 0 || pool > 10000 || !Number(o, "mining", mining) ||
         !Number(o, "pictures", pictures) || mining < 0 || mining > 5 || pictures < 0 || pictures > 1000 ||
-        !Number(o, "gate", r.gate) || !(r.gate >= 0 && r.gate < 0.5)) {
-        error = "faceclassifier needs seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G";
+        !Number(o, "gate", r.gate) || !(r.gate >= 0 && r.gate < 0.5) || !Number(o, "early", r.early) ||
+        !(r.early >= 0 && r.early < 0.5) || !Number(o, "loss", r.loss) || !(r.loss >= 0 && r.loss < 0.5) ||
+        !Number(o, "dark", r.dark) || !(r.dark >= 0 && r.dark <= 1)) {
+        error = "faceclassifier needs seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G "
+                "early=E loss=Q dark=D";
         return false;
     }
     r.seed = static_cast<uint64_t>(seed);

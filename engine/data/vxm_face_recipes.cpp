@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sched.h>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -193,6 +194,19 @@ std::shared_ptr<const std::vector<float>> CopyPlane(const VXMMatrixFloat& m) {
     return plane;
 }
 
+// The window with its own corner of the integral image, all its features read: thousands of
+// samples then stay small enough to be read feature after feature from the caches.
+Window OwnCorner(const Window& t) {
+    const int32_t side = 20 * t.scale + 1;
+    auto patch = std::make_shared<std::vector<float>>(static_cast<size_t>(side) * static_cast<size_t>(side));
+    for (int32_t r = 0; r < side; ++r)
+        std::memcpy(patch->data() + static_cast<size_t>(r) * static_cast<size_t>(side), t.Row(t.y + r) + t.x,
+                    static_cast<size_t>(side) * sizeof(float));
+    Window w = t;
+    w.sum = std::move(patch), w.stride = side, w.x = 0, w.y = 0;
+    return w;
+}
+
 void ToImage(const facegen::Picture& p, VXMImageRGB24& picture) {
     picture.Create(p.width, p.height);
     for (int32_t y = 0; y < p.height; ++y)
@@ -217,6 +231,7 @@ void Measure(const facegen::Picture& p, int32_t scale, Window& w) {
     w.invStd = w.flat ? 0 : 1.0f / std::sqrt(variance);
     w.stride = sum.width;
     w.sum = CopyPlane(sum);
+    w = OwnCorner(w);
 }
 
 // The response at the window's scale, brought back to the base window (divided by the area scale).
@@ -293,12 +308,24 @@ HaarFeature RandomFeature(facegen::Rng& rng) {
     return f;
 }
 
+// The cores this process may run on (a build may be held to fewer than the machine has).
+size_t Cores() {
+    static const size_t cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+            return static_cast<size_t>(CPU_COUNT(&set));
+        return static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
+    }();
+    return cores;
+}
+
 // Runs `part(begin, end)` over [0, n) split into contiguous parts on up to four threads (the
 // build runs beside other jobs). Each part writes only its own results, so the outcome is the one
 // of a single pass.
 template <class Part>
-void InParts(size_t n, Part&& part) {
-    const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), n / 64 + 1});
+void InParts(size_t n, Part&& part, size_t grain = 64) {
+    const size_t threads = std::min<size_t>({4, Cores(), n / grain + 1});
     if (threads <= 1) {
         part(size_t{0}, n);
         return;
@@ -340,24 +367,21 @@ public:
             weights_[positives.size() + k] = 0.5 * negativeWeights[kept_[k]] / std::max(negTotal, 1e-300);
         responses_.resize(pool_.size());
         order_.resize(pool_.size());
+        std::vector<const Window*> samples(positives);
+        for (size_t i : kept_)
+            samples.push_back(&negatives[i]);
         InParts(pool_.size(), [&](size_t from, size_t to) {
-            for (size_t f = from; f < to; ++f) {
-                std::vector<float>& r = responses_[f];
-                r.resize(n);
-                for (size_t i = 0; i < positives.size(); ++i)
-                    r[i] = Response(*positives[i], pool_[f]);
-                for (size_t k = 0; k < kept_.size(); ++k)
-                    r[positives.size() + k] = Response(negatives[kept_[k]], pool_[f]);
-                // Sorted by response, ties by sample: the order is the same on every machine.
-                std::vector<std::pair<float, int32_t>> keyed(n);
-                for (size_t i = 0; i < n; ++i)
-                    keyed[i] = {r[i], static_cast<int32_t>(i)};
-                std::sort(keyed.begin(), keyed.end());
-                std::vector<int32_t>& o = order_[f];
-                o.resize(n);
-                for (size_t i = 0; i < n; ++i)
-                    o[i] = keyed[i].second;
-            }
+            for (size_t f = from; f < to; ++f)
+                responses_[f].resize(n);
+            // A few samples at a time through all the features: their corners stay in the cache.
+            constexpr size_t kBlock = 16;
+            for (size_t b = 0; b < n; b += kBlock)
+                for (size_t f = from; f < to; ++f)
+                    for (size_t i = b; i < std::min(n, b + kBlock); ++i)
+                        responses_[f][i] = Response(*samples[i], pool_[f]);
+            std::vector<uint32_t> keys;
+            for (size_t f = from; f < to; ++f)
+                order_[f] = Sorted(responses_[f], keys);
         });
     }
 
@@ -372,33 +396,20 @@ public:
         // Each feature's least error and its threshold, then the first feature with the least.
         std::vector<double> errors(pool_.size(), 2);
         std::vector<float> thresholds(pool_.size(), 0);
-        InParts(pool_.size(), [&](size_t from, size_t to) {
-            for (size_t f = from; f < to; ++f) {
-                if (only >= 0 && f != static_cast<size_t>(only))
-                    continue;
-                const std::vector<float>& r = responses_[f];
-                const std::vector<int32_t>& o = order_[f];
-                double pos = 0, neg = 0;
-                double error = totalNeg;  // threshold below everything: all called faces
-                size_t bestK = 0;
-                for (size_t k = 0; k < o.size(); ++k) {
-                    const size_t i = static_cast<size_t>(o[k]);
-                    (i < positives_ ? pos : neg) += weights_[i];
-                    // Only between distinct responses.
-                    if (k + 1 < o.size() && r[static_cast<size_t>(o[k + 1])] == r[i])
-                        continue;
-                    const double e = pos + (totalNeg - neg);
-                    if (e < error) {
-                        error = e;
-                        bestK = k + 1;
-                    }
-                }
-                errors[f] = error;
-                const float below = bestK == 0 ? r[static_cast<size_t>(o[0])] - 1.0f : r[static_cast<size_t>(o[bestK - 1])];
-                const float above = bestK >= o.size() ? below + 1.0f : r[static_cast<size_t>(o[bestK])];
-                thresholds[f] = 0.5f * (below + above);
+        std::vector<size_t> wanted;
+        for (size_t f = 0; f < pool_.size(); ++f)
+            if (only < 0 || f == static_cast<size_t>(only))
+                wanted.push_back(f);
+        InParts((wanted.size() + kGroup - 1) / kGroup, [&](size_t from, size_t to) {
+            for (size_t g = from; g < to; ++g) {
+                const size_t first = g * kGroup, count = std::min(kGroup, wanted.size() - first);
+                if (count == kGroup)
+                    Scan<kGroup>(&wanted[first], totalNeg, errors, thresholds);
+                else
+                    for (size_t j = 0; j < count; ++j)
+                        Scan<1>(&wanted[first + j], totalNeg, errors, thresholds);
             }
-        });
+        }, 16);
         for (size_t f = 0; f < pool_.size(); ++f)
             if (errors[f] < bestError) {
                 bestError = errors[f];
@@ -421,6 +432,45 @@ public:
         return {pool_[bestFeature], bestThreshold, static_cast<float>(alpha)};
     }
 
+    // The least weighted error of each of `G` features over every threshold between distinct
+    // responses, and the threshold. The features go side by side through their orders, so that
+    // their sums, each still added up in its own order, overlap in the processor.
+    static constexpr size_t kGroup = 4;
+    template <size_t G>
+    void Scan(const size_t* features, double totalNeg, std::vector<double>& errors, std::vector<float>& thresholds) const {
+        const uint32_t* o[G];
+        double pos[G], neg[G], error[G];
+        size_t bestK[G];
+        for (size_t g = 0; g < G; ++g) {
+            o[g] = order_[features[g]].data();
+            pos[g] = neg[g] = 0;
+            error[g] = totalNeg;  // threshold below everything: all called faces
+            bestK[g] = 0;
+        }
+        const size_t n = weights_.size();
+        const uint32_t positives = static_cast<uint32_t>(positives_);
+        const double* w = weights_.data();
+        for (size_t k = 0; k < n; ++k)
+            for (size_t g = 0; g < G; ++g) {
+                const uint32_t code = o[g][k], i = code & kSample;
+                (i < positives ? pos[g] : neg[g]) += w[i];
+                if (code & kLastOfResponse) {
+                    const double e = pos[g] + (totalNeg - neg[g]);
+                    if (e < error[g]) {
+                        error[g] = e;
+                        bestK[g] = k + 1;
+                    }
+                }
+            }
+        for (size_t g = 0; g < G; ++g) {
+            const std::vector<float>& r = responses_[features[g]];
+            errors[features[g]] = error[g];
+            const float below = bestK[g] == 0 ? r[o[g][0] & kSample] - 1.0f : r[o[g][bestK[g] - 1] & kSample];
+            const float above = bestK[g] >= n ? below + 1.0f : r[o[g][bestK[g]] & kSample];
+            thresholds[features[g]] = 0.5f * (below + above);
+        }
+    }
+
     // Every negative's weight, 0 for those left out.
     std::vector<double> NegativeWeights() const {
         std::vector<double> w(allNegatives_, 0.0);
@@ -435,8 +485,41 @@ private:
     size_t allNegatives_;
     std::vector<size_t> kept_;
     std::vector<double> weights_;
+    // The samples by response, ties by sample (the same order on every machine), each marked
+    // when the next one's response differs: thresholds lie only between distinct responses.
+    static constexpr uint32_t kLastOfResponse = 1u << 31, kSample = kLastOfResponse - 1;
+    static std::vector<uint32_t> Sorted(const std::vector<float>& r, std::vector<uint32_t>& keys) {
+        // A float's bits as an unsigned key in the float's order (-0 as +0, which compare equal),
+        // then a stable radix sort of the sample numbers by key, 11 bits a pass.
+        const size_t n = r.size();
+        keys.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t bits;
+            const float v = r[i] == 0 ? 0.0f : r[i];
+            std::memcpy(&bits, &v, sizeof bits);
+            keys[i] = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+        }
+        std::vector<uint32_t> order(n), spare(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = static_cast<uint32_t>(i);
+        for (int shift = 0; shift < 32; shift += 11) {
+            std::array<uint32_t, 2049> start{};
+            for (uint32_t i : order)
+                ++start[((keys[i] >> shift) & 0x7FF) + 1];
+            for (size_t b = 1; b < start.size(); ++b)
+                start[b] += start[b - 1];
+            for (uint32_t i : order)
+                spare[start[(keys[i] >> shift) & 0x7FF]++] = i;
+            order.swap(spare);
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (k + 1 == n || r[order[k + 1]] != r[order[k]])
+                order[k] |= kLastOfResponse;
+        return order;
+    }
+
     std::vector<std::vector<float>> responses_;
-    std::vector<std::vector<int32_t>> order_;
+    std::vector<std::vector<uint32_t>> order_;
     std::vector<size_t> used_;
 };
 
@@ -482,7 +565,10 @@ void DrawSamples(const ClassifierRecipe& recipe, facegen::Rng& rng, std::vector<
             const double dx = rng.uniform(-0.05, 0.05);
             const double ratio = v % 4 < 2 ? rng.uniform(0.84, 1.0) : rng.uniform(1.0, 1.19);
             const double tilt = kViewTilt[v / 4] + rng.uniform(-8, 8);
-            facegen::DrawFace(p, DrawnFace(rng, 32.0 * scale + dx * side, 32.0 * scale + dy * side, ratio * side, tilt));
+            facegen::Face face = DrawnFace(rng, 32.0 * scale + dx * side, 32.0 * scale + dy * side, ratio * side, tilt);
+            if (recipe.dark > 0 && rng.uniform(0, 1) < recipe.dark)
+                face.skin = facegen::kSkinTones - 1;
+            facegen::DrawFace(p, face);
             Window w;
             Measure(p, scale, w);
             if (!w.flat)
@@ -599,22 +685,12 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
             default: return table->level5[n.index].features[slot];
         }
     };
-    // Each face window's score and whether it still stands, per view (windows are the views').
-    std::vector<float> score[kViews];
-    std::vector<uint8_t> alive[kViews];
-    for (int32_t v = 0; v < kViews; ++v) {
-        score[v].assign(positives[v].size(), 0.0f);
-        alive[v].assign(positives[v].size(), 1);
-    }
-    constexpr double kLoss = 0.003;
-    for (const Node& n : nodes) {
-        // Scores enter a node as they left its parent; siblings each start from that.
-        std::vector<std::vector<float>> s;
-        std::vector<std::vector<uint8_t>> a;
-        for (int32_t v : n.views) {
-            s.push_back(score[v]);
-            a.push_back(alive[v]);
-        }
+    // The thresholds look at each face window's whole path first. A view's gate (its last fitted
+    // feature) lets through all but `gate` of its faces; those are the faces every earlier
+    // rejection must keep, so the losses along a path do not add up: each early response
+    // rejection (where most windows of a picture end) may turn away `early` of them, each score
+    // rejection `loss`.
+    for (const Node& n : nodes)
         for (size_t k = 0; k < n.chosen.size(); ++k) {
             HaarFeature& f = featureOf(n, k);
             f = n.chosen[k].feature;
@@ -622,49 +698,79 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
             f.alpha = static_cast<float>(n.chosen[k].alpha * recipe.alpha);
             f.rejectResponse = -10000;
             f.rejectScore = -10000;
-            std::vector<std::vector<float>> r(n.views.size());
-            for (size_t vi = 0; vi < n.views.size(); ++vi)
-                for (const Window& w : positives[n.views[vi]])
-                    r[vi].push_back(Response(w, f));
+        }
+    // The nodes of each view's path, root first.
+    std::vector<int32_t> path[kViews];
+    for (int32_t v = 0; v < kViews; ++v) {
+        for (int32_t i = 19 + v; i >= 0; i = nodes[static_cast<size_t>(i)].parent)
+            path[v].insert(path[v].begin(), i);
+    }
+    // Per view and face window: the partial score after each feature of the path, and whether the
+    // window is still one the thresholds keep.
+    std::vector<std::vector<float>> partial[kViews];
+    std::vector<uint8_t> kept[kViews];
+    for (int32_t v = 0; v < kViews; ++v) {
+        partial[v].resize(positives[v].size());
+        for (size_t j = 0; j < positives[v].size(); ++j) {
+            float s = 0;
+            for (int32_t i : path[v]) {
+                const Node& n = nodes[static_cast<size_t>(i)];
+                for (size_t k = 0; k < n.chosen.size(); ++k) {
+                    const HaarFeature& f = featureOf(n, k);
+                    s += Response(positives[v][j], f) > f.threshold ? f.alpha : -f.alpha;
+                    partial[v][j].push_back(s);
+                }
+            }
+        }
+        std::vector<float> last;
+        for (size_t j = 0; j < positives[v].size(); ++j)
+            last.push_back(partial[v][j].back());
+        const float gate = Quantile(last, recipe.gate);
+        Level5Node& leaf = table->level5[v];
+        leaf.features[nodes[static_cast<size_t>(19 + v)].chosen.size() - 1].rejectScore = Stored(gate - 0.05);
+        kept[v].assign(positives[v].size(), 0);
+        for (size_t j = 0; j < positives[v].size(); ++j)
+            kept[v][j] = partial[v][j].back() >= gate - 0.05;
+    }
+    // Where each node's features start along a path.
+    std::vector<size_t> offset(nodes.size(), 0);
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        offset[i] = offset[static_cast<size_t>(n.parent)] + nodes[static_cast<size_t>(n.parent)].chosen.size();
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        for (size_t k = 0; k < n.chosen.size(); ++k) {
+            HaarFeature& f = featureOf(n, k);
             const bool responseReject = n.level == 1 || (n.level == 2 && k <= 1);
+            const bool gate = n.level == 5 && k + 1 == n.chosen.size();
+            if (gate)
+                continue;
             std::vector<float> standing;
-            if (responseReject) {
-                for (size_t vi = 0; vi < r.size(); ++vi)
-                    for (size_t j = 0; j < r[vi].size(); ++j)
-                        if (a[vi][j])
-                            standing.push_back(r[vi][j]);
-                f.rejectResponse = Stored(Quantile(standing, kLoss) - 0.02);
-                for (size_t vi = 0; vi < r.size(); ++vi)
-                    for (size_t j = 0; j < r[vi].size(); ++j)
-                        if (r[vi][j] < f.rejectResponse)
-                            a[vi][j] = 0;
-            }
-            for (size_t vi = 0; vi < r.size(); ++vi)
-                for (size_t j = 0; j < r[vi].size(); ++j)
-                    s[vi][j] += r[vi][j] > f.threshold ? f.alpha : -f.alpha;
-            if (n.level >= 2 && !responseReject) {
-                standing.clear();
-                for (size_t vi = 0; vi < s.size(); ++vi)
-                    for (size_t j = 0; j < s[vi].size(); ++j)
-                        if (a[vi][j])
-                            standing.push_back(s[vi][j]);
-                // The last fitted feature of a view is its gate: it lets through all but a few
-                // per cent of the view's faces.
-                const bool gate = n.level == 5 && k + 1 == n.chosen.size();
-                f.rejectScore = Stored(Quantile(standing, gate ? recipe.gate : kLoss) - 0.05);
-                for (size_t vi = 0; vi < s.size(); ++vi)
-                    for (size_t j = 0; j < s[vi].size(); ++j)
-                        if (s[vi][j] < f.rejectScore)
-                            a[vi][j] = 0;
-            }
+            for (int32_t v : n.views)
+                for (size_t j = 0; j < positives[v].size(); ++j)
+                    if (kept[v][j])
+                        standing.push_back(responseReject ? Response(positives[v][j], f) : partial[v][j][offset[i] + k]);
+            if (responseReject)
+                f.rejectResponse = Stored(Quantile(standing, recipe.early) - 0.02);
+            else
+                f.rejectScore = Stored(Quantile(standing, recipe.loss) - 0.05);
+            // Scores are compared with the working value at the smallest scale, the strictest.
+            const double margin = 0.7;
+            const float limit = static_cast<float>(responseReject ? f.rejectResponse + std::fabs(margin * f.rejectResponse)
+                                                                  : f.rejectScore + std::fabs(margin * f.rejectScore));
+            for (int32_t v : n.views)
+                for (size_t j = 0; j < positives[v].size(); ++j)
+                    if (kept[v][j] && (responseReject ? Response(positives[v][j], f) : partial[v][j][offset[i] + k]) < limit)
+                        kept[v][j] = 0;
         }
-        // Only a view's own path carries its windows on.
-        if (n.level == 5 || n.views.size() >= 1) {
-            for (size_t vi = 0; vi < n.views.size(); ++vi) {
-                score[n.views[vi]] = s[vi];
-                alive[n.views[vi]] = a[vi];
-            }
-        }
+    }
+    std::vector<float> score[kViews];
+    std::vector<uint8_t> alive[kViews];
+    for (int32_t v = 0; v < kViews; ++v) {
+        alive[v] = kept[v];
+        for (size_t j = 0; j < positives[v].size(); ++j)
+            score[v].push_back(partial[v][j].back());
     }
     const HaarFeature weak = WeakVote();
     const auto finish = [&](auto& node, float finalThreshold, size_t used) {
@@ -695,57 +801,125 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
     return table;
 }
 
+// The picture turned by a quarter turn `q` times (pixels moved, nothing resampled).
+void TurnQuarter(const VXMImage_RGB24& in, VXMImageRGB24& out, int32_t q) {
+    const int32_t w = in.width, h = in.height;
+    const bool swap = q % 2 == 1;
+    out.Create(swap ? h : w, swap ? w : h);
+    for (int32_t y = 0; y < out.height; ++y)
+        for (int32_t x = 0; x < out.width; ++x) {
+            int32_t sx = x, sy = y;
+            switch (q) {
+                case 1: sx = y, sy = h - 1 - x; break;
+                case 2: sx = w - 1 - x, sy = h - 1 - y; break;
+                case 3: sx = w - 1 - y, sy = x; break;
+                default: break;
+            }
+            std::memcpy(out.Row(y) + 3 * x, in.Row(sy) + 3 * sx, 3);
+        }
+}
+
+// One faceless picture scanned as the detector scans it: at most `perPicture` of the windows the
+// working copies take for faces, a seeded choice, each with its own corner of the integral image.
+std::vector<Window> MinePicture(FaceClassifierWork* const (&copies)[4], const std::vector<int32_t>& skin, uint64_t seed,
+                                int32_t perPicture) {
+    std::vector<Window> found;
+    const facegen::Scene scene = facegen::NegativePicture(seed, 480, 360);
+    facegen::Rng rng(seed + 1);
+    VXMImageRGB24 drawn;
+    ToImage(scene.picture, drawn);
+    std::vector<Window> taken;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        VXMImageRGB24 reduced;
+        if (pass == 1)
+            ResizeBilinear(drawn, reduced, static_cast<int32_t>(drawn.width / std::sqrt(2.0)),
+                           static_cast<int32_t>(drawn.height / std::sqrt(2.0)));
+        const VXMImage_RGB24& passPicture = pass == 0 ? static_cast<const VXMImage_RGB24&>(drawn) : reduced;
+        for (int32_t turn = 0; turn < 2; ++turn) {
+            VXMImageRGB24 rotated;
+            if (turn == 1)
+                RotatePicture(passPicture, rotated, 45);
+            const VXMImage_RGB24& scanned = turn == 0 ? passPicture : rotated;
+            for (int32_t q = 0; q < 4; ++q) {
+                VXMImageRGB24 picture;
+                TurnQuarter(scanned, picture, q);
+                VXMMatrixFloat sum, squareSum;
+                MakeIntegralImages(picture, sum, squareSum);
+                VXMImageY8 mask, unused;
+                MakeSkinMasks(picture, skin, mask, unused);
+                const auto plane = CopyPlane(sum);
+                for (int32_t k = 0; k < 4; ++k) {
+                    const int32_t s = 1 << k, side = 20 * s;
+                    CascadeState state;
+                    state.integral = plane->data();
+                    state.width = sum.width, state.height = sum.height, state.stride = sum.width;
+                    state.work = copies[k];
+                    for (int32_t y = 0, row = 0; y < sum.height - side; y += 2 * s, ++row)
+                        for (int32_t x = row % 2 ? s : 0; x < sum.width - side; x += 2 * s) {
+                            const int32_t cx = x + side / 2, cy = y + side / 2;
+                            if (cx >= mask.width || cy >= mask.height || !(mask.Row(cy)[cx] & (1 << k)))
+                                continue;
+                            const int32_t bx = x + 2 * s, by = y + 2 * s, box = 16 * s;
+                            const auto boxSum = [&](const VXMMatrixFloat& m) {
+                                return m.Row(by + box)[bx + box] + m.Row(by)[bx] - m.Row(by + box)[bx] -
+                                       m.Row(by)[bx + box];
+                            };
+                            const float area = static_cast<float>(box * box);
+                            const float mean = boxSum(sum) / area, variance = boxSum(squareSum) / area - mean * mean;
+                            if (!(variance >= 0.001f))
+                                continue;
+                            state.x = x, state.y = y, state.mean = mean, state.invStd = 1.0f / std::sqrt(variance);
+                            CascadeResult result;
+                            if (EvaluateWindow(&state, &result) != kCascadeFace)
+                                continue;
+                            Window w;
+                            w.sum = plane, w.stride = sum.width, w.x = x, w.y = y, w.scale = s;
+                            w.mean = mean, w.invStd = state.invStd;
+                            taken.push_back(std::move(w));
+                        }
+                }
+            }
+        }
+    }
+    // A seeded choice of at most perPicture: the first ones of a shuffle.
+    for (size_t i = 0; i < taken.size() && static_cast<int32_t>(i) < perPicture; ++i) {
+        const size_t j = i + static_cast<size_t>(rng.below(static_cast<int32_t>(taken.size() - i)));
+        std::swap(taken[i], taken[j]);
+        // The planes are let go.
+        found.push_back(OwnCorner(taken[i]));
+    }
+    return found;
+}
+
 // Windows of drawn pictures without faces that `table` takes for faces, scanned as the detector
-// scans (upright, the two smallest scales, where the skin mask allows): the negatives the next
-// fit learns from.
+// scans (both passes, upright and turned by 45 degrees, at every scale where the skin mask
+// allows), each orientation as a quarter turn of the picture: the negatives the next fit learns
+// from, at most `perPicture` of each picture, a seeded choice.
 std::vector<Window> Mine(const FaceClassifierTable& table, const std::vector<int32_t>& skin, facegen::Rng& rng,
                          int32_t pictures, int32_t perPicture) {
     std::vector<Window> found;
-    auto work = std::make_unique<FaceClassifierWork>();
-    for (int32_t n = 0; n < pictures; ++n) {
-        const facegen::Scene scene = facegen::NegativePicture(rng.next(), 480, 360);
-        VXMImageRGB24 picture;
-        ToImage(scene.picture, picture);
-        VXMMatrixFloat sum, squareSum;
-        MakeIntegralImages(picture, sum, squareSum);
-        VXMImageY8 mask, turned;
-        MakeSkinMasks(picture, skin, mask, turned);
-        const auto plane = CopyPlane(sum);
-        int32_t kept = 0;
-        for (int32_t k = 0; k < 2 && kept < perPicture; ++k) {
-            ScanTransform t;
-            const int32_t s = 1 << k;
-            SetScanTransform(&t, static_cast<float>(s), static_cast<float>(s));
-            TransformClassifier(work.get(), &table, &t);
-            CascadeState state;
-            state.integral = plane->data();
-            state.width = sum.width, state.height = sum.height, state.stride = sum.width;
-            state.work = work.get();
-            const int32_t side = 20 * s;
-            for (int32_t y = 0, row = 0; y < sum.height - side && kept < perPicture; y += 2 * s, ++row)
-                for (int32_t x = row % 2 ? s : 0; x < sum.width - side && kept < perPicture; x += 2 * s) {
-                    if (!(mask.Row(y + side / 2)[x + side / 2] & (1 << k)))
-                        continue;
-                    const int32_t bx = x + 2 * s, by = y + 2 * s, box = 16 * s;
-                    const auto boxSum = [&](const VXMMatrixFloat& m) {
-                        return m.Row(by + box)[bx + box] + m.Row(by)[bx] - m.Row(by + box)[bx] - m.Row(by)[bx + box];
-                    };
-                    const float area = static_cast<float>(box * box);
-                    const float mean = boxSum(sum) / area, variance = boxSum(squareSum) / area - mean * mean;
-                    if (!(variance >= 0.001f))
-                        continue;
-                    state.x = x, state.y = y, state.mean = mean, state.invStd = 1.0f / std::sqrt(variance);
-                    CascadeResult result;
-                    if (EvaluateWindow(&state, &result) != kCascadeFace)
-                        continue;
-                    Window w;
-                    w.sum = plane, w.stride = sum.width, w.x = x, w.y = y, w.scale = s;
-                    w.mean = mean, w.invStd = state.invStd;
-                    found.push_back(std::move(w));
-                    ++kept;
-                }
-        }
+    FaceClassifierWork* copies[4];
+    std::vector<std::unique_ptr<FaceClassifierWork>> owned;
+    for (int32_t k = 0; k < 4; ++k) {
+        owned.push_back(std::make_unique<FaceClassifierWork>());
+        ScanTransform t;
+        const float s = static_cast<float>(1 << k);
+        SetScanTransform(&t, s, s);
+        TransformClassifier(owned.back().get(), &table, &t);
+        copies[k] = owned.back().get();
     }
+    // Each picture on its own seed, so the pictures may be scanned on several threads.
+    std::vector<uint64_t> seeds;
+    for (int32_t n = 0; n < pictures; ++n)
+        seeds.push_back(rng.next());
+    std::vector<std::vector<Window>> perSeed(seeds.size());
+    InParts(seeds.size(), [&](size_t from, size_t to) {
+        for (size_t n = from; n < to; ++n)
+            perSeed[n] = MinePicture(copies, skin, seeds[n], perPicture);
+    }, 1);
+    for (std::vector<Window>& windows : perSeed)
+        for (Window& w : windows)
+            found.push_back(std::move(w));
     return found;
 }
 

@@ -28,6 +28,9 @@ struct ClassifierRecipe {
     int32_t miningRounds = 1;  // refits with the windows of faceless pictures the last fit took for faces
     int32_t miningPictures = 60;
     double gate = 0.04;        // share of a view's faces its last feature turns away
+    double early = 0.003;      // share of the gate's faces each response rejection may turn away
+    double loss = 0.001;       // the same for each score rejection
+    double dark = 0;           // chance that a drawn face takes the darkest skin tone
 };
 // The whole stored table; level 1's first feature is the eye band over the cheek band.
 std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe& recipe);

@@ -972,17 +972,18 @@ TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
     // tone stages, and the sky's mean moves by about 6 levels through them.
 }
 
-// The photo fix (CCAP_AUTOIMAGEPROCESS 1) on the backlit portrait and on the same room without
-// anybody (the scene's second sheet): each page goes through the photo plug-in and its engine
-// program, whose automatic correction lifts the people in the dim room (the dynamic-range table
-// through its mask) and leaves the bright window nearly as it was; each page reports a photo's
-// source type, the empty room one without faces (0x102). The photo's file is gone with the run.
+// The photo fix (CCAP_AUTOIMAGEPROCESS 1) at 300 dpi on the backlit portrait and on the same room
+// without anybody (the scene's second sheet): each page goes through the photo plug-in and its
+// engine program, whose automatic correction lifts the people in the dim room (the dynamic-range
+// table through its mask) and leaves the bright window nearly as it was; the portrait reports a
+// photo with faces (source type 0x302), the empty room one without (0x102). The photo's file is
+// gone with the run.
 TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
     const fs::path vxm = prefix_ / "bundles/vxm_10.plugin/Contents";
     ASSERT_EQ(access((vxm / "Linux/vxmm64_105").c_str(), X_OK), 0);
     ASSERT_TRUE(fs::exists(vxm / "Resources/vxm_engine.dat"));
     // The simulator needs its model named (the road's QL_SIM); a scene alone shows no scanner.
-    const std::string common = "--no-ui --sim-scene portrait --sim-feeder 2 --pages -1";
+    const std::string common = "--no-ui --resolution 300 --sim-scene portrait --sim-feeder 2 --pages -1";
     const ScanRun plain = scan(common + " -o plain%d.tiff", "model=sim-ccd2");
     ASSERT_EQ(plain.exitCode, 0) << plain.output;
     const ScanRun fixed = scan(common + " --trace --cap CCAP_AUTOIMAGEPROCESS=1 -o fixed%d.tiff", "model=sim-ccd2");
@@ -992,7 +993,7 @@ TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
     for (auto it = std::sregex_iterator(fixed.output.begin(), fixed.output.end(), type); it != std::sregex_iterator(); ++it)
         types.push_back((*it)[1]);
     ASSERT_EQ(types.size(), 2u) << fixed.output.substr(0, 4000);
-    EXPECT_TRUE(types[0] == "0x302" || types[0] == "0x102") << types[0];
+    EXPECT_EQ(types[0], "0x302") << "the portrait's faces";
     EXPECT_EQ(types[1], "0x102") << "the empty room";
     const auto truth = sim::scene::makeScene("portrait", sim::kPlatenWidthInches, sim::kPlatenHeightInches)->truth();
     for (int page = 1; page <= 2; ++page) {
@@ -1038,9 +1039,12 @@ TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
                 }
             return n ? sum / double(n) : 0.0;
         };
-        const sim::scene::TruthBox* subject = truth.find("face.1");
+        const sim::scene::TruthBox* face = truth.find("face.1");
         const sim::scene::TruthBox* window = truth.find("window");
-        ASSERT_TRUE(subject && window);
+        ASSERT_TRUE(face && window);
+        // The subject is the face's middle: the box's corners show the room behind the head.
+        const sim::scene::TruthBox middle{"subject", face->x + face->w / 4, face->y + face->h / 4, face->w / 2, face->h / 2, 0, {}};
+        const sim::scene::TruthBox* subject = &middle;
         const double lift = meanY(*after, *subject) - meanY(*before, *subject);
         const double windowChange = meanY(*after, *window, true) - meanY(*before, *window, true);
         std::printf("subject %.1f -> %.1f, window %.1f -> %.1f, clipped %lld -> %lld\n", meanY(*before, *subject),
