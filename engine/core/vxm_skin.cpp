@@ -138,25 +138,43 @@ private:
     std::vector<int32_t> col_[6], row_[6];
 };
 
-// H', S and V of the pixels of a box, each computed on first use by the flood fill and kept
-// packed in one word (H' in bits 16..24, S in 8..15, V in 0..7).
+bool IsPlaneSkin(const ModelPlane& plane, const Hsv8& c, int32_t x, int32_t y, const VXMSkinHue& hue) {
+    if (!InSkinWindow(c, hue))
+        return false;
+    const VXMModelColour m = plane.Hsv(x, y);
+    return std::abs(c.h - m.c[0]) <= 29 && std::abs(c.s - m.c[1]) <= 59 && std::abs(c.v - m.c[2]) < 90;
+}
+
+// H', S and V of the pixels of a box and their model-skin test, each computed on first use by the
+// flood fill and kept packed in one word: V in bits 0..7, S in 8..15, H' in 16..24, then whether
+// the test ran (25) and its answer (26).
 class BoxHsv {
 public:
     BoxHsv(const VXMImage_sRAW8_8& picture, const Box& box) : picture_(picture), box_(box), width_(box.width()) {
         values_.assign(static_cast<size_t>(box.width()) * static_cast<size_t>(box.height()), kUnset);
     }
-    Hsv8 At(int32_t x, int32_t y) {
+    Hsv8 At(int32_t x, int32_t y) { return Unpack(Word(x, y)); }
+    // IsPlaneSkin of the pixel; the plane and the window stay those of the first call.
+    bool PlaneSkin(const ModelPlane& plane, int32_t x, int32_t y, const VXMSkinHue& hue) {
+        uint32_t& v = Word(x, y);
+        if (!(v & kTested))
+            v |= kTested | (IsPlaneSkin(plane, Unpack(v), x, y, hue) ? kSkin : 0u);
+        return (v & kSkin) != 0;
+    }
+
+private:
+    static constexpr uint32_t kUnset = 0xFFFFFFFFu, kTested = 1u << 25, kSkin = 1u << 26;
+    static Hsv8 Unpack(uint32_t v) {
+        return {static_cast<int32_t>(v >> 16 & 0x1FFu), static_cast<int32_t>(v >> 8 & 0xFFu), static_cast<int32_t>(v & 0xFFu)};
+    }
+    uint32_t& Word(int32_t x, int32_t y) {
         uint32_t& v = values_[static_cast<size_t>(y - box_.y0) * static_cast<size_t>(width_) + static_cast<size_t>(x - box_.x0)];
         if (v == kUnset) {
             const Hsv8 c = PixelHsv(picture_, x, y);
             v = static_cast<uint32_t>(c.h) << 16 | static_cast<uint32_t>(c.s) << 8 | static_cast<uint32_t>(c.v);
-            return c;
         }
-        return {static_cast<int32_t>(v >> 16), static_cast<int32_t>(v >> 8 & 0xFFu), static_cast<int32_t>(v & 0xFFu)};
+        return v;
     }
-
-private:
-    static constexpr uint32_t kUnset = 0xFFFFFFFFu;
     const VXMImage_sRAW8_8& picture_;
     Box box_;
     int32_t width_;
@@ -195,12 +213,6 @@ private:
     int32_t next_ = 0;
 };
 
-bool IsPlaneSkin(const ModelPlane& plane, const Hsv8& c, int32_t x, int32_t y, const VXMSkinHue& hue) {
-    if (!InSkinWindow(c, hue))
-        return false;
-    const VXMModelColour m = plane.Hsv(x, y);
-    return std::abs(c.h - m.c[0]) <= 29 && std::abs(c.s - m.c[1]) <= 59 && std::abs(c.v - m.c[2]) < 90;
-}
 
 // The fill mask's box means into the region mask, whose pixel (0, 0) lies at the picture's
 // (originX, originY).
@@ -377,7 +389,7 @@ void BuildSkinMaskAt(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad,
                                  VXMPoint{p.x, p.y + 1}}) {
             if (!inBox(n) || cell(n) != 0)
                 continue;
-            if (IsPlaneSkin(plane, hsv.At(n.x, n.y), n.x, n.y, hue)) {
+            if (hsv.PlaneSkin(plane, n.x, n.y, hue)) {
                 queue.Push(n);
                 cell(n) = 255;
             }
@@ -455,26 +467,16 @@ void SmoothSkinRegions(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destina
     if (regions.count() == 0)
         Raise(kVXMComputation);
     CopyPicture(source, destination);
-    VXMImagesRAW8_8 layered;
     bool first = true;
     for (int32_t i = 0; i < regions.count(); ++i) {
         const VXMQuadrangle quad = regions.At(i).corners;
         if (!NormalizeQuad(quad, source.width, source.height, nullptr))
             continue;
-        // Local means always come from the unchanged source's channel integrals.
-        if (first) {
-            SmoothSkinRegion(source, quad, level, destination, source, hue);
-            first = false;
-            continue;
-        }
-        // A region reads its source inside its own box only: that part of the result so far.
-        if (!layered.pixels)
-            layered.Create(source.width, source.height);
-        const Box box = RegionBox(quad, source.width, source.height);
-        for (int32_t y = box.y0; y < box.y1; ++y)
-            std::memcpy(layered.Row(y) + 3 * box.x0, destination.Row(y) + 3 * box.x0,
-                        static_cast<size_t>(box.width()) * 6);
-        SmoothSkinRegion(layered, quad, level, destination, source, hue);
+        // Local means always come from the unchanged source's channel integrals. A later region
+        // builds on the result so far, which it may read in place: its model and mask are made
+        // before it writes, and its smoothing reads each sample just before it writes that sample.
+        SmoothSkinRegion(first ? source : destination, quad, level, destination, source, hue);
+        first = false;
     }
 }
 
