@@ -213,7 +213,6 @@ private:
     int32_t next_ = 0;
 };
 
-
 // The fill mask's box means into the region mask, whose pixel (0, 0) lies at the picture's
 // (originX, originY).
 void SmoothIntoRegionMask(const VXMImageY8& fill, const Box& box, int32_t q, VXMImageY8& mask, int32_t originX,
