@@ -87,7 +87,7 @@ inline void Interpolate(const uint16_t* nodes, const int32_t* off, const uint16_
 }
 
 // The last pixel read, to know one that repeats it: photos hold runs of equal pixels, and such a
-// pixel takes the colours already interpolated for the one before.
+// pixel takes the colours already interpolated for the one before (tables A and B both).
 struct LastPixel {
     uint16_t in[3] = {};
     bool valid = false;
@@ -102,15 +102,11 @@ struct LastPixel {
     }
 };
 
+// Table A alone costs one interpolation a pixel, about what the repeat test and copy cost.
 void ApplyRow(const VXM3DsRGB& t, const uint16_t* in, uint16_t* out, int32_t count) {
     const uint16_t* nodes = t.nodes.data();
-    LastPixel last;
-    uint16_t colour[3] = {};
-    for (int32_t x = 0; x < count; ++x) {
-        if (!last.Repeats(in + 3 * x))
-            Interpolate(nodes, t.vertexOffsets, last.in, colour);
-        std::copy(colour, colour + 3, out + 3 * x);
-    }
+    for (int32_t x = 0; x < count; ++x)
+        Interpolate(nodes, t.vertexOffsets, in + 3 * x, out + 3 * x);
 }
 
 }  // namespace
