@@ -1,14 +1,21 @@
 // The photo engine's road: the host conversions run over every pixel of a photo (both ways), and a
-// whole run through the front end (file, segment, spawn of the program, read-back) is one photo's
-// share of the scan's time goal; the absent modules cost nothing here.
+// whole run of the backlit photo through the front end (file, segment, spawn of the program,
+// read-back) is one photo's share of the scan's time goal, with its profile stage by stage.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/core/vxm_exception.h"
 #include "engine/core/vxm_host.h"
+#include "engine/facegen/facegen.h"
+#include "engine/program/vxm_program.h"
 #include "filters/crop_geometry/vxm/vxm_frontend.h"
 
 namespace {
@@ -47,12 +54,75 @@ void BM_HostConvert(benchmark::State& state) {
 }
 BENCHMARK(BM_HostConvert)->Arg(8)->Arg(16)->Arg(24)->Unit(benchmark::kMillisecond);
 
-// A 10-Mpixel 8-bit photo: 3872 x 2592 lines in, the engine run, lines out.
+// facegen's backlit photo at 10 Mpixel (3872 x 2592), 8-bit RGB lines.
+const facegen::Picture& BacklitPhoto() {
+    static const facegen::Picture photo =
+        facegen::ScenePicture(facegen::SceneKind::kBacklit, 3872, 2592).picture;
+    return photo;
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ChildCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The engine's own stages on the same photo, run once inside this process (job 16 and job 1 as
+// the program sets them): each step of the time log between its "before" and "after" stamps, the
+// host's conversion in before the first stamp, and the apply with the conversion out after the
+// last, as counters in milliseconds.
+void StageProfile(benchmark::State& state, const facegen::Picture& photo) {
+    vxm::VXMSharedHeader header{};
+    header.width = photo.width;
+    header.height = photo.height;
+    header.bytesPerLine = photo.width * 4;
+    header.depthCode = 8;
+    std::vector<uint8_t> pixels(static_cast<size_t>(header.bytesPerLine) * static_cast<size_t>(photo.height));
+    for (int32_t y = 0; y < photo.height; ++y)
+        for (int32_t x = 0; x < photo.width; ++x)
+            std::memcpy(pixels.data() + (static_cast<size_t>(y) * photo.width + x) * 4, photo.at(x, y), 3);
+    vxm::SetEngineDataPath(std::string(VXM_BUNDLE) + "/Contents/Resources/vxm_engine.dat");
+    vxm::PrepareProgramHeap();  // as the program starts
+    std::vector<vxm::VXMDebugTime> log;
+    int32_t faces = 0;
+    const uint32_t start = vxm::DebugClock();
+    if (vxm::CorrectImage(header, pixels.data(), pixels.size(), faces, &log) != 0 || log.empty()) {
+        state.SkipWithError("the engine run in process failed");
+        return;
+    }
+    const uint32_t end = vxm::DebugClock();
+    const auto counter = [&](const std::string& name, uint32_t microseconds) {
+        state.counters["stage " + name + " ms"] = microseconds * 1e-3;
+    };
+    counter("host in", log.front().time - start);
+    for (size_t i = 1; i < log.size(); ++i) {
+        const std::string label = log[i].label;
+        const size_t mark = label.rfind(" - after");
+        if (mark != std::string::npos && mark + 8 == label.size())
+            counter(label.substr(0, mark), log[i].time - log[i - 1].time);
+    }
+    counter("apply and host out", end - log.back().time);
+    state.counters["faces"] = faces;
+}
+
+// The 10-Mpixel backlit photo through the front end: lines in, the run (image file, segment,
+// spawn of the program, its engine run and the read-back of the file), lines out. The run's
+// phases and the program's own CPU time are counters, with the engine's stage profile.
 void BM_EngineProgram(benchmark::State& state) {
-    constexpr int32_t w = 3872, h = 2592;
+    const facegen::Picture& photo = BacklitPhoto();
+    const int32_t w = photo.width, h = photo.height;
     const std::string program = std::string(VXM_BUNDLE) + "/Contents/Linux/vxmm64_105";
-    std::vector<uint8_t> line(static_cast<size_t>(w) * 3, 0x5A);
+    std::vector<uint8_t> line(static_cast<size_t>(w) * 3);
+    using Clock = std::chrono::steady_clock;
+    double in = 0, run = 0, out = 0;
+    const double childCpu = ChildCpuMilliseconds();
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         void* work = nullptr;
         vxm_initialize(&work);
         vxm::SetProgramPath(static_cast<VXMWork*>(work), program.c_str());
@@ -62,12 +132,24 @@ void BM_EngineProgram(benchmark::State& state) {
         vxm_set_depth(work, 8);
         vxm_update(work);
         for (int32_t y = 0; y < h; ++y)
-            vxm_set_line(work, line.data());
-        for (int32_t y = 0; y < h; ++y)
+            vxm_set_line(work, photo.at(0, y));
+        const Clock::time_point t1 = Clock::now();
+        if (vxm_get_line(work, line.data()) != 1)
+            state.SkipWithError("the engine run failed");
+        const Clock::time_point t2 = Clock::now();
+        for (int32_t y = 1; y < h; ++y)
             if (vxm_get_line(work, line.data()) != 1)
                 state.SkipWithError("the engine run failed");
         vxm_terminate(&work);
+        const Clock::time_point t3 = Clock::now();
+        in += Milliseconds(t1 - t0), run += Milliseconds(t2 - t1), out += Milliseconds(t3 - t2);
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["lines in ms"] = in / n;
+    state.counters["run ms"] = run / n;
+    state.counters["lines out ms"] = out / n;
+    state.counters["program cpu ms"] = (ChildCpuMilliseconds() - childCpu) / n;
+    StageProfile(state, photo);
 }
 BENCHMARK(BM_EngineProgram)->Name("BM_EngineProgram/10Mpx")->Unit(benchmark::kMillisecond)->UseRealTime();
 

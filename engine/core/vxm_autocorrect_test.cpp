@@ -370,6 +370,9 @@ TEST(VXMLut3D, IdentityCellsAndClamping) {
     EXPECT_EQ(t.vertexOffsets[6], 921);
     EXPECT_EQ(t.index[65280], 15u);
     EXPECT_EQ(t.fraction[65280], 960u);
+    // The apply reads cells and fractions from the sample's bits: they must be the tables' values.
+    for (uint32_t v = 0; v <= 65280; ++v)
+        ASSERT_TRUE(t.index[v] == v >> 12 && t.fraction[v] == (v & 4095u) >> 2) << v;
     Lut3DSetIdentity(t);
     const uint16_t cases[][2] = {{0, 0}, {4096, 4096}, {65280, 65040}, {65535, 65040}};
     for (const auto& c : cases) {

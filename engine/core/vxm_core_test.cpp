@@ -259,7 +259,8 @@ TEST(VXMDebugTest, TimeLogKeepsOrderAndCutsLabels) {
     LogTime(debug, longLabel.c_str());
     ASSERT_EQ(debug.timeLog.count(), 2);
     EXPECT_STREQ(debug.timeLog.At(0).label, "first");
-    EXPECT_EQ(debug.timeLog.At(0).time, 0u);
+    // Stamps of the microsecond clock: later entries never come earlier.
+    EXPECT_LE(debug.timeLog.At(1).time - debug.timeLog.At(0).time, DebugClock() - debug.timeLog.At(0).time);
     EXPECT_EQ(std::string(debug.timeLog.At(1).label).size(), 255u);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/vxm_image.h"
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -186,9 +187,16 @@ void CopyImage(const VXMImage_RGB24& source, VXMImage_RGB24& destination) {
         std::memcpy(destination.Row(y), source.Row(y), rowBytes);
 }
 
+uint32_t DebugClock() {
+    // Microseconds of the monotonic clock, wrapping as the 32-bit stamps do: a difference of two
+    // stamps is a step's time.
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
 void LogTime(VXMDebug& debug, const char* label) {
     VXMDebugTime stamp{};
-    stamp.time = 0;
+    stamp.time = DebugClock();
     if (label)
         std::strncpy(stamp.label, label, sizeof(stamp.label) - 1);
     debug.timeLog.Append(stamp);

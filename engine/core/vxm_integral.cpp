@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace vxm {
 namespace {
@@ -53,6 +55,35 @@ uint32_t BoxMeanY32(const VXMMatrixY32& matrix, int32_t x1, int32_t y1, int32_t 
     return static_cast<uint32_t>(static_cast<int32_t>(sum) / area);
 }
 
+namespace {
+
+// sample / 65280 for every 16-bit sample, each as the division gives it.
+const double* SampleFractions() {
+    static const std::unique_ptr<double[]> table = [] {
+        auto t = std::make_unique<double[]>(65536);
+        for (int32_t s = 0; s < 65536; ++s)
+            t[static_cast<size_t>(s)] = s / 65280.0;
+        return t;
+    }();
+    return table.get();
+}
+
+}  // namespace
+
+void AddChannelRow(const uint16_t* row, int32_t count, double* sums) {
+    const double* fraction = SampleFractions();
+    // The three running row sums are independent chains, so they advance side by side.
+    double r = 0.0, g = 0.0, b = 0.0;
+    for (int32_t x = 0; x < count; ++x, row += 3, sums += 3) {
+        r += fraction[row[0]];
+        g += fraction[row[1]];
+        b += fraction[row[2]];
+        sums[3] += r;
+        sums[4] += g;
+        sums[5] += b;
+    }
+}
+
 void IntegrateChannels(const VXMImage_sRAW8_8& picture, VXMMatrixDouble& red, VXMMatrixDouble& green,
                        VXMMatrixDouble& blue) {
     CheckPicture(picture.pixels, picture.width, picture.height);
@@ -65,17 +96,13 @@ void IntegrateChannels(const VXMImage_sRAW8_8& picture, VXMMatrixDouble& red, VX
         for (int32_t x = 0; x <= w; ++x)
             m->Row(0)[x] = 0.0;
     }
+    std::vector<double> sums(3 * (static_cast<size_t>(w) + 1), 0.0);
     for (int32_t y = 0; y < h; ++y) {
-        const uint16_t* in = picture.Row(y);
+        AddChannelRow(picture.Row(y), w, sums.data());
         for (int c = 0; c < 3; ++c) {
-            const double* above = planes[c]->Row(y);
             double* out = planes[c]->Row(y + 1);
-            out[0] = 0.0;
-            double running = 0.0;
-            for (int32_t x = 0; x < w; ++x) {
-                running += in[x * 3 + c] / 65280.0;
-                out[x + 1] = above[x + 1] + running;
-            }
+            for (int32_t x = 0; x <= w; ++x)
+                out[x] = sums[3 * static_cast<size_t>(x) + static_cast<size_t>(c)];
         }
     }
 }

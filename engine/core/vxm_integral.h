@@ -21,6 +21,12 @@ uint32_t BoxMeanY32(const VXMMatrixY32& matrix, int32_t x1, int32_t y1, int32_t 
 void IntegrateChannels(const VXMImage_sRAW8_8& picture, VXMMatrixDouble& red, VXMMatrixDouble& green,
                        VXMMatrixDouble& blue);
 
+// One row of the three channel integrals at once: sums holds the interleaved R, G, B elements
+// (x, y) for x = 0 .. count of integral row y (3 (count + 1) doubles) and becomes row y + 1 by
+// adding the first count pixels of the 8.8 row, in the order and with the values IntegrateChannels
+// uses.
+void AddChannelRow(const uint16_t* row, int32_t count, double* sums);
+
 // The mean of the source's columns x1 .. x2 - 1 and rows y1 .. y2 - 1; an empty box gives 0, a
 // corner outside the matrix raises 3.
 double BoxMeanDouble(const VXMMatrixDouble& matrix, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -52,14 +52,16 @@ namespace {
 
 // The tetrahedron of the cell that holds the pixel: the corners after the lower one, as offsets,
 // and the four weights, from the order of the three fractions.
-inline void Interpolate(const uint16_t* nodes, const uint32_t* index, const uint32_t* fraction, const int32_t* off,
-                        const uint16_t* in, uint16_t* out) {
+// The cell and the position in it come from the sample's bits, as the table's index and fraction
+// tables hold them (v >> 12 and (v mod 4096) >> 2): the same numbers without reading 2 x 256 KiB
+// of tables per colour table.
+inline void Interpolate(const uint16_t* nodes, const int32_t* off, const uint16_t* in, uint16_t* out) {
     const uint32_t r = std::min<uint32_t>(in[0], kVXMSampleMax);
     const uint32_t g = std::min<uint32_t>(in[1], kVXMSampleMax);
     const uint32_t b = std::min<uint32_t>(in[2], kVXMSampleMax);
-    const int32_t fr = static_cast<int32_t>(fraction[r]), fg = static_cast<int32_t>(fraction[g]),
-                  fb = static_cast<int32_t>(fraction[b]);
-    const uint16_t* v0 = nodes + (index[r] * 289 + index[g] * 17 + index[b]) * 3;
+    const int32_t fr = static_cast<int32_t>((r & 4095u) >> 2), fg = static_cast<int32_t>((g & 4095u) >> 2),
+                  fb = static_cast<int32_t>((b & 4095u) >> 2);
+    const uint16_t* v0 = nodes + ((r >> 12) * 289 + (g >> 12) * 17 + (b >> 12)) * 3;
     int32_t o1, o2, f1, f2, f3;
     if (fr >= fg) {
         if (fg >= fb)
@@ -84,18 +86,33 @@ inline void Interpolate(const uint16_t* nodes, const uint32_t* index, const uint
         out[c] = static_cast<uint16_t>((w0 * v0[c] + w1 * v1[c] + w2 * v2[c] + w3 * v3[c]) >> 10);
 }
 
+// The last pixel read, to know one that repeats it: photos hold runs of equal pixels, and such a
+// pixel takes the colours already interpolated for the one before (tables A and B both).
+struct LastPixel {
+    uint16_t in[3] = {};
+    bool valid = false;
+    // True when p repeats the last pixel; else p becomes the last one (read before anything is
+    // written, so a row may be corrected in place).
+    bool Repeats(const uint16_t* p) {
+        if (valid && p[0] == in[0] && p[1] == in[1] && p[2] == in[2])
+            return true;
+        std::copy(p, p + 3, in);
+        valid = true;
+        return false;
+    }
+};
+
+// Table A alone costs one interpolation a pixel, about what the repeat test and copy cost.
 void ApplyRow(const VXM3DsRGB& t, const uint16_t* in, uint16_t* out, int32_t count) {
     const uint16_t* nodes = t.nodes.data();
-    const uint32_t* index = t.index.data();
-    const uint32_t* fraction = t.fraction.data();
     for (int32_t x = 0; x < count; ++x)
-        Interpolate(nodes, index, fraction, t.vertexOffsets, in + 3 * x, out + 3 * x);
+        Interpolate(nodes, t.vertexOffsets, in + 3 * x, out + 3 * x);
 }
 
 }  // namespace
 
 void Lut3DPixel(const VXM3DsRGB& table, const uint16_t* in, uint16_t* out) {
-    Interpolate(table.nodes.data(), table.index.data(), table.fraction.data(), table.vertexOffsets, in, out);
+    Interpolate(table.nodes.data(), table.vertexOffsets, in, out);
 }
 
 void Lut3DApplyRows(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, const VXM3DsRGB& table,
@@ -121,20 +138,27 @@ void BlendThroughMask(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destinat
     for (int32_t x = 0; x < width; ++x)
         column[static_cast<size_t>(x)] = static_cast<int32_t>(static_cast<int64_t>(x) * mask.width / width);
     const uint16_t *na = a.nodes.data(), *nb = b.nodes.data();
-    const uint32_t *ia = a.index.data(), *fa = a.fraction.data(), *ib = b.index.data(), *fb = b.fraction.data();
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* m = mask.Row(static_cast<int32_t>(static_cast<int64_t>(y) * mask.height / height));
         const uint16_t* in = source.Row(y);
         uint16_t* out = destination.Row(y);
+        LastPixel last;
+        uint16_t pa[3] = {}, pb[3] = {};
+        bool haveB = false;
         for (int32_t x = 0; x < width; ++x) {
-            uint16_t pa[3], pb[3];
-            Interpolate(na, ia, fa, a.vertexOffsets, in + 3 * x, pa);
+            if (!last.Repeats(in + 3 * x)) {
+                Interpolate(na, a.vertexOffsets, last.in, pa);
+                haveB = false;
+            }
             const int32_t k = 255 - m[column[static_cast<size_t>(x)]];
             if (k == 0) {  // a bright neighbourhood keeps table A's colour
                 std::copy(pa, pa + 3, out + 3 * x);
                 continue;
             }
-            Interpolate(nb, ib, fb, b.vertexOffsets, pa, pb);
+            if (!haveB) {
+                Interpolate(nb, b.vertexOffsets, pa, pb);
+                haveB = true;
+            }
             for (int c = 0; c < 3; ++c)
                 out[3 * x + c] = static_cast<uint16_t>(pa[c] + (pb[c] - pa[c]) * k / 255);
         }

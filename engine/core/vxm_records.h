@@ -80,8 +80,10 @@ public:
     const char* fileName = kVXMDebugFileName;
 };
 
-// Appends a stamp with the engine's clock (always 0: only the order matters) and the label,
-// cut at 255 characters.
+// The time log's clock: microseconds of a monotonic clock, wrapping at 32 bits.
+uint32_t DebugClock();
+// Appends a stamp of that clock and the label, cut at 255 characters; the stamps give the profile
+// of a run, step by step.
 void LogTime(VXMDebug& debug, const char* label);
 
 }  // namespace vxm

@@ -545,20 +545,42 @@ void SetCommonDefaults(VXMRedEyeParam& p) {
 
 }  // namespace
 
+namespace {
+
+// ceil(2^32 / d) for d = 1 .. 255: (n x it) >> 32 is n / d for every n below 65536, the largest
+// numerator of RgbToHsvInt being 255 x 255.
+struct Reciprocals {
+    uint64_t of[256] = {};
+    constexpr Reciprocals() {
+        for (uint64_t d = 1; d < 256; ++d)
+            of[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+constexpr int32_t Quotient(int32_t n, int32_t d) {
+    return static_cast<int32_t>((static_cast<uint64_t>(n) * kReciprocals.of[d]) >> 32);
+}
+
+}  // namespace
+
 VXMHsv RgbToHsvInt(int32_t r, int32_t g, int32_t b) {
     const int32_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const int32_t delta = mx - mn;
     VXMHsv out{0, 0, mx};
-    out.saturation = delta == 0 || mx == 0 ? 0 : 255 * delta / mx;
+    // Samples outside 0 .. 255 take the plain divisions.
+    const bool eightBit = mn >= 0 && mx <= 255;
+    const auto divide = [eightBit](int32_t n, int32_t d) { return eightBit ? Quotient(n, d) : n / d; };
+    out.saturation = delta == 0 || mx == 0 ? 0 : divide(255 * delta, mx);
     if (out.saturation == 0)
         return out;
     int32_t h;
     if (r == mx)
-        h = (60 * g) / delta - (60 * b) / delta;
+        h = divide(60 * g, delta) - divide(60 * b, delta);
     else if (g == mx)
-        h = 120 + (60 * b) / delta - (60 * r) / delta;
+        h = 120 + divide(60 * b, delta) - divide(60 * r, delta);
     else
-        h = 240 + (60 * r) / delta - (60 * g) / delta;
+        h = 240 + divide(60 * r, delta) - divide(60 * g, delta);
     if (h < 0)
         h += 360;
     out.hue = h;

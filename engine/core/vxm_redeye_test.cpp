@@ -104,6 +104,27 @@ TEST(VXMRedEyeTest, HsvAndDefaults) {
     EXPECT_EQ(RgbToHsvPercent(255, 0, 0).saturation, 100);
     EXPECT_EQ(RgbToHsvPercent(128, 128, 128).value, 50);
 
+    // The divisions by reciprocal agree with plain integer divisions over every 8-bit colour
+    // (blue in steps of 3, every extreme included).
+    const auto plain = [](int32_t r, int32_t g, int32_t b) {
+        const int32_t mx = std::max({r, g, b}), delta = mx - std::min({r, g, b});
+        const int32_t s = delta == 0 || mx == 0 ? 0 : 255 * delta / mx;
+        if (s == 0)
+            return VXMHsv{0, 0, mx};
+        int32_t h = r == mx   ? (60 * g) / delta - (60 * b) / delta
+                    : g == mx ? 120 + (60 * b) / delta - (60 * r) / delta
+                              : 240 + (60 * r) / delta - (60 * g) / delta;
+        return VXMHsv{h < 0 ? h + 360 : h, s, mx};
+    };
+    int32_t differing = 0;
+    for (int32_t r = 0; r < 256; ++r)
+        for (int32_t g = 0; g < 256; ++g)
+            for (int32_t b = 0; b < 256; b += 3) {
+                const VXMHsv got = RgbToHsvInt(r, g, b), want = plain(r, g, b);
+                differing += got.hue != want.hue || got.saturation != want.saturation || got.value != want.value;
+            }
+    EXPECT_EQ(differing, 0);
+
     VXMRedEyeParam a, b;
     InitRedEyeParamForAuto(a);
     InitRedEyeParam(b);

@@ -138,32 +138,80 @@ private:
     std::vector<int32_t> col_[6], row_[6];
 };
 
-// H', S and V of the pixels of a box, each computed on first use by the flood fill.
-class BoxHsv {
-public:
-    BoxHsv(const VXMImage_sRAW8_8& picture, const Box& box) : picture_(picture), box_(box), width_(box.width()) {
-        values_.assign(static_cast<size_t>(box.width()) * static_cast<size_t>(box.height()), Hsv8{-1, 0, 0});
-    }
-    const Hsv8& At(int32_t x, int32_t y) {
-        Hsv8& v = values_[static_cast<size_t>(y - box_.y0) * static_cast<size_t>(width_) + static_cast<size_t>(x - box_.x0)];
-        if (v.h < 0)
-            v = PixelHsv(picture_, x, y);
-        return v;
-    }
-
-private:
-    const VXMImage_sRAW8_8& picture_;
-    Box box_;
-    int32_t width_;
-    std::vector<Hsv8> values_;
-};
-
 bool IsPlaneSkin(const ModelPlane& plane, const Hsv8& c, int32_t x, int32_t y, const VXMSkinHue& hue) {
     if (!InSkinWindow(c, hue))
         return false;
     const VXMModelColour m = plane.Hsv(x, y);
     return std::abs(c.h - m.c[0]) <= 29 && std::abs(c.s - m.c[1]) <= 59 && std::abs(c.v - m.c[2]) < 90;
 }
+
+// H', S and V of the pixels of a box and their model-skin test, each computed on first use by the
+// flood fill and kept packed in one word: V in bits 0..7, S in 8..15, H' in 16..24, then whether
+// the test ran (25) and its answer (26).
+class BoxHsv {
+public:
+    BoxHsv(const VXMImage_sRAW8_8& picture, const Box& box) : picture_(picture), box_(box), width_(box.width()) {
+        values_.assign(static_cast<size_t>(box.width()) * static_cast<size_t>(box.height()), kUnset);
+    }
+    Hsv8 At(int32_t x, int32_t y) { return Unpack(Word(x, y)); }
+    // IsPlaneSkin of the pixel; the plane and the window stay those of the first call.
+    bool PlaneSkin(const ModelPlane& plane, int32_t x, int32_t y, const VXMSkinHue& hue) {
+        uint32_t& v = Word(x, y);
+        if (!(v & kTested))
+            v |= kTested | (IsPlaneSkin(plane, Unpack(v), x, y, hue) ? kSkin : 0u);
+        return (v & kSkin) != 0;
+    }
+
+private:
+    static constexpr uint32_t kUnset = 0xFFFFFFFFu, kTested = 1u << 25, kSkin = 1u << 26;
+    static Hsv8 Unpack(uint32_t v) {
+        return {static_cast<int32_t>(v >> 16 & 0x1FFu), static_cast<int32_t>(v >> 8 & 0xFFu), static_cast<int32_t>(v & 0xFFu)};
+    }
+    uint32_t& Word(int32_t x, int32_t y) {
+        uint32_t& v = values_[static_cast<size_t>(y - box_.y0) * static_cast<size_t>(width_) + static_cast<size_t>(x - box_.x0)];
+        if (v == kUnset) {
+            const Hsv8 c = PixelHsv(picture_, x, y);
+            v = static_cast<uint32_t>(c.h) << 16 | static_cast<uint32_t>(c.s) << 8 | static_cast<uint32_t>(c.v);
+        }
+        return v;
+    }
+    const VXMImage_sRAW8_8& picture_;
+    Box box_;
+    int32_t width_;
+    std::vector<uint32_t> values_;
+};
+
+// The rows of the three channel integral images (IntegrateChannels) that one region's local means
+// read, swept from the picture's top as the smoothing walks down the region box: only the columns
+// x0 .. x1 of the last few rows are kept, with exactly the values of the whole-picture matrices.
+class ChannelSumRows {
+public:
+    // Integral rows from first on are kept, keep of them at a time.
+    ChannelSumRows(const VXMImage_sRAW8_8& picture, int32_t x0, int32_t x1, int32_t first, int32_t keep)
+        : picture_(picture), x0_(x0), x1_(x1), first_(first), keep_(keep), stride_(3 * static_cast<size_t>(x1 - x0 + 1)),
+          sums_(3 * (static_cast<size_t>(x1) + 1), 0.0), kept_(stride_ * static_cast<size_t>(keep), 0.0) {}
+    // The interleaved R, G, B elements (x0 .. x1, y); y never goes back by keep rows or more.
+    const double* Row(int32_t y) {
+        while (next_ <= y)
+            Advance();
+        return kept_.data() + static_cast<size_t>(y % keep_) * stride_;
+    }
+
+private:
+    void Advance() {
+        if (next_ > 0)
+            AddChannelRow(picture_.Row(next_ - 1), x1_, sums_.data());
+        if (next_ >= first_)
+            std::copy_n(sums_.data() + 3 * static_cast<size_t>(x0_), stride_,
+                        kept_.data() + static_cast<size_t>(next_ % keep_) * stride_);
+        ++next_;
+    }
+    const VXMImage_sRAW8_8& picture_;
+    int32_t x0_, x1_, first_, keep_;
+    size_t stride_;
+    std::vector<double> sums_, kept_;
+    int32_t next_ = 0;
+};
 
 // The fill mask's box means into the region mask, whose pixel (0, 0) lies at the picture's
 // (originX, originY).
@@ -174,15 +222,26 @@ void SmoothIntoRegionMask(const VXMImageY8& fill, const Box& box, int32_t q, VXM
     const int32_t w = box.width(), h = box.height();
     for (int32_t y = 0; y < h; ++y) {
         const int32_t y1 = std::max(y - q, 0), y2 = std::min(y + q, h - 1);
+        // A box one pixel wide or high has nothing to average: the mask stays as it is.
+        if (y2 <= y1)
+            continue;
+        const uint32_t* top = sums.Row(y1);
+        const uint32_t* bottom = sums.Row(y2);
         const uint8_t* f = fill.Row(y);
-        uint8_t* out = mask.Row(box.y0 - originY + y);
+        uint8_t* out = mask.Row(box.y0 - originY + y) + (box.x0 - originX);
         for (int32_t x = 0; x < w; ++x) {
             const int32_t x1 = std::max(x - q, 0), x2 = std::min(x + q, w - 1);
-            // A box one pixel wide or high has nothing to average: the mask stays as it is.
-            if (x2 <= x1 || y2 <= y1)
+            if (x2 <= x1)
                 continue;
-            const uint32_t M = BoxMeanY32(sums, x1, y1, x2, y2);
-            uint8_t& m = out[box.x0 - originX + x];
+            // BoxMeanY32 without its corner checks; a mean that cannot pass the tests below is not
+            // divided out.
+            const int32_t sum = static_cast<int32_t>(top[x1] - bottom[x1] - top[x2] + bottom[x2]);
+            const int32_t area = (y2 - y1) * (x2 - x1);
+            uint8_t& m = out[x];
+            const int64_t least = (f[x] != 0 ? int64_t{m} : int64_t{std::max<uint8_t>(m, 85)}) + 1;
+            if (sum >= 0 && sum < least * area)
+                continue;
+            const uint32_t M = static_cast<uint32_t>(sum / area);
             if (M > m && (f[x] != 0 || M > 85))
                 m = static_cast<uint8_t>(std::min<uint32_t>(M, 255));
         }
@@ -329,7 +388,7 @@ void BuildSkinMaskAt(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad,
                                  VXMPoint{p.x, p.y + 1}}) {
             if (!inBox(n) || cell(n) != 0)
                 continue;
-            if (IsPlaneSkin(plane, hsv.At(n.x, n.y), n.x, n.y, hue)) {
+            if (hsv.PlaneSkin(plane, n.x, n.y, hue)) {
                 queue.Push(n);
                 cell(n) = 255;
             }
@@ -349,9 +408,10 @@ void BuildSkinMask(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad, c
 }
 
 void SmoothSkinRegion(const VXMImage_sRAW8_8& source, const VXMQuadrangle& quad, uint32_t level,
-                      VXMImage_sRAW8_8& destination, const VXMMatrixDouble& red, const VXMMatrixDouble& green,
-                      const VXMMatrixDouble& blue, const VXMSkinHue& hue) {
+                      VXMImage_sRAW8_8& destination, const VXMImage_sRAW8_8& meansOf, const VXMSkinHue& hue) {
     const int32_t w = source.width, h = source.height;
+    if (meansOf.width != w || meansOf.height != h)
+        Raise(kVXMBadArgument);
     const Box box = RegionBox(quad, w, h);
     if (box.width() <= 0 || box.height() <= 0)
         return;
@@ -366,20 +426,30 @@ void SmoothSkinRegion(const VXMImage_sRAW8_8& source, const VXMQuadrangle& quad,
     const ModelPlane plane(model, box);
     const double divisor = kSmoothingDivisor[level - 1];
     const int32_t win = std::max(TruncDistance(quad.p[0], quad.p[1]) / 48, 1);
-    const VXMMatrixDouble* means[3] = {&red, &green, &blue};
+    // The integral columns and rows that the box means of the region's pixels touch.
+    const int32_t left = std::max(box.x0 - win, 0), right = std::min(box.x1 - 1 + win, w);
+    ChannelSumRows sums(meansOf, left, right, std::max(box.y0 - win, 0), 2 * win + 2);
     for (int32_t y = box.y0; y < box.y1; ++y) {
         const uint8_t* mrow = mask.Row(y - box.y0);
         const uint16_t* in = source.Row(y);
         uint16_t* out = destination.Row(y);
         const int32_t y1 = std::max(y - win, 0), y2 = std::min(y + win, h);
+        const double* bottom = sums.Row(y2);
+        const double* top = sums.Row(y1);
         for (int32_t x = box.x0; x < box.x1; ++x) {
             const int32_t m = mrow[x - box.x0];
             if (m == 0)
                 continue;
             const int32_t x1 = std::max(x - win, 0), x2 = std::min(x + win, w);
             const VXMModelColour model3 = plane.Colour(x, y);
+            const double* a = top + 3 * (x1 - left);
+            const double* b = top + 3 * (x2 - left);
+            const double* c = bottom + 3 * (x1 - left);
+            const double* d = bottom + 3 * (x2 - left);
+            const double area = static_cast<double>(static_cast<int64_t>(y2 - y1) * (x2 - x1));
             for (int ch = 0; ch < 3; ++ch) {
-                const double mean = BoxMeanDouble(*means[ch], x1, y1, x2, y2);
+                // BoxMeanDouble over the kept rows.
+                const double mean = (a[ch] - b[ch] - c[ch] + d[ch]) / area;
                 const double t = (35.0 * model3.c[ch] + 65.0 * 255 * mean) / 100;
                 const double o = in[3 * x + ch] / 256.0;
                 const double v = std::trunc(((t - o) * m / divisor + o) * 256);
@@ -395,27 +465,17 @@ void SmoothSkinRegions(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destina
         Raise(kVXMBadArgument);
     if (regions.count() == 0)
         Raise(kVXMComputation);
-    VXMMatrixDouble red, green, blue;
-    IntegrateChannels(source, red, green, blue);
     CopyPicture(source, destination);
-    VXMImagesRAW8_8 layered;
     bool first = true;
     for (int32_t i = 0; i < regions.count(); ++i) {
         const VXMQuadrangle quad = regions.At(i).corners;
         if (!NormalizeQuad(quad, source.width, source.height, nullptr))
             continue;
-        if (first) {
-            SmoothSkinRegion(source, quad, level, destination, red, green, blue, hue);
-            first = false;
-            continue;
-        }
-        // A region reads its source inside its own box only: that part of the result so far.
-        layered.Create(source.width, source.height);
-        const Box box = RegionBox(quad, source.width, source.height);
-        for (int32_t y = box.y0; y < box.y1; ++y)
-            std::memcpy(layered.Row(y) + 3 * box.x0, destination.Row(y) + 3 * box.x0,
-                        static_cast<size_t>(box.width()) * 6);
-        SmoothSkinRegion(layered, quad, level, destination, red, green, blue, hue);
+        // Local means always come from the unchanged source's channel integrals. A later region
+        // builds on the result so far, which it may read in place: its model and mask are made
+        // before it writes, and its smoothing reads each sample just before it writes that sample.
+        SmoothSkinRegion(first ? source : destination, quad, level, destination, source, hue);
+        first = false;
     }
 }
 

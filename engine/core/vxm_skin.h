@@ -45,9 +45,10 @@ bool IsModelSkin(const SkinColourModel& model, const VXMImage_sRAW8_8& picture, 
 void BuildSkinMask(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad, const SkinColourModel& model,
                    VXMImageY8& mask, const VXMSkinHue& hue);
 
+// One region from source into destination; the local means are those of meansOf's channel
+// integral images (IntegrateChannels), read row by row as the region needs them.
 void SmoothSkinRegion(const VXMImage_sRAW8_8& source, const VXMQuadrangle& quad, uint32_t level,
-                      VXMImage_sRAW8_8& destination, const VXMMatrixDouble& red, const VXMMatrixDouble& green,
-                      const VXMMatrixDouble& blue, const VXMSkinHue& hue);
+                      VXMImage_sRAW8_8& destination, const VXMImage_sRAW8_8& meansOf, const VXMSkinHue& hue);
 // Every valid region in order, later ones on the result of earlier ones. Raises 3 for a bad level
 // or picture and 10 for an empty list.
 void SmoothSkinRegions(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, VXMFaceArray& regions,

@@ -111,14 +111,20 @@ int FoldEngineError(uint32_t code) { return code == 2 || code == 102 ? kVXMStatu
 // Source and destination share the file's buffer: the host reads the whole photo into its working
 // image before the pipeline runs and writes only the samples back, so the bytes the engine does not
 // write (the fourth byte, the padding) keep their values without a second buffer.
-int RunEngine(const VXMSharedHeader& h, uint8_t* buffer, int32_t& faceCount) {
+int RunEngine(const VXMSharedHeader& h, uint8_t* buffer, int32_t& faceCount, std::vector<VXMDebugTime>* timeLog) {
     VXM host;
     VXMHandle handle{nullptr, 0};
     handle.context = VXMCreate(&handle);
     struct Destroy {
         VXMHandle& h;
-        ~Destroy() { VXMDestroy(h.context); }
-    } destroy{handle};
+        std::vector<VXMDebugTime>* log;
+        ~Destroy() {
+            if (log && h.context)
+                for (int32_t i = 0; i < h.context->debug.timeLog.count(); ++i)
+                    log->push_back(h.context->debug.timeLog.At(i));
+            VXMDestroy(h.context);
+        }
+    } destroy{handle, timeLog};
 
     if (!host.Reset())
         return FoldEngineError(host.errorCode);
@@ -205,11 +211,12 @@ int CheckSharedHeader(const VXMSharedHeader& h) {
     return kVXMStatusOk;
 }
 
-int CorrectImage(const VXMSharedHeader& h, uint8_t* pixels, size_t size, int32_t& faceCount) {
+int CorrectImage(const VXMSharedHeader& h, uint8_t* pixels, size_t size, int32_t& faceCount,
+                 std::vector<VXMDebugTime>* timeLog) {
     if (!pixels || CheckSharedHeader(h) != kVXMStatusOk ||
         size != static_cast<size_t>(h.bytesPerLine) * static_cast<size_t>(h.height))
         return kVXMStatusEngine;
-    return RunEngine(h, pixels, faceCount);
+    return RunEngine(h, pixels, faceCount, timeLog);
 }
 
 int RunEngineProgram(int argc, const char* const* argv) {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "engine/core/vxm_records.h"
 
 #include "engine/program/vxm_shared_header.h"
 
@@ -16,8 +19,9 @@ int RunEngineProgram(int argc, const char* const* argv);
 int CheckSharedHeader(const VXMSharedHeader& header);
 
 // One engine run over a file image of the header's size (`size` bytes): corrected in place. Answers
-// 0, 112 or 115 and the face count.
-int CorrectImage(const VXMSharedHeader& header, uint8_t* pixels, size_t size, int32_t& faceCount);
+// 0, 112 or 115 and the face count; with timeLog, also the run's time log (its stages' stamps).
+int CorrectImage(const VXMSharedHeader& header, uint8_t* pixels, size_t size, int32_t& faceCount,
+                 std::vector<VXMDebugTime>* timeLog = nullptr);
 
 // The engine's data file: Resources/vxm_engine.dat of the bundle whose Contents/Linux holds the
 // running program, unless a path was set (the tests that run the program inside themselves). A
