@@ -1851,6 +1851,11 @@ TEST_F(Road, TheDriversWindowOpensAndClosesByItsCloseButton) {
 // has the scan module preview the whole platen at the model's preview resolution (sim-ccd2: 600 dpi,
 // its Flatbed record's preview index); the preview is read to its end, and Close ends the session.
 TEST_F(Road, TheBasicTabsPreviewButtonPreviewsTheWholePlaten) {
+#if defined(__SANITIZE_ADDRESS__)
+    // A whole platen at 600 dpi (109 MB) through the instrumented scan module takes minutes; the
+    // request builders it runs are checked in the sanitizer tree by uim_requests and uim_user_gamma.
+    GTEST_SKIP() << "the 600 dpi whole-platen preview is the plain tree's";
+#endif
     const std::string script = std::string(QL_SOURCE_DIR) + "/host/twain-scan/testdata/preview_basic.ui";
     const fs::path log = work_ / "preview-sim.log";
     fs::remove(log);
