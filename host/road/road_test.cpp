@@ -1847,6 +1847,51 @@ TEST_F(Road, TheDriversWindowOpensAndClosesByItsCloseButton) {
 }
 
 
+// The main window's place lives in "InitSetting.xml" beside "Preference.xml": a drag moves it, and
+// the next session opens where the last one closed (a small move: a window pushed past the screen's
+// edge is moved back on).
+TEST_F(Road, TheMainWindowOpensWhereItWasDraggedTo) {
+    const std::string testdata = std::string(QL_SOURCE_DIR) + "/host/twain-scan/testdata/";
+    const auto savedFrame = [&](fs::path* folder) -> std::optional<std::pair<double, double>> {
+        for (const auto& e : fs::recursive_directory_iterator(work_ / "home")) {
+            if (e.path().filename() != "InitSetting.xml") continue;
+            *folder = e.path().parent_path();
+            const auto state = cf::readPlistFile(e.path().string());
+            if (!state) return std::nullopt;
+            const cf::Dictionary window = state->dictionary().get("MainWindow").dictionary();
+            return std::make_pair(window.get("x").realValue(), window.get("y").realValue());
+        }
+        return std::nullopt;
+    };
+    const auto session = [&](const char* script) {
+        const ScanRun run = scan("--trace --ui-script '" + testdata + script + "'", "model=sim-ccd2");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("MSG_CLOSEDSREQ"), std::string::npos) << run.output;
+        return run;
+    };
+    fs::path folder;
+    session("close_main_window.ui");
+    const auto first = savedFrame(&folder);
+    ASSERT_TRUE(first) << "no window state written; home holds:" << [&] {
+        std::string list;
+        for (const auto& e : fs::recursive_directory_iterator(work_ / "home")) list += "\n  " + e.path().string();
+        return list;
+    }();
+    EXPECT_TRUE(fs::is_regular_file(folder / "Preference.xml"));
+    session("drag_main_window.ui");
+    const auto dragged = savedFrame(&folder);
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->first, first->first + 40);
+    EXPECT_EQ(dragged->second, first->second - 10) << "y counts from the top of the display";
+    // Not moved this time: it is saved where it opened, the dragged place.
+    session("close_main_window.ui");
+    EXPECT_EQ(savedFrame(&folder), dragged);
+    // The preferences as the source reads them (its monitor gamma among them).
+    const auto prefs = cf::readPlistFile((folder / "Preference.xml").string());
+    ASSERT_TRUE(prefs);
+    EXPECT_TRUE(prefs->dictionary().get("MonitorGammma").isNumber()) << "the key as stored";
+}
+
 // A click on the basic tab's Preview button: the module posts "Preview_Scan" to the source, which
 // has the scan module preview the whole platen at the model's preview resolution (sim-ccd2: 600 dpi,
 // its Flatbed record's preview index); the preview is read to its end, and Close ends the session.

@@ -1,6 +1,7 @@
 #include "host/twain-scan/ui_script.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace twain_scan {
 
@@ -154,6 +155,15 @@ UIScript parseUIScript(std::string_view text) {
             } else {
                 return refuse("wait-value by " + std::string(how) + "?");
             }
+        } else if (verb == "drag-title") {
+            const auto [first, second] = split(rest);
+            const auto dx = number(first), dy = number(second);
+            constexpr int kMaxDrag = 2000;
+            if (!dx || !dy || std::abs(*dx) > kMaxDrag || std::abs(*dy) > kMaxDrag)
+                return refuse("drag-title needs DX and DY, each -2000 to 2000");
+            a.kind = UIAction::Kind::DragTitle;
+            a.number = *dx;
+            a.dy = *dy;
         } else if (verb == "snapshot") {
             if (rest.empty()) return refuse("snapshot needs a file");
             a.kind = UIAction::Kind::Snapshot;

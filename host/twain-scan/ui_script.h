@@ -6,6 +6,8 @@
 //   wait idle | wait window TITLE                         runs until idle, or until the window is up
 //   wait seconds N                                        runs for N seconds of real time (1 to 600): a
 //                                                         scan thread's work reaches the window meanwhile
+//   drag-title DX DY                                      drags the key window by its title bar
+//                                                         (points, each -2000 to 2000)
 //   snapshot FILE                                         a PNG of the key window
 //   expect-window TITLE                                   a window with that title is up
 //   expect-text TEXT                                      the key window shows TEXT (\r \n \\ escapes)
@@ -23,13 +25,14 @@ namespace twain_scan {
 
 struct UIAction {
     enum class Kind {
-        ClickTitle, ClickTag, ClickToolTip, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, Snapshot,
+        ClickTitle, ClickTag, ClickToolTip, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle, Snapshot,
         ExpectWindow, ExpectText, WaitValue
     };
     enum class By { Title, Tag, ToolTip };
     Kind kind = Kind::WaitIdle;
     std::string text;  // title, tool tip, typed text, window title, shown text or file
-    int number = 0;    // tag, item index or seconds
+    int number = 0;    // tag, item index, seconds or drag-title's DX
+    int dy = 0;        // drag-title's DY
     By by = By::Title;     // wait-value's finder
     double threshold = 0;  // wait-value's value
     int line = 0;      // in the script, for messages

@@ -21,9 +21,10 @@ TEST(TwainScanUIScript, OneActionALine) {
         "type 300\n"
         "wait idle\n"
         "snapshot /tmp/main window.png\n"
-        "wait seconds 20");
+        "wait seconds 20\n"
+        "drag-title 40 -25");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.actions.size(), 9u);
+    ASSERT_EQ(s.actions.size(), 10u);
     EXPECT_EQ(s.actions[0].kind, UIAction::Kind::WaitWindow);
     EXPECT_EQ(s.actions[0].text, "Quillora Scan");
     EXPECT_EQ(s.actions[0].line, 2);
@@ -41,6 +42,9 @@ TEST(TwainScanUIScript, OneActionALine) {
     EXPECT_EQ(s.actions[7].text, "/tmp/main window.png");
     EXPECT_EQ(s.actions[8].kind, UIAction::Kind::WaitSeconds);
     EXPECT_EQ(s.actions[8].number, 20);
+    EXPECT_EQ(s.actions[9].kind, UIAction::Kind::DragTitle);
+    EXPECT_EQ(s.actions[9].number, 40);
+    EXPECT_EQ(s.actions[9].dy, -25);
 }
 
 TEST(TwainScanUIScript, ChecksOfTheWindowLessRun) {
@@ -89,6 +93,9 @@ TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
         {"wait-value tag 3", "line 1: wait-value needs title, tag or tooltip, a value and >= N"},
         {"wait-value tag x >= 3", "line 1: wait-value tag needs a number"},
         {"wait-value size 3 >= 3", "line 1: wait-value by size?"},
+        {"drag-title 40", "line 1: drag-title needs DX and DY, each -2000 to 2000"},
+        {"drag-title 40 2001", "line 1: drag-title needs DX and DY, each -2000 to 2000"},
+        {"drag-title left 3", "line 1: drag-title needs DX and DY, each -2000 to 2000"},
     };
     for (const auto& [text, error] : cases) {
         const auto s = parseUIScript(text);

@@ -179,6 +179,10 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         const auto value = valueOf(findView(w, a.by, a.text, a.number));
         return value && *value >= a.threshold ? Step::Done : Step::NotYet;
     }
+    case UIAction::Kind::DragTitle:
+        if (!w) return Step::NotYet;
+        d.dragTitle(w, a.number, a.dy);
+        return Step::Done;
     case UIAction::Kind::Snapshot:
         if (!w) return Step::NotYet;
         w->displayIfNeeded();
@@ -250,6 +254,10 @@ bool UISession::perform(const UIAction& a, std::string* error) {
             d.advance(1.0);
         }
         return fail("the value never reached " + std::to_string(a.threshold));
+    case UIAction::Kind::DragTitle:
+        if (!w) return fail("no window to drag");
+        d.dragTitle(w, a.number, a.dy);
+        return true;
     case UIAction::Kind::Snapshot:
         d.runUntilIdle();
         if (!w) return fail("no window to take");

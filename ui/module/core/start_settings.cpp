@@ -86,7 +86,13 @@ cf::Dictionary areaOf(const cf::Dictionary& settings, const char* key) {
     return out;
 }
 
-std::string preferencePathOf(const cf::Dictionary& settings) { return stringOf(settings, kPreferencePath).value_or(""); }
+// The source names the folder without a closing "/"; the settings files and "temp/" are put
+// straight after it.
+std::string preferencePathOf(const cf::Dictionary& settings) {
+    std::string path = stringOf(settings, kPreferencePath).value_or("");
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
 
 }  // namespace
 
