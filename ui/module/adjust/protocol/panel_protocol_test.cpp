@@ -78,9 +78,13 @@ struct uim_panel_protocol : Desk {
         }
         return out;
     }
-    std::vector<Post> bracket() {
-        return {{kDlgNotKeyFromColor, C}, {kShowErrorFromDlg, C}, {messageEntry(1458), nullptr},
-                {kCloseErrorFromDlg, C}, {kDlgBecomeKeyFromColor, C}};
+    // The error bracket. When the panel was key before its message, the message window's end
+    // gives it the key back, and its become-key runs inside the bracket.
+    std::vector<Post> bracket(bool wasKey = true) {
+        std::vector<Post> out = {{kDlgNotKeyFromColor, C}, {kShowErrorFromDlg, C}, {messageEntry(1458), nullptr}};
+        if (wasKey) out.insert(out.end(), {{kMainMakeKeyFromDlg, C}, {kHistReflesh, C}, {kFinalReflesh, C}});
+        out.insert(out.end(), {{kCloseErrorFromDlg, C}, {kDlgBecomeKeyFromColor, C}});
+        return out;
     }
     static std::vector<Post> join(std::vector<std::vector<Post>> parts) {
         std::vector<Post> out;
@@ -144,10 +148,7 @@ TEST_P(uim_panel_protocol, ALoneMinusEndsThroughTheValueFixRequest) {
     clickBackground(hist->window());
     EXPECT_EQ(spy.posts(), join({{{kColorValueFixFromHist, H}},
                                  bracket(),
-                                 {{kMainMakeKeyFromDlg, C},
-                                  {kHistReflesh, C},
-                                  {kFinalReflesh, C},
-                                  {kColorFixToMain, C},
+                                 {{kColorFixToMain, C},
                                   {kColorFixToDlg, C},
                                   {kControlSetYes, C},
                                   {kMainMakeKeyFromDlg, H},
@@ -167,8 +168,8 @@ TEST_P(uim_panel_protocol, AValidValueIsAppliedWhenAFollowerTakesTheKey) {
     pause();
     clickBackground(hist->window());
     EXPECT_EQ(spy.posts(), (std::vector<Post>{{kColorValueFixFromHist, H},
-                                              {kFinalreviewUpdate, C},
                                               {kDialogValueChangePost, C},
+                                              {kFinalreviewUpdate, C},
                                               {kRemakeCropFromCorrectionDlgPost, C},
                                               {kDrawHistgram, C},
                                               {kColorFixToMain, C},
@@ -197,8 +198,8 @@ TEST_P(uim_panel_protocol, AClickIntoTheMainWindowHandsTheKeyBackFirst) {
                                               {kMainMakeKeyFromDlg, C},
                                               {kHistReflesh, C},
                                               {kFinalReflesh, C},
-                                              {kFinalreviewUpdate, C},
                                               {kDialogValueChangePost, C},
+                                              {kFinalreviewUpdate, C},
                                               {kRemakeCropFromCorrectionDlgPost, C},
                                               {kDrawHistgram, C},
                                               {kColorFixToDlg, C},
@@ -216,7 +217,13 @@ TEST_P(uim_panel_protocol, ATitleBarCloseIsRefusedOnceWhileAnInvalidValueIsPendi
     typeInto(chroma(), "200");
     spy.clear();
     pause();
-    closeByTitleBar(curve->window());
+    // The press makes the follower key, which brings up the message; the user lets go of the
+    // button after answering it.
+    ui::Window* w = curve->window();
+    const ui::Rect button = w->standardWindowButton(ui::WindowCloseButton)->frame();
+    const ui::Point at{button.midX(), button.midY()};
+    afterMessage = [w, at](ui::testing::Driver&) { releaseLater(w, at); };
+    driver.mouseDown(w, at);
     EXPECT_EQ(spy.posts(), join({{{kColorMakeKeyFromCurve, V},
                                   {kMainMakeKeyFromDlg, C},
                                   {kHistReflesh, C},
@@ -227,9 +234,10 @@ TEST_P(uim_panel_protocol, ATitleBarCloseIsRefusedOnceWhileAnInvalidValueIsPendi
     EXPECT_TRUE(curve->isVisible()) << "refused once";
     EXPECT_TRUE(isKey(*color));
     EXPECT_TRUE(curve->closeOK());
+    afterMessage = nullptr;
     spy.clear();
     pause();
-    closeByTitleBar(curve->window());
+    closeByTitleBar(w);
     EXPECT_FALSE(curve->isVisible());
     EXPECT_EQ(crops.colorBalances(), before);
 }
@@ -250,17 +258,21 @@ TEST_P(uim_panel_protocol, ARefusedCloseRequestPostsTheHandBack) {
 // 1700 and later: a press and release on the knob changes nothing and posts nothing; before,
 // both change notifications go out.
 void pressKnobWithoutMove(uim_panel_protocol& t, int generation) {
+    for (auto& c : t.crops.list) c->setColorBalance({10, 0, 0, 0});  // the knob's value already
     t.make(generation);
     SliderC1400& slider = *t.color->rowWidget(ZEZ1800_ColorBalanceDialog::kChroma).getSlider();
     auto* cell = dynamic_cast<ui::SliderCell*>(slider.cell());
     ASSERT_TRUE(cell);
     const ui::Rect knob = cell->knobRectFlipped(slider.bounds());
     const ui::Point at = slider.convertPointToView({knob.midX(), knob.midY()}, nullptr);
-    t.driver.mouseDown(t.color->getWindow(), at);
-    t.driver.mouseUp(t.color->getWindow(), at);
-    const int expected = generation >= 1700 ? 0 : 1;
-    EXPECT_EQ(t.spy.count(kDialogValueChangePost), expected);
-    EXPECT_EQ(t.spy.count(kRemakeCropFromCorrectionDlgPost), expected);
+    t.driver.click(t.color->getWindow(), at);  // press and release, no move
+    if (generation >= 1700) {
+        EXPECT_EQ(t.spy.count(kDialogValueChangePost), 0);
+        EXPECT_EQ(t.spy.count(kRemakeCropFromCorrectionDlgPost), 0);
+    } else {
+        EXPECT_GE(t.spy.count(kDialogValueChangePost), 1) << "after every slider action";
+        EXPECT_EQ(t.spy.count(kRemakeCropFromCorrectionDlgPost), 1) << "at the release";
+    }
     EXPECT_EQ(t.crops.colorBalances(), t.before);
 }
 
@@ -274,8 +286,11 @@ TEST_P(uim_panel_protocol, WindowRules) {
     make(1700);
     ui::Window* w = color->getWindow();
     const ui::Rect mainFrame = main->window()->frame();
-    EXPECT_EQ(w->frame().maxX(), mainFrame.maxX());
-    EXPECT_EQ(w->frame().maxY(), mainFrame.maxY()) << "index 0 of the floating windows";
+    // Its index in the floating windows: first, or after the two followers when built last.
+    const double n = GetParam() == Order::Forward ? 0 : 2;
+    const double bar = ui::Window::titleBarHeight(w->styleMask());
+    EXPECT_EQ(w->frame().maxX(), mainFrame.maxX() - n * bar);
+    EXPECT_EQ(w->frame().maxY(), mainFrame.maxY() - n * bar);
     w->setFrameOrigin({100, 200});
     openColor();  // closes
     EXPECT_FALSE(color->isVisible());

@@ -7,6 +7,7 @@
 
 #include "platform/cf/bundle.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/ns/application.h"
 #include "platform/ui/application.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/localized_string.h"
@@ -321,6 +322,7 @@ void Desk::SetUp() {
         spy.note(text == text1458 ? messageEntry(kMessageValueOutOfRange) : "message: " + text, nullptr);
         d.clock().advance(ns::toDuration(1.0));
         if (ui::View* ok = ui::testing::Finder::byTitle(w, "OK")) d.click(w, ui::testing::Finder::centre(ok));
+        if (afterMessage) afterMessage(d);
     });
     main = std::make_shared<MainSideDouble>();
 }
@@ -346,10 +348,25 @@ void Desk::clickView(ui::View* v) {
     driver.click(v->window(), ui::testing::Finder::centre(v));
 }
 
+void Desk::releaseLater(ui::Window* w, const ui::Point& p) {
+    ns::Event e;
+    e.type = ns::Event::LeftMouseUp;
+    e.windowNumber = w->windowNumber();
+    e.x = p.x;
+    e.y = p.y;
+    const ui::Point s = w->convertBaseToScreen(p);
+    e.screenX = s.x;
+    e.screenY = s.y;
+    e.clickCount = 1;
+    ns::Application::shared().postEvent(e);
+}
+
 void Desk::clickBackground(ui::Window* w) { driver.click(w, {3, 3}); }
 
 void Desk::typeInto(ui::TextField* field, const std::string& text) {
     clickView(field);
+    // The user selects the whole text first, so that the typing replaces it.
+    if (ui::FieldEditor* editor = field->currentEditor()) editor->selectAll();
     driver.type(text);
 }
 

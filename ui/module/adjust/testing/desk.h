@@ -179,6 +179,9 @@ public:
     void clickView(ui::View* v);
     // A click on a panel's or window's content where no control lies (its bottom-left corner).
     void clickBackground(ui::Window* w);
+    // The release of a press whose handler ran a message window (the translator forgot the press
+    // when the message was answered); queued behind what is queued.
+    static void releaseLater(ui::Window* w, const ui::Point& p);
     void typeInto(ui::TextField* field, const std::string& text);
     void type(const std::string& text) { driver.type(text); }
     void tab() { driver.key("\t", 48); }
@@ -191,6 +194,8 @@ public:
     PostSpy spy;
     std::shared_ptr<MainSideDouble> main;
     int messages = 0;
+    // Runs in the message window's session after its OK was clicked (input only posts there).
+    std::function<void(ui::testing::Driver&)> afterMessage;
     std::vector<std::string> guardLines;
     // The bundle the module and the data source name (the panels' and the messages' texts).
     std::string dataSource = kDeskDataSource;
