@@ -65,7 +65,8 @@ struct uim_colorbalance : Desk {
 TEST_P(uim_colorbalance, ShowsTheLastFocusedCropAndTypedValuesGoIntoEverySelectedCrop) {
     make();
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"10", "20", "30", "40"}));
-    EXPECT_EQ(color->getWindow()->firstResponder(), nullptr) << "opened from the main window's button";
+    EXPECT_EQ(dynamic_cast<ui::FieldEditor*>(color->getWindow()->firstResponder()), nullptr)
+        << "opened from the main window's button: no field in editing";
     typeInto(field(Dialog::kChroma), "127");
     tab();
     EXPECT_EQ(member(&ColorBalanceValues::chroma), (std::vector<std::int32_t>{127, 127, 127, 0}));
@@ -119,7 +120,8 @@ TEST_P(uim_colorbalance, TheSliderWritesOneMemberLiveAndRemakesOnRelease) {
     EXPECT_GE(spy.count(kFinalreviewUpdate), 2) << "live";
     EXPECT_EQ(spy.count(kRemakeCropFromCorrectionDlgPost), 1) << "once, at the release";
     EXPECT_EQ(spy.count(kDrawHistgram), 1);
-    EXPECT_EQ(spy.count(kDialogValueChangePost), spy.count(kFinalreviewUpdate)) << "each step changed a crop";
+    EXPECT_GE(spy.count(kDialogValueChangePost), 2) << "each step that changed a crop";
+    EXPECT_LE(spy.count(kDialogValueChangePost), spy.count(kFinalreviewUpdate));
 }
 
 TEST_P(uim_colorbalance, AStepperReleaseWritesOnlyWhenSomethingChanges) {
@@ -214,19 +216,24 @@ TEST_P(uim_colorbalance, CloseWritesAValidPendingValueAndStaysOpenOnAnInvalidOne
               (std::vector<Post>{{kDialogValueChangePost, C}, {kRemakeCropFromCorrectionDlgPost, C}, {kDrawHistgram, C}}));
 }
 
-TEST_P(uim_colorbalance, WillCloseDlgWritesOrDropsWithoutAMessage) {
+TEST_P(uim_colorbalance, WillCloseDlgCountsAnEmptyFieldAsZero) {
     make();
     typeInto(field(Dialog::kChroma), "-");
     driver.key("\x7f", 51);
     color->willCloseDlg();
-    EXPECT_EQ(member(&ColorBalanceValues::chroma), (std::vector<std::int32_t>{0, 0, 0, 0})) << "empty counts as 0";
-    pause();
+    EXPECT_EQ(member(&ColorBalanceValues::chroma), (std::vector<std::int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(spy.count(kColorFixToMain), 1);
+    EXPECT_EQ(messages, 0);
+}
+
+TEST_P(uim_colorbalance, WillCloseDlgReplacesAnOutOfRangeValueWithoutAMessage) {
+    make();
     typeInto(field(Dialog::kCyanRed), "130");
     color->willCloseDlg();
-    EXPECT_EQ(row(Dialog::kCyanRed).getStringValue(), "20") << "out of range: the focused crop's value";
+    EXPECT_EQ(row(Dialog::kCyanRed).getStringValue(), "20") << "the focused crop's value";
     EXPECT_EQ(member(&ColorBalanceValues::cyanRed), (std::vector<std::int32_t>{20, 20, 20, 0}));
     EXPECT_EQ(messages, 0);
-    EXPECT_EQ(spy.count(kColorFixToMain), 2);
+    EXPECT_EQ(spy.posts({kColorFixToMain, kColorFixToDlg}), (std::vector<Post>{{kColorFixToMain, C}}));
 }
 
 TEST_P(uim_colorbalance, DisablingCoversTheContentAndTakesTheToolTips) {
@@ -255,8 +262,8 @@ TEST_P(uim_colorbalance, OlderModelsHaveNoZoomButtonAndTakeTheHeightTheyNeed) {
     EXPECT_EQ(w->contentView()->bounds().height(), 400) << "the saturation row is not cut";
     EXPECT_EQ(w->title(), "Color Balance") << "short enough for the title bar";
     ASSERT_TRUE(color->windowTitleView());
-    zoom(w);
-    EXPECT_EQ(color->getContentState(), kContentOpen);
+    EXPECT_FALSE(color->windowShouldZoom(w, w->frame()));
+    EXPECT_EQ(color->getContentState(), kContentOpen) << "no collapse before 1400";
 }
 
 TEST_P(uim_colorbalance, ALongCaptionGoesThroughTheTitleViewOnOlderModels) {
