@@ -504,20 +504,11 @@ void ZEZ1800_ColorBalanceDialog::dlgMouseDown(const ns::Notification&) {
     post(adjust::kControlSetYes);
 }
 
-void ZEZ1800_ColorBalanceDialog::makeKeyFromDialog(const ns::Notification&) {
-    mWindow->makeKeyAndOrderFront();
-    const int row = firstPendingRow();
-    if (row < 0) return;
-    mRows[row].txtChg = 0;
-    const bool valid = checkRow(row);
-    if (!valid) setMouseDownOnControl(true);
-    makeFieldFirstResponder(row);
-    if (valid) changeCalls();
-    post(adjust::kColorFixToMain);
-    post(adjust::kColorFixToDlg);
-}
+void ZEZ1800_ColorBalanceDialog::makeKeyFromDialog(const ns::Notification&) { takeKeyAndResolve(false); }
 
-void ZEZ1800_ColorBalanceDialog::makeKeyFromMainWindow(const ns::Notification&) {
+void ZEZ1800_ColorBalanceDialog::makeKeyFromMainWindow(const ns::Notification&) { takeKeyAndResolve(true); }
+
+void ZEZ1800_ColorBalanceDialog::takeKeyAndResolve(bool fromMain) {
     mWindow->makeKeyAndOrderFront();
     const int row = firstPendingRow();
     if (row < 0) return;
@@ -526,8 +517,10 @@ void ZEZ1800_ColorBalanceDialog::makeKeyFromMainWindow(const ns::Notification&) 
     if (!valid) setMouseDownOnControl(true);
     makeFieldFirstResponder(row);
     if (valid) changeCalls();
+    // The main side frees its own title bar and gates when it asked (it cleared its flag).
+    if (!fromMain) post(adjust::kColorFixToMain);
     post(adjust::kColorFixToDlg);
-    post(adjust::kTitleDownOkFromColor);
+    if (fromMain) post(adjust::kTitleDownOkFromColor);
 }
 
 void ZEZ1800_ColorBalanceDialog::valueFixes(const ns::Notification&) {

@@ -135,6 +135,7 @@ private:
     void dlgMouseDown(const ns::Notification& n);
     void makeKeyFromDialog(const ns::Notification& n);
     void makeKeyFromMainWindow(const ns::Notification& n);
+    void takeKeyAndResolve(bool fromMain);  // both make-key requests
     void valueFixes(const ns::Notification& n);
 
     std::optional<ZEZ1800_QLLocalizedString> mLSobj;
