@@ -438,15 +438,23 @@ void ZEZ1800_ColorBalanceDialog::controlTextDidChange(ui::TextField* f) {
 
 // ---- resolving a pending edit
 
+bool ZEZ1800_ColorBalanceDialog::resolve(int row) {
+    mRows[row].txtChg = 0;
+    return checkRow(row);
+}
+
+void ZEZ1800_ColorBalanceDialog::postFixPair(bool controlSetYes) {
+    post(adjust::kColorFixToMain);
+    post(adjust::kColorFixToDlg);
+    if (controlSetYes) post(adjust::kControlSetYes);
+}
+
 void ZEZ1800_ColorBalanceDialog::controlTextDidEndEditing(ui::TextField* f, int) {
     const int row = rowOfField(f);
     if (row < 0 || !mRows[row].txtChg) return;
     std::shared_ptr<ui::WindowDelegate> held = shared_from_this();
-    mRows[row].txtChg = 0;
-    checkRow(row);
-    post(adjust::kColorFixToMain);
-    post(adjust::kColorFixToDlg);
-    post(adjust::kControlSetYes);
+    resolve(row);
+    postFixPair(true);
     makeFieldFirstResponder(row);
     changeCalls();
 }
@@ -454,22 +462,15 @@ void ZEZ1800_ColorBalanceDialog::controlTextDidEndEditing(ui::TextField* f, int)
 void ZEZ1800_ColorBalanceDialog::txtChg(const ns::Notification&) {
     const int row = firstPendingRow();
     if (row < 0) return;
-    mRows[row].txtChg = 0;
-    checkRow(row);
-    post(adjust::kColorFixToMain);
-    post(adjust::kColorFixToDlg);
-    post(adjust::kControlSetYes);
+    resolve(row);
+    postFixPair(true);
     makeFieldFirstResponder(row);
 }
 
 void ZEZ1800_ColorBalanceDialog::sliderMoveChk(const ns::Notification&) {
     const int row = firstPendingRow();
     if (row < 0) return;
-    mRows[row].txtChg = 0;
-    const bool valid = checkRow(row);
-    post(adjust::kColorFixToMain);
-    post(adjust::kColorFixToDlg);
-    if (valid) post(adjust::kControlSetYes);
+    postFixPair(resolve(row));
     makeFieldFirstResponder(row);
 }
 
@@ -479,14 +480,9 @@ void ZEZ1800_ColorBalanceDialog::buttonDownChk(const ns::Notification& n) {
     if (n.object == mBtnReset.get()) mNotMoveSliderFlg = 1;
     const int row = firstPendingRow();
     if (row >= 0) {
-        mRows[row].txtChg = 0;
-        const bool valid = checkRow(row);
-        post(adjust::kColorFixToMain);
-        post(adjust::kColorFixToDlg);
-        if (valid) {
-            post(adjust::kControlSetYes);
-            mUpdateImageFlg = 1;
-        }
+        const bool valid = resolve(row);
+        postFixPair(valid);
+        if (valid) mUpdateImageFlg = 1;
         makeFieldFirstResponder(row);
     }
     mNotMoveSliderFlg = 0;
@@ -495,13 +491,10 @@ void ZEZ1800_ColorBalanceDialog::buttonDownChk(const ns::Notification& n) {
 void ZEZ1800_ColorBalanceDialog::dlgMouseDown(const ns::Notification&) {
     const int row = firstPendingRow();
     if (row < 0) return;
-    mRows[row].txtChg = 0;
-    const bool valid = checkRow(row);
+    const bool valid = resolve(row);
     makeFieldFirstResponder(row);
     if (valid) changeCalls();
-    post(adjust::kColorFixToMain);
-    post(adjust::kColorFixToDlg);
-    post(adjust::kControlSetYes);
+    postFixPair(true);
 }
 
 void ZEZ1800_ColorBalanceDialog::makeKeyFromDialog(const ns::Notification&) { takeKeyAndResolve(false); }
@@ -512,8 +505,7 @@ void ZEZ1800_ColorBalanceDialog::takeKeyAndResolve(bool fromMain) {
     mWindow->makeKeyAndOrderFront();
     const int row = firstPendingRow();
     if (row < 0) return;
-    mRows[row].txtChg = 0;
-    const bool valid = checkRow(row);
+    const bool valid = resolve(row);
     if (!valid) setMouseDownOnControl(true);
     makeFieldFirstResponder(row);
     if (valid) changeCalls();
@@ -526,12 +518,9 @@ void ZEZ1800_ColorBalanceDialog::takeKeyAndResolve(bool fromMain) {
 void ZEZ1800_ColorBalanceDialog::valueFixes(const ns::Notification&) {
     const int row = firstPendingRow();
     if (row < 0) return;
-    mRows[row].txtChg = 0;
-    checkRow(row);
+    resolve(row);
     changeCalls();
-    post(adjust::kColorFixToMain);
-    post(adjust::kColorFixToDlg);
-    post(adjust::kControlSetYes);
+    postFixPair(true);
 }
 
 void ZEZ1800_ColorBalanceDialog::willCloseDlg() {
