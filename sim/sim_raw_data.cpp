@@ -508,7 +508,7 @@ void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
 void RawPage::take(std::uint64_t n, std::vector<std::uint8_t>& out) {
     n = std::min(n, totalBytes() - sent_);
     if (scene_ && direct_ && n > 0) {
-        const std::uint8_t* from = scene_->line(0) + sent_;
+        const std::uint8_t* from = scene_->lines(static_cast<std::uint32_t>((sent_ + n + lineBytes_ - 1) / lineBytes_)) + sent_;
         out.insert(out.end(), from, from + n);
         sent_ += n;
         return;
