@@ -430,6 +430,24 @@ void RawPage::planSceneOrder() {
         g->from.push_back(static_cast<std::uint32_t>(P * bytesPerPixel_));
         g->to.push_back(static_cast<std::uint32_t>(at * bytesPerPixel_));
     }
+    inPlace_ = !holes_ && groups_.size() == 1 && groups_[0].from == groups_[0].to;
+    if (!inPlace_) return;
+    darkLine_.resize(lineBytes_);
+    const std::uint16_t dark = scene_->dark();
+    for (std::uint64_t i = 0; i < lineBytes_; i += bytesPerSample_) {
+        if (bytesPerSample_ == 2)
+            std::memcpy(&darkLine_[i], &dark, 2);
+        else
+            darkLine_[i] = static_cast<std::uint8_t>(dark >> 8);
+    }
+    // 24 bytes hold whole pixels of both depths; byte b of word w belongs to channel
+    // ((8 w + b) / bytes per sample) mod 3.
+    for (int w = 0; w < 3; ++w)
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            std::uint8_t bytes[8];
+            for (int b = 0; b < 8; ++b) bytes[b] = ((8 * w + b) / bytesPerSample_) % 3 == k ? 0xFF : 0;
+            std::memcpy(&blendMask_[w][k], bytes, 8);
+        }
 }
 
 namespace {
@@ -460,6 +478,30 @@ void copyRun(const std::uint8_t* const* rows, const std::uint32_t* from, const s
 void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     if (direct_) {
         std::memcpy(out, scene_->line(k), lineBytes_);
+        return;
+    }
+    if (inPlace_) {
+        const std::uint8_t* rows[3];
+        for (std::uint32_t ch = 0; ch < channels_; ++ch) {
+            const std::uint32_t colour = channels_ == 1 ? 1 : ch;
+            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - groups_[0].late;
+            rows[ch] = docLine < 0 ? darkLine_.data() : scene_->line(static_cast<std::uint32_t>(docLine));
+        }
+        const std::uint64_t n = lineBytes_;
+        if (channels_ == 1) {
+            std::memcpy(out, rows[0], n);
+            return;
+        }
+        std::uint64_t j = 0;
+        for (; j + 24 <= n; j += 24)
+            for (int w = 0; w < 3; ++w) {
+                std::uint64_t v[3];
+                for (int c = 0; c < 3; ++c) std::memcpy(&v[c], rows[c] + j + 8 * w, 8);
+                const std::uint64_t blended =
+                    (v[0] & blendMask_[w][0]) | (v[1] & blendMask_[w][1]) | (v[2] & blendMask_[w][2]);
+                std::memcpy(out + j + 8 * w, &blended, 8);
+            }
+        for (; j < n; ++j) out[j] = rows[(j / bytesPerSample_) % 3][j];
         return;
     }
     if (holes_) std::memset(out, 0, lineBytes_);

@@ -174,6 +174,11 @@ private:
     };
     std::vector<LateGroup> groups_;
     bool holes_ = false;  // some raw positions get no pixel: they stay 0
+    // One group whose pixels keep their places: a raw line blends the channels' rows byte for
+    // byte, a dark line standing in for the rows before the document.
+    bool inPlace_ = false;
+    std::vector<std::uint8_t> darkLine_;
+    std::uint64_t blendMask_[3][3] = {};
     void planSceneOrder();
 };
 
