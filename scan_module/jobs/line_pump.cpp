@@ -465,7 +465,9 @@ void ScanInterface_5::awaitScanAndGoEnd() {
         // Shown: until the next read begins (the pump signals it). Otherwise no wake-up per line:
         // until the read under way has lasted the notice, or a notice's time for one to begin.
         ns::Clock::Duration limit = ScanAndGo_silent_notice;
-        if (told) {
+        if (!ProgressDialog) {
+            limit = ns::Clock::kForever;  // no window to tell: only the end is awaited
+        } else if (told) {
             limit = ns::Clock::kForever;
             ScanAndGo_read_signal = true;
         } else if (ScanAndGo_device_reading.load()) {
