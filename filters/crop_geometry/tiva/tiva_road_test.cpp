@@ -13,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -26,7 +24,6 @@
 #include <vector>
 
 #include "platform/cf/plist.h"
-#include "platform/ns/notification_center.h"
 #include "scan_module/session/scan_info.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/file_test_support.h"
@@ -142,23 +139,7 @@ protected:
                                                        int(sim::kPlatenHeightInches * dpi), dpi);
         request.Setting.ColorSetting = 0;
         request.Setting.temporaryPath = folder_.path() + "/";
-        std::mutex lock;
-        std::condition_variable changed;
-        std::optional<cf::Dictionary> end;
-        char observer = 0;
-        ns::NotificationCenter::defaultCenter().addObserver(&observer, "endPreviewPost", &m, [&](const ns::Notification& n) {
-            std::lock_guard<std::mutex> guard(lock);
-            end = n.userInfo;
-            changed.notify_all();
-        });
-        m.preview_or_zoom = 0;
-        const cf::Dictionary dictionary = CreateDictionary_ScanInfo(request);
-        if (m.startThread("TivaRoadPreview", [&m, dictionary] { m.PreviewScanThread(dictionary); })) {
-            std::unique_lock<std::mutex> guard(lock);
-            changed.wait_for(guard, std::chrono::seconds(120), [&] { return end.has_value(); });
-        }
-        m.threads.joinAll();
-        ns::NotificationCenter::defaultCenter().removeObserver(&observer);
+        const std::optional<cf::Dictionary> end = sm_testing::RunPreviewJob(m, request, "TivaRoadPreview");
         EXPECT_TRUE(end) << "no end of the preview";
         EXPECT_TRUE(end && end->get("PreviewErrorFlag").intValue() == 0);
         return end && end->get("PreviewErrorFlag").intValue() == 0;
