@@ -116,14 +116,17 @@ TEST(RuZEBook, GeneratedBooksAreFoundAndFlattened) {
             EXPECT_NEAR(r.gutterEnd, small.gutterEnd, 2);
             ASSERT_TRUE(r.flags & ruze::kFoundLeftEdge);
             ASSERT_TRUE(r.flags & ruze::kFoundRightEdge);
-            EXPECT_NEAR(r.leftEnd, small.leftEdgeEnd, 3);
-            EXPECT_NEAR(r.rightStart, small.rightEdgeStart, 3);
+            EXPECT_NEAR(r.leftEnd, small.leftEdgeEnd, 2);
+            EXPECT_NEAR(r.rightStart, small.rightEdgeStart, 2);
             const auto& table = c.way == 2 ? d.column_gutter_table : d.row_gutter_table;
             for (std::uint16_t v : table) EXPECT_GE(v, 256);
 
             std::vector<std::uint8_t> out;
             ASSERT_EQ(h.correct(big, 300, 1, out), 0);
-            // 8-bit pages lose light to their coarse steps near the paper's white.
+            // 8-bit pages come out 2.6 to 4.2 % dark in the gutter: the gain search on the 8-bit
+            // linear copy finds the deepest gain 2.6 to 3.7 % low (16 bits: 1 to 1.6 %), and the
+            // table's mapping to 300 dpi, an entry starting its four columns, adds up to 1 % on the
+            // flanks even with the page's true gains (0.2 to 0.6 % at 75 dpi).
             const Flatness f = flatness(big, out, c.way, c.bits == 16 ? 0.03 : 0.05);
             EXPECT_EQ(f.off, 0) << "of " << f.checked << " positions at least 20 % below, the worst at " << f.worst;
             EXPECT_GT(f.checked, 10);

@@ -12,7 +12,9 @@ namespace {
 constexpr double kInk = 0.05;
 constexpr double kTextureCell = 1.0 / 40;
 constexpr double kPaperTint[3] = {1.0, 0.985, 0.95};
-constexpr double kShareOfRange = 0.01;  // a range holds the positions where a shading takes 1 %
+// A range holds the positions where a shading takes at least one unit of a gain table, 1/256 of
+// the light: less moves no table entry, so no analysis can tell where a smooth shading ends below it.
+constexpr double kShareOfRange = 1.0 / 256;
 
 double lattice(std::uint32_t seed, std::int64_t i, std::int64_t j) {
     std::uint64_t h = seed * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(i) * 0xC2B2AE3D27D4EB4Full ^

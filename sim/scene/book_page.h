@@ -50,7 +50,7 @@ struct BookPage {
     // The gain at each position of the shading axis (columns for way 2, lines for way 3).
     std::vector<double> gain;
     // The generated ranges in pixels of the shading axis, inclusive: where each shading takes at
-    // least 1 % of the light.
+    // least 1/256 of the light (one unit of a gain table).
     int leftEdgeEnd = -1, gutterStart = -1, gutterCentre = -1, gutterEnd = -1, rightEdgeStart = -1;
     int lightStart = -1, lightEnd = -1;
     // A slanted book: the profile's shift in pixels along the shading axis at each line (way 2) or
