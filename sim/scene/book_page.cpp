@@ -25,17 +25,6 @@ double lattice(std::uint32_t seed, std::int64_t i, std::int64_t j) {
     return static_cast<double>(h >> 11) / 9007199254740992.0;
 }
 
-double texture(std::uint32_t seed, double x, double y) {
-    const double u = x / kTextureCell, v = y / kTextureCell;
-    const auto i = static_cast<std::int64_t>(std::floor(u)), j = static_cast<std::int64_t>(std::floor(v));
-    double fu = u - static_cast<double>(i), fv = v - static_cast<double>(j);
-    fu = fu * fu * (3 - 2 * fu);
-    fv = fv * fv * (3 - 2 * fv);
-    const double a = lattice(seed, i, j), b = lattice(seed, i + 1, j);
-    const double c = lattice(seed, i, j + 1), d = lattice(seed, i + 1, j + 1);
-    return (a * (1 - fu) + b * fu) * (1 - fv) + (c * (1 - fu) + d * fu) * fv;
-}
-
 // A raised-cosine bump: 1 at the centre, 0 from `w` inches away on; real shading ends somewhere.
 double bump(double d, double w) {
     if (w <= 0 || std::abs(d) >= w) return 0;
@@ -83,6 +72,18 @@ std::vector<Word> textOf(const BookPageOptions& s) {
 double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
 
 }  // namespace
+
+double paperTexture(std::uint32_t seed, double x, double y) {
+    const double u = x / kTextureCell, v = y / kTextureCell;
+    const auto i = static_cast<std::int64_t>(std::floor(u)), j = static_cast<std::int64_t>(std::floor(v));
+    double fu = u - static_cast<double>(i), fv = v - static_cast<double>(j);
+    fu = fu * fu * (3 - 2 * fu);
+    fv = fv * fv * (3 - 2 * fv);
+    const double a = lattice(seed, i, j), b = lattice(seed, i + 1, j);
+    const double c = lattice(seed, i, j + 1), d = lattice(seed, i + 1, j + 1);
+    return (a * (1 - fu) + b * fu) * (1 - fv) + (c * (1 - fu) + d * fu) * fv;
+}
+
 
 BookPage makeBookPage(const BookPageOptions& s) {
     BookPage p;
@@ -200,7 +201,7 @@ BookPage makeBookPage(const BookPageOptions& s) {
         }
         for (int x = 0; x < p.width; ++x) {
             const double c = std::min(1.0, cover[std::size_t(x)]);
-            const double fibre = 1 - s.texture * texture(s.seed, (x + 0.5) / s.dpi, (y + 0.5) / s.dpi);
+            const double fibre = 1 - s.texture * paperTexture(s.seed, (x + 0.5) / s.dpi, (y + 0.5) / s.dpi);
             const double g = p.gainAt(x, y);
             double rgb[3];
             for (int k = 0; k < 3; ++k) rgb[k] = (s.paper * kPaperTint[k] * fibre) * (1 - c) + kInk * c;

@@ -66,6 +66,10 @@ struct BookPage {
 
 BookPage makeBookPage(const BookPageOptions& options);
 
+// The paper's fibres, shared with the `book` scene: smooth value noise in [0, 1) over inches, a pure
+// function of the seed and the point.
+double paperTexture(std::uint32_t seed, double x_in, double y_in);
+
 // A slanted book's page with its truth: `book` spreads turned by `degrees` (way 2 or 3).
 BookPage makeSlantedBookPage(BookPageOptions options, double degrees);
 
