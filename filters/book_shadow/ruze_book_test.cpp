@@ -261,3 +261,25 @@ TEST(RuZEBook, AnOverBrightBandBesideALevelGutterIsFoundAndDarkened) {
     }
     EXPECT_LT(after, before);
 }
+
+// The column gains kept from band to band follow the table, the scan's resolution and the width.
+TEST(RuZEBook, KeptColumnGainsFollowTheirTable) {
+    const BookPage small = sim::scene::makeBookPage(pageOptions(2, 75, 8, 1.8));
+    const BookPage big = sim::scene::makeBookPage(pageOptions(2, 150, 8, 1.8));
+    Handle h(1), fresh(1);
+    ASSERT_EQ(h.analyse(small, 75), 0);
+    ASSERT_EQ(fresh.analyse(small, 75), 0);
+    std::vector<std::uint8_t> before, after, expected;
+    ASSERT_EQ(h.correct(big, 150, 1, before), 0);
+    for (auto* t : {&h.context().data.column_gutter_table, &fresh.context().data.column_gutter_table})
+        for (std::size_t i = 0; i < t->size(); ++i) (*t)[i] = std::uint16_t((*t)[i] + (i % 3));
+    ASSERT_EQ(h.correct(big, 150, 1, after), 0);
+    ASSERT_EQ(fresh.correct(big, 150, 1, expected), 0);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after, expected);
+    // The 75-dpi page through the same handle maps the table again.
+    std::vector<std::uint8_t> small1, small2;
+    ASSERT_EQ(h.correct(small, 75, 1, small1), 0);
+    ASSERT_EQ(fresh.correct(small, 75, 7, small2), 0);
+    EXPECT_EQ(small1, small2);
+}
