@@ -17,6 +17,7 @@
 #include "ui/module/core/preview_info.h"
 
 namespace ui {
+class BitmapImageRep;
 class TabView;
 class Window;
 class View;
@@ -70,6 +71,12 @@ public:
     }
     void closeWindow() { log("closeWindow"); }
     void updatePreviewArea() { log("updatePreviewArea"); }
+    // The preview model's composite to show; the last one is kept.
+    void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> image) {
+        log("reDrawPreview");
+        mRedrawn = std::move(image);
+    }
+    std::shared_ptr<ui::BitmapImageRep> mRedrawn;
     void selectAll() { log("selectAll"); }
     void showModalDialog() { log("showModalDialog"); }
     void closeModalDialog();
