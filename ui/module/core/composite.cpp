@@ -92,14 +92,22 @@ void changeMaskLeftTop(const MaskTarget& m, float a, float b) {
     for (std::int64_t r = 0; float(r) < b && r < m.image.height; ++r, t -= step) m.left(r, t);
 }
 
-// Rows start + k, k = 0 ... b, the first t pixels, t from 0 up by a / b.
-void changeMaskLeftBottom(const MaskTarget& m, float start, float a, float b) {
-    if (b == 0) return;
+// Rows trunc(start) + k down to the bottom corner's row `bottom`, the first t pixels, t from 0
+// up by a / b. (Counting b rows from the truncated start would leave the corner's own row
+// unmasked.)
+template <class Side>
+void lowerTriangle(const MaskTarget& m, float start, float bottom, float a, float b, Side side) {
+    if (b == 0 || !std::isfinite(start)) return;
     const float step = a / b;
-    const std::int64_t first = std::isfinite(start) ? static_cast<std::int64_t>(start) : 0;
+    const auto first = static_cast<std::int64_t>(std::clamp(start, -1e9f, 1e9f));
     const std::int64_t k0 = std::max<std::int64_t>(0, -first);
     float t = step * float(k0);
-    for (std::int64_t k = k0; float(k) <= b && first + k < m.image.height; ++k, t += step) m.left(first + k, t);
+    for (std::int64_t k = k0; float(first + k) <= bottom && first + k < m.image.height; ++k, t += step)
+        side(first + k, t);
+}
+
+void changeMaskLeftBottom(const MaskTarget& m, float start, float bottom, float a, float b) {
+    lowerTriangle(m, start, bottom, a, b, [&m](std::int64_t r, float t) { m.left(r, t); });
 }
 
 void changeMaskRightTop(const MaskTarget& m, float a, float b) {
@@ -109,13 +117,8 @@ void changeMaskRightTop(const MaskTarget& m, float a, float b) {
     for (std::int64_t r = 0; float(r) < b && r < m.image.height; ++r, t -= step) m.right(r, t);
 }
 
-void changeMaskRightBottom(const MaskTarget& m, float start, float a, float b) {
-    if (b == 0) return;
-    const float step = a / b;
-    const std::int64_t first = std::isfinite(start) ? static_cast<std::int64_t>(start) : 0;
-    const std::int64_t k0 = std::max<std::int64_t>(0, -first);
-    float t = step * float(k0);
-    for (std::int64_t k = k0; float(k) <= b && first + k < m.image.height; ++k, t += step) m.right(first + k, t);
+void changeMaskRightBottom(const MaskTarget& m, float start, float bottom, float a, float b) {
+    lowerTriangle(m, start, bottom, a, b, [&m](std::int64_t r, float t) { m.right(r, t); });
 }
 
 }  // namespace
@@ -189,9 +192,9 @@ void Model::changeMultiCropMaskdata(ZEZ1800_CropInfo& crop, const uim::RGBImage&
     // 5. A triangle whose height is 0 has nothing to mask and is skipped.
     const auto f = [](double v) { return static_cast<float>(v); };
     if (Pt.x > 0) changeMaskLeftTop(target, f(Pt.x), f(Pl.y));
-    if (Pb.x > 0) changeMaskLeftBottom(target, f(Pl.y), f(Pb.x), f(Pb.y - Pl.y));
+    if (Pb.x > 0) changeMaskLeftBottom(target, f(Pl.y), f(Pb.y), f(Pb.x), f(Pb.y - Pl.y));
     if (Pr.x - Pt.x > 0) changeMaskRightTop(target, f(Pr.x - Pt.x), f(Pr.y));
-    if (Pr.x - Pb.x > 0) changeMaskRightBottom(target, f(Pr.y - Pt.y), f(Pr.x - Pb.x), f(Pb.y - Pr.y));
+    if (Pr.x - Pb.x > 0) changeMaskRightBottom(target, f(Pr.y - Pt.y), f(Pb.y), f(Pr.x - Pb.x), f(Pb.y - Pr.y));
 }
 
 // ---- redraw ----
