@@ -18,6 +18,7 @@
 #include "ui/module/modes/interim_modes.h"
 
 #ifdef QLUIM_DEBUG_TIFF
+#include <cctype>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -62,9 +63,11 @@ struct MaskBackground {
         const std::int64_t inside0 = std::clamp<std::int64_t>(-x, c0, c1);
         const std::int64_t inside1 = std::clamp<std::int64_t>(composite.width - x, inside0, c1);
         std::memset(dst, kMaskGrey, std::size_t(inside0 - c0) * 3);
-        std::memcpy(out + inside0 * 3,
-                    composite.bytes.data() + (std::size_t(py) * std::size_t(composite.width) + std::size_t(x + inside0)) * 3,
-                    std::size_t(inside1 - inside0) * 3);
+        if (inside1 > inside0)
+            std::memcpy(out + inside0 * 3,
+                        composite.bytes.data() +
+                            (std::size_t(py) * std::size_t(composite.width) + std::size_t(x + inside0)) * 3,
+                        std::size_t(inside1 - inside0) * 3);
         std::memset(out + inside1 * 3, kMaskGrey, std::size_t(c1 - inside1) * 3);
     }
 };
@@ -207,26 +210,39 @@ std::unique_ptr<uim::RGBImage> Model::newComposite() const {
 
 namespace {
 
+// The representation takes the samples over: a composite goes to the mode without another copy.
+std::shared_ptr<ui::BitmapImageRep> bitmapOf(std::int32_t width, std::int32_t height, std::vector<std::uint8_t>&& bytes) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto rep = std::make_shared<ui::BitmapImageRep>(width, height, 8, 3, false, width * 3, std::move(bytes));
+    return rep->pixelsWide() == width ? rep : nullptr;
+}
+
 std::shared_ptr<ui::BitmapImageRep> bitmapOf(const uim::RGBImage& image) {
     if (!image.isValid()) return nullptr;
-    auto rep = std::make_shared<ui::BitmapImageRep>(image.width, image.height, 8, 3, false, image.width * 3);
-    if (rep->byteCount() != image.bytes.size()) return nullptr;
-    std::memcpy(rep->bitmapData(), image.bytes.data(), image.bytes.size());
-    return rep;
+    return bitmapOf(image.width, image.height, std::vector<std::uint8_t>(image.bytes));
+}
+
+void redrawIn(ZEZ1800_BaseScanMode* mode, std::shared_ptr<ui::BitmapImageRep> rep) {
+    if (mode && rep) mode->reDrawPreview(std::move(rep));
 }
 
 }  // namespace
 
-void Model::changeDrawPreviewArea(const uim::RGBImage& buffer) {
-    ZEZ1800_BaseScanMode* mode = mMode == uim::kRequestBasic      ? static_cast<ZEZ1800_BaseScanMode*>(mstdModeId)
-                                 : mMode == uim::kRequestAdvanced ? static_cast<ZEZ1800_BaseScanMode*>(mextModeId)
-                                                                  : nullptr;
-    if (!mode) return;
-    if (auto rep = bitmapOf(buffer)) mode->reDrawPreview(std::move(rep));
+ZEZ1800_BaseScanMode* Model::visibleMode() const {
+    if (mMode == uim::kRequestBasic) return mstdModeId;
+    if (mMode == uim::kRequestAdvanced) return mextModeId;
+    return nullptr;
 }
 
+void Model::changeDrawPreviewArea(const uim::RGBImage& buffer) {
+    if (ZEZ1800_BaseScanMode* mode = visibleMode()) redrawIn(mode, bitmapOf(buffer));
+}
+
+// The composite is freed once handed over: its samples become the representation's.
 void Model::redrawAndFree(std::unique_ptr<uim::RGBImage> composite) {
-    if (composite) changeDrawPreviewArea(*composite);
+    ZEZ1800_BaseScanMode* mode = visibleMode();
+    if (!composite || !mode || !composite->isValid()) return;
+    redrawIn(mode, bitmapOf(composite->width, composite->height, std::move(composite->bytes)));
 }
 
 std::shared_ptr<ui::BitmapImageRep> Model::setOriginalPreviewData() const {

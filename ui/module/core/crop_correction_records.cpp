@@ -102,6 +102,18 @@ std::int32_t CorrectionRequest::usedSlots() const {
 
 // ---- header and common record ----
 
+namespace {
+
+// A thumbnail's record is placed where the caller knows its image lies.
+void placeAt(CropSetting& r, ZEZ1800_CropInfo& crop, const ScanRect& rect) {
+    r.ScanRect = rect;
+    r.AGRect = rect;
+    r.CropShape.Format = 0;
+    crop.setcropCorRect({rect.x, rect.y, rect.width, rect.height});
+}
+
+}  // namespace
+
 ZEZ1800_BaseScanMode* Model::correctionMode() const {
     if (mMode == uim::kRequestAdvanced) return mextModeId;
     return mstdModeId;
@@ -139,6 +151,10 @@ void Model::correctionRecord(uim::CorrectionRequest& request, std::int32_t k, co
                                         s && s->isVer1500Later());
         setImageSettingInCropSettingStdAutoFine(&r, crop, true, source, choice, mVer1700);
     }
+    correctionValues(r, crop, gamma);
+}
+
+void Model::correctionValues(CropSetting& r, const ZEZ1800_CropInfo& crop, double gamma) {
     r.Threshold = crop.getThreshold();
     r.UserGamma = 0;
     if (checkUserGammaDefault(crop, gamma) != 0) {
@@ -209,10 +225,7 @@ std::int32_t Model::setCropThumbnailSettingDataSM(uim::CorrectionRequest& reques
     const std::int32_t own = crop.getAutoTone();
     if (own == uim::kAutoToneDataPersistence) r.AutoTone = 1;
     if (crop.isExposure()) r.meRatio = crop.getExposureValue();
-    r.ScanRect = rect;
-    r.AGRect = rect;
-    r.CropShape.Format = 0;
-    crop.setcropCorRect({rect.x, rect.y, rect.width, rect.height});
+    placeAt(r, crop, rect);
     return own;
 }
 
@@ -244,20 +257,8 @@ std::int32_t Model::setCropThumbnailSettingDataSMForUILess(uim::CorrectionReques
     setImageSettingInCropSettingForUILess(&r, crop, info.Setting.ColorSetting);
     const std::int32_t own = crop.getAutoTone();
     r.AutoTone = own;
-    r.Threshold = crop.getThreshold();
-    r.UserGamma = 0;
-    if (checkUserGammaDefault(crop, info.Setting.MonitorGamma) != 0) {
-        setUserGammaTableToSM(1, crop, info.Setting.MonitorGamma);
-        r.UserGamma = 1;
-    }
-    r.Resolution = crop.getResolution();
-    r.RangeMode = 0;
-    r.SetDataRetain = 0;
-    r.UseDataRetain = 0;
-    r.ScanRect = rect;
-    r.AGRect = rect;
-    r.CropShape.Format = 0;
-    crop.setcropCorRect({rect.x, rect.y, rect.width, rect.height});
+    correctionValues(r, crop, info.Setting.MonitorGamma);
+    placeAt(r, crop, rect);
     return own;
 }
 

@@ -457,9 +457,11 @@ private:
     // Crop corrections and compositing: the request header and record, the retain steps, the
     // composite of the current preview, and the updates that arrive while a correction's post runs.
     ZEZ1800_BaseScanMode* correctionMode() const;
+    ZEZ1800_BaseScanMode* visibleMode() const;
     void correctionHeader(ScanInfo& info);
     void correctionRecord(uim::CorrectionRequest& request, std::int32_t k, const ZEZ1800_CropInfo& crop,
                           double gamma);
+    void correctionValues(CropSetting& record, const ZEZ1800_CropInfo& crop, double gamma);
     void retainSettingFor(ZEZ1800_CropInfo& crop, CropSetting& record);
     void sendRetaining(ZEZ1800_CropInfo& crop, std::int32_t number, const ScanRect* thumbnailRect);
     void applyToAllValues(CropSetting& record, const ZEZ1800_CropInfo& crop) const;
