@@ -126,11 +126,13 @@ void changeMaskRightBottom(const MaskTarget& m, float start, float bottom, float
 
 }  // namespace
 
-void Model::setPrevModeandId(std::int32_t mode, ZEZ1800_StandardMode* basic, ZEZ1800_ExtendMode* advanced) {
+void Model::setPrevModeandId(std::int32_t mode, ZEZ1800_StandardMode* standard, ZEZ1800_ExtendMode* extend) {
     mMode = mode;
-    mstdModeId = basic;
-    mextModeId = advanced;
+    mstdModeId = standard;
+    mextModeId = extend;
 }
+
+void Model::setUIResetImageError(bool error) { mUIReset = error; }
 
 // ---- one crop ----
 

@@ -206,14 +206,13 @@ TEST_F(uim_composite, FocusUpdateWithoutAFocusedCrop) {
     EXPECT_FALSE(second->getcropCorData());
     EXPECT_EQ(model.getRetainUseCount(3), 0);  // corrected as number 0: a new pass
     // Without "CropCor" nothing is corrected, but the composite is redrawn.
-    basic.mRedrawn.reset();
+    const long before = redraws(basic);
     post(uim::preview::kUpdateFocusCropPost, listInfo({first, second}));
     EXPECT_EQ(scanModule.posts, 1);
-    EXPECT_TRUE(basic.mRedrawn);
+    EXPECT_EQ(redraws(basic), before + 1);
     // An empty list changes nothing.
-    basic.mRedrawn.reset();
     post(uim::preview::kUpdateFocusCropPost, listInfo({}));
-    EXPECT_FALSE(basic.mRedrawn);
+    EXPECT_EQ(redraws(basic), before + 1);
 }
 
 TEST_F(uim_composite, ZoomPreviewPastesOnlyTheSelectedCrops) {
@@ -266,11 +265,11 @@ TEST_F(uim_composite, BeforeAdjustmentPreviewKeepsADeletedCropsLastPaste) {
     EXPECT_EQ(pixelOf(*model.getBeforeAdjustPixel24(), 30, 30), inverted);
     EXPECT_EQ(pixelOf(*model.getBeforeAdjustPixel24(), 10, 10), (Rgb{255, 255, 255}));
     // Without a list nothing is redrawn.
-    basic.mRedrawn.reset();
+    const long before = redraws(basic);
     cf::Dictionary none;
     none.set(uim::preview::kMode, 0);
     post(uim::preview::kRemakeDeleteCropPost, none);
-    EXPECT_FALSE(basic.mRedrawn);
+    EXPECT_EQ(redraws(basic), before);
 }
 
 TEST_F(uim_composite, TemplateCropStandsForTheWholePreview) {
@@ -291,12 +290,11 @@ TEST_F(uim_composite, TheOwningModeRedraws) {
         bool basicShown, advancedShown;
     };
     for (const Case c : {Case{0, true, false}, Case{1, false, true}, Case{2, false, false}, Case{3, false, false}}) {
-        basic.mRedrawn.reset();
-        ext.mRedrawn.reset();
+        const long basicBefore = redraws(basic), advancedBefore = redraws(ext);
         model.setPrevModeandId(c.mode, &basic, &ext);
         model.changeDrawPreviewArea(raw);
-        EXPECT_EQ(bool(basic.mRedrawn), c.basicShown) << c.mode;
-        EXPECT_EQ(bool(ext.mRedrawn), c.advancedShown) << c.mode;
+        EXPECT_EQ(redraws(basic) - basicBefore, c.basicShown ? 1 : 0) << c.mode;
+        EXPECT_EQ(redraws(ext) - advancedBefore, c.advancedShown ? 1 : 0) << c.mode;
     }
     const auto rep = model.setOriginalPreviewData();
     ASSERT_TRUE(rep);

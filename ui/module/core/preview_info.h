@@ -330,6 +330,11 @@ public:
     // part fills them).
     void setThumbnailImageRects(std::vector<SRectDouble> rects) { thumbnailImageRect = std::move(rects); }
 
+    // ---- the owner of the preview and its reset-image error (compositing)
+    void setPrevModeandId(std::int32_t mode, ZEZ1800_StandardMode* standard, ZEZ1800_ExtendMode* extend);
+    void setUIResetImageError(bool error);
+    bool getUIResetImageError() const { return mUIReset; }
+
     // ---- request builders (preview_info_requests*.cpp)
     // The settings folder's temporary folder, which replaces an unusable one of the preferences.
     void setDefaultTempPath(const std::string& path) { mDefaultTempPath = path; }
@@ -374,14 +379,11 @@ public:
     bool getZoomRetain() const { return mZoomRetain; }
 
     // ---- compositing (composite.cpp)
-    void setPrevModeandId(std::int32_t mode, ZEZ1800_StandardMode* basic, ZEZ1800_ExtendMode* advanced);
     // Refills the corner triangles of a slanted multi-crop item's corrected image from the
     // composite beneath (grey outside it).
     void changeMultiCropMaskdata(ZEZ1800_CropInfo& crop, const uim::RGBImage& composite);
     // A copy of the buffer (the current preview's size) handed to the visible mode's redraw.
     void changeDrawPreviewArea(const uim::RGBImage& buffer);
-    void setUIResetImageError(bool error) { mUIReset = error; }
-    bool getUIResetImageError() const { return mUIReset; }
     // The whole raw preview as an RGB bitmap representation; null without one.
     std::shared_ptr<ui::BitmapImageRep> setOriginalPreviewData() const;
 #ifdef QLUIM_DEBUG_TIFF

@@ -14,10 +14,10 @@
 
 #include "platform/cf/value.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
 #include "ui/module/core/preview_info.h"
 
 namespace ui {
-class BitmapImageRep;
 class TabView;
 class Window;
 class View;
@@ -71,12 +71,6 @@ public:
     }
     void closeWindow() { log("closeWindow"); }
     void updatePreviewArea() { log("updatePreviewArea"); }
-    // The preview model's composite to show; the last one is kept.
-    void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> image) {
-        log("reDrawPreview");
-        mRedrawn = std::move(image);
-    }
-    std::shared_ptr<ui::BitmapImageRep> mRedrawn;
     void selectAll() { log("selectAll"); }
     void showModalDialog() { log("showModalDialog"); }
     void closeModalDialog();
@@ -122,6 +116,10 @@ public:
     // point, the visible size becomes `size` and the start point (0, 0).
     void updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size);
 
+    // The preview model's composite to show (interim_modes_preview.cpp); the last one is kept.
+    virtual void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> rep);
+    const std::shared_ptr<ui::BitmapImageRep>& lastPreviewRep() const { return mLastPreviewRep; }
+
     std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
     bool mNeedScan = false, mZoomScan = false, mThumbnailMode = false, mMultiCropMode = false;
     bool mHighQuality = false, mCalibrationEveryScan = false;
@@ -164,6 +162,7 @@ protected:
     bool mConnectFAU = false;
     bool mPreviewHidden = false;
     const uim::PendingModeState* mPending = nullptr;
+    std::shared_ptr<ui::BitmapImageRep> mLastPreviewRep;
 };
 
 class ZEZ1800_ExtendMode;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/image.h"
@@ -99,12 +100,15 @@ protected:
     // The last composite the basic tab was given, as an image.
     RGBImage shown(const ZEZ1800_BaseScanMode& mode) const {
         RGBImage out;
-        if (!mode.mRedrawn) return out;
-        out = RGBImage(mode.mRedrawn->pixelsWide(), mode.mRedrawn->pixelsHigh());
-        std::copy_n(mode.mRedrawn->bitmapData(), out.bytes.size(), out.bytes.begin());
+        if (!mode.lastPreviewRep()) return out;
+        out = RGBImage(mode.lastPreviewRep()->pixelsWide(), mode.lastPreviewRep()->pixelsHigh());
+        std::copy_n(mode.lastPreviewRep()->bitmapData(), out.bytes.size(), out.bytes.begin());
         return out;
     }
     RGBImage shown() const { return shown(basic); }
+    static long redraws(const ZEZ1800_BaseScanMode& mode) {
+        return std::count(mode.mCalls.begin(), mode.mCalls.end(), "reDrawPreview");
+    }
 
     int module = 0;
     std::shared_ptr<ZEZ1800_UIScannerInfo> info;
