@@ -14,6 +14,7 @@
 #include "ui/controls/display_manager.h"
 #include "ui/controls/file_manager_ext.h"
 #include "ui/module/core/module_names.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/core/start_names.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/preference_info.h"
@@ -190,7 +191,7 @@ void Module::saveSettingFiles() {
     const auto preferences = mPending.extend.preferenceInfo ? mPending.extend.preferenceInfo : mPreferenceInfo;
     // 1. and 2. A failed backup or an image error only drops the window state: the user's
     // preferences are written whatever happened to the preview.
-    bool keepState = mPending.preview.uiResetImageError != 1;
+    bool keepState = mPending.preview.uiResetImageError != 1 && !(mPreviewInfo && mPreviewInfo->getUIResetImageError());
     ZEZ1800_BaseScanMode* owner = previewOwnerMode();
     if (keepState && mCallBackUpToSM && owner && owner->getHasPreview() && preferences && preferences->getPrevStart() == 1)
         keepState = call_SMBackupAndResume(1, preferences->getTempPath().value_or("")) == 0;

@@ -14,6 +14,7 @@
 
 #include "platform/cf/value.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
 #include "ui/module/core/preview_info.h"
 
 namespace ui {
@@ -115,6 +116,10 @@ public:
     // point, the visible size becomes `size` and the start point (0, 0).
     void updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size);
 
+    // The preview model's composite to show (interim_modes_preview.cpp); the last one is kept.
+    virtual void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> rep);
+    const std::shared_ptr<ui::BitmapImageRep>& lastPreviewRep() const { return mLastPreviewRep; }
+
     std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
     bool mNeedScan = false, mZoomScan = false, mThumbnailMode = false, mMultiCropMode = false;
     bool mHighQuality = false, mCalibrationEveryScan = false;
@@ -157,6 +162,7 @@ protected:
     bool mConnectFAU = false;
     bool mPreviewHidden = false;
     const uim::PendingModeState* mPending = nullptr;
+    std::shared_ptr<ui::BitmapImageRep> mLastPreviewRep;
 };
 
 class ZEZ1800_ExtendMode;
