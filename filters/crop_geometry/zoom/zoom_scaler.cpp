@@ -107,8 +107,8 @@ ZOOM_CLONES void expandWidthRGB8Loop(const std::int32_t* flat, std::int32_t w, c
                                      std::uint32_t* acc) {
     expandWidthLoop<std::uint8_t, 3, true>(flat, w, src, acc);
 }
-ZOOM_CLONES void expandWidthRGB8NarrowLoop(const std::int32_t* flat, std::int32_t w, const std::uint8_t* src,
-                                           std::uint16_t* acc) {
+ZOOM_CLONES void expandWidthRGB8Loop(const std::int32_t* flat, std::int32_t w, const std::uint8_t* src,
+                                     std::uint16_t* acc) {
     expandWidthLoop<std::uint8_t, 3, true>(flat, w, src, acc);
 }
 
@@ -152,9 +152,9 @@ __attribute__((target("avx2,fma"))) void expandWidthRGB8Avx2(const std::int32_t*
 // exact in 16-bit lanes. The signed high multiply takes the weight less 65536 when it is 32768 or
 // more (it then counts from the right sample instead), and 65536 itself (a destination pixel on a
 // source pixel) gives the right sample.
-__attribute__((target("avx2"))) void expandWidthRGB8NarrowAvx2(const std::int32_t* flat, std::int32_t w,
-                                                               std::int32_t sourceWidth, const std::uint8_t* src,
-                                                               std::uint16_t* acc) {
+__attribute__((target("avx2"))) void expandWidthRGB8Avx2(const std::int32_t* flat, std::int32_t w,
+                                                         std::int32_t sourceWidth, const std::uint8_t* src,
+                                                         std::uint16_t* acc) {
     // A half holds two pixels' eight bytes from their left source pixel, at 0 and 8.
     const __m256i leftWords = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 8, -1, 9, -1, 10, -1, -1, -1, -1, -1, 0, -1, 1, -1,
                                                2, -1, 8, -1, 9, -1, 10, -1, -1, -1, -1, -1);
@@ -180,8 +180,8 @@ __attribute__((target("avx2"))) void expandWidthRGB8NarrowAvx2(const std::int32_
         const __m256i fromRight = _mm256_shuffle_epi8(_mm256_cmpgt_epi32(pairs, half), weightWords);
         const __m256i l = _mm256_shuffle_epi8(pixels, leftWords);
         const __m256i d = _mm256_sub_epi16(_mm256_shuffle_epi8(pixels, rightWords), l);
-        const __m256i v = _mm256_add_epi16(_mm256_add_epi16(l, _mm256_and_si256(fromRight, d)),
-                                           _mm256_mulhi_epi16(d, weight));
+        const __m256i v =
+            _mm256_add_epi16(_mm256_add_epi16(l, _mm256_and_si256(fromRight, d)), _mm256_mulhi_epi16(d, weight));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(acc), _mm256_castsi256_si128(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 6), _mm256_extracti128_si256(v, 1));
     }
@@ -258,21 +258,14 @@ bool haveAvx2() {
 }
 #endif
 
+template <class A>
 void expandWidthRGB8(const std::int32_t* flat, std::int32_t w, std::int32_t sourceWidth, const std::uint8_t* src,
-                     std::uint32_t* acc) {
+                     A* acc) {
 #if ZOOM_X86
     if (haveAvx2()) return expandWidthRGB8Avx2(flat, w, sourceWidth, src, acc);
 #endif
     (void)sourceWidth;
     expandWidthRGB8Loop(flat, w, src, acc);
-}
-void expandWidthRGB8(const std::int32_t* flat, std::int32_t w, std::int32_t sourceWidth, const std::uint8_t* src,
-                     std::uint16_t* acc) {
-#if ZOOM_X86
-    if (haveAvx2()) return expandWidthRGB8NarrowAvx2(flat, w, sourceWidth, src, acc);
-#endif
-    (void)sourceWidth;
-    expandWidthRGB8NarrowLoop(flat, w, src, acc);
 }
 ZOOM_CLONES void expandWidthRGB16(const std::int32_t* flat, std::int32_t w, const std::uint16_t* src,
                                   std::uint32_t* acc) {
@@ -451,16 +444,15 @@ __attribute__((target("avx2,fma"))) void blendBytesAvx2(std::uint8_t* out, const
 #endif
 
 // The same from 16-bit accumulators, exactly in integers: the blend is
-// b + floor(right x (a - b) / 65536), formed as in expandWidthRGB8NarrowAvx2.
+// b + floor(right x (a - b) / 65536), formed as in the 16-bit expandWidthRGB8Avx2.
 ZOOM_CLONES void blendBytes(std::uint8_t* out, const std::uint16_t* a, const std::uint16_t* b, std::size_t n,
                             std::uint32_t right, std::uint32_t left) {
     for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((right * a[i] + left * b[i]) >> 16);
 }
 
 #if ZOOM_X86
-__attribute__((target("avx2"))) void blendBytesAvx2(std::uint8_t* out, const std::uint16_t* a,
-                                                    const std::uint16_t* b, std::size_t n, std::uint32_t right,
-                                                    std::uint32_t left) {
+__attribute__((target("avx2"))) void blendBytesAvx2(std::uint8_t* out, const std::uint16_t* a, const std::uint16_t* b,
+                                                    std::size_t n, std::uint32_t right, std::uint32_t left) {
     const __m256i weight = _mm256_set1_epi16(static_cast<std::int16_t>(right & 0xFFFF));
     const bool fromA = right >= 32768;
     const auto quotient = [&](std::size_t i) __attribute__((target("avx2"))) {
@@ -508,8 +500,7 @@ void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const A* a
                     if (haveAvx2()) return blendBytesAvx2(px, a, b, n, right, left);
 #endif
                     blendBytes(px, a, b, n, right, left);
-                }
-                else if constexpr (sizeof(A) == 4)
+                } else if constexpr (sizeof(A) == 4)
                     blendWords(px, a, b, n, right, left);
                 return;
             }
@@ -534,11 +525,13 @@ void readLine(ZoomContext& c, void* out, std::size_t pixelStep) {
         c.verticalPosition += 2;
         if constexpr (sizeof(T) == 1)
             if (narrowAccumulators(c))
-                return readSamples<T, true>(c, static_cast<T*>(out), pixelStep, reinterpret_cast<const std::uint16_t*>(a),
+                return readSamples<T, true>(c, static_cast<T*>(out), pixelStep,
+                                            reinterpret_cast<const std::uint16_t*>(a),
                                             reinterpret_cast<const std::uint16_t*>(b), left, right);
         readSamples<T, true>(c, static_cast<T*>(out), pixelStep, a, b, left, right);
     } else {
-        readSamples<T, false>(c, static_cast<T*>(out), pixelStep, c.accumulators[0], static_cast<const std::uint32_t*>(nullptr), 0, 0);
+        readSamples<T, false>(c, static_cast<T*>(out), pixelStep, c.accumulators[0],
+                              static_cast<const std::uint32_t*>(nullptr), 0, 0);
     }
 }
 

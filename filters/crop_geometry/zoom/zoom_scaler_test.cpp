@@ -36,7 +36,8 @@ Image scale(const Image& src, int srcW, int dstW, int dstH, int bpp, int* lines 
         while (ready > 0) {
             const std::size_t size = wide(bpp) ? 2 : 1, step = pixelStep ? pixelStep : c * size;
             std::vector<std::uint8_t> o(std::size_t(dstW) * step, 0xEE);
-            EXPECT_EQ(pixelStep ? kImg_ZoomRead2(h, o.data(), pixelStep, &ready) : kImg_ZoomRead(h, o.data(), &ready), 0);
+            EXPECT_EQ(pixelStep ? kImg_ZoomRead2(h, o.data(), pixelStep, &ready) : kImg_ZoomRead(h, o.data(), &ready),
+                      0);
             std::vector<std::uint32_t> samples(std::size_t(dstW) * c);
             for (std::size_t i = 0; i < samples.size(); ++i) {
                 const std::uint8_t* at = &o[i / c * step + i % c * size];
