@@ -42,6 +42,13 @@ struct Divisor {
 int samplesOf(const ZoomContext& c) { return c.bitsPerPixel == 24 || c.bitsPerPixel == 48 ? 3 : 1; }
 bool wide(const ZoomContext& c) { return c.bitsPerPixel == 16 || c.bitsPerPixel == 48; }
 
+// Byte samples expanded on both axes: both divisors stay 65536 (their product does not fit), so
+// the width pass brings every sample back to 0 .. 255, and the two accumulator lines hold 16-bit
+// entries, a quarter of the traffic and twice the lanes of 32-bit ones.
+bool narrowAccumulators(const ZoomContext& c) {
+    return !wide(c) && c.destinationWidth > c.sourceWidth && c.destinationHeight > c.sourceHeight;
+}
+
 const ReduceStep* steps(const std::int32_t* table) { return reinterpret_cast<const ReduceStep*>(table); }
 
 // Destination pixels from `from` on.
@@ -83,15 +90,14 @@ void flattenExpansion(ZoomContext& c) {
 }
 
 // Shifted: the division by 65536 done here, in the same pass.
-template <class T, int C, bool Shifted>
-ZOOM_INLINE void expandWidthLoop(const std::int32_t* flat, std::int32_t destinationWidth, const T* src,
-                                 std::uint32_t* acc) {
+template <class T, int C, bool Shifted, class A>
+ZOOM_INLINE void expandWidthLoop(const std::int32_t* flat, std::int32_t destinationWidth, const T* src, A* acc) {
     for (std::int32_t n = 0; n < destinationWidth; ++n, flat += 2, acc += C) {
         const T* left = src + std::size_t(flat[0]) * C;
         const auto right = static_cast<std::uint32_t>(flat[1]), leftWeight = kUnit - right;
         for (int ch = 0; ch < C; ++ch) {
             const std::uint32_t sum = right * left[C + ch] + leftWeight * left[ch];
-            acc[ch] = Shifted ? sum >> 16 : sum;
+            acc[ch] = static_cast<A>(Shifted ? sum >> 16 : sum);
         }
     }
 }
@@ -99,6 +105,10 @@ ZOOM_INLINE void expandWidthLoop(const std::int32_t* flat, std::int32_t destinat
 // The colour expansions the scan module runs, shifted, in their own clones.
 ZOOM_CLONES void expandWidthRGB8Loop(const std::int32_t* flat, std::int32_t w, const std::uint8_t* src,
                                      std::uint32_t* acc) {
+    expandWidthLoop<std::uint8_t, 3, true>(flat, w, src, acc);
+}
+ZOOM_CLONES void expandWidthRGB8Loop(const std::int32_t* flat, std::int32_t w, const std::uint8_t* src,
+                                     std::uint16_t* acc) {
     expandWidthLoop<std::uint8_t, 3, true>(flat, w, src, acc);
 }
 
@@ -133,6 +143,47 @@ __attribute__((target("avx2,fma"))) void expandWidthRGB8Avx2(const std::int32_t*
                                         inverse);
         const __m256i v = _mm256_cvttps_epi32(_mm256_fmadd_ps(wr, _mm256_sub_ps(r, l), l));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc), _mm256_permutevar8x32_epi32(v, packLanes));
+    }
+    expandWidthLoop<std::uint8_t, 3, true>(flat, w - n, src, acc);
+}
+
+// The same into 16-bit accumulators, four destination pixels a step, two in each 128-bit half:
+// with right + left = 65536 the quotient is left + floor(right x (right - left sample) / 65536),
+// exact in 16-bit lanes. The signed high multiply takes the weight less 65536 when it is 32768 or
+// more (it then counts from the right sample instead), and 65536 itself (a destination pixel on a
+// source pixel) gives the right sample.
+__attribute__((target("avx2"))) void expandWidthRGB8Avx2(const std::int32_t* flat, std::int32_t w,
+                                                         std::int32_t sourceWidth, const std::uint8_t* src,
+                                                         std::uint16_t* acc) {
+    // A half holds two pixels' eight bytes from their left source pixel, at 0 and 8.
+    const __m256i leftWords = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 8, -1, 9, -1, 10, -1, -1, -1, -1, -1, 0, -1, 1, -1,
+                                               2, -1, 8, -1, 9, -1, 10, -1, -1, -1, -1, -1);
+    const __m256i rightWords = _mm256_setr_epi8(3, -1, 4, -1, 5, -1, 11, -1, 12, -1, 13, -1, -1, -1, -1, -1, 3, -1, 4,
+                                                -1, 5, -1, 11, -1, 12, -1, 13, -1, -1, -1, -1, -1);
+    // The same pixels' weights in the four (index, weight) pairs of the flattened stream.
+    const __m256i weightWords = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 12, 13, 12, 13, 12, 13, -1, -1, -1, -1, 4, 5, 4, 5,
+                                                 4, 5, 12, 13, 12, 13, 12, 13, -1, -1, -1, -1);
+    const __m256i half = _mm256_set1_epi32(32767);
+    std::int32_t n = 0;
+    // All four pixels' eight bytes inside the line; the second half's store of eight entries
+    // reaches two past the step (the accumulator's spare entries take those of the last step).
+    for (; n + 3 < w && flat[6] + 3 <= sourceWidth; n += 4, flat += 8, acc += 12) {
+        const auto bytes = [&](int k) {
+            std::int64_t q;
+            std::memcpy(&q, src + std::size_t(flat[2 * k]) * 3, 8);
+            return q;
+        };
+        const __m256i pixels = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set_epi64x(bytes(1), bytes(0))),
+                                                       _mm_set_epi64x(bytes(3), bytes(2)), 1);
+        const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(flat));
+        const __m256i weight = _mm256_shuffle_epi8(pairs, weightWords);
+        const __m256i fromRight = _mm256_shuffle_epi8(_mm256_cmpgt_epi32(pairs, half), weightWords);
+        const __m256i l = _mm256_shuffle_epi8(pixels, leftWords);
+        const __m256i d = _mm256_sub_epi16(_mm256_shuffle_epi8(pixels, rightWords), l);
+        const __m256i v =
+            _mm256_add_epi16(_mm256_add_epi16(l, _mm256_and_si256(fromRight, d)), _mm256_mulhi_epi16(d, weight));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 6), _mm256_extracti128_si256(v, 1));
     }
     expandWidthLoop<std::uint8_t, 3, true>(flat, w - n, src, acc);
 }
@@ -207,8 +258,9 @@ bool haveAvx2() {
 }
 #endif
 
+template <class A>
 void expandWidthRGB8(const std::int32_t* flat, std::int32_t w, std::int32_t sourceWidth, const std::uint8_t* src,
-                     std::uint32_t* acc) {
+                     A* acc) {
 #if ZOOM_X86
     if (haveAvx2()) return expandWidthRGB8Avx2(flat, w, sourceWidth, src, acc);
 #endif
@@ -220,12 +272,13 @@ ZOOM_CLONES void expandWidthRGB16(const std::int32_t* flat, std::int32_t w, cons
     expandWidthLoop<std::uint16_t, 3, true>(flat, w, src, acc);
 }
 
-template <class T, int C, bool Shifted>
-void expandWidth(const ZoomContext& c, const T* src, std::uint32_t* acc) {
+// A: the accumulator entry, 16 bits only for narrowAccumulators.
+template <class T, int C, bool Shifted, class A = std::uint32_t>
+void expandWidth(const ZoomContext& c, const T* src, A* acc) {
     if (c.sourceWidth == 1) {
         // Copies of the single pixel.
         for (std::int32_t n = 0; n < c.destinationWidth; ++n, acc += C)
-            for (int ch = 0; ch < C; ++ch) acc[ch] = Shifted ? src[ch] : std::uint32_t{src[ch]} * kUnit;
+            for (int ch = 0; ch < C; ++ch) acc[ch] = static_cast<A>(Shifted ? src[ch] : std::uint32_t{src[ch]} * kUnit);
         return;
     }
     const std::int32_t* flat = flatExpansion(c);
@@ -281,6 +334,15 @@ void _kImg_ZoomWidthRGB(const ZoomContext& c, const void* line, std::uint32_t* a
         zoomWidth<std::uint16_t, 3>(c, line, acc);
     else
         zoomWidth<std::uint8_t, 3>(c, line, acc);
+}
+
+// kImg_ZoomWidth for narrowAccumulators.
+void zoomWidthNarrow(const ZoomContext& c, const void* line, std::uint16_t* acc) {
+    const auto* src = static_cast<const std::uint8_t*>(line);
+    if (samplesOf(c) == 3)
+        expandWidth<std::uint8_t, 3, true>(c, src, acc);
+    else
+        expandWidth<std::uint8_t, 1, true>(c, src, acc);
 }
 
 void freeContext(ZoomContext* c) {
@@ -381,6 +443,32 @@ __attribute__((target("avx2,fma"))) void blendBytesAvx2(std::uint8_t* out, const
 }
 #endif
 
+// The same from 16-bit accumulators, exactly in integers: the blend is
+// b + floor(right x (a - b) / 65536), formed as in the 16-bit expandWidthRGB8Avx2.
+ZOOM_CLONES void blendBytes(std::uint8_t* out, const std::uint16_t* a, const std::uint16_t* b, std::size_t n,
+                            std::uint32_t right, std::uint32_t left) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((right * a[i] + left * b[i]) >> 16);
+}
+
+#if ZOOM_X86
+__attribute__((target("avx2"))) void blendBytesAvx2(std::uint8_t* out, const std::uint16_t* a, const std::uint16_t* b,
+                                                    std::size_t n, std::uint32_t right, std::uint32_t left) {
+    const __m256i weight = _mm256_set1_epi16(static_cast<std::int16_t>(right & 0xFFFF));
+    const bool fromA = right >= 32768;
+    const auto quotient = [&](std::size_t i) __attribute__((target("avx2"))) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        return _mm256_add_epi16(fromA ? x : y, _mm256_mulhi_epi16(_mm256_sub_epi16(x, y), weight));
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(quotient(i), quotient(i + 16)), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    blendBytes(out + i, a + i, b + i, n - i, right, left);
+}
+#endif
+
 // The same for 16-bit samples: the two weights add up to 65536 and each sample is below 65536, so
 // the sum fits 32 bits and the division is the shift.
 ZOOM_CLONES void blendWords(std::uint16_t* out, const std::uint32_t* a, const std::uint32_t* b, std::size_t n,
@@ -388,9 +476,9 @@ ZOOM_CLONES void blendWords(std::uint16_t* out, const std::uint32_t* a, const st
     for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint16_t>((right * a[i] + left * b[i]) >> 16);
 }
 
-template <class T, bool Expanding>
-void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std::uint32_t* a, const std::uint32_t* b,
-                 std::uint32_t left, std::uint32_t right) {
+template <class T, bool Expanding, class A = std::uint32_t>
+void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const A* a, const A* b, std::uint32_t left,
+                 std::uint32_t right) {
     const int samples = samplesOf(c);
     const Divisor divide(c.verticalDivisor);
     const std::uint64_t scale = c.halveSums ? 2 : 1;
@@ -412,8 +500,7 @@ void readSamples(const ZoomContext& c, T* out, std::size_t pixelStep, const std:
                     if (haveAvx2()) return blendBytesAvx2(px, a, b, n, right, left);
 #endif
                     blendBytes(px, a, b, n, right, left);
-                }
-                else
+                } else if constexpr (sizeof(A) == 4)
                     blendWords(px, a, b, n, right, left);
                 return;
             }
@@ -436,9 +523,15 @@ void readLine(ZoomContext& c, void* out, std::size_t pixelStep) {
         const auto left = static_cast<std::uint32_t>(c.verticalTable[c.verticalPosition]);
         const auto right = static_cast<std::uint32_t>(c.verticalTable[c.verticalPosition + 1]);
         c.verticalPosition += 2;
+        if constexpr (sizeof(T) == 1)
+            if (narrowAccumulators(c))
+                return readSamples<T, true>(c, static_cast<T*>(out), pixelStep,
+                                            reinterpret_cast<const std::uint16_t*>(a),
+                                            reinterpret_cast<const std::uint16_t*>(b), left, right);
         readSamples<T, true>(c, static_cast<T*>(out), pixelStep, a, b, left, right);
     } else {
-        readSamples<T, false>(c, static_cast<T*>(out), pixelStep, c.accumulators[0], nullptr, 0, 0);
+        readSamples<T, false>(c, static_cast<T*>(out), pixelStep, c.accumulators[0],
+                              static_cast<const std::uint32_t*>(nullptr), 0, 0);
     }
 }
 
@@ -591,7 +684,10 @@ std::int32_t kImg_ZoomSend(void* handle, const void* line, std::int32_t* ready) 
         c->verticalPosition += 2 * c->linesReady;
         c->linesRead += c->linesReady;
         const std::int32_t next = 1 - c->currentAccumulator;
-        kImg_ZoomWidth(c, line, c->accumulators[next]);
+        if (narrowAccumulators(*c))
+            zoomWidthNarrow(*c, line, reinterpret_cast<std::uint16_t*>(c->accumulators[next]));
+        else
+            kImg_ZoomWidth(c, line, c->accumulators[next]);
         c->currentAccumulator = next;
         c->linesReady = c->verticalTable[c->verticalPosition++];
     } else {

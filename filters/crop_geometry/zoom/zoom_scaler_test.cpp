@@ -13,8 +13,9 @@ using Image = std::vector<std::vector<std::uint32_t>>;  // lines of samples
 int samplesOf(int bpp) { return bpp == 24 || bpp == 48 ? 3 : 1; }
 bool wide(int bpp) { return bpp == 16 || bpp == 48; }
 
-// Pushes every source line and collects every destination line the scaler hands out.
-Image scale(const Image& src, int srcW, int dstW, int dstH, int bpp, int* lines = nullptr) {
+// Pushes every source line and collects every destination line the scaler hands out; a pixel
+// step reads through kImg_ZoomRead2 with that many bytes a pixel.
+Image scale(const Image& src, int srcW, int dstW, int dstH, int bpp, int* lines = nullptr, int pixelStep = 0) {
     void* h = nullptr;
     EXPECT_EQ(kImg_ZoomOpen(&h, dstW, dstH, srcW, static_cast<int>(src.size()), bpp), 0);
     if (!h) return {};
@@ -33,16 +34,19 @@ Image scale(const Image& src, int srcW, int dstW, int dstH, int bpp, int* lines 
         std::int32_t ready = -1;
         EXPECT_EQ(kImg_ZoomSend(h, bytes.data(), &ready), 0);
         while (ready > 0) {
-            std::vector<std::uint8_t> o(std::size_t(dstW) * c * (wide(bpp) ? 2 : 1), 0xEE);
-            EXPECT_EQ(kImg_ZoomRead(h, o.data(), &ready), 0);
+            const std::size_t size = wide(bpp) ? 2 : 1, step = pixelStep ? pixelStep : c * size;
+            std::vector<std::uint8_t> o(std::size_t(dstW) * step, 0xEE);
+            EXPECT_EQ(pixelStep ? kImg_ZoomRead2(h, o.data(), pixelStep, &ready) : kImg_ZoomRead(h, o.data(), &ready),
+                      0);
             std::vector<std::uint32_t> samples(std::size_t(dstW) * c);
             for (std::size_t i = 0; i < samples.size(); ++i) {
+                const std::uint8_t* at = &o[i / c * step + i % c * size];
                 if (wide(bpp)) {
                     std::uint16_t v;
-                    std::memcpy(&v, &o[2 * i], 2);
+                    std::memcpy(&v, at, 2);
                     samples[i] = v;
                 } else {
-                    samples[i] = o[i];
+                    samples[i] = *at;
                 }
             }
             out.push_back(samples);
@@ -178,6 +182,23 @@ TEST(Zoom, ExpansionEndsOnTheSourceEndsAndSinglesAreCopied) {
     EXPECT_EQ(kImg_ZoomSend(h, line, &ready), 0);
     EXPECT_EQ(ready, 0);
     kImg_ZoomClose(&h);
+}
+
+TEST(Zoom, ByteExpansionsOnLongLinesAndThroughRead2EqualTheReference) {
+    // Lines long enough for the vector steps with odd tails, and the scattered read of the same
+    // accumulators.
+    std::mt19937 random(23);
+    struct Case {
+        int sw, sh, dw, dh, bpp, pixelStep;
+    };
+    const Case cases[] = {{101, 3, 1003, 7, 24, 0}, {850, 2, 2551, 5, 24, 0}, {77, 4, 999, 9, 8, 0},
+                          {13, 3, 101, 8, 24, 4},   {13, 3, 101, 8, 8, 3},    {2, 2, 37, 3, 24, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bpp " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh
+                                        << " step " << c.pixelStep);
+        const Image src = randomImage(c.sw, c.sh, c.bpp, random);
+        EXPECT_EQ(scale(src, c.sw, c.dw, c.dh, c.bpp, nullptr, c.pixelStep), reference(src, c.sw, c.dw, c.dh, c.bpp));
+    }
 }
 
 TEST(Zoom, WideDestinationsKeepExactFractions) {
