@@ -100,16 +100,16 @@ bool linesFit(LLDContext* c, const RingBuffer& ring, std::uint32_t length, std::
 std::uint8_t expand16bit(LLDContext* c, std::uint8_t* buffer, std::uint32_t n) {
     if (!c->expansionTable || !buffer) return setLastErrorDetail(c, kClassMemory, 0);
     const std::uint16_t* table = c->expansionTable.get();
-    // From the end, so that no byte is overwritten before it is read: eight samples at a time are
-    // read before their sixteen bytes are written, which then start at or after the eight read
-    // (2 (i - 8) >= i - 8); the first few go one by one.
+    // From the end, so that no byte is overwritten before it is read: sixteen samples at a time are
+    // read before their 32 bytes are written, which then start at or after the sixteen read
+    // (2 (i - 16) >= i - 16); the first few go one by one. Each sample is its own byte load, so the
+    // look-ups go straight from the line into the table with no shifts between them.
     std::uint32_t i = n;
-    for (; i >= 8; i -= 8) {
-        std::uint8_t in[8];
-        std::memcpy(in, buffer + i - 8, 8);
-        std::uint16_t out[8];
-        for (int k = 0; k < 8; ++k) out[k] = table[in[k]];
-        std::memcpy(buffer + 2 * (std::size_t{i} - 8), out, sizeof out);
+    for (; i >= 16; i -= 16) {
+        const std::uint8_t* in = buffer + i - 16;
+        std::uint16_t out[16];
+        for (int k = 0; k < 16; ++k) out[k] = table[in[k]];
+        std::memcpy(buffer + 2 * (std::size_t{i} - 16), out, sizeof out);
     }
     while (i-- > 0) {
         const std::uint16_t v = table[buffer[i]];

@@ -1,10 +1,13 @@
 // Scan start when the previous scan's read thread cannot be ended, a stop when the device never
-// ends the page, and the read status of a page.
+// ends the page, the read status of a page, and the in-place 16-bit expansion.
 #include "devices/lld/linepath/scan_operations.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "devices/lld/linepath/line_read_thread.h"
 #include "devices/lld/testing/fake_read_thread.h"
@@ -78,6 +81,28 @@ TEST(ScanStart, WithoutAStartedScanReadScanFails) {
     READSTATUS rs{};
     EXPECT_EQ(GetReadStatus(c.get(), &rs), 1);
     EXPECT_EQ(rs.pageEnd, 0u);
+}
+
+TEST(Expansion, InPlaceWideningEqualsTheTableReadSampleBySample) {
+    // The expansion works in blocks from the end with the first few samples one by one: every
+    // length around the block size, and a page's line, against the plain look-up into a second buffer.
+    std::unique_ptr<LLDContext, ContextDeleter> c(newLLDContext());
+    ASSERT_TRUE(c && allocMemoryLLDC(c.get()));
+    std::mt19937 rng(7);
+    c->expansionTable.reset(new std::uint16_t[kExpansionTableEntries]);
+    for (std::size_t v = 0; v < kExpansionTableEntries; ++v) c->expansionTable[v] = static_cast<std::uint16_t>(rng());
+    std::vector<std::uint32_t> lengths(50);
+    for (std::uint32_t n = 0; n < lengths.size(); ++n) lengths[n] = n;
+    lengths.insert(lengths.end(), {255, 256, 257, 15299, 15300});
+    for (const std::uint32_t n : lengths) {
+        SCOPED_TRACE(n);
+        std::vector<std::uint8_t> line(2 * std::size_t{n} + 1, 0xA5);
+        for (std::uint32_t i = 0; i < n; ++i) line[i] = static_cast<std::uint8_t>(rng());
+        std::vector<std::uint8_t> expected(line.size(), 0xA5);
+        for (std::uint32_t i = 0; i < n; ++i) std::memcpy(&expected[2 * std::size_t{i}], &c->expansionTable[line[i]], 2);
+        ASSERT_EQ(expand16bit(c.get(), line.data(), n), 1);
+        EXPECT_EQ(line, expected) << "the byte past the widened line stays untouched";
+    }
 }
 
 }  // namespace
