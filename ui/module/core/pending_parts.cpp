@@ -21,3 +21,11 @@ void Model::updateImageSetHSL(const ns::Notification&) {}
 void Model::reMakeCropPrevAndHistData(uim::RGBImage*, uim::RGBImage*, const ZEZ1800_CropInfo&, std::int32_t,
                                       std::int32_t) {}
 void Model::reMakeCropPrevData(uim::RGBImage*, const ZEZ1800_CropInfo&, std::int32_t, std::int32_t) {}
+
+// The owner of the preview and the reset-image error, kept until the compositing reads them.
+void Model::setPrevModeandId(std::int32_t mode, ZEZ1800_StandardMode* standard, ZEZ1800_ExtendMode* extend) {
+    mMode = mode;
+    mstdModeId = standard;
+    mextModeId = extend;
+}
+void Model::setUIResetImageError(bool error) { mUIReset = error; }

@@ -321,6 +321,19 @@ public:
     // part fills them).
     void setThumbnailImageRects(std::vector<SRectDouble> rects) { thumbnailImageRect = std::move(rects); }
 
+    // ---- the owner of the preview and its reset-image error (compositing)
+    void setPrevModeandId(std::int32_t mode, ZEZ1800_StandardMode* standard, ZEZ1800_ExtendMode* extend);
+    void setUIResetImageError(bool error);
+    bool getUIResetImageError() const { return mUIReset; }
+
+    // ---- thumbnail images (thumbnail_images.cpp)
+    // The film frames' lists (frame dictionaries in the thumbnail list's order); the frame count.
+    std::int32_t createThumbnailImageData(const cf::Array& frames, const uim::ThumbnailList& thumbnails);
+    // The platen items' lists; the item count.
+    std::int32_t createThumbnailImageDataPlaten(const uim::ThumbnailList& thumbnails, const cf::Array& items);
+    // Empties the image and rectangle lists; the uncorrected copies stay until the next creation.
+    void removeThumbnailImageData();
+
     // ---- request builders (preview_info_requests*.cpp)
     // The settings folder's temporary folder, which replaces an unusable one of the preferences.
     void setDefaultTempPath(const std::string& path) { mDefaultTempPath = path; }

@@ -190,7 +190,7 @@ void Module::saveSettingFiles() {
     const auto preferences = mPending.extend.preferenceInfo ? mPending.extend.preferenceInfo : mPreferenceInfo;
     // 1. and 2. A failed backup or an image error only drops the window state: the user's
     // preferences are written whatever happened to the preview.
-    bool keepState = mPending.preview.uiResetImageError != 1;
+    bool keepState = mPending.preview.uiResetImageError != 1 && !(mPreviewInfo && mPreviewInfo->getUIResetImageError());
     ZEZ1800_BaseScanMode* owner = previewOwnerMode();
     if (keepState && mCallBackUpToSM && owner && owner->getHasPreview() && preferences && preferences->getPrevStart() == 1)
         keepState = call_SMBackupAndResume(1, preferences->getTempPath().value_or("")) == 0;
