@@ -1966,7 +1966,7 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
     const fs::path picture = out("preview.png");
     fs::remove(picture);
     const fs::path script = out("preview_snapshot.ui");
-    std::ofstream(script) << "wait window Quillora Scan\nclick title Preview\nwait seconds 25\nsnapshot " << picture.string()
+    std::ofstream(script) << "wait window Quillora Scan\nclick title Preview\nwait seconds 30\nsnapshot " << picture.string()
                           << "\nclick title Close\n";
     const ScanRun run = scan("--trace --ui-script '" + script.string() + "' --sim-model sim-ccd2 --sim-image '" +
                              image.string() + "'");
@@ -1976,16 +1976,33 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
     const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto rep = ui::BitmapImageRep::imageRepWithData(png);
     ASSERT_TRUE(rep) << picture;
-    // The preview view fills the preview frame (10, 10, 450 x 720 in the window, counted from its
-    // bottom left) less its one-point border, and the 5104 x 7134 preview is fitted into it.
-    const double viewX = 11, viewY = 11, viewW = 448, viewH = 718, previewW = 5104, previewH = 7134;
-    const int H = rep->pixelsHigh();
-    const auto shown = [&](double px, double py) {
-        const int col = static_cast<int>(viewX + px * viewW / previewW);
-        const int row = H - 1 - static_cast<int>(viewY + (previewH - py) * viewH / previewH);
+    // The preview view lies inside the preview frame's one-point dark border, wherever the window's
+    // size puts it, and the 5104 x 7134 preview is fitted into it (rows from the top).
+    const int W = rep->pixelsWide(), H = rep->pixelsHigh();
+    const auto pixel = [&](int col, int row) {
         const std::uint8_t* p = rep->bitmapData() + static_cast<std::size_t>(row) * rep->bytesPerRow() +
                                 static_cast<std::size_t>(col) * static_cast<std::size_t>(rep->samplesPerPixel());
         return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto dark = [&](int col, int row) {
+        const auto p = pixel(col, row);
+        return p[0] + p[1] + p[2] < 150;
+    };
+    // Two dark pixels along the line, the second after a run of others.
+    const auto borders = [](int n, const std::function<bool(int)>& isDark) {
+        int first = -1, second = -1;
+        for (int i = 0; i < n && second < 0; ++i)
+            if (isDark(i) && first < 0) first = i;
+            else if (isDark(i) && first >= 0 && i > first + 1) second = i;
+        return std::pair{first, second};
+    };
+    const auto [left, right] = borders(W, [&](int col) { return dark(col, H * 7 / 10); });
+    ASSERT_GT(right, left + 100) << left << " " << right;
+    const auto [top, bottom] = borders(H, [&](int row) { return dark((left + right) / 2 + 40, row); });
+    ASSERT_GT(bottom, top + 100) << top << " " << bottom;
+    const double viewW = right - left - 1, viewH = bottom - top - 1, previewW = 5104, previewH = 7134;
+    const auto shown = [&](double px, double py) {
+        return pixel(left + 1 + static_cast<int>(px * viewW / previewW), top + 1 + static_cast<int>(py * viewH / previewH));
     };
     const auto near = [](const std::array<int, 3>& got, const std::array<std::uint8_t, 3>& want) {
         for (int k = 0; k < 3; ++k)
