@@ -39,7 +39,7 @@ void BM_PreviewIntake(benchmark::State& state) {
     auto m = openModule();
     const std::int32_t width = 5000, height = 2796;
     const std::size_t total = std::size_t{width} * height * 3;
-    const auto chunk = static_cast<std::size_t>(state.range(0));
+    const std::size_t chunk = 65536;
     std::vector<std::uint8_t> data(chunk);
     for (std::size_t i = 0; i < chunk; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
     m->setPreviewMakeSizeMainThreadMode(width, height);
@@ -52,7 +52,7 @@ void BM_PreviewIntake(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
     m->terminateMainWindowMainThreadMode();
 }
-BENCHMARK(BM_PreviewIntake)->ArgNames({"chunk"})->Arg(65536)->Name("BM_PreviewIntake/chunk:65536/total:40MB");
+BENCHMARK(BM_PreviewIntake)->Name("BM_PreviewIntake/chunk:65536/total:40MB")->MeasureProcessCPUTime();
 
 // A redraw of a 6.7 MB preview (1600 x 1400): one copy into a new bitmap, handed to the basic tab.
 void BM_DrawPreviewCopy(benchmark::State& state) {
