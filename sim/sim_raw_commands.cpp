@@ -104,7 +104,7 @@ void Scanner::answerRawData(const Bytes& command) {
                         return replyError(5, 0x24, 0x00, "document not readable");
                     }
                 }
-                std::unique_ptr<scene::Scene> platen;
+                std::shared_ptr<const scene::Scene> platen;
                 std::optional<PlacedDocument> placed;
                 if (document_) {
                     placed.emplace(*document_, shown.documentDpi);
@@ -112,7 +112,7 @@ void Scanner::answerRawData(const Bytes& command) {
                     platen = sceneFor(shown, w.sheet);
                     if (!platen) return replyError(5, 0x24, 0x00, "no such scene");
                 }
-                lines = SceneLines::render(platen.get(), placed ? &*placed : nullptr, w,
+                lines = SceneLines::render(platen, placed, w,
                                            planesFor(w.bits, q.source), +gamma, &setup_);
                 if (!lines) return replyError(5, 0x24, 0x00, "the scene cannot show this window");
                 if (platen && !shown.truthPath.empty()) {

@@ -293,6 +293,7 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
     direct_ = (l.cis || (delay_[0] == 0 && delay_[1] == 0 && delay_[2] == 0 && l.t2 == 0 && l.q[0] == 0 &&
                          l.q[1] == 0 && l.q[2] == 0 && l.q[3] == 0)) &&
               l.blocks == 1;
+    if (scene_ && !direct_) planSceneOrder();
     if (scene_ && direct_) {
         // The rendered lines are the page already.
     } else if (setting.memory) {
@@ -409,30 +410,119 @@ std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t cha
     return tone_.empty() ? gamma_(gammaState_, static_cast<std::uint16_t>(v)) : tone_[v & 0xFFFF];
 }
 
+void RawPage::planSceneOrder() {
+    const std::uint64_t W = window_.width;
+    // Where two pixels land on one raw position the later one is what the line holds.
+    constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    std::vector<std::uint64_t> owner(W, kNone);
+    for (std::uint64_t P = 0; P < W; ++P)
+        if (const std::uint64_t at = position(P); at < W) owner[at] = P;
+    holes_ = std::find(owner.begin(), owner.end(), kNone) != owner.end();
+    for (std::uint64_t P = 0; P < W; ++P) {
+        const std::uint64_t at = position(P);
+        if (at >= W || owner[at] != P) continue;
+        const auto late = static_cast<std::int64_t>(rowLate(P));
+        auto g = std::find_if(groups_.begin(), groups_.end(), [late](const LateGroup& x) { return x.late == late; });
+        if (g == groups_.end()) {
+            groups_.push_back(LateGroup{late, {}, {}});
+            g = groups_.end() - 1;
+        }
+        g->from.push_back(static_cast<std::uint32_t>(P * bytesPerPixel_));
+        g->to.push_back(static_cast<std::uint32_t>(at * bytesPerPixel_));
+    }
+    inPlace_ = !holes_ && groups_.size() == 1 && groups_[0].from == groups_[0].to;
+    if (!inPlace_) return;
+    darkLine_.resize(lineBytes_);
+    const std::uint16_t dark = scene_->dark();
+    for (std::uint64_t i = 0; i < lineBytes_; i += bytesPerSample_) {
+        if (bytesPerSample_ == 2)
+            std::memcpy(&darkLine_[i], &dark, 2);
+        else
+            darkLine_[i] = static_cast<std::uint8_t>(dark >> 8);
+    }
+    // 24 bytes hold whole pixels of both depths; byte b of word w belongs to channel
+    // ((8 w + b) / bytes per sample) mod 3.
+    for (int w = 0; w < 3; ++w)
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            std::uint8_t bytes[8];
+            for (int b = 0; b < 8; ++b) bytes[b] = ((8 * w + b) / bytesPerSample_) % 3 == k ? 0xFF : 0;
+            std::memcpy(&blendMask_[w][k], bytes, 8);
+        }
+}
+
+namespace {
+
+// Copies the samples of one run of pixels: channel c from rows[c] (the document line that row of
+// the sensor sees), or the dark sample where that line lies before the document.
+template <std::uint32_t Bytes, std::uint32_t Channels>
+void copyRun(const std::uint8_t* const* rows, const std::uint32_t* from, const std::uint32_t* to, std::size_t n,
+             std::uint16_t dark, std::uint8_t* out) {
+    std::uint8_t darkBytes[2];
+    if constexpr (Bytes == 2)
+        std::memcpy(darkBytes, &dark, 2);
+    else
+        darkBytes[0] = static_cast<std::uint8_t>(dark >> 8);
+    for (std::uint32_t ch = 0; ch < Channels; ++ch) {
+        std::uint8_t* const o = out + ch * Bytes;
+        if (!rows[ch]) {
+            for (std::size_t i = 0; i < n; ++i) std::memcpy(o + to[i], darkBytes, Bytes);
+            continue;
+        }
+        const std::uint8_t* const r = rows[ch] + ch * Bytes;
+        for (std::size_t i = 0; i < n; ++i) std::memcpy(o + to[i], r + from[i], Bytes);
+    }
+}
+
+}  // namespace
+
 void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     if (direct_) {
         std::memcpy(out, scene_->line(k), lineBytes_);
         return;
     }
-    std::memset(out, 0, lineBytes_);
-    const std::uint16_t dark = scene_->dark();
-    for (std::uint64_t P = 0; P < window_.width; ++P) {
-        const std::uint64_t at = position(P);
-        if (at >= window_.width) continue;
+    if (inPlace_) {
+        const std::uint8_t* rows[3];
         for (std::uint32_t ch = 0; ch < channels_; ++ch) {
             const std::uint32_t colour = channels_ == 1 ? 1 : ch;
-            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - static_cast<std::int64_t>(rowLate(P));
-            std::uint8_t* p = out + at * bytesPerPixel_ + ch * bytesPerSample_;
-            if (docLine < 0) {  // before the document: the dark of the lid edge
-                if (bytesPerSample_ == 2)
-                    std::memcpy(p, &dark, 2);
-                else
-                    *p = static_cast<std::uint8_t>(dark >> 8);
-                continue;
+            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - groups_[0].late;
+            rows[ch] = docLine < 0 ? darkLine_.data() : scene_->line(static_cast<std::uint32_t>(docLine));
+        }
+        const std::uint64_t n = lineBytes_;
+        if (channels_ == 1) {
+            std::memcpy(out, rows[0], n);
+            return;
+        }
+        std::uint64_t j = 0;
+        for (; j + 24 <= n; j += 24)
+            for (int w = 0; w < 3; ++w) {
+                std::uint64_t v[3];
+                for (int c = 0; c < 3; ++c) std::memcpy(&v[c], rows[c] + j + 8 * w, 8);
+                const std::uint64_t blended =
+                    (v[0] & blendMask_[w][0]) | (v[1] & blendMask_[w][1]) | (v[2] & blendMask_[w][2]);
+                std::memcpy(out + j + 8 * w, &blended, 8);
             }
-            const std::uint8_t* from =
-                scene_->line(static_cast<std::uint32_t>(docLine)) + P * bytesPerPixel_ + ch * bytesPerSample_;
-            std::memcpy(p, from, bytesPerSample_);
+        for (; j < n; ++j) out[j] = rows[(j / bytesPerSample_) % 3][j];
+        return;
+    }
+    if (holes_) std::memset(out, 0, lineBytes_);
+    const std::uint16_t dark = scene_->dark();
+    for (const LateGroup& g : groups_) {
+        const std::uint8_t* rows[3] = {};
+        for (std::uint32_t ch = 0; ch < channels_; ++ch) {
+            const std::uint32_t colour = channels_ == 1 ? 1 : ch;
+            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - g.late;
+            rows[ch] = docLine < 0 ? nullptr : scene_->line(static_cast<std::uint32_t>(docLine));
+        }
+        const std::size_t n = g.from.size();
+        if (bytesPerSample_ == 2) {
+            if (channels_ == 3)
+                copyRun<2, 3>(rows, g.from.data(), g.to.data(), n, dark, out);
+            else
+                copyRun<2, 1>(rows, g.from.data(), g.to.data(), n, dark, out);
+        } else if (channels_ == 3) {
+            copyRun<1, 3>(rows, g.from.data(), g.to.data(), n, dark, out);
+        } else {
+            copyRun<1, 1>(rows, g.from.data(), g.to.data(), n, dark, out);
         }
     }
 }
@@ -460,7 +550,7 @@ void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
 void RawPage::take(std::uint64_t n, std::vector<std::uint8_t>& out) {
     n = std::min(n, totalBytes() - sent_);
     if (scene_ && direct_ && n > 0) {
-        const std::uint8_t* from = scene_->line(0) + sent_;
+        const std::uint8_t* from = scene_->lines(static_cast<std::uint32_t>((sent_ + n + lineBytes_ - 1) / lineBytes_)) + sent_;
         out.insert(out.end(), from, from + n);
         sent_ += n;
         return;

@@ -165,6 +165,21 @@ private:
     // sample (empty when the page has no own samples to tone).
     std::vector<std::uint16_t> tone_;
     std::int64_t lineInCache_ = -1;
+    // A scene page's raw order, worked out once per start: the pixels that a sensor row sees the
+    // same number of lines late, each with its byte offset in the document line and in the raw
+    // line, so that a raw line is a few runs of plain copies.
+    struct LateGroup {
+        std::int64_t late = 0;
+        std::vector<std::uint32_t> from, to;
+    };
+    std::vector<LateGroup> groups_;
+    bool holes_ = false;  // some raw positions get no pixel: they stay 0
+    // One group whose pixels keep their places: a raw line blends the channels' rows byte for
+    // byte, a dark line standing in for the rows before the document.
+    bool inPlace_ = false;
+    std::vector<std::uint8_t> darkLine_;
+    std::uint64_t blendMask_[3][3] = {};
+    void planSceneOrder();
 };
 
 }  // namespace sim

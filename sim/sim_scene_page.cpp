@@ -152,7 +152,8 @@ void PlacedDocument::renderRows(const scene::Window& window, int row0, int rows,
     }
 }
 
-std::shared_ptr<const SceneLines> SceneLines::render(const scene::Scene* scene, const PlacedDocument* document,
+std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene::Scene> scene,
+                                                     std::optional<PlacedDocument> document,
                                                      const RawPage::Window& w, scene::Planes planes,
                                                      std::uint16_t (*gamma)(const void*, std::uint16_t),
                                                      const void* gammaState) {
@@ -165,44 +166,65 @@ std::shared_ptr<const SceneLines> SceneLines::render(const scene::Scene* scene, 
     if (!w.xResolution || !w.yResolution || (!scene && !document)) return nullptr;
 
     // Pixel x's centre at left + (x + 0.5) / resolution inches from the platen's origin.
-    const scene::Window window{double(w.left) / w.xResolution, double(w.top) / w.yResolution, static_cast<int>(w.width),
-                               static_cast<int>(w.lines),      double(w.xResolution),         double(w.yResolution)};
-    // The tone table by lookup: an 8-bit page keeps the high byte of the toned widened value.
-    std::array<std::uint8_t, 256> tone8{};
-    std::vector<std::uint16_t> tone16;
+    lines->window_ = scene::Window{double(w.left) / w.xResolution, double(w.top) / w.yResolution,
+                                   static_cast<int>(w.width),      static_cast<int>(w.lines),
+                                   double(w.xResolution),          double(w.yResolution)};
+    lines->planes_ = planes;
+    lines->wide_ = wide;
+    lines->lines_ = w.lines;
+    // The tone table by lookup, taken now: the scanner's tone may change before the last strip.
+    // An 8-bit page keeps the high byte of the toned widened value.
     if (wide) {
-        tone16.resize(65536);
-        for (std::uint32_t v = 0; v < 65536; ++v) tone16[v] = gamma(gammaState, static_cast<std::uint16_t>(v));
+        lines->tone16_.resize(65536);
+        for (std::uint32_t v = 0; v < 65536; ++v)
+            lines->tone16_[v] = gamma(gammaState, static_cast<std::uint16_t>(v));
     } else {
         for (std::uint32_t v = 0; v < 256; ++v)
-            tone8[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
+            lines->tone8_[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
     }
 
     lines->data_.reset(new (std::nothrow) std::uint8_t[lines->lineBytes_ * w.lines]);
     if (!lines->data_) return nullptr;
-    const std::size_t stripStride = std::size_t{w.width} * samples;
-    std::vector<std::uint8_t> strip(stripStride * kStripRows);
-    std::vector<std::uint16_t> widened(wide ? stripStride : 0);
-    for (int row0 = 0; row0 < window.height_px; row0 += kStripRows) {
-        const int rows = std::min(kStripRows, window.height_px - row0);
-        if (scene) {
-            if (!scene::renderRows(*scene, window, row0, rows, planes, strip.data(), stripStride)) return nullptr;
-        } else {
-            document->renderRows(window, row0, rows, planes, strip.data(), stripStride);
-        }
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* in = strip.data() + stripStride * static_cast<std::size_t>(r);
-            std::uint8_t* out = lines->data_.get() + lines->lineBytes_ * static_cast<std::size_t>(row0 + r);
-            if (!wide) {
-                for (std::size_t i = 0; i < stripStride; ++i) out[i] = tone8[in[i]];
-                continue;
-            }
-            scene::widen16(in, stripStride, row0 + r, widened.data());
-            for (std::uint16_t& v : widened) v = tone16[v];
-            std::memcpy(out, widened.data(), 2 * stripStride);
-        }
-    }
+    lines->stripStride_ = std::size_t{w.width} * samples;
+    lines->strip_.resize(lines->stripStride_ * kStripRows);
+    lines->widened_.resize(wide ? lines->stripStride_ : 0);
+    lines->scene_ = std::move(scene);
+    if (document) lines->document_.emplace(*document);
+    // A window the renderer refuses is refused at its first strip, as it is at every other.
+    std::lock_guard guard(lines->renderLock_);
+    if (!lines->renderStrip(0)) return nullptr;
     return lines;
+}
+
+void SceneLines::renderThrough(const SceneLines& lines, std::uint32_t y) {
+    std::lock_guard guard(lines.renderLock_);
+    // The window was accepted at its first strip: every later one renders too.
+    for (std::uint32_t done; (done = lines.rendered_.load(std::memory_order_relaxed)) <= y && done < lines.lines_;)
+        lines.renderStrip(done);
+}
+
+bool SceneLines::renderStrip(std::uint32_t row0) const {
+    const int rows = std::min(kStripRows, window_.height_px - static_cast<int>(row0));
+    if (scene_) {
+        if (!scene::renderRows(*scene_, window_, static_cast<int>(row0), rows, planes_, strip_.data(), stripStride_))
+            return false;
+    } else {
+        document_->renderRows(window_, static_cast<int>(row0), rows, planes_, strip_.data(), stripStride_);
+    }
+    for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* in = strip_.data() + stripStride_ * static_cast<std::size_t>(r);
+        std::uint8_t* out = data_.get() + lineBytes_ * (std::size_t{row0} + static_cast<std::size_t>(r));
+        if (!wide_) {
+            for (std::size_t i = 0; i < stripStride_; ++i) out[i] = tone8_[in[i]];
+            continue;
+        }
+        scene::widen16(in, stripStride_, static_cast<int>(row0) + r, widened_.data());
+        for (std::uint16_t& v : widened_) v = tone16_[v];
+        std::memcpy(out, widened_.data(), 2 * stripStride_);
+    }
+    // Every line is toned before the count lets another thread read it.
+    rendered_.store(row0 + static_cast<std::uint32_t>(rows), std::memory_order_release);
+    return true;
 }
 
 scene::Planes planesFor(std::uint8_t bits, std::uint8_t source) {

@@ -145,26 +145,62 @@ bool MaskFilter(VXMMaskFilterBlock* block) {
         const int32_t b1 = std::min(X / 8, w1 - 1), b2 = std::min(X / 64, w2 - 1);
         col[c] = {X, b1, b1 + 1 < w1 ? b1 + 1 : b1, X % 8, b2, b2 + 1 < w2 ? b2 + 1 : b2, X % 64};
     }
+    // The two coarse levels enlarged along the row once per block row they come from, so that the
+    // loop over a row's columns is plain arithmetic on whole rows. Each row holds the weighted pair
+    // of neighbouring blocks, (8 − f) a + f b or (64 − f) a + f b: at most 64 × 255, a 16-bit value.
+    std::vector<int16_t> across(4 * static_cast<size_t>(cols));
+    int16_t* top1 = across.data();
+    int16_t* bottom1 = top1 + cols;
+    int16_t* top2 = bottom1 + cols;
+    int16_t* bottom2 = top2 + cols;
+    auto enlarge = [&](const uint8_t* blocks, int16_t* to, int32_t Column::*first, int32_t Column::*next,
+                       int32_t Column::*fraction, int32_t one) {
+        for (uint32_t c = 0; c < cols; ++c) {
+            const Column& q = col[c];
+            to[c] = static_cast<int16_t>((one - q.*fraction) * blocks[q.*first] + q.*fraction * blocks[q.*next]);
+        }
+    };
+    // Whether the output's columns are consecutive source columns (no reduction): the finest
+    // level is then read as a row.
+    bool consecutive = true;
+    for (uint32_t c = 1; c < cols && consecutive; ++c)
+        consecutive = col[c].x == col[0].x + static_cast<int32_t>(c);
+    std::vector<uint8_t> gathered(consecutive ? 0 : cols);
+    int32_t shown1 = -1, shown2 = -1;  // the block rows the enlarged rows hold
     for (uint32_t r = 0; r < rows; ++r) {
         const int64_t sy = (static_cast<int64_t>(k.regionY) + static_cast<int64_t>(r) * factor) * static_cast<int64_t>(ratioY);
         const int32_t Y = static_cast<int32_t>(std::clamp<int64_t>(sy >> 10, 0, h - 1));
         const uint8_t* l0 = level0 + static_cast<ptrdiff_t>(Y) * S;
         const int32_t fy1 = Y % 8, fy2 = Y % 64;
         const int32_t by1 = std::min(Y / 8, h1 - 1), by2 = std::min(Y / 64, h2 - 1);
-        const uint8_t* a1 = smooth1 + static_cast<ptrdiff_t>(by1) * w1;
-        const uint8_t* c1 = smooth1 + static_cast<ptrdiff_t>(by1 + 1 < h1 ? by1 + 1 : by1) * w1;
-        const uint8_t* a2 = smooth2 + static_cast<ptrdiff_t>(by2) * w2;
-        const uint8_t* c2 = smooth2 + static_cast<ptrdiff_t>(by2 + 1 < h2 ? by2 + 1 : by2) * w2;
+        if (by1 != shown1) {
+            const uint8_t* a1 = smooth1 + static_cast<ptrdiff_t>(by1) * w1;
+            const uint8_t* c1 = smooth1 + static_cast<ptrdiff_t>(by1 + 1 < h1 ? by1 + 1 : by1) * w1;
+            enlarge(a1, top1, &Column::b1, &Column::n1, &Column::f1, 8);
+            enlarge(c1, bottom1, &Column::b1, &Column::n1, &Column::f1, 8);
+            shown1 = by1;
+        }
+        if (by2 != shown2) {
+            const uint8_t* a2 = smooth2 + static_cast<ptrdiff_t>(by2) * w2;
+            const uint8_t* c2 = smooth2 + static_cast<ptrdiff_t>(by2 + 1 < h2 ? by2 + 1 : by2) * w2;
+            enlarge(a2, top2, &Column::b2, &Column::n2, &Column::f2, 64);
+            enlarge(c2, bottom2, &Column::b2, &Column::n2, &Column::f2, 64);
+            shown2 = by2;
+        }
+        const uint8_t* fine = l0 + col[0].x;
+        if (!consecutive) {
+            for (uint32_t c = 0; c < cols; ++c)
+                gathered[c] = l0[col[c].x];
+            fine = gathered.data();
+        }
         uint8_t* out = k.destinationPixels + static_cast<size_t>(r) * cols;
+        const int32_t up1 = 8 - fy1, up2 = 64 - fy2;
         for (uint32_t c = 0; c < cols; ++c) {
-            const Column& q = col[c];
             // The enlarged levels as exact multiples of 1/64 and 1/4096 (the missing neighbour
             // block past the last row or column is the block itself).
-            const int32_t n1 = (8 - fy1) * ((8 - q.f1) * a1[q.b1] + q.f1 * a1[q.n1]) +
-                               fy1 * ((8 - q.f1) * c1[q.b1] + q.f1 * c1[q.n1]);
-            const int32_t n2 = (64 - fy2) * ((64 - q.f2) * a2[q.b2] + q.f2 * a2[q.n2]) +
-                               fy2 * ((64 - q.f2) * c2[q.b2] + q.f2 * c2[q.n2]);
-            const int32_t sum = 4096 * l0[q.x] + 64 * n1 + n2;
+            const int32_t n1 = up1 * top1[c] + fy1 * bottom1[c];
+            const int32_t n2 = up2 * top2[c] + fy2 * bottom2[c];
+            const auto sum = static_cast<uint32_t>(4096 * fine[c] + 64 * n1 + n2);  // never negative
             out[c] = static_cast<uint8_t>((sum / 3 + 2048) >> 12);
         }
     }

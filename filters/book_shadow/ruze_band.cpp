@@ -121,6 +121,29 @@ void advance(TableMapping& m) {
     }
 }
 
+// The column gains of `c` for this table and band, mapped afresh only when one of them changed;
+// null when there is no memory for them.
+const std::uint32_t* columnGains(ColumnGains& c, const GainTable& table, std::int64_t length, double tableResolution,
+                                 std::uint32_t imageResolution, std::uint32_t width) {
+    const auto n = static_cast<std::size_t>(length);
+    if (c.valid && c.tableResolution == tableResolution && c.imageResolution == imageResolution && c.width == width &&
+        c.table.size() == n && std::equal(c.table.begin(), c.table.end(), table.begin()))
+        return c.gains.data();
+    c.valid = false;
+    try {
+        c.table.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(n));
+        c.gains.resize(width);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    TableMapping m;
+    MapToTableResolution(tableResolution, imageResolution, 0, m);
+    for (std::uint32_t x = 0; x < width; ++x, advance(m)) c.gains[x] = gainAt(table, m, length);
+    c.tableResolution = tableResolution, c.imageResolution = imageResolution, c.width = width;
+    c.valid = true;
+    return c.gains.data();
+}
+
 }  // namespace
 
 void MapToTableResolution(double tableResolution, std::uint32_t imageResolution, std::int64_t p, TableMapping& m) {
@@ -171,6 +194,16 @@ std::int32_t CorrectBand(const tagRUZE_IMAGE_INFO* image, void* destination, con
     const std::size_t pixelBytes = std::size_t{band->samples} * band->depth / 8;
     TableMapping m;
     if (columns) {
+        if (const std::uint32_t* gains = columnGains(context->columns, table, length, tableResolution,
+                                                     image->resolution_x, band->width)) {
+            // Line by line, skipping the columns the table leaves alone.
+            for (std::uint32_t y = 0; y < band->height; ++y) {
+                std::uint8_t* line = out + std::size_t{y} * band->lineBytes;
+                for (std::uint32_t x = 0; x < band->width; ++x)
+                    if (gains[x] != 256) k.pixels(line + x * pixelBytes, 1, 0, band->samples, band->depth, gains[x]);
+            }
+            return kRuZESuccess;
+        }
         MapToTableResolution(tableResolution, image->resolution_x, 0, m);
         for (std::uint32_t x = 0; x < band->width; ++x, advance(m)) {
             const std::uint32_t g = gainAt(table, m, length);

@@ -116,14 +116,17 @@ TEST(RuZEBook, GeneratedBooksAreFoundAndFlattened) {
             EXPECT_NEAR(r.gutterEnd, small.gutterEnd, 2);
             ASSERT_TRUE(r.flags & ruze::kFoundLeftEdge);
             ASSERT_TRUE(r.flags & ruze::kFoundRightEdge);
-            EXPECT_NEAR(r.leftEnd, small.leftEdgeEnd, 3);
-            EXPECT_NEAR(r.rightStart, small.rightEdgeStart, 3);
+            EXPECT_NEAR(r.leftEnd, small.leftEdgeEnd, 2);
+            EXPECT_NEAR(r.rightStart, small.rightEdgeStart, 2);
             const auto& table = c.way == 2 ? d.column_gutter_table : d.row_gutter_table;
             for (std::uint16_t v : table) EXPECT_GE(v, 256);
 
             std::vector<std::uint8_t> out;
             ASSERT_EQ(h.correct(big, 300, 1, out), 0);
-            // 8-bit pages lose light to their coarse steps near the paper's white.
+            // 8-bit pages come out 2.6 to 4.2 % dark in the gutter: the gain search on the 8-bit
+            // linear copy finds the deepest gain 2.6 to 3.7 % low (16 bits: 1 to 1.6 %), and the
+            // table's mapping to 300 dpi, an entry starting its four columns, adds up to 1 % on the
+            // flanks even with the page's true gains (0.2 to 0.6 % at 75 dpi).
             const Flatness f = flatness(big, out, c.way, c.bits == 16 ? 0.03 : 0.05);
             EXPECT_EQ(f.off, 0) << "of " << f.checked << " positions at least 20 % below, the worst at " << f.worst;
             EXPECT_GT(f.checked, 10);
@@ -257,4 +260,26 @@ TEST(RuZEBook, AnOverBrightBandBesideALevelGutterIsFoundAndDarkened) {
         after += std::abs(fixed[std::size_t(y)] / plain[std::size_t(y)] - 1);
     }
     EXPECT_LT(after, before);
+}
+
+// The column gains kept from band to band follow the table, the scan's resolution and the width.
+TEST(RuZEBook, KeptColumnGainsFollowTheirTable) {
+    const BookPage small = sim::scene::makeBookPage(pageOptions(2, 75, 8, 1.8));
+    const BookPage big = sim::scene::makeBookPage(pageOptions(2, 150, 8, 1.8));
+    Handle h(1), fresh(1);
+    ASSERT_EQ(h.analyse(small, 75), 0);
+    ASSERT_EQ(fresh.analyse(small, 75), 0);
+    std::vector<std::uint8_t> before, after, expected;
+    ASSERT_EQ(h.correct(big, 150, 1, before), 0);
+    for (auto* t : {&h.context().data.column_gutter_table, &fresh.context().data.column_gutter_table})
+        for (std::size_t i = 0; i < t->size(); ++i) (*t)[i] = std::uint16_t((*t)[i] + (i % 3));
+    ASSERT_EQ(h.correct(big, 150, 1, after), 0);
+    ASSERT_EQ(fresh.correct(big, 150, 1, expected), 0);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after, expected);
+    // The 75-dpi page through the same handle maps the table again.
+    std::vector<std::uint8_t> small1, small2;
+    ASSERT_EQ(h.correct(small, 75, 1, small1), 0);
+    ASSERT_EQ(fresh.correct(small, 75, 7, small2), 0);
+    EXPECT_EQ(small1, small2);
 }

@@ -132,6 +132,16 @@ struct ToneCache {
     bool valid = false;
     bool refuseAllocation = false;  // tests: the next build finds no memory
 };
+// The gain of every column of an upright gutter's bands, mapped from the column table once per
+// page instead of once per band: one-line bands would map the whole table again for each line.
+// Rebuilt when the table, its resolution, the scan's X resolution or the band width change.
+struct ColumnGains {
+    std::vector<std::uint16_t> table;  // the table the gains were mapped from
+    double tableResolution = 0;
+    std::uint32_t imageResolution = 0, width = 0;
+    std::vector<std::uint32_t> gains;  // one per column of the band
+    bool valid = false;
+};
 }  // namespace ruze
 
 struct tagRUZE_INFODATA {
@@ -139,6 +149,7 @@ struct tagRUZE_INFODATA {
     tagRUZE_PARAMETER parameter{};
     tagRUZE_DATA data;
     ruze::ToneCache tone;
+    ruze::ColumnGains columns;
 };
 
 namespace ruze {

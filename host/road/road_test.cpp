@@ -934,7 +934,10 @@ ScreenPower screenPower(const Tiff& page, std::uint32_t x0, std::uint32_t y0) {
 
 // Moire reduction on the window-less road: CCAP_MOIRE sets "Descreen", and the moire plug-in with
 // sim-ccd2's 600-dpi kernel takes the halftone screen out of the photograph's sky while keeping
-// its tint.
+// its tint. The stage works ahead of the user tone, which from 2008 on follows the whole-image
+// clean-up: with the data source's monitor gamma 1.8 that tone (gamma 1.8 / 2.2) bends the
+// smoothed sky down by about 6 levels (the bell smoothing itself moves the mean by half a level,
+// its truncation), so the mean is held where the monitor gamma is 2.2 and the tone is flat.
 TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
     ASSERT_TRUE(fs::exists(prefix_ / "bundles/moire_filter.plugin/Contents/Info.plist"));
     const auto scene = sim::scene::makeScene("halftone", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
@@ -947,29 +950,35 @@ TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
     const double left = photo->x + 0.15, top = photo->y + 0.1, side = 0.8;
     std::ostringstream frame;
     frame << left << "," << top << "," << left + side << "," << top + side;
-    const std::string common = "--no-ui --trace --resolution 600 --mode color --sim-scene halftone --frame " + frame.str();
-    const ScanRun plain = scan(common + " -o plain.tiff", "model=sim-ccd2");
-    ASSERT_EQ(plain.exitCode, 0) << plain.output;
-    const ScanRun reduced = scan(common + " --cap CCAP_MOIRE=1 -o reduced.tiff", "model=sim-ccd2");
-    ASSERT_EQ(reduced.exitCode, 0) << reduced.output;
-    const auto before = readTiff(out("plain.tiff")), after = readTiff(out("reduced.tiff"));
-    ASSERT_TRUE(before && after);
-    const auto size = announced(reduced.output);
-    ASSERT_TRUE(size);
-    EXPECT_EQ(int(after->width), size->first);
-    EXPECT_EQ(int(after->length), size->second);
-    EXPECT_EQ(after->width, before->width);
-    EXPECT_EQ(after->length, before->length);
-    EXPECT_EQ(int(after->width), int(std::lround(side * dpi)));
-    ASSERT_EQ(after->samples, 3u);
-    ASSERT_EQ(after->bits, 8u);
-    const std::uint32_t x0 = (after->width - 256) / 2, y0 = (after->length - 256) / 2;
-    const ScreenPower p0 = screenPower(*before, x0, y0), p1 = screenPower(*after, x0, y0);
-    const double dB = 10 * std::log10(p0.power / std::max(p1.power, 1e-9));
-    std::printf("screen power %.3g -> %.3g (%.1f dB), mean %.2f -> %.2f\n", p0.power, p1.power, dB, p0.mean, p1.mean);
-    EXPECT_GE(dB, 20.0);
-    // The patch's mean is printed, not held to a bound: the stage runs on the raw copy ahead of the
-    // tone stages, and the sky's mean moves by about 6 levels through them.
+    for (const char* gamma : {"", " --cap 0x1108=fix32:2.2"}) {
+        SCOPED_TRACE(*gamma ? "monitor gamma 2.2" : "the default monitor gamma");
+        const std::string common =
+            "--no-ui --trace --resolution 600 --mode color --sim-scene halftone --frame " + frame.str() + gamma;
+        const ScanRun plain = scan(common + " -o plain.tiff", "model=sim-ccd2");
+        ASSERT_EQ(plain.exitCode, 0) << plain.output;
+        const ScanRun reduced = scan(common + " --cap CCAP_MOIRE=1 -o reduced.tiff", "model=sim-ccd2");
+        ASSERT_EQ(reduced.exitCode, 0) << reduced.output;
+        const auto before = readTiff(out("plain.tiff")), after = readTiff(out("reduced.tiff"));
+        ASSERT_TRUE(before && after);
+        const auto size = announced(reduced.output);
+        ASSERT_TRUE(size);
+        EXPECT_EQ(int(after->width), size->first);
+        EXPECT_EQ(int(after->length), size->second);
+        EXPECT_EQ(after->width, before->width);
+        EXPECT_EQ(after->length, before->length);
+        EXPECT_EQ(int(after->width), int(std::lround(side * dpi)));
+        ASSERT_EQ(after->samples, 3u);
+        ASSERT_EQ(after->bits, 8u);
+        const std::uint32_t x0 = (after->width - 256) / 2, y0 = (after->length - 256) / 2;
+        const ScreenPower p0 = screenPower(*before, x0, y0), p1 = screenPower(*after, x0, y0);
+        const double dB = 10 * std::log10(p0.power / std::max(p1.power, 1e-9));
+        std::printf("%s: screen power %.3g -> %.3g (%.1f dB), mean %.2f -> %.2f\n", *gamma ? "gamma 2.2" : "default",
+                    p0.power, p1.power, dB, p0.mean, p1.mean);
+        EXPECT_GE(dB, 20.0);
+        if (*gamma) {
+            EXPECT_LE(std::abs(p1.mean - p0.mean), 2.0);
+        }
+    }
 }
 
 // The photo fix (CCAP_AUTOIMAGEPROCESS 1) at 300 dpi on the backlit portrait and on the same room

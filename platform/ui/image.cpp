@@ -42,11 +42,11 @@ inline std::uint32_t toArgb(const std::uint8_t* p, int bytesPerSample, int spp, 
 
 }  // namespace
 
-BitmapImageRep::BitmapImageRep(int w, int h, int bps, int spp, bool hasAlpha, int bytesPerRow) {
-    if (w <= 0 || h <= 0 || (bps != 8 && bps != 16) || spp < 1 || spp > 4) return;
+std::size_t BitmapImageRep::setLayout(int w, int h, int bps, int spp, bool hasAlpha, int bytesPerRow) {
+    if (w <= 0 || h <= 0 || (bps != 8 && bps != 16) || spp < 1 || spp > 4) return 0;
     const long long minRow = static_cast<long long>(w) * spp * (bps / 8);
     const long long row = bytesPerRow == 0 ? minRow : bytesPerRow;
-    if (row < minRow || row > (1ll << 31) || row * h > (1ll << 34)) return;
+    if (row < minRow || row > (1ll << 31) || row * h > (1ll << 34)) return 0;
     width_ = w;
     height_ = h;
     bitsPerSample_ = bps;
@@ -54,7 +54,25 @@ BitmapImageRep::BitmapImageRep(int w, int h, int bps, int spp, bool hasAlpha, in
     hasAlpha_ = hasAlpha && (spp == 2 || spp == 4);
     bytesPerRow_ = static_cast<int>(row);
     size_ = Size{static_cast<double>(w), static_cast<double>(h)};
-    data_.assign(static_cast<std::size_t>(row * h), 0);
+    return static_cast<std::size_t>(row * h);
+}
+
+BitmapImageRep::BitmapImageRep(int w, int h, int bps, int spp, bool hasAlpha, int bytesPerRow) {
+    if (const std::size_t bytes = setLayout(w, h, bps, spp, hasAlpha, bytesPerRow)) data_.assign(bytes, 0);
+}
+
+BitmapImageRep::BitmapImageRep(int w, int h, int bps, int spp, bool hasAlpha, int bytesPerRow,
+                               std::vector<std::uint8_t>&& samples) {
+    const std::size_t bytes = setLayout(w, h, bps, spp, hasAlpha, bytesPerRow);
+    if (bytes != 0 && samples.size() == bytes) {
+        data_ = std::move(samples);
+        return;
+    }
+    width_ = height_ = bytesPerRow_ = 0;
+    bitsPerSample_ = 8;
+    samplesPerPixel_ = 3;
+    hasAlpha_ = false;
+    size_ = Size{};
 }
 
 BitmapImageRep::~BitmapImageRep() = default;

@@ -25,6 +25,10 @@ public:
     // gives an empty rep (width and height 0).
     BitmapImageRep(int pixelsWide, int pixelsHigh, int bitsPerSample, int samplesPerPixel, bool hasAlpha,
                    int bytesPerRow = 0);
+    // The same layout over samples the caller hands over (no zero-filled block first, no copy);
+    // samples of another size than the layout's give an empty rep.
+    BitmapImageRep(int pixelsWide, int pixelsHigh, int bitsPerSample, int samplesPerPixel, bool hasAlpha,
+                   int bytesPerRow, std::vector<std::uint8_t>&& samples);
     ~BitmapImageRep();
     BitmapImageRep(const BitmapImageRep&) = delete;
     BitmapImageRep& operator=(const BitmapImageRep&) = delete;
@@ -63,6 +67,8 @@ public:
 
 private:
     struct Surface;
+    // Takes the layout and answers its byte count; 0 (and an empty rep) for an impossible one.
+    std::size_t setLayout(int w, int h, int bps, int spp, bool hasAlpha, int bytesPerRow);
     Surface* surfaceFor(int reduction) const;  // the drawable copy, reduced by a whole factor
 
     int width_ = 0, height_ = 0, bitsPerSample_ = 8, samplesPerPixel_ = 3, bytesPerRow_ = 0;

@@ -39,6 +39,15 @@ TEST(UiImage, BitmapsKeepExactRowBytesAndRefuseImpossibleLayouts) {
     EXPECT_EQ(tooShort.pixelsWide(), 0);
     ui::BitmapImageRep badDepth(5, 3, 7, 3, false);
     EXPECT_EQ(badDepth.pixelsWide(), 0);
+    // Handed-over samples are kept only when they fit the layout exactly.
+    std::vector<std::uint8_t> samples(45, 7);
+    const std::uint8_t* block = samples.data();
+    ui::BitmapImageRep adopted(5, 3, 8, 3, false, 0, std::move(samples));
+    EXPECT_EQ(adopted.byteCount(), 45u);
+    EXPECT_EQ(static_cast<const ui::BitmapImageRep&>(adopted).bitmapData(), block);
+    ui::BitmapImageRep wrongSize(5, 3, 8, 3, false, 0, std::vector<std::uint8_t>(44, 7));
+    EXPECT_EQ(wrongSize.pixelsWide(), 0);
+    EXPECT_EQ(wrongSize.byteCount(), 0u);
 }
 
 TEST(UiImage, TheDrawableCopyIsKeptUntilTheSamplesMayHaveChanged) {

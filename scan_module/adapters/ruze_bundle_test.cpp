@@ -179,8 +179,10 @@ TEST_F(RuZEBundle, GeneratedBooksComeOutFlatWithEachGenerationsContainer) {
         }
         pRuZE_Terminate(&work);
         ASSERT_EQ(out.size(), big.pixels.size());
-        // 8-bit pages lose light to their coarse steps near the paper's white.
-        const ruze_testing::Flatness f = ruze_testing::flatness(big, out, c.way, 0.05);
+        // sim-ccd4's way-2 page comes out within 2.3 %; sim-cis's way-3 page 4.2 % dark at worst, the
+        // gain search on the 8-bit linear copy finding the level gutter's deepest gain about 3.5 % low
+        // (ruze_book_test holds the figures).
+        const ruze_testing::Flatness f = ruze_testing::flatness(big, out, c.way, c.way == 2 ? 0.03 : 0.05);
         EXPECT_EQ(f.off, 0) << "of " << f.checked << " positions at least 20 % below, the worst at " << f.worst;
         EXPECT_GT(f.checked, 10);
     }

@@ -454,25 +454,43 @@ std::int32_t ScanInterface_5::ScanAndGo(std::int32_t lines, std::shared_ptr<smBI
 }
 
 void ScanInterface_5::awaitScanAndGoEnd() {
+    using Steady = std::chrono::steady_clock;
+    const auto sinceBegan = [this] {
+        return Steady::now().time_since_epoch() - std::chrono::nanoseconds(ScanAndGo_read_began.load());
+    };
     std::unique_lock<std::mutex> lock(sag_cond->mutex);
     bool told = false;
+    std::uint64_t toldReads = 0;
     for (;;) {
-        // Within a device read: until the notice is due; otherwise until the next read begins.
-        const std::uint64_t reads = ScanAndGo_device_reads.load();
-        const bool reading = ScanAndGo_device_reading.load();
-        const ns::Clock::Duration limit = reading && !told ? ScanAndGo_silent_notice : ns::Clock::kForever;
+        // Shown: until the next read begins (the pump signals it). Otherwise no wake-up per line:
+        // until the read under way has lasted the notice, or a notice's time for one to begin.
+        ns::Clock::Duration limit = ScanAndGo_silent_notice;
+        if (!ProgressDialog) {
+            limit = ns::Clock::kForever;  // no window to tell: only the end is awaited
+        } else if (told) {
+            limit = ns::Clock::kForever;
+            ScanAndGo_read_signal = true;
+        } else if (ScanAndGo_device_reading.load()) {
+            limit = std::max<ns::Clock::Duration>(
+                ns::Clock::Duration::zero(),
+                std::chrono::duration_cast<ns::Clock::Duration>(ScanAndGo_silent_notice - sinceBegan()));
+        }
         sag_cond->waiting = 1;
         ns::realClock().waitFor(sag_cond->cond, lock, limit, [&] {
-            const bool r = sag_signal_status == 1 || ScanAndGo_device_reads.load() != reads;
+            const bool r = sag_signal_status == 1 || (told && ScanAndGo_device_reads.load() != toldReads);
             if (!r) sag_cond->waiting = 1;
             return r;
         });
         sag_cond->waiting = 0;
+        ScanAndGo_read_signal = false;
         const bool ended = sag_signal_status == 1;
-        const bool silent = !ended && ScanAndGo_device_reads.load() == reads && ScanAndGo_device_reading.load();
+        const std::uint64_t reads = ScanAndGo_device_reads.load();
+        const bool silent = !ended && (told ? reads == toldReads
+                                            : ScanAndGo_device_reading.load() && sinceBegan() >= ScanAndGo_silent_notice);
         // A pump that ended well had its lines: the device answered after all.
         if (ProgressDialog && silent != told && !(ended && ScanAndGo_Error != 0)) {
             told = silent;
+            toldReads = reads;
             // The post reaches the data source's observers; the pump may want the mutex meanwhile.
             lock.unlock();
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ScanAndGo_silent_notice).count();
@@ -578,9 +596,13 @@ void ScanInterface_5::ScanAndGoMain() {
                 running = false;
                 break;
             }
+            ScanAndGo_read_began =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
             ScanAndGo_device_reading = true;
             ++ScanAndGo_device_reads;
-            sag_cond->signal();
+            // Only a shown notice waits for the next read; every other line goes by unsignalled.
+            if (ScanAndGo_read_signal.load()) sag_cond->signal();
             const std::uint32_t status =
                 use_mld_buffering ? t->wb_read_line(mld_work, 0, line) : t->smif_scan_ReadScan(mld_work, line);
             ScanAndGo_device_reading = false;

@@ -506,10 +506,14 @@ public:
     std::int32_t ScanAndGo_mode = 0;
     std::int32_t ScanAndGo_Error = 0;
     std::int32_t sag_signal_status = 0;  // under sag_cond's mutex
-    // The pump's reads of device lines: how many have begun, and whether one is under way. The job
-    // thread that awaits the pump's end watches them (the pump signals sag_cond at each start).
+    // The pump's reads of device lines: how many have begun, whether one is under way and when it
+    // began (steady clock, nanoseconds). The job thread that awaits the pump's end looks at them
+    // when the notice would be due; the pump signals sag_cond at a read's start only while that
+    // thread asks for it (ScanAndGo_read_signal: the notice is shown and waits for lines).
     std::atomic<std::uint64_t> ScanAndGo_device_reads{0};
     std::atomic<bool> ScanAndGo_device_reading{false};
+    std::atomic<std::int64_t> ScanAndGo_read_began{0};
+    std::atomic<bool> ScanAndGo_read_signal{false};
     // How long one device read may last before the progress window says the device is silent
     // (real time: a notice to the user, not part of any time-out).
     ns::Clock::Duration ScanAndGo_silent_notice = std::chrono::seconds(30);

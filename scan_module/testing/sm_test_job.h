@@ -3,10 +3,14 @@
 // pattern untouched.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "platform/ns/notification_center.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/sm_fixture.h"
 
@@ -44,6 +48,29 @@ private:
 };
 
 inline std::int32_t RunTestJob(ScanInterface_5& m, ScanInfo& request) { return TestJob(m, request).wait(); }
+
+// A preview job as the user interface starts one, on a tracked thread of the module: the userInfo of
+// its end event, or nothing when none came within two minutes.
+inline std::optional<cf::Dictionary> RunPreviewJob(ScanInterface_5& m, const ScanInfo& request, const char* thread) {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<cf::Dictionary> end;
+    char observer = 0;
+    ns::NotificationCenter::defaultCenter().addObserver(&observer, "endPreviewPost", &m, [&](const ns::Notification& n) {
+        std::lock_guard<std::mutex> guard(lock);
+        end = n.userInfo;
+        changed.notify_all();
+    });
+    m.preview_or_zoom = 0;
+    const cf::Dictionary dictionary = CreateDictionary_ScanInfo(request);
+    if (m.startThread(thread, [&m, dictionary] { m.PreviewScanThread(dictionary); })) {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(120), [&] { return end.has_value(); });
+    }
+    m.threads.joinAll();
+    ns::NotificationCenter::defaultCenter().removeObserver(&observer);
+    return end;
+}
 
 // The identity fixture: a list with "FIXEDGMM" 1.0 beside the fake drivers, and a platen RGB request
 // of one crop of `width` x `height` pixels at `dpi`, monitor gamma 1.0, no colour matching, no

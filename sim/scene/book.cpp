@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "sim/scene/book_page.h"
 #include "sim/scene/draw.h"
 #include "sim/scene/scenes.h"
 
@@ -31,33 +32,10 @@ constexpr double kShadowDepth = 0.7;   // the share of light the gutter takes at
 constexpr double kShadowWidth = 0.35;  // inches from the gutter where it is down to 1/e
 constexpr double kEdgeWidth = 0.3;
 constexpr double kCurveZone = 1.0;     // inches from the gutter where the page leaves the glass
-constexpr double kTextureCell = 1.0 / 40;  // inches between the texture's lattice points
 
 double param(const Options& o, const char* name, double fallback) {
     auto it = o.params.find(name);
     return it == o.params.end() ? fallback : it->second;
-}
-
-// A value in [0, 1) per lattice point, a pure function of the seed and the point.
-double latticeValue(std::uint32_t seed, std::int64_t i, std::int64_t j) {
-    std::uint64_t h = seed * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(i) * 0xC2B2AE3D27D4EB4Full ^
-                      static_cast<std::uint64_t>(j) * 0x165667B19E3779F9ull;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return static_cast<double>(h >> 11) / 9007199254740992.0;
-}
-
-// Smooth value noise over design inches.
-double textureAt(std::uint32_t seed, double x, double y) {
-    const double u = x / kTextureCell, v = y / kTextureCell;
-    const auto i = static_cast<std::int64_t>(std::floor(u)), j = static_cast<std::int64_t>(std::floor(v));
-    double fu = u - i, fv = v - j;
-    fu = fu * fu * (3 - 2 * fu);
-    fv = fv * fv * (3 - 2 * fv);
-    const double a = latticeValue(seed, i, j), b = latticeValue(seed, i + 1, j);
-    const double c = latticeValue(seed, i, j + 1), d = latticeValue(seed, i + 1, j + 1);
-    return (a * (1 - fu) + b * fu) * (1 - fv) + (c * (1 - fu) + d * fu) * fv;
 }
 
 // Where a point of the flat page appears once the page curves off the glass near the gutter.
@@ -102,7 +80,7 @@ public:
             for (int i = 0; i < s.width; ++i) {
                 const double x = ((s.left_in + (i + 0.5) / s.px_per_in_x) - at_x_) / scale_;
                 if (x < kX || x >= kX + 2 * kPageW) continue;
-                const double g = 1 - texture_ * textureAt(seed_, x, y);
+                const double g = 1 - texture_ * paperTexture(seed_, x, y);
                 std::uint32_t px = row[i], out = px & 0xFF000000u;
                 for (int k = 0; k < 3; ++k) {
                     const double c = (px >> (8 * k)) & 0xFF;

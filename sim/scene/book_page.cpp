@@ -12,7 +12,9 @@ namespace {
 constexpr double kInk = 0.05;
 constexpr double kTextureCell = 1.0 / 40;
 constexpr double kPaperTint[3] = {1.0, 0.985, 0.95};
-constexpr double kShareOfRange = 0.01;  // a range holds the positions where a shading takes 1 %
+// A range holds the positions where a shading takes at least one unit of a gain table, 1/256 of
+// the light: less moves no table entry, so no analysis can tell where a smooth shading ends below it.
+constexpr double kShareOfRange = 1.0 / 256;
 
 double lattice(std::uint32_t seed, std::int64_t i, std::int64_t j) {
     std::uint64_t h = seed * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(i) * 0xC2B2AE3D27D4EB4Full ^
@@ -21,17 +23,6 @@ double lattice(std::uint32_t seed, std::int64_t i, std::int64_t j) {
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
     return static_cast<double>(h >> 11) / 9007199254740992.0;
-}
-
-double texture(std::uint32_t seed, double x, double y) {
-    const double u = x / kTextureCell, v = y / kTextureCell;
-    const auto i = static_cast<std::int64_t>(std::floor(u)), j = static_cast<std::int64_t>(std::floor(v));
-    double fu = u - static_cast<double>(i), fv = v - static_cast<double>(j);
-    fu = fu * fu * (3 - 2 * fu);
-    fv = fv * fv * (3 - 2 * fv);
-    const double a = lattice(seed, i, j), b = lattice(seed, i + 1, j);
-    const double c = lattice(seed, i, j + 1), d = lattice(seed, i + 1, j + 1);
-    return (a * (1 - fu) + b * fu) * (1 - fv) + (c * (1 - fu) + d * fu) * fv;
 }
 
 // A raised-cosine bump: 1 at the centre, 0 from `w` inches away on; real shading ends somewhere.
@@ -81,6 +72,18 @@ std::vector<Word> textOf(const BookPageOptions& s) {
 double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
 
 }  // namespace
+
+double paperTexture(std::uint32_t seed, double x, double y) {
+    const double u = x / kTextureCell, v = y / kTextureCell;
+    const auto i = static_cast<std::int64_t>(std::floor(u)), j = static_cast<std::int64_t>(std::floor(v));
+    double fu = u - static_cast<double>(i), fv = v - static_cast<double>(j);
+    fu = fu * fu * (3 - 2 * fu);
+    fv = fv * fv * (3 - 2 * fv);
+    const double a = lattice(seed, i, j), b = lattice(seed, i + 1, j);
+    const double c = lattice(seed, i, j + 1), d = lattice(seed, i + 1, j + 1);
+    return (a * (1 - fu) + b * fu) * (1 - fv) + (c * (1 - fu) + d * fu) * fv;
+}
+
 
 BookPage makeBookPage(const BookPageOptions& s) {
     BookPage p;
@@ -198,7 +201,7 @@ BookPage makeBookPage(const BookPageOptions& s) {
         }
         for (int x = 0; x < p.width; ++x) {
             const double c = std::min(1.0, cover[std::size_t(x)]);
-            const double fibre = 1 - s.texture * texture(s.seed, (x + 0.5) / s.dpi, (y + 0.5) / s.dpi);
+            const double fibre = 1 - s.texture * paperTexture(s.seed, (x + 0.5) / s.dpi, (y + 0.5) / s.dpi);
             const double g = p.gainAt(x, y);
             double rgb[3];
             for (int k = 0; k < 3; ++k) rgb[k] = (s.paper * kPaperTint[k] * fibre) * (1 - c) + kInk * c;

@@ -50,7 +50,7 @@ struct BookPage {
     // The gain at each position of the shading axis (columns for way 2, lines for way 3).
     std::vector<double> gain;
     // The generated ranges in pixels of the shading axis, inclusive: where each shading takes at
-    // least 1 % of the light.
+    // least 1/256 of the light (one unit of a gain table).
     int leftEdgeEnd = -1, gutterStart = -1, gutterCentre = -1, gutterEnd = -1, rightEdgeStart = -1;
     int lightStart = -1, lightEnd = -1;
     // A slanted book: the profile's shift in pixels along the shading axis at each line (way 2) or
@@ -65,6 +65,10 @@ struct BookPage {
 };
 
 BookPage makeBookPage(const BookPageOptions& options);
+
+// The paper's fibres, shared with the `book` scene: smooth value noise in [0, 1) over inches, a pure
+// function of the seed and the point.
+double paperTexture(std::uint32_t seed, double x_in, double y_in);
 
 // A slanted book's page with its truth: `book` spreads turned by `degrees` (way 2 or 3).
 BookPage makeSlantedBookPage(BookPageOptions options, double degrees);

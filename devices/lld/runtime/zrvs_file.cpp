@@ -1,13 +1,17 @@
 // Stdio files and temporary files.
 #include "devices/lld/runtime/zrvs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -41,6 +45,80 @@ bool makePath(const char* folder, const char* name, size_t limit, char* out) {
     return true;
 }
 
+// A file opened for reading is read whole at once and served from memory: the table reader
+// seeks before nearly every word, and each seek of a kernel-backed stream costs a seek and a
+// refill. Larger files keep the plain stream.
+constexpr off_t kWholeReadLimit = 16 << 20;
+
+struct MemoryFile {
+    char* data = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+};
+
+ssize_t memoryRead(void* cookie, char* out, size_t n) {
+    auto* m = static_cast<MemoryFile*>(cookie);
+    if (m->at >= m->size) return 0;
+    const size_t k = std::min(n, m->size - m->at);
+    std::memcpy(out, m->data + m->at, k);
+    m->at += k;
+    return static_cast<ssize_t>(k);
+}
+
+int memorySeek(void* cookie, off64_t* offset, int whence) {
+    auto* m = static_cast<MemoryFile*>(cookie);
+    const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(m->at)
+                         : whence == SEEK_END ? static_cast<off64_t>(m->size) : -1;
+    if (base < 0 || (*offset < 0 && -*offset > base)) return -1;
+    // Beyond the end reads nothing, as a file's stream does.
+    *offset = base + *offset;
+    m->at = static_cast<size_t>(*offset);
+    return 0;
+}
+
+int memoryClose(void* cookie) {
+    auto* m = static_cast<MemoryFile*>(cookie);
+    std::free(m->data);
+    delete m;
+    return 0;
+}
+
+FILE* openForReading(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kWholeReadLimit) {
+        FILE* f = fdopen(fd, "rb");
+        if (!f) close(fd);
+        return f;
+    }
+    auto* m = new (std::nothrow) MemoryFile;
+    if (m) {
+        m->data = static_cast<char*>(std::malloc(static_cast<size_t>(st.st_size) + 1));
+        size_t got = 0;
+        while (m->data && got < static_cast<size_t>(st.st_size)) {
+            const ssize_t r = ::read(fd, m->data + got, static_cast<size_t>(st.st_size) - got);
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        m->size = got;
+    }
+    close(fd);
+    if (!m || !m->data) {
+        if (m) std::free(m->data);
+        delete m;
+        return nullptr;
+    }
+    FILE* f = fopencookie(m, "rb", cookie_io_functions_t{memoryRead, nullptr, memorySeek, memoryClose});
+    if (!f) {
+        memoryClose(m);
+        return nullptr;
+    }
+    // A small buffer: after each seek the stream refills it from the copy in memory.
+    setvbuf(f, nullptr, _IOFBF, 256);
+    return f;
+}
+
 }  // namespace
 
 extern "C" {
@@ -51,7 +129,7 @@ FILE* ZRVSOpenFile(const char* folder, const char* name, int32_t mode) {
         return nullptr;
     switch (mode) {
     case 0:
-        return std::fopen(path, "rb");
+        return openForReading(path);
     case 1:
         return std::fopen(path, "r+b");
     case 2:

@@ -335,6 +335,22 @@ TEST_F(Zrvs, FilesFollowThePathRuleAndModes) {
     EXPECT_EQ(ZRVSReadFile(f, nullptr, -1), -138);
     ZRVSCloseFile(f);
 
+    f = ZRVSOpenFile(dir.c_str(), "data.bin", 0);  // reading: seeks and reads as a file does
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ZRVSGetSizeOfFile(f), 6);
+    EXPECT_EQ(ZRVSSeekFile(f, -4, 2), 0);
+    char got[8] = {};
+    EXPECT_EQ(ZRVSReadFile(f, got, 3), 3);
+    EXPECT_STREQ(got, "cde");
+    EXPECT_EQ(ZRVSGetPosOfFile(f), 5);
+    EXPECT_EQ(ZRVSReadFile(f, got, 8), 1);
+    EXPECT_EQ(ZRVSSeekFile(f, 10, 0), 0);
+    EXPECT_EQ(ZRVSGetPosOfFile(f), 10);
+    EXPECT_EQ(ZRVSReadFile(f, got, 1), 0);
+    EXPECT_EQ(ZRVSSeekFile(f, -11, 1), -138);
+    EXPECT_EQ(ZRVSWriteFile(f, "x", 1), 0);
+    ZRVSCloseFile(f);
+
     f = ZRVSOpenFile(dir.c_str(), "data.bin", 3);  // append: positioned at the end
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(ZRVSGetPosOfFile(f), 6);

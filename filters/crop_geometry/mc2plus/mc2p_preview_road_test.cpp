@@ -6,15 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/ns/notification_center.h"
 #include "scan_module/session/scan_info.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/model_layout.h"
@@ -68,23 +65,7 @@ protected:
         ScanInfo request = sm_testing::identityRequest(int(sim::kPlatenWidthInches * kPreviewDpi),
                                                        int(sim::kPlatenHeightInches * kPreviewDpi), kPreviewDpi);
         request.Setting.temporaryPath = folder_.path() + "/";
-        std::mutex lock;
-        std::condition_variable changed;
-        std::optional<cf::Dictionary> end;
-        char observer = 0;
-        ns::NotificationCenter::defaultCenter().addObserver(&observer, "endPreviewPost", &m, [&](const ns::Notification& n) {
-            std::lock_guard<std::mutex> guard(lock);
-            end = n.userInfo;
-            changed.notify_all();
-        });
-        m.preview_or_zoom = 0;
-        const cf::Dictionary dictionary = CreateDictionary_ScanInfo(request);
-        if (m.startThread("MC2PPreviewRoad", [&m, dictionary] { m.PreviewScanThread(dictionary); })) {
-            std::unique_lock<std::mutex> guard(lock);
-            changed.wait_for(guard, std::chrono::seconds(120), [&] { return end.has_value(); });
-        }
-        m.threads.joinAll();
-        ns::NotificationCenter::defaultCenter().removeObserver(&observer);
+        const std::optional<cf::Dictionary> end = sm_testing::RunPreviewJob(m, request, "MC2PPreviewRoad");
         m.Terminate();
         return end;
     }

@@ -253,18 +253,35 @@ void boxLine(const Kernel& k, const LineJob& job, int c0, int c1, std::vector<st
             for (int x = c0 + run.from; x <= c0 + run.to; ++x)
                 for (int ch = 0; ch < C; ++ch) sum[ch] += sums[std::size_t(x - first) * C + ch];
     }
+    // Each run's entering and leaving column sums, as the window moves on from c0; one run (a
+    // square of ones) gets a loop of its own.
+    struct Edge {
+        const std::uint32_t *in, *out;
+    };
+    Edge edges[(2 * kHalf + 1) * (kHalf + 1)];
+    std::size_t count = 0;
+    for (std::size_t g = 0; g < k.groups.size(); ++g) {
+        const std::uint32_t* sums = scratch.data() + g * span;
+        for (const BoxRun& run : k.groups[g].runs)
+            edges[count++] = {sums + std::size_t(c0 + 1 + run.to - first) * C, sums + std::size_t(c0 + run.from - first) * C};
+    }
     const Divider divide(static_cast<std::uint32_t>(k.all.size()));
-    for (int c = c0;; ++c) {
-        for (int ch = 0; ch < C; ++ch) store<T>(job.out, std::size_t(c) * C + ch, divide(sum[ch]));
-        if (c + 1 >= c1) break;
-        for (std::size_t g = 0; g < k.groups.size(); ++g) {
-            const std::uint32_t* sums = scratch.data() + g * span;
-            for (const BoxRun& run : k.groups[g].runs) {
-                const std::uint32_t* in = sums + std::size_t(c + 1 + run.to - first) * C;
-                const std::uint32_t* out = sums + std::size_t(c + run.from - first) * C;
-                for (int ch = 0; ch < C; ++ch) sum[ch] += in[ch] - out[ch];
-            }
+    const std::size_t at = std::size_t(c0) * C, n = std::size_t(c1 - c0);
+    if (count == 1) {
+        const std::uint32_t* in = edges[0].in;
+        const std::uint32_t* leaving = edges[0].out;
+        for (std::size_t i = 0;; ++i) {
+            for (int ch = 0; ch < C; ++ch) store<T>(job.out, at + i * C + std::size_t(ch), divide(sum[ch]));
+            if (i + 1 >= n) break;
+            for (int ch = 0; ch < C; ++ch) sum[ch] += in[i * C + std::size_t(ch)] - leaving[i * C + std::size_t(ch)];
         }
+        return;
+    }
+    for (std::size_t i = 0;; ++i) {
+        for (int ch = 0; ch < C; ++ch) store<T>(job.out, at + i * C + std::size_t(ch), divide(sum[ch]));
+        if (i + 1 >= n) break;
+        for (std::size_t e = 0; e < count; ++e)
+            for (int ch = 0; ch < C; ++ch) sum[ch] += edges[e].in[i * C + std::size_t(ch)] - edges[e].out[i * C + std::size_t(ch)];
     }
 }
 

@@ -1,7 +1,15 @@
 // The request road for the film dust removal: the scan module on sim-ccd2's laid-out list, with the
-// real drivers against the simulated scanner and the real filter bundles, runs one scan job per
-// request dictionary. The window-less request of the data source never asks for "ReduceDust", so
-// this is the road on which the plug-in meets a scanned strip of film.
+// real drivers against the simulated scanner and the real filter bundles, runs a preview and then
+// one scan job per request dictionary. The window-less request of the data source never asks for
+// "ReduceDust", so this is the road on which the plug-in meets a scanned strip of film.
+//
+// The plug-in's mode follows the document type of the scan, and a scan learns one only from its
+// preview: with the list's "DOCUMENTTYPE" 0 (what the models ship) only the document analyser of
+// the list's "STAD" entry judges it, and no model names one, so the type stays 0, which the
+// containers pass through. With "DOCUMENTTYPE" set, the automatic tone of a crop takes the
+// crop's own "IMAGEDOCUMENTTYPE" as the type before it analyses the preview. The road below runs
+// that way: the laid-out list with "DOCUMENTTYPE" 1, a preview, and a photograph's type (0x3000,
+// mode 1) on the crop with "AutoTone".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cf/plist.h"
 #include "scan_module/session/scan_info.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/file_test_support.h"
@@ -25,7 +34,9 @@
 
 namespace {
 
-constexpr int kDpi = 150;
+// The module feeds the plug-in at the device's resolution; at 300 dpi no scaling follows it.
+constexpr int kDpi = 300;
+constexpr std::int32_t kPhotograph = 0x3000;
 
 struct Page {
     std::uint32_t width = 0, height = 0;
@@ -38,6 +49,13 @@ class TivaRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         list_ = sm_testing::layOutModel(folder_.path(), "sim-ccd2").string();
+        // The laid-out list is a copy: it follows the crops' document types.
+        std::optional<cf::Value> list = cf::readPlistFile(list_);
+        ASSERT_TRUE(list && list->dictionary());
+        cf::Dictionary d2007 = list->dictionary().get("D2007").dictionary();
+        ASSERT_TRUE(d2007);
+        d2007.set("DOCUMENTTYPE", 1);
+        ASSERT_TRUE(cf::writePlistFile(list_, *list));
         const char* before = std::getenv("QL_SIM");
         if (before) savedSim_ = before;
         const auto scene = sim::scene::makeScene("film-positive", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
@@ -54,7 +72,8 @@ protected:
             unsetenv("QL_SIM");
     }
 
-    // Frame 2 of the strip (its scratch and a speck) at kDpi, linear (monitor gamma 1.0), with the
+    // Frame 2 of the strip (its scratch and a speck) at kDpi, monitor gamma 1.0 without colour
+    // matching (the data reach the plug-in at gamma 2.2), a photograph with automatic tone, and the
     // crop's "ReduceDust".
     cf::Dictionary request(std::int32_t reduceDust) const {
         const int w = int(frame_.w * kDpi), h = int(frame_.h * kDpi);
@@ -62,7 +81,10 @@ protected:
         const double x = std::round(frame_.x * kDpi), y = std::round(frame_.y * kDpi);
         info.CropItem[1]->ScanRect = {x, y, double(w), double(h)};
         info.Setting.ScanRect = {x / kDpi, y / kDpi, double(w) / kDpi, double(h) / kDpi};
+        info.Setting.ColorSetting = 0;
         info.CropItem[0]->Resolution = kDpi;
+        info.CropItem[1]->AutoTone = 1;
+        info.CropItem[1]->IMAGEDOCUMENTTYPE = kPhotograph;
         cf::Dictionary d = CreateDictionary_ScanInfo(info);
         const cf::Array crops = d.get("CropItem").array();
         EXPECT_TRUE(crops && crops.size() == 2);
@@ -107,6 +129,22 @@ protected:
         return page;
     }
 
+    // The preview of the whole platen at the module's preview resolution, as the user interface
+    // asks for it before a scan; true when it ended without an error.
+    bool preview(ScanInterface_5& m) {
+        const int dpi = int(m.PreviewResolutionX);
+        EXPECT_GT(dpi, 0);
+        if (dpi <= 0) return false;
+        ScanInfo request = sm_testing::identityRequest(int(sim::kPlatenWidthInches * dpi),
+                                                       int(sim::kPlatenHeightInches * dpi), dpi);
+        request.Setting.ColorSetting = 0;
+        request.Setting.temporaryPath = folder_.path() + "/";
+        const std::optional<cf::Dictionary> end = sm_testing::RunPreviewJob(m, request, "TivaRoadPreview");
+        EXPECT_TRUE(end) << "no end of the preview";
+        EXPECT_TRUE(end && end->get("PreviewErrorFlag").intValue() == 0);
+        return end && end->get("PreviewErrorFlag").intValue() == 0;
+    }
+
     std::optional<Page> scan(const char* scene, std::int32_t reduceDust) {
         setenv("QL_SIM", (std::string("model=sim-ccd2;scene=") + scene).c_str(), 1);
         ScanInterface_5 m;
@@ -114,7 +152,12 @@ protected:
         EXPECT_EQ(started, 0) << "the module did not start on the real drivers";
         if (started != 0) return std::nullopt;
         EXPECT_TRUE(m.spam->TIVA) << "the list names no TIVA";
+        EXPECT_EQ(m.spam->DOCUMENTTYPE, 1);
         m.FileUtility->SetTemporaryPath(folder_.path() + "/");
+        if (!preview(m)) {
+            m.Terminate();
+            return std::nullopt;
+        }
         m.ActionMode = kSMActionScan;
         std::unique_ptr<ScanInfo> info;
         EXPECT_EQ(m.GetScanInfo(info, request(reduceDust)), 0);
@@ -125,6 +168,8 @@ protected:
             std::future<std::optional<Page>> result = done.get_future();
             if (m.startThread("TivaRoad", [&] { done.set_value(runPage(m, *info)); })) page = result.get();
             m.cancel_cond->signal();
+            // What the plug-in was given: the crop's type, which its container maps to mode 1.
+            EXPECT_EQ(m.StadDocumentType, kPhotograph);
         }
         m.Terminate();
         return page;
@@ -140,10 +185,12 @@ protected:
 // "ReduceDust" 3 (level 1) on frame 2 of the positive strip: at the truth's specks and scratch the
 // page comes within 8 levels of the dust-free strip scanned alike, and everywhere else within 1
 // level of the scan without dust removal.
-// Disabled: the three scans run, but on this road the dirt comes back unmended (915 damaged
-// samples, mean 48.5 levels from the clean strip before and 48.8 after, everything else within 2
-// levels): without a preview nothing judges the document type, which stays 0, and the container
-// maps that group to the pass-through mode. It needs a road that judges a film type first.
+// Disabled: the road reaches the plug-in in mode 1 (sim-ccd2's 300-dpi level-1 entry: radius 2.5,
+// edge threshold 120, median threshold 24), and the scratch comes back (2609 damaged samples, mean
+// 44.9 levels from the clean strip before and 8.7 after), but dust.3 does not: at 300 dpi it is
+// about 11 pixels across, more than half of any mode-1 window (radius at most 3.5, 7 x 7 points),
+// so the window's median is the speck's own colour (worst 153 levels); and at these thresholds the
+// repair also changes picture detail outside the dirt by up to 100 levels.
 TEST_F(TivaRoad, DISABLED_TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     const std::optional<Page> plain = scan("film-positive", 0);
     const std::optional<Page> cleaned = scan("film-positive", 3);

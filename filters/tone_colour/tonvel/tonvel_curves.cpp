@@ -44,30 +44,54 @@ std::uint32_t toU32(double v) {
 // m × (v ÷ m)^p for p > 0. The ends need no power: 0^p is 0 and 1^p is 1, exactly.
 double powerLaw(double v, double m, double p) { return !(v > 0.0) ? 0.0 : v == m ? m : m * std::pow(v / m, p); }
 
-bool isIdentity(const double* curve, std::uint32_t n) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (curve[i] != static_cast<double>(i)) return false;
+// The power law's last results on this thread, by their input curve. The steps before the user
+// curve (a monitor gamma, black, mid and white points) see the same input on every change of what
+// follows them, and the powers are most of a table's work; a few slots let the master gamma and the
+// points' gamma of one table keep theirs side by side.
+class PowerMemo {
+public:
+    // Replaces curve[0 .. n) with its powers when they were worked out for this very input.
+    bool recall(double* curve, std::uint32_t n, double p) {
+        for (Slot& s : slots_) {
+            if (s.n == n && s.p == p && std::memcmp(s.in.get(), curve, n * sizeof *curve) == 0) {
+                std::memcpy(curve, s.out.get(), n * sizeof *curve);
+                s.used = ++clock_;
+                return true;
+            }
+        }
+        return false;
     }
-    return true;
-}
 
-// The power law over the identity, kept from the last call on this thread: the same monitor gamma
-// is asked for again on every change of the other settings, and the powers are most of the work.
-struct IdentityPowers {
-    std::uint32_t n = 0;
-    double p = 0;
-    std::unique_ptr<double[]> values;
-
-    const double* get(std::uint32_t size, double power) {
-        if (values && n == size && p == power) return values.get();
-        values.reset(new (std::nothrow) double[size]);
-        if (!values) return nullptr;
-        const double m = size - 1;
-        for (std::uint32_t i = 0; i < size; ++i) values[i] = powerLaw(i, m, power);
-        n = size;
-        p = power;
-        return values.get();
+    // The slot for this input, its input copied; null when there is no memory for it.
+    double* keep(const double* curve, std::uint32_t n, double p) {
+        Slot* oldest = &slots_[0];
+        for (Slot& s : slots_) {
+            if (s.used < oldest->used) oldest = &s;
+        }
+        Slot& s = *oldest;
+        if (s.size < n) {
+            s.in.reset(new (std::nothrow) double[n]);
+            s.out.reset(new (std::nothrow) double[n]);
+            s.size = s.in && s.out ? n : 0;
+        }
+        s.n = 0;  // unusable until its output is stored
+        if (s.size < n) return nullptr;
+        std::memcpy(s.in.get(), curve, n * sizeof *curve);
+        s.n = n;
+        s.p = p;
+        s.used = ++clock_;
+        return s.out.get();
     }
+
+private:
+    struct Slot {
+        std::uint32_t n = 0, size = 0;
+        double p = 0;
+        std::uint64_t used = 0;
+        std::unique_ptr<double[]> in, out;
+    };
+    Slot slots_[4];
+    std::uint64_t clock_ = 0;
 };
 
 // One brightness and contrast pair: contrast first below 128, brightness first above.
@@ -297,17 +321,15 @@ void MakeGammaCurve(double* curve, float gamma, std::uint32_t n, KunekuneData& k
         if (!table) return;
         Calc_Tone_Table_Gamma(n, static_cast<std::uint8_t>(count), points, n, table.get());
     }
-    if (!table && isIdentity(curve, n)) {
-        thread_local IdentityPowers memo;
-        if (const double* powers = memo.get(n, p)) {
-            std::memcpy(curve, powers, n * sizeof *curve);
-            return;
-        }
-    }
+    // The knee's table hangs on the knee block as well, so only plain power laws are kept.
+    thread_local PowerMemo memo;
+    if (!table && memo.recall(curve, n, p)) return;
+    double* kept = table ? nullptr : memo.keep(curve, n, p);
     for (std::uint32_t i = 0; i < n; ++i) {
         const double v = curve[i];
         curve[i] = !table || v >= kneeInput ? powerLaw(v, m, p) : table[indexOf(v, n - 1)];
     }
+    if (kept) std::memcpy(kept, curve, n * sizeof *curve);
 }
 
 void MakeBlackMidWhiteCurve(double* curve, std::uint32_t black, std::uint32_t mid, std::uint32_t white,

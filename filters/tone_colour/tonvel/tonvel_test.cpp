@@ -419,27 +419,33 @@ TEST(CurveMakers, BlackWhiteClampsItsEndsAndStepsOnAZeroSpan) {
     }
 }
 
-TEST(CurveMakers, GammaOnTheIdentityIsThePowerLawWhateverCameBefore) {
-    // The identity's powers are kept between calls: a new size, a new gamma and a curve that is
-    // the identity but for one entry must each get their own powers.
+TEST(CurveMakers, GammaIsThePowerLawWhateverCameBefore) {
+    // Powers are kept between calls by their input: a new size, a new gamma, a curve that differs
+    // from a kept one in one entry, a stretched curve, and more gammas in turn than are kept must
+    // each get their own powers.
     KunekuneData knee{};
     struct Case {
         std::uint32_t n;
         float gamma;
         std::uint32_t bent;  // entry that is not the identity, or n for none
-    } cases[] = {{256, 2.2f, 256}, {256, 2.2f, 256}, {256, 1.8f, 256}, {1024, 1.8f, 1024}, {1024, 1.8f, 7},
-                 {256, 1.8f, 256}};
+        double stretch;      // the input is i × stretch
+    } cases[] = {{256, 2.2f, 256, 1},  {256, 2.2f, 256, 1},   {256, 1.8f, 256, 1},    {1024, 1.8f, 1024, 1},
+                 {1024, 1.8f, 7, 1},   {256, 1.8f, 256, 1},   {256, 1.8f, 256, 0.75}, {256, 1.1f, 256, 1},
+                 {256, 1.2f, 256, 1},  {256, 1.3f, 256, 0.75}, {256, 1.4f, 256, 1},   {256, 2.2f, 256, 1},
+                 {256, 1.8f, 256, 0.75}, {256, 1.8f, 40, 0.75}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.n << " " << c.gamma << " " << c.bent);
+        SCOPED_TRACE(testing::Message() << c.n << " " << c.gamma << " " << c.bent << " " << c.stretch);
         std::vector<double> curve(c.n);
-        for (std::uint32_t i = 0; i < c.n; ++i) curve[i] = i;
-        if (c.bent < c.n) curve[c.bent] = c.bent + 0.5;
+        for (std::uint32_t i = 0; i < c.n; ++i) curve[i] = i * c.stretch;
+        if (c.bent < c.n) curve[c.bent] += 0.5;
         const std::vector<double> before = curve;
         MakeGammaCurve(curve.data(), c.gamma, c.n, knee);
         const double m = c.n - 1, p = 1.0 / static_cast<double>(c.gamma);
         for (std::uint32_t i = 1; i + 1 < c.n; ++i) ASSERT_EQ(curve[i], m * std::pow(before[i] / m, p)) << i;
         EXPECT_EQ(curve[0], 0.0);
-        EXPECT_EQ(curve[c.n - 1], m);
+        if (c.stretch == 1) {
+            EXPECT_EQ(curve[c.n - 1], m);
+        }
     }
 }
 

@@ -39,6 +39,12 @@ struct FinalToneParam;
 namespace uim::requests {
 struct Slot;
 }
+namespace uim {
+struct CorrectionRequest;
+}
+namespace ui {
+class BitmapImageRep;
+}
 
 namespace uim {
 
@@ -193,10 +199,13 @@ public:
                                       const uim::CropList& crops, std::int32_t width, std::int32_t height);
     void reMakeAllCropPrevData(uim::RGBImage* composite, const uim::CropList& crops, std::int32_t width,
                                std::int32_t height);
-    void reMakeCropPrevAndHistData(uim::RGBImage* composite, uim::RGBImage* beforeAdjust,
-                                   const ZEZ1800_CropInfo& crop, std::int32_t width, std::int32_t height);
-    void reMakeCropPrevData(uim::RGBImage* composite, const ZEZ1800_CropInfo& crop, std::int32_t width,
-                            std::int32_t height);
+    // One crop's corrected image (and its before-adjustment image into the second buffer) pasted
+    // where its rectangle lies, clipped to the image's own size and to the buffer; 0, or -1 when
+    // nothing could be pasted (composite.cpp).
+    std::int32_t reMakeCropPrevAndHistData(uim::RGBImage* composite, uim::RGBImage* beforeAdjust,
+                                           const ZEZ1800_CropInfo& crop, std::int32_t width, std::int32_t height);
+    std::int32_t reMakeCropPrevData(uim::RGBImage* composite, const ZEZ1800_CropInfo& crop, std::int32_t width,
+                                    std::int32_t height);
 
     // The colour-adjustment value per crop slot of the last scan request ("%d" of the slot); the
     // scan builders fill it, and set whether the requesting tab has a preview.
@@ -345,6 +354,52 @@ public:
     void scanSettingFilmCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode);
     void scanSettingFilmCropFromUILess(ScanInfo& info, ZEZ1800_UILessScanMode& mode);
 
+    // ---- crop-correction records (crop_correction_records.cpp); each fills slot k of the
+    // request and answers the crop's own auto-tone value
+    std::int32_t cropSettingDataSM(uim::CorrectionRequest& request, std::int32_t k, ZEZ1800_CropInfo& crop);
+    std::int32_t setCropThumbnailSettingDataSM(uim::CorrectionRequest& request, std::int32_t k,
+                                               ZEZ1800_CropInfo& crop, const ScanRect& rect);
+    std::int32_t setCropThumbnailSettingDataSMForUILess(uim::CorrectionRequest& request, std::int32_t k,
+                                                        ZEZ1800_CropInfo& crop, const ScanRect& rect);
+    // The item's corner points x1, y1, ... x4, y4; answers 0.
+    std::int32_t setCropThumbnailSettingDataSM2(uim::CorrectionRequest& request, std::int32_t k,
+                                                ZEZ1800_CropInfo& crop, const SPointDouble (&points)[4],
+                                                bool placement);
+    void multicropSettingDataSM(uim::CorrectionRequest& request, ZEZ1800_CropInfo& crop);
+
+    // ---- crop corrections (crop_correction.cpp): one "crop_Imageset2" round trip per request
+    // The request's dictionary posted with the module as object; the reply taken from its cells.
+    // `placement` null: none. Always 0.
+    std::int32_t call_crop_Imageset2(ZEZ1800_CropInfo& crop, uim::CorrectionRequest& request, bool store,
+                                     const SRectDouble* placement, std::int32_t hsl);
+    static void freeCropItem(uim::CorrectionRequest& request);
+    // `number` is the crop's 1-based place in the list being corrected; 0 starts a new pass.
+    std::int32_t setCropImagedataSM(ZEZ1800_CropInfo& crop, std::int32_t number);
+    void setMultiCropImagedataSM(ZEZ1800_CropInfo& crop);
+    void setThumbnailCropImageDefaultdataSM(ZEZ1800_CropInfo& crop, const ScanRect& rect);
+    void setThumbnailCropImagedataSM(ZEZ1800_CropInfo& crop, std::int32_t number, const ScanRect& rect);
+    void setThumbnailCropImageDefaultdataSM2(ZEZ1800_CropInfo& crop, const SPointDouble (&points)[4]);
+    void setThumbnailCropImagedataSM2(ZEZ1800_CropInfo& thumbnailCrop, ZEZ1800_CropInfo* inner,
+                                      std::int32_t number, const SPointDouble (&points)[4], bool hsl);
+    void setCropImagedataSM_HSL(ZEZ1800_CropInfo& crop);
+    void setThumbnailCropImagedataSM_HSL(ZEZ1800_CropInfo& crop, const ScanRect& rect);
+    std::int32_t getTgtRetainNum() const { return mTgtRetainNum; }
+    bool getZoomRetain() const { return mZoomRetain; }
+
+    // ---- compositing (composite.cpp)
+    // Refills the corner triangles of a slanted multi-crop item's corrected image from the
+    // composite beneath (grey outside it).
+    void changeMultiCropMaskdata(ZEZ1800_CropInfo& crop, const uim::RGBImage& composite);
+    // A copy of the buffer (the current preview's size) handed to the visible mode's redraw.
+    void changeDrawPreviewArea(const uim::RGBImage& buffer);
+    // The whole raw preview as an RGB bitmap representation; null without one.
+    std::shared_ptr<ui::BitmapImageRep> setOriginalPreviewData() const;
+#ifdef QLUIM_DEBUG_TIFF
+    // Debugging aid: the buffer as "<name>.tif" in a private temporary folder; the path, or "".
+    std::string setPreviewAllData(std::int32_t width, std::int32_t height, const uim::RGBImage& buffer,
+                                  const std::string& name) const;
+#endif
+
 private:
     void observe(const char* name, void (ZEZ1800_PreviewInfo::*handler)(const ns::Notification&));
     void registerObservers();
@@ -408,6 +463,32 @@ private:
     void updateImageSetAllSelectedThumbnailPlaten(const ns::Notification& n);
     void updateImageSetTemplate(const ns::Notification& n);
     void updateImageSetHSL(const ns::Notification& n);
+
+    // Crop corrections and compositing: the request header and record, the retain steps, the
+    // composite of the current preview, and the updates that arrive while a correction's post runs.
+    ZEZ1800_BaseScanMode* correctionMode() const;
+    ZEZ1800_BaseScanMode* visibleMode() const;
+    void correctionHeader(ScanInfo& info);
+    void correctionRecord(uim::CorrectionRequest& request, std::int32_t k, const ZEZ1800_CropInfo& crop,
+                          double gamma);
+    void correctionValues(CropSetting& record, const ZEZ1800_CropInfo& crop, double gamma);
+    void retainSettingFor(ZEZ1800_CropInfo& crop, CropSetting& record);
+    void sendRetaining(ZEZ1800_CropInfo& crop, std::int32_t number, const ScanRect* thumbnailRect);
+    void applyToAllValues(CropSetting& record, const ZEZ1800_CropInfo& crop) const;
+    void correctionImageExchange(ZEZ1800_CropInfo& crop, uim::CorrectionRequest& request);
+    std::unique_ptr<uim::RGBImage> newComposite() const;
+    void redrawAndFree(std::unique_ptr<uim::RGBImage> composite);
+    void postProgress();
+    // True when the update came inside a correction's post (a lock of the image side is held by
+    // this thread): it is queued and runs once the outer update is done.
+    bool deferNested(const ns::Notification& n, void (ZEZ1800_PreviewInfo::*handler)(const ns::Notification&));
+    void runDeferred();
+    struct DeferredUpdate {
+        ns::Notification notification;
+        void (ZEZ1800_PreviewInfo::*handler)(const ns::Notification&);
+    };
+    std::vector<DeferredUpdate> mDeferred;
+    bool mRunningDeferred = false;
 
     std::int32_t mPreviewMode = uim::kPreviewWhole;
     SRectDouble autoCrop{};

@@ -14,6 +14,7 @@
 #include "ui/controls/display_manager.h"
 #include "ui/controls/file_manager_ext.h"
 #include "ui/module/core/module_names.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/core/start_names.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/preference_info.h"

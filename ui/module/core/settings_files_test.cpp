@@ -278,6 +278,14 @@ TEST(uim_files, BackupAndResumeResults) {
     m->closeMainWindowMainThreadMode();
     EXPECT_FALSE(fs::exists(f.prefs() + "InitSetting.xml"));
     EXPECT_TRUE(fs::exists(f.prefs() + "Preference.xml"));
+    // So does a correction that came back without an image.
+    StartFixture g;
+    auto n = g.start(g.settings(g.writeModel({})));
+    ASSERT_TRUE(n->previewInfo());
+    n->previewInfo()->setUIResetImageError(true);
+    n->closeMainWindowMainThreadMode();
+    EXPECT_FALSE(fs::exists(g.prefs() + "InitSetting.xml"));
+    EXPECT_TRUE(fs::exists(g.prefs() + "Preference.xml"));
 }
 
 TEST(uim_files, AFailedResumeDeletesTheWindowStateOnly) {

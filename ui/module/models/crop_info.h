@@ -251,6 +251,8 @@ public:
     // ---- buffers: the crop owns them; a new one replaces (and frees) the one held before.
     void setcropCorData(std::unique_ptr<uim::RGBImage> image) { mCropCorData = std::move(image); }
     const uim::RGBImage* getcropCorData() const { return mCropCorData.get(); }
+    // The preview model refills a multi-crop item's corners in place.
+    uim::RGBImage* getcropCorData() { return mCropCorData.get(); }
     void setcropBefData(std::unique_ptr<uim::RGBImage> image) { mCropBefData = std::move(image); }
     const uim::RGBImage* getcropBefData() const { return mCropBefData.get(); }
     void setCropHSLData(std::unique_ptr<uim::RGBImage> image) { mCropHSLData = std::move(image); }
