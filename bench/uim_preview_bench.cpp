@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless_backend.h"
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/thumbnail_images.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/modes/interim_modes.h"
 
@@ -67,5 +68,27 @@ void BM_DrawPreviewCopy(benchmark::State& state) {
     m->terminateMainWindowMainThreadMode();
 }
 BENCHMARK(BM_DrawPreviewCopy)->Name("BM_DrawPreviewCopy/6.7MB")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Twelve film frames cut from a 40 MiB composite (5000 x 2796): the composite's copy of the raw
+// preview, then each frame's rows. Bytes: the composite's and the frames' copies.
+void BM_ThumbnailCut(benchmark::State& state) {
+    const std::int32_t width = 5000, height = 2796, frames = 12;
+    uim::RGBImage raw(width, height);
+    for (std::size_t i = 0; i < raw.bytes.size(); ++i) raw.bytes[i] = static_cast<std::uint8_t>(i * 13);
+    const double w = static_cast<double>(width / frames);
+    std::size_t cut = 0;
+    for (auto _ : state) {
+        uim::RGBImage composite(raw);
+        benchmark::DoNotOptimize(composite.bytes.data());
+        cut = 0;
+        for (std::int32_t i = 0; i < frames; ++i) {
+            const uim::RGBImage frame = uim::cutFrame(composite, {i * w + 4, 10, w - 8, height - 20.0});
+            benchmark::DoNotOptimize(frame.bytes.data());
+            cut += frame.bytes.size();
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (raw.bytes.size() + cut)));
+}
+BENCHMARK(BM_ThumbnailCut)->Name("BM_ThumbnailCut/frames:12/preview:40MB")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "twain_source/entry/ui_controller.h"
 #include "twain_source/entry/ui_surface.h"
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/preview_names.h"
+#include "ui/module/core/testing/fake_scan_module.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/models/preference_info.h"
@@ -24,6 +26,7 @@ namespace fs = std::filesystem;
 using uim::testing::ModelTraits;
 using uim::testing::StartFixture;
 using Module = ZEZ1800_UserInterfaceModuleObject;
+using Rgb = uim::testing::FakeScanModule::Rgb;
 
 cf::Dictionary point(double x, double y) {
     cf::Dictionary p;
@@ -257,6 +260,60 @@ TEST(uim_preview_e2e, TheDataSourcesSideWindows) {
     s.m->closeSelectDialog()->selectAutoExit(0);
     s.notify(201);
     EXPECT_EQ(s.m->closeSelectFlag(), 0);
+}
+
+// The corrections the tab asks for come back from the scan module and are composed into the
+// preview the tab is shown: each crop's colour at its place, the raw preview elsewhere.
+TEST(uim_preview_e2e, TheCompositeAfterTheCorrectionsHasEachCropAtItsPlace) {
+    ui::testing::Driver driver;
+    Session s;
+    uim::testing::FakeScanModule sm;
+    sm.colourFor = [](std::size_t, const CropSetting& r) { return Rgb{static_cast<std::uint8_t>(r.ScanRect.x), 9, 11}; };
+    ZEZ1800_StandardMode& basic = *s.m->standardMode();
+    basic.mNeedScan = basic.mRedrawPreview = true;
+    ZEZ1800_PreviewInfo& model = *s.m->previewInfo();
+    constexpr std::int32_t W = 200, H = 150;
+    s.size(W, H);
+    std::vector<std::uint8_t> raw(std::size_t{W} * H * 3);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i % 3 == 2 ? 250 : i % 7);
+    s.chunk(raw.data(), static_cast<std::int64_t>(raw.size()), raw.size());
+    auto crop = [&](double x, double y, double w, double h) {
+        auto c = ZEZ1800_CropInfo::init();
+        c->setInputRect_Pixel96({x, H - y - h, w, h});
+        c->setVisiblePreviewSize_Pixel96({double(W), double(H)});
+        c->setPreviewSize_Pixel96({double(W), double(H)});
+        c->setResolution(75);
+        c->setSelect(true);
+        return c;
+    };
+    const auto a = crop(20, 30, 40, 30), b = crop(120, 80, 50, 40);
+    cf::Dictionary info;
+    info.set(uim::preview::kMode, uim::kRequestBasic);
+    info.set(uim::preview::kCropList, uim::cropListValue({a, b}));
+    ns::NotificationCenter::defaultCenter().post(uim::preview::kUpdateImageSetAllSelectedPost, nullptr, info);
+    EXPECT_EQ(sm.posts, 2);
+    const auto& shown = basic.lastPreviewRep();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->pixelsWide(), W);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = shown->bitmapData() + (std::size_t(y) * W + std::size_t(x)) * 3;
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(25, 35), (Rgb{20, 9, 11}));
+    EXPECT_EQ(at(55, 55), (Rgb{20, 9, 11}));
+    EXPECT_EQ(at(130, 100), (Rgb{120, 9, 11}));
+    const std::size_t i = (5 * std::size_t{W} + 5) * 3;
+    EXPECT_EQ(at(5, 5), (Rgb{raw[i], raw[i + 1], raw[i + 2]})) << "the raw preview beside the crops";
+    EXPECT_EQ(at(62, 62)[2], 250) << "past the first crop";
+    EXPECT_EQ(model.getUIResetImageError(), false);
+
+    // A correction without an image: the reset-image error, so closing keeps no window state.
+    sm.nullImage = true;
+    ns::NotificationCenter::defaultCenter().post(uim::preview::kUpdateImageSetAllSelectedPost, nullptr, info);
+    EXPECT_TRUE(model.getUIResetImageError());
+    s.close();
+    EXPECT_FALSE(fs::exists(s.f.prefs() + "InitSetting.xml"));
+    EXPECT_TRUE(fs::exists(s.f.prefs() + "Preference.xml"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "platform/ui/image.h"
 #include "ui/module/core/preview_info.h"
@@ -157,9 +158,9 @@ void Module::drawPreviewAreaMainThreadMode() {
     const uim::RGBImage* raw = mPreviewInfo->getOriginalPixel24();
     const std::int32_t w = mPreviewInfo->getPreviewWidth(), h = mPreviewInfo->getPreviewHeight();
     if (!raw || w <= 0 || h <= 0) return;
-    auto rep = std::make_shared<ui::BitmapImageRep>(w, h, 8, 3, false, w * 3);
+    // One copy: the representation takes the copied samples over.
+    auto rep = std::make_shared<ui::BitmapImageRep>(w, h, 8, 3, false, w * 3, std::vector<std::uint8_t>(raw->bytes));
     if (rep->pixelsWide() != w || rep->pixelsHigh() != h) return;
-    std::memcpy(rep->bitmapData(), raw->bytes.data(), std::min(rep->byteCount(), raw->bytes.size()));
     owner->reDrawPreview(std::move(rep));
 }
 
