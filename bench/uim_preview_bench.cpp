@@ -70,15 +70,16 @@ void BM_DrawPreviewCopy(benchmark::State& state) {
 BENCHMARK(BM_DrawPreviewCopy)->Name("BM_DrawPreviewCopy/6.7MB")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Twelve film frames cut from a 40 MiB composite (5000 x 2796): the composite's copy of the raw
-// preview, then each frame's rows. Bytes: the composite's and the frames' copies.
+// preview into its kept buffer, then each frame's rows. Bytes: the composite's and the frames' copies.
 void BM_ThumbnailCut(benchmark::State& state) {
     const std::int32_t width = 5000, height = 2796, frames = 12;
     uim::RGBImage raw(width, height);
     for (std::size_t i = 0; i < raw.bytes.size(); ++i) raw.bytes[i] = static_cast<std::uint8_t>(i * 13);
     const double w = static_cast<double>(width / frames);
     std::size_t cut = 0;
+    uim::RGBImage composite;  // as the model keeps it from one update to the next
     for (auto _ : state) {
-        uim::RGBImage composite(raw);
+        composite = raw;
         benchmark::DoNotOptimize(composite.bytes.data());
         cut = 0;
         for (std::int32_t i = 0; i < frames; ++i) {

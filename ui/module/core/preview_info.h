@@ -523,6 +523,7 @@ private:
     void updateFilmThumbnails(const ns::Notification& n, ThumbnailUpdate which);
     void updatePlatenThumbnails(const ns::Notification& n, ThumbnailUpdate which);
     std::vector<std::shared_ptr<ui::Image>> thumbnailImageData;
+    std::unique_ptr<uim::RGBImage> mThumbnailComposite;  // the film updates' composite, reused
     std::vector<SRectDouble> thumbnailImageRect;
     std::vector<std::unique_ptr<uim::RGBImage>> thumbnailImageDefaultData;
     std::vector<std::unique_ptr<uim::RGBImage>> thumbnailImageHistData;

@@ -68,7 +68,16 @@ RGBImage cutFrame(const RGBImage& composite, const SRectDouble& rect) {
     if (w <= 0 || h <= 0 || static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > (1ull << 29)) return frame;
     frame.width = w;
     frame.height = h;
-    frame.bytes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 255);
+    const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+    if (composite.isValid() && x >= 0 && y >= 0 && x + w <= composite.width && y + h <= composite.height) {
+        // Inside: the rows appended as they are, each byte written once.
+        frame.bytes.reserve(size);
+        const std::size_t stride = static_cast<std::size_t>(composite.width) * 3, row = static_cast<std::size_t>(w) * 3;
+        const std::uint8_t* from = composite.bytes.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
+        for (std::int32_t r = 0; r < h; ++r, from += stride) frame.bytes.insert(frame.bytes.end(), from, from + row);
+        return frame;
+    }
+    frame.bytes.assign(size, 255);
     // The composite pasted at the frame's negative offset is the cut.
     pasteClipped(frame, composite, -x, -y);
     return frame;
@@ -128,6 +137,7 @@ std::shared_ptr<ui::Image> Model::setThumbnailImageHistDataP(ZEZ1800_CropInfo& t
 // ---- making the lists ----
 
 void Model::clearThumbnailLists() {
+    mThumbnailComposite.reset();
     thumbnailImageData.clear();
     thumbnailImageRect.clear();
     thumbnailImageDefaultData.clear();
@@ -194,6 +204,7 @@ std::int32_t Model::createThumbnailImageDataPlaten(const uim::ThumbnailList& thu
 }
 
 void Model::removeThumbnailImageData() {
+    mThumbnailComposite.reset();
     thumbnailImageData.clear();
     thumbnailImageRect.clear();
 }
@@ -266,9 +277,12 @@ void Model::updateFilmThumbnails(const ns::Notification& n, ThumbnailUpdate whic
             ns::NotificationCenter::defaultCenter().post(kSetProcessImagePercentagePost, this);
     }
     // 2.
-    auto made = newComposite();
-    if (!made) return;
-    uim::RGBImage& composite = *made;
+    // The composite's buffer stays for the next update (a fresh one costs its pages every time).
+    const uim::RGBImage* raw = getOriginalPixel24();
+    if (!raw || !raw->isValid()) return;
+    if (!mThumbnailComposite) mThumbnailComposite = std::make_unique<uim::RGBImage>();
+    uim::RGBImage& composite = *mThumbnailComposite;
+    composite = *raw;
     uim::RGBImage* before = getBeforeAdjustPixel24();
     const std::int32_t w = getPreviewWidth(), h = getPreviewHeight();
     for (std::size_t i : handled) {
