@@ -1946,4 +1946,85 @@ TEST_F(Road, TheBasicTabsPreviewButtonPreviewsTheWholePlaten) {
     EXPECT_GT(job, end);
 }
 
+// The preview that the Preview button asks for comes back through the source into the basic tab's
+// preview view: the simulator shows an image of coloured inch squares (white beyond it), and the
+// window's picture shows each square's colour where the preview, fitted to the view, puts it.
+TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the 600 dpi whole-platen preview is the plain tree's";
+#endif
+    // 4 x 4 squares of an inch at the preview's 600 dpi, colours that any tone curve keeps.
+    constexpr int kSquare = 600, kSquares = 4;
+    const std::array<std::array<std::uint8_t, 3>, 8> colours{{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255},
+                                                              {255, 0, 255}, {255, 255, 0}, {0, 0, 0}, {255, 255, 255}}};
+    const auto colourOf = [&](int bx, int by) { return colours[static_cast<std::size_t>(bx + by * kSquares + by) % 8]; };
+    const fs::path image = out("squares.pnm");
+    {
+        std::ofstream pnm(image, std::ios::binary);
+        const int side = kSquare * kSquares;
+        pnm << "P6\n" << side << " " << side << "\n255\n";
+        std::vector<char> row(static_cast<std::size_t>(side) * 3);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const auto c = colourOf(x / kSquare, y / kSquare);
+                std::memcpy(&row[static_cast<std::size_t>(x) * 3], c.data(), 3);
+            }
+            pnm.write(row.data(), static_cast<std::streamsize>(row.size()));
+        }
+    }
+    const fs::path picture = out("preview.png");
+    fs::remove(picture);
+    const fs::path script = out("preview_snapshot.ui");
+    std::ofstream(script) << "wait window Quillora Scan\nclick title Preview\nwait seconds 30\nsnapshot " << picture.string()
+                          << "\nclick title Close\n";
+    const ScanRun run = scan("--trace --ui-script '" + script.string() + "' --sim-model sim-ccd2 --sim-image '" +
+                             image.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("MSG_CLOSEDSREQ"), std::string::npos) << run.output;
+    std::ifstream in(picture, std::ios::binary);
+    const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto rep = ui::BitmapImageRep::imageRepWithData(png);
+    ASSERT_TRUE(rep) << picture;
+    // The preview view lies inside the preview frame's one-point dark border, wherever the window's
+    // size puts it, and the 5104 x 7134 preview is fitted into it (rows from the top).
+    const int W = rep->pixelsWide(), H = rep->pixelsHigh();
+    const auto pixel = [&](int col, int row) {
+        const std::uint8_t* p = rep->bitmapData() + static_cast<std::size_t>(row) * rep->bytesPerRow() +
+                                static_cast<std::size_t>(col) * static_cast<std::size_t>(rep->samplesPerPixel());
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto dark = [&](int col, int row) {
+        const auto p = pixel(col, row);
+        return p[0] + p[1] + p[2] < 150;
+    };
+    // Two dark pixels along the line, the second after a run of others.
+    const auto borders = [](int n, const std::function<bool(int)>& isDark) {
+        int first = -1, second = -1;
+        for (int i = 0; i < n && second < 0; ++i)
+            if (isDark(i) && first < 0) first = i;
+            else if (isDark(i) && first >= 0 && i > first + 1) second = i;
+        return std::pair{first, second};
+    };
+    const auto [left, right] = borders(W, [&](int col) { return dark(col, H * 7 / 10); });
+    ASSERT_GT(right, left + 100) << left << " " << right;
+    const auto [top, bottom] = borders(H, [&](int row) { return dark((left + right) / 2 + 40, row); });
+    ASSERT_GT(bottom, top + 100) << top << " " << bottom;
+    const double viewW = right - left - 1, viewH = bottom - top - 1, previewW = 5104, previewH = 7134;
+    const auto shown = [&](double px, double py) {
+        return pixel(left + 1 + static_cast<int>(px * viewW / previewW), top + 1 + static_cast<int>(py * viewH / previewH));
+    };
+    const auto near = [](const std::array<int, 3>& got, const std::array<std::uint8_t, 3>& want) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(got[static_cast<std::size_t>(k)] - want[static_cast<std::size_t>(k)]) > 48) return false;
+        return true;
+    };
+    for (int by = 0; by < kSquares; ++by)
+        for (int bx = 0; bx < kSquares; ++bx) {
+            const auto got = shown(bx * kSquare + kSquare / 2.0, by * kSquare + kSquare / 2.0);
+            EXPECT_TRUE(near(got, colourOf(bx, by)))
+                << "square " << bx << "," << by << " shows " << got[0] << " " << got[1] << " " << got[2];
+        }
+    EXPECT_TRUE(near(shown(4200, 6000), {255, 255, 255})) << "the lid beyond the squares";
+}
+
 }  // namespace

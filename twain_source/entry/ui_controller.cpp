@@ -1,6 +1,8 @@
 #include "twain_source/entry/ui_controller.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 
 #include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
@@ -221,9 +223,15 @@ void UIController_KV582N_180100::methodTarget(const cf::Dictionary& d, std::int3
         break;
     case 6:
         if (m) {
+            // The pointer value records how many bytes it reaches: never more than that is copied.
             const cf::Value value = d.get(kPreviewSendData);
             const cf::PointerRef* data = value.pointer();
-            m->setPreviewDataMainThreadMode(number(d, kPreviewSendSize), data ? data->address : nullptr);
+            const std::int64_t sent = d.get(kPreviewSendSize).intValue();
+            const std::int64_t size = data ? std::min<std::int64_t>(sent, static_cast<std::int64_t>(std::min<std::size_t>(
+                                                                                data->size, INT32_MAX)))
+                                           : 0;
+            m->setPreviewDataMainThreadMode(static_cast<std::int32_t>(std::max<std::int64_t>(size, 0)),
+                                            data ? data->address : nullptr);
         }
         break;
     case 7: if (m) m->setPreviewMakeSizeMainThreadMode(number(d, kPreviewWidth), number(d, kPreviewHeight)); break;

@@ -137,6 +137,7 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
     observe(kCloseModalDialogFolderOpen, nullptr, &Module::openPanelClosed);
     observe(kCloseModalDialogSoundOpen, nullptr, &Module::openPanelClosed);
     observe(kCloseMainWindowButtonPost, mCloseWindowBtn->getPushBT().get(), &Module::closeMainWindowButton);
+    registerMainWindowServices();
 }
 
 void Module::setUIInitSetting_CreateToolBarItem() {
@@ -246,6 +247,7 @@ void Module::closeMainWindowMainThreadMode() {
         center.removeObserver(this, ui::kApplicationDidUpdateNotification, nullptr);
         mObservingApplication = false;
     }
+    stopScanSound();
     // 3.
     if (ZEZ1800_BaseScanMode* owner = previewOwnerMode()) owner->willCloseWindow();
     // 4.

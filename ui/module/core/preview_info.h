@@ -44,6 +44,7 @@ struct CorrectionRequest;
 }
 namespace ui {
 class BitmapImageRep;
+class Image;
 }
 
 namespace uim {
@@ -335,6 +336,31 @@ public:
     void setUIResetImageError(bool error);
     bool getUIResetImageError() const { return mUIReset; }
 
+    // ---- thumbnail images (thumbnail_images.cpp)
+    // The film frames' lists (frame dictionaries in the thumbnail list's order); the frame count.
+    std::int32_t createThumbnailImageData(const cf::Array& frames, const uim::ThumbnailList& thumbnails);
+    // The platen items' lists; the item count.
+    std::int32_t createThumbnailImageDataPlaten(const uim::ThumbnailList& thumbnails, const cf::Array& items);
+    // Empties the image and rectangle lists; the uncorrected copies stay until the next creation.
+    void removeThumbnailImageData();
+    // The image at the index, its rectangle written to `rect`; null (and a log line) past the lists.
+    std::shared_ptr<ui::Image> getThumbnailImageDataAtIndex(std::int32_t index, SRectDouble* rect) const;
+    // The inner crop's corrected (before-adjustment) image pasted into the thumbnail crop's own at
+    // the inner crop's place, clipped to both; the thumbnail crop's image as a new image (empty
+    // without one). Without an inner image nothing is pasted.
+    std::shared_ptr<ui::Image> setThumbnailImageDataP(ZEZ1800_CropInfo& thumbnailCrop, const ZEZ1800_CropInfo* inner);
+    std::shared_ptr<ui::Image> setThumbnailImageHistDataP(ZEZ1800_CropInfo& thumbnailCrop,
+                                                          const ZEZ1800_CropInfo* inner);
+    // A copy of the crop's corrected (0) or before-adjustment (other) image; empty without one.
+    std::unique_ptr<uim::RGBImage> setThumbnailImageDataD(const ZEZ1800_CropInfo& crop, std::int32_t which) const;
+    // The thumbnail crop's two images replaced by copies of the data (none for empty data).
+    void resetThumbnailCropImagedata(ZEZ1800_CropInfo& thumbnailCrop, const uim::RGBImage* corImage,
+                                     const uim::RGBImage* histImage) const;
+    const std::vector<std::unique_ptr<uim::RGBImage>>& getThumbnailImageDefaultData() const {
+        return thumbnailImageDefaultData;
+    }
+    const std::vector<std::unique_ptr<uim::RGBImage>>& getThumbnailImageHistData() const { return thumbnailImageHistData; }
+
     // ---- request builders (preview_info_requests*.cpp)
     // The settings folder's temporary folder, which replaces an unusable one of the preferences.
     void setDefaultTempPath(const std::string& path) { mDefaultTempPath = path; }
@@ -486,7 +512,18 @@ private:
     SRectDouble autoCrop{};
     SRectDouble prevInitAutoCrop{};
     cf::Array multiCropPoints;
-    std::vector<std::unique_ptr<uim::RGBImage>> thumbnailImageData;
+    // The thumbnail images (thumbnail_images.cpp): the frames handled by an update, the lists.
+    enum class ThumbnailUpdate { Focus, Selected, All };
+    void clearThumbnailLists();
+    bool postsFrameProgress(std::size_t frames) const;
+    static std::vector<std::size_t> thumbnailsHandled(const uim::ThumbnailList& list, ThumbnailUpdate which);
+    uim::ThumbnailList thumbnailListOf(const ns::Notification& n);
+    void tellModeThumbnailImages();
+    void restoreThumbnailCrop(ZEZ1800_CropInfo& thumbnailCrop, std::size_t i) const;
+    void updateFilmThumbnails(const ns::Notification& n, ThumbnailUpdate which);
+    void updatePlatenThumbnails(const ns::Notification& n, ThumbnailUpdate which);
+    std::vector<std::shared_ptr<ui::Image>> thumbnailImageData;
+    std::unique_ptr<uim::RGBImage> mThumbnailComposite;  // the film updates' composite, reused
     std::vector<SRectDouble> thumbnailImageRect;
     std::vector<std::unique_ptr<uim::RGBImage>> thumbnailImageDefaultData;
     std::vector<std::unique_ptr<uim::RGBImage>> thumbnailImageHistData;

@@ -332,6 +332,9 @@ void Module::setUILessInitSetting(const cf::Dictionary& settings) {
     mMode = 3;
     createPreviewInfo();
     createHelpControlAndLocks();
+    ns::NotificationCenter::defaultCenter().addObserver(this, kRemoveThumbnailImagePost, nullptr, [this](const ns::Notification&) {
+        if (mPreviewInfo) mPreviewInfo->removeThumbnailImageData();
+    });
     // 2.
     const std::string modelPath = modelFilePath(settings);
     const cf::Dictionary model = readModelFile(modelPath);
@@ -364,6 +367,8 @@ void Module::setUILessInitSetting(const cf::Dictionary& settings) {
     setInitSetting_Os10xPlugin(*mScannerInfo);
     // 7. and 8.: the frame picker keeps what it is given with its own issue.
     mUILessMode = std::make_shared<ZEZ1800_UILessScanMode>();
+    mUILessMode->mPreferenceInfo = mPreferenceInfo;
+    mUILessMode->setScannerInfo(mScannerInfo);
     mUILessMode->createDialog();
     mUILessMode->setUIMObject(this);
 }

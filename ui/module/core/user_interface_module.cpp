@@ -181,13 +181,6 @@ void Module::disableMainWindowControl(const ns::Notification&) {
         false, ns::kDefaultRunLoopMode);
 }
 
-// The preview intake and the end-of-preview and end-of-scan handling come with the preview model.
-void Module::setPreviewMakeSizeMainThreadMode(std::int32_t, std::int32_t) {}
-void Module::setPreviewDataMainThreadMode(std::int32_t, void*) {}
-void Module::drawPreviewAreaMainThreadMode() {}
-void Module::endPreviewMainThreadMode(const cf::Dictionary&) {}
-void Module::endScanMainThreadMode() {}
-
 void Module::terminateMainWindowMainThreadMode() {
     mdsBundleURL.reset();
     mStandardMode.reset();
@@ -203,6 +196,7 @@ void Module::terminateMainWindowMainThreadMode() {
     mCloseWindowBtn.reset();
     mScanRetDlg.reset();
     mCloseSelDlg.reset();
+    stopScanSound();
     mPreviewInfo.reset();
     mHelpControl.reset();
     mScanResultLock.reset();
@@ -244,53 +238,4 @@ void Module::getDSBundleLocalize(const ns::Notification& n) {
 void Module::scanRetryStart(const ns::Notification&) {
     if (mMode == 0 && mStandardMode) mStandardMode->scanStartRerty();
     if (mMode == 1 && mExtendMode) mExtendMode->scanStartRerty();
-}
-
-void Module::showScanResultWindow(const ns::Notification&) {
-    UIM_LockGuard guard(mScanResultLock.get());
-    if (mScanRetDlg) return;
-    mScanRetDlg = std::make_shared<ZEZ1800_ScanResultDialog>();
-    mScanRetDlg->setUIMObject(this);
-    mScanRetDlg->createDialog();
-    mScanRetDlg->showDialog(mMainWindow ? mMainWindow->getWindow() : nullptr);
-}
-
-void Module::addScanResultImage(const ns::Notification& n) {
-    UIM_LockGuard guard(mScanResultLock.get());
-    if (!mScanRetDlg || !n.userInfo) return;
-    mScanRetDlg->addImage(n.userInfo.get(kFilePath).stringValue(), uim::int32Value(n.userInfo, kFileErase).value_or(0));
-}
-
-void Module::closeScanResultWindow(const ns::Notification&) {
-    UIM_LockGuard guard(mScanResultLock.get());
-    if (!mScanRetDlg) return;
-    mScanRetDlg->closeDialog();
-    mScanRetDlg.reset();
-}
-
-void Module::startEventScanResultWindow(const ns::Notification&) {
-    UIM_LockGuard guard(mScanResultLock.get());
-    if (mScanRetDlg) mScanRetDlg->setEnableCloseButton(true);
-}
-
-void Module::enableMultiScanWindow(const ns::Notification&) {
-    if (mMultiMode) mMultiMode->setEnabledAllControl(true);
-}
-
-void Module::showCloseSelectWindow(const ns::Notification&) {
-    UIM_LockGuard guard(mCloseSelectLock.get());
-    if (mCloseSelDlg) return;
-    mCloseSelDlg = std::make_shared<ZEZ1800_CloseSelectDialog>();
-    mCloseSelDlg->setUIMObject(this);
-    mCloseSelDlg->createDialog(mScannerInfo && mScannerInfo->isVer1400Later() ? 1 : 0);
-    mCloseSelDlg->selectAutoExit(mCloseSelectFlg);
-    mCloseSelDlg->showDialog(mMainWindow ? mMainWindow->getWindow() : nullptr);
-}
-
-void Module::closeCloseSelectWindow(const ns::Notification&) {
-    UIM_LockGuard guard(mCloseSelectLock.get());
-    if (!mCloseSelDlg) return;
-    mCloseSelectFlg = mCloseSelDlg->selectedAutoExit();
-    mCloseSelDlg->closeDialog();
-    mCloseSelDlg.reset();
 }

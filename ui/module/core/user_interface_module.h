@@ -16,6 +16,7 @@
 
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
+#include "platform/ns/run_loop.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/tab_view.h"
 #include "platform/ui/window.h"
@@ -39,7 +40,11 @@ class ZEZ1800_UI_HelpControl;
 class ZEZ1800_ScanResultDialog;
 class ZEZ1800_CloseSelectDialog;
 class ZEZ1800_UILessScanMode;
+class ZEZ1800_ProcessImageDialog;
 class NoFocusViewC1400;
+namespace ui {
+class Sound;
+}
 class ZEZ1800_PreferenceInfo;
 class ZEZ1800_ProfileCMList;
 
@@ -177,6 +182,35 @@ public:
     // Called with each lock the close sequence takes or releases, for tests ("+name", "-name").
     void setLockTrace(std::function<void(const std::string&)> trace) { mLockTrace = std::move(trace); }
 
+    // ---- Main-window services (main_window_services.cpp)
+    // The observers of the window's construction: panel editing, routing, answers, sound.
+    void registerMainWindowServices();
+    // The end-of-scan or end-of-preview sound (the advanced tab's preferences unless given).
+    void startScanSound(const ZEZ1800_PreferenceInfo* preferences);
+    void scanSoundTimerAction();
+    void stopScanSound();
+    const std::shared_ptr<ui::Sound>& scanSound() const { return mScanSound; }
+    const ns::Timer& scanSoundTimer() const { return mScanSoundTimer; }
+    bool panelEditing() const { return mToneBCChgFlg || mThresholdChgFlg || mHistChgFlg || mColorBlcChgFlg; }
+
+    // ---- Preview intake, end of preview and end of scan (preview_intake.cpp)
+    // 0 success, 1 cancelled with an image, 2 no usable image, 3 the preview at start failed.
+    static std::int32_t checkPreviewResult_AutoMultiRect(const cf::Array& rects, bool cancel, bool error,
+                                                         bool previewAtStart, bool thumbnailMode);
+    cf::Array changePlatenThumbnailSize_MCPointArray(const cf::Array& items) const;
+    cf::Array changeFilmThumbnailSize_previewInfo(const ZEZ1800_PreviewInfo* model, const cf::Array& frames) const;
+    void retryPreview();
+    void setEnableControlMainWindow(bool enabled);
+    // How the end of a frame-picker preview shows a message (MES_ShowMessageMainThreadMode unless a
+    // test replaces it).
+    void setMessageFunction(std::function<std::int32_t(std::int32_t)> show) { mShowMessage = std::move(show); }
+    // The last size was refused or its buffers could not be made: chunks are dropped and the
+    // preview ends as failed.
+    bool previewIntakeFailed() const { return mPreviewIntakeFailed; }
+    bool callBackUpToSM() const { return mCallBackUpToSM; }
+    // The frame-image progress window of the last end of a preview that showed one.
+    const std::shared_ptr<ZEZ1800_ProcessImageDialog>& processImageDialog() const { return mProcessImageDlg; }
+
 private:
     ZEZ1800_BaseScanMode* currentMode() const;
     ZEZ1800_BaseScanMode* previewOwnerMode() const;
@@ -215,6 +249,26 @@ private:
     void openPanelShown(const ns::Notification& n);
     void openPanelClosed(const ns::Notification& n);
     void applicationNotification(const ns::Notification& n);
+    // main_window_services.cpp
+    void observeBy(const char* name, const void* sender, std::function<void(const ns::Notification&)> handler);
+    void registerPanelEditing();
+    void registerRouting();
+    void registerAnswers();
+    bool scanSoundFileUsable(const ZEZ1800_PreferenceInfo* preferences) const;
+    void setScanSoundTimer(const ns::Notification& n);
+    void progressWindowTexts(const ns::Notification& n);
+    void preferenceButton(const ns::Notification& n);
+    bool mayEraseScanResultFile(const std::string& path) const;
+    // preview_intake.cpp
+    bool allocatePreviewBuffers(std::int32_t width, std::int32_t height);
+    void previewIntakeRefused();
+    void endPreviewUILess(const cf::Array& rects, std::int32_t filmSize, std::int32_t posiNega, bool cancel, bool error);
+    void endPreviewOfMode(ZEZ1800_BaseScanMode* mode, const cf::Array& rects, std::int32_t filmSize, bool cancel,
+                          bool error, std::int32_t duplicate);
+    // The variants' bodies; false when a retried preview takes over (the frame's last step is skipped).
+    bool endPreviewPlatenBody(ZEZ1800_BaseScanMode* mode, const cf::Array& rects, std::int32_t duplicate);
+    bool endPreviewFilmBody(ZEZ1800_BaseScanMode* mode, const cf::Array& rects, std::int32_t filmSize);
+    ZEZ1800_PreferenceInfo* thumbnailPreferences() const;
 
     std::optional<std::string> mdsBundleLocalized;
     std::optional<std::string> mdsBundleURL;
@@ -260,4 +314,10 @@ private:
     std::optional<std::string> mPluginInfoPath, mPlugInFolder;
     bool mObservingApplication = false;
     std::function<void(const std::string&)> mLockTrace;
+    std::shared_ptr<ui::Sound> mScanSound;
+    ns::Timer mScanSoundTimer;
+    std::int32_t mSoundTimerCount = 0;
+    bool mPreviewIntakeFailed = false;
+    std::shared_ptr<ZEZ1800_ProcessImageDialog> mProcessImageDlg;
+    std::function<std::int32_t(std::int32_t)> mShowMessage;
 };

@@ -115,7 +115,8 @@ TEST(uim_entry, TheEightObserversTakeOnlyTheDataSourcesPosts) {
     ds.post("startEventScanResultWindowPost");
     ds.post("closeScanResultWindowPost");
     EXPECT_FALSE(module->scanResultDialog());
-    EXPECT_EQ(result->mCalls, (std::vector<std::string>{"createDialog", "showDialog", "addImage:/tmp/page.tif:1",
+    // Outside the scan's temporary folder the file is shown but never erased.
+    EXPECT_EQ(result->mCalls, (std::vector<std::string>{"createDialog", "showDialog", "addImage:/tmp/page.tif:0",
                                                         "setEnableCloseButton:1", "closeDialog"}));
     ds.post("enableMultiScanWindowPost");
     EXPECT_EQ(module->multiScanMode()->mCalls.back(), "setEnabledAllControl:1");

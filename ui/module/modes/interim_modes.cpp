@@ -149,6 +149,7 @@ void ZEZ1800_StandardMode::previewStart() {
     setEnabledAllControl(false);
     // The Preview button previews with a scan (not a re-make of the last preview).
     mNeedScan = true;
+    mRedrawPreview = true;
     auto carrier = std::make_shared<ZEZ1800_SettingToSM>();
     carrier->setScanModeObj(this);
     cf::Dictionary info;

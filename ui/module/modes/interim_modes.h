@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cf/value.h"
+#include "platform/ns/notification_center.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
 #include "ui/module/core/preview_info.h"
@@ -34,6 +35,7 @@ class ZEZ1800_UI_Separator;
 class ZEZ1800_Toolbar;
 class NoFocusViewC1400;
 class ZEZ1800_PreferenceInfo;
+class ZEZ1800_PreviewView;
 namespace uim {
 struct PendingModeState;
 }
@@ -116,9 +118,41 @@ public:
     // point, the visible size becomes `size` and the start point (0, 0).
     void updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size);
 
-    // The preview model's composite to show (interim_modes_preview.cpp); the last one is kept.
+    // ---- What the preview intake and the main-window services call (interim_modes_preview.cpp)
+    bool getPreviewAtStart() const { return mPreviewAtStart; }
+    bool getRedrawPreview() const { return mRedrawPreview; }
+    bool getOriginalScan() const { return mOriginalScan; }
+    bool getChangeThumbnailMode() const { return mChangeThumbnailMode; }
+    void setChangeThumbnailMode(bool on) { mChangeThumbnailMode = on; }
+    std::int32_t getProgressStatus() const { return mProgressStatus; }
+    void setProgressStatusValue(std::int32_t status);
+    // Keeps the representation (the basic tab also shows it).
     virtual void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> rep);
     const std::shared_ptr<ui::BitmapImageRep>& lastPreviewRep() const { return mLastPreviewRep; }
+    void endPreviewClearImage();
+    void endFilmPreviewClearImage();
+    virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
+                                        const cf::Array& mcPoints);
+    void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
+    void setThumbnailRectFromCropCorRect() { log("setThumbnailRectFromCropCorRect"); }
+    void setThumbnailImage(ZEZ1800_PreviewInfo* model);
+    void updateImageSetAllSelectByThumbnailPreview(bool a);
+    void updateImageSetAllSelectByThumbnailPreview(bool a, bool b);
+    void updateImageSetAllSelectByPreview(bool a, bool b, bool c, bool d);
+    void updateFocusCropPostByPreview(bool a, bool b, bool c);
+    void setEnabledToolTips() { log("setEnabledToolTips"); }
+    void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
+    void mouseMovedOnPreview(const ns::Notification&) { log("mouseMovedOnPreview"); }
+    void setAutoCropRect(ZEZ1800_PreviewInfo*) { log("setAutoCropRect"); }
+    void calibrationStart(const ns::Notification&) { log("calibrationStart"); }
+    void preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
+        log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
+    }
+    void enterTextFByOtherControls(const ns::Notification&) { log("enterTextFByOtherControls"); }
+    bool mPreviewAtStart = false, mRedrawPreview = false, mOriginalScan = false, mChangeThumbnailMode = false;
+    std::int32_t mProgressStatus = 0;
+    // What the last end of a preview handed over: its rectangles (platen points or film frames).
+    cf::Array mLastPreviewRects = cf::Array::null();
 
     std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
     bool mNeedScan = false, mZoomScan = false, mThumbnailMode = false, mMultiCropMode = false;
@@ -182,12 +216,20 @@ public:
     // What Part of the Preview button the basic mode does until it is built: the preview request
     // posted with the module as object (previewStart:).
     void previewStart();
+    // Shows the representation in the tab's preview view (made on the first redraw).
+    void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> rep) override;
+    // Keeps the preview shown (its crops come with the tab).
+    void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
+                                const cf::Array& mcPoints) override;
+    void mouseEventOnPreviewFrameStd(const ns::Notification&) { log("mouseEventOnPreviewFrameStd"); }
+    const std::shared_ptr<ZEZ1800_PreviewView>& getPreviewImageView() const { return mPreviewImageView; }
 
     bool mAllowChange = true;
 
 private:
     std::shared_ptr<ZEZ1800_UI_PopupButton> mImgSrcPopup;
     std::shared_ptr<ZEZ1800_UI_PushButton> mPreviewButton;
+    std::shared_ptr<ZEZ1800_PreviewView> mPreviewImageView;
 };
 
 class ZEZ1800_ExtendMode : public ZEZ1800_BaseScanMode {
@@ -203,6 +245,20 @@ public:
     void setFrameInImageSettings() { log("setFrameInImageSettings"); }
     bool histIsVisible() const { return mHistVisible; }
     bool finalIsVisible() const { return mFinalVisible; }
+    void mouseEventOnPreviewFrameExt(const ns::Notification&) { log("mouseEventOnPreviewFrameExt"); }
+    void optionKeyDown(const ns::Notification&) { log("optionKeyDown"); }
+    void optionKeyUp(const ns::Notification&) { log("optionKeyUp"); }
+    void setMultiCropPoints(ZEZ1800_PreviewInfo*) { log("setMultiCropPoints"); }
+    void setEnabledMouseDownOnControl(bool on) { log(on ? "setEnabledMouseDownOnControl:1" : "setEnabledMouseDownOnControl:0"); }
+    void endScan() { log("endScan"); }
+    bool getDoublePreview() const { return mDoublePreview; }
+    void setDoublePreview(bool on) { mDoublePreview = on; log(on ? "setDoublePreview:1" : "setDoublePreview:0"); }
+    void updateImageSetEndPreview() { log("updateImageSetEndPreview"); }
+    // The preview model's before-adjustment buffer, not owned.
+    void setBeforeAdjustPixel24(uim::RGBImage* buffer) { mBeforeAdjust = buffer; log("setBeforeAdjustPixel24"); }
+    uim::RGBImage* beforeAdjustPixel24() const { return mBeforeAdjust; }
+    bool mDoublePreview = false;
+    uim::RGBImage* mBeforeAdjust = nullptr;
 
     bool mAllowChange = true;
     bool mFieldCommits = true;
@@ -221,6 +277,10 @@ public:
     bool getShowResult() const { return mShowResult; }
     bool getDuplexADF() const { return mDuplexADF; }
     bool getRecommendImageSetting() const { return mRecommendImageSetting; }
+    bool getResultShowStatus() const { return mResultShowStatus; }
+    void preferenceInfoIsUpdate() { log("preferenceInfoIsUpdate"); }
+    void setDefaultSetting(const cf::Dictionary&) { log("setDefaultSetting"); }
+    bool mResultShowStatus = false;
 
     std::int32_t mDestination = 0;
     bool mShowResult = false, mDuplexADF = false, mRecommendImageSetting = false;
@@ -231,8 +291,13 @@ class ZEZ1800_ScanInfoDialog {
 public:
     void setParentWindow(std::shared_ptr<ZEZ1800_UI_MainWindow> parent) { mParent = std::move(parent); }
     void setUserSpaceScaleFactor(double factor) { mScale = factor; }
+    // The floating window (never shown yet): the sender of its mouse and Option-key posts.
+    const std::shared_ptr<ui::Window>& getWindow();
     std::shared_ptr<ZEZ1800_UI_MainWindow> mParent;
     double mScale = 1.0;
+
+private:
+    std::shared_ptr<ui::Window> mWindow;
 };
 
 class ZEZ1800_Toolbar {

@@ -1,6 +1,9 @@
 // Interim bodies of the scan-time windows (see the header).
 #include "ui/module/scantime/interim_scantime.h"
 
+#include <filesystem>
+
+#include "platform/ns/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
@@ -76,3 +79,18 @@ ZEZ1800_CheckBoxDialog::~ZEZ1800_CheckBoxDialog() = default;
 std::int32_t ZEZ1800_CheckBoxDialog::runModal() { return ::runModal(mWindow.get()); }
 
 bool ZEZ1800_CheckBoxDialog::isChecked() const { return mCheckBox && mCheckBox->state() == 1; }
+
+void ZEZ1800_ScanResultDialog::addImage(const std::string& path, std::int32_t erase) {
+    mCalls.push_back("addImage:" + path + ":" + std::to_string(erase));
+    std::error_code ec;
+    if (erase == 1) std::filesystem::remove(path, ec);
+}
+
+ZEZ1800_ProcessImageDialog::ZEZ1800_ProcessImageDialog() {
+    ns::NotificationCenter::defaultCenter().addObserver(this, "setProcessImagePercentagePost", nullptr,
+                                                        [this](const ns::Notification&) {
+                                                            if (mShown) ++mSteps;
+                                                        });
+}
+
+ZEZ1800_ProcessImageDialog::~ZEZ1800_ProcessImageDialog() { ns::NotificationCenter::defaultCenter().removeObserver(this); }

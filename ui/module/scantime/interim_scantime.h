@@ -20,6 +20,7 @@ class Button;
 }  // namespace ui
 class ZEZ1800_MainWindow;
 class ZEZ1800_PreferenceInfo;
+class ZEZ1800_UIScannerInfo;
 
 
 class ZEZ1800_CheckBoxDialog {
@@ -45,9 +46,10 @@ public:
     void selectAutoExit(std::int32_t exit) { mAutoExit = exit; mCalls.push_back("selectAutoExit"); }
     void showDialog(const std::shared_ptr<ZEZ1800_MainWindow>&) { mCalls.push_back("showDialog"); }
     std::int32_t selectedAutoExit() const { return mAutoExit; }
-    bool isChecked() const { return false; }
+    bool isChecked() const { return mChecked; }
     void closeDialog() { mCalls.push_back("closeDialog"); }
     std::vector<std::string> mCalls;
+    bool mChecked = false;  // the box for not asking again (tests tick it)
 
 private:
     const void* mUIMObject = nullptr;
@@ -59,12 +61,13 @@ public:
     void setUIMObject(const void* module) { mUIMObject = module; }
     void createDialog() { mCalls.push_back("createDialog"); }
     void showDialog(const std::shared_ptr<ZEZ1800_MainWindow>&) { mCalls.push_back("showDialog"); }
-    void addImage(const std::string& path, std::int32_t erase) {
-        mCalls.push_back("addImage:" + path + ":" + std::to_string(erase));
-    }
+    // Takes the file and, with erase 1, deletes it as the window does.
+    void addImage(const std::string& path, std::int32_t erase);
     void setEnableCloseButton(bool on) { mCalls.push_back(on ? "setEnableCloseButton:1" : "setEnableCloseButton:0"); }
     void closeDialog() { mCalls.push_back("closeDialog"); }
+    const std::shared_ptr<ui::Window>& getWindow() const { return mWindow; }
     std::vector<std::string> mCalls;
+    std::shared_ptr<ui::Window> mWindow;
 
 private:
     const void* mUIMObject = nullptr;
@@ -81,6 +84,19 @@ public:
     const cf::Dictionary& getScanDic() const { return mScanDic; }
     void previewStart() { mCalls.push_back("previewStart"); }
     void setEnabledAllControl(bool enabled, bool) { mCalls.push_back(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0"); }
+    void createThumbnail(ZEZ1800_PreviewInfo*, const cf::Array& frames, std::int32_t filmSize, std::int32_t posiNega) {
+        mFrames = frames;
+        mCalls.push_back("createThumbnail:" + std::to_string(filmSize) + ":" + std::to_string(posiNega));
+    }
+    void setThumbnailImage(ZEZ1800_PreviewInfo* model) {
+        if (model) mCalls.push_back("setThumbnailImage");
+    }
+    void setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info) { mScannerInfo = std::move(info); }
+    const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfo() const { return mScannerInfo; }
+    const std::shared_ptr<ui::Window>& getWindow() const { return mWindow; }
+    std::shared_ptr<ZEZ1800_UIScannerInfo> mScannerInfo;
+    std::shared_ptr<ui::Window> mWindow;
+    cf::Array mFrames = cf::Array::null();
     // What the request builders read: stored values (set by tests).
     std::int32_t getInputSource() const { return mInputSource; }
     SRectDouble getFilmPlatenRect_Pixel96() const override { return mFilmPlatenRect; }
@@ -98,4 +114,23 @@ private:
     const void* mTwObject = nullptr;
     const void* mUIMObject = nullptr;
     cf::Dictionary mScanDic = cf::Dictionary::null();
+};
+
+// The frame-image progress window: its calls and the steps it was told.
+class ZEZ1800_ProcessImageDialog {
+public:
+    ZEZ1800_ProcessImageDialog();
+    ~ZEZ1800_ProcessImageDialog();
+    ZEZ1800_ProcessImageDialog(const ZEZ1800_ProcessImageDialog&) = delete;
+    ZEZ1800_ProcessImageDialog& operator=(const ZEZ1800_ProcessImageDialog&) = delete;
+    void setDivideCount(std::int32_t n) { mCalls.push_back("setDivideCount:" + std::to_string(n)); }
+    void setParentWindow(const ui::Window*) { mCalls.push_back("setParentWindow"); }
+    void showProcessImageDialog() { mShown = true; mCalls.push_back("showProcessImageDialog"); }
+    void closeProcessImageDialog() { mShown = false; mCalls.push_back("closeProcessImageDialog"); }
+    std::vector<std::string> mCalls;
+    // "setProcessImagePercentagePost" seen while it was shown.
+    int mSteps = 0;
+
+private:
+    bool mShown = false;
 };

@@ -24,6 +24,7 @@ public:
     ~ZEZ1800_MainWindow() override;
 
     void setTitleDownOnOff(bool on) { mTitleDownOnOff = on; }
+    bool getTitleDownOnOff() const { return mTitleDownOnOff; }
     void setCloseFlg(bool on) { mCloseFlg = on; }
     bool getCloseFlg() const { return mCloseFlg; }
     void setCanBecomeKeyWindow(bool on) { mCanBecomeKey = on; }
