@@ -14,6 +14,7 @@
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_names.h"
 #include "ui/module/core/testing/fake_scan_module.h"
+#include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/models/preference_info.h"
@@ -25,25 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 using uim::testing::ModelTraits;
 using uim::testing::StartFixture;
+using uim::testing::cornersItem;
+using uim::testing::pointItem;
 using Module = ZEZ1800_UserInterfaceModuleObject;
 using Rgb = uim::testing::FakeScanModule::Rgb;
-
-cf::Dictionary point(double x, double y) {
-    cf::Dictionary p;
-    p.set("X", x);
-    p.set("Y", y);
-    return p;
-}
-
-cf::Dictionary frame(double x0, double y0, double x1, double y1) {
-    cf::Array points;
-    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) points.push_back(point(x, y));
-    cf::Dictionary item;
-    item.set("points", points);
-    item.set("min", point(x0, y0));
-    item.set("max", point(x1, y1));
-    return item;
-}
 
 int count(const std::vector<std::string>& calls, const std::string& call) {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
@@ -145,8 +131,8 @@ TEST(uim_preview_e2e, APreviewReachesTheBasicTabWithItsChunksClipped) {
               std::vector<std::uint8_t>(rows.begin(), rows.begin() + 96));
     EXPECT_EQ(count(basic.mCalls, "reDrawPreview"), 2);
     cf::Array items;
-    items.push_back(frame(0, 0, 7, 3));
-    items.push_back(frame(1, 1, 4, 2));
+    items.push_back(cornersItem(0, 0, 7, 3));
+    items.push_back(cornersItem(1, 1, 4, 2));
     s.end(ending(items));
     EXPECT_EQ(count(basic.mCalls, "endPreview_previewInfo"), 1);
     EXPECT_TRUE(basic.getHasPreview()) << "the tab keeps the preview";
@@ -208,7 +194,7 @@ TEST(uim_preview_e2e, ResultClassesOnTheRoad) {
 TEST(uim_preview_e2e, TheFramePickerWithoutTheMainWindow) {
     ui::testing::Driver driver;
     cf::Array frames;
-    frames.push_back(frame(10, 10, 110, 90));
+    frames.push_back(cornersItem(10, 10, 110, 90));
     {
         Session s({1600}, true);
         s.size(200, 100);

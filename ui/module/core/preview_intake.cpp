@@ -231,6 +231,19 @@ void Module::endPreviewOfMode(ZEZ1800_BaseScanMode* M, const cf::Array& rects, s
     M->updateMouseCursorRects();
 }
 
+namespace {
+
+// retryPreview on the next turn of the run loop, if the module still exists then.
+void retryPreviewSoon(std::weak_ptr<ui::WindowDelegate> weak) {
+    ns::performAfterDelay(
+        [weak] {
+            if (auto self = weak.lock()) static_cast<Module*>(self.get())->retryPreview();
+        },
+        0);
+}
+
+}  // namespace
+
 bool Module::endPreviewPlatenBody(ZEZ1800_BaseScanMode* M, const cf::Array& rects, std::int32_t duplicate) {
     const bool isStandard = M == mStandardMode.get();
     const bool thumbnail = M->isThumbnailMode();
@@ -248,12 +261,7 @@ bool Module::endPreviewPlatenBody(ZEZ1800_BaseScanMode* M, const cf::Array& rect
     if (isStandard || !M->getZoomScan() || thumbnail) M->endPreview_previewInfo(mPreviewInfo.get(), autoCropRect, points);
     // 4.
     if (!isStandard && M->getOriginalScan()) {
-        std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
-        ns::performAfterDelay(
-            [weak] {
-                if (auto self = weak.lock()) static_cast<Module*>(self.get())->retryPreview();
-            },
-            0);
+        retryPreviewSoon(weak_from_this());
         return false;
     }
     // 5. and 6.
@@ -280,12 +288,7 @@ bool Module::endPreviewFilmBody(ZEZ1800_BaseScanMode* M, const cf::Array& rects,
     M->endFilmPreview_previewInfo(mPreviewInfo.get(), frames, filmSize);
     // 3.
     if (!isStandard && M->getOriginalScan()) {
-        std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
-        ns::performAfterDelay(
-            [weak] {
-                if (auto self = weak.lock()) static_cast<Module*>(self.get())->retryPreview();
-            },
-            0);
+        retryPreviewSoon(weak_from_this());
         return false;
     }
     // 4.

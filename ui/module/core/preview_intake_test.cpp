@@ -11,6 +11,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/ui/sound.h"
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/interim_modes.h"
@@ -22,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using uim::testing::ModelTraits;
 using uim::testing::StartFixture;
+using uim::testing::cornersItem;
+using uim::testing::pointItem;
 using Module = ZEZ1800_UserInterfaceModuleObject;
 
 // A model file whose scanner information may hand the chunks over to the module.
@@ -42,24 +45,6 @@ std::shared_ptr<ZEZ1800_UserInterfaceModuleObject> startIn(StartFixture& f, int 
     auto m = f.start(f.settings(writeModel(f, {})));
     EXPECT_EQ(m->mode(), tab);
     return m;
-}
-
-cf::Dictionary point(double x, double y) {
-    cf::Dictionary p;
-    p.set("X", x);
-    p.set("Y", y);
-    return p;
-}
-
-// An axis-aligned item: corners top left, top right, bottom right, bottom left.
-cf::Dictionary frame(double x0, double y0, double x1, double y1) {
-    cf::Array points;
-    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) points.push_back(point(x, y));
-    cf::Dictionary item;
-    item.set("points", points);
-    item.set("min", point(x0, y0));
-    item.set("max", point(x1, y1));
-    return item;
 }
 
 std::vector<double> cornersOf(const cf::Value& item) {
@@ -203,7 +188,7 @@ TEST(uim_intake, CancelledAndFailedPreviewsOfTheBasicTab) {
         auto& basic = *m->standardMode();
         basic.mNeedScan = true;
         cf::Array items;
-        items.push_back(frame(0, 0, 99, 49));
+        items.push_back(cornersItem(0, 0, 99, 49));
         m->endPreviewMainThreadMode(ending(items, 1));
         EXPECT_EQ(basic.getProgressStatus(), -1);
         EXPECT_EQ(count(basic.mCalls, "endPreviewClearImage"), 0);
@@ -247,8 +232,8 @@ TEST(uim_intake, APlatenPreviewEndsInTheBasicTabWithItsSound) {
     m->standardMode()->mNeedScan = true;
     m->setPreviewMakeSizeMainThreadMode(200, 100);
     cf::Array items;
-    items.push_back(frame(0, 0, 199, 99));
-    items.push_back(frame(10, 10, 59, 49));
+    items.push_back(cornersItem(0, 0, 199, 99));
+    items.push_back(cornersItem(10, 10, 59, 49));
     items.push_back(cf::Value("not an item"));
     m->endPreviewMainThreadMode(ending(items));
     const auto& calls = m->standardMode()->mCalls;
@@ -286,8 +271,8 @@ TEST(uim_intake, ThumbnailSizesOfPlatenItemsAndFilmFrames) {
     m->extendMode()->mPreferenceInfo = prefs;
     m->setPreviewMakeSizeMainThreadMode(300, 200);
     cf::Array items;
-    items.push_back(frame(100, 50, 200, 150));
-    items.push_back(frame(40, 40, 40, 90));  // no width
+    items.push_back(cornersItem(100, 50, 200, 150));
+    items.push_back(cornersItem(40, 40, 40, 90));  // no width
     // Platen, size 0: the 100 x 100 box grows by 5 about its centre (97.5 rounds away from zero).
     prefs->setPlatenThumbnailSize(0);
     cf::Array platen = m->changePlatenThumbnailSize_MCPointArray(items);
@@ -303,8 +288,8 @@ TEST(uim_intake, ThumbnailSizesOfPlatenItemsAndFilmFrames) {
     // Film, size 0: a 101-pixel frame gets floor(101 x 1.05) - 101 = 5, a margin of 2 a side; at
     // the image's edges the frame stays inside.
     cf::Array frames;
-    frames.push_back(frame(50, 50, 151, 151));
-    frames.push_back(frame(1, 150, 299, 200));
+    frames.push_back(cornersItem(50, 50, 151, 151));
+    frames.push_back(cornersItem(1, 150, 299, 200));
     frames.push_back(cf::Value(7));
     prefs->setFilmThumbnailSize(0);
     cf::Array film = m->changeFilmThumbnailSize_previewInfo(m->previewInfo().get(), frames);
@@ -349,8 +334,8 @@ struct WindowLess {
 TEST(uim_intake, TheFramePickersEndOfPreview) {
     ui::testing::Driver driver;
     cf::Array frames;
-    frames.push_back(frame(10, 10, 110, 90));
-    frames.push_back(frame(150, 10, 250, 90));
+    frames.push_back(cornersItem(10, 10, 110, 90));
+    frames.push_back(cornersItem(150, 10, 250, 90));
     {
         SCOPED_TRACE("without PreviewFilmPosiNega the picker gets 3; two frames show the progress");
         WindowLess w;

@@ -10,6 +10,7 @@
 #include "platform/ui/testing/driver.h"
 #include "ui/controls/crop_views.h"
 #include "ui/module/core/testing/correction_fixture.h"
+#include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/thumbnail_images.h"
 #include "ui/module/models/thumbnail_info.h"
 
@@ -17,20 +18,6 @@ namespace {
 
 using namespace uim::testing;
 using uim::RGBImage;
-
-cf::Dictionary point(double x, double y) {
-    cf::Dictionary p;
-    p.set("X", x);
-    p.set("Y", y);
-    return p;
-}
-
-cf::Dictionary frame(double x0, double y0, double x1, double y1) {
-    cf::Dictionary d;
-    d.set("min", point(x0, y0));
-    d.set("max", point(x1, y1));
-    return d;
-}
 
 std::vector<double> fields(const SRectDouble& r) { return {r.x, r.y, r.width, r.height}; }
 
@@ -89,7 +76,7 @@ TEST_F(uim_thumbnail_images, FilmFramesShowTheRestoredFrameWithTheInnerCropOnTop
     auto inner = placedCrop(20, 30, 10, 10);
     auto t = item(inner);
     cf::Array frames;
-    frames.push_back(frame(10, 20, 60, 70));
+    frames.push_back(boundsItem(10, 20, 60, 70));
     ASSERT_EQ(model.createThumbnailImageData(frames, items), 1);
     const Rgb a = FakeScanModule::palette(0);
     SRectDouble r{};
@@ -131,7 +118,7 @@ TEST_F(uim_thumbnail_images, PlatenItemsPasteTheInnerCropIntoTheRestoredImageOnl
     const SPointDouble points[4] = {{10, 20}, {50, 20}, {50, 50}, {10, 50}};
     items[0]->setMultiCropPoints(points);
     cf::Array list;
-    list.push_back(frame(10, 20, 49, 49));
+    list.push_back(boundsItem(10, 20, 49, 49));
     scanModule.size = std::pair{40, 30};
     scanModule.beforeAdjust = true;
     ASSERT_EQ(model.createThumbnailImageDataPlaten(items, list), 1);
@@ -174,11 +161,11 @@ TEST_F(uim_thumbnail_images, TheFramePickerPostsProgressPerFrameOnlyForTwoOrMore
     model.setScannerInfo(std::make_shared<ZEZ1800_UIScannerInfo>(d));
     model.setPrevModeandId(uim::kRequestFramePicker, nullptr, nullptr);
     cf::Array one, three;
-    one.push_back(frame(0, 0, 20, 20));
+    one.push_back(boundsItem(0, 0, 20, 20));
     item();
     EXPECT_EQ(model.createThumbnailImageData(one, items), 1);
     EXPECT_EQ(progressPosts(), 0);
-    for (int i = 0; i < 3; ++i) three.push_back(frame(i * 30, 0, i * 30 + 20, 20));
+    for (int i = 0; i < 3; ++i) three.push_back(boundsItem(i * 30, 0, i * 30 + 20, 20));
     item();
     item();
     EXPECT_EQ(model.createThumbnailImageData(three, items), 3);
@@ -193,8 +180,8 @@ TEST_F(uim_thumbnail_images, RemovingKeepsTheCopiesAndTheIndexIsChecked) {
     item();
     item();
     cf::Array frames;
-    frames.push_back(frame(0, 0, 20, 10));
-    frames.push_back(frame(30, 0, 50, 10));
+    frames.push_back(boundsItem(0, 0, 20, 10));
+    frames.push_back(boundsItem(30, 0, 50, 10));
     ASSERT_EQ(model.createThumbnailImageData(frames, items), 2);
     EXPECT_FALSE(model.getThumbnailImageDataAtIndex(2, nullptr));
     EXPECT_FALSE(model.getThumbnailImageDataAtIndex(-1, nullptr));
@@ -213,8 +200,8 @@ TEST_F(uim_thumbnail_images, ShortListsMissingImagesAndFramesOverTheEdge) {
     item();
     item();
     cf::Array frames;
-    frames.push_back(frame(180, 130, 230, 170));  // over the preview's corner
-    frames.push_back(frame(0, 0, 10, 10));
+    frames.push_back(boundsItem(180, 130, 230, 170));  // over the preview's corner
+    frames.push_back(boundsItem(0, 0, 10, 10));
     EXPECT_EQ(model.createThumbnailImageData(frames, items), 2) << "only the frames there are";
     // The frame over the edge: the part inside shows the composite, the rest is white.
     scanModule.nullImage = true;
