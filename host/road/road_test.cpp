@@ -775,9 +775,7 @@ TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionIsCorrected) {
 
 // The gutter-shadow correction on the models whose blocks are tuned for plain books: sim-ccd4's
 // (generation 1) and sim-cis's (generation 0). The gutter, dark in the plain scan, comes out at the
-// paper's level, and the text stays dark. Disabled: on the road both models still hand the gutter
-// on as scanned (at 75 dpi sim-ccd4's gutter column stays at 125 of the paper's 246, sim-cis's at 54
-// of 236), while the same plug-in and containers flatten the generated books.
+// paper's level, and the text stays dark.
 TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
     // Each case scans the spread framed (the analysis takes the whole image for the book); the 300-dpi
     // one analyses a preview the zoom reduces to 75 dpi.
