@@ -15,6 +15,7 @@
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_names.h"
+#include "ui/module/core/thumbnail_images.h"
 #include "ui/module/modes/interim_modes.h"
 
 #ifdef QLUIM_DEBUG_TIFF
@@ -212,18 +213,6 @@ std::unique_ptr<uim::RGBImage> Model::newComposite() const {
 
 namespace {
 
-// The representation takes the samples over: a composite goes to the mode without another copy.
-std::shared_ptr<ui::BitmapImageRep> bitmapOf(std::int32_t width, std::int32_t height, std::vector<std::uint8_t>&& bytes) {
-    if (width <= 0 || height <= 0) return nullptr;
-    auto rep = std::make_shared<ui::BitmapImageRep>(width, height, 8, 3, false, width * 3, std::move(bytes));
-    return rep->pixelsWide() == width ? rep : nullptr;
-}
-
-std::shared_ptr<ui::BitmapImageRep> bitmapOf(const uim::RGBImage& image) {
-    if (!image.isValid()) return nullptr;
-    return bitmapOf(image.width, image.height, std::vector<std::uint8_t>(image.bytes));
-}
-
 void redrawIn(ZEZ1800_BaseScanMode* mode, std::shared_ptr<ui::BitmapImageRep> rep) {
     if (mode && rep) mode->reDrawPreview(std::move(rep));
 }
@@ -237,18 +226,18 @@ ZEZ1800_BaseScanMode* Model::visibleMode() const {
 }
 
 void Model::changeDrawPreviewArea(const uim::RGBImage& buffer) {
-    if (ZEZ1800_BaseScanMode* mode = visibleMode()) redrawIn(mode, bitmapOf(buffer));
+    if (ZEZ1800_BaseScanMode* mode = visibleMode()) redrawIn(mode, uim::bitmapOf(buffer));
 }
 
 // The composite is freed once handed over: its samples become the representation's.
 void Model::redrawAndFree(std::unique_ptr<uim::RGBImage> composite) {
     ZEZ1800_BaseScanMode* mode = visibleMode();
     if (!composite || !mode || !composite->isValid()) return;
-    redrawIn(mode, bitmapOf(composite->width, composite->height, std::move(composite->bytes)));
+    redrawIn(mode, uim::bitmapOf(composite->width, composite->height, std::move(composite->bytes)));
 }
 
 std::shared_ptr<ui::BitmapImageRep> Model::setOriginalPreviewData() const {
-    return original24 ? bitmapOf(*original24) : nullptr;
+    return original24 ? uim::bitmapOf(*original24) : nullptr;
 }
 
 void Model::postProgress() {
@@ -403,7 +392,7 @@ void Model::remakeDeleteCrop(const ns::Notification& n) {
 std::string Model::setPreviewAllData(std::int32_t width, std::int32_t height, const uim::RGBImage& buffer,
                                      const std::string& name) const {
     if (width != buffer.width || height != buffer.height) return {};
-    const auto rep = bitmapOf(buffer);
+    const auto rep = uim::bitmapOf(buffer);
     if (!rep) return {};
     std::string safe;
     for (const char c : name) safe += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';

@@ -13,6 +13,7 @@
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_names.h"
 #include "ui/module/core/service_names.h"
+#include "ui/module/core/thumbnail_images.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
@@ -159,9 +160,7 @@ void Module::drawPreviewAreaMainThreadMode() {
     const std::int32_t w = mPreviewInfo->getPreviewWidth(), h = mPreviewInfo->getPreviewHeight();
     if (!raw || w <= 0 || h <= 0) return;
     // One copy: the representation takes the copied samples over.
-    auto rep = std::make_shared<ui::BitmapImageRep>(w, h, 8, 3, false, w * 3, std::vector<std::uint8_t>(raw->bytes));
-    if (rep->pixelsWide() != w || rep->pixelsHigh() != h) return;
-    owner->reDrawPreview(std::move(rep));
+    if (auto rep = uim::bitmapOf(w, h, std::vector<std::uint8_t>(raw->bytes))) owner->reDrawPreview(std::move(rep));
 }
 
 // ---- End of a preview ----

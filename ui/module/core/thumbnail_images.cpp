@@ -83,14 +83,21 @@ RGBImage cutFrame(const RGBImage& composite, const SRectDouble& rect) {
     return frame;
 }
 
+std::shared_ptr<ui::BitmapImageRep> bitmapOf(std::int32_t width, std::int32_t height, std::vector<std::uint8_t>&& bytes) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto rep = std::make_shared<ui::BitmapImageRep>(width, height, 8, 3, false, width * 3, std::move(bytes));
+    return rep->pixelsWide() == width && rep->pixelsHigh() == height ? rep : nullptr;
+}
+
+std::shared_ptr<ui::BitmapImageRep> bitmapOf(const RGBImage& image) {
+    if (!image.isValid()) return nullptr;
+    return bitmapOf(image.width, image.height, std::vector<std::uint8_t>(image.bytes));
+}
+
 std::shared_ptr<ui::Image> thumbnailImage(const RGBImage& pixels) {
     auto image = std::make_shared<ui::Image>();
     image->recache();
-    if (!pixels.isValid()) return image;
-    auto rep = std::make_shared<ui::BitmapImageRep>(pixels.width, pixels.height, 8, 3, false, pixels.width * 3,
-                                                    std::vector<std::uint8_t>(pixels.bytes));
-    if (rep->byteCount() != pixels.bytes.size()) return image;
-    image->addRepresentation(std::move(rep));
+    if (auto rep = bitmapOf(pixels)) image->addRepresentation(std::move(rep));
     return image;
 }
 
