@@ -8,6 +8,7 @@
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/window_controller.h"
 #include "ui/module/scantime/progress/progress_names.h"
 #include "ui/module/scantime/progress/progress_window.h"
@@ -55,11 +56,14 @@ void ZEZ1800_ProgressWindowObject::displayScannerConnectWindowMainThreadMode() {
     w.setExcludedFromWindowsMenu(true);
     w.setTitle(text(kConnectCaption));
     w.center();
-    csMessage = std::make_shared<NoFocusTextFieldC1400>(ui::Rect(10, 30, 290, 20));
+    // The message beside the icon, on two lines where it needs them (at 10, 30 and one line high
+    // the text ran under the icon).
+    csMessage = std::make_shared<NoFocusTextFieldC1400>(ui::Rect(55, 16, 235, 48));
     setTextFieldInfo(csMessage.get(), 2, std::nullopt);
+    csMessage->textFieldCell()->setWraps(true);
     if (mPLSobj) csMessage->setStringValue(mPLSobj->ls_localizedStringForKey(kConnectMessage, kMessage).value_or(""));
     w.contentView()->addSubview(csMessage);
-    csNoteIconView = noteIcon(ui::Rect(15, 25, 32, 32));
+    csNoteIconView = noteIcon(ui::Rect(15, 24, 32, 32));
     w.contentView()->addSubview(csNoteIconView);
     w.makeKeyAndOrderFront();
 }
@@ -149,8 +153,17 @@ void ZEZ1800_ProgressWindowObject::displaySilentTimeWindowMainThreadModeWithTitl
     mSilentTimeMessageTxtF->textFieldCell()->setWraps(true);
     const char* key = type == 0 ? kQuietReadMessage : kQuietWriteMessage;
     if (mPLSobj) mSilentTimeMessageTxtF->setStringValue(mPLSobj->ls_localizedStringForKey(key, kMessage).value_or(""));
-    const ui::Size natural = mSilentTimeMessageTxtF->cell()->cellSizeForBounds(ui::Rect(0, 0, kMeasureBounds, kMeasureBounds));
-    const double w = std::ceil(natural.width), h = std::ceil(natural.height);
+    // The text's natural size: its lines (broken at its newlines and at the bounds) and their widest.
+    ui::TextMetrics& metrics = ui::TextMetrics::shared();
+    const std::string message = mSilentTimeMessageTxtF->stringValue();
+    const ui::Font font = mSilentTimeMessageTxtF->font();
+    double widest = 0;
+    for (const ui::TextLine& line : metrics.wrap(message, font, kMeasureBounds)) widest = std::max(widest, line.width);
+    // The field's own margins come on top, so that it shows the lines as measured.
+    const ui::Rect inner = mSilentTimeMessageTxtF->textFieldCell()->titleRectForBounds(ui::Rect(0, 0, kMeasureBounds, kMeasureBounds));
+    const double w = std::ceil(std::min(widest, kMeasureBounds) + kMeasureBounds - inner.size.width);
+    const double h = std::ceil(std::min(metrics.wrappedSize(message, font, kMeasureBounds).height, kMeasureBounds) +
+                               kMeasureBounds - inner.size.height);
     const double contentWidth = std::max(kQuietWidth, w + 60);
     const double contentHeight = std::max(kQuietHeight, h + 50);
     mSilentTimeWindow->setContentSize(ui::Size(contentWidth, contentHeight));

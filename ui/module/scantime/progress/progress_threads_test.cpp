@@ -293,9 +293,10 @@ TEST_F(uim_progress_source, AWorkerDrivesAScanAndAModalRunHoldsTheSteps) {
     // A modal message up meanwhile: no step runs inside it.
     auto modal = std::make_shared<ui::Window>(ui::Rect(0, 0, 200, 100), ui::TitledWindowMask);
     bool ranInside = false;
-    driver.onModal([&](ui::Window* win) { return win == modal.get(); }, [&](ui::testing::Driver& drv) {
+    driver.onModal([&](ui::Window* win) { return win == modal.get(); }, [&](ui::testing::Driver&) {
         while (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        drv.runUntilIdle();
+        // The modal session's turns run the modal-panel mode only.
+        ns::RunLoop::main().runPending(ns::kModalPanelRunLoopMode);
         ranInside = progress->window() != nullptr;
         ui::App().stopModalWithCode(0);
     });
