@@ -166,7 +166,7 @@ void ZEZ1800_ProgressWindowObject::displaySilentTimeWindowMainThreadModeWithTitl
                                kMeasureBounds - inner.size.height);
     const double contentWidth = std::max(kQuietWidth, w + 60);
     const double contentHeight = std::max(kQuietHeight, h + 50);
-    mSilentTimeWindow->setContentSize(ui::Size(contentWidth, contentHeight));
+    mSilentTimeWindow->setContentSize(ui::Size{contentWidth, contentHeight});
     mSilentTimeMessageTxtF->setFrame(ui::Rect(30, contentHeight - h - 25, w, h));
     mSilentTimeWindow->contentView()->addSubview(mSilentTimeMessageTxtF);
     mSilentTimeWindow->center();

@@ -69,7 +69,7 @@ TEST_F(uim_progress_notices, ASecondConnectDisplayLeavesOneWindow) {
     EXPECT_EQ(first->title(), tableText(kConnectCaption));
     EXPECT_EQ(connect->connectMessage()->stringValue(), tableText(kConnectMessage, kMessage));
     EXPECT_EQ(first->level(), kNoticeLevel);
-    EXPECT_EQ(first->contentView()->frame().size, ui::Size(300, 80));
+    EXPECT_EQ(first->contentView()->frame().size, (ui::Size{300, 80}));
     connect->displayScannerConnectWindowMainThreadMode();
     int visible = 0;
     for (ui::Window* win : ui::App().orderedWindows()) visible += win->title() == tableText(kConnectCaption);
@@ -88,7 +88,7 @@ TEST_F(uim_progress_notices, TheQuietTimeWindowFitsItsText) {
     ASSERT_TRUE(quiet->silentTimeWindow());
     EXPECT_EQ(quiet->silentTimeWindow()->title(), "SIM-CCD2");
     EXPECT_EQ(quiet->silentTimeMessage()->stringValue(), "Reading...");
-    EXPECT_EQ(quiet->silentTimeWindow()->contentView()->frame().size, ui::Size(360, 95));
+    EXPECT_EQ(quiet->silentTimeWindow()->contentView()->frame().size, (ui::Size{360, 95}));
     const ui::Rect field = quiet->silentTimeMessage()->frame();
     EXPECT_EQ(field.origin.x, 30);
     EXPECT_EQ(field.origin.y + field.size.height, 95 - 25);

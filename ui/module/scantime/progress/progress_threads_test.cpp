@@ -319,7 +319,7 @@ TEST_F(uim_progress_source, AWorkerDrivesAScanAndAModalRunHoldsTheSteps) {
     EXPECT_EQ(progress->crops().count(), 2);
     EXPECT_EQ(progress->displayMode(), 1);
     EXPECT_EQ(progress->sizeState(), 1);
-    EXPECT_EQ(progress->window()->frame().size, ui::Size(390, 58 + 22 - 8 + 22));
+    EXPECT_EQ(progress->window()->frame().size, (ui::Size{390, 58 + 22 - 8 + 22}));
     EXPECT_EQ(progress->calibrationWindow(), nullptr);
     std::thread([&] {
         controller.uiControlMethod(cf::Dictionary(), 102);

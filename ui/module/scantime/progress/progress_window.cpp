@@ -187,7 +187,7 @@ void ZEZ1800_ProgressWindowObject::buildWindow() {
         b->setBoxType(ui::BoxOldStyle);
         b->setBorderType(ui::NoBorder);
         b->setTitlePosition(ui::NoTitle);
-        b->setContentViewMargins(ui::Size(0, 0));
+        b->setContentViewMargins(ui::Size{0, 0});
         view = std::make_shared<ZEZ1800_MessageInfoView>(ui::Rect(0, 0, frame.size.width, frame.size.height));
         b->setContentView(view);
         MainView->addSubview(b);
