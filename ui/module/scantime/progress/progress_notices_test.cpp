@@ -1,7 +1,6 @@
 // The connect, calibration and quiet-time notices.
 #include "ui/module/scantime/progress/testing/progress_fixture.h"
 
-#include "ui/module/scantime/messages/mes_functions.h"
 
 namespace {
 
@@ -9,8 +8,6 @@ using namespace progress_window;
 using namespace progress_window::testing;
 
 class uim_progress_notices : public ProgressTest {};
-
-std::string message(int id) { return MES_getMessageStringMainThreadMode(id, std::string(kDsId)); }
 
 TEST_F(uim_progress_notices, CalibrationMessagesByDisplayMode) {
     const std::pair<int, int> modes[] = {{0, 1314}, {1, 1330}, {1351, 1351}};

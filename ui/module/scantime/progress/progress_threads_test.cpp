@@ -11,7 +11,6 @@
 #include "twain_source/entry/ui_controller.h"
 #include "twain_source/entry/ui_surface.h"
 #include "ui/module/core/uim_provider.h"
-#include "ui/module/scantime/messages/mes_functions.h"
 
 namespace {
 
@@ -155,7 +154,7 @@ TEST_F(uim_progress_threads, QueuedStepsRunInOrderWithTheirNotices) {
         ASSERT_TRUE(w->window());
         EXPECT_EQ(w->progressBar()->doubleValue(), 30);
         EXPECT_EQ(w->scanningLine()->stringValue(), "Area 1 of 3");
-        EXPECT_EQ(w->message2()->stringValue(), MES_getMessageStringMainThreadMode(1313, std::string(kDsId)));
+        EXPECT_EQ(w->message2()->stringValue(), message(1313));
         EXPECT_EQ(count(kPerformRegisterPost), ver17 ? 0 : 8);
         EXPECT_EQ(count(kPerformExecutePost), ver17 ? 0 : 8);
         // The close from a thread of its own; the release queues nothing.
@@ -204,7 +203,7 @@ TEST_F(uim_progress_threads, CalibrationThroughTheAnyThreadSurface) {
     EXPECT_FALSE(w->calibrationWindow());
     drain();
     ASSERT_TRUE(w->calibrationWindow());
-    EXPECT_EQ(w->calibrationMessage()->stringValue(), MES_getMessageStringMainThreadMode(1351, std::string(kDsId)));
+    EXPECT_EQ(w->calibrationMessage()->stringValue(), message(1351));
     std::thread closer([&] { w->closeCalibrationProcWindow(); });
     closer.join();
     drain();
@@ -313,7 +312,7 @@ TEST_F(uim_progress_source, AWorkerDrivesAScanAndAModalRunHoldsTheSteps) {
     EXPECT_EQ(progress->progressBar()->doubleValue(), 0);
     EXPECT_TRUE(progress->progressBar()->isHidden());
     EXPECT_TRUE(progress->cancelButton()->isHidden());
-    EXPECT_EQ(progress->message1()->stringValue(), MES_getMessageStringMainThreadMode(1330, std::string(kDsId)));
+    EXPECT_EQ(progress->message1()->stringValue(), message(1330));
     EXPECT_EQ(progress->scanningLine()->stringValue(), "Area 2 of 2");
     EXPECT_EQ(progress->remainingTime()->stringValue(), "About 4 min.");
     EXPECT_EQ(progress->crops().count(), 2);

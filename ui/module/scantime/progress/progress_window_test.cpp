@@ -2,7 +2,6 @@
 // bar and Cancel, the percentage, and the size states with the top edge kept.
 #include "ui/module/scantime/progress/testing/progress_fixture.h"
 
-#include "ui/module/scantime/messages/mes_functions.h"
 
 namespace {
 
@@ -10,8 +9,6 @@ using namespace progress_window;
 using namespace progress_window::testing;
 
 class uim_progress_window : public ProgressTest {};
-
-std::string message(int id) { return MES_getMessageStringMainThreadMode(id, std::string(kDsId)); }
 
 TEST_F(uim_progress_window, CreationPostsAndStartsInTheOlderLayoutWithoutAModelFile) {
     w = ZEZ1800_ProgressWindowObject::make();

@@ -25,6 +25,8 @@
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/text_field.h"
 #include "ui/module/core/localized_string.h"
+#include "ui/module/scantime/messages/mes_functions.h"
+#include "ui/module/scantime/messages/testing/messages_fixture.h"
 #include "ui/module/scantime/progress/progress_names.h"
 #include "ui/module/scantime/progress/progress_window.h"
 
@@ -39,14 +41,8 @@ inline fs::path scratch() {
     return folder.path();
 }
 
-inline void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
-}
-
-inline std::string plist(const std::string& dictBody) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + dictBody + "</dict></plist>\n";
-}
+using mes::testing::plist;
+using mes::testing::writeFile;
 
 // A data source with the shipped English tables under `id`; `replace` swaps texts of table
 // "UserInterface" in its copy (a label too wide for its column, say).
@@ -74,6 +70,9 @@ inline std::string tableText(const std::string& key, const char* table = kUserIn
     const ZEZ1800_QLLocalizedString strings(kDsId);
     return strings.ls_localizedStringForKey(key, table).value_or("");
 }
+
+// The finished text of a message id.
+inline std::string message(int id) { return MES_getMessageStringMainThreadMode(id, std::string(kDsId)); }
 
 // A model file with the generation flags (1500: the newer layout).
 inline std::string modelFile(bool ver1500, bool ver1600 = false, bool ver1700 = false) {
