@@ -3,10 +3,11 @@
 // the progress window's Cancel once the bar has passed 90. The transfer ends with TWRC_CANCEL, the
 // scanner is released and the job ended, and nothing of the page is left behind.
 //
-// Disabled: with the simulated scanner the window-less script gets its turns only once the page
-// is through: its Cancel lands with the bar at 100 and reaches the source's wait poll (which
-// answers 1) after the last strip, and the page is handed over whole. The test runs once the
-// host's strips leave the script a turn between them.
+// Disabled: the simulated scanner ends the device scan of the page before the host's first strip,
+// and the scan module closes and releases the progress window with the scan's end, so the strips
+// have no window to poll; the script's Cancel lands with the bar at 100 and reaches only the
+// source's last wait poll (which answers 1), after which the page is handed over whole. The test
+// runs once the simulator can hold a scan in the middle of the page.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
