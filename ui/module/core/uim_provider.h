@@ -1,5 +1,5 @@
-// The framework's provider of the user-interface objects the data source drives: the module, and
-// (until the scan-time windows are built) no progress window. The data source's bundle installs
+// The framework's provider of the user-interface objects the data source drives: the module and
+// the progress windows. The data source's bundle installs
 // it when it loads (twain_source/entry/ui_provider_install.cpp).
 #pragma once
 
