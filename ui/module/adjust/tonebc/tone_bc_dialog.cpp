@@ -133,13 +133,9 @@ ZEZ1800_ToneBCDialog::~ZEZ1800_ToneBCDialog() {
     }
 }
 
-void ZEZ1800_ToneBCDialog::adoptTextLookup() {
-    mLSobj.emplace(uim::askModuleBundleIdentifier(this).value_or(""));
-}
+void ZEZ1800_ToneBCDialog::adoptTextLookup() { mLSobj.adopt(this); }
 
-std::string ZEZ1800_ToneBCDialog::text(const char* key, const char* table) const {
-    return mLSobj ? mLSobj->ls_localizedStringForKey(key, table).value_or("") : std::string();
-}
+std::string ZEZ1800_ToneBCDialog::text(const char* key, const char* table) const { return mLSobj(key, table); }
 
 void ZEZ1800_ToneBCDialog::createToneBCDialog(const ui::Size& contentSize) {
     buildWindow(contentSize);
@@ -169,26 +165,10 @@ void ZEZ1800_ToneBCDialog::createToneBCDialog(const ui::Size& contentSize) {
 void ZEZ1800_ToneBCDialog::buildWindow(const ui::Size& contentSize) {
     // The rows are laid out for the column's height; a smaller size would cut the channel row.
     const double height = std::max(contentSize.height, layout().columnHeight);
-    const bool zoomable = is1400() && !mOlderLayout;
-    const unsigned mask = zoomable ? (ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask |
-                                      ui::UtilityWindowMask)
-                                   : (ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask);
-    auto panel = std::make_shared<ZEZ1800_ImageDataProcessPanel>(ui::Rect(0, 0, contentSize.width, height), mask,
-                                                                 ui::BackingStoreBuffered, false);
-    panel->setEnabled(true);
-    panel->setAcceptsMouseMovedEvents(true);
-    panel->setFloatingPanel(true);
-    panel->setShowsResizeIndicator(false);
-    panel->setReleasedWhenClosed(false);
-    panel->setTitle(text(adjust::kBCCaption, uim::names::kUserInterfaceTable));
-    if (!zoomable) {
-        for (ui::WindowButton b : {ui::WindowZoomButton, ui::WindowMiniaturizeButton}) {
-            if (ui::View* v = panel->standardWindowButton(b)) v->setFrame(ui::Rect());
-        }
-    }
-    mSubContentView = std::make_shared<DlgBackViewC1400>(ui::Rect(0, 0, contentSize.width, height));
-    panel->setContentView(mSubContentView);
-    mWindow = panel;
+    adjust::tone::PanelWindow w = adjust::tone::panelWindow({contentSize.width, height}, is1400() && !mOlderLayout);
+    w.window->setTitle(text(adjust::kBCCaption, uim::names::kUserInterfaceTable));
+    mSubContentView = w.contentView;
+    mWindow = w.window;
 }
 
 void ZEZ1800_ToneBCDialog::buildChannelRow() {
@@ -207,16 +187,13 @@ void ZEZ1800_ToneBCDialog::buildChannelRow() {
     mBackgroundView->addSubview(p.getTitleTxt());
     mBackgroundView->addSubview(p.getPopupBT());
 
-    std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
     mChangeBtn = std::make_shared<NoFocusButtonC1400>(is1500 ? l.fold : l.olderFold);
     mChangeBtn->setButtonType(ui::OnOffButton);
     mChangeBtn->setBezelStyle(ui::ShadowlessSquareBezelStyle);
     mChangeBtn->setBordered(false);
     mChangeBtn->setImagePosition(ui::ImageOnly);
     mChangeBtn->setAutoresizingMask(ui::ViewMinYMargin);
-    mChangeBtn->setAction({"changeBtnClick", [weak](ui::Responder*) {
-                               if (auto held = weak.lock()) static_cast<Dialog*>(held.get())->changeBtnClick();
-                           }});
+    mChangeBtn->setAction(adjust::tone::panelAction(weak_from_this(), "changeBtnClick", &Dialog::changeBtnClick));
     setFoldPicture();
     mBackgroundView->addSubview(mChangeBtn);
 }
@@ -310,18 +287,14 @@ void ZEZ1800_ToneBCDialog::buildInputRow(int f) {
 }
 
 void ZEZ1800_ToneBCDialog::buildButtons() {
-    std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
-    const auto action = [weak](const char* name, void (Dialog::*fn)()) {
-        return ui::Action{name, [weak, fn](ui::Responder*) {
-                              if (auto held = weak.lock()) (static_cast<Dialog*>(held.get())->*fn)();
-                          }};
-    };
-    mResetBtn = adjust::tone::pushButton(ui::Rect(8, 4, 98, 28),
-                                         text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
-                                         action("resetBtnClick", &Dialog::resetBtnClick));
-    mCloseBtn = adjust::tone::pushButton(ui::Rect(114, 4, 98, 28),
-                                         text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable),
-                                         action("closeBtnClick", &Dialog::closeBtnClick));
+    using adjust::tone::panelAction;
+    auto row = adjust::tone::defaultsAndClose(
+        text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
+        panelAction(weak_from_this(), "resetBtnClick", &Dialog::resetBtnClick),
+        text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable),
+        panelAction(weak_from_this(), "closeBtnClick", &Dialog::closeBtnClick));
+    mResetBtn = row.defaults;
+    mCloseBtn = row.close;
     mBackgroundView->addSubview(mResetBtn);
     mBackgroundView->addSubview(mCloseBtn);
 }

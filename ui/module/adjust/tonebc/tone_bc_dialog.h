@@ -181,7 +181,7 @@ private:
 
     bool mOlderLayout;
     double mUserSpaceScaleFactor;  // stored for the advanced mode; the panel draws in points
-    std::optional<ZEZ1800_QLLocalizedString> mLSobj;
+    adjust::tone::TextLookup mLSobj;
     std::shared_ptr<DlgBackViewC1400> mSubContentView, mBackgroundView;
     std::unique_ptr<ZEZ1800_UI_ToneBCChannel> mChannelPopupBtn;
     std::shared_ptr<NoFocusButtonC1400> mChangeBtn;

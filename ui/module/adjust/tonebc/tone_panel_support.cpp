@@ -37,6 +37,39 @@ std::shared_ptr<NoFocusButtonC1400> pushButton(const ui::Rect& frame, const std:
     return b;
 }
 
+ButtonRow defaultsAndClose(const std::string& defaultsTitle, ui::Action defaults, const std::string& closeTitle,
+                           ui::Action close) {
+    return {pushButton(ui::Rect(8, 4, 98, 28), defaultsTitle, std::move(defaults)),
+            pushButton(ui::Rect(114, 4, 98, 28), closeTitle, std::move(close))};
+}
+
+PanelWindow panelWindow(const ui::Size& contentSize, bool zoomable) {
+    const unsigned mask = zoomable ? (ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask |
+                                      ui::UtilityWindowMask)
+                                   : (ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask);
+    const ui::Rect content(0, 0, contentSize.width, contentSize.height);
+    auto panel = std::make_shared<ZEZ1800_ImageDataProcessPanel>(content, mask, ui::BackingStoreBuffered, false);
+    panel->setEnabled(true);
+    panel->setAcceptsMouseMovedEvents(true);
+    panel->setFloatingPanel(true);
+    panel->setShowsResizeIndicator(false);
+    panel->setReleasedWhenClosed(false);
+    if (!zoomable) {
+        for (ui::WindowButton b : {ui::WindowZoomButton, ui::WindowMiniaturizeButton}) {
+            if (ui::View* v = panel->standardWindowButton(b)) v->setFrame(ui::Rect());
+        }
+    }
+    auto view = std::make_shared<DlgBackViewC1400>(content);
+    panel->setContentView(view);
+    return {panel, view};
+}
+
+void TextLookup::adopt(const void* sender) { mLSobj.emplace(uim::askModuleBundleIdentifier(sender).value_or("")); }
+
+std::string TextLookup::operator()(const char* key, const char* table) const {
+    return mLSobj ? mLSobj->ls_localizedStringForKey(key, table).value_or("") : std::string();
+}
+
 void refreshToolTip(ui::View& control, bool enabled, const std::string& text) {
     if (enabled && !control.hasToolTip()) control.setToolTip(text);
     if (!enabled && control.hasToolTip()) control.setToolTip("");

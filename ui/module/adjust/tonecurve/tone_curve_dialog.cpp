@@ -7,7 +7,6 @@
 #include "platform/ui/font.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/notification_names.h"
-#include "ui/module/adjust/tonebc/tone_panel_support.h"
 #include "ui/module/core/module_names.h"
 #include "ui/module/views/image_data_process_panel.h"
 #include "ui/module/views/main_window.h"
@@ -109,13 +108,9 @@ std::shared_ptr<UIM360_ToneCurveDialog> UIM360_ToneCurveDialog::initToneCurveDia
     return d;
 }
 
-void ZEZ1800_ToneCurveDialog::adoptTextLookup() {
-    mLSobj.emplace(uim::askModuleBundleIdentifier(this).value_or(""));
-}
+void ZEZ1800_ToneCurveDialog::adoptTextLookup() { mLSobj.adopt(this); }
 
-std::string ZEZ1800_ToneCurveDialog::text(const char* key, const char* table) const {
-    return mLSobj ? mLSobj->ls_localizedStringForKey(key, table).value_or("") : std::string();
-}
+std::string ZEZ1800_ToneCurveDialog::text(const char* key, const char* table) const { return mLSobj(key, table); }
 
 void ZEZ1800_ToneCurveDialog::createToneCurveDialog(const ui::Size& contentSize) {
     buildWindow(contentSize);
@@ -149,25 +144,9 @@ void ZEZ1800_ToneCurveDialog::createToneCurveDialog(const ui::Size& contentSize)
 
 void ZEZ1800_ToneCurveDialog::buildWindow(const ui::Size& contentSize) {
     const double height = std::max(contentSize.height, mOlderLayout ? 0.0 : adjust::kToneCurveColumnHeight);
-    const bool zoomable = is1400() && !mOlderLayout;
-    const unsigned mask = zoomable ? (ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask |
-                                      ui::UtilityWindowMask)
-                                   : (ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask);
-    auto panel = std::make_shared<ZEZ1800_ImageDataProcessPanel>(ui::Rect(0, 0, contentSize.width, height), mask,
-                                                                 ui::BackingStoreBuffered, false);
-    panel->setEnabled(true);
-    panel->setAcceptsMouseMovedEvents(true);
-    panel->setFloatingPanel(true);
-    panel->setShowsResizeIndicator(false);
-    panel->setReleasedWhenClosed(false);
-    if (!zoomable) {
-        for (ui::WindowButton b : {ui::WindowZoomButton, ui::WindowMiniaturizeButton}) {
-            if (ui::View* v = panel->standardWindowButton(b)) v->setFrame(ui::Rect());
-        }
-    }
-    mSubContentView = std::make_shared<DlgBackViewC1400>(ui::Rect(0, 0, contentSize.width, height));
-    panel->setContentView(mSubContentView);
-    mWindow = panel;
+    adjust::tone::PanelWindow w = adjust::tone::panelWindow({contentSize.width, height}, is1400() && !mOlderLayout);
+    mSubContentView = w.contentView;
+    mWindow = w.window;
 }
 
 void ZEZ1800_ToneCurveDialog::buildTitle() {
@@ -233,18 +212,14 @@ void ZEZ1800_ToneCurveDialog::buildGraph() {
 }
 
 void ZEZ1800_ToneCurveDialog::buildButtons() {
-    std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
-    const auto action = [weak](const char* name, void (Dialog::*fn)()) {
-        return ui::Action{name, [weak, fn](ui::Responder*) {
-                              if (auto held = weak.lock()) (static_cast<Dialog*>(held.get())->*fn)();
-                          }};
-    };
-    mBtnReset = adjust::tone::pushButton(ui::Rect(8, 4, 98, 28),
-                                         text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
-                                         action("resetBtnClick", &Dialog::resetBtnClick));
-    mBtnClose = adjust::tone::pushButton(ui::Rect(114, 4, 98, 28),
-                                         text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable),
-                                         action("closeBtnClick", &Dialog::closeBtnClick));
+    using adjust::tone::panelAction;
+    auto row = adjust::tone::defaultsAndClose(
+        text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
+        panelAction(weak_from_this(), "resetBtnClick", &Dialog::resetBtnClick),
+        text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable),
+        panelAction(weak_from_this(), "closeBtnClick", &Dialog::closeBtnClick));
+    mBtnReset = row.defaults;
+    mBtnClose = row.close;
     mBackgroundView->addSubview(mBtnReset);
     mBackgroundView->addSubview(mBtnClose);
 }

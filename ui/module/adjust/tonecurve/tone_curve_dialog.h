@@ -16,6 +16,7 @@
 #include "platform/ui/cursor.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
+#include "ui/module/adjust/tonebc/tone_panel_support.h"
 #include "ui/module/adjust/tonecurve/tone_curve_values.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/views/widgets/dialogs/pixel_value_views.h"
@@ -112,7 +113,7 @@ private:
     void mouseMovedOnDlg(const ns::Notification& n);
 
     bool mOlderLayout;
-    std::optional<ZEZ1800_QLLocalizedString> mLSobj;
+    adjust::tone::TextLookup mLSobj;
     std::shared_ptr<DlgBackViewC1400> mSubContentView, mBackgroundView;
     std::shared_ptr<ZEZ1800_WindowTitleView> mWindowTitleView;
     std::unique_ptr<ZEZ1800_UI_ToneCrvPopup> mChannelPopupBtn;
