@@ -115,6 +115,7 @@ void defaultsOnNeutralCrops(uim_tonecurve& t, int generation) {
     EXPECT_EQ(t.graphView().displayedCount(0), 2);
     for (const auto& c : t.crops.list) EXPECT_EQ(c->getToneCurve(), ToneCurvePoints{});
 }
+TEST_P(uim_tonecurve, DefaultsOnNeutralCropsPostsNothingBefore1400) { defaultsOnNeutralCrops(*this, 1300); }
 TEST_P(uim_tonecurve, DefaultsOnNeutralCropsPostsNothingBefore1700) { defaultsOnNeutralCrops(*this, 1600); }
 TEST_P(uim_tonecurve, DefaultsOnNeutralCropsPostsNothingFrom1700) { defaultsOnNeutralCrops(*this, 1700); }
 
