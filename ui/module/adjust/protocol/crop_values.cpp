@@ -38,6 +38,11 @@ ZEZ1800_CropInfo* firstFocused(const CropList& list) {
     return nullptr;
 }
 
+ZEZ1800_CropInfo* shownCrop(const CropList* list, ZEZ1800_CropInfo* templateCrop) {
+    if (!list || list->empty()) return templateCrop;
+    return lastFocused(*list);
+}
+
 std::vector<ZEZ1800_CropInfo*> writeTargets(const CropList& list, ZEZ1800_CropInfo* templateCrop) {
     std::vector<ZEZ1800_CropInfo*> out;
     if (list.empty()) {

@@ -33,6 +33,9 @@ inline bool inRange(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v
 ZEZ1800_CropInfo* lastFocused(const CropList& list);
 // The focused crop as the value check finds it: the first focused crop in list order.
 ZEZ1800_CropInfo* firstFocused(const CropList& list);
+// The crop a panel shows: lastFocused, or the template crop when the list is empty (or absent);
+// nullptr when a non-empty list has no focused crop.
+ZEZ1800_CropInfo* shownCrop(const CropList* list, ZEZ1800_CropInfo* templateCrop);
 
 // The crops a write reaches, in the order it reaches them: the selected ones from the last to the
 // first, or the template crop when the list is empty. A list without a selected crop gives none.
