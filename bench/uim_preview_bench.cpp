@@ -2,6 +2,7 @@
 // redraw's copy into a bitmap for the basic tab, and the film frames cut from the composite.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,6 +55,48 @@ void BM_PreviewIntake(benchmark::State& state) {
     m->terminateMainWindowMainThreadMode();
 }
 BENCHMARK(BM_PreviewIntake)->Name("BM_PreviewIntake/chunk:65536/total:40MB")->MeasureProcessCPUTime();
+
+// What the intake is measured against, side by side in one run: a plain memcpy of the same
+// chunks into a white buffer of the preview's size made as a plain vector.
+void BM_PreviewIntakeMemcpyReference(benchmark::State& state) {
+    const std::size_t total = std::size_t{5000} * 2796 * 3, chunk = 65536;
+    std::vector<std::uint8_t> data(chunk);
+    for (std::size_t i = 0; i < chunk; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    std::vector<std::uint8_t> buffer(total, 255);
+    for (auto _ : state) {
+        for (std::size_t sent = 0; sent < total; sent += chunk)
+            std::memcpy(buffer.data() + sent, data.data(), std::min(chunk, total - sent));
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+}
+BENCHMARK(BM_PreviewIntakeMemcpyReference)
+    ->Name("BM_PreviewIntakeMemcpyReference/chunk:65536/total:40MB")
+    ->MeasureProcessCPUTime();
+
+// A whole preview as it arrives: the size (both white buffers made afresh, with their page
+// faults), then the 40 MiB of chunks. Bytes: the chunks'.
+void BM_PreviewIntakeWithSize(benchmark::State& state) {
+    auto m = openModule();
+    const std::int32_t width = 5000, height = 2796;
+    const std::size_t total = std::size_t{width} * height * 3;
+    const std::size_t chunk = 65536;
+    std::vector<std::uint8_t> data(chunk);
+    for (std::size_t i = 0; i < chunk; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    for (auto _ : state) {
+        m->setPreviewMakeSizeMainThreadMode(width, height);
+        for (std::size_t sent = 0; sent < total; sent += chunk)
+            m->setPreviewDataMainThreadMode(static_cast<std::int32_t>(std::min(chunk, total - sent)), data.data());
+        benchmark::DoNotOptimize(m->previewInfo()->getOriginalPixel24()->bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+    m->terminateMainWindowMainThreadMode();
+}
+BENCHMARK(BM_PreviewIntakeWithSize)
+    ->Name("BM_PreviewIntakeWithSize/chunk:65536/total:40MB")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // A redraw of a 6.7 MB preview (1600 x 1400): one copy into a new bitmap, handed to the basic tab.
 void BM_DrawPreviewCopy(benchmark::State& state) {
