@@ -535,10 +535,11 @@ public:
         const double alpha = 0.5 * std::log((1 - e) / e);
         const std::vector<float>& r = responses_[bestFeature];
         double total = 0;
+        const double right = std::exp(-alpha), wrong = std::exp(alpha);
         for (size_t i = 0; i < weights_.size(); ++i) {
             const bool face = r[i] > bestThreshold;
             const bool isFace = i < positives_;
-            weights_[i] *= std::exp(face == isFace ? -alpha : alpha);
+            weights_[i] *= face == isFace ? right : wrong;
             total += weights_[i];
         }
         for (double& w : weights_)
@@ -614,19 +615,22 @@ private:
             std::memcpy(&bits, &v, sizeof bits);
             keys[i] = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
         }
+        // The three passes' counts in one read of the keys.
+        std::array<std::array<uint32_t, 2049>, 3> start{};
+        for (size_t i = 0; i < n; ++i)
+            for (int pass = 0; pass < 3; ++pass)
+                ++start[static_cast<size_t>(pass)][((keys[i] >> (11 * pass)) & 0x7FF) + 1];
+        for (std::array<uint32_t, 2049>& counts : start)
+            for (size_t b = 1; b < counts.size(); ++b)
+                counts[b] += counts[b - 1];
         std::vector<uint32_t> order(n), spare(n);
         for (size_t i = 0; i < n; ++i)
-            order[i] = static_cast<uint32_t>(i);
-        for (int shift = 0; shift < 32; shift += 11) {
-            std::array<uint32_t, 2049> start{};
-            for (uint32_t i : order)
-                ++start[((keys[i] >> shift) & 0x7FF) + 1];
-            for (size_t b = 1; b < start.size(); ++b)
-                start[b] += start[b - 1];
-            for (uint32_t i : order)
-                spare[start[(keys[i] >> shift) & 0x7FF]++] = i;
-            order.swap(spare);
-        }
+            spare[start[0][keys[i] & 0x7FF]++] = static_cast<uint32_t>(i);
+        for (uint32_t i : spare)
+            order[start[1][(keys[i] >> 11) & 0x7FF]++] = i;
+        for (uint32_t i : order)
+            spare[start[2][(keys[i] >> 22) & 0x7FF]++] = i;
+        order.swap(spare);
         for (size_t k = 0; k < n; ++k)
             if (k + 1 == n || r[order[k + 1]] != r[order[k]])
                 order[k] |= kLastOfResponse;
@@ -936,22 +940,29 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
     return table;
 }
 
-// The picture turned by a quarter turn `q` times (pixels moved, nothing resampled).
+// The picture turned by a quarter turn `q` times (pixels moved, nothing resampled): output pixel
+// (x, y) comes from (y, h - 1 - x), (w - 1 - x, h - 1 - y) or (w - 1 - y, x) for q = 1, 2, 3,
+// walked as a fixed step through the input along each output row.
 void TurnQuarter(const VXMImage_RGB24& in, VXMImageRGB24& out, int32_t q) {
     const int32_t w = in.width, h = in.height;
     const bool swap = q % 2 == 1;
     out.Create(swap ? h : w, swap ? w : h);
-    for (int32_t y = 0; y < out.height; ++y)
-        for (int32_t x = 0; x < out.width; ++x) {
-            int32_t sx = x, sy = y;
-            switch (q) {
-                case 1: sx = y, sy = h - 1 - x; break;
-                case 2: sx = w - 1 - x, sy = h - 1 - y; break;
-                case 3: sx = w - 1 - y, sy = x; break;
-                default: break;
-            }
-            std::memcpy(out.Row(y) + 3 * x, in.Row(sy) + 3 * sx, 3);
+    const ptrdiff_t stride = in.Row(h > 1 ? 1 : 0) - in.Row(0);
+    for (int32_t y = 0; y < out.height; ++y) {
+        const uint8_t* from;
+        ptrdiff_t step;
+        switch (q) {
+            case 1: from = in.Row(h - 1) + 3 * y, step = -stride; break;
+            case 2: from = in.Row(h - 1 - y) + 3 * (w - 1), step = -3; break;
+            case 3: from = in.Row(0) + 3 * (w - 1 - y), step = stride; break;
+            default: from = in.Row(y), step = 3; break;
         }
+        uint8_t* to = out.Row(y);
+        for (int32_t x = 0; x < out.width; ++x) {
+            const uint8_t* p = from + static_cast<ptrdiff_t>(x) * step;
+            to[3 * x] = p[0], to[3 * x + 1] = p[1], to[3 * x + 2] = p[2];
+        }
+    }
 }
 
 // One faceless picture scanned as the detector scans it: at most `perPicture` of the windows the
