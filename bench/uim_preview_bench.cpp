@@ -2,6 +2,7 @@
 // redraw's copy into a bitmap for the basic tab, and the film frames cut from the composite.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,25 +36,77 @@ std::shared_ptr<ZEZ1800_UserInterfaceModuleObject> openModule() {
     return m;
 }
 
-// 40 MiB of preview (5000 x 2796 pixels) in chunks as the scan module sends them.
+// 40 MiB of preview (5000 x 2796 pixels) in the 64 KiB chunks the scan module sends.
+constexpr std::int32_t kPreviewWidth = 5000, kPreviewHeight = 2796;
+constexpr std::size_t kPreviewBytes = std::size_t{kPreviewWidth} * kPreviewHeight * 3, kChunk = 65536;
+
+std::vector<std::uint8_t> chunkData() {
+    std::vector<std::uint8_t> data(kChunk);
+    for (std::size_t i = 0; i < kChunk; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    return data;
+}
+
+// The whole preview, chunk after chunk, through `send(size, bytes, offset)`.
+template <class Send>
+void sendPreview(std::vector<std::uint8_t>& data, Send&& send) {
+    for (std::size_t sent = 0; sent < kPreviewBytes; sent += kChunk) send(std::min(kChunk, kPreviewBytes - sent), data.data(), sent);
+}
+
+void intoModule(ZEZ1800_UserInterfaceModuleObject& m, std::vector<std::uint8_t>& data) {
+    sendPreview(data, [&](std::size_t n, std::uint8_t* bytes, std::size_t) {
+        m.setPreviewDataMainThreadMode(static_cast<std::int32_t>(n), bytes);
+    });
+}
+
 void BM_PreviewIntake(benchmark::State& state) {
     auto m = openModule();
-    const std::int32_t width = 5000, height = 2796;
-    const std::size_t total = std::size_t{width} * height * 3;
-    const std::size_t chunk = 65536;
-    std::vector<std::uint8_t> data(chunk);
-    for (std::size_t i = 0; i < chunk; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
-    m->setPreviewMakeSizeMainThreadMode(width, height);
+    std::vector<std::uint8_t> data = chunkData();
+    m->setPreviewMakeSizeMainThreadMode(kPreviewWidth, kPreviewHeight);
     for (auto _ : state) {
         m->previewInfo()->setSendDataOffset(0);
-        for (std::size_t sent = 0; sent < total; sent += chunk)
-            m->setPreviewDataMainThreadMode(static_cast<std::int32_t>(std::min(chunk, total - sent)), data.data());
+        intoModule(*m, data);
         benchmark::DoNotOptimize(m->previewInfo()->getOriginalPixel24()->bytes.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPreviewBytes));
     m->terminateMainWindowMainThreadMode();
 }
 BENCHMARK(BM_PreviewIntake)->Name("BM_PreviewIntake/chunk:65536/total:40MB")->MeasureProcessCPUTime();
+
+// What the intake is measured against, side by side in one run: a plain memcpy of the same
+// chunks into a white buffer of the preview's size made as a plain vector.
+void BM_PreviewIntakeMemcpyReference(benchmark::State& state) {
+    std::vector<std::uint8_t> data = chunkData();
+    std::vector<std::uint8_t> buffer(kPreviewBytes, 255);
+    for (auto _ : state) {
+        sendPreview(data, [&](std::size_t n, std::uint8_t* bytes, std::size_t at) {
+            std::memcpy(buffer.data() + at, bytes, n);
+        });
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPreviewBytes));
+}
+BENCHMARK(BM_PreviewIntakeMemcpyReference)
+    ->Name("BM_PreviewIntakeMemcpyReference/chunk:65536/total:40MB")
+    ->MeasureProcessCPUTime();
+
+// A whole preview as it arrives: the size (both white buffers made afresh, with their page
+// faults), then the 40 MiB of chunks. Bytes: the chunks'.
+void BM_PreviewIntakeWithSize(benchmark::State& state) {
+    auto m = openModule();
+    std::vector<std::uint8_t> data = chunkData();
+    for (auto _ : state) {
+        m->setPreviewMakeSizeMainThreadMode(kPreviewWidth, kPreviewHeight);
+        intoModule(*m, data);
+        benchmark::DoNotOptimize(m->previewInfo()->getOriginalPixel24()->bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPreviewBytes));
+    m->terminateMainWindowMainThreadMode();
+}
+BENCHMARK(BM_PreviewIntakeWithSize)
+    ->Name("BM_PreviewIntakeWithSize/chunk:65536/total:40MB")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // A redraw of a 6.7 MB preview (1600 x 1400): one copy into a new bitmap, handed to the basic tab.
 void BM_DrawPreviewCopy(benchmark::State& state) {

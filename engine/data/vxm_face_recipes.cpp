@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <sched.h>
 #include <thread>
 #include <type_traits>
@@ -229,9 +233,13 @@ void Measure(const facegen::Picture& p, int32_t scale, Window& w) {
     const float variance = box(squareSum) / area - w.mean * w.mean;
     w.flat = !(variance >= 0.001f);
     w.invStd = w.flat ? 0 : 1.0f / std::sqrt(variance);
-    w.stride = sum.width;
-    w.sum = CopyPlane(sum);
-    w = OwnCorner(w);
+    // The window's own corner of the integral image, taken from it directly.
+    const int32_t corner = 20 * scale + 1;
+    auto patch = std::make_shared<std::vector<float>>(static_cast<size_t>(corner) * static_cast<size_t>(corner));
+    for (int32_t r = 0; r < corner; ++r)
+        std::memcpy(patch->data() + static_cast<size_t>(r) * static_cast<size_t>(corner), sum.Row(w.y + r) + w.x,
+                    static_cast<size_t>(corner) * sizeof(float));
+    w.sum = std::move(patch), w.stride = corner, w.x = 0, w.y = 0;
 }
 
 // The response at the window's scale, brought back to the base window (divided by the area scale).
@@ -263,12 +271,37 @@ facegen::Face DrawnFace(facegen::Rng& rng, double cx, double cy, double size, do
     return f;
 }
 
-// A picture of 64 x scale pixels on a random background; the window is its middle 40 x scale
-// pixels (20 x scale at half resolution, from 6 x scale).
-facegen::Picture DrawWindow(facegen::Rng& rng, int32_t scale) {
-    facegen::Picture p(64 * scale, 64 * scale);
-    facegen::DrawBackground(p, static_cast<facegen::Background>(rng.below(facegen::kBackgrounds)), rng);
-    return p;
+// One training window as its draws leave it: a picture of 64 x scale pixels on a random background
+// with at most one figure, painted later. The window is the picture's middle 40 x scale pixels
+// (20 x scale at half resolution, from 6 x scale).
+struct Sketch {
+    enum class Figure { kNone, kFace, kRound };
+    int32_t scale = 1;
+    facegen::BackgroundPlan background;
+    Figure figure = Figure::kNone;
+    facegen::Face face;  // kFace; kRound: the disc at face.cx, face.cy
+    double radius = 0;
+    facegen::Rgb colour{};
+};
+
+Sketch SketchWindow(facegen::Rng& rng) {
+    Sketch s;
+    s.scale = rng.below(6) == 0 ? 2 : 1;
+    s.background = facegen::PlanBackground(64 * s.scale, 64 * s.scale,
+                                           static_cast<facegen::Background>(rng.below(facegen::kBackgrounds)), rng);
+    return s;
+}
+
+Window MeasureSketch(const Sketch& s) {
+    facegen::Picture p(64 * s.scale, 64 * s.scale);
+    s.background.Draw(p);
+    if (s.figure == Sketch::Figure::kFace)
+        facegen::DrawFace(p, s.face);
+    else if (s.figure == Sketch::Figure::kRound)
+        facegen::DrawRoundObject(p, s.face.cx, s.face.cy, s.radius, s.colour);
+    Window w;
+    Measure(p, s.scale, w);
+    return w;
 }
 
 double SizeFactor(int32_t view) { return view % 4 < 2 ? 0.915789 : 1.089474; }
@@ -320,23 +353,102 @@ size_t Cores() {
     return cores;
 }
 
-// Runs `part(begin, end)` over [0, n) split into contiguous parts on up to four threads (the
-// build runs beside other jobs). Each part writes only its own results, so the outcome is the one
-// of a single pass.
+// Helper threads kept for the whole build (the fit asks for parts some ten thousand times, too
+// often to start threads for each): a call hands out pieces of its range one at a time, so a
+// thread that is done early takes the next piece instead of waiting for a slow one.
+class Workers {
+public:
+    // Up to eight threads: the build runs beside other jobs.
+    static Workers& Get() {
+        static Workers workers(std::min<size_t>(8, Cores()));
+        return workers;
+    }
+    size_t Threads() const { return helpers_.size() + 1; }
+    // Runs job(piece) for every piece in [0, pieces), on the helpers and the calling thread; the
+    // first exception a piece throws is thrown here once every piece has ended.
+    void Run(size_t pieces, const std::function<void(size_t)>& job) {
+        std::unique_lock lock(mutex_);
+        job_ = &job, pieces_ = pieces, next_ = 0, done_ = 0, failure_ = nullptr;
+        ++generation_;
+        wake_.notify_all();
+        Drain(lock);
+        finished_.wait(lock, [&] { return done_ == pieces_; });
+        job_ = nullptr;
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+    static bool OnHelper() { return onHelper_; }
+    ~Workers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& h : helpers_)
+            h.join();
+    }
+
+private:
+    explicit Workers(size_t threads) {
+        for (size_t t = 1; t < threads; ++t)
+            helpers_.emplace_back([this] { Loop(); });
+    }
+    void Loop() {
+        onHelper_ = true;
+        uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_)
+                return;
+            seen = generation_;
+            Drain(lock);
+        }
+    }
+    void Drain(std::unique_lock<std::mutex>& lock) {
+        while (job_ && next_ < pieces_) {
+            const size_t piece = next_++;
+            const std::function<void(size_t)>* job = job_;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                (*job)(piece);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            if (failure && !failure_)
+                failure_ = failure;
+            if (++done_ == pieces_)
+                finished_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::vector<std::thread> helpers_;
+    const std::function<void(size_t)>* job_ = nullptr;
+    size_t pieces_ = 0, next_ = 0, done_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+    std::exception_ptr failure_;
+    static thread_local bool onHelper_;
+};
+thread_local bool Workers::onHelper_ = false;
+
+// Runs `part(begin, end)` over [0, n) split into contiguous pieces of at most `grain`, about four
+// for each thread, on one thread for each `grain` at most. Each piece writes only its own
+// results, so the outcome is the one of a single pass.
 template <class Part>
 void InParts(size_t n, Part&& part, size_t grain = 64) {
-    const size_t threads = std::min<size_t>({4, Cores(), n / grain + 1});
-    if (threads <= 1) {
+    Workers& workers = Workers::Get();
+    const size_t threads = std::min(workers.Threads(), n / std::max<size_t>(grain, 1) + 1);
+    if (threads <= 1 || Workers::OnHelper()) {
         part(size_t{0}, n);
         return;
     }
-    std::vector<std::thread> helpers;
-    const size_t step = (n + threads - 1) / threads;
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back([&, t] { part(std::min(n, t * step), std::min(n, (t + 1) * step)); });
-    part(size_t{0}, std::min(n, step));
-    for (std::thread& h : helpers)
-        h.join();
+    const size_t step = std::max<size_t>(1, std::min(grain, (n + 4 * threads - 1) / (4 * threads)));
+    workers.Run((n + step - 1) / step, [&](size_t piece) { part(piece * step, std::min(n, (piece + 1) * step)); });
 }
 
 struct Chosen {
@@ -370,19 +482,22 @@ public:
         std::vector<const Window*> samples(positives);
         for (size_t i : kept_)
             samples.push_back(&negatives[i]);
-        InParts(pool_.size(), [&](size_t from, size_t to) {
-            for (size_t f = from; f < to; ++f)
-                responses_[f].resize(n);
-            // A few samples at a time through all the features: their corners stay in the cache.
+        for (std::vector<float>& r : responses_)
+            r.resize(n);
+        // The samples split between the threads, a few at a time through all the features: each
+        // window's corner is read from memory once and then stays in the cache.
+        InParts(n, [&](size_t from, size_t to) {
             constexpr size_t kBlock = 16;
-            for (size_t b = 0; b < n; b += kBlock)
-                for (size_t f = from; f < to; ++f)
-                    for (size_t i = b; i < std::min(n, b + kBlock); ++i)
+            for (size_t b = from; b < to; b += kBlock)
+                for (size_t f = 0; f < pool_.size(); ++f)
+                    for (size_t i = b; i < std::min(to, b + kBlock); ++i)
                         responses_[f][i] = Response(*samples[i], pool_[f]);
+        }, 256);
+        InParts(pool_.size(), [&](size_t from, size_t to) {
             std::vector<uint32_t> keys;
             for (size_t f = from; f < to; ++f)
                 order_[f] = Sorted(responses_[f], keys);
-        });
+        }, 8);
     }
 
     // One round; `only` limits it to one feature of the pool.
@@ -420,10 +535,11 @@ public:
         const double alpha = 0.5 * std::log((1 - e) / e);
         const std::vector<float>& r = responses_[bestFeature];
         double total = 0;
+        const double right = std::exp(-alpha), wrong = std::exp(alpha);
         for (size_t i = 0; i < weights_.size(); ++i) {
             const bool face = r[i] > bestThreshold;
             const bool isFace = i < positives_;
-            weights_[i] *= std::exp(face == isFace ? -alpha : alpha);
+            weights_[i] *= face == isFace ? right : wrong;
             total += weights_[i];
         }
         for (double& w : weights_)
@@ -499,19 +615,22 @@ private:
             std::memcpy(&bits, &v, sizeof bits);
             keys[i] = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
         }
+        // The three passes' counts in one read of the keys.
+        std::array<std::array<uint32_t, 2049>, 3> start{};
+        for (size_t i = 0; i < n; ++i)
+            for (int pass = 0; pass < 3; ++pass)
+                ++start[static_cast<size_t>(pass)][((keys[i] >> (11 * pass)) & 0x7FF) + 1];
+        for (std::array<uint32_t, 2049>& counts : start)
+            for (size_t b = 1; b < counts.size(); ++b)
+                counts[b] += counts[b - 1];
         std::vector<uint32_t> order(n), spare(n);
         for (size_t i = 0; i < n; ++i)
-            order[i] = static_cast<uint32_t>(i);
-        for (int shift = 0; shift < 32; shift += 11) {
-            std::array<uint32_t, 2049> start{};
-            for (uint32_t i : order)
-                ++start[((keys[i] >> shift) & 0x7FF) + 1];
-            for (size_t b = 1; b < start.size(); ++b)
-                start[b] += start[b - 1];
-            for (uint32_t i : order)
-                spare[start[(keys[i] >> shift) & 0x7FF]++] = i;
-            order.swap(spare);
-        }
+            spare[start[0][keys[i] & 0x7FF]++] = static_cast<uint32_t>(i);
+        for (uint32_t i : spare)
+            order[start[1][(keys[i] >> 11) & 0x7FF]++] = i;
+        for (uint32_t i : order)
+            spare[start[2][(keys[i] >> 22) & 0x7FF]++] = i;
+        order.swap(spare);
         for (size_t k = 0; k < n; ++k)
             if (k + 1 == n || r[order[k + 1]] != r[order[k]])
                 order[k] |= kLastOfResponse;
@@ -552,72 +671,92 @@ HaarFeature WeakVote() {
 }
 
 
+// A window of view `v` with a face where the window wants one.
+Sketch PositiveSketch(const ClassifierRecipe& recipe, facegen::Rng& rng, int32_t v) {
+    Sketch s = SketchWindow(rng);
+    const double side = 40.0 * s.scale;
+    // The views of a size and tilt split the window's placements: the face high or low.
+    const double dy = v % 2 == 0 ? rng.uniform(-0.05, 0.0) : rng.uniform(0.0, 0.05);
+    const double dx = rng.uniform(-0.05, 0.05);
+    const double ratio = v % 4 < 2 ? rng.uniform(0.84, 1.0) : rng.uniform(1.0, 1.19);
+    const double tilt = kViewTilt[v / 4] + rng.uniform(-8, 8);
+    s.face = DrawnFace(rng, 32.0 * s.scale + dx * side, 32.0 * s.scale + dy * side, ratio * side, tilt);
+    if (recipe.dark > 0 && rng.uniform(0, 1) < recipe.dark)
+        s.face.skin = facegen::kSkinTones - 1;
+    s.figure = Sketch::Figure::kFace;
+    return s;
+}
+
+// A window that must not hold a face.
+Sketch NegativeSketch(facegen::Rng& rng) {
+    Sketch s = SketchWindow(rng);
+    const double side = 40.0 * s.scale, centre = 32.0 * s.scale;
+    const int32_t kind = rng.below(20);
+    if (kind < 8) {
+        // A face where the window sits wrongly: too small, too large, off centre or turned.
+        double ratio = rng.uniform(0.84, 1.19), dx = rng.uniform(-0.05, 0.05), dy = rng.uniform(-0.05, 0.05);
+        double angle = rng.uniform(-36, 36);
+        switch (rng.below(4)) {
+            case 0: ratio = rng.below(2) ? rng.uniform(0.35, 0.62) : rng.uniform(1.6, 2.6); break;
+            case 1: {
+                const double a = rng.uniform(0, 2 * kPi), d = rng.uniform(0.22, 0.5);
+                dx = d * std::cos(a), dy = d * std::sin(a);
+                break;
+            }
+            case 2: angle = 90.0 * (1 + rng.below(3)) + rng.uniform(-25, 25); break;
+            default: angle = (rng.below(2) ? 1 : -1) * rng.uniform(55, 80); break;
+        }
+        s.face = DrawnFace(rng, centre + dx * side, centre + dy * side, ratio * side, angle);
+        s.figure = Sketch::Figure::kFace;
+    } else if (kind < 15) {
+        // Skin without a face: faceless ovals, faces without eyes, round objects.
+        const double ratio = rng.uniform(0.6, 1.5);
+        const double dx = rng.uniform(-0.2, 0.2), dy = rng.uniform(-0.2, 0.2);
+        s.face = DrawnFace(rng, centre + dx * side, centre + dy * side, ratio * side, rng.uniform(-40, 40));
+        s.figure = Sketch::Figure::kFace;
+        switch (rng.below(3)) {
+            case 0: s.face.features = false; break;
+            case 1: s.face.eyes = false; break;
+            default:
+                s.figure = Sketch::Figure::kRound;
+                s.radius = 0.45 * s.face.size;
+                s.colour = rng.below(2) ? facegen::SkinTone(rng.below(facegen::kSkinTones))
+                                        : facegen::Rgb{static_cast<uint8_t>(rng.below(256)),
+                                                       static_cast<uint8_t>(rng.below(256)),
+                                                       static_cast<uint8_t>(rng.below(256))};
+        }
+    }
+    // The rest: the background alone.
+    return s;
+}
+
+// Adds windows of `sketch` to `windows` until it holds `wanted`, flat ones left out. The draws are
+// taken in their order for as many windows as are still wanted (every one of them is drawn
+// whatever the others give), then those are painted and measured side by side; the flat ones
+// among them are made up by the next batch.
+template <class MakeSketch>
+void AddWindows(std::vector<Window>& windows, int32_t wanted, MakeSketch&& sketch) {
+    while (static_cast<int32_t>(windows.size()) < wanted) {
+        std::vector<Sketch> sketches;
+        for (size_t k = windows.size(); k < static_cast<size_t>(wanted); ++k)
+            sketches.push_back(sketch());
+        std::vector<Window> measured(sketches.size());
+        InParts(sketches.size(), [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                measured[i] = MeasureSketch(sketches[i]);
+        }, 8);
+        for (Window& w : measured)
+            if (!w.flat)
+                windows.push_back(std::move(w));
+    }
+}
+
 // Drawn windows: faces of every view, then windows that must not hold one.
 void DrawSamples(const ClassifierRecipe& recipe, facegen::Rng& rng, std::vector<Window> (&positives)[kViews],
                  std::vector<Window>& negatives) {
-    for (int32_t v = 0; v < kViews; ++v) {
-        while (static_cast<int32_t>(positives[v].size()) < recipe.positives) {
-            const int32_t scale = rng.below(6) == 0 ? 2 : 1;
-            facegen::Picture p = DrawWindow(rng, scale);
-            const double side = 40.0 * scale;
-            // The views of a size and tilt split the window's placements: the face high or low.
-            const double dy = v % 2 == 0 ? rng.uniform(-0.05, 0.0) : rng.uniform(0.0, 0.05);
-            const double dx = rng.uniform(-0.05, 0.05);
-            const double ratio = v % 4 < 2 ? rng.uniform(0.84, 1.0) : rng.uniform(1.0, 1.19);
-            const double tilt = kViewTilt[v / 4] + rng.uniform(-8, 8);
-            facegen::Face face = DrawnFace(rng, 32.0 * scale + dx * side, 32.0 * scale + dy * side, ratio * side, tilt);
-            if (recipe.dark > 0 && rng.uniform(0, 1) < recipe.dark)
-                face.skin = facegen::kSkinTones - 1;
-            facegen::DrawFace(p, face);
-            Window w;
-            Measure(p, scale, w);
-            if (!w.flat)
-                positives[v].push_back(std::move(w));
-        }
-    }
-    while (static_cast<int32_t>(negatives.size()) < recipe.negatives) {
-        const int32_t scale = rng.below(6) == 0 ? 2 : 1;
-        facegen::Picture p = DrawWindow(rng, scale);
-        const double side = 40.0 * scale, centre = 32.0 * scale;
-        const int32_t kind = rng.below(20);
-        if (kind < 8) {
-            // A face where the window sits wrongly: too small, too large, off centre or turned.
-            double ratio = rng.uniform(0.84, 1.19), dx = rng.uniform(-0.05, 0.05), dy = rng.uniform(-0.05, 0.05);
-            double angle = rng.uniform(-36, 36);
-            switch (rng.below(4)) {
-                case 0: ratio = rng.below(2) ? rng.uniform(0.35, 0.62) : rng.uniform(1.6, 2.6); break;
-                case 1: {
-                    const double a = rng.uniform(0, 2 * kPi), d = rng.uniform(0.22, 0.5);
-                    dx = d * std::cos(a), dy = d * std::sin(a);
-                    break;
-                }
-                case 2: angle = 90.0 * (1 + rng.below(3)) + rng.uniform(-25, 25); break;
-                default: angle = (rng.below(2) ? 1 : -1) * rng.uniform(55, 80); break;
-            }
-            facegen::DrawFace(p, DrawnFace(rng, centre + dx * side, centre + dy * side, ratio * side, angle));
-        } else if (kind < 15) {
-            // Skin without a face: faceless ovals, faces without eyes, round objects.
-            const double ratio = rng.uniform(0.6, 1.5);
-            const double dx = rng.uniform(-0.2, 0.2), dy = rng.uniform(-0.2, 0.2);
-            facegen::Face f = DrawnFace(rng, centre + dx * side, centre + dy * side, ratio * side, rng.uniform(-40, 40));
-            switch (rng.below(3)) {
-                case 0: f.features = false; facegen::DrawFace(p, f); break;
-                case 1: f.eyes = false; facegen::DrawFace(p, f); break;
-                default:
-                    facegen::DrawRoundObject(p, f.cx, f.cy, 0.45 * f.size,
-                                             rng.below(2) ? facegen::SkinTone(rng.below(facegen::kSkinTones))
-                                                          : facegen::Rgb{static_cast<uint8_t>(rng.below(256)),
-                                                                         static_cast<uint8_t>(rng.below(256)),
-                                                                         static_cast<uint8_t>(rng.below(256))});
-            }
-        }
-        // The rest: the background alone.
-        Window w;
-        Measure(p, scale, w);
-        if (!w.flat)
-            negatives.push_back(std::move(w));
-    }
-
+    for (int32_t v = 0; v < kViews; ++v)
+        AddWindows(positives[v], recipe.positives, [&] { return PositiveSketch(recipe, rng, v); });
+    AddWindows(negatives, recipe.negatives, [&] { return NegativeSketch(rng); });
 }
 
 // Boosts every node of the tree, top down, and sets the reject thresholds along each view's path.
@@ -801,22 +940,29 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
     return table;
 }
 
-// The picture turned by a quarter turn `q` times (pixels moved, nothing resampled).
+// The picture turned by a quarter turn `q` times (pixels moved, nothing resampled): output pixel
+// (x, y) comes from (y, h - 1 - x), (w - 1 - x, h - 1 - y) or (w - 1 - y, x) for q = 1, 2, 3,
+// walked as a fixed step through the input along each output row.
 void TurnQuarter(const VXMImage_RGB24& in, VXMImageRGB24& out, int32_t q) {
     const int32_t w = in.width, h = in.height;
     const bool swap = q % 2 == 1;
     out.Create(swap ? h : w, swap ? w : h);
-    for (int32_t y = 0; y < out.height; ++y)
-        for (int32_t x = 0; x < out.width; ++x) {
-            int32_t sx = x, sy = y;
-            switch (q) {
-                case 1: sx = y, sy = h - 1 - x; break;
-                case 2: sx = w - 1 - x, sy = h - 1 - y; break;
-                case 3: sx = w - 1 - y, sy = x; break;
-                default: break;
-            }
-            std::memcpy(out.Row(y) + 3 * x, in.Row(sy) + 3 * sx, 3);
+    const ptrdiff_t stride = in.Row(h > 1 ? 1 : 0) - in.Row(0);
+    for (int32_t y = 0; y < out.height; ++y) {
+        const uint8_t* from;
+        ptrdiff_t step;
+        switch (q) {
+            case 1: from = in.Row(h - 1) + 3 * y, step = -stride; break;
+            case 2: from = in.Row(h - 1 - y) + 3 * (w - 1), step = -3; break;
+            case 3: from = in.Row(0) + 3 * (w - 1 - y), step = stride; break;
+            default: from = in.Row(y), step = 3; break;
         }
+        uint8_t* to = out.Row(y);
+        for (int32_t x = 0; x < out.width; ++x) {
+            const uint8_t* p = from + static_cast<ptrdiff_t>(x) * step;
+            to[3 * x] = p[0], to[3 * x + 1] = p[1], to[3 * x + 2] = p[2];
+        }
+    }
 }
 
 // One faceless picture scanned as the detector scans it: at most `perPicture` of the windows the

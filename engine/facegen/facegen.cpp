@@ -125,31 +125,24 @@ Rgb RandomColour(Rng& rng) {
             static_cast<uint8_t>(rng.below(256))};
 }
 
-// Smooth value noise: random values on a coarse grid, interpolated.
-class ValueNoise {
-public:
-    ValueNoise(Rng& rng, int32_t w, int32_t h, int32_t cell) : cell_(cell), cols_(w / cell + 2) {
-        const int32_t rows = h / cell + 2;
-        values_.resize(static_cast<size_t>(cols_ * rows));
-        for (double& v : values_)
-            v = rng.uniform(-1, 1);
-    }
-    double at(int32_t x, int32_t y) const {
-        const double fx = double(x) / cell_, fy = double(y) / cell_;
-        const int32_t ix = int32_t(fx), iy = int32_t(fy);
-        const double ax = fx - ix, ay = fy - iy;
-        const auto v = [&](int32_t i, int32_t j) { return values_[static_cast<size_t>(j * cols_ + i)]; };
-        const double top = v(ix, iy) * (1 - ax) + v(ix + 1, iy) * ax;
-        const double bottom = v(ix, iy + 1) * (1 - ax) + v(ix + 1, iy + 1) * ax;
-        return top * (1 - ay) + bottom * ay;
-    }
-
-private:
-    int32_t cell_, cols_;
-    std::vector<double> values_;
-};
-
 }  // namespace
+
+NoiseGrid::NoiseGrid(Rng& rng, int32_t w, int32_t h, int32_t c) : cell(c), cols(w / c + 2) {
+    const int32_t rows = h / c + 2;
+    values.resize(static_cast<size_t>(cols * rows));
+    for (double& v : values)
+        v = rng.uniform(-1, 1);
+}
+
+double NoiseGrid::at(int32_t x, int32_t y) const {
+    const double fx = double(x) / cell, fy = double(y) / cell;
+    const int32_t ix = int32_t(fx), iy = int32_t(fy);
+    const double ax = fx - ix, ay = fy - iy;
+    const auto v = [&](int32_t i, int32_t j) { return values[static_cast<size_t>(j * cols + i)]; };
+    const double top = v(ix, iy) * (1 - ax) + v(ix + 1, iy) * ax;
+    const double bottom = v(ix, iy + 1) * (1 - ax) + v(ix + 1, iy + 1) * ax;
+    return top * (1 - ay) + bottom * ay;
+}
 
 uint32_t Rng::next() {
     // splitmix64
@@ -169,20 +162,32 @@ Rgb SkinTone(int index) {
     return kTones[std::clamp(index, 0, kSkinTones - 1)];
 }
 
-void DrawBackground(Picture& p, Background kind, Rng& rng) {
-    const Rgb a = RandomColour(rng), b = RandomColour(rng);
-    const double angle = rng.uniform(0, kPi);
-    const double ca = std::cos(angle), sa = std::sin(angle);
-    const double period = rng.uniform(12, 80);
-    const int32_t square = 8 + rng.below(52);
-    ValueNoise noise(rng, p.width, p.height, 6 + rng.below(20));
-    const double amplitude = rng.uniform(15, 60);
-    Rgb wall = SkinTone(rng.below(kSkinTones));
-    const double wallLight = rng.uniform(0.8, 1.1);
+namespace {
+
+// What every background draws before its pixels, in the generator's order.
+BackgroundPlan PlanHead(int32_t width, int32_t height, Background kind, Rng& rng) {
+    BackgroundPlan plan;
+    plan.kind = kind, plan.width = width, plan.height = height;
+    plan.a = RandomColour(rng);
+    plan.b = RandomColour(rng);
+    plan.angle = rng.uniform(0, kPi);
+    plan.period = rng.uniform(12, 80);
+    plan.square = 8 + rng.below(52);
+    plan.noise = NoiseGrid(rng, width, height, 6 + rng.below(20));
+    plan.amplitude = rng.uniform(15, 60);
+    plan.wall = SkinTone(rng.below(kSkinTones));
+    plan.wallLight = rng.uniform(0.8, 1.1);
+    return plan;
+}
+
+// The pixels; the noisy kinds take one draw from `rng` for each.
+void PaintPixels(Picture& p, const BackgroundPlan& plan, Rng& rng) {
+    const Rgb a = plan.a, b = plan.b;
+    const double ca = std::cos(plan.angle), sa = std::sin(plan.angle);
     for (int32_t y = 0; y < p.height; ++y)
         for (int32_t x = 0; x < p.width; ++x) {
             Colour c = Of(a);
-            switch (kind) {
+            switch (plan.kind) {
                 case Background::kFlat: break;
                 case Background::kGradient: {
                     const double t = std::clamp((x * ca + y * sa) / (p.width * std::fabs(ca) + p.height * sa + 1), 0.0, 1.0);
@@ -190,43 +195,86 @@ void DrawBackground(Picture& p, Background kind, Rng& rng) {
                     break;
                 }
                 case Background::kNoise: {
-                    const double n = noise.at(x, y) * amplitude + rng.uniform(-12, 12);
+                    const double n = plan.noise.at(x, y) * plan.amplitude + rng.uniform(-12, 12);
                     c = Colour{a.r + n, a.g + n, a.b + n};
                     break;
                 }
                 case Background::kStripes:
-                    if (std::fmod(std::fabs(x * ca + y * sa), period) < period / 2)
+                    if (std::fmod(std::fabs(x * ca + y * sa), plan.period) < plan.period / 2)
                         c = Of(b);
                     break;
                 case Background::kChecker:
-                    if (((x / square) + (y / square)) % 2)
+                    if (((x / plan.square) + (y / plan.square)) % 2)
                         c = Of(b);
                     break;
                 case Background::kLeaves: c = Colour{40, 80, 36}; break;
                 case Background::kSkinWall: {
-                    const double n = noise.at(x, y) * 10 + rng.uniform(-6, 6);
-                    c = Of(wall) * wallLight;
+                    const double n = plan.noise.at(x, y) * 10 + rng.uniform(-6, 6);
+                    c = Of(plan.wall) * plan.wallLight;
                     c = Colour{c.r + n, c.g + n, c.b + n};
                     break;
                 }
             }
             Put(p, x, y, c);
         }
-    if (kind == Background::kLeaves) {
-        const int leaves = 40 + rng.below(80);
-        for (int i = 0; i < leaves; ++i) {
-            const double cx = rng.uniform(0, p.width), cy = rng.uniform(0, p.height);
-            const double la = rng.uniform(6, 40), lb = la * rng.uniform(0.25, 0.6), t = rng.uniform(0, kPi);
-            const Colour c{rng.uniform(20, 110), rng.uniform(60, 170), rng.uniform(15, 70)};
-            const double ct = std::cos(t), st = std::sin(t);
-            for (int32_t y = std::max(0, int32_t(cy - la)); y < std::min(p.height, int32_t(cy + la) + 1); ++y)
-                for (int32_t x = std::max(0, int32_t(cx - la)); x < std::min(p.width, int32_t(cx + la) + 1); ++x) {
-                    const double u = (x - cx) * ct + (y - cy) * st, v = -(x - cx) * st + (y - cy) * ct;
-                    if ((u / la) * (u / la) + (v / lb) * (v / lb) <= 1)
-                        Put(p, x, y, c * (0.85 + 0.3 * (u / la + 1) / 2));
-                }
-        }
+}
+
+bool DrawsPerPixel(Background kind) { return kind == Background::kNoise || kind == Background::kSkinWall; }
+
+void PlanLeaves(BackgroundPlan& plan, Rng& rng) {
+    if (plan.kind != Background::kLeaves)
+        return;
+    const int leaves = 40 + rng.below(80);
+    for (int i = 0; i < leaves; ++i) {
+        BackgroundPlan::Leaf l;
+        l.cx = rng.uniform(0, plan.width);
+        l.cy = rng.uniform(0, plan.height);
+        l.la = rng.uniform(6, 40);
+        l.lb = l.la * rng.uniform(0.25, 0.6);
+        l.t = rng.uniform(0, kPi);
+        l.r = rng.uniform(20, 110);
+        l.g = rng.uniform(60, 170);
+        l.b = rng.uniform(15, 70);
+        plan.leaves.push_back(l);
     }
+}
+
+void PaintLeaves(Picture& p, const BackgroundPlan& plan) {
+    for (const BackgroundPlan::Leaf& l : plan.leaves) {
+        const double cx = l.cx, cy = l.cy, la = l.la, lb = l.lb;
+        const Colour c{l.r, l.g, l.b};
+        const double ct = std::cos(l.t), st = std::sin(l.t);
+        for (int32_t y = std::max(0, int32_t(cy - la)); y < std::min(p.height, int32_t(cy + la) + 1); ++y)
+            for (int32_t x = std::max(0, int32_t(cx - la)); x < std::min(p.width, int32_t(cx + la) + 1); ++x) {
+                const double u = (x - cx) * ct + (y - cy) * st, v = -(x - cx) * st + (y - cy) * ct;
+                if ((u / la) * (u / la) + (v / lb) * (v / lb) <= 1)
+                    Put(p, x, y, c * (0.85 + 0.3 * (u / la + 1) / 2));
+            }
+    }
+}
+
+}  // namespace
+
+void DrawBackground(Picture& p, Background kind, Rng& rng) {
+    BackgroundPlan plan = PlanHead(p.width, p.height, kind, rng);
+    PaintPixels(p, plan, rng);
+    PlanLeaves(plan, rng);
+    PaintLeaves(p, plan);
+}
+
+BackgroundPlan PlanBackground(int32_t width, int32_t height, Background kind, Rng& rng) {
+    BackgroundPlan plan = PlanHead(width, height, kind, rng);
+    plan.pixels = rng;
+    if (DrawsPerPixel(kind))
+        rng.skip(static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)));
+    PlanLeaves(plan, rng);
+    return plan;
+}
+
+void BackgroundPlan::Draw(Picture& p) const {
+    Rng rng = pixels;
+    PaintPixels(p, *this, rng);
+    PaintLeaves(p, *this);
 }
 
 void DrawFace(Picture& p, const Face& f) {
@@ -415,7 +463,7 @@ Scene ScenePicture(SceneKind kind, int32_t width, int32_t height, uint64_t seed)
     const double w = width, h = height;
     switch (kind) {
         case SceneKind::kPortrait: {
-            ValueNoise noise(rng, width, height, 24);
+            NoiseGrid noise(rng, width, height, 24);
             for (int32_t y = 0; y < height; ++y)
                 for (int32_t x = 0; x < width; ++x) {
                     const double n = noise.at(x, y) * 8;
@@ -435,7 +483,7 @@ Scene ScenePicture(SceneKind kind, int32_t width, int32_t height, uint64_t seed)
             break;
         }
         case SceneKind::kLandscape: {
-            ValueNoise noise(rng, width, height, 10);
+            NoiseGrid noise(rng, width, height, 10);
             const double horizon = h * 0.45;
             for (int32_t y = 0; y < height; ++y)
                 for (int32_t x = 0; x < width; ++x) {
@@ -480,7 +528,7 @@ Scene ScenePicture(SceneKind kind, int32_t width, int32_t height, uint64_t seed)
             break;
         }
         case SceneKind::kGray: {
-            ValueNoise noise(rng, width, height, 16);
+            NoiseGrid noise(rng, width, height, 16);
             for (int32_t y = 0; y < height; ++y)
                 for (int32_t x = 0; x < width; ++x) {
                     const double v = 40 + 170.0 * x / w + noise.at(x, y) * 20;

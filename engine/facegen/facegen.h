@@ -31,6 +31,10 @@ public:
     uint32_t next();
     double uniform(double lo, double hi);  // [lo, hi)
     int32_t below(int32_t n);              // 0 .. n - 1
+    // Where `n` more draws would leave it, without making them (each draw moves the state by the
+    // same step).
+    void skip(uint64_t n) { state_ += n * 0x9E3779B97F4A7C15ull; }
+    bool operator==(const Rng&) const = default;
 
 private:
     uint64_t state_;
@@ -59,6 +63,35 @@ enum class Background { kFlat, kGradient, kNoise, kStripes, kChecker, kLeaves, k
 inline constexpr int kBackgrounds = 7;
 
 void DrawBackground(Picture& picture, Background kind, Rng& rng);
+
+// Smooth value noise: random values on a coarse grid, interpolated.
+struct NoiseGrid {
+    int32_t cell = 1, cols = 0;
+    std::vector<double> values;
+    NoiseGrid() = default;
+    NoiseGrid(Rng& rng, int32_t w, int32_t h, int32_t cell);
+    double at(int32_t x, int32_t y) const;
+};
+
+// A background's draws taken from the generator at once, its pixels painted later on any thread:
+// the generator moves on exactly as DrawBackground moves it, and Draw paints DrawBackground's
+// pixels.
+struct BackgroundPlan {
+    struct Leaf {
+        double cx, cy, la, lb, t;
+        double r, g, b;
+    };
+    Background kind = Background::kFlat;
+    int32_t width = 0, height = 0;
+    Rgb a{}, b{}, wall{};
+    double angle = 0, period = 0, amplitude = 0, wallLight = 0;
+    int32_t square = 1;
+    NoiseGrid noise;
+    Rng pixels{0};  // where the per-pixel draws of the noisy kinds begin
+    std::vector<Leaf> leaves;
+    void Draw(Picture& picture) const;  // a picture of width x height
+};
+BackgroundPlan PlanBackground(int32_t width, int32_t height, Background kind, Rng& rng);
 void DrawFace(Picture& picture, const Face& face);
 // A shaded disc of some colour, skin-like or not.
 void DrawRoundObject(Picture& picture, double cx, double cy, double radius, Rgb colour);

@@ -3,11 +3,16 @@
 // rectangles, and the end of a scan.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/ui/image.h"
 #include "ui/module/core/preview_info.h"
@@ -80,6 +85,37 @@ cf::Array validFrames(const cf::Array& items) {
     return valid;
 }
 
+// A preview buffer of tens of megabytes is written once from start to end: in 2 MiB pages its
+// first filling takes a few dozen page faults instead of thousands, and the chunks that follow
+// miss the address cache a few dozen times instead of once every 4 KiB. Only a hint: where the
+// system has no such pages the buffer works as before.
+void fillPreviewBuffer(std::vector<std::uint8_t>& bytes, std::size_t size) {
+    bytes.reserve(size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1), last = (start + size) & ~(kPage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    bytes.assign(size, 255);
+}
+
+// One chunk into the preview buffer, which is far larger than the caches: every line written
+// would first be fetched from memory one after another, so the lines 4 KiB ahead are asked for
+// while the current ones are copied. The lines asked for stay inside the buffer (`room` bytes
+// from `to` on, at least `n`).
+void copyChunk(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::size_t room) {
+    constexpr std::size_t kBlock = 128, kAhead = 4096;
+    const std::size_t ahead = room > kAhead + kBlock ? std::min(n, room - kAhead - kBlock) : 0;
+    std::size_t i = 0;
+    for (; i + kBlock <= ahead; i += kBlock) {
+        __builtin_prefetch(to + i + kAhead, 1);
+        __builtin_prefetch(to + i + kAhead + 64, 1);
+        std::memcpy(to + i, from + i, kBlock);
+    }
+    std::memcpy(to + i, from + i, n - i);
+}
+
 }  // namespace
 
 // ---- Size, chunks, redraw ----
@@ -97,8 +133,8 @@ bool Module::allocatePreviewBuffers(std::int32_t width, std::int32_t height) {
     auto raw = std::make_unique<uim::RGBImage>();
     auto before = std::make_unique<uim::RGBImage>();
     try {
-        raw->bytes.assign(bytes, 255);
-        before->bytes.assign(bytes, 255);
+        fillPreviewBuffer(raw->bytes, bytes);
+        fillPreviewBuffer(before->bytes, bytes);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -145,7 +181,8 @@ void Module::setPreviewDataMainThreadMode(std::int32_t size, void* data) {
             const std::uint64_t total = raw->bytes.size();
             if (offset < total) {
                 const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), total - offset);
-                std::memcpy(raw->bytes.data() + offset, data, static_cast<std::size_t>(n));
+                copyChunk(raw->bytes.data() + offset, static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(n),
+                          static_cast<std::size_t>(total - offset));
                 mPreviewInfo->setSendDataOffset(offset + n);
             }
         }

@@ -2,11 +2,13 @@
 // of the end of a preview and its variants; the thumbnail-size adjustment; the end of a scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/sound.h"
@@ -106,6 +108,44 @@ TEST(uim_intake, ChunksGoAtTheOffsetAndNeverPastTheBuffer) {
     m->setPreviewMakeSizeMainThreadMode(2, 2);
     EXPECT_EQ(model.getSendDataOffset(), 0u);
     EXPECT_EQ(model.getOriginalPixel24()->bytes, std::vector<std::uint8_t>(12, 255));
+}
+
+// Chunks of every length, shorter and longer than the copy's blocks and its look-ahead, land
+// byte for byte at their places, up to a last one clipped at the buffer's end; the buffer's
+// white outside the chunks stays.
+TEST(uim_intake, ChunksOfAnyLengthLandWholeUpToTheBuffersEnd) {
+    ui::testing::Driver driver;
+    StartFixture f;
+    auto m = f.start(f.settings(writeModel(f, {})));
+    ZEZ1800_PreviewInfo& model = *m->previewInfo();
+    const std::int32_t w = 1000, h = 11;  // 33,000 bytes
+    const std::size_t total = std::size_t{w} * h * 3;
+    std::vector<std::uint8_t> sent(total + 5000);
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>((i * 131) >> 3);
+    for (const std::size_t first : {std::size_t{0}, std::size_t{1}, std::size_t{4097}}) {
+        SCOPED_TRACE("first chunk " + std::to_string(first));
+        m->setPreviewMakeSizeMainThreadMode(w, h);
+        std::size_t at = 0;
+        if (first) {
+            m->setPreviewDataMainThreadMode(static_cast<std::int32_t>(first), sent.data());
+            at = first;
+        }
+        for (const std::size_t n : {127, 128, 129, 1, 4096, 4224, 4353, 255, 8192, 64}) {
+            m->setPreviewDataMainThreadMode(static_cast<std::int32_t>(n), sent.data() + at);
+            at += n;
+        }
+        const std::vector<std::uint8_t>& got = model.getOriginalPixel24()->bytes;
+        ASSERT_EQ(got.size(), total);
+        ASSERT_LT(at, total);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(at), sent.begin()));
+        EXPECT_EQ(std::count(got.begin() + static_cast<std::ptrdiff_t>(at), got.end(), 255),
+                  static_cast<std::ptrdiff_t>(total - at));
+        // The rest in one chunk 5,000 bytes too long: clipped, the buffer full.
+        m->setPreviewDataMainThreadMode(static_cast<std::int32_t>(total - at + 5000), sent.data() + at);
+        EXPECT_EQ(model.getSendDataOffset(), total);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin()));
+        EXPECT_EQ(model.getBeforeAdjustPixel24()->bytes, std::vector<std::uint8_t>(total, 255));
+    }
 }
 
 // Chunks handed over (the model's "PreviewDataMemFree") are freed whatever becomes of them: the
