@@ -190,23 +190,17 @@ void ZEZ1800_HistogramDialog::buildControls() {
     for (int i = 0; i < 3; ++i) {
         const ui::Rect f(kKnobOriginX[i], y.knobs, knobSize.width, knobSize.height);
         std::shared_ptr<ui::Image> image = picture(newPictures ? kKnobPictures[i].newer : kKnobPictures[i].older);
-        // The 1500 generation's knobs are plain pictures in their frames; older ones draw a knob image.
-        std::shared_ptr<ui::Image> knobImage = newPictures ? nullptr : image;
+        // Both layouts show the knob's picture as a plain picture in its frame: a knob image is drawn
+        // 5 and 10 points outside the knob's own frame, where the 21 × 11 knob would never show it.
         std::shared_ptr<qlcommon::PointKnob> k;
         if (i == 0) {
-            auto b = std::make_shared<BlackPointC1400>(f);
-            b->setKnobImage(knobImage);
-            k = b;
+            k = std::make_shared<BlackPointC1400>(f);
         } else if (i == 1) {
-            auto m = std::make_shared<MidPointC1400>(f);
-            m->setKnobImage(knobImage);
-            k = m;
+            k = std::make_shared<MidPointC1400>(f);
         } else {
-            auto w = std::make_shared<WhitePointC1400>(f);
-            w->setKnobImage(knobImage);
-            k = w;
+            k = std::make_shared<WhitePointC1400>(f);
         }
-        if (newPictures) k->setImage(image);
+        k->setImage(image);
         mKnobs[i] = k;
         back.addSubview(k);
     }
