@@ -533,6 +533,10 @@ double ZEZ1800_HistogramDialog::pointerPosition() const {
     return mBackgroundView->convertPointFromView(inWindow, nullptr).x - hist::kPointerToKnob;
 }
 
+bool ZEZ1800_HistogramDialog::isKnob(const void* object) const {
+    return object && (object == mKnobs[0].get() || object == mKnobs[1].get() || object == mKnobs[2].get());
+}
+
 Point ZEZ1800_HistogramDialog::knobOf(const ns::Notification& n) const {
     for (int i = 0; i < 3; ++i) {
         if (n.object == mKnobs[i].get()) return pointOf(i);
@@ -554,10 +558,7 @@ void ZEZ1800_HistogramDialog::movingPoint(Point p) {
 }
 
 void ZEZ1800_HistogramDialog::mouseDownOnPoint(const ns::Notification& n) {
-    if (!mWindow || !static_cast<const ui::View*>(n.object) ||
-        (n.object != mKnobs[0].get() && n.object != mKnobs[1].get() && n.object != mKnobs[2].get())) {
-        return;
-    }
+    if (!mWindow || !isKnob(n.object)) return;
     std::shared_ptr<ui::WindowDelegate> held = shared_from_this();
     mDragIgnored = !checkTheValue();
     if (mDragIgnored) return;
@@ -571,9 +572,7 @@ void ZEZ1800_HistogramDialog::mouseDownOnPoint(const ns::Notification& n) {
 }
 
 void ZEZ1800_HistogramDialog::mouseDragOnPoint(const ns::Notification& n) {
-    if (mDragIgnored || (n.object != mKnobs[0].get() && n.object != mKnobs[1].get() && n.object != mKnobs[2].get())) {
-        return;
-    }
+    if (mDragIgnored || !isKnob(n.object)) return;
     const Point p = knobOf(n);
     movingPoint(p);
     setBlkMidWhtSelectedCrop();
@@ -582,7 +581,7 @@ void ZEZ1800_HistogramDialog::mouseDragOnPoint(const ns::Notification& n) {
 }
 
 void ZEZ1800_HistogramDialog::mouseUpOnPoint(const ns::Notification& n) {
-    if (n.object != mKnobs[0].get() && n.object != mKnobs[1].get() && n.object != mKnobs[2].get()) return;
+    if (!isKnob(n.object)) return;
     if (mDragIgnored) {
         mDragIgnored = false;
         return;

@@ -178,6 +178,7 @@ private:
     void perMidCalc(bool whiteEnd);
     void synchroMidPointSet(bool whiteEnd);
     void movingPoint(hist::Point p);
+    bool isKnob(const void* object) const;
     hist::Point knobOf(const ns::Notification& n) const;
     double pointerPosition() const;
 
