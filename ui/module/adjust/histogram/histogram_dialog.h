@@ -235,7 +235,7 @@ private:
     std::shared_ptr<ZEZ1800_FRPixelValueView> mColorPixelValueView, mGrayPixelValueView;
     std::shared_ptr<SeparatorC1400> mUpperSeparator, mLowerSeparator;
     std::shared_ptr<NoFocusButtonC1400> mBtnReset, mBtnClose;
-    std::string mToolTips[9];
+    std::string mToolTips[7];  // pop-up, the four eyedroppers, Defaults, Close
 
     bool mHasPreview;
     std::int32_t popupSelected = 3;
