@@ -181,6 +181,9 @@ public:
     void drawRect(const ui::Rect& dirtyRect) override;
 
     const FinalToneParam& toneParameters() const { return toneParam; }
+    // The counts of the last pixels given, and the master counts of the last drawing.
+    const zez1800::RgbHistograms& histograms() const { return counts; }
+    const std::int32_t* master() const { return masterHistogram; }
     const TagPoint* points(int channel) const { return userCurvePoint[channel]; }
     std::int16_t pointCount(int channel) const { return userCurvePointCount[channel]; }
 
