@@ -191,6 +191,19 @@ TEST_P(uim_scaninfo, BecomingKeyAsksForRepaints) {
               (std::vector<Post>{{kMainMakeKeyFromDlg, I}, {kHistReflesh, I}, {kFinalReflesh, I}}));
 }
 
+TEST_P(uim_scaninfo, DisablingCoversTheColumnAndHoldsTheCloseBox) {
+    make();
+    auto* w = dynamic_cast<InfoDlgPanelC1400*>(panel->getWindow());
+    ASSERT_NE(w, nullptr);
+    panel->setEnabledAllControl(false);
+    EXPECT_TRUE(panel->hasDisabledView());
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(w->becomesKeyOnlyIfNeeded());
+    panel->setEnabledAllControl(true);
+    EXPECT_FALSE(panel->hasDisabledView());
+    EXPECT_TRUE(w->isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders, uim_scaninfo, ::testing::Values(Order::Forward, Order::Reverse), orderName);
 
 }  // namespace

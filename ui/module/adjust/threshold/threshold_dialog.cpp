@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/image_file.h"
 #include "ui/controls/notification_names.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/color_balance_dialog.h"  // the buttons' texts
 #include "ui/module/core/module_names.h"
 #include "ui/module/views/image_data_process_panel.h"
@@ -17,13 +18,6 @@ namespace {
 
 using Dialog = ZEZ1800_ThresholdDialog;
 namespace th = adjust::threshold;
-
-std::shared_ptr<DlgImageViewC1400> pictureView(const char* name, const ui::Rect& frame) {
-    auto v = std::make_shared<DlgImageViewC1400>(frame);
-    v->setImageScaling(ui::ImageScaleNone);
-    if (auto path = ZEZ1800_UI_ThresholdInput::getFileName(name)) v->setImage(ui::Image::initWithContentsOfFile(*path));
-    return v;
-}
 
 }  // namespace
 
@@ -147,7 +141,7 @@ void ZEZ1800_ThresholdDialog::build(const ui::Size& contentSize) {
     mGraphFrame = std::make_unique<ZEZ1800_UI_ThresholdGraph>();
     mGraphFrame->setGraphViewRect(l.graph.origin.x, l.graph.origin.y, l.graph.width(), l.graph.height());
     mBackgroundView->addSubview(mGraphFrame->getGraphView());
-    mHorizonImageView = pictureView(l.gradientPicture, l.gradientBar);
+    mHorizonImageView = adjust::panelPicture(l.gradientPicture, l.gradientBar);
     mBackgroundView->addSubview(mHorizonImageView);
 
     mThresholdInput = std::make_unique<ZEZ1800_UI_ThresholdInput>();
@@ -178,9 +172,9 @@ void ZEZ1800_ThresholdDialog::build(const ui::Size& contentSize) {
         mBackgroundView->addSubview(mLight->getTitleTxt());
         mBackgroundView->addSubview(mDark->getTitleTxt());
     }
-    mWhiteIconImageView = pictureView(l.whitePicture, l.whiteIcon);
-    mBlackAndWhiteImageView = pictureView(l.barPicture, l.bar);
-    mBlackIconImageView = pictureView(l.blackPicture, l.blackIcon);
+    mWhiteIconImageView = adjust::panelPicture(l.whitePicture, l.whiteIcon);
+    mBlackAndWhiteImageView = adjust::panelPicture(l.barPicture, l.bar);
+    mBlackIconImageView = adjust::panelPicture(l.blackPicture, l.blackIcon);
     mBackgroundView->addSubview(mWhiteIconImageView);
     mBackgroundView->addSubview(mBlackAndWhiteImageView);
     mBackgroundView->addSubview(mBlackIconImageView);
@@ -199,17 +193,10 @@ void ZEZ1800_ThresholdDialog::build(const ui::Size& contentSize) {
 void ZEZ1800_ThresholdDialog::buildButtons() {
     std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
     const auto make = [&](double x, const char* key, const char* actionName, void (Dialog::*action)()) {
-        auto b = std::make_shared<NoFocusButtonC1400>(ui::Rect(x, 4, 98, 28));
-        b->cell()->setControlSize(ui::SmallControlSize);
-        b->setButtonType(ui::MomentaryPushInButton);
-        b->setBezelStyle(ui::RoundedBezelStyle);
-        b->setFont(ui::Font::systemFontOfSize(10));
-        b->setTitle(text(key, uim::names::kUserInterfaceTable));
-        b->setAction({actionName, [weak, action](ui::Responder*) {
-                          if (auto held = weak.lock()) (static_cast<Dialog*>(held.get())->*action)();
-                      }});
-        const double w = b->cell()->cellSize().width;
-        if (w > 98) b->setFrame(ui::Rect(x, 4, w, 28));
+        auto b = adjust::panelButton(x, text(key, uim::names::kUserInterfaceTable),
+                                     {actionName, [weak, action](ui::Responder*) {
+                                          if (auto held = weak.lock()) (static_cast<Dialog*>(held.get())->*action)();
+                                      }});
         mBackgroundView->addSubview(b);
         return b;
     };
@@ -595,10 +582,7 @@ void ZEZ1800_ThresholdDialog::enableControls(bool on) {
 }
 
 void ZEZ1800_ThresholdDialog::setEnabledToolTips() {
-    const auto tip = [](ui::Control& c, const std::string& text) {
-        if (c.isEnabled() && !c.hasToolTip()) c.setToolTip(text);
-        if (!c.isEnabled() && c.hasToolTip()) c.setToolTip("");
-    };
+    const auto tip = adjust::refreshToolTip;
     tip(*mThresholdInput->getNumberTxtF(), mToolTip);
     tip(*mThresholdInput->getStepper(), mToolTip);
     tip(*mThresholdInput->getSlider(), mToolTip);
