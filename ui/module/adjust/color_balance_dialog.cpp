@@ -192,17 +192,13 @@ void ZEZ1800_ColorBalanceDialog::buildRow(int row, double x0) {
 }
 
 void ZEZ1800_ColorBalanceDialog::buildButtons() {
-    std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
-    const auto make = [&](double x, const char* key, const char* actionName, void (Dialog::*action)()) {
-        auto b = adjust::panelButton(x, text(key, uim::names::kUserInterfaceTable),
-                                     {actionName, [weak, action](ui::Responder*) {
-                                          if (auto held = weak.lock()) (static_cast<Dialog*>(held.get())->*action)();
-                                      }});
-        mBackgroundView->addSubview(b);
-        return b;
-    };
-    mBtnReset = make(8, adjust::kDefaultsBtn, "resetBtnClick", &Dialog::resetBtnClick);
-    mBtnClose = make(114, adjust::kCloseBtn, "closeBtnClick", &Dialog::closeBtnClick);
+    const auto self = std::static_pointer_cast<Dialog>(shared_from_this());
+    mBtnReset = adjust::panelButton(8, text(adjust::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                    adjust::panelAction("resetBtnClick", self, &Dialog::resetBtnClick));
+    mBtnClose = adjust::panelButton(114, text(adjust::kCloseBtn, uim::names::kUserInterfaceTable),
+                                    adjust::panelAction("closeBtnClick", self, &Dialog::closeBtnClick));
+    mBackgroundView->addSubview(mBtnReset);
+    mBackgroundView->addSubview(mBtnClose);
 }
 
 void ZEZ1800_ColorBalanceDialog::registerObservers() {

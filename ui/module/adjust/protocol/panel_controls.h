@@ -20,6 +20,15 @@ std::shared_ptr<DlgImageViewC1400> panelPicture(const std::string& name, const u
 // it widens to its title's cell width when that exceeds 98, its origin kept.
 std::shared_ptr<NoFocusButtonC1400> panelButton(double x, const std::string& title, ui::Action action);
 
+// The action that runs handler on the panel while the panel lives.
+template <class Panel>
+ui::Action panelAction(const char* name, const std::shared_ptr<Panel>& panel, void (Panel::*handler)()) {
+    std::weak_ptr<Panel> weak = panel;
+    return {name, [weak, handler](ui::Responder*) {
+                if (auto held = weak.lock()) (held.get()->*handler)();
+            }};
+}
+
 // An enabled control without a tool tip gets text; a disabled one loses its tool tip.
 void refreshToolTip(ui::Control& control, const std::string& text);
 
