@@ -8,6 +8,7 @@
 #include "platform/ui/image_file.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/notification_names.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/core/module_names.h"
 #include "ui/module/views/image_data_process_panel.h"
 #include "ui/module/views/view_names.h"
@@ -51,18 +52,6 @@ constexpr RowLayout kRowLayout[Dialog::kRowCount] = {
      "ADJ_YELLOW.tiff", "ADJ_BLUE.tiff", "yellow", "blue", "ADJ_BER_YEL_BLUE.tiff", "Grad_BY", 8, 195, 33,
      adjust::kTTColorBalanceSlider},
 };
-
-std::shared_ptr<ui::Image> picture(const std::string& name) {
-    auto path = ZEZ1800_UI_TextF_Step::getFileName(name);
-    return path ? ui::Image::initWithContentsOfFile(*path) : nullptr;
-}
-
-std::shared_ptr<DlgImageViewC1400> pictureView(const std::string& name, const ui::Rect& frame) {
-    auto v = std::make_shared<DlgImageViewC1400>(frame);
-    v->setImageScaling(ui::ImageScaleNone);
-    v->setImage(picture(name));
-    return v;
-}
 
 }  // namespace
 
@@ -188,13 +177,13 @@ void ZEZ1800_ColorBalanceDialog::buildRow(int row, double x0) {
     mBackgroundView->addSubview(r.highText->getTitleTxtF());
 
     if (is1500) {
-        r.lowView = pictureView(l.lowPicture, ui::Rect(2, l.pictureY, 32, 32));
-        r.highView = pictureView(l.highPicture, ui::Rect(187, l.pictureY, 32, 32));
-        r.barView = pictureView(l.bar, ui::Rect(34, l.barY, 153, 10));
+        r.lowView = adjust::panelPicture(l.lowPicture, ui::Rect(2, l.pictureY, 32, 32));
+        r.highView = adjust::panelPicture(l.highPicture, ui::Rect(187, l.pictureY, 32, 32));
+        r.barView = adjust::panelPicture(l.bar, ui::Rect(34, l.barY, 153, 10));
     } else {
-        r.lowView = pictureView(l.olderLow, ui::Rect(l.olderLowX, l.olderPictureY, 20, 20));
-        r.highView = pictureView(l.olderHigh, ui::Rect(l.olderHighX, l.olderPictureY, 20, 20));
-        r.barView = pictureView(l.olderBar, ui::Rect(l.olderBarX, l.barY, 153, 10));
+        r.lowView = adjust::panelPicture(l.olderLow, ui::Rect(l.olderLowX, l.olderPictureY, 20, 20));
+        r.highView = adjust::panelPicture(l.olderHigh, ui::Rect(l.olderHighX, l.olderPictureY, 20, 20));
+        r.barView = adjust::panelPicture(l.olderBar, ui::Rect(l.olderBarX, l.barY, 153, 10));
     }
     mBackgroundView->addSubview(r.barView);
     mBackgroundView->addSubview(r.lowView);
@@ -203,24 +192,13 @@ void ZEZ1800_ColorBalanceDialog::buildRow(int row, double x0) {
 }
 
 void ZEZ1800_ColorBalanceDialog::buildButtons() {
-    std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
-    const auto make = [&](double x, const char* key, const char* actionName, void (Dialog::*action)()) {
-        auto b = std::make_shared<NoFocusButtonC1400>(ui::Rect(x, 4, 98, 28));
-        b->cell()->setControlSize(ui::SmallControlSize);
-        b->setButtonType(ui::MomentaryPushInButton);
-        b->setBezelStyle(ui::RoundedBezelStyle);
-        b->setFont(ui::Font::systemFontOfSize(10));
-        b->setTitle(text(key, uim::names::kUserInterfaceTable));
-        b->setAction({actionName, [weak, action](ui::Responder*) {
-                          if (auto held = weak.lock()) (static_cast<Dialog*>(held.get())->*action)();
-                      }});
-        const double w = b->cell()->cellSize().width;
-        if (w > 98) b->setFrame(ui::Rect(x, 4, w, 28));
-        mBackgroundView->addSubview(b);
-        return b;
-    };
-    mBtnReset = make(8, adjust::kDefaultsBtn, "resetBtnClick", &Dialog::resetBtnClick);
-    mBtnClose = make(114, adjust::kCloseBtn, "closeBtnClick", &Dialog::closeBtnClick);
+    const auto self = std::static_pointer_cast<Dialog>(shared_from_this());
+    mBtnReset = adjust::panelButton(8, text(adjust::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                    adjust::panelAction("resetBtnClick", self, &Dialog::resetBtnClick));
+    mBtnClose = adjust::panelButton(114, text(adjust::kCloseBtn, uim::names::kUserInterfaceTable),
+                                    adjust::panelAction("closeBtnClick", self, &Dialog::closeBtnClick));
+    mBackgroundView->addSubview(mBtnReset);
+    mBackgroundView->addSubview(mBtnClose);
 }
 
 void ZEZ1800_ColorBalanceDialog::registerObservers() {
@@ -618,10 +596,7 @@ void ZEZ1800_ColorBalanceDialog::enableControls(bool on) {
 }
 
 void ZEZ1800_ColorBalanceDialog::setEnabledToolTips() {
-    const auto tip = [](ui::Control& c, const std::string& text) {
-        if (c.isEnabled() && !c.hasToolTip()) c.setToolTip(text);
-        if (!c.isEnabled() && c.hasToolTip()) c.setToolTip("");
-    };
+    const auto tip = adjust::refreshToolTip;
     for (RowState& r : mRows) {
         tip(*r.widget->getNumberTxtF(), r.toolTip);
         tip(*r.widget->getStepper(), r.toolTip);

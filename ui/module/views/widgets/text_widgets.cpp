@@ -1,5 +1,6 @@
 #include "ui/module/views/widgets/text_widgets.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,9 @@ std::string formatDouble(double value, std::optional<int> decimals) {
 double roundDown(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     const double scaled = value * scale;
-    return std::floor(scaled + std::fabs(scaled) * 1e-9) / scale;
+    // The nudge is relative for large values and at least 1e-9 near zero, where a sum such as
+    // 0.3 - 0.1 - 0.2 leaves a trace below zero that would otherwise show as one unit less.
+    return std::floor(scaled + 1e-9 * std::max(1.0, std::fabs(scaled))) / scale;
 }
 
 }  // namespace zez1800::widgets

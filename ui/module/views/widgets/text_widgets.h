@@ -91,8 +91,9 @@ namespace zez1800::widgets {
 std::optional<int> fixedPrecisionOf(const std::string& format);
 // value with that many decimals (rounded to the nearest), or its shortest decimal text without one.
 std::string formatDouble(double value, std::optional<int> decimals);
-// floor(value × 10^decimals) / 10^decimals, after a relative nudge of 1e-9 so that a value that
-// has that many decimals keeps them (0.29 stays 0.29) although binary holds it a little below.
+// floor(value × 10^decimals + ε) / 10^decimals with ε = 1e-9 × max(1, |value × 10^decimals|), so
+// that a value that has that many decimals keeps them (0.29 stays 0.29, 2.3 stays 2.30) although
+// binary holds it a little below, and a trace below zero left by a sum stays 0.
 double roundDown(double value, int decimals);
 
 }  // namespace zez1800::widgets

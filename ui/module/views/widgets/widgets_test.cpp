@@ -415,6 +415,8 @@ TEST_F(uim_widgets, NumberFieldRoundDownAndFormats) {
         {2.999, "%.3f", true, "2.999"}, {0.29, "%.2f", true, "0.29"},  {0.57, "%.2f", true, "0.57"},
         {1.005, "%.2f", true, "1.00"},     {7.0, "%.0f", true, "7"},      {1.5, "%.10f", false, "1.5000000000"},
         {2.5, "%s", false, "2.5"},      {2.5, "%n", true, "2.5"},      {2.5, "%.99f", false, "2.5"},
+        {2.3, "%.2f", true, "2.30"},    {-0.29, "%.2f", true, "-0.29"},
+        {0.3 - 0.1 - 0.2, "%.2f", true, "0.00"},  // a trace below zero is no unit less
         {0.1, "%d%s%s", false, "0.1"},  {2.5, "", true, "2.5"},
     };
     ZEZ1800_UI_NumberTextField w;
