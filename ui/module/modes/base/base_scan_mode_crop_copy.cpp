@@ -8,19 +8,10 @@ using namespace uim::modes;
 
 // ---- copying
 
-void ZEZ1800_BaseScanMode::copyCrop(const ZEZ1800_CropInfo& s, ZEZ1800_CropInfo& t, bool withInputSize) const {
-    t.setImageSource(s.getImageSource());
-    t.setImageSourceForStandard(s.getImageSourceForStandard());
-    t.setColorMode(s.getColorMode());
-    t.setPaperSize(s.getPaperSize());
-    t.setFixesRatio(s.isFixesRatio());
-    t.setRatio(s.getRatio());
-    if (withInputSize) t.setInputSize_Pixel96(s.getInputSize_Pixel96());
-    t.setUnit(s.getUnit());
-    t.setResolution(s.getResolution());
-    t.setOutputSize(s.getOutputSize());
-    t.setDestination(s.getDestination());
-    if (s.getOutputSize() != 0 || withInputSize) t.setOutputSize_Pixel96(s.getOutputSize_Pixel96());
+namespace {
+
+// Rows 13 to 40 of the copy: magnification, corrections, exposure, colour and threshold.
+void copyImageSettings(const ZEZ1800_CropInfo& s, ZEZ1800_CropInfo& t) {
     t.setMagnification(s.getMagnification());
     t.setAutoTone(s.getAutoTone());
     t.setColorAdjust(s.getColorAdjust());
@@ -49,6 +40,24 @@ void ZEZ1800_BaseScanMode::copyCrop(const ZEZ1800_CropInfo& s, ZEZ1800_CropInfo&
     t.setToneCurve_Channel(s.getToneCurve_Channel());
     t.setToneCurve(s.getToneCurve());
     t.setThreshold(s.getThreshold());
+}
+
+}  // namespace
+
+void ZEZ1800_BaseScanMode::copyCrop(const ZEZ1800_CropInfo& s, ZEZ1800_CropInfo& t, bool withInputSize) const {
+    t.setImageSource(s.getImageSource());
+    t.setImageSourceForStandard(s.getImageSourceForStandard());
+    t.setColorMode(s.getColorMode());
+    t.setPaperSize(s.getPaperSize());
+    t.setFixesRatio(s.isFixesRatio());
+    t.setRatio(s.getRatio());
+    if (withInputSize) t.setInputSize_Pixel96(s.getInputSize_Pixel96());
+    t.setUnit(s.getUnit());
+    t.setResolution(s.getResolution());
+    t.setOutputSize(s.getOutputSize());
+    t.setDestination(s.getDestination());
+    if (s.getOutputSize() != 0 || withInputSize) t.setOutputSize_Pixel96(s.getOutputSize_Pixel96());
+    copyImageSettings(s, t);
     t.setRotation(s.getRotation());
     t.setMirror(s.getMirror());
     t.setPreviewViewSize(s.getPreviewViewSize());
@@ -76,35 +85,7 @@ void copyToTemplateAsWholeArea(const ZEZ1800_CropInfo& s, ZEZ1800_CropInfo& t) {
     t.setDestination(s.getDestination());
     t.setOutputWidth_Pixel96(ZEZ1800_BaseScanMode::maltipleUnit(s.getMagnification(), area.width));
     t.setOutputHeight_Pixel96(ZEZ1800_BaseScanMode::maltipleUnit(s.getMagnification(), area.height));
-    // Rows 13 to 40 of the copy.
-    t.setMagnification(s.getMagnification());
-    t.setAutoTone(s.getAutoTone());
-    t.setColorAdjust(s.getColorAdjust());
-    t.setCopyGamma(s.getCopyGamma());
-    t.setUnsharpMask(s.getUnsharpMask());
-    t.setDescreen(s.getDescreen());
-    t.setReduceDust(s.getReduceDust());
-    t.setReduceDustFAU(s.getReduceDustFAU());
-    t.setRemoveDust(s.getRemoveDust());
-    t.setFadingCorrect(s.getFadingCorrect());
-    t.setGrainCorrect(s.getGrainCorrect());
-    t.setBackLightCorrect(s.getBackLightCorrect());
-    t.setBookCorrect(s.getBookCorrect());
-    t.setAutoDocCorrect(s.getAutoDocCorrect());
-    t.setExposure(s.isExposure());
-    t.setExposureValue(s.getExposureValue());
-    t.setApplyToneValueToAll(s.isApplyToneValueToAll());
-    t.setExposureOfApplyToneValueToAll(s.isExposureOfApplyToneValueToAll());
-    t.setExposureValueOfApplyToneValueToAll(s.getExposureValueOfApplyToneValueToAll());
-    t.setBaseCropOfApplyToneValueToAll(s.getBaseCropOfApplyToneValueToAll().get());
-    t.setColorBalance(s.getColorBalance());
-    t.setToneBC_Channel(s.getToneBC_Channel());
-    t.setToneBC(s.getToneBC());
-    t.setHistogram_Channel(s.getHistogram_Channel());
-    t.setHistogram(s.getHistogram());
-    t.setToneCurve_Channel(s.getToneCurve_Channel());
-    t.setToneCurve(s.getToneCurve());
-    t.setThreshold(s.getThreshold());
+    copyImageSettings(s, t);
 }
 
 bool manualExposure(const ZEZ1800_CropInfo& crop) {

@@ -92,6 +92,18 @@ bool isUsableSavedSize(const ZEZ1800_OutputSize& size) {
     return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
 }
 
+// The output-size numbers of a menu array that have a row of the default table, in menu order.
+std::vector<std::int32_t> menuNumbers(const cf::Array& numbers) {
+    std::vector<std::int32_t> out;
+    if (!numbers) return out;
+    for (const cf::Value& item : numbers) {
+        if (!item.isNumber()) continue;
+        const std::int64_t n = item.intValue();
+        if (n >= 0 && n < kOutputSizeRows) out.push_back(static_cast<std::int32_t>(n));
+    }
+    return out;
+}
+
 cf::Dictionary readDictionaryFile(const std::optional<std::string>& path) {
     if (!path || path->empty()) return cf::Dictionary::null();
     const auto root = cf::readPlistFile(*path);
@@ -186,14 +198,8 @@ cf::Dictionary ZEZ1800_BaseScanMode::outputSizeMenuOf(const cf::Dictionary& sett
 void ZEZ1800_BaseScanMode::appendDefaultOutputSizes(const cf::Dictionary& menu, const char* key,
                                                     std::int32_t destination, std::int32_t unit,
                                                     OutputSizeList& list) {
-    const cf::Array numbers = menu.get(key).array();
-    if (!numbers) return;
-    for (const cf::Value& item : numbers) {
-        if (!item.isNumber()) continue;
-        const std::int64_t n = item.intValue();
-        // Numbers without a row of the default table are no output size.
-        if (n < 0 || n >= kOutputSizeRows) continue;
-        const auto number = static_cast<std::int32_t>(n);
+    // Numbers without a row of the default table are no output size.
+    for (const std::int32_t number : menuNumbers(menu.get(key).array())) {
         const std::string name = text(outputSizeKey(number).c_str());
         auto size = std::make_shared<ZEZ1800_OutputSize>(number, destination, name, unit);
         size->setCustom(false);
@@ -275,16 +281,9 @@ std::vector<std::string> ZEZ1800_BaseScanMode::getDefaultOutputSizeName() const 
     for (const char* mode : {kStandardMode, kExtendMode}) {
         const cf::Dictionary menu = outputSizeMenuOf(settings, mode);
         if (!menu) continue;
-        for (const char* key : {kPrint, kDisplay}) {
-            const cf::Array numbers = menu.get(key).array();
-            if (!numbers) continue;
-            for (const cf::Value& item : numbers) {
-                if (!item.isNumber()) continue;
-                const std::int64_t n = item.intValue();
-                if (n < 0 || n >= kOutputSizeRows) continue;
-                names.push_back(text(outputSizeKey(static_cast<std::int32_t>(n)).c_str()));
-            }
-        }
+        for (const char* key : {kPrint, kDisplay})
+            for (const std::int32_t number : menuNumbers(menu.get(key).array()))
+                names.push_back(text(outputSizeKey(number).c_str()));
     }
     return names;
 }
