@@ -116,7 +116,7 @@ TEST(uim_preview_e2e, APreviewReachesTheBasicTabWithItsChunksClipped) {
     ui::testing::Driver driver;
     Session s;
     ZEZ1800_StandardMode& basic = *s.m->standardMode();
-    basic.mNeedScan = basic.mRedrawPreview = true;
+    basic.mNeedScan = basic.mRedraw = true;
     s.size(8, 4);  // 96 bytes
     std::vector<std::uint8_t> rows(200);
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 3 + 1);
@@ -143,7 +143,7 @@ TEST(uim_preview_e2e, ImpossibleSizesAreRefusedAndThePreviewFails) {
     ui::testing::Driver driver;
     Session s;
     ZEZ1800_StandardMode& basic = *s.m->standardMode();
-    basic.mNeedScan = basic.mRedrawPreview = true;
+    basic.mNeedScan = basic.mRedraw = true;
     std::vector<std::uint8_t> rows(64, 9);
     for (const auto& [w, h] : {std::pair{0, 0}, {-1, -1}, {50000, 50000}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
@@ -163,7 +163,8 @@ TEST(uim_preview_e2e, ResultClassesOnTheRoad) {
         SCOPED_TRACE("cancelled in thumbnail mode: class 2");
         Session s;
         auto& basic = *s.m->standardMode();
-        basic.mNeedScan = basic.mThumbnailMode = true;
+        basic.mNeedScan = true;
+        basic.mScanMode = uim::modes::kScanPlatenThumbnail;
         s.size(4, 4);
         s.end(ending(cf::Array(), 1));
         EXPECT_EQ(count(basic.mCalls, "endPreviewClearImage"), 1);
@@ -256,7 +257,7 @@ TEST(uim_preview_e2e, TheCompositeAfterTheCorrectionsHasEachCropAtItsPlace) {
     uim::testing::FakeScanModule sm;
     sm.colourFor = [](std::size_t, const CropSetting& r) { return Rgb{static_cast<std::uint8_t>(r.ScanRect.x), 9, 11}; };
     ZEZ1800_StandardMode& basic = *s.m->standardMode();
-    basic.mNeedScan = basic.mRedrawPreview = true;
+    basic.mNeedScan = basic.mRedraw = true;
     ZEZ1800_PreviewInfo& model = *s.m->previewInfo();
     constexpr std::int32_t W = 200, H = 150;
     s.size(W, H);

@@ -240,7 +240,7 @@ TEST_F(uim_requests, BasicScan) {
 
     // Three platen thumbnails, the second unchecked.
     basic.mCropList.clear();
-    basic.mThumbnailMode = true;
+    basic.mScanMode = uim::modes::kScanPlatenThumbnail;
     basic.mThumbnailList = {thumbnail(0, true, {0, 0, 600, 600}), thumbnail(1, false, {0, 0, 600, 600}),
                             thumbnail(2, true, {0, 0, 900, 900})};
     model.setThumbnailImageRects({{0, 0, 600, 600}, {700, 0, 600, 600}, {1400, 0, 900, 900}});
@@ -268,21 +268,21 @@ TEST_F(uim_requests, BasicScan) {
     EXPECT_EQ(at(autoThumbs, kRefSumMode), 1);
 
     // Film: an empty list names no crop; thumbnails of which none is checked only slot 0.
-    basic.mThumbnailMode = false;
+    basic.mScanMode = uim::modes::kScanPlaten;
     basic.mThumbnailList.clear();
-    basic.mFilmMode = true;
+    basic.mScanMode = uim::modes::kScanFilm;
     basic.mImageSource = 4;
     const cf::Dictionary filmEmpty = request(kScanSettingFromStdPost, &basic);
     book.add("film, empty list", filmEmpty);
     EXPECT_EQ(slots(filmEmpty), 0u);
-    basic.mThumbnailMode = true;
+    basic.mScanMode = uim::modes::kScanFilmThumbnail;
     basic.mThumbnailList = {thumbnail(0, false, {0, 0, 600, 900}), thumbnail(1, false, {0, 0, 600, 900})};
     const cf::Dictionary filmNone = request(kScanSettingFromStdPost, &basic);
     book.add("film, no thumbnail checked", filmNone);
     EXPECT_EQ(slots(filmNone), 1u);
 
     // The two-sided feeder.
-    basic.mFilmMode = basic.mThumbnailMode = false;
+    basic.mScanMode = uim::modes::kScanPlaten;
     basic.mThumbnailList.clear();
     basic.mImageSource = 10;
     basic.mCropList = {crop({0, 0, 10200, 14040})};
@@ -294,7 +294,7 @@ TEST_F(uim_requests, BasicScan) {
 
 TEST_F(uim_requests, AThumbnailWithoutAnImageRectangleIsSkipped) {
     basic.mImageSource = 1;
-    basic.mThumbnailMode = true;
+    basic.mScanMode = uim::modes::kScanPlatenThumbnail;
     basic.mThumbnailList = {thumbnail(0, true, {0, 0, 600, 600}), thumbnail(5, true, {0, 0, 600, 600})};
     model.setThumbnailImageRects({{0, 0, 600, 600}});
     const cf::Dictionary r = request(kScanSettingFromStdPost, &basic);
@@ -320,7 +320,7 @@ TEST_F(uim_requests, AdvancedPreview) {
     // A film frame on a contact-image-sensor model: x mirrored within the preview, then the origin.
     auto cis = scanner({{"Ver1500Later", true}, {"CIS", true}, {"FAU", true}});
     model.setScannerInfo(cis);
-    ext.mFilmMode = true;
+    ext.mScanMode = uim::modes::kScanFilm;
     ext.mImageSource = 1;
     auto frame = crop({0, 0, 1200, 1200});
     frame->setPreviewSize_Pixel96({1800, 10800});
@@ -355,7 +355,7 @@ TEST_F(uim_requests, AdvancedScan) {
         return c;
     };
     // Multi-crop mode: slot 0 repeats slot 1.
-    ext.mMultiCropMode = true;
+    ext.mMultiCrop = true;
     ext.mCropList = {item({100, 100, 500, 700}), item({900, 100, 400, 400})};
     const cf::Dictionary mc = request(kScanSettingFromExtPost, &ext);
     book.add("multi-crop", mc);
@@ -365,7 +365,7 @@ TEST_F(uim_requests, AdvancedScan) {
     EXPECT_EQ(gammas.size(), 1u);
 
     // The same item outside multi-crop mode is one pixel larger.
-    ext.mMultiCropMode = false;
+    ext.mMultiCrop = false;
     ext.mCropList = {item({100, 100, 500, 700})};
     const cf::Dictionary outside = request(kScanSettingFromExtPost, &ext);
     book.add("multi-crop item outside multi-crop mode", outside);
@@ -527,7 +527,7 @@ TEST_F(uim_requests, MoreThanSixtyCropsOrTablesIsNotBuilt) {
     EXPECT_TRUE(table->contains(std::to_string(uim::kTooManyCropsMessage)));
 
     // Multi-crop mode with no multi-crop item: slot 1 is empty and nothing is copied into slot 0.
-    ext.mMultiCropMode = true;
+    ext.mMultiCrop = true;
     ext.mCropList = crops(2, false);
     const cf::Dictionary empty = request(kScanSettingFromExtPost, &ext);
     ASSERT_TRUE(empty);

@@ -89,9 +89,10 @@ TEST(uim_intake, ChunksGoAtTheOffsetAndNeverPastTheBuffer) {
     EXPECT_EQ(model.getOriginalPixel24()->bytes, std::vector<std::uint8_t>(sent.begin(), sent.begin() + 24));
 
     // A redraw only when the owning tab asks for one; the basic tab shows it.
+    m->standardMode()->mRedraw = false;
     m->drawPreviewAreaMainThreadMode();
     EXPECT_EQ(count(m->standardMode()->mCalls, "reDrawPreview"), 0);
-    m->standardMode()->mRedrawPreview = true;
+    m->standardMode()->mRedraw = true;
     m->drawPreviewAreaMainThreadMode();
     const auto& rep = m->standardMode()->lastPreviewRep();
     ASSERT_TRUE(rep);
@@ -166,7 +167,7 @@ TEST(uim_intake, RefusedSizesTakeNoChunkAndEndTheSizeAsFailed) {
         EXPECT_EQ(model.getPreviewWidth(), 0);
         m->setPreviewDataMainThreadMode(16, std::malloc(16));
         EXPECT_EQ(model.getSendDataOffset(), 0u);
-        m->standardMode()->mRedrawPreview = true;
+        m->standardMode()->mRedraw = true;
         m->drawPreviewAreaMainThreadMode();
         EXPECT_EQ(count(m->standardMode()->mCalls, "reDrawPreview"), 0);
     }
@@ -213,7 +214,8 @@ TEST(uim_intake, CancelledAndFailedPreviewsOfTheBasicTab) {
         StartFixture f;
         auto m = f.start(f.settings(writeModel(f, {})));
         auto& basic = *m->standardMode();
-        basic.mNeedScan = basic.mThumbnailMode = true;
+        basic.mNeedScan = true;
+        basic.mScanMode = uim::modes::kScanPlatenThumbnail;
         m->endPreviewMainThreadMode(ending(cf::Array(), 1));
         EXPECT_EQ(basic.getProgressStatus(), -1);
         EXPECT_EQ(count(basic.mCalls, "endPreviewClearImage"), 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/ns/notification_center.h"
 #include "ui/module/models/settings_value.h"
@@ -464,7 +465,9 @@ std::uint64_t ZEZ1800_CropInfo::getDataSize(std::int32_t baseResolution) const {
     case 4: bytes = 6 * width * height; break;
     default: return 0;
     }
-    return static_cast<std::uint64_t>(bytes);
+    // Two int32 sides at six bytes a pixel pass 64 bits: the count saturates rather than wrap.
+    constexpr double kLimit = 18446744073709551616.0;  // 2^64
+    return bytes >= kLimit ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(bytes);
 }
 
 // ---- dictionary form

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/cf/plist.h"
@@ -149,6 +150,11 @@ TEST(uim_crop_model, DataSizeByColourModeAndGuardedBase) {
     EXPECT_EQ(c.getDataSize(0), 0u);
     c.setOutputSize_Pixel96({1e300, 1e300});
     EXPECT_GT(c.getDataSize(300), 0u);  // saturated, not undefined
+    c.setColorMode(4);
+    EXPECT_EQ(c.getDataSize(300), std::numeric_limits<std::uint64_t>::max()) << "past 64 bits: the largest count";
+    // 30000 x 40000 at 48 bits: 7.2 GB, beyond 32 bits.
+    c.setOutputSize_Pixel96({30000, 40000});
+    EXPECT_EQ(c.getDataSize(300), 7'200'000'000u);
 }
 
 TEST(uim_crop_model, OwnsItsImagesAndHandsTheHueImageOver) {

@@ -1,0 +1,493 @@
+// What the basic and the advanced tab share: the preview area and its widgets, the template crop
+// and the crop frames, the thumbnails, the scan mode, the preview tool state, the paper and output
+// size tables, and the requests that turn frames into preview and scan notifications.
+//
+// The state is public as the tabs and the module's tests read and set it directly. Every
+// operation runs on the main thread. Crops and thumbnails are shared objects compared by
+// identity: a thumbnail's crop is also one of mCropList.
+//
+// Source files: base_scan_mode.cpp (life, observers, accessors), base_scan_mode_requests.cpp,
+// base_scan_mode_preview.cpp (display, window, scan checks), base_scan_mode_sizes.cpp,
+// base_scan_mode_crop_copy.cpp, base_scan_mode_later.cpp (bodies still to come: they do nothing).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cf/value.h"
+#include "platform/ns/notification_center.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/unit_helpers.h"
+#include "ui/module/models/os10x_plugin_manager.h"
+#include "ui/module/models/output_size.h"
+
+namespace ui {
+class TabView;
+class Window;
+class View;
+}  // namespace ui
+
+class CropViewC1400;
+class DisabledViewC1400;
+class NoFocusViewC1400;
+class ZEZ1800_UIScannerInfo;
+class ZEZ1800_QLLocalizedString;
+class ZEZ1800_UI_MainWindow;
+class ZEZ1800_UI_TabView;
+class ZEZ1800_UI_PushButton;
+class ZEZ1800_UI_PreviewFrame;
+class ZEZ1800_UI_Preview;
+class ZEZ1800_UI_NextThumbnailButton;
+class ZEZ1800_ThumbnailSelectView;
+class ZEZ1800_PrefsDialog;
+class ZEZ1800_Toolbar;
+class ZEZ1800_PreferenceInfo;
+class ZEZ1800_ProfileCMList;
+class ZEZ1800_PreviewInfo;
+namespace uim {
+struct PendingModeState;
+}
+
+namespace uim::modes {
+
+// Scan mode of a base scan mode.
+enum ScanMode : std::int32_t {
+    kScanPlaten = 0,
+    kScanPlatenThumbnail = 1,
+    kScanFilm = 2,
+    kScanFilmThumbnail = 3,
+    kScanADF = 4,
+};
+inline constexpr bool isFilmScanMode(std::int32_t m) { return m == kScanFilm || m == kScanFilmThumbnail; }
+inline constexpr bool isThumbnailScanMode(std::int32_t m) { return m == kScanPlatenThumbnail || m == kScanFilmThumbnail; }
+
+// UI mode.
+inline constexpr std::int32_t kUIModeBasic = 0;
+inline constexpr std::int32_t kUIModeAdvanced = 1;
+
+// Automatic tone of a crop.
+inline constexpr std::int32_t kAutoToneOff = 0;
+inline constexpr std::int32_t kAutoToneOn = 1;
+inline constexpr std::int32_t kAutoToneKept = 5;
+
+// Colour modes whose samples are 16 bits.
+inline constexpr bool isDeepColorMode(std::int32_t colorMode) { return colorMode == 2 || colorMode == 4; }
+
+// Units of checkScanDataSize.
+inline constexpr std::int32_t kDataUnitGB = 0;
+inline constexpr std::int32_t kDataUnitMB = 1;
+
+inline constexpr int kPaperSizeRows = 24;
+inline constexpr int kOutputSizeRows = 25;
+using PaperSizeTable = std::array<SSizeDouble, kPaperSizeRows>;
+using OutputSizeTable = std::array<SSizeDouble, kOutputSizeRows>;
+using OutputSizeList = std::vector<std::shared_ptr<ZEZ1800_OutputSize>>;
+
+}  // namespace uim::modes
+
+class ZEZ1800_BaseScanMode : public uim::ScanModeGeometry {
+public:
+    using Handler = std::function<void(const ns::Notification&)>;
+
+    // init: every variable at its start value, the two size tables copied in, the five
+    // notifications of the class observed from any sender.
+    ZEZ1800_BaseScanMode();
+    // Removes every observation first, so that nothing reaches a mode that is going.
+    ~ZEZ1800_BaseScanMode() override;
+    ZEZ1800_BaseScanMode(const ZEZ1800_BaseScanMode&) = delete;
+    ZEZ1800_BaseScanMode& operator=(const ZEZ1800_BaseScanMode&) = delete;
+
+    static const double sZoomRate[5];
+    static const double sRotationRate[4];
+    static const uim::modes::PaperSizeTable sPaperSizeTable;
+    static const uim::modes::OutputSizeTable sDefaultOutputSizeTable;
+
+    // ---- notification wiring
+    // Observes name from object (nullptr: any sender), calling handler.
+    void registObserver(const void* object, Handler handler, const std::string& name);
+    void removeObserver(const void* object, const std::string& name);
+
+    // ---- accessors
+    void setTWAINObject(const void* object, const void* module) { mTwObject = object, mUIMObject = module; }
+    void setTWAINObject(const void* object) { mTwObject = object; }
+    void setUIMObject(const void* module) { mUIMObject = module; }
+    void setQLLocalizedString(std::shared_ptr<ZEZ1800_QLLocalizedString> ls) { mLSobj = std::move(ls); }
+    void setMainWindow(std::shared_ptr<ZEZ1800_UI_MainWindow> window) { mMainWindow = std::move(window); }
+    const std::shared_ptr<ZEZ1800_UI_MainWindow>& getMainWindow() const { return mMainWindow; }
+    const std::shared_ptr<ZEZ1800_UI_Preview>& getPreviewView() const { return mPreview; }
+    const std::shared_ptr<ZEZ1800_UI_PreviewFrame>& getPreviewFrame() const { return mPreviewFrame; }
+    const std::shared_ptr<ZEZ1800_UI_NextThumbnailButton>& getNextThumbnailBtn() const { return mNextThumbnailBtn; }
+    const std::shared_ptr<ZEZ1800_Toolbar>& getToolBar() const { return mToolbar; }
+    void setConnectFAU(bool connected) { mConnectFAU = connected; }
+    void setPreferenceInfo(std::shared_ptr<ZEZ1800_PreferenceInfo> info) { mPreferenceInfo = std::move(info); }
+    // The module's record of the tab stands in until the module hands the preferences in.
+    std::shared_ptr<ZEZ1800_PreferenceInfo> getPreferenceInfo() const;
+    void setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info) { mScannerInfo = std::move(info); }
+    const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfo() const { return mScannerInfo; }
+    void setSettingFilePath(const std::string& path) { mSettingFilePath = path; }
+    const std::optional<std::string>& getSettingFilePath() const { return mSettingFilePath; }
+    void setDefaultSettingFilePath(const std::string& path) { mDefaultSettingPath = path; }
+    const std::optional<std::string>& getDefaultSettingFilePath() const { return mDefaultSettingPath; }
+    void setDefaultTempPath(const std::string& path) { mDefaultTempPath = path; }
+    const std::optional<std::string>& getDefaultTempPath() const { return mDefaultTempPath; }
+    void setProfileCMList(std::shared_ptr<ZEZ1800_ProfileCMList> list) { mProfileCMList = std::move(list); }
+    // nullopt leaves the text as it was.
+    void setLLDVersion(const std::optional<std::string>& text) { if (text) mLLDversionStr = text; }
+    void setInterfaceInfo(const std::optional<std::string>& text) { if (text) mInterfaceStr = text; }
+    void setDriverVersion(const std::optional<std::string>& text) { if (text) mDriverVersionStr = text; }
+    std::int32_t getScanMode() const { return mScanMode; }
+    bool isFilmMode() const { return uim::modes::isFilmScanMode(mScanMode); }
+    bool isThumbnailMode() const { return uim::modes::isThumbnailScanMode(mScanMode); }
+    bool isADFMode() const { return mScanMode == uim::modes::kScanADF; }
+    bool getPlatenThumbnail() const { return mPlatenThumbnail; }
+    bool getFilmThumbnail() const { return mFilmThumbnail; }
+    bool isMultiCropMode() const { return mMultiCrop; }
+    bool getZoomScan() const { return mZoomScan; }
+    bool getHasPreview() const { return mHasPreview; }
+    bool getHasNonThumPreview() const { return mHasNonThumPreview; }
+    bool getEnableThumbnailBtn() const { return mEnableThumbnailBtn; }
+    std::int32_t getRotation() const { return mRotation; }
+    bool getMirror() const { return mMirror; }
+    std::int32_t getADFDirection() const { return mADFDirection; }
+    std::int32_t getADFBinding() const { return mADFBinding; }
+    bool isHighQualityMode() const { return mHighQualityMode; }
+    bool isCalibrationEveryScan() const;
+    bool getRedrawPreview() const { return mRedraw; }
+    void setRedrawPreview(bool on) { mRedraw = on; }
+    bool getNeedScan() const { return mNeedScan; }
+    bool getOriginalScan() const { return mOriginalScan; }
+    bool getPreviewAtStart() const { return mPreviewAtStart; }
+    const std::shared_ptr<ZEZ1800_CropInfo>& getTemplateCrop() const { return mTemplateCrop; }
+    const std::shared_ptr<ZEZ1800_CropInfo>& getmTemplateCrop() const { return mTemplateCrop; }
+    const uim::CropList& getCropList() const { return mCropList; }
+    const uim::ThumbnailList& getThumbnailList() const { return mThumbnailList; }
+    void setPlatenResolution(std::int32_t dpi) { mPlatenResolution = dpi; }
+    std::int32_t getPlatenResolution() const { return mPlatenResolution; }
+    void setPlatenRect_Pixel96(const SRectDouble& r) { mPlatenRect_Pixel96 = r; }
+    SRectDouble getPlatenRect_Pixel96() const { return mPlatenRect_Pixel96; }
+    void setFilmPlatenRect_Pixel96(const SRectDouble& r) { mFilmPlatenRect_Pixel96 = r; }
+    SRectDouble getFilmPlatenRect_Pixel96() const override { return mFilmPlatenRect_Pixel96; }
+    void setADFPlatenRect_Pixel96(const SRectDouble& r) { mADFPlatenRect_Pixel96 = r; }
+    SRectDouble getADFPlatenRect_Pixel96() const { return mADFPlatenRect_Pixel96; }
+    void setProgressStatusValue(std::int32_t status);
+    std::int32_t getProgressStatus() const { return mProgressStatus; }
+    void setChangeThumbnailMode(bool on) { mChangeThumbnailMode = on; }
+    bool getChangeThumbnailMode() const { return mChangeThumbnailMode; }
+    bool showBookCorrectMsg() const { return mBookCorrectMsg; }
+    bool showClearThumbnailMsg() const { return mClearThumbnailMsg; }
+    bool showLargePixelMsg() const { return mLargePicMsg; }
+    bool showBitEnableMsg() const { return mColorBitMsg; }
+    bool showFavoriteDlgMsg() const { return mFavoriteMsg; }
+    bool showToneSettingDlgMsg() const { return mToneSettingMsg; }
+    void setPreviewDataSize(const SSizeDouble& s) { mPreviewDataSize = s; }
+    SSizeDouble getPreviewDataSize() const { return mPreviewDataSize; }
+    void setUserSpaceScaleFactor(double factor) { mUserSpaceScaleFactor = factor; }
+    void setDefaultUserLocaleUnits(const UserLocaleUnits& units) { mUserLocaleUnits = units; }
+    UserLocaleUnits getDefaultUserLocaleUnits() const { return mUserLocaleUnits; }
+    // Index outside the table: 1.0 and 0.
+    static double getSZoomRate(std::int32_t index);
+    static double getSRotationRate(std::int32_t index);
+
+    // ---- requests (base_scan_mode_requests.cpp)
+    void postScan();
+    void postPreviewWithScan(bool scan, bool zoom, bool change, bool redraw, bool again, bool atStart, bool createCrop,
+                             bool thumbSize, std::int32_t status, std::int32_t threshold, bool favourite);
+    void postPreviewWithScan(bool scan, bool zoom, bool change, bool redraw, bool again, bool atStart, bool createCrop,
+                             bool thumbSize, std::int32_t status, std::int32_t threshold);
+    void postPreviewSettingFromStd(const std::shared_ptr<ZEZ1800_SettingToSM>& carrier);
+    void postPreviewSettingFromExt(const std::shared_ptr<ZEZ1800_SettingToSM>& carrier);
+
+    // ---- preview display and window (base_scan_mode_preview.cpp)
+    void updatePreviewArea();
+    void updatePreview();
+    // The one the preview intake calls when preview data arrived.
+    virtual void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> rep);
+    std::shared_ptr<ui::Image> getPreviewImage() const;
+    // One copy of the model's whole-preview 24-bit pixels; null without a preview.
+    std::shared_ptr<ui::Image> getPreviewImage(const ZEZ1800_PreviewInfo* model) const;
+    SSizeDouble getPreviewViewSize() const;
+    virtual void setEnabledMainWindow(bool enabled);
+    void addDialog(std::shared_ptr<void> dialog);
+    // The representation handed last to reDrawPreview (the module's tests read it).
+    const std::shared_ptr<ui::BitmapImageRep>& lastPreviewRep() const { return mLastPreviewRep; }
+
+    // ---- scan checks (base_scan_mode_preview.cpp)
+    bool checkScanCount() const;
+    bool checkScanSize(std::int32_t colorMode) const;
+    bool checkScanDataSize(double limit, std::int32_t unit, bool total) const;
+    std::int32_t convEnableResolution(std::int32_t resolution) const;
+    std::int32_t getCalibrationMassageID(std::int32_t calibrationMode) const;
+
+    // ---- output and paper sizes (base_scan_mode_sizes.cpp)
+    void loadPaperSizeTableFromXmlFile(const cf::Dictionary& scannerInfo);
+    void loadDefaultOutputSizeTableFromXmlFile(const cf::Dictionary& scannerInfo);
+    // Numbers outside the table: the zero size.
+    SSizeDouble getDefaultOutputSizeWH(std::int32_t number) const;
+    SSizeDouble getPaperSizeWH_Pixel96(std::int32_t code) const override;
+    SPointDouble getPaperSizePoint_Pixel96(std::int32_t code) const override;
+    static SRectDouble dictionaryToRect(const cf::Dictionary& d);
+    static SSizeDouble dictionaryToSize(const cf::Dictionary& d);
+    static SPointDouble dictionaryToPoint(const cf::Dictionary& d);
+    void createOutputSizeObjects();
+    void createDefaultOutputSizeObjects();
+    // The two readers of the lists, from a default-setting dictionary and from the entries of the
+    // user's "OutputSize.xml"; the lists must exist (createOutputSizeObjects).
+    void addDefaultOutputSizeObjects(const cf::Dictionary& settings);
+    void addSavedOutputSizeObjects(const cf::Array& entries);
+    std::shared_ptr<ZEZ1800_OutputSize> getOutputSizeObject(std::int32_t number);
+    std::shared_ptr<ZEZ1800_OutputSize> getOutputSizeObjectAtName(const std::optional<std::string>& name,
+                                                                  const OutputSizeTriple& width,
+                                                                  const OutputSizeTriple& height);
+    std::vector<std::string> getDefaultOutputSizeName() const;
+    static SSizeDouble calcSizeInSize(double a, double b, double c, double d);
+    static SSizeDouble calcSizeOutSize(double a, double b, double c, double d);
+    static double maltipleUnit(double percentage, double value);
+    // The text key of an output size's name for the model's generation.
+    std::string outputSizeKey(std::int32_t number) const;
+    const uim::modes::OutputSizeList* printArray() const { return mPrintArray.get(); }
+    const uim::modes::OutputSizeList* displayArray() const { return mDisplayArray.get(); }
+    const uim::modes::OutputSizeList* ocrArray() const { return mOcrArray.get(); }
+
+    // ---- crop copy and automatic tone (base_scan_mode_crop_copy.cpp)
+    void copyCrop(const ZEZ1800_CropInfo& source, ZEZ1800_CropInfo& target, bool withInputSize) const;
+    void copyCropFromFocusToTemplate();
+    void copyCropFromMultiToTemplate();
+    bool isEnabledAlwaysAutoTone(std::int32_t colorMode) const;
+    bool isAlwaysAutoTone(std::int32_t colorMode) const;
+    void updateAutoToneByCropViewUpdate(ZEZ1800_CropInfo& crop, const ZEZ1800_CropInfo* baseCrop);
+    void updateAutoToneByPreviewUpdate(ZEZ1800_CropInfo& crop, bool saveToneSetting);
+    void updateAutoToneByPreviewUpdate(ZEZ1800_CropInfo& crop) { updateAutoToneByPreviewUpdate(crop, false); }
+    void updateAutoToneByChangeColorMode(ZEZ1800_CropInfo& crop);
+    void updateAutoToneByChangeAutoTone(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateAutoToneByChangeManualExposure(ZEZ1800_CropInfo& crop);
+    void updateAutoToneByChangeAllExposure(ZEZ1800_CropInfo& crop, const ZEZ1800_CropInfo& exposureSource);
+    void updateAutoToneByZoomScan(ZEZ1800_CropInfo& crop);
+    void updateAutoToneByClearPreview(ZEZ1800_CropInfo& crop);
+    void updateAutoToneByCalibrationStart(ZEZ1800_CropInfo& crop);
+    std::int32_t getAutoTone2_colorMode(std::int32_t colorMode, bool exposure, bool applyToAll, bool exposureAll) const;
+    virtual void updateCropByResetToneSetting(ZEZ1800_CropInfo& crop, bool threshold);
+    void remakeCropFromCorrectionDlg(const ns::Notification& n);
+
+    // ---- bodies still to come (base_scan_mode_later.cpp): they do nothing yet
+    void resizePreviewSize(double magnification);
+    void resetPreview(bool clearImage, bool hideCrops, const SSizeDouble& size);
+    // The identity until the crop geometry is built.
+    std::shared_ptr<ui::AffineTransform> makeTransform(bool mirror, double degrees, const SSizeDouble& size) const;
+    std::shared_ptr<ZEZ1800_CropInfo> getFocusCrop() const;
+    std::int32_t getCheckedThumbnailCount() const;
+    void updateThumbnail();
+    void updateImageSetSelectByPreview(bool update);
+    void updateImageSetSelectByThumbnailPreview(bool update);
+    // From zoom-preview to whole-platen coordinates: the input point moves by the preview start
+    // point, the visible size becomes `size` and the start point (0, 0).
+    void updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size);
+
+    // ---- what the module calls of the tabs until they are built: each call is recorded in mCalls
+    void setPendingState(const uim::PendingModeState* state) { mPending = state; }
+    const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
+    void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
+    void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
+    void setEnabledAllControl(bool enabled);
+    void updateMouseCursorRects() { log("updateMouseCursorRects"); }
+    void scanStartRerty() { log("scanStartRerty"); }
+    void willShowWindow() { log("willShowWindow"); }
+    void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
+    void showTab() { log("showTab"); }
+    void didShowTabView() { log("didShowTabView"); }
+    void willCloseWindow() {
+        log("willCloseWindow");
+        if (mOnWillCloseWindow) mOnWillCloseWindow();
+    }
+    void closeWindow() { log("closeWindow"); }
+    void selectAll() { log("selectAll"); }
+    void showModalDialog() { log("showModalDialog"); }
+    void closeModalDialog();
+    // The colour-mode menu's number (advanced tab).
+    std::int32_t getColorModeNumber() const { return mColorMode; }
+    std::int32_t getInputSourceForPostToSM() const { return mInputSourceToSM; }
+    void inputSourceChangePostToSM();
+    bool getAutoExit() const { return mAutoExit; }
+    // The tab's preview (hidden while another tab shows its own).
+    void setPreviewViewHidden(bool hidden);
+    bool isPreviewViewHidden() const { return mPreviewHidden; }
+    // The tab's image-source menu's number (the basic tab reads its pop-up).
+    virtual std::int32_t getImageSourceNumber() const { return mImageSource; }
+    std::int32_t getPaperSizePopupNumber() const override { return mPaperSizeNumber; }
+    std::int32_t getFilmSizePopupNumber() const override { return mFilmSizeNumber; }
+    void endPreviewClearImage();
+    void endFilmPreviewClearImage();
+    virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
+                                        const cf::Array& mcPoints);
+    void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
+    void setThumbnailRectFromCropCorRect() { log("setThumbnailRectFromCropCorRect"); }
+    void setThumbnailImage(ZEZ1800_PreviewInfo* model);
+    void updateImageSetAllSelectByThumbnailPreview(bool a);
+    void updateImageSetAllSelectByThumbnailPreview(bool a, bool b);
+    void updateImageSetAllSelectByPreview(bool a, bool b, bool c, bool d);
+    void updateFocusCropPostByPreview(bool a, bool b, bool c);
+    void setEnabledToolTips() { log("setEnabledToolTips"); }
+    void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
+    void mouseMovedOnPreview(const ns::Notification&) { log("mouseMovedOnPreview"); }
+    void setAutoCropRect(ZEZ1800_PreviewInfo*) { log("setAutoCropRect"); }
+    void calibrationStart(const ns::Notification&) { log("calibrationStart"); }
+    void preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
+        log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
+    }
+    void enterTextFByOtherControls(const ns::Notification&) { log("enterTextFByOtherControls"); }
+
+    // ---- state, in the declared order
+    std::int32_t mUIMode = 0;
+    std::shared_ptr<ZEZ1800_QLLocalizedString> mLSobj;
+    std::shared_ptr<ZEZ1800_UI_MainWindow> mMainWindow;
+    std::shared_ptr<ZEZ1800_UI_TabView> mMainTab;
+    std::shared_ptr<ZEZ1800_Toolbar> mToolbar;
+    std::shared_ptr<ZEZ1800_UI_PreviewFrame> mPreviewFrame;
+    std::shared_ptr<ZEZ1800_UI_Preview> mPreview;
+    std::shared_ptr<ZEZ1800_UI_NextThumbnailButton> mNextThumbnailBtn;
+    std::shared_ptr<ZEZ1800_ThumbnailSelectView> mTumbnailSelView;
+    std::shared_ptr<ZEZ1800_PrefsDialog> mPrefsDialog;
+    std::int32_t mScanMode = uim::modes::kScanPlaten;
+    bool mPlatenThumbnail = false;
+    bool mFilmThumbnail = true;
+    bool mZoomScan = false;
+    bool mMultiCrop = false;
+    std::int32_t mADFDirection = 0;
+    std::int32_t mADFBinding = 0;
+    bool mHasPreview = false;
+    bool mHasNonThumPreview = false;
+    bool mMouseEntered = false;
+    bool mOnlyClick = false;
+    SPointDouble mMouseStart{0, 0};
+    SPointDouble mScrollPoint{0, 0};
+    bool mSpoitStart = false;
+    bool mCommndKey = false;
+    bool mOptionKey = false;
+    bool mEnableThumbnailBtn = true;
+    std::int32_t mToolMode = 0;
+    std::int32_t mZoomRate = 0;
+    std::int32_t mRotation = 0;
+    bool mMirror = false;
+    std::int32_t mSpoitMode = -1;
+    std::shared_ptr<CropViewC1400> mSpoitView;
+    std::shared_ptr<ZEZ1800_CropInfo> mTemplateCrop;
+    uim::CropList mCropList;
+    std::shared_ptr<ZEZ1800_CropInfo> mClickCrop;
+    std::int32_t mThumbnailCount = 0;
+    uim::ThumbnailList mThumbnailList;
+    bool mSelectAllThumbnail = true;
+    cf::Dictionary mDefFilmSizeRects;
+    cf::Array mCapsFilmRects;
+    bool mUseCapsFilmSize = true;
+    std::optional<std::string> mSettingFilePath;
+    std::optional<std::string> mDefaultTempPath;
+    std::optional<std::string> mDefaultSettingPath;
+    std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
+    std::shared_ptr<ZEZ1800_UIScannerInfo> mScannerInfo;
+    std::optional<std::string> mLLDversionStr;
+    std::optional<std::string> mInterfaceStr;
+    std::optional<std::string> mDriverVersionStr;
+    bool mRedraw = true;
+    bool mNeedScan = false;
+    bool mOriginalScan = false;
+    bool mPreviewAtStart = false;
+    bool mCreateFilmCrop = false;
+    bool mChangeThumbnailSize = false;
+    bool mChangeThumbnailMode = false;
+    bool mChangeFavoriteSetting = false;
+    bool mActiveApp = true;
+    bool mShowModal = false;
+    std::shared_ptr<ui::Image> mTempImage;
+    std::vector<std::shared_ptr<void>> mCursorList;
+    std::vector<std::shared_ptr<void>> mDialogList;
+    std::shared_ptr<DisabledViewC1400> mDisabledView;
+    std::shared_ptr<DisabledViewC1400> mWindowMaskView;
+    bool mHighQualityMode = false;
+    bool mModal = false;
+    std::int32_t mPlatenResolution = 9600;
+    SRectDouble mPlatenRect_Pixel96{0, 0, 0, 0};
+    SRectDouble mFilmPlatenRect_Pixel96{0, 0, 0, 0};
+    SRectDouble mADFPlatenRect_Pixel96{0, 0, 0, 0};
+    std::int32_t mProgressStatus = 0;
+    // Taken by the tabs' scan-retry threads.
+    std::mutex mRetryLock;
+    bool mBookCorrectMsg = true;
+    bool mClearThumbnailMsg = true;
+    bool mLargePicMsg = true;
+    bool mColorBitMsg = true;
+    bool mFavoriteMsg = true;
+    bool mToneSettingMsg = true;
+    SSizeDouble mPreviewDataSize{0, 0};
+    double mUserSpaceScaleFactor = 1.0;
+    UserLocaleUnits mUserLocaleUnits{1, 10, 3};
+    uim::modes::PaperSizeTable mPaperSizeTable;
+    uim::modes::OutputSizeTable mDefaultOutputSizeTable;
+    bool mDoingPerformAction = false;
+    std::shared_ptr<ZEZ1800_ProfileCMList> mProfileCMList;
+    bool mConnectFAU = false;
+    const void* mTwObject = nullptr;
+    const void* mUIMObject = nullptr;
+    std::int32_t mSystemVersion = 0;
+    std::unique_ptr<uim::modes::OutputSizeList> mPrintArray;
+    std::unique_ptr<uim::modes::OutputSizeList> mDisplayArray;
+    std::unique_ptr<uim::modes::OutputSizeList> mOcrArray;
+
+    // ---- what the tabs answer until they are built (the module's tests set these)
+    std::vector<std::string> mCalls;
+    std::int32_t mImageSource = 0, mColorMode = 0, mPaperSizeNumber = 0, mFilmSizeNumber = 0;
+    bool mAutoExit = false;
+    std::int32_t mInputSourceToSM = 0;
+    bool mEnabled = true;
+    SSizeDouble mPreviewViewSize{};
+    // Rows a test gives the paper sizes (preview pixels), before the table's.
+    std::map<std::int32_t, SSizeDouble> mPaperSizes;
+    std::map<std::int32_t, SPointDouble> mPaperPoints;
+    // What the last end of a preview handed over: its rectangles (platen points or film frames).
+    cf::Array mLastPreviewRects = cf::Array::null();
+    // What the tab does while the window closes (a test shows a message there).
+    std::function<void()> mOnWillCloseWindow;
+
+protected:
+    void log(std::string call) { mCalls.push_back(std::move(call)); }
+    std::string text(const char* key) const;
+    // A tab item with its label key and an empty view; returns the view.
+    std::shared_ptr<NoFocusViewC1400> addTab(ui::TabView* tabView, const char* identifier, const char* labelKey);
+    // The request's object: the module, else the mode.
+    const void* requestObject() const { return mUIMObject ? mUIMObject : this; }
+    // The preview request's flag "PreviewMode" and the sound check of both requests.
+    void postScanSoundTimerIfWanted();
+    // Every frame a scan takes: checked thumbnails' crops, none in the multi-crop display, the
+    // frames of the list, or the template crop when the list is empty.
+    std::vector<const ZEZ1800_CropInfo*> framesToScan() const;
+    // The preview image of the tab's own interim view.
+    void showPreviewViews();
+
+    std::shared_ptr<ZEZ1800_UI_PushButton> mCloseButton, mPreferenceButton;
+    std::shared_ptr<NoFocusViewC1400> mPreviewView;
+    bool mPreviewHidden = false;
+    const uim::PendingModeState* mPending = nullptr;
+    std::shared_ptr<ui::BitmapImageRep> mLastPreviewRep;
+
+private:
+    void observeClassNotifications();
+    void showMessageClassPost(const ns::Notification& n);
+    void setProgressStatus(const ns::Notification& n);
+    void getDoingPerformAction(const ns::Notification& n);
+    void setDoingPerformAction(const ns::Notification& n);
+    // The output-size dictionary of the default-setting file for a mode key; null when absent.
+    cf::Dictionary outputSizeMenuOf(const cf::Dictionary& settings, const char* modeKey) const;
+    void appendDefaultOutputSizes(const cf::Dictionary& menu, const char* key, std::int32_t destination,
+                                  std::int32_t unit, uim::modes::OutputSizeList& list);
+    void appendSavedOutputSizes();
+    void ensureOutputSizeObjects();
+};
