@@ -8,10 +8,10 @@
 #include "ui/module/core/localized_string.h"
 #include "ui/module/core/pending_parts.h"
 #include "ui/module/modes/base/mode_names.h"
-#include "ui/module/modes/base/pending_parts.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/scantime/messages/show_message_dialog.h"
+#include "ui/module/scantime/progress/progress_window.h"
 #include "ui/module/views/widgets/window_widgets.h"
 
 using namespace uim::modes;
@@ -67,8 +67,10 @@ void ZEZ1800_BaseScanMode::showMessageClassPost(const ns::Notification& n) {
     dialog->setMainWindow(mMainWindow ? mMainWindow->getWindow().get() : nullptr);
 }
 
+// Only a live progress window's status is read: a stale or foreign sender is ignored.
 void ZEZ1800_BaseScanMode::setProgressStatus(const ns::Notification& n) {
-    if (auto status = uim::modes::pending::resultProgressWindow(n.object)) mProgressStatus = *status;
+    if (auto* window = ZEZ1800_ProgressWindowObject::fromSender(n.object))
+        mProgressStatus = window->resultProgressWindow();
 }
 
 // Only the busy-flag carrier posts these two names, with itself as object.

@@ -1,11 +1,13 @@
 // The texts of the base scan mode: notification names, userInfo and file keys, file names.
 #pragma once
 
+#include "ui/module/scantime/messages/mes_carriers.h"
+
 namespace uim::modes {
 
 // Notifications the mode observes itself.
 inline constexpr const char* kRemakeCropFromCorrectionDlgPost = "remakeCropFromCorrectionDlgPost";
-inline constexpr const char* kShowMessagePost = "showMessagePost";
+using ::kShowMessagePost;  // the message window's own name
 inline constexpr const char* kProgressStatusPost = "progressStatusPost";
 inline constexpr const char* kGetDoingPerformActionPost = "GetDoingPerformActionPost";
 inline constexpr const char* kSetDoingPerformActionPost = "SetDoingPerformActionPost";

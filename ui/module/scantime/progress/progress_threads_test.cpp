@@ -11,6 +11,7 @@
 #include "twain_source/entry/ui_controller.h"
 #include "twain_source/entry/ui_surface.h"
 #include "ui/module/core/uim_provider.h"
+#include "ui/module/modes/base/base_scan_mode.h"
 
 namespace {
 
@@ -75,6 +76,19 @@ TEST_F(uim_progress_threads, TheCancelTable) {
         EXPECT_EQ(w->attachEvent(), 0);
         EXPECT_EQ(poll(), 0);
     }
+}
+
+// The scan mode takes the status of the live window that posted, and of nothing else.
+TEST_F(uim_progress_threads, TheScanModeReadsTheStatusOfTheWindowThatPosted) {
+    ZEZ1800_BaseScanMode mode;
+    mode.setProgressStatusValue(5);
+    ns::NotificationCenter::defaultCenter().post(kProgressStatusPost, &mode, cf::Dictionary());
+    EXPECT_EQ(mode.getProgressStatus(), 5);
+    into("fresh");
+    click(w->cancelButton());
+    EXPECT_EQ(postNames(), (std::vector<std::string>{kProgressStatusPost, kCancelScan}));
+    EXPECT_EQ(w->resultProgressWindow(), -1);
+    EXPECT_EQ(mode.getProgressStatus(), -1);
 }
 
 TEST_F(uim_progress_threads, TheNoticesCarryTheWindowAndThePollTwinIsChecked) {
