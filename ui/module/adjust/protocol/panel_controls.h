@@ -45,6 +45,18 @@ ui::Action panelAction(const char* name, const std::shared_ptr<Panel>& panel, vo
             }};
 }
 
+// The Defaults and Close row added to background, running the panel's resetBtnClick and
+// closeBtnClick while the panel lives.
+template <class Panel>
+ButtonRow addDefaultsAndClose(ui::View& background, const std::shared_ptr<Panel>& panel,
+                              const std::string& defaultsTitle, const std::string& closeTitle) {
+    ButtonRow row = defaultsAndClose(defaultsTitle, panelAction("resetBtnClick", panel, &Panel::resetBtnClick),
+                                     closeTitle, panelAction("closeBtnClick", panel, &Panel::closeBtnClick));
+    background.addSubview(row.defaults);
+    background.addSubview(row.close);
+    return row;
+}
+
 // An enabled control without a tool tip gets text; a disabled one loses its tool tip.
 void refreshToolTip(ui::Control& control, const std::string& text);
 // The same for a control whose enabled state is kept by the compound control holding it.

@@ -189,15 +189,11 @@ void ZEZ1800_ThresholdDialog::build(const ui::Size& contentSize) {
 }
 
 void ZEZ1800_ThresholdDialog::buildButtons() {
-    const auto self = std::static_pointer_cast<Dialog>(shared_from_this());
-    auto row = adjust::defaultsAndClose(text(adjust::kDefaultsBtn, uim::names::kUserInterfaceTable),
-                                        adjust::panelAction("resetBtnClick", self, &Dialog::resetBtnClick),
-                                        text(adjust::kCloseBtn, uim::names::kUserInterfaceTable),
-                                        adjust::panelAction("closeBtnClick", self, &Dialog::closeBtnClick));
+    auto row = adjust::addDefaultsAndClose(*mBackgroundView, std::static_pointer_cast<Dialog>(shared_from_this()),
+                                           text(adjust::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                           text(adjust::kCloseBtn, uim::names::kUserInterfaceTable));
     mBtnReset = row.defaults;
     mBtnClose = row.close;
-    mBackgroundView->addSubview(mBtnReset);
-    mBackgroundView->addSubview(mBtnClose);
 }
 
 void ZEZ1800_ThresholdDialog::registerObservers() {

@@ -288,15 +288,11 @@ void ZEZ1800_ToneBCDialog::buildInputRow(int f) {
 }
 
 void ZEZ1800_ToneBCDialog::buildButtons() {
-    const auto self = std::static_pointer_cast<Dialog>(shared_from_this());
-    auto row = adjust::defaultsAndClose(text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
-                                        adjust::panelAction("resetBtnClick", self, &Dialog::resetBtnClick),
-                                        text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable),
-                                        adjust::panelAction("closeBtnClick", self, &Dialog::closeBtnClick));
+    auto row = adjust::addDefaultsAndClose(*mBackgroundView, std::static_pointer_cast<Dialog>(shared_from_this()),
+                                           text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                           text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable));
     mResetBtn = row.defaults;
     mCloseBtn = row.close;
-    mBackgroundView->addSubview(mResetBtn);
-    mBackgroundView->addSubview(mCloseBtn);
 }
 
 void ZEZ1800_ToneBCDialog::registerObservers() {

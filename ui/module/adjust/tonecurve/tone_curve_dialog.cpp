@@ -212,15 +212,11 @@ void ZEZ1800_ToneCurveDialog::buildGraph() {
 }
 
 void ZEZ1800_ToneCurveDialog::buildButtons() {
-    const auto self = std::static_pointer_cast<Dialog>(shared_from_this());
-    auto row = adjust::defaultsAndClose(text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
-                                        adjust::panelAction("resetBtnClick", self, &Dialog::resetBtnClick),
-                                        text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable),
-                                        adjust::panelAction("closeBtnClick", self, &Dialog::closeBtnClick));
+    auto row = adjust::addDefaultsAndClose(*mBackgroundView, std::static_pointer_cast<Dialog>(shared_from_this()),
+                                           text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                           text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable));
     mBtnReset = row.defaults;
     mBtnClose = row.close;
-    mBackgroundView->addSubview(mBtnReset);
-    mBackgroundView->addSubview(mBtnClose);
 }
 
 void ZEZ1800_ToneCurveDialog::registerObservers() {
