@@ -8,11 +8,9 @@
 
 #include <memory>
 
+#include "bench/uim_panel_bench_scene.h"
 #include "platform/ns/application.h"
-#include "platform/ns/notification_center.h"
-#include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
-#include "platform/ui/headless_backend.h"
 #include "ui/controls/point_knobs.h"
 #include "ui/module/adjust/finalreview/final_review_dialog.h"
 #include "ui/module/adjust/histogram/histogram_dialog.h"
@@ -25,30 +23,18 @@ std::unique_ptr<uim::RGBImage> preview(int w, int h) {
     return img;
 }
 
-struct Scene {
-    adjust::CropList crops;
-    std::shared_ptr<ZEZ1800_CropInfo> templateCrop = ZEZ1800_CropInfo::init();
-    std::shared_ptr<ZEZ1800_UIScannerInfo> info;
+struct Scene : PanelBenchScene {
     std::shared_ptr<ZEZ1800_HistogramDialog> hist;
     std::shared_ptr<ZEZ1800_FinalReviewDialog> review;
-    int remakes = 0;
 
     Scene() {
-        ns::MainThread::markMainThread();
-        ui::App().setBackend(std::make_unique<ui::HeadlessBackend>());
-        cf::Dictionary d;
-        for (const char* key : {"Ver1400Later", "Ver1500Later", "Ver1600Later", "Ver1700Later"}) d.set(key, cf::Value(true));
-        info = std::make_shared<ZEZ1800_UIScannerInfo>(d);
         for (int i = 0; i < 3; ++i) {
-            auto c = ZEZ1800_CropInfo::init();
-            c->setSelect(true);
-            c->setFocus(i == 1);
+            auto c = addCrop(i == 1);
             if (i == 1) {
                 c->setcropBefData(preview(1100, 1600));
                 c->setcropCorData(preview(1100, 1600));
                 c->setcropCorRect({0, 0, 1100, 1600});
             }
-            crops.push_back(c);
         }
         hist = ZEZ1800_HistogramDialog::initHistogramDialog(&crops, templateCrop.get(), true, info.get(), nullptr);
         hist->createHistoDialog({220, 400});
@@ -63,10 +49,8 @@ struct Scene {
         review->drawHistgram(&crops, true, templateCrop.get());
         hist->window()->display();
         review->window()->display();
-        ns::NotificationCenter::defaultCenter().addObserver(this, adjust::kRemakeCropFromCorrectionDlgPost, nullptr,
-                                                            [this](const ns::Notification&) { ++remakes; });
+        countRemakes();
     }
-    ~Scene() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
     // The pointer of the event being handled, at x of the panel's window.
     void pointerAt(double x) {

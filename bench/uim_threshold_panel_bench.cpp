@@ -7,10 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/ns/notification_center.h"
-#include "platform/ns/run_loop.h"
-#include "platform/ui/application.h"
-#include "platform/ui/headless_backend.h"
+#include "bench/uim_panel_bench_scene.h"
 #include "ui/module/adjust/threshold/threshold_dialog.h"
 
 namespace {
@@ -29,36 +26,22 @@ std::unique_ptr<uim::RGBImage> page() {
     return img;
 }
 
-struct Scene {
-    adjust::CropList crops;
-    std::shared_ptr<ZEZ1800_CropInfo> templateCrop = ZEZ1800_CropInfo::init();
-    std::shared_ptr<ZEZ1800_UIScannerInfo> info;
+struct Scene : PanelBenchScene {
     std::shared_ptr<ZEZ1800_ThresholdDialog> panel;
-    int remakes = 0;
 
     Scene() {
-        ns::MainThread::markMainThread();
-        ui::App().setBackend(std::make_unique<ui::HeadlessBackend>());
-        cf::Dictionary d;
-        for (const char* key : {"Ver1400Later", "Ver1500Later", "Ver1600Later", "Ver1700Later"}) d.set(key, cf::Value(true));
-        info = std::make_shared<ZEZ1800_UIScannerInfo>(d);
         for (int i = 0; i < 2; ++i) {
-            auto c = ZEZ1800_CropInfo::init();
-            c->setSelect(true);
-            c->setFocus(i == 0);
+            auto c = addCrop(i == 0);
             c->setcropCorRect({0, 0, kWidth, kHeight});
             c->setcropBefData(page());
-            crops.push_back(c);
         }
         panel = ZEZ1800_ThresholdDialog::initThresholdDialog(&crops, templateCrop.get(), info.get(), nullptr);
         panel->createThresholdDialog({220, 400});
         panel->showWindow();
         panel->updateThresholdDialog(&crops, true, templateCrop.get(), {kWidth, kHeight});
         panel->window()->display();
-        ns::NotificationCenter::defaultCenter().addObserver(this, adjust::kRemakeCropFromCorrectionDlgPost, nullptr,
-                                                            [this](const ns::Notification&) { ++remakes; });
+        countRemakes();
     }
-    ~Scene() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 };
 
 void BM_ThresholdSliderDragStep(benchmark::State& state) {

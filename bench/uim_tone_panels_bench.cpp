@@ -9,38 +9,20 @@
 
 #include <memory>
 
-#include "platform/ns/notification_center.h"
-#include "platform/ns/run_loop.h"
-#include "platform/ui/application.h"
-#include "platform/ui/headless_backend.h"
+#include "bench/uim_panel_bench_scene.h"
 #include "ui/module/adjust/tonebc/tone_bc_dialog.h"
 #include "ui/module/adjust/tonecurve/tone_curve_dialog.h"
 
 namespace {
 
-struct Scene {
-    adjust::CropList crops;
-    std::shared_ptr<ZEZ1800_CropInfo> templateCrop = ZEZ1800_CropInfo::init();
-    std::shared_ptr<ZEZ1800_UIScannerInfo> info;
-    int remakes = 0;
-
+struct Scene : PanelBenchScene {
     Scene() {
-        ns::MainThread::markMainThread();
-        ui::App().setBackend(std::make_unique<ui::HeadlessBackend>());
-        cf::Dictionary d;
-        for (const char* key : {"Ver1400Later", "Ver1500Later", "Ver1600Later", "Ver1700Later"}) d.set(key, cf::Value(true));
-        info = std::make_shared<ZEZ1800_UIScannerInfo>(d);
         for (int i = 0; i < 3; ++i) {
-            auto c = ZEZ1800_CropInfo::init();
-            c->setSelect(true);
-            c->setFocus(i == 1);
+            auto c = addCrop(i == 1);
             c->setToneBC({{i, 10 * i, 0, 0}, {0, 5, 5, 5}});
-            crops.push_back(c);
         }
-        ns::NotificationCenter::defaultCenter().addObserver(this, adjust::kRemakeCropFromCorrectionDlgPost, nullptr,
-                                                            [this](const ns::Notification&) { ++remakes; });
+        countRemakes();
     }
-    ~Scene() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 };
 
 void BM_BrightnessSliderDragStep(benchmark::State& state) {

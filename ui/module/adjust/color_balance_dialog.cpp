@@ -66,7 +66,7 @@ std::shared_ptr<ZEZ1800_ColorBalanceDialog> ZEZ1800_ColorBalanceDialog::initColo
     const adjust::CropList* cropList, ZEZ1800_CropInfo* templateCrop, const ZEZ1800_UIScannerInfo* scannerInfo,
     ui::Window* parentWindow) {
     auto d = std::make_shared<ZEZ1800_ColorBalanceDialog>(cropList, templateCrop, scannerInfo, parentWindow);
-    d->mLSobj.emplace(uim::askModuleBundleIdentifier(d.get()).value_or(""));
+    d->mLSobj.adopt(d.get());
     return d;
 }
 
@@ -76,9 +76,7 @@ ZEZ1800_ColorBalanceDialog::~ZEZ1800_ColorBalanceDialog() {
     }
 }
 
-std::string ZEZ1800_ColorBalanceDialog::text(const char* key, const char* table) const {
-    return mLSobj ? mLSobj->ls_localizedStringForKey(key, table).value_or("") : std::string();
-}
+std::string ZEZ1800_ColorBalanceDialog::text(const char* key, const char* table) const { return mLSobj(key, table); }
 
 void ZEZ1800_ColorBalanceDialog::createColorBalanceDialog(const ui::Size& contentSize) {
     buildWindow(contentSize);
@@ -192,13 +190,11 @@ void ZEZ1800_ColorBalanceDialog::buildRow(int row, double x0) {
 }
 
 void ZEZ1800_ColorBalanceDialog::buildButtons() {
-    const auto self = std::static_pointer_cast<Dialog>(shared_from_this());
-    mBtnReset = adjust::panelButton(8, text(adjust::kDefaultsBtn, uim::names::kUserInterfaceTable),
-                                    adjust::panelAction("resetBtnClick", self, &Dialog::resetBtnClick));
-    mBtnClose = adjust::panelButton(114, text(adjust::kCloseBtn, uim::names::kUserInterfaceTable),
-                                    adjust::panelAction("closeBtnClick", self, &Dialog::closeBtnClick));
-    mBackgroundView->addSubview(mBtnReset);
-    mBackgroundView->addSubview(mBtnClose);
+    auto row = adjust::addDefaultsAndClose(*mBackgroundView, std::static_pointer_cast<Dialog>(shared_from_this()),
+                                           text(adjust::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                           text(adjust::kCloseBtn, uim::names::kUserInterfaceTable));
+    mBtnReset = row.defaults;
+    mBtnClose = row.close;
 }
 
 void ZEZ1800_ColorBalanceDialog::registerObservers() {
@@ -596,12 +592,12 @@ void ZEZ1800_ColorBalanceDialog::enableControls(bool on) {
 }
 
 void ZEZ1800_ColorBalanceDialog::setEnabledToolTips() {
-    const auto tip = adjust::refreshToolTip;
+    using adjust::refreshToolTip;
     for (RowState& r : mRows) {
-        tip(*r.widget->getNumberTxtF(), r.toolTip);
-        tip(*r.widget->getStepper(), r.toolTip);
-        tip(*r.widget->getSlider(), r.toolTip);
+        refreshToolTip(*r.widget->getNumberTxtF(), r.toolTip);
+        refreshToolTip(*r.widget->getStepper(), r.toolTip);
+        refreshToolTip(*r.widget->getSlider(), r.toolTip);
     }
-    tip(*mBtnReset, text(adjust::kTTColorBalanceDefaultsBtn, zez1800::widgets::kToolTipsTable));
-    tip(*mBtnClose, text(adjust::kTTColorBalanceCloseBtn, zez1800::widgets::kToolTipsTable));
+    refreshToolTip(*mBtnReset, text(adjust::kTTColorBalanceDefaultsBtn, zez1800::widgets::kToolTipsTable));
+    refreshToolTip(*mBtnClose, text(adjust::kTTColorBalanceCloseBtn, zez1800::widgets::kToolTipsTable));
 }

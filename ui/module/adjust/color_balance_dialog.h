@@ -14,6 +14,7 @@
 #include "platform/ui/box.h"
 #include "platform/ui/text_field.h"
 #include "ui/controls/no_focus_controls.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/views/ui_color_balance_text.h"
@@ -140,7 +141,7 @@ private:
     void takeKeyAndResolve(bool fromMain);  // both make-key requests
     void valueFixes(const ns::Notification& n);
 
-    std::optional<ZEZ1800_QLLocalizedString> mLSobj;
+    adjust::TextLookup mLSobj;
     std::shared_ptr<DlgBackViewC1400> mSubContentView, mBackgroundView;
     std::shared_ptr<ZEZ1800_WindowTitleView> mWindowTitleView;
     std::array<RowState, kRowCount> mRows;

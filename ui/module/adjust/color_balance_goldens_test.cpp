@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/testing/golden.h"
 #include "ui/module/adjust/color_balance_dialog.h"
 #include "ui/module/adjust/testing/desk.h"
 
@@ -31,9 +30,7 @@ struct uim_colorbalance_goldens : Desk {
         driver.runUntilIdle();
     }
     ::testing::AssertionResult matches(const std::string& name) {
-        color->getWindow()->display();
-        return ui::testing::matchesGolden(driver.backend(), *color->getWindow(),
-                                          std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
+        return matchesGolden(*color->getWindow(), QL_TEST_DIR, name);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "ui/module/adjust/histogram/histogram_dialog.h"
 #include "ui/module/adjust/histogram/pixel_values.h"
 #include "ui/module/adjust/histogram/point_rules.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/core/module_names.h"
 #include "ui/module/core/uim_bundle.h"
 #include "ui/module/views/image_data_process_panel.h"
@@ -21,15 +22,6 @@ using Dialog = ZEZ1800_FinalReviewDialog;
 
 constexpr const char* kUI = uim::names::kUserInterfaceTable;
 constexpr const char* kTT = zez1800::widgets::kToolTipsTable;
-
-std::shared_ptr<DlgImageViewC1400> pictureView(const std::string& name, const ui::Rect& frame) {
-    auto v = std::make_shared<DlgImageViewC1400>(frame);
-    v->setImageScaling(ui::ImageScaleNone);
-    if (std::shared_ptr<cf::Bundle> bundle = uim::frameworkBundle()) {
-        if (auto path = ui::pathForImageResource(*bundle, name)) v->setImage(ui::Image::initWithContentsOfFile(*path));
-    }
-    return v;
-}
 
 void fourValues(const ChannelValues& v, std::int32_t out[4]) {
     out[0] = v.master;
@@ -50,7 +42,7 @@ ZEZ1800_FinalReviewDialog::ZEZ1800_FinalReviewDialog(const adjust::CropList* cro
       mOlder(olderLayout),
       mPreferenceInfo(preferenceInfo) {}
 
-void ZEZ1800_FinalReviewDialog::bindStrings() { mLSobj.emplace(uim::askModuleBundleIdentifier(this).value_or("")); }
+void ZEZ1800_FinalReviewDialog::bindStrings() { mLSobj.adopt(this); }
 
 std::shared_ptr<ZEZ1800_FinalReviewDialog> ZEZ1800_FinalReviewDialog::initFinalReviewDialog(
     const adjust::CropList* cropList, ZEZ1800_CropInfo* templateCrop, const ZEZ1800_PreferenceInfo* preferenceInfo,
@@ -70,9 +62,7 @@ std::shared_ptr<UIM360_FinalReviewDialog> UIM360_FinalReviewDialog::initFinalRev
     return d;
 }
 
-std::string ZEZ1800_FinalReviewDialog::text(const char* key, const char* table) const {
-    return mLSobj ? mLSobj->ls_localizedStringForKey(key, table).value_or("") : std::string();
-}
+std::string ZEZ1800_FinalReviewDialog::text(const char* key, const char* table) const { return mLSobj(key, table); }
 
 bool ZEZ1800_FinalReviewDialog::is1500() const { return !mOlder && mScannerInfo && mScannerInfo->isVer1500Later(); }
 
@@ -164,13 +154,13 @@ void ZEZ1800_FinalReviewDialog::buildControls() {
     }
 
     const bool newPictures = is1500();
-    mHorizonImageView = pictureView(newPictures ? "ADJ_HORIZONTAL.tif" : "GradationHorizonBar",
-                                    ui::Rect(36, 198 + dy, 153, 10));
-    mVerticalImageView = pictureView(newPictures ? "ADJ_VERTICAL.tif" : "GradationverticalBar",
-                                     ui::Rect(24, 211 + dy, 10, 153));
-    mToneTotalSetImageView = mOlder        ? pictureView("ToneTotalSetting", ui::Rect(36, 107, 20, 20))
-                             : newPictures ? pictureView("PICK.tiff", ui::Rect(22, 162, 16, 16))
-                                           : pictureView("ToneTotalSetting", ui::Rect(20, 160, 20, 20));
+    mHorizonImageView = adjust::panelPicture(newPictures ? "ADJ_HORIZONTAL.tif" : "GradationHorizonBar",
+                                             ui::Rect(36, 198 + dy, 153, 10));
+    mVerticalImageView = adjust::panelPicture(newPictures ? "ADJ_VERTICAL.tif" : "GradationverticalBar",
+                                              ui::Rect(24, 211 + dy, 10, 153));
+    mToneTotalSetImageView = mOlder        ? adjust::panelPicture("ToneTotalSetting", ui::Rect(36, 107, 20, 20))
+                             : newPictures ? adjust::panelPicture("PICK.tiff", ui::Rect(22, 162, 16, 16))
+                                           : adjust::panelPicture("ToneTotalSetting", ui::Rect(20, 160, 20, 20));
     back.addSubview(mHorizonImageView);
     back.addSubview(mVerticalImageView);
     back.addSubview(mToneTotalSetImageView);

@@ -14,6 +14,7 @@
 
 #include "platform/cf/value.h"
 #include "ui/controls/no_focus_controls.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/models/preference_info.h"
@@ -100,7 +101,7 @@ private:
 
     bool mOlder;
     const ZEZ1800_PreferenceInfo* mPreferenceInfo;
-    std::optional<ZEZ1800_QLLocalizedString> mLSobj;
+    adjust::TextLookup mLSobj;
     std::shared_ptr<DlgBackViewC1400> mSubContentView, mBackgroundView;
     ZEZ1800_UI_FinalChannel mChannelPopupBtn;
     std::unique_ptr<ZEZ1800_UI_FinalReviewGraph> mGraphFrame;

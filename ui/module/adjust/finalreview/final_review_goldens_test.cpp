@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/testing/golden.h"
 #include "ui/module/adjust/finalreview/final_review_dialog.h"
 #include "ui/module/adjust/histogram/pixel_values.h"
 #include "ui/module/adjust/testing/desk.h"
@@ -14,19 +13,6 @@ namespace {
 
 using namespace adjust;
 using namespace adjust::testing;
-
-std::unique_ptr<uim::RGBImage> gradient(int w, int h) {
-    auto img = std::make_unique<uim::RGBImage>(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &img->bytes[(static_cast<std::size_t>(y) * w + x) * 3];
-            p[0] = static_cast<std::uint8_t>(40 + x * 160 / w);
-            p[1] = static_cast<std::uint8_t>(20 + y * 200 / h);
-            p[2] = static_cast<std::uint8_t>(60 + (x + y) % 40);
-        }
-    }
-    return img;
-}
 
 struct uim_finalreview_goldens : Desk {
     CropDesk crops;
@@ -72,9 +58,7 @@ struct uim_finalreview_goldens : Desk {
         driver.runUntilIdle();
     }
     ::testing::AssertionResult matches(const std::string& name) {
-        review->window()->display();
-        return ui::testing::matchesGolden(driver.backend(), *review->window(),
-                                          std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
+        return matchesGolden(*review->window(), QL_TEST_DIR, name);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/ui/image_file.h"
 #include "ui/controls/notification_names.h"
 #include "ui/module/adjust/histogram/pixel_values.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/core/module_names.h"
 #include "ui/module/core/uim_bundle.h"
 #include "ui/module/views/image_data_process_panel.h"
@@ -50,20 +51,6 @@ constexpr SpoitPictures kSpoitPictures[4] = {{"PICKBLK.tiff", "PickBlkPoint"},
 constexpr const char* kSpoitToolTips[4] = {hist::kTTShadow, hist::kTTMidtone, hist::kTTHilight, hist::kTTGrayBalance};
 constexpr std::int32_t kSpoitModes[4] = {hist::kSpoitBlack, hist::kSpoitMid, hist::kSpoitWhite, hist::kSpoitGray};
 
-std::shared_ptr<ui::Image> picture(const std::string& name) {
-    std::shared_ptr<cf::Bundle> bundle = uim::frameworkBundle();
-    if (!bundle) return nullptr;
-    auto path = ui::pathForImageResource(*bundle, name);
-    return path ? ui::Image::initWithContentsOfFile(*path) : nullptr;
-}
-
-std::shared_ptr<DlgImageViewC1400> pictureView(const std::string& name, const ui::Rect& frame) {
-    auto v = std::make_shared<DlgImageViewC1400>(frame);
-    v->setImageScaling(ui::ImageScaleNone);
-    v->setImage(picture(name));
-    return v;
-}
-
 int idx(Point p) { return static_cast<int>(p); }
 Point pointOf(int i) { return static_cast<Point>(i); }
 
@@ -94,9 +81,7 @@ std::shared_ptr<UIM360_HistogramDialog> UIM360_HistogramDialog::initHistogramDia
     return d;
 }
 
-void ZEZ1800_HistogramDialog::bindStrings() {
-    mLSobj.emplace(uim::askModuleBundleIdentifier(this).value_or(""));
-}
+void ZEZ1800_HistogramDialog::bindStrings() { mLSobj.adopt(this); }
 
 ZEZ1800_HistogramDialog::~ZEZ1800_HistogramDialog() {
     for (auto& f : mFields) {
@@ -104,9 +89,7 @@ ZEZ1800_HistogramDialog::~ZEZ1800_HistogramDialog() {
     }
 }
 
-std::string ZEZ1800_HistogramDialog::text(const char* key, const char* table) const {
-    return mLSobj ? mLSobj->ls_localizedStringForKey(key, table).value_or("") : std::string();
-}
+std::string ZEZ1800_HistogramDialog::text(const char* key, const char* table) const { return mLSobj(key, table); }
 
 bool ZEZ1800_HistogramDialog::is1500() const { return !mOlder && mScannerInfo && mScannerInfo->isVer1500Later(); }
 
@@ -128,26 +111,10 @@ void ZEZ1800_HistogramDialog::createHistoDialog(const ui::Size& contentSize) {
 }
 
 void ZEZ1800_HistogramDialog::buildWindow(const ui::Size& contentSize) {
-    const bool resizable = !mOlder && is1400();
-    const unsigned mask = resizable ? (ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask |
-                                       ui::UtilityWindowMask)
-                                    : (ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask);
-    auto panel = std::make_shared<ZEZ1800_ImageDataProcessPanel>(ui::Rect(0, 0, contentSize.width, contentSize.height),
-                                                                 mask, ui::BackingStoreBuffered, false);
-    panel->setTitle(text(hist::kHistCaption, kUI));
-    panel->setEnabled(true);
-    panel->setAcceptsMouseMovedEvents(true);
-    panel->setFloatingPanel(true);
-    panel->setShowsResizeIndicator(false);
-    panel->setReleasedWhenClosed(false);
-    if (!resizable) {
-        for (ui::WindowButton b : {ui::WindowZoomButton, ui::WindowMiniaturizeButton}) {
-            if (ui::View* v = panel->standardWindowButton(b)) v->setFrame(ui::Rect());
-        }
-    }
-    mSubContentView = std::make_shared<DlgBackViewC1400>(ui::Rect(0, 0, contentSize.width, contentSize.height));
-    panel->setContentView(mSubContentView);
-    mWindow = panel;
+    adjust::PanelWindow w = adjust::panelWindow(contentSize, !mOlder && is1400());
+    w.window->setTitle(text(hist::kHistCaption, kUI));
+    mSubContentView = w.contentView;
+    mWindow = w.window;
 }
 
 void ZEZ1800_HistogramDialog::buildControls() {
@@ -178,8 +145,10 @@ void ZEZ1800_HistogramDialog::buildControls() {
     back.addSubview(mFrame);
     mGraph.setGraphViewRect(37, y.graphView, 150, 150);
     back.addSubview(mGraph.getGraphView());
-    mVerticalView = pictureView(newPictures ? "ADJ_VERTICAL.tif" : "GradationverticalBar", ui::Rect(24, y.vertical, 10, 153));
-    mHorizonView = pictureView(newPictures ? "ADJ_HORIZONTAL.tif" : "GradationHorizonBar", ui::Rect(36, y.horizontal, 153, 10));
+    mVerticalView = adjust::panelPicture(newPictures ? "ADJ_VERTICAL.tif" : "GradationverticalBar",
+                                         ui::Rect(24, y.vertical, 10, 153));
+    mHorizonView = adjust::panelPicture(newPictures ? "ADJ_HORIZONTAL.tif" : "GradationHorizonBar",
+                                        ui::Rect(36, y.horizontal, 153, 10));
     back.addSubview(mVerticalView);
     back.addSubview(mHorizonView);
 
@@ -189,7 +158,8 @@ void ZEZ1800_HistogramDialog::buildControls() {
     const ui::Size knobSize = newPictures ? ui::Size{19, 10} : ui::Size{21, 11};
     for (int i = 0; i < 3; ++i) {
         const ui::Rect f(kKnobOriginX[i], y.knobs, knobSize.width, knobSize.height);
-        std::shared_ptr<ui::Image> image = picture(newPictures ? kKnobPictures[i].newer : kKnobPictures[i].older);
+        std::shared_ptr<ui::Image> image =
+            adjust::panelImage(newPictures ? kKnobPictures[i].newer : kKnobPictures[i].older);
         // Both layouts show the knob's picture as a plain picture in its frame: a knob image is drawn
         // 5 and 10 points outside the knob's own frame, where the 21 × 11 knob would never show it.
         std::shared_ptr<qlcommon::PointKnob> k;
@@ -230,7 +200,7 @@ void ZEZ1800_HistogramDialog::buildControls() {
         b->setButtonType(ui::OnOffButton);
         b->setBezelStyle(ui::ShadowlessSquareBezelStyle);
         b->setImagePosition(ui::ImageOnly);
-        b->setImage(picture(newPictures ? kSpoitPictures[i].newer : kSpoitPictures[i].older));
+        b->setImage(adjust::panelImage(newPictures ? kSpoitPictures[i].newer : kSpoitPictures[i].older));
         b->setAction({kSpoitActionNames[i], action(kSpoitActions[i])});
         mSpoits[i] = b;
         back.addSubview(b);
@@ -244,8 +214,8 @@ void ZEZ1800_HistogramDialog::buildControls() {
     back.addSubview(mGrayBalanceLabel);
 
     // Read-outs.
-    mColorPicture = newPictures ? pictureView("PICK.tiff", ui::Rect(22, y.colorPicture, 16, 16))
-                                : pictureView("TotalColorSetting", ui::Rect(20, y.colorPicture, 20, 20));
+    mColorPicture = newPictures ? adjust::panelPicture("PICK.tiff", ui::Rect(22, y.colorPicture, 16, 16))
+                                : adjust::panelPicture("TotalColorSetting", ui::Rect(20, y.colorPicture, 20, 20));
     back.addSubview(mColorPicture);
     mColorPixelValueView = std::make_shared<ZEZ1800_FRPixelValueView>(ui::Rect(54, y.readouts, 160, 19), 0, 0);
     mColorPixelValueView->setRedTitle(text(hist::kHistRLabel, kUI));
@@ -263,21 +233,13 @@ void ZEZ1800_HistogramDialog::buildControls() {
     for (auto* s : {mUpperSeparator.get(), mLowerSeparator.get()}) s->setBoxType(ui::BoxSeparator);
     mSubContentView->addSubview(mUpperSeparator);
     mSubContentView->addSubview(mLowerSeparator);
-    const auto button = [&](double x, double by, const char* key, const char* name, void (Dialog::*fn)()) {
-        auto b = std::make_shared<NoFocusButtonC1400>(ui::Rect(x, by, 98, 28));
-        b->cell()->setControlSize(ui::SmallControlSize);
-        b->setButtonType(ui::MomentaryPushInButton);
-        b->setBezelStyle(ui::RoundedBezelStyle);
-        b->setFont(ui::Font::systemFontOfSize(10));
-        b->setTitle(text(key, kUI));
-        b->setAction({name, action(fn)});
-        const double w = b->cell()->cellSize().width;
-        if (w > 98) b->setFrame(ui::Rect(x, by, w, 28));
-        back.addSubview(b);
-        return b;
-    };
-    mBtnReset = button(mOlder ? 14 : 8, mOlder ? 5 : 4, hist::kDefaultsBtn, "resetBtnClick", &Dialog::resetBtnClick);
-    mBtnClose = button(114, mOlder ? 5 : 4, hist::kCloseBtn, "closeBtnClick", &Dialog::closeBtnClick);
+    const double by = mOlder ? 5 : 4;
+    mBtnReset = adjust::panelButton(mOlder ? 14 : 8, text(hist::kDefaultsBtn, kUI),
+                                    {"resetBtnClick", action(&Dialog::resetBtnClick)}, by);
+    mBtnClose =
+        adjust::panelButton(114, text(hist::kCloseBtn, kUI), {"closeBtnClick", action(&Dialog::closeBtnClick)}, by);
+    back.addSubview(mBtnReset);
+    back.addSubview(mBtnClose);
 
     mToolTips[0] = text(hist::kTTChannel, kTT);
     for (int i = 0; i < 4; ++i) mToolTips[1 + i] = text(kSpoitToolTips[i], kTT);

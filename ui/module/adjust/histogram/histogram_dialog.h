@@ -21,6 +21,7 @@
 #include "ui/controls/number_fields.h"
 #include "ui/controls/point_knobs.h"
 #include "ui/module/adjust/histogram/point_rules.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/views/tone_graphs.h"
@@ -221,7 +222,7 @@ private:
     void valueFixes(const ns::Notification& n);
 
     bool mOlder;
-    std::optional<ZEZ1800_QLLocalizedString> mLSobj;
+    adjust::TextLookup mLSobj;
     std::shared_ptr<DlgBackViewC1400> mSubContentView, mBackgroundView;
     ZEZ1800_UI_HistoChannel mChannelPopup;
     ZEZ1800_UI_HistogramGraph mGraph;

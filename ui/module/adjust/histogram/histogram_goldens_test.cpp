@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/testing/golden.h"
 #include "ui/module/adjust/histogram/histogram_dialog.h"
 #include "ui/module/adjust/testing/desk.h"
 
@@ -13,20 +12,6 @@ namespace {
 
 using namespace adjust;
 using namespace adjust::testing;
-
-// w × h pixels: red rises to the right, green downwards, blue stays low.
-std::unique_ptr<uim::RGBImage> gradient(int w, int h) {
-    auto img = std::make_unique<uim::RGBImage>(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &img->bytes[(static_cast<std::size_t>(y) * w + x) * 3];
-            p[0] = static_cast<std::uint8_t>(40 + x * 160 / w);
-            p[1] = static_cast<std::uint8_t>(20 + y * 200 / h);
-            p[2] = static_cast<std::uint8_t>(60 + (x + y) % 40);
-        }
-    }
-    return img;
-}
 
 struct uim_histogram_goldens : Desk {
     CropDesk crops;
@@ -61,9 +46,7 @@ struct uim_histogram_goldens : Desk {
         driver.runUntilIdle();
     }
     ::testing::AssertionResult matches(const std::string& name) {
-        hist->window()->display();
-        return ui::testing::matchesGolden(driver.backend(), *hist->window(),
-                                          std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
+        return matchesGolden(*hist->window(), QL_TEST_DIR, name);
     }
 };
 

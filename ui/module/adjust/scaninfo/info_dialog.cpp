@@ -25,14 +25,14 @@ ZEZ1800_InfoDialog::ZEZ1800_InfoDialog(const ZEZ1800_UIScannerInfo* scannerInfo)
 
 std::shared_ptr<ZEZ1800_InfoDialog> ZEZ1800_InfoDialog::initWithScannerInfo(const ZEZ1800_UIScannerInfo* scannerInfo) {
     auto d = std::make_shared<ZEZ1800_InfoDialog>(scannerInfo);
-    d->mLSobj.emplace(uim::askModuleBundleIdentifier(d.get()).value_or(""));
+    d->mLSobj.adopt(d.get());
     return d;
 }
 
 ZEZ1800_InfoDialog::~ZEZ1800_InfoDialog() = default;
 
 std::string ZEZ1800_InfoDialog::text(const std::string& key) const {
-    return mLSobj ? mLSobj->ls_localizedStringForKey(key, uim::names::kUserInterfaceTable).value_or("") : std::string();
+    return mLSobj(key.c_str(), uim::names::kUserInterfaceTable);
 }
 
 si::Lookup ZEZ1800_InfoDialog::lookup() const {

@@ -14,6 +14,7 @@
 
 #include "platform/ui/scroll_view.h"
 #include "ui/controls/floating_panels.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/adjust/scaninfo/scan_info_rules.h"
 #include "ui/module/core/localized_string.h"
@@ -163,7 +164,7 @@ private:
     Item saveToneRow(bool frameRow) const { return frameRow ? Item::SaveFrameTone : Item::SaveCropTone; }
     void zoomFlag(bool on) { mZoomBtnFlg = on; }
 
-    std::optional<ZEZ1800_QLLocalizedString> mLSobj;
+    adjust::TextLookup mLSobj;
     std::shared_ptr<ui::View> mDocumentView;
     std::shared_ptr<ui::ScrollView> mScrollView;
     std::array<Row, adjust::scaninfo::kItemCount> mRows;

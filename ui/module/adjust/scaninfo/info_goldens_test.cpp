@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/testing/golden.h"
 #include "ui/module/adjust/scaninfo/info_dialog.h"
 #include "ui/module/adjust/testing/desk.h"
 
@@ -44,9 +43,7 @@ struct uim_scaninfo_goldens : Desk {
     ::testing::AssertionResult matches(const std::string& name) {
         panel->showScanInfoDialog();
         driver.runUntilIdle();
-        panel->getWindow()->display();
-        return ui::testing::matchesGolden(driver.backend(), *panel->getWindow(),
-                                          std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
+        return matchesGolden(*panel->getWindow(), QL_TEST_DIR, name);
     }
 };
 

@@ -6,9 +6,10 @@
 #include <ostream>
 
 #include "platform/cf/bundle.h"
-#include "platform/testing/temp_folder.h"
 #include "platform/ns/application.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/ui/application.h"
+#include "platform/ui/testing/golden.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/core/uim_bundle.h"
@@ -156,6 +157,19 @@ std::shared_ptr<ZEZ1800_UIScannerInfo> modelOfGeneration(int gen) {
         d.set("Ver" + std::to_string(g) + "Later", cf::Value(g <= gen));
     }
     return std::make_shared<ZEZ1800_UIScannerInfo>(d);
+}
+
+std::unique_ptr<uim::RGBImage> gradient(int w, int h) {
+    auto img = std::make_unique<uim::RGBImage>(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &img->bytes[(static_cast<std::size_t>(y) * w + x) * 3];
+            p[0] = static_cast<std::uint8_t>(40 + x * 160 / w);
+            p[1] = static_cast<std::uint8_t>(20 + y * 200 / h);
+            p[2] = static_cast<std::uint8_t>(60 + (x + y) % 40);
+        }
+    }
+    return img;
 }
 
 // ---- the main side
@@ -368,6 +382,11 @@ void Desk::typeInto(ui::TextField* field, const std::string& text) {
     // The user selects the whole text first, so that the typing replaces it.
     if (ui::FieldEditor* editor = field->currentEditor()) editor->selectAll();
     driver.type(text);
+}
+
+::testing::AssertionResult Desk::matchesGolden(ui::Window& w, const std::string& testDir, const std::string& name) {
+    w.display();
+    return ui::testing::matchesGolden(driver.backend(), w, testDir + "/testdata/goldens/" + name + ".png");
 }
 
 }  // namespace adjust::testing

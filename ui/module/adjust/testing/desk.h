@@ -81,6 +81,9 @@ CropDesk emptyList();
 // A model of generation gen (1200 to 1800): the VerNLater flags up to gen answer YES.
 std::shared_ptr<ZEZ1800_UIScannerInfo> modelOfGeneration(int gen);
 
+// A preview of w x h pixels: red rises to the right, green downwards, blue stays low.
+std::unique_ptr<uim::RGBImage> gradient(int w, int h);
+
 // ---- the main side
 
 class MainSideDouble : public ui::WindowDelegate {
@@ -189,6 +192,10 @@ public:
     void closeByTitleBar(ui::Window* w) { driver.clickTitleButton(w, ui::WindowCloseButton); }
     void zoom(ui::Window* w) { driver.clickTitleButton(w, ui::WindowZoomButton); }
     void pause() { driver.advance(1.0); }
+
+    // The window, drawn now, against the golden picture testdata/goldens/name.png of the test's
+    // source folder testDir.
+    ::testing::AssertionResult matchesGolden(ui::Window& w, const std::string& testDir, const std::string& name);
 
     ui::testing::Driver driver;
     PostSpy spy;

@@ -36,7 +36,7 @@ std::shared_ptr<ZEZ1800_ThresholdDialog> ZEZ1800_ThresholdDialog::initThresholdD
     return d;
 }
 
-void ZEZ1800_ThresholdDialog::initLookup() { mLSobj.emplace(uim::askModuleBundleIdentifier(this).value_or("")); }
+void ZEZ1800_ThresholdDialog::initLookup() { mLSobj.adopt(this); }
 
 std::shared_ptr<UIM360_ThresholdDialog> UIM360_ThresholdDialog::initThresholdDialog(
     const adjust::CropList* cropList, ZEZ1800_CropInfo* templateCrop, const ZEZ1800_UIScannerInfo* scannerInfo,
@@ -50,9 +50,7 @@ ZEZ1800_ThresholdDialog::~ZEZ1800_ThresholdDialog() {
     if (mThresholdInput) mThresholdInput->getNumberTxtF()->setDelegate(nullptr);
 }
 
-std::string ZEZ1800_ThresholdDialog::text(const char* key, const char* table) const {
-    return mLSobj ? mLSobj->ls_localizedStringForKey(key, table).value_or("") : std::string();
-}
+std::string ZEZ1800_ThresholdDialog::text(const char* key, const char* table) const { return mLSobj(key, table); }
 
 ZEZ1800_ThresholdDialog::Layout ZEZ1800_ThresholdDialog::mainLayout() const {
     const bool is1500 = mScannerInfo && mScannerInfo->isVer1500Later();
@@ -191,13 +189,11 @@ void ZEZ1800_ThresholdDialog::build(const ui::Size& contentSize) {
 }
 
 void ZEZ1800_ThresholdDialog::buildButtons() {
-    const auto self = std::static_pointer_cast<Dialog>(shared_from_this());
-    mBtnReset = adjust::panelButton(8, text(adjust::kDefaultsBtn, uim::names::kUserInterfaceTable),
-                                    adjust::panelAction("resetBtnClick", self, &Dialog::resetBtnClick));
-    mBtnClose = adjust::panelButton(114, text(adjust::kCloseBtn, uim::names::kUserInterfaceTable),
-                                    adjust::panelAction("closeBtnClick", self, &Dialog::closeBtnClick));
-    mBackgroundView->addSubview(mBtnReset);
-    mBackgroundView->addSubview(mBtnClose);
+    auto row = adjust::addDefaultsAndClose(*mBackgroundView, std::static_pointer_cast<Dialog>(shared_from_this()),
+                                           text(adjust::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                           text(adjust::kCloseBtn, uim::names::kUserInterfaceTable));
+    mBtnReset = row.defaults;
+    mBtnClose = row.close;
 }
 
 void ZEZ1800_ThresholdDialog::registerObservers() {
@@ -578,10 +574,10 @@ void ZEZ1800_ThresholdDialog::enableControls(bool on) {
 }
 
 void ZEZ1800_ThresholdDialog::setEnabledToolTips() {
-    const auto tip = adjust::refreshToolTip;
-    tip(*mThresholdInput->getNumberTxtF(), mToolTip);
-    tip(*mThresholdInput->getStepper(), mToolTip);
-    tip(*mThresholdInput->getSlider(), mToolTip);
-    tip(*mBtnReset, text(adjust::kTTThresholdResetBtn, zez1800::widgets::kToolTipsTable));
-    tip(*mBtnClose, text(adjust::kTTThresholdCloseBtn, zez1800::widgets::kToolTipsTable));
+    using adjust::refreshToolTip;
+    refreshToolTip(*mThresholdInput->getNumberTxtF(), mToolTip);
+    refreshToolTip(*mThresholdInput->getStepper(), mToolTip);
+    refreshToolTip(*mThresholdInput->getSlider(), mToolTip);
+    refreshToolTip(*mBtnReset, text(adjust::kTTThresholdResetBtn, zez1800::widgets::kToolTipsTable));
+    refreshToolTip(*mBtnClose, text(adjust::kTTThresholdCloseBtn, zez1800::widgets::kToolTipsTable));
 }

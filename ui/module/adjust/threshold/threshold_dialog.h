@@ -13,6 +13,7 @@
 
 #include "platform/ui/text_field.h"
 #include "ui/controls/no_focus_controls.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/adjust/threshold/threshold_values.h"
 #include "ui/module/core/localized_string.h"
@@ -146,7 +147,7 @@ private:
     void valueFixes(const ns::Notification&);
     void endEditingAfterResign();
 
-    std::optional<ZEZ1800_QLLocalizedString> mLSobj;
+    adjust::TextLookup mLSobj;
     std::shared_ptr<DlgBackViewC1400> mSubContentView, mBackgroundView;
     std::unique_ptr<ZEZ1800_UI_ThresholdGraph> mGraphFrame;
     std::shared_ptr<DlgImageViewC1400> mHorizonImageView;

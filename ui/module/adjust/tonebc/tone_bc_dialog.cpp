@@ -165,7 +165,7 @@ void ZEZ1800_ToneBCDialog::createToneBCDialog(const ui::Size& contentSize) {
 void ZEZ1800_ToneBCDialog::buildWindow(const ui::Size& contentSize) {
     // The rows are laid out for the column's height; a smaller size would cut the channel row.
     const double height = std::max(contentSize.height, layout().columnHeight);
-    adjust::tone::PanelWindow w = adjust::tone::panelWindow({contentSize.width, height}, is1400() && !mOlderLayout);
+    adjust::PanelWindow w = adjust::panelWindow({contentSize.width, height}, is1400() && !mOlderLayout);
     w.window->setTitle(text(adjust::kBCCaption, uim::names::kUserInterfaceTable));
     mSubContentView = w.contentView;
     mWindow = w.window;
@@ -193,7 +193,8 @@ void ZEZ1800_ToneBCDialog::buildChannelRow() {
     mChangeBtn->setBordered(false);
     mChangeBtn->setImagePosition(ui::ImageOnly);
     mChangeBtn->setAutoresizingMask(ui::ViewMinYMargin);
-    mChangeBtn->setAction(adjust::tone::panelAction(weak_from_this(), "changeBtnClick", &Dialog::changeBtnClick));
+    mChangeBtn->setAction(adjust::panelAction("changeBtnClick", std::static_pointer_cast<Dialog>(shared_from_this()),
+                                              &Dialog::changeBtnClick));
     setFoldPicture();
     mBackgroundView->addSubview(mChangeBtn);
 }
@@ -202,7 +203,7 @@ void ZEZ1800_ToneBCDialog::setFoldPicture() {
     const bool is1500 = mScannerInfo && mScannerInfo->isVer1500Later() && !mOlderLayout;
     const char* name = mChgBtnOnOffState ? (is1500 ? "BT_FOLD.tif" : "Folditem")
                                          : (is1500 ? "BT_SPREAD.tif" : "Spreaditem");
-    mChangeBtn->setImage(adjust::tone::picture(name));
+    mChangeBtn->setImage(adjust::panelImage(name));
 }
 
 void ZEZ1800_ToneBCDialog::buildGraphArea() {
@@ -217,9 +218,9 @@ void ZEZ1800_ToneBCDialog::buildGraphArea() {
     mGraphFrame->setGraphViewRect(37, 13, 150, 150);
     mGraphAreaView->addSubview(mGraphFrame->getGraphView());
     mVerticalImageView =
-        adjust::tone::pictureView(is1500 ? "ADJ_VERTICAL.tif" : "GradationverticalBar", ui::Rect(23, 13, 10, 153));
+        adjust::panelPicture(is1500 ? "ADJ_VERTICAL.tif" : "GradationverticalBar", ui::Rect(23, 13, 10, 153));
     mHorizonImageView =
-        adjust::tone::pictureView(is1500 ? "ADJ_HORIZONTAL.tif" : "GradationHorizonBar", ui::Rect(36, 0, 153, 10));
+        adjust::panelPicture(is1500 ? "ADJ_HORIZONTAL.tif" : "GradationHorizonBar", ui::Rect(36, 0, 153, 10));
     mGraphAreaView->addSubview(mVerticalImageView);
     mGraphAreaView->addSubview(mHorizonImageView);
 }
@@ -278,25 +279,20 @@ void ZEZ1800_ToneBCDialog::buildInputRow(int f) {
         highFrame = ui::Rect(189, l.pictureY, 17, 17);
         break;
     }
-    r.barView = adjust::tone::pictureView(p.bar[set], l.bar);
-    r.lowView = adjust::tone::pictureView(p.low[set], lowFrame);
-    r.highView = adjust::tone::pictureView(p.high[set], highFrame);
+    r.barView = adjust::panelPicture(p.bar[set], l.bar);
+    r.lowView = adjust::panelPicture(p.low[set], lowFrame);
+    r.highView = adjust::panelPicture(p.high[set], highFrame);
     mBackgroundView->addSubview(r.barView);
     mBackgroundView->addSubview(r.lowView);
     mBackgroundView->addSubview(r.highView);
 }
 
 void ZEZ1800_ToneBCDialog::buildButtons() {
-    using adjust::tone::panelAction;
-    auto row = adjust::tone::defaultsAndClose(
-        text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
-        panelAction(weak_from_this(), "resetBtnClick", &Dialog::resetBtnClick),
-        text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable),
-        panelAction(weak_from_this(), "closeBtnClick", &Dialog::closeBtnClick));
+    auto row = adjust::addDefaultsAndClose(*mBackgroundView, std::static_pointer_cast<Dialog>(shared_from_this()),
+                                           text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                           text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable));
     mResetBtn = row.defaults;
     mCloseBtn = row.close;
-    mBackgroundView->addSubview(mResetBtn);
-    mBackgroundView->addSubview(mCloseBtn);
 }
 
 void ZEZ1800_ToneBCDialog::registerObservers() {
@@ -756,11 +752,11 @@ void ZEZ1800_ToneBCDialog::enableControls(bool on) {
 }
 
 void ZEZ1800_ToneBCDialog::setEnabledToolTips() {
-    using adjust::tone::refreshToolTip;
+    using adjust::refreshToolTip;
     const char* tips = zez1800::widgets::kToolTipsTable;
     ui::View& popup = *mChannelPopupBtn->getPopupBT();
     refreshToolTip(popup, mChannelPopupBtn->isEnabled(), text(adjust::tone::kTTChannelCB, tips));
-    refreshToolTip(*mChangeBtn, mChangeBtn->isEnabled(), text(adjust::kTTPgbcFoldBtn, tips));
+    refreshToolTip(*mChangeBtn, text(adjust::kTTPgbcFoldBtn, tips));
     for (int f = 0; f < kFieldCount; ++f) {
         const std::string tip = text(f == kBrightness ? adjust::kTTBrightnessSlider : adjust::kTTContlastSlider, tips);
         ZEZ1800_UI_ToneBCInput& w = *mInputs[f].widget;
@@ -768,6 +764,6 @@ void ZEZ1800_ToneBCDialog::setEnabledToolTips() {
         refreshToolTip(*w.getStepper(), w.getStepper()->isEnabled(), tip);
         refreshToolTip(*w.getSlider(), w.getSlider()->isEnabled(), tip);
     }
-    refreshToolTip(*mResetBtn, mResetBtn->isEnabled(), text(adjust::kTTPgbcResetBtn, tips));
-    refreshToolTip(*mCloseBtn, mCloseBtn->isEnabled(), text(adjust::kTTPgbcCloseBtn, tips));
+    refreshToolTip(*mResetBtn, text(adjust::kTTPgbcResetBtn, tips));
+    refreshToolTip(*mCloseBtn, text(adjust::kTTPgbcCloseBtn, tips));
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/box.h"
 #include "platform/ui/text_field.h"
 #include "ui/controls/no_focus_controls.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/adjust/tonebc/tone_bc_values.h"
 #include "ui/module/adjust/tonebc/tone_panel_support.h"
@@ -181,7 +182,7 @@ private:
 
     bool mOlderLayout;
     double mUserSpaceScaleFactor;  // stored for the advanced mode; the panel draws in points
-    adjust::tone::TextLookup mLSobj;
+    adjust::TextLookup mLSobj;
     std::shared_ptr<DlgBackViewC1400> mSubContentView, mBackgroundView;
     std::unique_ptr<ZEZ1800_UI_ToneBCChannel> mChannelPopupBtn;
     std::shared_ptr<NoFocusButtonC1400> mChangeBtn;

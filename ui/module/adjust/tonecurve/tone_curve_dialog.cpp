@@ -129,7 +129,7 @@ void ZEZ1800_ToneCurveDialog::createToneCurveDialog(const ui::Size& contentSize)
     buildPopups();
     buildGraph();
     buildButtons();
-    auto image = adjust::tone::picture(adjust::kCursMove);
+    auto image = adjust::panelImage(adjust::kCursMove);
     mMoveCursor = std::make_shared<ui::Cursor>(image ? image : ui::Cursor::arrowCursor()->image(),
                                                ui::Point{adjust::kCursMoveHotSpot, adjust::kCursMoveHotSpot});
     setColorMode(3);
@@ -144,7 +144,7 @@ void ZEZ1800_ToneCurveDialog::createToneCurveDialog(const ui::Size& contentSize)
 
 void ZEZ1800_ToneCurveDialog::buildWindow(const ui::Size& contentSize) {
     const double height = std::max(contentSize.height, mOlderLayout ? 0.0 : adjust::kToneCurveColumnHeight);
-    adjust::tone::PanelWindow w = adjust::tone::panelWindow({contentSize.width, height}, is1400() && !mOlderLayout);
+    adjust::PanelWindow w = adjust::panelWindow({contentSize.width, height}, is1400() && !mOlderLayout);
     mSubContentView = w.contentView;
     mWindow = w.window;
 }
@@ -205,23 +205,18 @@ void ZEZ1800_ToneCurveDialog::buildGraph() {
     mGraphFrame = std::make_unique<ZEZ1800_UI_ToneCurveGraph>();
     mGraphFrame->setGraphViewRect(l.graph.origin.x, l.graph.origin.y, l.graph.width(), l.graph.height());
     mBackgroundView->addSubview(mGraphFrame->getGraphView());
-    mVerticalImageView = adjust::tone::pictureView(is1500 ? l.vertical1500 : kVerticalBar, l.vertical);
-    mHorizonImageView = adjust::tone::pictureView(is1500 ? l.horizontal1500 : kHorizonBar, l.horizontal);
+    mVerticalImageView = adjust::panelPicture(is1500 ? l.vertical1500 : kVerticalBar, l.vertical);
+    mHorizonImageView = adjust::panelPicture(is1500 ? l.horizontal1500 : kHorizonBar, l.horizontal);
     mBackgroundView->addSubview(mVerticalImageView);
     mBackgroundView->addSubview(mHorizonImageView);
 }
 
 void ZEZ1800_ToneCurveDialog::buildButtons() {
-    using adjust::tone::panelAction;
-    auto row = adjust::tone::defaultsAndClose(
-        text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
-        panelAction(weak_from_this(), "resetBtnClick", &Dialog::resetBtnClick),
-        text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable),
-        panelAction(weak_from_this(), "closeBtnClick", &Dialog::closeBtnClick));
+    auto row = adjust::addDefaultsAndClose(*mBackgroundView, std::static_pointer_cast<Dialog>(shared_from_this()),
+                                           text(adjust::tone::kDefaultsBtn, uim::names::kUserInterfaceTable),
+                                           text(adjust::tone::kCloseBtn, uim::names::kUserInterfaceTable));
     mBtnReset = row.defaults;
     mBtnClose = row.close;
-    mBackgroundView->addSubview(mBtnReset);
-    mBackgroundView->addSubview(mBtnClose);
 }
 
 void ZEZ1800_ToneCurveDialog::registerObservers() {
@@ -405,11 +400,11 @@ void ZEZ1800_ToneCurveDialog::enableControls(bool on) {
 }
 
 void ZEZ1800_ToneCurveDialog::setEnabledToolTips() {
-    using adjust::tone::refreshToolTip;
+    using adjust::refreshToolTip;
     const char* tips = zez1800::widgets::kToolTipsTable;
     refreshToolTip(*mChannelPopupBtn->getPopupBT(), mChannelPopupBtn->isEnabled(),
                    text(adjust::tone::kTTChannelCB, tips));
     refreshToolTip(*mToneCrvPopupBtn->getPopupBT(), mToneCrvPopupBtn->isEnabled(), text(adjust::kTTPgcrvPresetsCmb, tips));
-    refreshToolTip(*mBtnReset, mBtnReset->isEnabled(), text(adjust::kTTPgcrvResetBtn, tips));
-    refreshToolTip(*mBtnClose, mBtnClose->isEnabled(), text(adjust::kTTPgcrvCloseBtn, tips));
+    refreshToolTip(*mBtnReset, text(adjust::kTTPgcrvResetBtn, tips));
+    refreshToolTip(*mBtnClose, text(adjust::kTTPgcrvCloseBtn, tips));
 }

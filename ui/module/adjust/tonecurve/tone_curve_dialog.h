@@ -15,6 +15,7 @@
 #include "platform/ui/box.h"
 #include "platform/ui/cursor.h"
 #include "ui/controls/no_focus_controls.h"
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/adjust/tonebc/tone_panel_support.h"
 #include "ui/module/adjust/tonecurve/tone_curve_values.h"
@@ -113,7 +114,7 @@ private:
     void mouseMovedOnDlg(const ns::Notification& n);
 
     bool mOlderLayout;
-    adjust::tone::TextLookup mLSobj;
+    adjust::TextLookup mLSobj;
     std::shared_ptr<DlgBackViewC1400> mSubContentView, mBackgroundView;
     std::shared_ptr<ZEZ1800_WindowTitleView> mWindowTitleView;
     std::unique_ptr<ZEZ1800_UI_ToneCrvPopup> mChannelPopupBtn;

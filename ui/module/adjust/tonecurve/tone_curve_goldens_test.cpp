@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/testing/golden.h"
 #include "ui/module/adjust/testing/desk.h"
 #include "ui/module/adjust/tonecurve/tone_curve_dialog.h"
 
@@ -41,9 +40,7 @@ struct uim_tonecurve_goldens : Desk {
         driver.runUntilIdle();
     }
     ::testing::AssertionResult matches(const std::string& name) {
-        panel->window()->display();
-        return ui::testing::matchesGolden(driver.backend(), *panel->window(),
-                                          std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
+        return matchesGolden(*panel->window(), QL_TEST_DIR, name);
     }
 };
 
