@@ -112,7 +112,7 @@ BENCHMARK(BM_PreviewIntakeWithSize)
 void BM_DrawPreviewCopy(benchmark::State& state) {
     auto m = openModule();
     m->setPreviewMakeSizeMainThreadMode(1600, 1400);
-    m->standardMode()->mRedrawPreview = true;
+    m->standardMode()->mRedraw = true;
     for (auto _ : state) {
         m->drawPreviewAreaMainThreadMode();
         benchmark::DoNotOptimize(m->standardMode()->lastPreviewRep().get());
