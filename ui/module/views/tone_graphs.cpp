@@ -16,13 +16,14 @@
 #include "platform/ui/image.h"
 #include "ui/controls/notification_names.h"
 #include "ui/module/models/tone_spline.h"
+#include "ui/module/views/view_names.h"
 #include "ui/module/views/view_support.h"
 
 namespace {
 
-constexpr const char* kSetCustomPoint = "SET_CUSTOM_POINT";
-constexpr const char* kDlgMouseDragged = "DLG_MOUSE_DRAGGED";
-constexpr const char* kCustumCurveSet = "CustumCurveSet";
+using zez1800::kCustumCurveSet;
+using zez1800::kDlgMouseDragged;
+using zez1800::kSetCustomPoint;
 constexpr int kMaxPoints = 15;
 constexpr int kNear = 3;  // an input within this many values picks a point
 constexpr double kScale = 1.7;  // graph points to values: 150 points span 0..255

@@ -10,6 +10,12 @@ inline constexpr const char* kToolButtonDown = "TOOLBUTTON_DOWN";
 // A click on a colour-pattern tile or on its image (object: the tile).
 inline constexpr const char* kMouseClickOnColorPatternFrameViewPost = "MouseClickOnColorPatternFrameViewPost";
 
+// What the tone-curve graph posts (object: the graph view): a point set or dragged, and the
+// custom points on mouse-up.
+inline constexpr const char* kSetCustomPoint = "SET_CUSTOM_POINT";
+inline constexpr const char* kDlgMouseDragged = "DLG_MOUSE_DRAGGED";
+inline constexpr const char* kCustumCurveSet = "CustumCurveSet";
+
 // ZEZ1800_UI_TextF_Step.
 inline constexpr const char* kStepperPost = "StepperPost";
 inline constexpr const char* kSliderPost = "SliderPost";

@@ -20,6 +20,7 @@
 #include "ui/module/adjust/tonebc/tone_panel_support.h"
 #include "ui/module/adjust/tonecurve/tone_curve_values.h"
 #include "ui/module/core/localized_string.h"
+#include "ui/module/views/view_names.h"
 #include "ui/module/views/widgets/dialogs/pixel_value_views.h"
 #include "ui/module/views/widgets/dialogs/tone_widgets.h"
 
@@ -38,9 +39,9 @@ inline constexpr const char* kCursMove = "CursMove.tif";
 inline constexpr double kCursMoveHotSpot = 7;
 
 // What the tone-curve graph posts (object: the graph view).
-inline constexpr const char* kSetCustomPoint = "SET_CUSTOM_POINT";
-inline constexpr const char* kDlgMouseDragged = "DLG_MOUSE_DRAGGED";
-inline constexpr const char* kCustumCurveSet = "CustumCurveSet";
+using zez1800::kCustumCurveSet;
+using zez1800::kDlgMouseDragged;
+using zez1800::kSetCustomPoint;
 
 inline constexpr double kToneCurveColumnWidth = 220, kToneCurveColumnHeight = 400;
 
