@@ -68,9 +68,8 @@ inline constexpr const char* kTTClose = "TT_PGHS_CLOSE_BTN";
 // The background the controls are laid out on.
 inline constexpr double kPanelWidth = 220, kPanelHeight = 400;
 
-// Whether a colour mode is one of the gray modes (1, 2) or the colour modes (3 to 5).
-inline constexpr bool isGrayMode(std::int32_t mode) { return mode == 1 || mode == 2; }
-inline constexpr bool isColourMode(std::int32_t mode) { return mode >= 3 && mode <= 5; }
+using adjust::isColourMode;
+using adjust::isGrayMode;
 
 }  // namespace hist
 

@@ -3,6 +3,7 @@
 // enabled state.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@
 #include "ui/module/views/image_data_process_panel.h"
 
 namespace adjust {
+
+// The colour-mode codes of the setting models: 0 black and white, 1 and 2 gray, 3 to 5 colour.
+inline constexpr bool isGrayMode(std::int32_t mode) { return mode == 1 || mode == 2; }
+inline constexpr bool isColourMode(std::int32_t mode) { return mode >= 3 && mode <= 5; }
 
 // The framework's picture of that name (the type may be left out); nullptr when it has none.
 std::shared_ptr<ui::Image> panelImage(const std::string& name);

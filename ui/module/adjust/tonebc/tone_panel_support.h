@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/module/adjust/protocol/panel_controls.h"
+
 namespace adjust::tone {
 
 // The keys of "UserInterface" of the texts both panels show.
@@ -21,9 +23,8 @@ inline constexpr const char* kDefaultsBtn = "DEFAULTS_BTN";
 inline constexpr const char* kCloseBtn = "CLOSE_BTN";
 inline constexpr const char* kTTChannelCB = "TT_CHANNELCB";
 
-// The colour-mode codes of the setting models: 0 black and white, 1 and 2 gray, 3 to 5 colour.
-inline bool isGrayMode(std::int32_t m) { return m == 1 || m == 2; }
-inline bool isColourMode(std::int32_t m) { return m >= 3 && m <= 5; }
+using adjust::isColourMode;
+using adjust::isGrayMode;
 
 // The channel items of a colour mode: "GRAY" alone for gray, "MASTER" and the three colours for
 // colour, nothing for any other mode.
