@@ -1,6 +1,7 @@
 // The start (0xD9) and read (0xD4) commands of the simulated scanner: a page of raw sensor data
 // handed out in chunks, with the deviations of the "raw=" setting.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -202,6 +203,7 @@ void Scanner::answerRawData(const Bytes& command) {
     r[h + 6] = static_cast<std::uint8_t>(size >> 8);
     r[h + 7] = static_cast<std::uint8_t>(size);
     if (image) emptyLeft_ = raw.empty;
+    if (image && raw.paceMs) notBefore_ = ns::currentClock().now() + std::chrono::milliseconds(raw.paceMs);
     logLine("< data " + std::to_string(size) + " bits " + std::to_string(bits));
     const std::size_t total = r.size();
     reply(std::move(r));

@@ -140,7 +140,10 @@ bool parseRawDataSetting(std::string_view key, std::string_view value, RawDataSe
             else if (name == "memory") s.memory = *n != 0;
             else if (name == "badsize") s.badSize = *n != 0;
             else if (name == "badpad") s.badPad = *n != 0;
-            else return false;
+            else if (name == "pace") {
+                if (*n > 10000) return false;
+                s.paceMs = *n;
+            } else return false;
             return true;
         });
     }

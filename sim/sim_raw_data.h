@@ -67,6 +67,9 @@ struct RawDataSetting {
     std::optional<std::uint32_t> busyAfter, cutAfter, muteAfter;
     bool memory = false;
     bool badSize = false, badPad = false;
+    // "pace:MS": each data chunk is handed out MS milliseconds after it was asked for, so that a
+    // page takes as long as on a real scanner and the host can act in the middle of it.
+    std::uint32_t paceMs = 0;
 };
 
 // Parses the value of one of the keys "image", "reference", "holder", "sensor" and "raw" into `setting`: false with a

@@ -30,6 +30,7 @@ TEST(SimRawData, SettingItems) {
         {"raw", "busy:5,cut:9,mute:2", true},    {"raw", "end:0x20", false},
         {"raw", "pad:256", false},               {"raw", "split:0", false},
         {"raw", "nonsense:1", false},            {"raw", "pad:-1", false},
+        {"raw", "pace:20", true},                {"raw", "pace:10001", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + "=" + row.value);

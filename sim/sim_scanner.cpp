@@ -216,6 +216,21 @@ std::int32_t Scanner::bulkIn(std::uint8_t* buffer, std::uint32_t capacity, std::
     }
     if (cut_) return QL_SIM_NO_DEVICE;
     if (closing_ || aborts_[QL_SIM_EP_BULK_IN] != generation) return QL_SIM_ABORTED;
+    if (notBefore_) {
+        // A paced chunk: the read waits out the scanner's time, but an abort or a close still ends it.
+        const ns::Clock::TimePoint at = *notBefore_;
+        notBefore_.reset();
+        const ns::Clock::TimePoint now = ns::currentClock().now();
+        if (now < at) {
+            ++waiting_;
+            ns::currentClock().waitFor(changed_, lock, at - now, [&] {
+                return closing_ || cut_ || aborts_[QL_SIM_EP_BULK_IN] != generation;
+            });
+            --waiting_;
+            if (cut_) return QL_SIM_NO_DEVICE;
+            if (closing_ || aborts_[QL_SIM_EP_BULK_IN] != generation) return QL_SIM_ABORTED;
+        }
+    }
     const std::size_t n = std::min<std::size_t>({capacity, pending_.size(), pieceLimit_ ? pieceLimit_ : pending_.size()});
     std::copy_n(pending_.begin(), n, buffer);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ns/clock.h"
 #include "sim/ql_sim.h"
 #include "sim/sim_raw_data.h"
 #include "sim/sim_model.h"
@@ -113,6 +114,8 @@ private:
     bool lastSheet_ = false;         // the page being sent is the feeder's last sheet  // starts that wrote a "reference=" file
     std::uint32_t emptyLeft_ = 0;   // empty read replies before the next data chunk
     std::uint32_t pieceLimit_ = 0;  // the reply is read in pieces of this size (0: whole)
+    // "raw=pace:MS": the pending data chunk is not handed out before this time.
+    std::optional<ns::Clock::TimePoint> notBefore_;
     std::deque<Bytes> interrupts_;  // interrupt records not yet read
 };
 

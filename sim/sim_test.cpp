@@ -473,6 +473,22 @@ TEST(SimulatedScanner, FeederSheets) {
         EXPECT_EQ(ql_sim_open(bad), nullptr) << bad;
 }
 
+// "raw=pace:MS": every data chunk takes MS on the scanner's clock, the replies without data none.
+TEST(SimulatedScanner, PacedDataChunks) {
+    ns::ManualClock clock;
+    ns::ScopedClock scoped(clock);
+    Sim s("model=sim-test;raw=pace:250,chunk:16");
+    ASSERT_TRUE(s.sim);
+    EXPECT_EQ(word(talk(s.sim, write(0xD8, scanRequest(1, 8, 5, 8)))), kGood);
+    const auto before = clock.elapsed();
+    EXPECT_EQ(word(talk(s.sim, block(0xD9))), kGood);
+    EXPECT_EQ(clock.elapsed(), before);
+    std::size_t bytes = 0;
+    for (int chunk = 0; chunk < 2; ++chunk) bytes += readChunk(s.sim).second.size();
+    EXPECT_EQ(bytes, 2u * 16) << "two lines of 8 grey pixels per chunk";
+    EXPECT_GE(clock.elapsed() - before, std::chrono::milliseconds(500));
+}
+
 // "unit=film:1": a film unit in the unit status, lit by the film lamp (lamps 4 and 8).
 TEST(SimulatedScanner, AFilmUnit) {
     for (const bool film : {false, true}) {

@@ -422,6 +422,9 @@ int transferPage(Session& session, Page& page, const std::string* path, std::opt
         if (path && !written) written = writer.writeRows(buffer.data(), strip.Rows);
         received += strip.Rows;
         progress.rows(received, page.length, ++strips);
+        // Between strips the main loop gets its turn, as in any application, so that the source's
+        // own windows (the progress bar and its Cancel) stay live during the transfer.
+        for (int turn = 0; turn < 2 && rc == TWRC_SUCCESS; ++turn) ns::RunLoop::main().runOnce(0);
         if (rc == TWRC_XFERDONE) {
             if (path && !written) written = writer.finish();
             return 0;

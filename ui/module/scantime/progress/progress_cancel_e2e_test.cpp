@@ -3,11 +3,8 @@
 // the progress window's Cancel once the bar has passed 90. The transfer ends with TWRC_CANCEL, the
 // scanner is released and the job ended, and nothing of the page is left behind.
 //
-// Disabled: the simulated scanner ends the device scan of the page before the host's first strip,
-// and the scan module closes and releases the progress window with the scan's end, so the strips
-// have no window to poll; the script's Cancel lands with the bar at 100 and reaches only the
-// source's last wait poll (which answers 1), after which the page is handed over whole. The test
-// runs once the simulator can hold a scan in the middle of the page.
+// The simulated scanner paces its data chunks as a real one does, so the page is still being read
+// while the host takes its strips and gives the main loop its turns between them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -39,14 +36,14 @@ std::string readAll(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(uim_progress_cancel_e2e, DISABLED_ACancelFromTheProgressWindowEndsTheTransfer) {
+TEST(uim_progress_cancel_e2e, ACancelFromTheProgressWindowEndsTheTransfer) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "progress-cancel");
     ASSERT_TRUE(install.ok()) << install.error();
     const fs::path prefix = install.path(), work = prefix / "run";
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(work / folder);
     const fs::path log = work / "sim.log";
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/cancel.txt";
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;log=" + log.string() +
+    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;raw=pace:50;log=" + log.string() +
                                 "' HOME='" + (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
                                 "' QL_RMPS_FOLDER='" + (work / "handover").string() + "' QL_SIM_LIBRARY='" +
                                 (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
