@@ -40,20 +40,21 @@ bool AllRejected(const CascadeState& s) {
     return true;
 }
 
-// (node, score) pairs, highest score first; a stable order keeps equal scores in node order.
+// (node, score) pairs, highest score first; a stable order keeps equal scores in node order. At
+// most kViews pairs, sorted for nearly every window: an insertion sort in place, with no buffer
+// to allocate (what a library stable sort takes each call).
 void SortByScore(CascadeState& s) {
-    int32_t order[kViews];
-    for (int32_t i = 0; i < s.count; ++i)
-        order[i] = i;
-    std::stable_sort(order, order + s.count, [&](int32_t a, int32_t b) { return s.scores[a] > s.scores[b]; });
-    float scores[kViews];
-    int32_t nodes[kViews];
-    for (int32_t i = 0; i < s.count; ++i) {
-        scores[i] = s.scores[order[i]];
-        nodes[i] = s.nodes[order[i]];
+    for (int32_t i = 1; i < s.count; ++i) {
+        const float score = s.scores[i];
+        const int32_t node = s.nodes[i];
+        int32_t j = i;
+        for (; j > 0 && score > s.scores[j - 1]; --j) {
+            s.scores[j] = s.scores[j - 1];
+            s.nodes[j] = s.nodes[j - 1];
+        }
+        s.scores[j] = score;
+        s.nodes[j] = node;
     }
-    std::copy(scores, scores + s.count, s.scores);
-    std::copy(nodes, nodes + s.count, s.nodes);
 }
 
 bool IsRejected(float score) { return std::fabs(score - kRejected) <= 1e-7f; }
