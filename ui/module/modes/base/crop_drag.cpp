@@ -244,19 +244,32 @@ void ZEZ1800_BaseScanMode::normalizeCropRect(ZEZ1800_CropInfo& crop) const {
     const SSizeDouble S = crop.getPreviewViewSize();
     const Least least = leastInView(*this, crop);
     // A fixed output size or a fixed ratio keeps the shape, when there is a usable ratio to keep.
-    const auto k = crop.getOutputSize() != 0 || crop.isFixesRatio() ? viewRatioOfShape(crop) : std::nullopt;
+    const auto shape = crop.getOutputSize() != 0 || crop.isFixesRatio() ? viewRatioOfShape(crop) : std::nullopt;
+    const bool keeps = shape.has_value();
+    const ViewRatio k = shape.value_or(ViewRatio{});
     double W = f.size.width, H = f.size.height;
     double provisional = H;
     if (W < least.w) {
         W = least.w;
-        if (k) provisional = k->heightFor(W);
+        if (keeps) provisional = k.heightFor(W);
     }
     if (provisional < least.h) {
         H = least.h;
-        if (k) W = k->widthFor(H);
+        if (keeps) W = k.widthFor(H);
     } else {
         H = provisional;
     }
+    // A frame drawn with a fixed ratio past the left or bottom border can come out larger than the
+    // view (its far side follows the ratio): it is held to the view, keeping its shape.
+    if (W > S.width) {
+        W = S.width;
+        if (keeps) H = k.heightFor(W);
+    }
+    if (H > S.height) {
+        H = S.height;
+        if (keeps) W = k.widthFor(H);
+    }
+    if (W > S.width) W = S.width, H = k.heightFor(W);  // only a kept shape gets here
     const std::int32_t edges = crop.getResizeMode();
     double x = f.origin.x, y = f.origin.y;
     if (edges & kLeft) x += f.size.width - W;  // the right edge stays where it was

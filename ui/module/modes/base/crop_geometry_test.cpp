@@ -205,7 +205,9 @@ TEST(uim_crop_geometry, EveryFrameStaysInsideTheViewAfterARelease) {
         const bool freeShape = !c.fixesRatio && c.outputSize == 0;
         const double least = freeShape ? c.leastPixels() * c.scale() : 0;
         ASSERT_GE(f.minX(), -eps) << i;
-        ASSERT_GE(f.minY(), -eps) << i;
+        ASSERT_GE(f.minY(), -eps) << i << " view " << c.view.width << " x " << c.view.height << " frame " << f.width()
+                                  << " x " << f.height() << " ratio " << c.fixesRatio << " size " << c.outputSize
+                                  << " r " << c.ratio.width << " edges " << r->getResizeMode() << " rot " << c.rotation;
         ASSERT_LE(f.maxX(), c.view.width + eps) << i;
         ASSERT_LE(f.maxY(), c.view.height + eps) << i;
         ASSERT_GE(f.width(), least - eps) << i;
@@ -299,6 +301,33 @@ TEST(uim_crop_geometry, AShortDragEndsAtTheLeastFrameAtTheRelease) {
         if (row.outputSize != 0) {
             EXPECT_EQ(c->getMagnification(), 900 * 100 / 96);
         }
+    }
+}
+
+TEST(uim_crop_geometry, AFrameLargerThanTheViewIsHeldToItAtTheRelease) {
+    // A fixed-ratio frame drawn past the left border takes the width of the frame before and its
+    // height from the ratio, which can exceed the view: the release holds it inside, shape kept.
+    struct Row {
+        const char* name;
+        bool fixesRatio;
+        SRectDouble outline;
+        SRectDouble frame;
+    };
+    const Row rows[] = {
+        {"fixed 2 : 1, too wide", true, {-20, -20, 500, 250}, {0, 0, 425, 212.5}},
+        {"fixed 2 : 1, too tall and then too wide", true, {10, 10, 300, 700}, {0, 10, 425, 212.5}},
+        {"free, too wide", false, {-20, 30, 500, 250}, {0, 30, 425, 250}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Letter l;
+        auto c = l.record();
+        c->setFixesRatio(row.fixesRatio);
+        c->setRatio(2400, 1200);
+        l.stage.attach(*c, ui::Rect(row.outline.x, row.outline.y, row.outline.width, row.outline.height));
+        c->setResizeMode(kRight | kTop);
+        l.mode.normalizeCropRect(*c);
+        EXPECT_TRUE(near(c->getCropView()->frame(), row.frame, 1e-9));
     }
 }
 
@@ -480,7 +509,7 @@ TEST(uim_crop_geometry, RoundDownForStringCutsAndShowsExactlyNDecimals) {
     const Row rows[] = {
         {2, 1.239, "1.23"},   {2, -1.231, "-1.24"},       {0, 2.7, "2"},        {0, -2.5, "-3"},
         {2, 0.29, "0.29"},    {2, 2.3, "2.30"},           {1, 7.0, "7.0"},      {-1, 2.7, "2"},
-        {0, 255.9, "255"},    {12, 0.5, "0.5000000000"},  {-7, 3.99, "3"},
+        {0, 255.9, "255"},    {12, 0.03125, "0.0312500000"},  {-7, 3.99, "3"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ZEZ1800_BaseScanMode::roundDownForString(row.n, row.v), row.text) << row.n << " " << row.v;

@@ -30,7 +30,7 @@ inline bool usableRatio(const SSizeDouble& ratio) { return positive(ratio.width)
 
 // The crop's ratio in view points (kw, kh) when the crop keeps a usable one there.
 struct ViewRatio {
-    double kw, kh;
+    double kw = 1, kh = 1;
     double heightFor(double w) const { return w * kh / kw; }
     double widthFor(double h) const { return h * kw / kh; }
 };
