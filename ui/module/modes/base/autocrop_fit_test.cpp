@@ -18,12 +18,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 ::testing::AssertionResult near(const SRectDouble& a, const SRectDouble& b, double tolerance = 1e-6) {
-    if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-        std::fabs(a.width - b.width) <= tolerance && std::fabs(a.height - b.height) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
-                                         << ") vs (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height
-                                         << ")";
+    return nearRect(a, b, tolerance);
 }
 
 // A platen preview at 600 dpi, 5100 x 7020 pixels unturned, whose preview data is 1275 x 1755

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/crop_support.h"
@@ -209,28 +210,35 @@ std::int32_t wrapRotation(std::int32_t r) { return ((r % 4) + 4) % 4; }
 
 }  // namespace
 
-void ZEZ1800_BaseScanMode::updateCropByRightRotate(std::int32_t rotation, ZEZ1800_CropInfo& crop) const {
+namespace {
+
+// A quarter turn of a record: sizes and ratio swap, the input rectangle becomes turned(V, in) with
+// the visible size V before the turn, and the rotation becomes r.
+void turnRecord(ZEZ1800_CropInfo& crop, std::int32_t r,
+                SRectDouble (*turned)(const SSizeDouble& V, const SRectDouble& in), const char* where) {
     const SSizeDouble V = crop.getVisiblePreviewSize_Pixel96(), P = crop.getPreviewSize_Pixel96();
-    const SRectDouble in = crop.getInputRect_Pixel96();
     const SSizeDouble out = crop.getOutputSize_Pixel96(), ratio = crop.getRatio();
+    const SRectDouble in = crop.getInputRect_Pixel96();
     crop.setPreviewSize_Pixel96({P.height, P.width});
     crop.setVisiblePreviewSize_Pixel96({V.height, V.width});
-    storeInputRect(crop, {in.y, V.width - in.x - in.width, in.height, in.width}, "updateCropByRightRotate");
+    storeInputRect(crop, turned(V, in), where);
     crop.setOutputSize_Pixel96({out.height, out.width});
     crop.setRatio(ratio.height, ratio.width);
-    crop.setRotation(rotation);
+    crop.setRotation(r);
+}
+
+}  // namespace
+
+void ZEZ1800_BaseScanMode::updateCropByRightRotate(std::int32_t rotation, ZEZ1800_CropInfo& crop) const {
+    turnRecord(crop, rotation, [](const SSizeDouble& V, const SRectDouble& in) {
+        return SRectDouble{in.y, V.width - in.x - in.width, in.height, in.width};
+    }, "updateCropByRightRotate");
 }
 
 void ZEZ1800_BaseScanMode::updateCropByLeftRotate(std::int32_t rotation, ZEZ1800_CropInfo& crop) const {
-    const SSizeDouble V = crop.getVisiblePreviewSize_Pixel96(), P = crop.getPreviewSize_Pixel96();
-    const SRectDouble in = crop.getInputRect_Pixel96();
-    const SSizeDouble out = crop.getOutputSize_Pixel96(), ratio = crop.getRatio();
-    crop.setPreviewSize_Pixel96({P.height, P.width});
-    crop.setVisiblePreviewSize_Pixel96({V.height, V.width});
-    storeInputRect(crop, {V.height - in.y - in.height, in.x, in.height, in.width}, "updateCropByLeftRotate");
-    crop.setOutputSize_Pixel96({out.height, out.width});
-    crop.setRatio(ratio.height, ratio.width);
-    crop.setRotation(rotation);
+    turnRecord(crop, rotation, [](const SSizeDouble& V, const SRectDouble& in) {
+        return SRectDouble{V.height - in.y - in.height, in.x, in.height, in.width};
+    }, "updateCropByLeftRotate");
 }
 
 void ZEZ1800_BaseScanMode::updateCropByMirror(bool mirror, ZEZ1800_CropInfo& crop) const {
@@ -247,44 +255,59 @@ bool chosenThumbnail(const ZEZ1800_ThumbnailInfo& t, const ZEZ1800_UIScannerInfo
     return info && info->isVer1300Later() ? t.isSelected() : t.isFocus();
 }
 
-// One quarter turn, to the right (clockwise on screen) when right, else to the left. The count
-// goes down to the right, up on a mirrored preview.
-void turnAll(ZEZ1800_BaseScanMode& mode, bool right) {
-    auto turn = [&](std::int32_t r, ZEZ1800_CropInfo& crop) {
-        right ? mode.updateCropByRightRotate(r, crop) : mode.updateCropByLeftRotate(r, crop);
-    };
-    if (!mode.isThumbnailMode()) {
-        const std::int32_t step = (mode.mMirror == right) ? 1 : -1;
-        mode.mRotation = wrapRotation(mode.mRotation + step);
-        if (mode.mPreview) {
-            const SSizeDouble v = mode.mPreview->getVisiblePreviewSize_Pixel96();
-            mode.mPreview->setVisiblePreviewSize_Pixel96({v.height, v.width});
-        }
-        if (mode.mTemplateCrop) turn(mode.mRotation, *mode.mTemplateCrop);
-        for (const auto& crop : mode.mCropList)
-            if (crop) turn(mode.mRotation, *crop);
-        if (mode.mZoomScan && mode.mPreview)
-            if (const auto focus = mode.getFocusCrop())
-                mode.mPreview->setVisiblePreviewSize_Pixel96(focus->getVisiblePreviewSize_Pixel96());
-        mode.updatePreview();
-        return;
-    }
+// Each chosen thumbnail: change(thumbnail) sets its new state and answers how each of its records
+// is to follow; then its frame (when drawn inside) and its own crop follow, and it is shown anew.
+void changeChosenThumbnails(ZEZ1800_BaseScanMode& mode,
+                            const std::function<std::function<void(ZEZ1800_CropInfo&)>(ZEZ1800_ThumbnailInfo&)>& change) {
     for (const auto& thumbnail : mode.mThumbnailList) {
         if (!thumbnail || !chosenThumbnail(*thumbnail, mode.mScannerInfo.get())) continue;
-        const std::int32_t step = (thumbnail->getMirror() == right) ? 1 : -1;
-        const std::int32_t r = wrapRotation(thumbnail->getRotation() + step);
-        thumbnail->setRotation(r);
+        const auto follow = change(*thumbnail);
         const std::shared_ptr<ZEZ1800_CropInfo>& own = thumbnail->getCropInfo();
-        // Without a thumbnail crop of its own the thumbnail answers its crop: turned once only.
+        // Without a thumbnail crop of its own the thumbnail answers its crop: changed once only.
         if (thumbnail->hasCrop())
-            if (const auto inner = thumbnail->getThumnailCrop(); inner && inner != own) turn(r, *inner);
+            if (const auto inner = thumbnail->getThumnailCrop(); inner && inner != own) follow(*inner);
         if (own) {
-            turn(r, *own);
+            follow(*own);
             thumbnail->setVisiblePreviewSize_Pixel96(own->getVisiblePreviewSize_Pixel96());
         }
         mode.resizeThumbnailPreview(thumbnail->getNo());
         if (thumbnail->getFrameView()) thumbnail->getFrameView()->setNeedsDisplay(true);
     }
+}
+
+// The preview's own records: the template crop, then every frame in list order.
+void changeRecords(ZEZ1800_BaseScanMode& mode, const std::function<void(ZEZ1800_CropInfo&)>& follow) {
+    if (mode.mTemplateCrop) follow(*mode.mTemplateCrop);
+    for (const auto& crop : mode.mCropList)
+        if (crop) follow(*crop);
+}
+
+// One quarter turn, to the right (clockwise on screen) when right, else to the left. The count
+// goes down to the right, up on a mirrored preview.
+void turnAll(ZEZ1800_BaseScanMode& mode, bool right) {
+    auto turnedBy = [&](std::int32_t r) {
+        return [&mode, right, r](ZEZ1800_CropInfo& crop) {
+            right ? mode.updateCropByRightRotate(r, crop) : mode.updateCropByLeftRotate(r, crop);
+        };
+    };
+    if (mode.isThumbnailMode()) {
+        changeChosenThumbnails(mode, [&](ZEZ1800_ThumbnailInfo& t) {
+            const std::int32_t r = wrapRotation(t.getRotation() + ((t.getMirror() == right) ? 1 : -1));
+            t.setRotation(r);
+            return std::function<void(ZEZ1800_CropInfo&)>(turnedBy(r));
+        });
+        return;
+    }
+    mode.mRotation = wrapRotation(mode.mRotation + ((mode.mMirror == right) ? 1 : -1));
+    if (mode.mPreview) {
+        const SSizeDouble v = mode.mPreview->getVisiblePreviewSize_Pixel96();
+        mode.mPreview->setVisiblePreviewSize_Pixel96({v.height, v.width});
+    }
+    changeRecords(mode, turnedBy(mode.mRotation));
+    if (mode.mZoomScan && mode.mPreview)
+        if (const auto focus = mode.getFocusCrop())
+            mode.mPreview->setVisiblePreviewSize_Pixel96(focus->getVisiblePreviewSize_Pixel96());
+    mode.updatePreview();
 }
 
 }  // namespace
@@ -294,28 +317,19 @@ void ZEZ1800_BaseScanMode::rotateToRight() { turnAll(*this, true); }
 void ZEZ1800_BaseScanMode::rotateToLeft() { turnAll(*this, false); }
 
 void ZEZ1800_BaseScanMode::mirrorImage() {
-    if (!isThumbnailMode()) {
-        mMirror = !mMirror;
-        if (mTemplateCrop) updateCropByMirror(mMirror, *mTemplateCrop);
-        for (const auto& crop : mCropList)
-            if (crop) updateCropByMirror(mMirror, *crop);
-        updatePreview();
+    auto mirroredTo = [this](bool mirror) {
+        return [this, mirror](ZEZ1800_CropInfo& crop) { updateCropByMirror(mirror, crop); };
+    };
+    if (isThumbnailMode()) {
+        changeChosenThumbnails(*this, [&](ZEZ1800_ThumbnailInfo& t) {
+            t.setMirror(!t.getMirror());
+            return std::function<void(ZEZ1800_CropInfo&)>(mirroredTo(t.getMirror()));
+        });
         return;
     }
-    for (const auto& thumbnail : mThumbnailList) {
-        if (!thumbnail || !chosenThumbnail(*thumbnail, mScannerInfo.get())) continue;
-        const bool mirror = !thumbnail->getMirror();
-        thumbnail->setMirror(mirror);
-        const std::shared_ptr<ZEZ1800_CropInfo>& own = thumbnail->getCropInfo();
-        if (thumbnail->hasCrop())
-            if (const auto inner = thumbnail->getThumnailCrop(); inner && inner != own) updateCropByMirror(mirror, *inner);
-        if (own) {
-            updateCropByMirror(mirror, *own);
-            thumbnail->setVisiblePreviewSize_Pixel96(own->getVisiblePreviewSize_Pixel96());
-        }
-        resizeThumbnailPreview(thumbnail->getNo());
-        if (thumbnail->getFrameView()) thumbnail->getFrameView()->setNeedsDisplay(true);
-    }
+    mMirror = !mMirror;
+    changeRecords(*this, mirroredTo(mMirror));
+    updatePreview();
 }
 
 std::shared_ptr<ui::AffineTransform> ZEZ1800_BaseScanMode::makeTransform(bool mirror, double degrees,

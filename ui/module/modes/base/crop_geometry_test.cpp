@@ -23,16 +23,9 @@ namespace {
 constexpr int kCases = 10000;
 constexpr std::int32_t kTop = 1, kBottom = 2, kLeft = 4, kRight = 8;
 
-::testing::AssertionResult near(const SRectDouble& a, const SRectDouble& b, double tolerance) {
-    if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-        std::fabs(a.width - b.width) <= tolerance && std::fabs(a.height - b.height) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
-                                         << ") vs (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height
-                                         << ")";
-}
-::testing::AssertionResult near(const ui::Rect& a, const SRectDouble& b, double tolerance) {
-    return near(SRectDouble{a.origin.x, a.origin.y, a.size.width, a.size.height}, b, tolerance);
+template <class R>
+::testing::AssertionResult near(const R& a, const SRectDouble& b, double tolerance) {
+    return nearRect(a, b, tolerance);
 }
 
 // Relative tolerance of a round trip through preview pixels.
@@ -142,10 +135,8 @@ TEST(uim_crop_geometry, ViewToRecordToViewWithinHalfAPointWithoutZoom) {
     CropCaseGenerator gen(2086);
     ZEZ1800_BaseScanMode mode;
     for (int i = 0; i < kCases; ++i) {
-        const CropCase c = gen.next(false);
+        auto [c, stage, r] = staged(gen.next(false));
         mode.setPlatenResolution(c.platenResolution);
-        CropStage stage(c.view);
-        auto r = crop(c);
         const double w = gen.real(0, c.view.width), h = gen.real(0, c.view.height);
         const SRectDouble f{gen.real(0, c.view.width - w), gen.real(0, c.view.height - h), w, h};
         stage.attach(*r, ui::Rect(f.x, f.y, f.width, f.height));
@@ -160,10 +151,8 @@ TEST(uim_crop_geometry, AMoveChangesNeitherInputNorOutputSize) {
     CropCaseGenerator gen(3086);
     ZEZ1800_BaseScanMode mode;
     for (int i = 0; i < kCases; ++i) {
-        const CropCase c = gen.next(true);
+        auto [c, stage, r] = staged(gen.next(true));
         mode.setPlatenResolution(c.platenResolution);
-        CropStage stage(c.view);
-        auto r = crop(c);
         stage.attach(*r, ui::Rect());
         mode.updateCropRectFromCrop(*r, false);
         r->saveRect();
@@ -184,10 +173,8 @@ TEST(uim_crop_geometry, EveryFrameStaysInsideTheViewAfterARelease) {
     CropCaseGenerator gen(4086);
     ZEZ1800_BaseScanMode mode;
     for (int i = 0; i < kCases; ++i) {
-        const CropCase c = gen.next(true);
+        auto [c, stage, r] = staged(gen.next(true));
         mode.setPlatenResolution(c.platenResolution);
-        CropStage stage(c.view);
-        auto r = crop(c);
         const SPointDouble press{gen.real(0, c.view.width), gen.real(0, c.view.height)};
         stage.attach(*r, ui::Rect(press.x, press.y, 0, 0));
         // Drawn, released, then resized along random edges and released again.

@@ -17,22 +17,25 @@ ui::Rect outlineFrame(const SRectDouble& r) {
     return ui::Rect();
 }
 
+// A new record with the outline on the preview, appended to the list, which keeps the only
+// reference.
+std::shared_ptr<ZEZ1800_CropInfo> appendCrop(uim::CropList& list, ZEZ1800_UI_Preview* preview,
+                                             std::shared_ptr<CropViewC1400> outline) {
+    auto crop = ZEZ1800_CropInfo::init();
+    crop->setCropView(std::move(outline));
+    if (preview) preview->addCrop(crop->getCropView());
+    list.push_back(std::move(crop));
+    return list.back();
+}
+
 }  // namespace
 
 std::shared_ptr<ZEZ1800_CropInfo> ZEZ1800_BaseScanMode::createCropWithView(const SRectDouble& frame) {
-    auto crop = ZEZ1800_CropInfo::init();
-    crop->setCropView(std::make_shared<CropViewC1400>(outlineFrame(frame)));
-    if (mPreview) mPreview->addCrop(crop->getCropView());
-    mCropList.push_back(std::move(crop));
-    return mCropList.back();
+    return appendCrop(mCropList, mPreview.get(), std::make_shared<CropViewC1400>(outlineFrame(frame)));
 }
 
 std::shared_ptr<ZEZ1800_CropInfo> ZEZ1800_BaseScanMode::createMultiCropWithView(const SRectDouble& frame) {
-    auto crop = ZEZ1800_CropInfo::init();
-    crop->setCropView(std::make_shared<MultiCropViewC1400>(outlineFrame(frame)));
-    if (mPreview) mPreview->addCrop(crop->getCropView());
-    mCropList.push_back(std::move(crop));
-    return mCropList.back();
+    return appendCrop(mCropList, mPreview.get(), std::make_shared<MultiCropViewC1400>(outlineFrame(frame)));
 }
 
 std::shared_ptr<ZEZ1800_CropInfo> ZEZ1800_BaseScanMode::getFocusCrop() const {

@@ -11,10 +11,14 @@
 //   for (int i = 0; i < 10000; ++i) { const CropCase c = gen.next(); ... }
 //
 // crop(c) makes a record of the case; CropStage puts records with outline views into a holding
-// view of the case's view size, as the preview's image view holds them. gen.pointNear(c) gives a
-// pointer position in or a little outside the view, for drags.
+// view of the case's view size, as the preview's image view holds them; staged(c) gives both.
+// gen.pointNear(c) gives a pointer position in or a little outside the view, for drags.
+// nearRect compares rectangles within a tolerance, naming both when they differ.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -128,5 +132,25 @@ public:
 private:
     std::shared_ptr<ui::View> holder_;
 };
+
+// A case with its record and a holding view of its size; the record gets an outline by attach.
+struct StagedCase {
+    CropCase c;
+    CropStage stage;
+    std::shared_ptr<ZEZ1800_CropInfo> record;
+};
+inline StagedCase staged(const CropCase& c) { return StagedCase{c, CropStage(c.view), crop(c)}; }
+
+inline ::testing::AssertionResult nearRect(const SRectDouble& a, const SRectDouble& b, double tolerance) {
+    if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+        std::fabs(a.width - b.width) <= tolerance && std::fabs(a.height - b.height) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
+                                         << ") vs (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height
+                                         << ")";
+}
+inline ::testing::AssertionResult nearRect(const ui::Rect& a, const SRectDouble& b, double tolerance) {
+    return nearRect(SRectDouble{a.origin.x, a.origin.y, a.size.width, a.size.height}, b, tolerance);
+}
 
 }  // namespace uim::modes::testing
