@@ -3,10 +3,12 @@
 // only the old and the new outline rectangles (with the preview image under them).
 // BM_CropDragStep/preview:1275x1754/zoom:1 shows the whole preview at 425 x 585 points; zoom:4
 // at 1700 x 2340 points inside the same 425 x 585 scroll view. The goal is one step well inside a
-// 16 ms frame (at most 4 ms).
+// 16 ms frame (at most 4 ms). BM_CropDragStepWholeWindow is the same step with the whole window
+// drawn again, for comparison: what marking only the two outline rectangles saves.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
@@ -31,7 +33,7 @@ std::shared_ptr<ui::BitmapImageRep> preview() {
     return rep;
 }
 
-void cropDragStep(benchmark::State& state, double zoom) {
+void cropDragStep(benchmark::State& state, double zoom, bool wholeWindow) {
     static bool backend = false;
     if (!backend) {
         ns::MainThread::markMainThread();
@@ -70,17 +72,22 @@ void cropDragStep(benchmark::State& state, double zoom) {
         out = !out;
         const SPointDouble to = mode.checkMouseDragForMoveCrop(*crop, press, {press.x + (out ? 3 : 0), press.y + (out ? 2 : 0)});
         mode.mouseDragForMoveCrop(*crop, press, to);
-        window->displayIfNeeded();
+        wholeWindow ? window->display() : window->displayIfNeeded();
         benchmark::DoNotOptimize(crop->getInputX_Pixel96());
     }
     crop->getCropView()->runTimer(false);
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("BM_CropDragStep/preview:1275x1754/zoom:1", [](benchmark::State& s) { cropDragStep(s, 1); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_CropDragStep/preview:1275x1754/zoom:4", [](benchmark::State& s) { cropDragStep(s, 4); })
-        ->Unit(benchmark::kMicrosecond);
+    for (const double zoom : {1.0, 4.0}) {
+        const std::string size = "/preview:1275x1754/zoom:" + std::to_string(static_cast<int>(zoom));
+        benchmark::RegisterBenchmark(("BM_CropDragStep" + size).c_str(),
+                                     [zoom](benchmark::State& s) { cropDragStep(s, zoom, false); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_CropDragStepWholeWindow" + size).c_str(),
+                                     [zoom](benchmark::State& s) { cropDragStep(s, zoom, true); })
+            ->Unit(benchmark::kMicrosecond);
+    }
     return true;
 }();
 
