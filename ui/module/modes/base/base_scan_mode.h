@@ -8,7 +8,10 @@
 //
 // Source files: base_scan_mode.cpp (life, observers, accessors), base_scan_mode_requests.cpp,
 // base_scan_mode_preview.cpp (display, window, scan checks), base_scan_mode_sizes.cpp,
-// base_scan_mode_crop_copy.cpp, base_scan_mode_later.cpp (bodies still to come: they do nothing).
+// base_scan_mode_crop_copy.cpp, crop_geometry.cpp (orientations, view and record, rotation,
+// mirror, display transform), crop_drag.cpp (drawing, moving, resizing, the release), crop_list.cpp
+// (frames, focus, selection), autocrop_fit.cpp (auto-crop and zoom areas), base_scan_mode_later.cpp
+// (bodies still to come: they do nothing).
 #pragma once
 
 #include <array>
@@ -277,19 +280,80 @@ public:
     virtual void updateCropByResetToneSetting(ZEZ1800_CropInfo& crop, bool threshold);
     void remakeCropFromCorrectionDlg(const ns::Notification& n);
 
+    // ---- crop frames. Views are not flipped (origin bottom left); records are in preview pixels
+    // in the shown orientation. A frame is never stored from a result that is not finite: the
+    // record or the outline keeps its value and the refusal is logged.
+    // Orientations (crop_geometry.cpp).
+    static SRectDouble calcNonConvertedRect(bool mirror, std::int32_t rotation, const SSizeDouble& shown,
+                                            const SRectDouble& r);
+    static SPointDouble calcNonConvertedPoint(bool mirror, std::int32_t rotation, const SPointDouble& p,
+                                              const SSizeDouble& shown);
+    void setConvertedRect(ZEZ1800_CropInfo& crop) const;
+    // Mirrors within the visible width, as the records were always turned back.
+    void setNonConvertedRect(ZEZ1800_CropInfo& crop) const;
+    // Outline and record. Nothing for a crop without an outline view.
+    void updateCropRectFromCrop(ZEZ1800_CropInfo& crop, bool redraw) const;
+    void updateCropFromCropRect(ZEZ1800_CropInfo& crop) const;
+    // The same, the input size and output size kept (a move changes the position only).
+    void updateCropFromCropRectKeepingSize(ZEZ1800_CropInfo& crop) const;
+    // The least frame side: 48 pixels at 300 dpi, in preview pixels.
+    double getMinimumCropPixels() const;
+    // Rotation and mirror of the preview and every record, or of the chosen thumbnails.
+    void rotateToRight();
+    void rotateToLeft();
+    void updateCropByRightRotate(std::int32_t rotation, ZEZ1800_CropInfo& crop) const;
+    void updateCropByLeftRotate(std::int32_t rotation, ZEZ1800_CropInfo& crop) const;
+    void mirrorImage();
+    void updateCropByMirror(bool mirror, ZEZ1800_CropInfo& crop) const;
+    // The preview's drawing transform: turned by degrees, moved back into w x h, then mirrored.
+    std::shared_ptr<ui::AffineTransform> makeTransform(bool mirror, double degrees, const SSizeDouble& size) const;
+    bool needRotation90(std::int32_t paperSize, std::int32_t rotation, double width, double height) const;
+    bool checkCropInPreview(ZEZ1800_CropInfo& crop, bool fix, double width, double height) const;
+    // value cut down to n decimals (n held to 0 ... 10) and shown with exactly n.
+    static std::string roundDownForString(std::int32_t decimals, double value);
+    // Mouse geometry (crop_drag.cpp), points in the holding view's coordinates.
+    void mouseDragForCreateCrop(ZEZ1800_CropInfo& crop, const SPointDouble& press, const SPointDouble& current) const;
+    SPointDouble checkMouseDragForMoveCrop(const ZEZ1800_CropInfo& crop, const SPointDouble& press,
+                                           const SPointDouble& current) const;
+    void mouseDragForMoveCrop(ZEZ1800_CropInfo& crop, const SPointDouble& press, const SPointDouble& current) const;
+    SPointDouble checkMouseDragForResizeCrop(const ZEZ1800_CropInfo& crop, const SPointDouble& press,
+                                             const SPointDouble& current) const;
+    void mouseDragForResizeCrop(ZEZ1800_CropInfo& crop, const SPointDouble& press, const SPointDouble& current) const;
+    // The release: the outline brought to the least size and into the view, then stored (after a
+    // move, crop mode 4, with the sizes kept).
+    void normalizeCropRect(ZEZ1800_CropInfo& crop) const;
+    // The frame list (crop_list.cpp). Crops are compared by identity.
+    std::shared_ptr<ZEZ1800_CropInfo> createCropWithView(const SRectDouble& frame);
+    std::shared_ptr<ZEZ1800_CropInfo> createMultiCropWithView(const SRectDouble& frame);
+    std::shared_ptr<ZEZ1800_CropInfo> getFocusCrop() const;
+    void setFocus(const ZEZ1800_CropInfo* crop);
+    std::shared_ptr<ZEZ1800_CropInfo> getNextCrop(const ZEZ1800_CropInfo* crop) const;
+    std::shared_ptr<ZEZ1800_CropInfo> getNextSelectedCrop(const ZEZ1800_CropInfo* crop) const;
+    void selectAllCrops();
+    std::int32_t getSelectedCropCount() const;
+    std::int32_t getMultiCropCount(bool selectedOnly) const;
+    std::vector<std::int32_t> getUsedOutputSize() const;
+
+    // ---- auto-crop and zoom areas (autocrop_fit.cpp)
+    // dataSize: the preview data in pixels; rect: the found document in auto-crop pixels, rows from
+    // the top. A size or resolution of 0, or a rectangle that is not finite, leaves every frame.
+    void setAutoCropRect(const SSizeDouble& dataSize, const SRectDouble& rect);
+    void updateCropForFixedAutoCrop(const ZEZ1800_OutputSize& entry, ZEZ1800_CropInfo& crop, bool orientByOutput);
+    void updateCropForFlexibleAutoCrop(ZEZ1800_CropInfo& crop);
+    // The zoom area around the frame (the frame 80 % of it, sides within 5 : 1), in the shown preview.
+    SRectDouble updateCropByZoomScan(ZEZ1800_CropInfo& crop) const;
+    // From the zoom area back into the whole shown preview of `size`; answers a zero rectangle.
+    SRectDouble updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size);
+
     // ---- bodies still to come (base_scan_mode_later.cpp): they do nothing yet
     void resizePreviewSize(double magnification);
     void resetPreview(bool clearImage, bool hideCrops, const SSizeDouble& size);
-    // The identity until the crop geometry is built.
-    std::shared_ptr<ui::AffineTransform> makeTransform(bool mirror, double degrees, const SSizeDouble& size) const;
-    std::shared_ptr<ZEZ1800_CropInfo> getFocusCrop() const;
     std::int32_t getCheckedThumbnailCount() const;
     void updateThumbnail();
+    // The thumbnail's preview fitted again to its crop (recorded until the thumbnails come).
+    void resizeThumbnailPreview(std::int32_t number) { log("resizeThumbnailPreview:" + std::to_string(number)); }
     void updateImageSetSelectByPreview(bool update);
     void updateImageSetSelectByThumbnailPreview(bool update);
-    // From zoom-preview to whole-platen coordinates: the input point moves by the preview start
-    // point, the visible size becomes `size` and the start point (0, 0).
-    void updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size);
 
     // ---- what the module calls of the tabs until they are built: each call is recorded in mCalls
     void setPendingState(const uim::PendingModeState* state) { mPending = state; }

@@ -1,6 +1,6 @@
-// Members of the base scan mode whose behaviour comes with the preview results, the crop
-// geometry, the thumbnails and the image-set notifications. Until then they change nothing; the
-// two plain reads answer from the lists, the transform is the identity.
+// Members of the base scan mode whose behaviour comes with the preview results, the thumbnails
+// and the image-set notifications. Until then they change nothing; the plain read answers from the
+// list.
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/models/thumbnail_info.h"
 
@@ -15,16 +15,6 @@ std::string flags(std::initializer_list<bool> values) {
 void ZEZ1800_BaseScanMode::resizePreviewSize(double) {}
 
 void ZEZ1800_BaseScanMode::resetPreview(bool, bool, const SSizeDouble&) {}
-
-std::shared_ptr<ui::AffineTransform> ZEZ1800_BaseScanMode::makeTransform(bool, double, const SSizeDouble&) const {
-    return std::make_shared<ui::AffineTransform>();
-}
-
-std::shared_ptr<ZEZ1800_CropInfo> ZEZ1800_BaseScanMode::getFocusCrop() const {
-    for (const auto& crop : mCropList)
-        if (crop && crop->isFocus()) return crop;
-    return nullptr;
-}
 
 std::int32_t ZEZ1800_BaseScanMode::getCheckedThumbnailCount() const {
     std::int32_t count = 0;
@@ -41,14 +31,6 @@ void ZEZ1800_BaseScanMode::updateImageSetSelectByPreview(bool update) {
 
 void ZEZ1800_BaseScanMode::updateImageSetSelectByThumbnailPreview(bool update) {
     log("updateImageSetSelectByThumbnailPreview" + flags({update}));
-}
-
-void ZEZ1800_BaseScanMode::updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size) {
-    log("updateCropByResetZoomScan");
-    const SPointDouble start = crop.getPreviewStartPoint_Pixel96();
-    crop.setInputPoint_Pixel96({crop.getInputX_Pixel96() + start.x, crop.getInputY_Pixel96() + start.y});
-    crop.setVisiblePreviewSize_Pixel96(size);
-    crop.setPreviewStartPoint_Pixel96({0, 0});
 }
 
 // ---- what the end of a preview hands the tabs, recorded until they take it
