@@ -76,11 +76,17 @@ std::shared_ptr<NoFocusTextFieldC1400> label(const ui::Rect& frame, const std::s
     return f;
 }
 
-std::shared_ptr<ui::Box> lineBox(const ui::Rect& frame) {
-    auto b = std::make_shared<ui::Box>(frame);
-    b->setTitlePosition(ui::NoTitle);
-    b->setBorderType(ui::LineBorder);
-    return b;
+// A group of the right panel: its caption (system font 13) just above a box with a line border,
+// both added to panel; answers the box's content view.
+ui::View& addGroup(ui::View& panel, const ui::Rect& frame, const std::string& caption,
+                   std::shared_ptr<NoFocusTextFieldC1400>& title, std::shared_ptr<ui::Box>& box) {
+    title = label(ui::Rect(frame.minX(), frame.maxY(), frame.width(), 22), caption, ui::Font::systemFontOfSize(13));
+    panel.addSubview(title);
+    box = std::make_shared<ui::Box>(frame);
+    box->setTitlePosition(ui::NoTitle);
+    box->setBorderType(ui::LineBorder);
+    panel.addSubview(box);
+    return *box->contentView();
 }
 
 }  // namespace
@@ -226,12 +232,8 @@ void ZEZ1800_ColorPatternDialog::createThumbnailArea() {
 }
 
 void ZEZ1800_ColorPatternDialog::createColorAdjustmentArea(ui::View& panel) {
-    mAdjustmentBoxTitle = label(ui::Rect(5, 540, 225, 22), getUILocalizedString(kClrPtnTitleAdjustment),
-                                ui::Font::systemFontOfSize(13));
-    panel.addSubview(mAdjustmentBoxTitle);
-    mAdjustmentBox = lineBox(ui::Rect(5, 275, 225, 265));
-    panel.addSubview(mAdjustmentBox);
-    ui::View& box = *mAdjustmentBox->contentView();
+    ui::View& box = addGroup(panel, ui::Rect(5, 275, 225, 265), getUILocalizedString(kClrPtnTitleAdjustment),
+                             mAdjustmentBoxTitle, mAdjustmentBox);
 
     mPrevFrameView = std::make_shared<NoFocusImageViewC1400>(ui::Rect(48, 68, 115, 115));
     mPrevFrameView->setImageFrameStyle(ui::ImageFrameGrayBezel);
@@ -280,12 +282,8 @@ void ZEZ1800_ColorPatternDialog::setColorAdjustmentAreaButtonTitle(ui::TextField
 }
 
 void ZEZ1800_ColorPatternDialog::createColorBalanceArea(ui::View& panel) {
-    mBalanceBoxTitle = label(ui::Rect(5, 245, 225, 22), getUILocalizedString(kClrPtnTitleBalance),
-                             ui::Font::systemFontOfSize(13));
-    panel.addSubview(mBalanceBoxTitle);
-    mBalanceBox = lineBox(ui::Rect(5, 130, 225, 115));
-    panel.addSubview(mBalanceBox);
-    ui::View& box = *mBalanceBox->contentView();
+    ui::View& box = addGroup(panel, ui::Rect(5, 130, 225, 115), getUILocalizedString(kClrPtnTitleBalance),
+                             mBalanceBoxTitle, mBalanceBox);
     for (std::size_t r = 0; r < 3; ++r) {
         const BalanceRow& row = kBalanceRows[r];
         mValueImage[r] = std::make_shared<NoFocusImageViewC1400>(ui::Rect(5, row.y, 32, 32));
@@ -317,7 +315,7 @@ void ZEZ1800_ColorPatternDialog::createButtons(ui::View& panel) {
         panel.addSubview(b);
         return b;
     };
-    mCancelBtn = push(0, kCancelBtn, "cancelButtonClick", &Dialog::cancelButtonClick);
+    mCancelBtn = push(0, kCancelTitle, "cancelButtonClick", &Dialog::cancelButtonClick);
     mOkBtn = push(half, kPrefBtnOk, "okButtonClick", &Dialog::okButtonClick);
 }
 

@@ -24,6 +24,7 @@
 #include "ui/module/adjust/colourpattern/color_pattern_dlg_window.h"
 #include "ui/module/adjust/colourpattern/color_pattern_info.h"
 #include "ui/module/adjust/protocol/panel_controls.h"
+#include "ui/module/scantime/progress/progress_names.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"
@@ -39,7 +40,7 @@ inline constexpr const char* kClrPtnTitleBalance = "CLRPTN_TITLE_BALANCE";
 inline constexpr const char* kClrPtnLabelRed = "CLRPTN_LABEL_RED";
 inline constexpr const char* kClrPtnLabelGreen = "CLRPTN_LABEL_GREEN";
 inline constexpr const char* kClrPtnLabelBlue = "CLRPTN_LABEL_BLUE";
-inline constexpr const char* kCancelBtn = "CANCEL_BTN";
+using progress_window::kCancelTitle;
 inline constexpr const char* kPrefBtnOk = "PREF_BTN_OK";
 inline constexpr const char* kPlugInHSL = "HSL";
 inline constexpr const char* kPlugInZOOM = "ZOOM";

@@ -446,6 +446,14 @@ TEST_F(uim_colorpattern, WhatCannotBeHadLeavesSamplesUnreducedOrBlank) {
         EXPECT_EQ(sampleBitmap(0)->pixelsWide(), 200);
     }
     plugins.zoomMissing = plugins.zoomOpenFails = false;
+    // A resize plug-in that offers more lines than asked for: they are taken and dropped.
+    plugins.zoomExtraLines = 5;
+    plugins.zoomReads = 0;
+    make(true);
+    EXPECT_EQ(plugins.zoomReads, 50 + 5);
+    ASSERT_TRUE(sampleBitmap(0));
+    EXPECT_EQ(std::make_pair(sampleBitmap(0)->pixelsWide(), sampleBitmap(0)->pixelsHigh()), std::make_pair(100, 50));
+    plugins.zoomExtraLines = 0;
     // No hue-and-saturation plug-in: no sample image at all.
     plugins.hslMissing = true;
     make(true);

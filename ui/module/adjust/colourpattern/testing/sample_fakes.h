@@ -83,6 +83,7 @@ public:
             std::int32_t n = 0;
             while (f.nextOut + n < f.dst.height && std::int64_t{f.nextOut + n} * f.src.height / f.dst.height == f.row) ++n;
             ++f.row;
+            if (f.row == f.src.height) n += f.zoomExtraLines;
             *ready = n;
             return 0;
         };
@@ -131,6 +132,8 @@ public:
     int loads = 0, hslInits = 0, hslApplies = 0, hslTerminates = 0;
     int zoomOpens = 0, zoomSends = 0, zoomReads = 0, zoomCloses = 0;
     bool hslMissing = false, zoomMissing = false, zoomOpenFails = false;
+    // Lines the resize plug-in offers beyond the output's height after the last input line.
+    std::int32_t zoomExtraLines = 0;
     std::vector<ColorBalanceSetting> settings;
     struct Size {
         std::int32_t width = 0, height = 0;
