@@ -1,7 +1,7 @@
 // The colour pattern picker's build from a 1000 x 800 crop: the window, the base image, its
 // reduction to 100 x 80 and the 19 sample images, with the delivered resize and hue-and-saturation
 // plug-ins (the installation's plug-in folder is the bundles folder beside the framework). The
-// goal is at most 50 ms a build. Counter "samples" is the number of sample images made (19).
+// goal is at most 50 ms a build. Counter "samples" is the number of sample images made (19), "width" their width (100: reduced).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -44,15 +44,17 @@ void BM_ColorPatternBuild(benchmark::State& state) {
     plugins.set(colourpattern::kPlugInHSL, entry("hsl_filter.plugin", kHSLFactoryID, kHSLPlugInTypeID, kHSLInterfaceID));
     plugins.set(colourpattern::kPlugInZOOM,
                 entry("zoom_filter.plugin", kZoomFactoryID, kZoomPlugInTypeID, kZoomInterfaceID));
-    int samples = 0;
+    int samples = 0, width = 0;
     for (auto _ : state) {
         auto dialog = ZEZ1800_ColorPatternDialog::initWithCropInfo(crop, scene.info.get(), 0);
         dialog->createDialog(plugins);
         samples = 0;
         for (const auto& s : dialog->patternList()) samples += s->image() ? 1 : 0;
+        if (const auto& image = dialog->patternList().front()->image()) width = static_cast<int>(image->size().width);
         benchmark::DoNotOptimize(dialog.get());
     }
     state.counters["samples"] = samples;
+    state.counters["width"] = width;
     state.SetItemsProcessed(state.iterations() * 19);
 }
 BENCHMARK(BM_ColorPatternBuild)->Unit(benchmark::kMillisecond);
