@@ -1,7 +1,8 @@
 // The colour pattern picker's build from a 1000 x 800 crop: the window, the base image, its
 // reduction to 100 x 80 and the 19 sample images, with the delivered resize and hue-and-saturation
 // plug-ins (the installation's plug-in folder is the bundles folder beside the framework). The
-// goal is at most 50 ms a build. Counter "samples" is the number of sample images made (19), "width" their width (100: reduced).
+// goal is at most 50 ms a build. Counters: "samples", the sample images made (19), and "width",
+// their width (100: reduced).
 #include <benchmark/benchmark.h>
 
 #include <memory>
