@@ -8,21 +8,10 @@
 #include <memory>
 
 #include "bench/uim_panel_bench_scene.h"
-#include "filters/crop_geometry/zoom/zoom_filter.h"
-#include "filters/tone_colour/hsl/hsl_filter.h"
 #include "ui/module/adjust/colourpattern/color_pattern_dialog.h"
+#include "ui/module/adjust/colourpattern/testing/delivered_plugins.h"
 
 namespace {
-
-cf::Dictionary entry(const char* bundle, std::string_view factory, std::string_view type, std::string_view iid) {
-    cf::Dictionary e;
-    e.set("Plugin", bundle);
-    e.set("Factory", factory);
-    e.set("Type", type);
-    e.set("Interface", iid);
-    e.set("Parameter", "");
-    return e;
-}
 
 std::unique_ptr<uim::RGBImage> page(int w, int h) {
     auto img = std::make_unique<uim::RGBImage>(w, h);
@@ -41,10 +30,7 @@ void BM_ColorPatternBuild(benchmark::State& state) {
     auto crop = ZEZ1800_CropInfo::init();
     crop->setcropCorData(page(1000, 800));
     crop->setcropCorRect({0, 0, 1000, 800});
-    cf::Dictionary plugins;
-    plugins.set(colourpattern::kPlugInHSL, entry("hsl_filter.plugin", kHSLFactoryID, kHSLPlugInTypeID, kHSLInterfaceID));
-    plugins.set(colourpattern::kPlugInZOOM,
-                entry("zoom_filter.plugin", kZoomFactoryID, kZoomPlugInTypeID, kZoomInterfaceID));
+    const cf::Dictionary plugins = colourpattern::testing::deliveredPlugIns();
     int samples = 0, width = 0;
     for (auto _ : state) {
         auto dialog = ZEZ1800_ColorPatternDialog::initWithCropInfo(crop, scene.info.get(), 0);

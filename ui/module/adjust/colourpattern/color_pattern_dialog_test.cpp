@@ -14,11 +14,10 @@
 #include <tuple>
 #include <vector>
 
-#include "filters/crop_geometry/zoom/zoom_filter.h"
-#include "filters/tone_colour/hsl/hsl_filter.h"
 #include "platform/ui/testing/finder.h"
 #include "ui/module/adjust/colourpattern/color_pattern_dialog.h"
 #include "ui/module/adjust/colourpattern/testing/sample_fakes.h"
+#include "ui/module/adjust/colourpattern/testing/delivered_plugins.h"
 #include "ui/module/adjust/colourpattern/testing/pattern_desk.h"
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_names.h"
@@ -469,27 +468,10 @@ TEST_F(uim_colorpattern, WhatCannotBeHadLeavesSamplesUnreducedOrBlank) {
     EXPECT_EQ(dialog->getColorBalance(), (ColorBalanceValues{0, 10, -5, -5}));
 }
 
-cf::Dictionary plugInEntry(const std::string& bundle, std::string_view factory, std::string_view type,
-                           std::string_view iid) {
-    cf::Dictionary e;
-    e.set("Plugin", bundle);
-    e.set("Factory", factory);
-    e.set("Type", type);
-    e.set("Interface", iid);
-    e.set("Parameter", "");
-    return e;
-}
-
 TEST_F(uim_colorpattern, TheDeliveredPlugInsAreLoadedFromTheInstallationsFolderOnly) {
     place(400, 300, {});
-    auto dictionary = [](const std::string& hslBundle) {
-        cf::Dictionary d;
-        d.set(kPlugInHSL, plugInEntry(hslBundle, kHSLFactoryID, kHSLPlugInTypeID, kHSLInterfaceID));
-        d.set(kPlugInZOOM, plugInEntry("zoom_filter.plugin", kZoomFactoryID, kZoomPlugInTypeID, kZoomInterfaceID));
-        return d;
-    };
     dialog = Dialog::initWithCropInfo(crop, info.get(), 0);
-    dialog->createDialog(dictionary("hsl_filter.plugin"));
+    dialog->createDialog(deliveredPlugIns());
     const std::vector<std::uint8_t> base{120, 100, 80};
     for (int i = 0; i < kSampleCount; ++i) {
         const ui::BitmapImageRep* rep = sampleBitmap(i);
@@ -503,7 +485,7 @@ TEST_F(uim_colorpattern, TheDeliveredPlugInsAreLoadedFromTheInstallationsFolderO
     for (const std::string& outside :
          {std::string("../bundles/hsl_filter.plugin"), std::string(QL_TEST_DIR), std::string("/tmp")}) {
         dialog = Dialog::initWithCropInfo(crop, info.get(), 0);
-        dialog->createDialog(dictionary(outside));
+        dialog->createDialog(deliveredPlugIns(outside));
         EXPECT_FALSE(sampleBitmap(0)) << outside;
     }
 }
