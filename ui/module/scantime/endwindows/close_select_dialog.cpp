@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kMinWidth = 450;
 constexpr double kLineHeight = 17;
+constexpr double kMarkInset = 2;
 
 }  // namespace
 
@@ -64,7 +65,8 @@ void ZEZ1800_CloseSelectDialog::createDialog(std::int32_t layout) {
         ui::Cell* cell = mRadioBtn->cellAtRow(row, 0);
         cell->setTitle(text(titles[row]));
         const ui::Size s = cell->cellSize();
-        widest = std::max(widest, s.width);
+        // The toolkit draws the mark a point and a half inside the cell's edge.
+        widest = std::max(widest, std::ceil(s.width) + kMarkInset);
         heights[row] = s.height;
     }
     const double matrixHeight = heights[0] + 10 + heights[1] + 10;
@@ -74,12 +76,13 @@ void ZEZ1800_CloseSelectDialog::createDialog(std::int32_t layout) {
     if (newer) {
         // The lines are table texts: the caption goes in through the formatter, never as a format.
         const std::vector<mes::Arg> args{caption};
-        ui::TextMetrics& metrics = ui::TextMetrics::shared();
         double longest = 0;
         const auto line = [&](const char* key, double y) {
             const std::string s = mes::format(text(key), args);
             auto f = label<NoFocusTextFieldC1400>(ui::Rect(), s);
-            const double w = std::ceil(metrics.width(s, f->font()));
+            // The natural width of the field: the text and the field's own insets.
+            f->sizeToFit();
+            const double w = std::ceil(f->frame().size.width);
             f->setFrame(ui::Rect(radioWidth, y, w, kLineHeight));
             longest = std::max(longest, w);
             return f;
