@@ -1,0 +1,65 @@
+// The scan-result window's page intake: a 5000 x 7000 RGB page file (uncompressed, as the data
+// source writes its page files) read, decoded and reduced to its thumbnail (goal: at most 0.3 s,
+// peak extra memory one decoded page). The counters give the decoded page's size and the growth of
+// the peak resident size over the run.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/image.h"
+#include "platform/ui/image_file.h"
+#include "ui/module/scantime/endwindows/scan_result_thumbnail.h"
+
+namespace {
+
+constexpr int kWidth = 5000, kHeight = 7000;
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The page file, written once: a gradient with a lighter band, as a scanned sheet might be.
+std::string pageFile() {
+    static const std::string path = [] {
+        const std::string p = "/tmp/ql_bench_scan_result_" + std::to_string(::getpid()) + ".tif";
+        std::vector<std::uint8_t> bytes;
+        {
+            ui::BitmapImageRep rep(kWidth, kHeight, 8, 3, false);
+            std::uint8_t* d = rep.bitmapData();
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x, d += 3) {
+                    d[0] = static_cast<std::uint8_t>(x * 255 / kWidth);
+                    d[1] = static_cast<std::uint8_t>(y * 255 / kHeight);
+                    d[2] = static_cast<std::uint8_t>((x / 500 + y / 700) % 2 ? 230 : 40);
+                }
+            bytes = ui::encodeTIFF(rep);
+        }
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }();
+    return path;
+}
+
+void BM_ScanResultThumbnail(benchmark::State& state) {
+    const std::string path = pageFile();
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        auto thumbnail = endwin::pagePicture(path);
+        if (!thumbnail || !thumbnail->isValid()) state.SkipWithError("no thumbnail");
+        benchmark::DoNotOptimize(thumbnail);
+    }
+    state.counters["page_MB"] = static_cast<double>(kWidth) * kHeight * 3 / (1024.0 * 1024.0);
+    state.counters["peak_extra_MB"] = peakMegabytes() - before;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScanResultThumbnail)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
