@@ -3,7 +3,6 @@
 // peak extra memory one decoded page). The counters give the decoded page's size and the growth of
 // the peak resident size over the run.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,11 +18,22 @@ namespace {
 
 constexpr int kWidth = 5000, kHeight = 7000;
 
+// The peak resident size (VmHWM); resetPeak() starts it again from the current size.
 double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
 }
+double currentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The page file, written once: a gradient with a lighter band, as a scanned sheet might be.
 std::string pageFile() {
@@ -50,7 +60,8 @@ std::string pageFile() {
 
 void BM_ScanResultThumbnail(benchmark::State& state) {
     const std::string path = pageFile();
-    const double before = peakMegabytes();
+    resetPeak();
+    const double before = currentMegabytes();
     for (auto _ : state) {
         auto thumbnail = endwin::pagePicture(path);
         if (!thumbnail || !thumbnail->isValid()) state.SkipWithError("no thumbnail");
@@ -61,5 +72,18 @@ void BM_ScanResultThumbnail(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScanResultThumbnail)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The two halves of the intake: the decoding of the file and the reduction of the decoded page.
+void BM_ScanResultDecode(benchmark::State& state) {
+    const std::string path = pageFile();
+    for (auto _ : state) benchmark::DoNotOptimize(ui::Image::initWithContentsOfFile(path));
+}
+BENCHMARK(BM_ScanResultDecode)->Unit(benchmark::kMillisecond);
+
+void BM_ScanResultReduce(benchmark::State& state) {
+    const auto page = ui::Image::initWithContentsOfFile(pageFile());
+    for (auto _ : state) benchmark::DoNotOptimize(endwin::reducedRep(page->representations().front()));
+}
+BENCHMARK(BM_ScanResultReduce)->Unit(benchmark::kMillisecond);
 
 }  // namespace
