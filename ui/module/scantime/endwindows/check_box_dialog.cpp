@@ -167,7 +167,7 @@ std::shared_ptr<ZEZ1800_BookCorrectDialog> ZEZ1800_BookCorrectDialog::initWithSe
     if (const auto bundle = uim::frameworkBundle())
         w->mImageView->setImage(ui::imageNamed(*bundle, info && info->isVer1500Later() ? kBookPicture1500 : kBookPicture));
     content->addSubview(w->mImageView);
-    w->setContentSize(ui::Size(360, h + 312));
+    w->setContentSize(ui::Size{360, h + 312});
     return w;
 }
 
@@ -207,7 +207,7 @@ std::shared_ptr<ZEZ1800_CheckBoxDialog> ZEZ1800_CheckBoxDialog::build(const std:
     w->mImageView->setImageScaling(ui::ImageScaleProportionallyUpOrDown);
     w->mImageView->setImage(ui::iconForFileType(kCautionFileType));
     content->addSubview(w->mImageView);
-    w->setContentSize(ui::Size(400, h + 102));
+    w->setContentSize(ui::Size{400, h + 102});
     w->mFocusBtn = focusBtn;
     return w;
 }

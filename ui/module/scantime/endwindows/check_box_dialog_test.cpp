@@ -152,7 +152,7 @@ TEST_F(uim_notices, TheBookNoticeByGeneration) {
         EXPECT_EQ(dialog->textField()->stringValue(), r.text);
         const double h = ui::TextMetrics::shared().wrappedSize(r.text, dialog->textField()->font(), 330).height;
         EXPECT_EQ(dialog->textField()->frame(), ui::Rect(20, 85, 330, h));
-        EXPECT_EQ(dialog->contentView()->frame().size, ui::Size(360, h + 312));
+        EXPECT_EQ(dialog->contentView()->frame().size, (ui::Size{360, h + 312}));
         EXPECT_EQ(dialog->imageView()->frame(), ui::Rect(0, 95 + h, 360, 200));
         const auto shown = dialog->imageView()->image();
         ASSERT_TRUE(shown && shown->isValid());

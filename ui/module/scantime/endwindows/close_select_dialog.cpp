@@ -70,7 +70,7 @@ void ZEZ1800_CloseSelectDialog::createDialog(std::int32_t layout) {
         heights[row] = s.height;
     }
     const double matrixHeight = heights[0] + 10 + heights[1] + 10;
-    mRadioBtn->setCellSize(ui::Size(widest, std::max(heights[0], heights[1]) + 10));
+    mRadioBtn->setCellSize(ui::Size{widest, std::max(heights[0], heights[1]) + 10});
     mRadioBtn->setFrame(ui::Rect(20, 0, widest, matrixHeight));
     double radioWidth = 20 + widest + 10;
     if (newer) {
@@ -120,7 +120,7 @@ void ZEZ1800_CloseSelectDialog::createDialog(std::int32_t layout) {
     mCheckBox->setTitle(text(kScanEndCheckAgain));
     mCheckBox->setState(0);
     y += 25 + 15;
-    mRadioBtnView->setFrameOrigin(ui::Point(0, y));
+    mRadioBtnView->setFrameOrigin(ui::Point{0, y});
     y += matrixHeight + 5;
     const std::string question = text(kScanEndQuestion);
     mTitleTextF = label<NoFocusTextFieldC1400>(ui::Rect(), question);
@@ -130,7 +130,7 @@ void ZEZ1800_CloseSelectDialog::createDialog(std::int32_t layout) {
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
              mTitleTextF, mRadioBtnView, mCheckBox, mExplainTextF, mSeparator, mOkBtn})
         content->addSubview(v);
-    mWindow->setContentSize(ui::Size(W, y));
+    mWindow->setContentSize(ui::Size{W, y});
 
     auto& center = ns::NotificationCenter::defaultCenter();
     center.addObserver(this, kAppBecomeActiveFromMainPost, nullptr,

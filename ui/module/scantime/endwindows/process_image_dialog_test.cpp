@@ -134,7 +134,7 @@ TEST_F(uim_processimage, ThePanelItsPlaceAndItsLifeAroundModalWindows) {
     EXPECT_EQ(panel->level(), 11);
     EXPECT_TRUE(panel->worksWhenModal());
     EXPECT_EQ(panel->title(), shippedText("PROCESSING_IMAGE_CAPTION"));
-    EXPECT_EQ(panel->contentView()->frame().size, ui::Size(300, 100));
+    EXPECT_EQ(panel->contentView()->frame().size, (ui::Size{300, 100}));
     const ui::Rect p = parent->frame(), f = panel->frame();
     EXPECT_EQ(f.origin.x, p.origin.x + std::floor((p.size.width - f.size.width) / 2));
     EXPECT_EQ(f.origin.y, p.origin.y + std::floor((p.size.height - f.size.height) / 2));

@@ -155,8 +155,8 @@ void ZEZ1800_ScanResultDialog::addImageObject(const std::shared_ptr<ui::Image>& 
     mDocumentView->addSubview(thumbnail);
     const ui::Rect doc = mDocumentView->frame();
     const double width = k <= 4 ? kThumbnailPitch * k - 6 : kThumbnailPitch * k - 3;
-    mDocumentView->setFrameSize(ui::Size(width, doc.size.height));
-    mClipView->scrollToPoint(ui::Point(k <= 4 ? 0 : kThumbnailPitch * k - 3, 80));
+    mDocumentView->setFrameSize(ui::Size{width, doc.size.height});
+    mClipView->scrollToPoint(ui::Point{k <= 4 ? 0 : kThumbnailPitch * k - 3, 80});
     mScrollView->reflectScrolledClipView(mClipView);
     mScrollView->setNeedsDisplay(true);
 }

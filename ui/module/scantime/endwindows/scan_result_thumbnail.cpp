@@ -95,7 +95,7 @@ std::shared_ptr<ui::Image> reducedPicture(const ui::Image* picture, int maxSide)
     if (!picture || picture->representations().empty()) return image;
     if (auto rep = reducedRep(picture->representations().front(), maxSide)) {
         image->addRepresentation(rep);
-        image->setSize(ui::Size(rep->pixelsWide(), rep->pixelsHigh()));
+        image->setSize(ui::Size{static_cast<double>(rep->pixelsWide()), static_cast<double>(rep->pixelsHigh())});
     }
     return image;
 }
@@ -126,10 +126,11 @@ std::shared_ptr<ui::Image> pagePicture(const std::string& path) {
     return thumbnail ? thumbnail : std::make_shared<ui::Image>();
 }
 
-bool eraseRegularFile(const std::string& path) {
+bool isRegularFile(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return ::unlink(path.c_str()) == 0;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+bool eraseRegularFile(const std::string& path) { return isRegularFile(path) && ::unlink(path.c_str()) == 0; }
 
 }  // namespace endwin

@@ -25,7 +25,9 @@ std::shared_ptr<ui::Image> reducedPicture(const ui::Image* picture, int maxSide 
 // picture reduced (empty when the file is no readable picture); the decoded page is released
 // before this returns.
 std::shared_ptr<ui::Image> pagePicture(const std::string& path);
-// Erases path only when it is a regular file itself: no link, no folder.
+// Whether path names a regular file itself (lstat: no link, no folder).
+bool isRegularFile(const std::string& path);
+// Erases path only when it is a regular file itself.
 bool eraseRegularFile(const std::string& path);
 
 }  // namespace endwin
