@@ -18,19 +18,13 @@ namespace {
 
 constexpr int kWidth = 5000, kHeight = 7000;
 
-// The peak resident size (VmHWM); resetPeak() starts it again from the current size.
-double peakMegabytes() {
+// A size line of /proc/self/status in MB: "VmHWM:" the peak resident size, "VmRSS:" the current
+// one; resetPeak() starts the peak again from the current size.
+double statusMegabytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-double currentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
 }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -61,14 +55,14 @@ std::string pageFile() {
 void BM_ScanResultThumbnail(benchmark::State& state) {
     const std::string path = pageFile();
     resetPeak();
-    const double before = currentMegabytes();
+    const double before = statusMegabytes("VmRSS:");
     for (auto _ : state) {
         auto thumbnail = endwin::pagePicture(path);
         if (!thumbnail || !thumbnail->isValid()) state.SkipWithError("no thumbnail");
         benchmark::DoNotOptimize(thumbnail);
     }
     state.counters["page_MB"] = static_cast<double>(kWidth) * kHeight * 3 / (1024.0 * 1024.0);
-    state.counters["peak_extra_MB"] = peakMegabytes() - before;
+    state.counters["peak_extra_MB"] = statusMegabytes("VmHWM:") - before;
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScanResultThumbnail)->Unit(benchmark::kMillisecond)->MinTime(2.0);
