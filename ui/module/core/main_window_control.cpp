@@ -322,9 +322,9 @@ bool Module::askChangeTab(std::int32_t messageId, ZEZ1800_BaseScanMode* framing,
     framing->showModalDialog();
     std::int32_t answer = 0;
     if (withBox) {
-        ZEZ1800_CheckBoxDialog dialog(std::to_string(messageId), kMessageTable, 1);
-        answer = dialog.runModal();
-        if (answer == 1 && dialog.isChecked()) mShowChangeTabMsg = false;
+        const auto dialog = ZEZ1800_CheckBoxDialog::initWithMessageID(std::to_string(messageId), kMessageTable, 1);
+        answer = dialog->runModal();
+        if (answer == 1 && dialog->isChecked()) mShowChangeTabMsg = false;
     } else {
         answer = MES_ShowMessageMainThreadMode(messageId);
     }

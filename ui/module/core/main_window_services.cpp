@@ -1,8 +1,6 @@
 // The module's services to the rest of the user interface: the scan-result and close-select
 // windows, the scan sound, the adjustment panels' editing flags, the routing of pointer and button
 // events to the visible mode, and the answers written into a carrier during the post.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/modes/interim_modes.h"
+#include "ui/module/scantime/endwindows/scan_result_thumbnail.h"
 #include "ui/module/scantime/interim_scantime.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/views/interim_widgets.h"
@@ -77,8 +76,7 @@ void Module::showScanResultWindow(const ns::Notification&) {
 // anything else.
 bool Module::mayEraseScanResultFile(const std::string& path) const {
     namespace fs = std::filesystem;
-    struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!endwin::isRegularFile(path)) return false;
     std::error_code ec;
     const fs::path file = fs::weakly_canonical(path, ec);
     if (ec) return false;

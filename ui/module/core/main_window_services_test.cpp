@@ -16,6 +16,7 @@
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/interim_modes.h"
+#include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/interim_scantime.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/views/interim_widgets.h"
@@ -62,7 +63,7 @@ TEST(uim_services, TheScanResultWindowOnceAndItsFilesOnlyFromTheTemporaryFolder)
         post("addScanResultImagePost", ds, info);
     };
     const std::string inside = temp + "scan1.tif";
-    std::ofstream(inside) << "page";
+    endwin::testing::writePageFile(inside);
     add(inside);
     EXPECT_TRUE(fs::exists(inside)) << "no window: nothing happens";
 
@@ -71,12 +72,14 @@ TEST(uim_services, TheScanResultWindowOnceAndItsFilesOnlyFromTheTemporaryFolder)
     ASSERT_TRUE(dialog);
     post("showScanResultWindowPost", ds);
     EXPECT_EQ(m->scanResultDialog(), dialog);
-    EXPECT_EQ(dialog->mCalls, (std::vector<std::string>{"createDialog", "showDialog"}));
+    EXPECT_TRUE(dialog->getWindow()->isVisible());
+    EXPECT_TRUE(dialog->thumbnails().empty());
     // Inside the folder: taken and erased. Outside it, or a link inside it: taken, kept.
     add(inside);
     EXPECT_FALSE(fs::exists(inside));
+    EXPECT_EQ(dialog->thumbnails().size(), 1u);
     const std::string outside = f.dir / "keep.tif";
-    std::ofstream(outside) << "user's file";
+    endwin::testing::writePageFile(outside);
     add(outside);
     const std::string link = temp + "link.tif";
     fs::create_symlink(outside, link);
@@ -84,18 +87,19 @@ TEST(uim_services, TheScanResultWindowOnceAndItsFilesOnlyFromTheTemporaryFolder)
     add(temp + "../keep.tif");
     add(temp);
     EXPECT_TRUE(fs::exists(outside));
-    EXPECT_EQ(count(dialog->mCalls, "addImage:" + outside + ":0"), 1);
-    EXPECT_EQ(count(dialog->mCalls, "addImage:" + link + ":0"), 1);
+    // The file and its link: shown; a path naming no file and the folder: nothing.
+    EXPECT_EQ(dialog->thumbnails().size(), 3u);
+    EXPECT_TRUE(fs::is_symlink(link));
 
     post("startEventScanResultWindowPost", ds);
-    EXPECT_EQ(dialog->mCalls.back(), "setEnableCloseButton:1");
+    EXPECT_TRUE(dialog->closeButton()->isEnabled());
     // Closing re-enables the multi-scan tab unless it closes after a scan.
     auto prefs = std::make_shared<ZEZ1800_PreferenceInfo>();
     prefs->setAutoExit(1);
     m->multiScanMode()->mPreferenceInfo = prefs;
     post("closeScanResultWindowPost", ds);
     EXPECT_FALSE(m->scanResultDialog());
-    EXPECT_EQ(dialog->mCalls.back(), "closeDialog");
+    EXPECT_FALSE(dialog->getWindow()->isVisible());
     EXPECT_EQ(count(m->multiScanMode()->mCalls, "setEnabledAllControl:1"), 0);
     post("showScanResultWindowPost", ds);
     prefs->setAutoExit(0);
@@ -129,7 +133,7 @@ TEST(uim_services, TheCloseSelectChoiceStaysAndReachesThePreferencesOnlyWithTheB
     // Ticked: the preferences take the choice too.
     post("showCloseSelectWindowPost", ds);
     EXPECT_EQ(m->closeSelectDialog()->selectedAutoExit(), 0);
-    m->closeSelectDialog()->mChecked = true;
+    m->closeSelectDialog()->checkBox()->setState(1);
     post("closeCloseSelectWindowPost", ds);
     EXPECT_EQ(prefs->getAutoExit(), 0);
     // The choice is kept in the window state.

@@ -19,6 +19,7 @@
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/interim_modes.h"
+#include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/interim_scantime.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST(uim_preview_e2e, TheDataSourcesSideWindows) {
     ui::testing::Driver driver;
     Session s({1700});
     const std::string outside = s.f.dir / "user.tif";
-    std::ofstream(outside) << "keep";
+    endwin::testing::writePageFile(outside);
     cf::Dictionary add;
     add.set("filePath", outside);
     add.set("fileErase", 1);
@@ -238,7 +239,8 @@ TEST(uim_preview_e2e, TheDataSourcesSideWindows) {
     EXPECT_EQ(s.m->scanResultDialog(), dialog);
     s.notify(203, add);
     EXPECT_TRUE(fs::exists(outside)) << "outside the temporary folder nothing is deleted";
-    EXPECT_EQ(dialog->mCalls, (std::vector<std::string>{"createDialog", "showDialog", "addImage:" + outside + ":0"}));
+    EXPECT_TRUE(dialog->getWindow()->isVisible());
+    EXPECT_EQ(dialog->thumbnails().size(), 1u) << "the page is shown";
     s.notify(204);
     EXPECT_FALSE(s.m->scanResultDialog());
     // The close-select window: the choice stays with the module.

@@ -389,9 +389,11 @@ TEST(uim_intake, TheFramePickersEndOfPreview) {
         EXPECT_EQ(count(calls, "showDialog"), 1);
         EXPECT_EQ(calls.back(), "setEnabledAllControl:1");
         ASSERT_TRUE(w.m->processImageDialog());
-        EXPECT_EQ(w.m->processImageDialog()->mCalls,
-                  (std::vector<std::string>{"setDivideCount:2", "setParentWindow", "showProcessImageDialog",
-                                            "closeProcessImageDialog"}));
+        const auto& panel = *w.m->processImageDialog();
+        EXPECT_EQ(panel.getDivideCount(), 2);
+        ASSERT_TRUE(panel.getWindow()) << "shown";
+        EXPECT_FALSE(panel.getWindow()->isVisible()) << "and closed";
+        EXPECT_TRUE(panel.getWindow()->isStopEvent());
     }
     {
         SCOPED_TRACE("a cancel leaves the picker as it was and posts nothing");

@@ -10,6 +10,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/profile_cm.h"
 #include "ui/module/modes/interim_modes.h"
+#include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/interim_scantime.h"
 #include "ui/module/views/interim_widgets.h"
 
@@ -162,11 +163,13 @@ TEST(uim_start, ObserversRegisteredOncePerGeneration) {
         auto m = f.start(f.settings(f.writeModel({generation})));
         f.ds.post("showScanResultWindowPost");
         ASSERT_TRUE(m->scanResultDialog());
+        const std::string page = f.dir / "page.tif";
+        endwin::testing::writePageFile(page);
         cf::Dictionary image;
-        image.set("filePath", "/tmp/page.tif");
+        image.set("filePath", page);
         image.set("fileErase", 0);
         f.ds.post("addScanResultImagePost", image);
-        EXPECT_EQ(uim::testing::count(m->scanResultDialog()->mCalls, "addImage:/tmp/page.tif:0"), 1);
+        EXPECT_EQ(m->scanResultDialog()->thumbnails().size(), 1u);
         m->standardMode()->mCalls.clear();
         f.ds.post("scanRetryStartPost");
         EXPECT_EQ(uim::testing::count(m->standardMode()->mCalls, "scanStartRerty"), 1);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <thread>
 
 #include "ui/module/core/localized_string.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/module_fixture.h"
+#include "platform/testing/temp_folder.h"
+#include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/interim_scantime.h"
 
 namespace {
@@ -108,21 +112,30 @@ TEST(uim_entry, TheEightObserversTakeOnlyTheDataSourcesPosts) {
     ds.post("showScanResultWindowPost");
     ASSERT_TRUE(module->scanResultDialog());
     auto result = module->scanResultDialog();
+    ASSERT_TRUE(result->getWindow());
+    EXPECT_TRUE(result->getWindow()->isVisible());
+    const ql_testing::TempFolder outside("uim-entry");
+    const std::string page = outside / "page.tif";
+    endwin::testing::writePageFile(page);
     cf::Dictionary image;
-    image.set("filePath", "/tmp/page.tif");
+    image.set("filePath", page);
     image.set("fileErase", 1);
     ds.post("addScanResultImagePost", image);
+    EXPECT_FALSE(result->closeButton()->isEnabled());
     ds.post("startEventScanResultWindowPost");
+    EXPECT_TRUE(result->closeButton()->isEnabled());
     ds.post("closeScanResultWindowPost");
     EXPECT_FALSE(module->scanResultDialog());
+    EXPECT_FALSE(result->getWindow()->isVisible());
     // Outside the scan's temporary folder the file is shown but never erased.
-    EXPECT_EQ(result->mCalls, (std::vector<std::string>{"createDialog", "showDialog", "addImage:/tmp/page.tif:0",
-                                                        "setEnableCloseButton:1", "closeDialog"}));
+    EXPECT_EQ(result->thumbnails().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(page));
     ds.post("enableMultiScanWindowPost");
     EXPECT_EQ(module->multiScanMode()->mCalls.back(), "setEnabledAllControl:1");
     ds.post("showCloseSelectWindowPost");
     ASSERT_TRUE(module->closeSelectDialog());
-    EXPECT_EQ(module->closeSelectDialog()->mCalls.front(), "createDialog:1") << "the generation-1400 layout";
+    EXPECT_TRUE(module->closeSelectDialog()->closeLine()) << "the generation-1400 layout";
+    EXPECT_TRUE(module->closeSelectDialog()->getWindow()->isVisible());
     ds.post("closeCloseSelectWindowPost");
     EXPECT_FALSE(module->closeSelectDialog());
 }
