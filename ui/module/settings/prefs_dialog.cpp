@@ -276,11 +276,12 @@ void ZEZ1800_PrefsDialog::PreferenceCancelClose(const ns::Notification&) {
 void ZEZ1800_PrefsDialog::controlTextDidChange(ui::TextField* field) {
     if (!mTempPrefs || !field) return;
     if (mGammaTextF && field == mGammaTextF->getNumberField().get()) {
-        const double typed = field->doubleValue();
+        // The live text while editing, read as a leading number.
+        const double typed = std::strtod(field->stringValue().c_str(), nullptr);
         if (typed < kMinMonitorGamma || typed > kMaxMonitorGamma) mGammaTextF->getStepper()->takeDoubleValueFrom(field);
         setEnabledMouseDownOnControl(typed == mTempPrefs->getMonitorGamma());
     } else if (mOffTimeTxtF && field == mOffTimeTxtF->getNumberField().get()) {
-        const std::int32_t typed = field->intValue();
+        const auto typed = static_cast<std::int32_t>(std::strtol(field->stringValue().c_str(), nullptr, 10));
         if (typed < 4 || typed > 56) mOffTimeTxtF->getStepper()->takeIntValueFrom(field);
         setEnabledMouseDownOnControl(typed == mTempPrefs->getLampTime());
     }
@@ -336,9 +337,12 @@ void ZEZ1800_PrefsDialog::enterTextFByOtherControls(const ns::Notification&) {
     if (!gamma && !lamp) return;
     if (gamma ? MonitorGanmaChange(nullptr) : LampOffTimeChange(nullptr)) {
         setEnabledMouseDownOnControl(true);
-    } else {
-        // The gates stay closed, so the click that brought us here is swallowed.
+    } else if (editedField() != field) {
+        // The gates stay closed, so the click that brought us here is swallowed. Taking the field
+        // back ends no editing of the value just refused.
+        mRefocusing = true;
         mWindow->makeFirstResponder(field);
+        mRefocusing = false;
     }
     mCanClose = true;
 }

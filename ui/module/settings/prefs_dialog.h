@@ -339,10 +339,15 @@ public:
     // A radio group's cells: every cell's tip while enabled, none while disabled.
     static void applyRowToolTips(ZEZ1800_UI_PREF_RadioButton& group, const std::vector<std::string>& tips);
 
+    // While a commit or the dialog itself moves the focus, a field's end of editing is no commit.
+    bool isCommitting() const { return mInGammaCommit || mRefocusing; }
+
 private:
     // The lowest section top of the tabs after their layout (0 or more: everything fits).
     double layoutTabs();
     bool commitPendingField(ui::TextField* field);
 
     double mLowestSectionY = 0;
+    bool mInGammaCommit = false;
+    bool mRefocusing = false;
 };

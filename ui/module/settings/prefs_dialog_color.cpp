@@ -77,6 +77,9 @@ void ZEZ1800_PrefsDialog::createColorView() {
     enter(qlcommon::kButtonDown, mGammaResetBtn->getPushBT().get());
     observe(zez1800::dialogs::kPrefMonitorGanmaTextFPost, mGammaTextF->getNumberField().get(),
             [this](const ns::Notification& n) {
+                // Editing that ends while a commit shows its message (the window is no longer key)
+                // belongs to that commit.
+                if (isCommitting()) return;
                 MonitorGanmaChange(&n);
                 // The field now holds the stored value, taken or put back: nothing is pending.
                 setEnabledMouseDownOnControl(true);
@@ -97,7 +100,7 @@ void ZEZ1800_PrefsDialog::createColorView_ColorSync() {
                            const char* title, const char* identifier) {
         ((*mColorSetRadio).*make)(text(title), 10, section.y(), 10, 10);
         const auto& control = ((*mColorSetRadio).*get)();
-        const ui::Size s = control->cellAtRow(0, 0)->cellSize();
+        const ui::Size s = radioCellSize(*control->cellAtRow(0, 0));
         control->setFrame(ui::Rect(10, section.y(), s.width, s.height));
         control->setIdentifier(identifier);
         section.add(control);
@@ -180,9 +183,13 @@ void ZEZ1800_PrefsDialog::setFrameColorView() {
         const ui::Rect f = popup->getPopupBTRect();
         popup->setPopupBTRect(x, f.minY(), std::max(0.0, width - 20 - x), f.height());
     }
-    for (ZEZ1800_UI_PushButton* button : {mProfResetBtn.get(), mGammaResetBtn.get()}) {
+    // Right-aligned, but never over the control left of it when this group is the widest.
+    const std::pair<ZEZ1800_UI_PushButton*, double> buttons[] = {
+        {mProfResetBtn.get(), mMonitorCbx->getCheckBoxRect().maxX()},
+        {mGammaResetBtn.get(), mGammaTextF->getStepperRect().maxX() + 10}};
+    for (const auto& [button, leftmost] : buttons) {
         const ui::Rect f = button->getPushBTRect();
-        button->setPushBTRect(width - 30 - f.width(), f.minY(), f.width(), f.height());
+        button->setPushBTRect(std::max(leftmost, width - 30 - f.width()), f.minY(), f.width(), f.height());
     }
 }
 
@@ -339,7 +346,12 @@ void ZEZ1800_PrefsDialog::AutoToneCheck(const ns::Notification&) {
 }
 
 bool ZEZ1800_PrefsDialog::MonitorGanmaChange(const ns::Notification*) {
-    if (!mTempPrefs || !mGammaTextF) return true;
+    if (!mTempPrefs || !mGammaTextF || mInGammaCommit) return true;
+    mInGammaCommit = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{mInGammaCommit};
     const std::string shown = roundDownForString(mGammaTextF->getStringValue(), 2);
     mGammaTextF->setStringValue(shown);
     const double value = std::strtod(shown.c_str(), nullptr);

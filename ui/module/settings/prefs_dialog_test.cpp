@@ -39,8 +39,14 @@ Strings sectionsOf(ui::View* content) {
 }
 
 // Every control with an identifier: enabled exactly while it has a tool tip (a matrix: every cell).
-void expectTipsFollowEnabling(ui::Window* w) {
-    for (ui::View* v : ui::testing::Finder::all(w, [](ui::View* v) { return !v->identifier().empty(); })) {
+void expectTipsFollowEnabling(ui::TabView* tabs) {
+    std::vector<ui::View*> views;
+    std::function<void(ui::View*)> collect = [&](ui::View* v) {
+        if (!v->identifier().empty()) views.push_back(v);
+        for (const auto& s : v->subviews()) collect(s.get());
+    };
+    for (int i = 0; i < tabs->numberOfTabViewItems(); ++i) collect(tabs->tabViewItemAtIndex(i)->view());
+    for (ui::View* v : views) {
         auto* control = dynamic_cast<ui::Control*>(v);
         if (!control) continue;
         // Titles carry no tips; OK, Cancel and the tab view neither.
@@ -146,7 +152,7 @@ TEST_F(uim_prefs_matrix, EachModelGetsItsTabsSectionsTextsAndEnabling) {
                             static_cast<ZEZ1800_UI_PopupButton*>(dialog->mADFPaperSizeDuplexPopup.get())}) {
             if (!popup) continue;
             EXPECT_EQ(popup->getTitleAtAtRepresentedNumber(33), "PAPERSIZE_33");
-            const double right = content("SCAN")->bounds().width() - 2;
+            const double right = tabs->contentRect().width() - 2;
             EXPECT_DOUBLE_EQ(popup->getPopupBTRect().maxX(), right) << "2 points inside the right edge";
         }
         // Every tab: the first section's separator hidden, the others shown, all inside the tab.
@@ -161,7 +167,7 @@ TEST_F(uim_prefs_matrix, EachModelGetsItsTabsSectionsTextsAndEnabling) {
                 if (dynamic_cast<SeparatorC1400*>(s.get())) hidden = s->isHidden();
             EXPECT_EQ(hidden, id == firstScan) << id;
         }
-        expectTipsFollowEnabling(dialog->getWindow());
+        expectTipsFollowEnabling(tabs);
         dialog.reset();
     }
 }
@@ -180,7 +186,12 @@ TEST_F(uim_prefs_matrix, TheWindowIs30WiderThanTheWidestSectionAndStays545High) 
         dialog->setAllControlPoint();
         const ui::Rect content = dialog->getWindow()->contentRectForFrameRect(dialog->getWindow()->frame());
         EXPECT_DOUBLE_EQ(content.width(), 30 + widest);
-        if (row.model.name() != richestModel().name()) EXPECT_DOUBLE_EQ(content.height(), kPrefsHeight);
+        // Six Scan sections do not fit in 545 points; everything fewer keeps the height.
+        if (row.scan.size() < 6) {
+            EXPECT_DOUBLE_EQ(content.height(), kPrefsHeight);
+        } else {
+            EXPECT_GT(content.height(), kPrefsHeight);
+        }
         dialog.reset();
     }
 }
@@ -387,11 +398,15 @@ TEST_F(uim_prefs_texts, TheSimulatedModelsShowNoMissingText) {
             ui::View* page = tabs->tabViewItemAtIndex(i)->view();
             std::function<void(ui::View*)> walk = [&](ui::View* v) {
                 EXPECT_NE(v->title(), "none") << v->identifier();
-                if (auto* f = dynamic_cast<ui::TextField*>(v)) EXPECT_NE(f->stringValue(), "none");
-                if (auto* m = dynamic_cast<ui::Matrix*>(v))
+                if (auto* f = dynamic_cast<ui::TextField*>(v)) {
+                    EXPECT_NE(f->stringValue(), "none");
+                }
+                if (auto* m = dynamic_cast<ui::Matrix*>(v)) {
                     for (const auto& cell : m->cells()) EXPECT_NE(cell->title(), "none");
-                if (auto* p = dynamic_cast<ui::PopUpButton*>(v))
+                }
+                if (auto* p = dynamic_cast<ui::PopUpButton*>(v)) {
                     for (int k = 0; k < p->numberOfItems(); ++k) EXPECT_NE(p->itemTitleAtIndex(k), "none");
+                }
                 for (const auto& s : v->subviews()) walk(s.get());
             };
             walk(page);

@@ -4,8 +4,11 @@
 
 #include "platform/ui/testing/golden.h"
 #include "ui/module/models/preference_info.h"
+#include "ui/module/models/scanner_info.h"
 #include "ui/module/settings/testing/prefs_fixture.h"
 #include "ui/module/views/widgets/button_widgets.h"
+#include "ui/module/views/widgets/dialogs/preference_widgets.h"
+#include "ui/module/views/widgets/window_widgets.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/button.h"
+#include "platform/ui/cell.h"
 #include "platform/ui/matrix.h"
 #include "platform/ui/text_field.h"
 #include "ui/controls/no_focus_controls.h"
@@ -18,6 +19,13 @@ ui::Size textSize(ui::TextField& field) { return field.cell()->cellSize(); }
 
 ui::Size captionSize(ui::TextField& field) { return field.cell()->cellSizeForBounds(ui::Rect(0, 0, 1000, 22)); }
 
+// The radio mark is drawn a point in from the cell's edge: a cell of the bare size would cut its
+// title short by an ellipsis.
+ui::Size radioCellSize(const ui::Cell& cell) {
+    const ui::Size s = cell.cellSize();
+    return ui::Size{s.width + 4, s.height};
+}
+
 double buttonWidth(ZEZ1800_UI_PushButton& button) { return button.getPushBT()->cell()->cellSize().width + 20; }
 
 void SectionBuilder::extendTo(double rightEdge) { mWidth = std::max(mWidth, rightEdge); }
@@ -26,7 +34,7 @@ void SectionBuilder::radioGroup(ZEZ1800_UI_PREF_RadioButton& group, const std::s
     NoFocusRadioC1400& matrix = *group.getRadioBT();
     double width = 0, height = 0, cellHeight = 0;
     for (int row = 0; row < matrix.numberOfRows(); ++row) {
-        const ui::Size s = matrix.cellAtRow(row, 0)->cellSize();
+        const ui::Size s = radioCellSize(*matrix.cellAtRow(row, 0));
         width = std::max(width, s.width);
         cellHeight = std::max(cellHeight, s.height);
         height += s.height + 10;
@@ -51,8 +59,9 @@ double SectionBuilder::checkBoxRow(ZEZ1800_UI_CheckBox& box, const std::string& 
     const ui::Size t = captionSize(*box.getCheckBoxTitleTxt());
     box.setCheckBoxRect(x, mY, b.width + t.width, b.height);
     box.setCheckBoxTitleTxtRect(x + b.width, mY + 1, t.width, t.height);
-    add(box.getCheckBox());
+    // The caption below the box, which spans it: a click on the caption toggles the box.
     add(box.getCheckBoxTitleTxt());
+    add(box.getCheckBox());
     const double right = x + b.width + t.width;
     extendTo(right);
     mY += b.height + 5;

@@ -19,6 +19,7 @@ class ZEZ1800_UI_PREF_Text;
 class ZEZ1800_UI_PopupButton;
 
 namespace ui {
+class Cell;
 class TextField;
 class Control;
 }  // namespace ui
@@ -28,6 +29,8 @@ namespace uim::settings {
 // The size a label's text needs (within 1000 × 22 for a check box's caption).
 ui::Size textSize(ui::TextField& field);
 ui::Size captionSize(ui::TextField& field);
+// A radio cell's size, with room for the mark's inset.
+ui::Size radioCellSize(const ui::Cell& cell);
 // A push button as wide as its title + 20.
 double buttonWidth(ZEZ1800_UI_PushButton& button);
 

@@ -8,8 +8,10 @@
 #include "platform/ui/pop_up_button.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/models/preference_info.h"
+#include "ui/module/models/scanner_info.h"
 #include "ui/module/settings/testing/prefs_fixture.h"
 #include "ui/module/views/widgets/button_widgets.h"
+#include "ui/module/views/widgets/window_widgets.h"
 #include "ui/module/views/widgets/choice_widgets.h"
 #include "ui/module/views/widgets/dialogs/preference_widgets.h"
 

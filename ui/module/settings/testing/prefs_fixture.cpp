@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Steps stand further apart than a double click, so that two clicks on one control stay two.
+constexpr double kStepSeconds = 1.0;
+
 fs::path scratch() {
     static ql_testing::TempFolder folder("uim-prefs");
     return folder.path();
@@ -265,11 +268,16 @@ void PrefsTest::SetUp() {
                        for (int candidate : {kMessageGammaOutOfRange, kMessageLeaveRecommended, kMessageLargeScan})
                            if (text == MES_getMessageStringMainThreadMode(candidate)) id = candidate;
                        messages.push_back(id);
-                       if (ui::View* ok = ui::testing::Finder::byTitle(w, "OK")) d.click(w, ui::testing::Finder::centre(ok));
-                       ns::performAfterDelay([this] { runNext(); }, 0.01, ns::kModalPanelRunLoopMode);
+                       ui::View* ok = ui::testing::Finder::byAction(w, "clickOkBtn");
+                       if (!ok) ok = ui::testing::Finder::byTitle(w, "OK");
+                       if (ok) d.click(w, ui::testing::Finder::centre(ok));
+                       ns::performAfterDelay([this] { runNext(); }, kStepSeconds, ns::kModalPanelRunLoopMode);
                    });
     driver.onModal([this](ui::Window* w) { return dialog && w == dialog->getWindow(); },
                    [this](ui::testing::Driver&) { runNext(); });
+    // The last press of an earlier test is forgotten: no first click here counts as its double.
+    driver.click(nullptr, {-5000, -5000});
+    driver.advance(2);
 }
 
 void PrefsTest::TearDown() {
@@ -282,7 +290,7 @@ void PrefsTest::runNext() {
     Step step = std::move(script.front());
     script.pop_front();
     step.act();
-    if (!step.expectsMessage) ns::performAfterDelay([this] { runNext(); }, 0.01, ns::kModalPanelRunLoopMode);
+    if (!step.expectsMessage) ns::performAfterDelay([this] { runNext(); }, kStepSeconds, ns::kModalPanelRunLoopMode);
 }
 
 void PrefsTest::prepare(const Model& m, const std::function<void(OpenerInputs&)>& adjust) {
@@ -297,6 +305,8 @@ void PrefsTest::prepare(const Model& m, const std::function<void(OpenerInputs&)>
 }
 
 void PrefsTest::open(const Model& m, const std::function<void(OpenerInputs&)>& adjust) {
+    // A stall of an earlier run unwinds every loop until the top level has gone idle once.
+    driver.runUntilIdle();
     prepare(m, adjust);
     ending = runPreferencesDialog(dialog, prefs.get(), inputs);
     EXPECT_TRUE(script.empty()) << script.size() << " steps of the script were not run";
@@ -317,8 +327,21 @@ void PrefsTest::build(const Model& m, const std::function<void(OpenerInputs&)>& 
     if (layout) dialog->setAllControlPoint();
 }
 
+// In the window, or in a tab that is not shown (its view is out of the window until selected).
 ui::View* PrefsTest::byId(const std::string& id) const {
-    return dialog && dialog->getWindow() ? ui::testing::Finder::byIdentifier(dialog->getWindow(), id) : nullptr;
+    if (!dialog || !dialog->getWindow()) return nullptr;
+    if (ui::View* v = ui::testing::Finder::byIdentifier(dialog->getWindow(), id)) return v;
+    std::function<ui::View*(ui::View*)> find = [&](ui::View* v) -> ui::View* {
+        if (!v) return nullptr;
+        if (v->identifier() == id) return v;
+        for (const auto& s : v->subviews())
+            if (ui::View* f = find(s.get())) return f;
+        return nullptr;
+    };
+    ui::TabView* tabs = dialog->mTabView->getTabView().get();
+    for (int i = 0; i < tabs->numberOfTabViewItems(); ++i)
+        if (ui::View* v = find(tabs->tabViewItemAtIndex(i)->view())) return v;
+    return nullptr;
 }
 
 int PrefsTest::selectedTab() const { return dialog->mTabView->getTabView()->indexOfSelectedTabViewItem(); }
