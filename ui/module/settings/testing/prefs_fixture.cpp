@@ -268,10 +268,11 @@ void PrefsTest::SetUp() {
                        for (int candidate : {kMessageGammaOutOfRange, kMessageLeaveRecommended, kMessageLargeScan})
                            if (text == MES_getMessageStringMainThreadMode(candidate)) id = candidate;
                        messages.push_back(id);
+                       d.clock().advance(ns::toDuration(kStepSeconds));
                        ui::View* ok = ui::testing::Finder::byAction(w, "clickOkBtn");
                        if (!ok) ok = ui::testing::Finder::byTitle(w, "OK");
                        if (ok) d.click(w, ui::testing::Finder::centre(ok));
-                       ns::performAfterDelay([this] { runNext(); }, kStepSeconds, ns::kModalPanelRunLoopMode);
+                       later();
                    });
     driver.onModal([this](ui::Window* w) { return dialog && w == dialog->getWindow(); },
                    [this](ui::testing::Driver&) { runNext(); });
@@ -285,12 +286,22 @@ void PrefsTest::TearDown() {
     dialog.reset();
 }
 
+// The next step once the input of this one has been handled; a dialog of a later open() is not
+// reached by it.
+void PrefsTest::later() {
+    if (script.empty()) return;
+    const int run = mRun;
+    ns::performAfterDelay([this, run] {
+        if (run == mRun) runNext();
+    }, kStepSeconds, ns::kModalPanelRunLoopMode);
+}
+
 void PrefsTest::runNext() {
     if (script.empty()) return;
     Step step = std::move(script.front());
     script.pop_front();
     step.act();
-    if (!step.expectsMessage) ns::performAfterDelay([this] { runNext(); }, kStepSeconds, ns::kModalPanelRunLoopMode);
+    if (!step.expectsMessage) later();
 }
 
 void PrefsTest::prepare(const Model& m, const std::function<void(OpenerInputs&)>& adjust) {
@@ -307,6 +318,7 @@ void PrefsTest::prepare(const Model& m, const std::function<void(OpenerInputs&)>
 void PrefsTest::open(const Model& m, const std::function<void(OpenerInputs&)>& adjust) {
     // A stall of an earlier run unwinds every loop until the top level has gone idle once.
     driver.runUntilIdle();
+    ++mRun;
     prepare(m, adjust);
     ending = runPreferencesDialog(dialog, prefs.get(), inputs);
     EXPECT_TRUE(script.empty()) << script.size() << " steps of the script were not run";

@@ -123,6 +123,8 @@ public:
 
 private:
     void runNext();
+    void later();
+    int mRun = 0;
     void prepare(const Model& m, const std::function<void(OpenerInputs&)>& adjust);
 };
 
