@@ -81,7 +81,12 @@ std::string ZEZ1800_PrefsDialog::captioned(const std::string& format) const {
 
 void ZEZ1800_PrefsDialog::observe(const char* name, const void* object,
                                   std::function<void(const ns::Notification&)> handler) {
-    ns::NotificationCenter::defaultCenter().addObserver(this, name, object, std::move(handler));
+    if (object) ns::NotificationCenter::defaultCenter().addObserver(this, name, object, std::move(handler));
+}
+
+void ZEZ1800_PrefsDialog::observe(const char* name, const void* object,
+                                  void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
+    observe(name, object, [this, handler](const ns::Notification& n) { (this->*handler)(n); });
 }
 
 void ZEZ1800_PrefsDialog::applyToolTip(ui::View& view, const std::string& tip) {

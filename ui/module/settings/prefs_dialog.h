@@ -327,8 +327,10 @@ public:
     // A table text that takes the main window's caption in its one "%s"; any other directive
     // stays as written.
     std::string captioned(const std::string& format) const;
-    // Observes name from object (the inner control) with handler.
+    // Observes name from object (the inner control) with handler; a null object observes nothing
+    // (the control does not exist).
     void observe(const char* name, const void* object, std::function<void(const ns::Notification&)> handler);
+    void observe(const char* name, const void* object, void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&));
     // The first responder when it is a field editor: the field it edits; else null.
     ui::TextField* editedField() const;
     // Stacks the sections from the top of the tab's content area, hides the first separator and

@@ -55,9 +55,8 @@ void ZEZ1800_PrefsDialog::createColorView() {
         mTabView->setColorSettingTabViewItem(view, view->frame());
         mMaxWidth = std::max(mMaxWidth, view->frame().maxX());
     }
-    using Handler = void (ZEZ1800_PrefsDialog::*)(const ns::Notification&);
-    const auto on = [this](const char* name, const void* object, Handler handler) {
-        if (object) observe(name, object, [this, handler](const ns::Notification& n) { (this->*handler)(n); });
+    const auto on = [this](const char* name, const void* object, void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
+        observe(name, object, handler);
     };
     const auto enter = [this](const char* name, const void* object) {
         if (object) observe(name, object, [this](const ns::Notification& n) { enterTextFByOtherControls(n); });

@@ -10,20 +10,6 @@
 
 using namespace uim::settings;
 
-namespace {
-
-// A radio group of three rows from their label texts, its notification and identifier.
-std::shared_ptr<ZEZ1800_UI_PREF_RadioButton> radioGroup(const char* post, const char* identifier,
-                                                        const std::vector<std::string>& rows) {
-    auto group = std::make_shared<ZEZ1800_UI_PREF_RadioButton>();
-    group->setRadioBTActionPostNtf(post);
-    for (const auto& row : rows) group->addItem(row);
-    group->getRadioBT()->setIdentifier(identifier);
-    return group;
-}
-
-}  // namespace
-
 void ZEZ1800_PrefsDialog::createPreviewView() {
     mTabView->setPreviewTabViewLabel(text("PREVIEW"));
     createPreviewView_StartAtPreview();
@@ -36,7 +22,7 @@ void ZEZ1800_PrefsDialog::createPreviewView() {
     }
     const auto on = [this](const char* name, const std::shared_ptr<ZEZ1800_UI_PREF_RadioButton>& group,
                            void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
-        if (group) observe(name, group->getRadioBT().get(), [this, handler](const ns::Notification& n) { (this->*handler)(n); });
+        if (group) observe(name, group->getRadioBT().get(), handler);
     };
     on(kPrefStartPrevRadioChangePost, mPrevRadio, &ZEZ1800_PrefsDialog::StartPrevRadioChange);
     on(kPrefCropPrevRadioChangePost, mCropRadio, &ZEZ1800_PrefsDialog::CropPrevRadioChange);
@@ -44,7 +30,7 @@ void ZEZ1800_PrefsDialog::createPreviewView() {
 }
 
 void ZEZ1800_PrefsDialog::createPreviewView_StartAtPreview() {
-    mPrevRadio = radioGroup(kPrefStartPrevRadioChangePost, "mPrevRadio",
+    mPrevRadio = makeRadioGroup(kPrefStartPrevRadioChangePost, "mPrevRadio",
                             {text("PREF_RADIO_PREV_AUTO"), text("PREF_RADIO_PREV_SAVE"), text("NONE")});
     const bool ver1400 = mScannerInfo && mScannerInfo->isVer1400Later();
     SectionBuilder section;
@@ -54,7 +40,7 @@ void ZEZ1800_PrefsDialog::createPreviewView_StartAtPreview() {
 }
 
 void ZEZ1800_PrefsDialog::createPreviewView_CropFramePreviewed() {
-    mCropRadio = radioGroup(kPrefCropPrevRadioChangePost, "mCropRadio",
+    mCropRadio = makeRadioGroup(kPrefCropPrevRadioChangePost, "mCropRadio",
                             {text("PREF_RADIO_CROP_AUTO_1200"), text("PREF_RADIO_CROP_BEFORE"), text("NONE")});
     SectionBuilder section;
     section.radioGroup(*mCropRadio, text("PREF_LABEL_PREV_CROP"));
@@ -63,7 +49,7 @@ void ZEZ1800_PrefsDialog::createPreviewView_CropFramePreviewed() {
 }
 
 void ZEZ1800_PrefsDialog::createPreviewView_ThumbnailSize() {
-    mThumbRadio = radioGroup(kPrefThumbSizeRadioChangePost, "mThumbRadio",
+    mThumbRadio = makeRadioGroup(kPrefThumbSizeRadioChangePost, "mThumbRadio",
                              {text("PREF_RADIO_THUMB_LARGE"), text("PREF_RADIO_THUMB_NORMAL"), text("PREF_RADIO_THUMB_SMALL")});
     const char* title = mScannerInfo->isVer1500Later()   ? "PREF_LABEL_THUMB_SIZE_1500"
                         : mScannerInfo->isVer1400Later() ? "PREF_LABEL_THUMB_SIZE_1400"

@@ -22,22 +22,6 @@ constexpr std::int32_t kAutoExitOfRow[] = {1, 0, 2};
 
 std::int32_t rowOfAutoExit(std::int32_t autoExit) { return autoExit == 1 ? 0 : autoExit == 0 ? 1 : 2; }
 
-std::shared_ptr<ZEZ1800_UI_CheckBox> checkBox(const char* post, const char* identifier) {
-    auto box = std::make_shared<ZEZ1800_UI_CheckBox>();
-    box->setCheckBoxActionPostNtf(post);
-    box->getCheckBox()->setIdentifier(identifier);
-    return box;
-}
-
-std::shared_ptr<ZEZ1800_UI_PREF_RadioButton> radioGroup(const char* post, const char* identifier,
-                                                        const std::vector<std::string>& rows) {
-    auto group = std::make_shared<ZEZ1800_UI_PREF_RadioButton>();
-    group->setRadioBTActionPostNtf(post);
-    for (const auto& row : rows) group->addItem(row);
-    group->getRadioBT()->setIdentifier(identifier);
-    return group;
-}
-
 }  // namespace
 
 std::string ZEZ1800_PrefsDialog::paperSizeKey(std::int32_t number) const {
@@ -64,9 +48,8 @@ void ZEZ1800_PrefsDialog::createScanView() {
         mTabView->setScanTabViewItem(view, view->frame());
         mMaxWidth = std::max(mMaxWidth, view->frame().maxX());
     }
-    using Handler = void (ZEZ1800_PrefsDialog::*)(const ns::Notification&);
-    const auto on = [this](const char* name, const void* object, Handler handler) {
-        if (object) observe(name, object, [this, handler](const ns::Notification& n) { (this->*handler)(n); });
+    const auto on = [this](const char* name, const void* object, void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
+        observe(name, object, handler);
     };
     const auto boxOf = [](const std::shared_ptr<ZEZ1800_UI_CheckBox>& b) -> const void* { return b ? b->getCheckBox().get() : nullptr; };
     const auto radioOf = [](const std::shared_ptr<ZEZ1800_UI_PREF_RadioButton>& r) -> const void* {
@@ -91,11 +74,11 @@ void ZEZ1800_PrefsDialog::createScanView() {
 void ZEZ1800_PrefsDialog::createScanView_UILess() {
     SectionBuilder section;
     if (mScannerInfo->isFAU()) {
-        mSmallSizeCbx = checkBox(kPrefSmallCropSizeCheckPost, "mSmallSizeCbx");
+        mSmallSizeCbx = makeCheckBox(kPrefSmallCropSizeCheckPost, "mSmallSizeCbx");
         section.checkBoxRow(*mSmallSizeCbx, text("PREF_CHK_THUMB_SMALL"));
     }
     if (mScannerInfo->colorDocument() && mScannerInfo->isCIS()) {
-        mColorModeCbx = checkBox(kPrefColorModeCheckPost, "mColorModeCbx");
+        mColorModeCbx = makeCheckBox(kPrefColorModeCheckPost, "mColorModeCbx");
         section.checkBoxRow(*mColorModeCbx, text("PREF_CHK_COLORMODE"));
     }
     mNoWindowTitle = std::make_shared<ZEZ1800_UI_PREF_Text>();
@@ -108,11 +91,11 @@ void ZEZ1800_PrefsDialog::createScanView_UILess() {
 void ZEZ1800_PrefsDialog::createScanView_AdvancedMode() {
     SectionBuilder section;
     if (mScannerInfo->enableLargeScan()) {
-        mEnableLargeScanCbx = checkBox(kPrefEnabledLargeScanCheckPost, "mEnableLargeScanCbx");
+        mEnableLargeScanCbx = makeCheckBox(kPrefEnabledLargeScanCheckPost, "mEnableLargeScanCbx");
         section.checkBoxRow(*mEnableLargeScanCbx, text("PREF_CHK_ENABLE_LARGESIZE"));
     }
     if (mScannerInfo->bitEnabled()) {
-        mBitEnabledCbx = checkBox(kPrefEnabledOutputBitCheckPost, "mBitEnabledCbx");
+        mBitEnabledCbx = makeCheckBox(kPrefEnabledOutputBitCheckPost, "mBitEnabledCbx");
         section.checkBoxRow(*mBitEnabledCbx, text("PREF_CHK_ENABLE16BIT"));
     }
     if (mScannerInfo->isVer1400Later()) {
@@ -128,14 +111,14 @@ void ZEZ1800_PrefsDialog::createScanView_EndScan() {
     const bool ver1400 = mScannerInfo && mScannerInfo->isVer1400Later();
     SectionBuilder section;
     if (mScannerInfo && mScannerInfo->closeSelect()) {
-        mAutoExitRadio = radioGroup(kPrefAutoExitRadioChangePost, "mAutoExitRadio",
+        mAutoExitRadio = makeRadioGroup(kPrefAutoExitRadioChangePost, "mAutoExitRadio",
                                     {ver1400 ? captioned(text("PREF_RADIO_AUTOCLOSE_1400")) : text("PREF_RADIO_CLOSE_AUTO"),
                                      ver1400 ? captioned(text("PREF_RADIO_CLOSE_NO_1400")) : text("PREF_RADIO_CLOSE_NO"),
                                      text("PREF_RADIO_CLOSE_SELECT")});
         section.radioGroup(*mAutoExitRadio,
                            ver1400 ? captioned(text("PREF_LABEL_AUTOCLOSE_1400")) : text("PREF_LABEL_AUTOCLOSE"));
     } else {
-        mAutoExitCbx = checkBox(kPrefAutoExitCheckPost, "mAutoExitCbx");
+        mAutoExitCbx = makeCheckBox(kPrefAutoExitCheckPost, "mAutoExitCbx");
         section.checkBoxRow(*mAutoExitCbx, text("PREF_CHK_AUTOCLOSE_1200"));
     }
     mAutoExitView = section.finish(mAutoExitSep);
@@ -143,7 +126,7 @@ void ZEZ1800_PrefsDialog::createScanView_EndScan() {
 }
 
 void ZEZ1800_PrefsDialog::createScanView_ADFHighSpeed() {
-    mADFHighSpeedRadio = radioGroup(kPrefADFHighSpeedRadioChangePost, "mADFHighSpeedRadio",
+    mADFHighSpeedRadio = makeRadioGroup(kPrefADFHighSpeedRadioChangePost, "mADFHighSpeedRadio",
                                     {text("PREF_RADIO_ADF_SPEED_NORMAL"), text("PREF_RADIO_ADF_SPEED_HIGHSPEED")});
     SectionBuilder section;
     section.radioGroup(*mADFHighSpeedRadio, text("PREF_LABEL_ADF_SPEED"));
@@ -152,7 +135,7 @@ void ZEZ1800_PrefsDialog::createScanView_ADFHighSpeed() {
 }
 
 void ZEZ1800_PrefsDialog::createScanView_ADFOrderReject() {
-    mADFOrderRejectRadio = radioGroup(kPrefADFOrderRejectionRadioChangePost, "mADFOrderRejectRadio",
+    mADFOrderRejectRadio = makeRadioGroup(kPrefADFOrderRejectionRadioChangePost, "mADFOrderRejectRadio",
                                       {text("PREF_RADIO_ADF_ORDER_HIGHSPEED"), text("PREF_RADIO_ADF_ORDER_LINE")});
     SectionBuilder section;
     section.radioGroup(*mADFOrderRejectRadio, text("PREF_LABEL_ADF_ORDER"));

@@ -28,6 +28,22 @@ ui::Size radioCellSize(const ui::Cell& cell) {
 
 double buttonWidth(ZEZ1800_UI_PushButton& button) { return button.getPushBT()->cell()->cellSize().width + 20; }
 
+std::shared_ptr<ZEZ1800_UI_PREF_RadioButton> makeRadioGroup(const char* post, const char* identifier,
+                                                            const std::vector<std::string>& rows) {
+    auto group = std::make_shared<ZEZ1800_UI_PREF_RadioButton>();
+    group->setRadioBTActionPostNtf(post);
+    for (const auto& row : rows) group->addItem(row);
+    group->getRadioBT()->setIdentifier(identifier);
+    return group;
+}
+
+std::shared_ptr<ZEZ1800_UI_CheckBox> makeCheckBox(const char* post, const char* identifier) {
+    auto box = std::make_shared<ZEZ1800_UI_CheckBox>();
+    box->setCheckBoxActionPostNtf(post);
+    box->getCheckBox()->setIdentifier(identifier);
+    return box;
+}
+
 void SectionBuilder::extendTo(double rightEdge) { mWidth = std::max(mWidth, rightEdge); }
 
 void SectionBuilder::radioGroup(ZEZ1800_UI_PREF_RadioButton& group, const std::string& title) {

@@ -34,6 +34,12 @@ ui::Size radioCellSize(const ui::Cell& cell);
 // A push button as wide as its title + 20.
 double buttonWidth(ZEZ1800_UI_PushButton& button);
 
+// A radio group of the given rows (top to bottom) that posts name; its matrix carries identifier.
+std::shared_ptr<ZEZ1800_UI_PREF_RadioButton> makeRadioGroup(const char* post, const char* identifier,
+                                                            const std::vector<std::string>& rows);
+// A check box that posts name; its box carries identifier.
+std::shared_ptr<ZEZ1800_UI_CheckBox> makeCheckBox(const char* post, const char* identifier);
+
 class SectionBuilder {
 public:
     // The y of the next row.
