@@ -316,3 +316,76 @@ TEST_F(uim_prefs_tabs, TheFeederGreysThePreviewChoicesBefore1600) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace uim::settings;
+using namespace uim::settings::testing;
+
+// ---- the opener's reading of the result
+
+class uim_prefs_opener : public PrefsTest {};
+
+TEST_F(uim_prefs_opener, ErrorClosesComeFirstAndOkPassesOnWhatChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(ZEZ1800_PrefsDialog&)> end;
+        PrefsEnding ending;
+        std::vector<std::string> posted;
+    };
+    const Case cases[] = {
+        {"device status", [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, true, 2); },
+         PrefsEnding::ErrorDisable, {"disableMainWindowControlPost"}},
+        {"other failure", [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, true, 1); },
+         PrefsEnding::ErrorClose, {"Click_CloseButton"}},
+        {"ok with new lamp time and folder",
+         [](ZEZ1800_PrefsDialog& d) {
+             d.getData()->setLampTime(20);
+             d.getData()->setTempPath(std::string("/elsewhere"));
+             d.closePreferenceDialogWithCloseCode(1, true, false, 0);
+         },
+         PrefsEnding::Ok, {"Set_ShutOffLampTime", "Set_TemporaryFolder"}},
+        {"cancel", [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, false, 0); },
+         PrefsEnding::Cancel, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        posts.clear();
+        prefs = std::make_shared<ZEZ1800_PreferenceInfo>();
+        prefs->setLampTime(8);
+        prefs->setAutoExit(1);
+        then([this, &c] { c.end(*dialog); });
+        open(generation(1400));
+        EXPECT_EQ(ending, c.ending);
+        std::vector<std::string> names;
+        for (const auto& [name, info] : posts) names.push_back(name);
+        EXPECT_EQ(names, c.posted);
+        if (c.ending == PrefsEnding::ErrorClose) {
+            EXPECT_TRUE(posts.front().second.get("AutoExit").boolValue());
+        }
+        if (c.ending == PrefsEnding::Ok) {
+            EXPECT_EQ(posts.front().second.get("ShutOffLampTime").intValue(), 20);
+            EXPECT_EQ(prefs->getTempPath().value_or(""), "/elsewhere/");
+        } else {
+            EXPECT_EQ(prefs->getLampTime(), 8) << "only OK takes the working copy";
+        }
+        dialog.reset();
+    }
+}
+
+TEST_F(uim_prefs_opener, AnUnusableTemporaryFolderIsResetBeforeTheDialogOpens) {
+    prefs->setTempPath(std::string("/no/such/folder"));
+    then([this] {
+        EXPECT_EQ(ZEZ1800_PrefsDialog::deleteLastSlashAtPath(dialog->getData()->getTempPath().value_or("")),
+                  inputs.defaultTempPath.value_or("-"));
+        click(dialog->mCancelBtn->getPushBT().get());
+    });
+    open(generation(1400));
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].first, "Set_TemporaryFolder");
+    EXPECT_EQ(posts[0].second.get("TempFolder").stringValue(), inputs.defaultTempPath.value_or(""));
+    EXPECT_EQ(ZEZ1800_PrefsDialog::deleteLastSlashAtPath(prefs->getTempPath().value_or("")), inputs.defaultTempPath.value_or("-"))
+        << "reset even when the dialog is cancelled";
+}
+
+}  // namespace
