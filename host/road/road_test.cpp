@@ -2025,4 +2025,68 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
     EXPECT_TRUE(near(shown(4200, 6000), {255, 255, 255})) << "the lid beyond the squares";
 }
 
+
+// The monitor gamma set in the preferences dialog reaches the scan: the dialog's 2.2 gives the tone
+// table (0xEE) that a user whose "Preference.xml" starts with 2.2 gets, a cancelled dialog keeps
+// the old one, and the file written at close holds 2.2.
+//
+// Disabled until the host and the basic tab can run it:
+// - twain-scan's windowed --ui-script runs each action at the top level and waits until idle after
+//   it; the click on Preferences enters the dialog's application-modal session, in which the script
+//   has no turn (the test driver finds no answer for the session and reports a stall), so no action
+//   reaches the dialog;
+// - the script language cannot yet pick a tab item, focus a field by its identifier or select its
+//   text ("click tab", "click id", "select-all" below);
+// - the interim basic tab has a Preview button but no Scan button.
+TEST_F(Road, DISABLED_ThePreferencesDialogsGammaReachesTheScansToneTable) {
+    const auto toneTables = [](const fs::path& log) {
+        std::ifstream in(log);
+        std::vector<std::string> tables;
+        bool next = false;
+        for (std::string line; std::getline(in, line);) {
+            if (next && line.rfind("  data ", 0) == 0) tables.push_back(line);
+            next = line.rfind("> EE ", 0) == 0;
+        }
+        return tables;
+    };
+    // Where the source keeps the user's preferences (found after the first run).
+    fs::path preferencesFile;
+    const auto findPreferences = [&] {
+        for (const auto& e : fs::recursive_directory_iterator(work_ / "home"))
+            if (e.path().filename() == "Preference.xml") preferencesFile = e.path();
+    };
+    const auto run = [&](const std::string& name, bool viaDialog, bool ok, double fileGamma) {
+        fs::remove_all(work_ / "home");
+        fs::create_directories(work_ / "home");
+        if (fileGamma > 0 && !preferencesFile.empty()) {
+            fs::create_directories(preferencesFile.parent_path());
+            std::ofstream(preferencesFile)
+                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>MonitorGammma</key><real>"
+                << fileGamma << "</real></dict></plist>\n";
+        }
+        const fs::path script = out(name + ".ui");
+        std::ofstream ui(script);
+        ui << "wait window Quillora Scan\n";
+        if (viaDialog)
+            ui << "click title Preferences...\nclick tab Color Settings\nclick id mGammaTextF\nselect-all\ntype 2.2\n"
+               << (ok ? "click title OK\n" : "click title Cancel\n");
+        ui << "click title Preview\nwait seconds 30\nclick title Scan\nwait seconds 30\nclick title Close\n";
+        ui.close();
+        const fs::path log = out(name + "-sim.log");
+        fs::remove(log);
+        const ScanRun r = scan("--ui-script '" + script.string() + "' -o " + name + ".tiff", "model=sim-ccd2;log=" + log.string());
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return toneTables(log);
+    };
+    const auto viaDialog = run("dialog", true, true, 0);
+    findPreferences();
+    ASSERT_FALSE(preferencesFile.empty()) << "no Preference.xml written at close";
+    EXPECT_DOUBLE_EQ(plist(preferencesFile).get("MonitorGammma").realValue(0), 2.2);
+    const auto fromFile = run("file", false, true, 2.2);
+    const auto cancelled = run("cancelled", true, false, 0);
+    ASSERT_FALSE(viaDialog.empty());
+    EXPECT_EQ(viaDialog.back(), fromFile.back());
+    EXPECT_NE(viaDialog.back(), cancelled.back());
+}
+
 }  // namespace

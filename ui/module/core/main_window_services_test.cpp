@@ -8,7 +8,10 @@
 #include <fstream>
 
 #include "platform/ns/run_loop.h"
+#include "platform/ui/application.h"
 #include "platform/ui/sound.h"
+#include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/finder.h"
 #include "ui/controls/notification_names.h"
 #include "ui/module/core/main_window_services.h"
 #include "ui/module/core/preview_info.h"
@@ -234,6 +237,16 @@ TEST(uim_services, APanelBeingEditedBlocksTheAdvancedTabAndTheTitleBar) {
 // One row per notification of the routing table, in each tab: which mode took which call.
 TEST(uim_services, TheRoutingTableRowByRow) {
     ui::testing::Driver driver;
+    // The Preferences button runs the preferences dialog: it is cancelled.
+    int prefsDialogs = 0;
+    driver.onModal([](ui::Window* w) { return w && ui::testing::Finder::byIdentifier(w, "mCancelBtn"); },
+                   [&prefsDialogs](ui::testing::Driver& d) {
+                       ++prefsDialogs;
+                       ui::Window* w = ui::App().modalWindow();
+                       // Not a double click of the last dialog's Cancel.
+                       d.clock().advance(ns::toDuration(1.0));
+                       d.click(w, ui::testing::Finder::centre(ui::testing::Finder::byIdentifier(w, "mCancelBtn")));
+                   });
     for (int tab : {0, 1, 2}) {
         SCOPED_TRACE("tab " + std::to_string(tab));
         StartFixture f;
@@ -287,6 +300,7 @@ TEST(uim_services, TheRoutingTableRowByRow) {
             EXPECT_EQ(m->extendMode()->mCalls, std::vector<std::string>{"preferenceDialogOpen:1"});
             EXPECT_EQ(m->multiScanMode()->mCalls.back(), "preferenceInfoIsUpdate");
         }
+        EXPECT_EQ(prefsDialogs, tab + 1) << "each opener ran the dialog";
     }
 }
 

@@ -7,7 +7,11 @@
 #include "ui/controls/pop_up_buttons.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/models/preference_info.h"
+#include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/core/pending_parts.h"
+#include "ui/module/settings/prefs_dialog.h"
+#include "ui/module/settings/prefs_opener.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"
 
@@ -15,6 +19,35 @@ namespace {
 constexpr const char* kPreview = "PREVIEW";
 constexpr const char* kPreviewStartPost = "PreviewStartPost";
 constexpr const char* kImageSourcePopupPost = "ImageSourcePopupPost";
+
+// What both tabs' Preferences buttons do: the dialog on the tab's preferences; the result goes
+// into that same record, which the module writes at close.
+void openPreferences(ZEZ1800_BaseScanMode& mode, bool autoScanMode, std::int32_t colorMode, std::int32_t sourceType,
+                     const uim::PendingModeState* pending) {
+    uim::settings::OpenerInputs in;
+    in.filmMode = mode.isFilmMode();
+    in.thumbnailMode = mode.isThumbnailMode();
+    in.zoomScan = mode.getZoomScan();
+    in.adfMode = mode.isADFMode();
+    in.fromMultiScan = autoScanMode;
+    in.colorMode = colorMode;
+    in.sourceType = sourceType;
+    in.defaultTempPath = mode.getDefaultTempPath();
+    if (!in.defaultTempPath && pending && !pending->defaultTempPath.empty()) in.defaultTempPath = pending->defaultTempPath;
+    in.profiles = mode.mProfileCMList ? mode.mProfileCMList : pending ? pending->profileCMList : nullptr;
+    in.scannerInfo = mode.getScannerInfo();
+    in.connectFAU = mode.mConnectFAU;
+    in.twain = mode.mTwObject;
+    in.module = mode.mUIMObject;
+    in.mode = &mode;
+    in.covered = [&mode](bool on) { mode.mShowModal = on; };
+    const auto preferences = mode.getPreferenceInfo();
+    uim::settings::runPreferencesDialog(mode.mPrefsDialog, preferences.get(), in);
+    mode.mPrefsDialog.reset();
+    if (mode.mMainWindow && mode.mMainWindow->getWindow() && mode.mMainWindow->getWindow()->isVisible())
+        mode.mMainWindow->getWindow()->makeKeyAndOrderFront();
+}
+
 }  // namespace
 
 // ---- ZEZ1800_BaseScanMode: the tab's own preview area until the tabs build theirs ----
@@ -84,6 +117,13 @@ void ZEZ1800_StandardMode::setStandardItem(const cf::Dictionary&, bool filmUnit)
     mImgSrcPopup->selectAtRepresentedNumber(1);
 }
 
+void ZEZ1800_StandardMode::preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
+    log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
+    const std::int32_t source = getImageSourceNumber();
+    openPreferences(*this, autoScanMode, mTemplateCrop ? mTemplateCrop->getColorMode() : 3,
+                    source == 4 ? 1 : source == 5 ? 2 : 0, mPending);
+}
+
 // ---- ZEZ1800_ExtendMode ----
 
 ZEZ1800_ExtendMode::ZEZ1800_ExtendMode() {
@@ -97,6 +137,13 @@ void ZEZ1800_ExtendMode::createExtendItem(ui::TabView* tabView) {
 }
 
 void ZEZ1800_ExtendMode::setExtendItem(const cf::Dictionary&, bool) { log("setExtendItem"); }
+
+void ZEZ1800_ExtendMode::preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
+    log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
+    const std::int32_t source = getImageSourceNumber();
+    openPreferences(*this, autoScanMode, getColorModeNumber(),
+                    source == 1 || source == 3 ? 1 : source == 2 || source == 4 ? 2 : 0, mPending);
+}
 
 // ---- ZEZ1800_MultiScanMode ----
 

@@ -48,6 +48,9 @@ public:
                                 const cf::Array& mcPoints) override;
     void mouseEventOnPreviewFrameStd(const ns::Notification&) { log("mouseEventOnPreviewFrameStd"); }
     const std::shared_ptr<ZEZ1800_PreviewView>& getPreviewImageView() const { return mPreviewImageView; }
+    // The Preferences button: the preferences dialog on the tab's preferences, the template
+    // crop's colour mode and the image source's profile type (settings/prefs_opener.h).
+    void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
 
     bool mAllowChange = true;
 
@@ -72,6 +75,8 @@ public:
     bool histIsVisible() const { return mHistVisible; }
     bool finalIsVisible() const { return mFinalVisible; }
     void mouseEventOnPreviewFrameExt(const ns::Notification&) { log("mouseEventOnPreviewFrameExt"); }
+    // As the basic tab's, with the colour-mode menu's mode and the advanced numbering of sources.
+    void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
     void optionKeyDown(const ns::Notification&) { log("optionKeyDown"); }
     void optionKeyUp(const ns::Notification&) { log("optionKeyUp"); }
     void setMultiCropPoints(ZEZ1800_PreviewInfo*) { log("setMultiCropPoints"); }
