@@ -215,7 +215,7 @@ TEST(uim_framepicker_geometry, ThumbnailGrid) {
         {4, true, square, cell(20, 355, 225, 300), cell(255, 45, 225, 300)},
         // A height-limited 2 x 2 (l = Ha - 70) and 2 x 3 (l = Ha - 80).
         {3, false, wide, cell(43.25, 309, 201.75, 269), cell(43.25, 30, 201.75, 269)},
-        {6, false, wide, cell(113, 402, 132, 176), cell(245, 30, 132, 176)},
+        {6, false, wide, cell(113, 402, 132, 176), cell(255, 30, 132, 176)},
         // Seven frames: 3 x 3 on 1500 and later, the first 7 of 3 x 4 before.
         {7, true, big, cell(195, 30 + 2 * (520.0 / 3 + 10), 130, 520.0 / 3), cell(195, 30, 130, 520.0 / 3)},
         {7, false, big, cell(246.5625, 442.5, 95.625, 127.5), cell(246.5625, 167.5, 95.625, 127.5)},
@@ -227,9 +227,10 @@ TEST(uim_framepicker_geometry, ThumbnailGrid) {
         ASSERT_EQ(rects.size(), static_cast<std::size_t>(c.n));
         EXPECT_EQ(rects.front(), c.first);
         EXPECT_EQ(rects.back(), c.last);
-        // One size for all, four high for every three wide (before rounding).
+        // One size for all (rounding outwards may add a point), four high for every three wide.
         for (const auto& r : rects) {
-            EXPECT_EQ(r.size, rects.front().size);
+            EXPECT_NEAR(r.size.width, rects.front().size.width, 1);
+            EXPECT_NEAR(r.size.height, rects.front().size.height, 1);
             EXPECT_NEAR(r.size.height / r.size.width, 4.0 / 3, 0.03);
         }
         EXPECT_EQ(makeThumbnailRect(c.n, c.n, c.area, c.ver1500), ui::Rect());

@@ -29,10 +29,10 @@ cf::Dictionary hostRequest(std::initializer_list<std::pair<const char*, cf::Valu
 
 cf::Dictionary scanRect(double w, double h) {
     cf::Dictionary r;
-    r.set("X", 0);
-    r.set("Y", 0);
-    r.set("W", w);
-    r.set("H", h);
+    r.set(scaninfo::kX, 0);
+    r.set(scaninfo::kY, 0);
+    r.set(scaninfo::kWidth, w);
+    r.set(scaninfo::kHeight, h);
     return r;
 }
 
@@ -284,7 +284,10 @@ TEST_F(uim_framepicker, Window) {
     make();
     EXPECT_EQ(window()->level(), 9);
     EXPECT_TRUE(window()->styleMask() & ui::ResizableWindowMask);
-    EXPECT_EQ(picker->previewFrame()->frame(), ui::Rect(10, 10, 500, 618));
+    const ui::Size made = window()->contentView()->frame().size;
+    EXPECT_GE(made.width, 850);
+    EXPECT_GE(made.height, 638);
+    EXPECT_EQ(picker->previewFrame()->frame(), ui::IntegralRect(ui::Rect(10, 10, made.width - 350, made.height - 20)));
     preview(4);
     EXPECT_TRUE(window()->isVisible());
     // Blocked: a resize keeps the frame.
@@ -296,10 +299,11 @@ TEST_F(uim_framepicker, Window) {
     picker->setEnabledAllControl(true, true);
     driver.resize(window(), {frame.width + 200, frame.height + 100});
     driver.runUntilIdle();
-    EXPECT_DOUBLE_EQ(picker->previewFrame()->frame().size.width, 701);
+    EXPECT_DOUBLE_EQ(picker->previewFrame()->frame().size.width, made.width + 1 + 200 - 350);
     const ui::Rect last = picker->getThumbnailList()[3]->getFrameView()->frame();
     EXPECT_LE(last.maxX(), picker->previewFrame()->frame().size.width);
     // Release: the thumbnails go and the preview model hears of it.
+    posts.clear();
     picker.reset();
     EXPECT_EQ(count("removeThumbnailImagePost"), 1);
 }

@@ -55,6 +55,13 @@ double measuredHeight(const ui::Control& c, double width) {
     return std::ceil(c.cell()->cellSizeForBounds(ui::Rect(0, 0, width, 100)).height);
 }
 
+std::shared_ptr<SeparatorC1400> separator(const ui::Rect& frame) {
+    auto line = std::make_shared<SeparatorC1400>(frame);
+    line->setBoxType(ui::BoxSeparator);
+    line->setTitlePosition(ui::NoTitle);
+    return line;
+}
+
 std::shared_ptr<NoFocusImageViewC1400> imageView(const ui::Rect& frame, std::shared_ptr<ui::Image> image) {
     auto v = std::make_shared<NoFocusImageViewC1400>(frame);
     v->setImage(std::move(image));
@@ -217,7 +224,7 @@ void ZEZ1800_UILessScanMode::createRightAreaForVer1400() {
     mScanBtn->setAction({"clickNextBtn", [this](ui::Responder*) { clickNextBtn(); }});
     mRightSubView->addSubview(mScanBtn);
     // Separator and Cancel at the bottom of the box.
-    mSeparator = std::make_shared<SeparatorC1400>(ui::Rect(5, 50, panelWidth - 10, 5));
+    mSeparator = separator(ui::Rect(5, 50, panelWidth - 10, 5));
     inside->addSubview(mSeparator);
     mBackBtn = pushButton(ui::Rect(0, 10, 163, 32), text(kCancelButton, kUserInterface), false);
     mBackBtn->setToolTip(text(kCancelTip, kToolTips));
@@ -269,7 +276,7 @@ void ZEZ1800_UILessScanMode::createRightAreaForVer1300() {
     mScanBtn->setTarget(this);
     mScanBtn->setAction({"clickNextBtn", [this](ui::Responder*) { clickNextBtn(); }});
     mRightSubView->addSubview(mScanBtn);
-    mSeparator = std::make_shared<SeparatorC1400>(ui::Rect(5, 50, panelWidth - 10, 5));
+    mSeparator = separator(ui::Rect(5, 50, panelWidth - 10, 5));
     inside->addSubview(mSeparator);
     mBackBtn = pushButton(ui::Rect(0, 10, 163, 32), text(kCancelButton, kUserInterface), false);
     mBackBtn->setToolTip(text(kCancelTip, kToolTips));
@@ -289,7 +296,7 @@ void ZEZ1800_UILessScanMode::createRightAreaForVer1200() {
     mAllSelectCbx = selectAllCheckBox(kSelectAll);
     mAllSelectCbx->setFrame(ui::Rect(20, 95, panelWidth - 40, 30));
     mRightView->addSubview(mAllSelectCbx);
-    mSeparator = std::make_shared<SeparatorC1400>(ui::Rect(20, 80, panelWidth - 40, 5));
+    mSeparator = separator(ui::Rect(20, 80, panelWidth - 40, 5));
     mRightView->addSubview(mSeparator);
     mNextBtn = pushButton(ui::Rect(panelWidth - 140, 15, 120, 30), text(kNextButton, kUserInterface), true);
     mRightView->addSubview(mNextBtn);

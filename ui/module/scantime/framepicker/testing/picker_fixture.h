@@ -111,6 +111,7 @@ protected:
         });
         model.setPreviewWidth(400);
         model.setPreviewHeight(300);
+        model.setPlatenResolution(2400);
     }
     void TearDown() override {
         picker.reset();
