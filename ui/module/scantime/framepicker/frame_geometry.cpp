@@ -43,52 +43,22 @@ Grid gridFor(int n, double wa, double ha, bool ver1500) {
         g.ys = {(ha - g.d) / 2};
         return g;
     }
-    if (n == 2 && ver1500) {
-        double t = wa - 50;
-        g.d = 4 * t / 6;
-        if (g.d + 60 > ha) {
-            g.d = ha - 60;
-            t = 6 * g.d / 4;
-        }
-        g.c = t / 2;
-        const double f = (wa - (t + 10)) / 2;
-        g.xs = {f, f + g.c + 10};
-        g.ys = {(ha - g.d) / 2};
-        return g;
-    }
-    if (n <= 6) {
-        // Two columns of two or three rows.
-        const int rows = n <= 4 ? 2 : 3;
-        double t = wa - 50;
-        double l = 4.0 * rows * t / 6;
-        const double room = 50.0 + 10 * rows;
-        if (l + room > ha) {
-            l = ha - room;
-            t = 6 * l / (4.0 * rows);
-        }
-        g.c = t / 2;
-        g.d = l / rows;
-        const double f = (wa - (t + 10)) / 2;
-        const double gy = (ha - (l + 10.0 * (rows - 1))) / 2;
-        g.xs = {f, f + g.c + 10};
-        for (int r = rows - 1; r >= 0; --r) g.ys.push_back(gy + r * (g.d + 10));
-        return g;
-    }
-    // Three columns of three (1500 and later, up to 9) or four rows.
-    const int rows = n <= 9 && ver1500 ? 3 : 4;
-    double t = wa - 60;
-    double u = 4.0 * rows * t / 9;
+    // Columns and rows; t is the width of the cells without their gaps, l the height.
+    const int cols = n <= 6 ? 2 : 3;
+    const int rows = n == 2 && ver1500 ? 1 : n <= 4 ? 2 : n <= 6 ? 3 : n <= 9 && ver1500 ? 3 : 4;
+    double t = wa - (30 + 10.0 * cols);
+    double l = 4.0 * rows * t / (3.0 * cols);
     const double room = 50.0 + 10 * rows;
-    if (u + room > ha) {
-        u = ha - room;
-        t = 9 * u / (4.0 * rows);
+    if (l + room > ha) {
+        l = ha - room;
+        t = 3.0 * cols * l / (4.0 * rows);
     }
-    g.c = t / 3;
-    g.d = u / rows;
-    const double m = (wa - (t + 20)) / 2;
-    const double o = (ha - (u + 10.0 * (rows - 1))) / 2;
-    g.xs = {m, m + (g.c + 10), m + 2 * (g.c + 10)};
-    for (int r = rows - 1; r >= 0; --r) g.ys.push_back(o + r * (g.d + 10));
+    g.c = t / cols;
+    g.d = l / rows;
+    const double x0 = (wa - (t + 10.0 * (cols - 1))) / 2;
+    const double y0 = (ha - (l + 10.0 * (rows - 1))) / 2;
+    for (int k = 0; k < cols; ++k) g.xs.push_back(x0 + k * (g.c + 10));
+    for (int r = rows - 1; r >= 0; --r) g.ys.push_back(y0 + r * (g.d + 10));
     return g;
 }
 

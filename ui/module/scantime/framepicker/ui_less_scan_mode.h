@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/cf/value.h"
+#include "platform/ui/color.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/responder.h"
 #include "ui/module/core/preview_info.h"
 
@@ -136,6 +138,16 @@ private:
     void layoutPreviewFrame();
     bool generation1500() const;
 
+    // The step graphics of the newer layouts: the view, its five pictures' frames and names.
+    struct StepGraphics {
+        ui::Rect view, line, number1, dot1, number2, dot2;
+        const char *linePicture, *number1Picture, *dotPicture, *number2Picture;
+    };
+    void createStepGraphics(const StepGraphics& g);
+    std::shared_ptr<NoFocusTextFieldC1400> stepHeading(const char* key, const ui::Color& colour) const;
+    void createScanButton(const ui::Rect& frame, const ui::Color& enabled, const ui::Color& disabled, const char* enter,
+                          const char* exit, const char* down);
+    void createCancelRow();
     void createRightAreaForVer1400();
     void createRightAreaForVer1300();
     void createRightAreaForVer1200();

@@ -176,24 +176,55 @@ std::shared_ptr<NoFocusButtonC1400> ZEZ1800_UILessScanMode::pushButton(const ui:
     return b;
 }
 
-void ZEZ1800_UILessScanMode::createRightAreaForVer1400() {
-    mRightBox = rightBox();
-    ui::View* inside = mRightBox->contentView();
-    const double panelWidth = inside->frame().size.width;
-    // Step graphics.
-    mStepImageView = std::make_shared<ui::View>(ui::Rect(20, 45, 64, 220));
-    mLineView = imageView(ui::Rect(13, 30, 4, 160), picture(kStepLine));
-    mImageView_1 = imageView(ui::Rect(0, 180, 32, 32), picture(kStepNumber1));
-    mDotView_1 = imageView(ui::Rect(32, 180, 32, 32), picture(kDotLine));
-    mImageView_2 = imageView(ui::Rect(0, 10, 32, 32), picture(kStepNumber2));
-    mDotView_2 = imageView(ui::Rect(32, 10, 32, 32), picture(kDotLine));
+void ZEZ1800_UILessScanMode::createStepGraphics(const StepGraphics& g) {
+    mStepImageView = std::make_shared<ui::View>(g.view);
+    mLineView = imageView(g.line, picture(g.linePicture));
+    mImageView_1 = imageView(g.number1, picture(g.number1Picture));
+    mDotView_1 = imageView(g.dot1, picture(g.dotPicture));
+    mImageView_2 = imageView(g.number2, picture(g.number2Picture));
+    mDotView_2 = imageView(g.dot2, picture(g.dotPicture));
     for (const auto& v : {mLineView, mImageView_1, mDotView_1, mImageView_2, mDotView_2}) mStepImageView->addSubview(v);
     mRightSubView->addSubview(mStepImageView);
+}
+
+std::shared_ptr<NoFocusTextFieldC1400> ZEZ1800_UILessScanMode::stepHeading(const char* key, const ui::Color& colour) const {
+    auto heading = label(text(key, kUserInterface));
+    heading->setFont(ui::Font::boldSystemFontOfSize(12));
+    heading->setTextColor(colour);
+    return heading;
+}
+
+void ZEZ1800_UILessScanMode::createScanButton(const ui::Rect& frame, const ui::Color& enabled, const ui::Color& disabled,
+                                              const char* enter, const char* exit, const char* down) {
+    mScanBtn = std::make_shared<ZEZ1800_ColorButton>(frame);
+    mScanBtn->setTitle(text(kScanCaption, kUserInterface), enabled, disabled, ui::Font::boldSystemFontOfSize(13));
+    mScanBtn->setImage(picture(enter), picture(exit), picture(down), nullptr);
+    mScanBtn->setToolTip(text(kScanTip, kToolTips));
+    mScanBtn->setIgnoresMultiClick(true);
+    mScanBtn->setTarget(this);
+    mScanBtn->setAction({"clickNextBtn", [this](ui::Responder*) { clickNextBtn(); }});
+    mRightSubView->addSubview(mScanBtn);
+}
+
+// The bottom of the box of the newer layouts: the separator and Cancel.
+void ZEZ1800_UILessScanMode::createCancelRow() {
+    ui::View* inside = mRightBox->contentView();
+    mSeparator = separator(ui::Rect(5, 50, inside->frame().size.width - 10, 5));
+    inside->addSubview(mSeparator);
+    mBackBtn = pushButton(ui::Rect(0, 10, 163, 32), text(kCancelButton, kUserInterface), false);
+    mBackBtn->setToolTip(text(kCancelTip, kToolTips));
+    inside->addSubview(mBackBtn);
+}
+
+void ZEZ1800_UILessScanMode::createRightAreaForVer1400() {
+    mRightBox = rightBox();
+    const double column = mRightBox->contentView()->frame().size.width - 85;
+    createStepGraphics({ui::Rect(20, 45, 64, 220), ui::Rect(13, 30, 4, 160), ui::Rect(0, 180, 32, 32),
+                        ui::Rect(32, 180, 32, 32), ui::Rect(0, 10, 32, 32), ui::Rect(32, 10, 32, 32), kStepLine,
+                        kStepNumber1, kDotLine, kStepNumber2});
     // Texts, each measured in a column of the panel's width less 85, from the top down.
-    const double column = panelWidth - 85;
-    mStep1Title = label(text(kSelectFrameTitle, kUserInterface));
-    mStep1Title->setFont(ui::Font::boldSystemFontOfSize(12));
-    mStep1Title->setTextColor(ui::Color::colorWithCalibratedWhite(0.27, 1.0));
+    const ui::Color gray = ui::Color::colorWithCalibratedWhite(0.27, 1.0);
+    mStep1Title = stepHeading(kSelectFrameTitle, gray);
     double h = measuredHeight(*mStep1Title, column);
     double y = kSubViewHeight - (h + 30);
     mStep1Title->setFrame(ui::Rect(85, y, column, h));
@@ -206,45 +237,23 @@ void ZEZ1800_UILessScanMode::createRightAreaForVer1400() {
     h = measuredHeight(*mAllSelectCbx, column);
     y -= 20 + h;
     mAllSelectCbx->setFrame(ui::Rect(85, y, column, h));
-    mStep2Title = label(text(kScanStepTitle, kUserInterface));
-    mStep2Title->setFont(ui::Font::boldSystemFontOfSize(12));
-    mStep2Title->setTextColor(ui::Color::colorWithCalibratedWhite(0.27, 1.0));
-    h = measuredHeight(*mStep2Title, column);
-    mStep2Title->setFrame(ui::Rect(85, 64, column, h));
+    mStep2Title = stepHeading(kScanStepTitle, gray);
+    mStep2Title->setFrame(ui::Rect(85, 64, column, measuredHeight(*mStep2Title, column)));
     for (const auto& v : {mStep1Title, mMsgTxtF, mStep2Title}) mRightSubView->addSubview(v);
     mRightSubView->addSubview(mAllSelectCbx);
     // The scan button below the step 2 heading.
-    mScanBtn = std::make_shared<ZEZ1800_ColorButton>(ui::Rect(87, 64 - 44, 201, 34));
-    mScanBtn->setTitle(text(kScanCaption, kUserInterface), ui::Color::colorWithCalibratedWhite(0.157, 1.0),
-                       ui::Color::colorWithCalibratedWhite(0.521, 1.0), ui::Font::boldSystemFontOfSize(13));
-    mScanBtn->setImage(picture(kScanNormal), picture(kScanNormal), picture(kScanPressed), nullptr);
-    mScanBtn->setToolTip(text(kScanTip, kToolTips));
-    mScanBtn->setIgnoresMultiClick(true);
-    mScanBtn->setTarget(this);
-    mScanBtn->setAction({"clickNextBtn", [this](ui::Responder*) { clickNextBtn(); }});
-    mRightSubView->addSubview(mScanBtn);
-    // Separator and Cancel at the bottom of the box.
-    mSeparator = separator(ui::Rect(5, 50, panelWidth - 10, 5));
-    inside->addSubview(mSeparator);
-    mBackBtn = pushButton(ui::Rect(0, 10, 163, 32), text(kCancelButton, kUserInterface), false);
-    mBackBtn->setToolTip(text(kCancelTip, kToolTips));
-    inside->addSubview(mBackBtn);
+    createScanButton(ui::Rect(87, 64 - 44, 201, 34), ui::Color::colorWithCalibratedWhite(0.157, 1.0),
+                     ui::Color::colorWithCalibratedWhite(0.521, 1.0), kScanNormal, kScanNormal, kScanPressed);
+    createCancelRow();
 }
 
 void ZEZ1800_UILessScanMode::createRightAreaForVer1300() {
     mRightBox = rightBox();
-    ui::View* inside = mRightBox->contentView();
-    const double panelWidth = inside->frame().size.width;
-    mStepImageView = std::make_shared<ui::View>(ui::Rect(20, 45, 70, 220));
-    mLineView = imageView(ui::Rect(17, 30, 15, 160), picture(kVerticalLine));
-    mImageView_1 = imageView(ui::Rect(0, 170, 45, 50), picture(kStep1));
-    mDotView_1 = imageView(ui::Rect(45, 191, 18, 6), picture(kDot3));
-    mImageView_2 = imageView(ui::Rect(0, 0, 45, 50), picture(kStep2));
-    mDotView_2 = imageView(ui::Rect(45, 21, 18, 6), picture(kDot3));
-    for (const auto& v : {mLineView, mImageView_1, mDotView_1, mImageView_2, mDotView_2}) mStepImageView->addSubview(v);
-    mRightSubView->addSubview(mStepImageView);
+    const double column = mRightBox->contentView()->frame().size.width - 85;
+    createStepGraphics({ui::Rect(20, 45, 70, 220), ui::Rect(17, 30, 15, 160), ui::Rect(0, 170, 45, 50),
+                        ui::Rect(45, 191, 18, 6), ui::Rect(0, 0, 45, 50), ui::Rect(45, 21, 18, 6), kVerticalLine,
+                        kStep1, kDot3, kStep2});
     // Each text starts one line high and grows downwards by a line for each further line.
-    const double column = panelWidth - 85;
     const ui::Color blue = ui::Color::colorWithCalibratedRed(0.192, 0.388, 0.612, 1.0);
     const auto place = [&](ui::Control& c, double top) {
         const double lines = std::max(1.0, std::ceil(measuredHeight(c, column) / kLine - 0.2));
@@ -252,35 +261,20 @@ void ZEZ1800_UILessScanMode::createRightAreaForVer1300() {
         c.setFrame(ui::Rect(85, top - extra, column, 20 + extra));
         return top - extra;
     };
-    mStep1Title = label(text(kSelectFrameTitle, kUserInterface));
-    mStep1Title->setFont(ui::Font::boldSystemFontOfSize(12));
-    mStep1Title->setTextColor(blue);
+    mStep1Title = stepHeading(kSelectFrameTitle, blue);
     const double headingY = place(*mStep1Title, 228);
     mMsgTxtF = label(text(kMessageText1300, kUserInterface));
     const double msgY = place(*mMsgTxtF, headingY - 30);
     mAllSelectCbx = selectAllCheckBox(kSelectAll1300);
     mAllSelectCbx->setToolTip(text(kSelectAllTip, kToolTips));
     mAllSelectCbx->setFrame(ui::Rect(85, msgY - 40, column, 30));
-    mStep2Title = label(text(kScanStepTitle, kUserInterface));
-    mStep2Title->setFont(ui::Font::boldSystemFontOfSize(12));
-    mStep2Title->setTextColor(blue);
+    mStep2Title = stepHeading(kScanStepTitle, blue);
     mStep2Title->setFrame(ui::Rect(85, 58, column, 20));
     for (const auto& v : {mStep1Title, mMsgTxtF, mStep2Title}) mRightSubView->addSubview(v);
     mRightSubView->addSubview(mAllSelectCbx);
-    mScanBtn = std::make_shared<ZEZ1800_ColorButton>(ui::Rect(85, 20, 196, 28));
-    mScanBtn->setTitle(text(kScanCaption, kUserInterface), ui::Color::whiteColor(), ui::Color::whiteColor(),
-                       ui::Font::boldSystemFontOfSize(13));
-    mScanBtn->setImage(picture(kScanIn), picture(kScanOut), picture(kScanDown), nullptr);
-    mScanBtn->setToolTip(text(kScanTip, kToolTips));
-    mScanBtn->setIgnoresMultiClick(true);
-    mScanBtn->setTarget(this);
-    mScanBtn->setAction({"clickNextBtn", [this](ui::Responder*) { clickNextBtn(); }});
-    mRightSubView->addSubview(mScanBtn);
-    mSeparator = separator(ui::Rect(5, 50, panelWidth - 10, 5));
-    inside->addSubview(mSeparator);
-    mBackBtn = pushButton(ui::Rect(0, 10, 163, 32), text(kCancelButton, kUserInterface), false);
-    mBackBtn->setToolTip(text(kCancelTip, kToolTips));
-    inside->addSubview(mBackBtn);
+    createScanButton(ui::Rect(85, 20, 196, 28), ui::Color::whiteColor(), ui::Color::whiteColor(), kScanIn, kScanOut,
+                     kScanDown);
+    createCancelRow();
 }
 
 void ZEZ1800_UILessScanMode::createRightAreaForVer1200() {
