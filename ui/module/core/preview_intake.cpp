@@ -369,6 +369,15 @@ void Module::endPreviewUILess(const cf::Array& rects, std::int32_t filmSize, std
     picker.showDialog();
     const cf::Array frames = changeFilmThumbnailSize_previewInfo(mPreviewInfo.get(), rects);
     picker.createThumbnail(mPreviewInfo.get(), frames, filmSize, posiNega);
+    // Frames the picker cannot place (no preview size, no usable corners) are no frames.
+    if (picker.getThumbnailCount() == 0) {
+        picker.setEnabledAllControl(true, true);
+        picker.closeDialog();
+        if (mShowMessage) mShowMessage(kMessageNoFilmFrame);
+        else MES_ShowMessageMainThreadMode(kMessageNoFilmFrame);
+        post(kUILessModeCancelClosePost);
+        return;
+    }
     const auto& info = picker.getScannerInfo();
     const bool progress = info && info->isVer1600Later() && frames.size() > 1;
     if (progress) {

@@ -415,6 +415,16 @@ TEST(uim_intake, TheFramePickersEndOfPreview) {
         EXPECT_EQ(w.f.postCount("UILessMode_CancelClosePost"), 1);
     }
     {
+        SCOPED_TRACE("frames without a preview size to place them make no thumbnail: the no-frame road");
+        WindowLess w;
+        w.m->previewInfo()->setPreviewWidth(0);
+        w.m->endPreviewMainThreadMode(ending(frames));
+        EXPECT_EQ(w.picker().getThumbnailCount(), 0);
+        EXPECT_FALSE(w.picker().getWindow()->isVisible());
+        EXPECT_EQ(w.messages, std::vector<std::int32_t>{1326});
+        EXPECT_EQ(w.f.postCount("UILessMode_CancelClosePost"), 1);
+    }
+    {
         SCOPED_TRACE("before generation 1600 no progress window");
         WindowLess w(1500);
         w.m->endPreviewMainThreadMode(ending(frames));

@@ -270,7 +270,7 @@ TEST_F(uim_framepicker, ThumbnailsFromTheFrames) {
     // No preview size: no thumbnail.
     picker.reset();
     make();
-    model.setPreviewWidth(0);
+    model->setPreviewWidth(0);
     preview(3);
     EXPECT_EQ(picker->getThumbnailCount(), 0);
 }

@@ -109,18 +109,22 @@ protected:
             ASSERT_TRUE(button);
             d.click(w, ui::testing::Finder::centre(button));
         });
-        model.setPreviewWidth(400);
-        model.setPreviewHeight(300);
-        model.setPlatenResolution(2400);
     }
     void TearDown() override {
         picker.reset();
+        model.reset();
         ns::NotificationCenter::defaultCenter().removeObserver(this);
         mes::setMessageInfoPathForTesting(std::nullopt);
     }
 
     // A picker as the module sets it up, its window built and hidden.
     void make(int generation = 1600, double scale = 1.0, bool mfp = false) {
+        // The model remembers the picker of its last request: one model per picker, as in the module.
+        picker.reset();
+        model = std::make_unique<ZEZ1800_PreviewInfo>();
+        model->setPreviewWidth(400);
+        model->setPreviewHeight(300);
+        model->setPlatenResolution(2400);
         picker = std::make_shared<ZEZ1800_UILessScanMode>();
         picker->setScannerInfo(scanner(generation, mfp));
         picker->setUserSpaceScaleFactor(scale);
@@ -145,9 +149,9 @@ protected:
         const cf::Array list = frames(n);
         picker->setEnabledAllControl(false, true);
         picker->showDialog();
-        picker->createThumbnail(&model, list, filmSize, filmType);
-        model.createThumbnailImageData(list, picker->getThumbnailList());
-        picker->setThumbnailImage(&model);
+        picker->createThumbnail(model.get(), list, filmSize, filmType);
+        model->createThumbnailImageData(list, picker->getThumbnailList());
+        picker->setThumbnailImage(model.get());
         picker->setEnabledAllControl(true, true);
         driver.runUntilIdle();
     }
@@ -183,7 +187,7 @@ protected:
 
     ui::testing::Driver driver;
     int module = 0;  // the user-interface module, as the requests' object
-    ZEZ1800_PreviewInfo model;
+    std::unique_ptr<ZEZ1800_PreviewInfo> model;
     uim::testing::FakeScanModule sm{nullptr};
     std::shared_ptr<ZEZ1800_UILessScanMode> picker;
     std::vector<Post> posts;
