@@ -16,7 +16,6 @@
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/interim_modes.h"
-#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/interim_scantime.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/views/interim_widgets.h"

@@ -114,7 +114,7 @@ const void* ZEZ1800_UILessScanMode::requestObject() const {
     // The data source relays only the module's requests: these reach nobody.
     if (!mWarnedNoModule) {
         std::fprintf(stderr, "frame picker: no user-interface module; its requests reach nobody\n");
-        const_cast<ZEZ1800_UILessScanMode*>(this)->mWarnedNoModule = true;
+        mWarnedNoModule = true;
     }
     return this;
 }

@@ -192,5 +192,5 @@ private:
 
     std::shared_ptr<Delegate> mDelegate;
     bool mObservingApplication = false;
-    bool mWarnedNoModule = false;
+    mutable bool mWarnedNoModule = false;  // the missing module is told once
 };
