@@ -3,6 +3,13 @@
 // the module shows the picker with one thumbnail per frame of the scene, a script checks frame 3
 // alone and presses Scan, and the page written is frame 3. Given up instead (Cancel, confirmed),
 // the source asks to be closed and no page is written.
+//
+// Disabled: the frames of a film preview come from the film frame search plug-in that the model
+// list names under "CAPS", and that plug-in is not part of the suite. Without it the scan module
+// ends the film preview with an empty frame list (its zero table), so the module shows message
+// 1326 ("No film frames were found") and posts "UILessMode_CancelClosePost", the source asks the
+// host to close it, and the picker never comes up: the script stops at its "expect-text 6" and no
+// page is written. Both tests run once a frame search is built or a simulated one is installed.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -31,14 +38,14 @@ namespace fs = std::filesystem;
 constexpr int kDpi = 300;
 constexpr int kSmallW = 24, kSmallH = 32;  // portrait: the strip's frames stand upright
 
-struct Run {
+struct FilmRun {
     int exitCode = -1;
     std::string output;
     fs::path work;
 };
 
-Run scanFilm(const ql_testing::InstalledCopy& install, const std::string& script, const std::string& tag) {
-    Run r;
+FilmRun scanFilm(const ql_testing::InstalledCopy& install, const std::string& script, const std::string& tag) {
+    FilmRun r;
     const fs::path prefix = install.path();
     r.work = prefix / ("run-" + tag);
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(r.work / folder);
@@ -112,11 +119,10 @@ std::shared_ptr<ui::BitmapImageRep> upright(const std::shared_ptr<ui::BitmapImag
     return turned;
 }
 
-// Disabled: see the report of the picker's issue; the reason is given where the test stops.
 TEST(uim_framepicker_e2e, DISABLED_FrameThreeOfANegativeStrip) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "framepicker-film");
     ASSERT_TRUE(install.ok()) << install.error();
-    const Run r = scanFilm(install, "pick3.txt", "pick");
+    const FilmRun r = scanFilm(install, "pick3.txt", "pick");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
     EXPECT_TRUE(ui::testing::matchesGoldenFile((r.work / "picker.png").string(),
@@ -146,7 +152,7 @@ TEST(uim_framepicker_e2e, DISABLED_FrameThreeOfANegativeStrip) {
 TEST(uim_framepicker_e2e, DISABLED_GivingUpWritesNoPage) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "framepicker-cancel");
     ASSERT_TRUE(install.ok()) << install.error();
-    const Run r = scanFilm(install, "cancel.txt", "cancel");
+    const FilmRun r = scanFilm(install, "cancel.txt", "cancel");
     EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("MSG_CLOSEDSREQ"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(r.work / "f3.tiff"));
