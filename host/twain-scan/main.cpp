@@ -231,7 +231,7 @@ int failed(const char* what, const Session& session, TW_UINT16 rc) {
 bool scanRequested(const ScanOptions& options) {
     static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--ui", "--ui-script", "--transfer", "--resolution", "--mode",
                                                               "--depth",  "--frame",    "--pages",      "-o",
-                                                              "--orientation", "--cap"};
+                                                              "--orientation", "--cap", "--film"};
     return std::any_of(options.given.begin(), options.given.end(), [](const std::string& o) {
         return std::find(kScanOptions.begin(), kScanOptions.end(), o) != kScanOptions.end();
     });
@@ -499,6 +499,13 @@ int transferFilePage(Session& session, const std::string& file) {
 int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     if (options.transfer == Transfer::Native &&
         !setCapability(session, ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE, "the transfer mechanism"))
+        return kExitFailure;
+    // The film unit first: the resolutions and the area that follow are the film unit's. The kind
+    // of film is a row of the source's film-kind table (0 negative, 1 positive).
+    if (options.film &&
+        (!setCapability(session, ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE, "the film unit (light path)") ||
+         !setCapability(session, CCAP_FILMSCAN, TWTY_UINT16, 1, "the film scan") ||
+         !setCapability(session, CCAP_FILMTYPE, TWTY_UINT16, *options.film == Film::Negative ? 0 : 1, "the film type")))
         return kExitFailure;
     const TW_UINT16 pixelType = options.mode == Mode::BW ? TWPT_BW : options.mode == Mode::Gray ? TWPT_GRAY : TWPT_RGB;
     if (!setCapability(session, ICAP_PIXELTYPE, TWTY_UINT16, pixelType, "the pixel type")) return kExitFailure;

@@ -116,7 +116,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                                               "--frame", "--pages", "-o",
                                                               "--sim-model", "--sim-image", "--sim-feeder",
                                                               "--sim-fault", "--sim-scene", "--cap",
-                                                              "--ui-script"};
+                                                              "--ui-script", "--film"};
         // Options that may be given more than once.
         static const std::vector<std::string_view> kRepeatable = {"--cap"};
         const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
@@ -215,6 +215,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 if (!n || *n < 1 || *n > kMaxPages) return error("--sim-feeder wants a sheet count from 1, not " + value);
                 o.simFeeder = *n;
             }
+        } else if (arg == "--film") {
+            if (value == "negative") o.film = Film::Negative;
+            else if (value == "positive") o.film = Film::Positive;
+            else return error("--film wants negative or positive, not " + value);
         } else if (arg == "--cap") {
             auto cap = parseCapSetting(value);
             if (!cap) return error("--cap wants ID=VALUE, ID a custom capability's number or name and VALUE 0 to 65535 or fix32:REAL, not " + value);

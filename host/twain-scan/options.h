@@ -3,7 +3,7 @@
 //              [--ui-script FILE]
 //              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
 //              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--cap ID=VALUE]...
-//              [--orientation 0|90|180|270] [--trace] -o OUTPUT
+//              [--orientation 0|90|180|270] [--film negative|positive] [--trace] -o OUTPUT
 // plus --sim-model NAME, --sim-image FILE, --sim-scene NAME, --sim-feeder N and --sim-fault SPEC,
 // handed to the simulated scanner as QL_SIM before the source is loaded. --ui-script drives the
 // source's window (with --ui, the default with a script) or, with --no-ui, the windows that a
@@ -22,6 +22,8 @@ namespace twain_scan {
 
 enum class Transfer { Memory, Native, File };
 enum class Mode { BW, Gray, Color };
+// --film: the film unit as the light path, with the kind of film in it.
+enum class Film { Negative, Positive };
 
 struct HostName {
     std::string manufacturer, productFamily, productName;
@@ -53,6 +55,7 @@ struct ScanOptions {
     int depth = 8;
     std::optional<Frame> frame;  // none: the whole area
     int orientation = 0;         // degrees the page is turned clockwise (ICAP_ORIENTATION)
+    std::optional<Film> film;    // none: the platen (or the feeder)
     int pages = 1;  // -1: every page the source has
     bool trace = false;
     std::vector<CapSetting> caps;  // in the order given
@@ -79,7 +82,7 @@ inline constexpr std::string_view kUsage =
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
     "                  [--cap ID=VALUE|ID=fix32:REAL]... (ID a number, 0x8426, or a name, CCAP_RUZE)\n"
     "                  [--sim-model NAME] [--sim-image FILE] [--sim-scene NAME] [--sim-feeder N]\n"
-    "                  [--sim-fault SPEC] [--orientation 0|90|180|270]\n";
+    "                  [--sim-fault SPEC] [--orientation 0|90|180|270] [--film negative|positive]\n";
 
 // "ID=VALUE" of --cap: ID a number (decimal or 0x) or a custom capability's name; VALUE 0 to 65535,
 // or "fix32:" and a real number from -32768 to below 32768.

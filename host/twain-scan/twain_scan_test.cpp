@@ -141,6 +141,8 @@ TEST(TwainScanOptions, Refusals) {
         {{"--sim-scene", "chart;fault=mute"}, "without \";\""},
         {{"--sim-feeder", "0"}, "--sim-feeder"},
         {{"--sim-feeder", "two"}, "--sim-feeder"},
+        {{"--film", "slide"}, "negative or positive"},
+        {{"--film", "negative", "--film", "positive"}, "given twice"},
     };
     for (const auto& c : cases) {
         auto parsed = parseOptions(c.args);
@@ -149,6 +151,12 @@ TEST(TwainScanOptions, Refusals) {
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
     }
     EXPECT_TRUE(parseOptions({"--trace", "-h"}).help);
+}
+
+TEST(TwainScanOptions, FilmKinds) {
+    EXPECT_FALSE(parseOptions({}).options->film);
+    EXPECT_EQ(parseOptions({"--film", "negative"}).options->film, Film::Negative);
+    EXPECT_EQ(parseOptions({"--film", "positive", "--no-ui"}).options->film, Film::Positive);
 }
 
 TEST(TwainScanOptions, OrientationInQuarterTurns) {

@@ -14,7 +14,8 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/modes/interim_modes.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/scantime_windows.h"
 
 using Model = ZEZ1800_PreviewInfo;
 using namespace uim::requests;

@@ -23,7 +23,7 @@
 #include "ui/module/models/settings_value.h"
 #include "ui/module/modes/interim_modes.h"
 #include "ui/module/scantime/endwindows/scan_result_thumbnail.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"

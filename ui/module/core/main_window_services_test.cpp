@@ -20,7 +20,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/interim_modes.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/preview_views.h"

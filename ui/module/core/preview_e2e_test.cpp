@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ui/window.h"
 #include "scan_module/session/sm_keys.h"
 #include "twain_source/entry/ui_controller.h"
 #include "twain_source/entry/ui_surface.h"
@@ -17,10 +18,12 @@
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/core/uim_provider.h"
+#include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/interim_modes.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/scantime_windows.h"
 
 namespace {
 
@@ -202,15 +205,20 @@ TEST(uim_preview_e2e, TheFramePickerWithoutTheMainWindow) {
         s.size(200, 100);
         cf::Dictionary d = ending(frames);
         s.end(d);
-        EXPECT_EQ(count(s.m->uiLessMode()->mCalls, "createThumbnail:0:3"), 1) << "no PreviewFilmPosiNega: 3";
+        const auto& picker = *s.m->uiLessMode();
+        EXPECT_EQ(picker.getThumbnailCount(), 1);
+        EXPECT_TRUE(picker.getWindow()->isVisible());
+        EXPECT_EQ(picker.getTemplateCrop()->getPaperSize(), 21) << "no PreviewFilmSize: the strip holder";
+        EXPECT_EQ(picker.getInputSource(), 4) << "no PreviewFilmPosiNega: 3, not the negative film's 256";
+        EXPECT_FALSE(picker.isBlocked());
     }
     {
         Session s({1600}, true);
         s.size(200, 100);
         const std::size_t posts = s.f.posts.size();
-        const auto calls = s.m->uiLessMode()->mCalls;
         s.end(ending(frames, 1));
-        EXPECT_EQ(s.m->uiLessMode()->mCalls, calls);
+        EXPECT_EQ(s.m->uiLessMode()->getThumbnailCount(), 0);
+        EXPECT_FALSE(s.m->uiLessMode()->getWindow()->isVisible());
         EXPECT_EQ(s.f.posts.size(), posts);
     }
     {

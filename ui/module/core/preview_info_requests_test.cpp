@@ -19,7 +19,8 @@
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/interim_modes.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/scantime_windows.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ protected:
             m->mPaperSizes[21] = {1800, 10800};
             m->mPaperPoints[21] = {4200, 600};
         }
-        picker.mPreferenceInfo = pref;
+        picker.setPreferenceInfo(pref);
         ns::NotificationCenter::defaultCenter().addObserver(this, sm::kSet_User_Gamma, &module,
                                                             [this](const ns::Notification& n) {
                                                                 gammas.push_back(n.userInfo);
@@ -452,15 +453,15 @@ TEST_F(uim_requests, FramePicker) {
     scan.crop_num = 1;
     scan.CropItem[0] = std::make_shared<CropSetting>();
     picker.setScanDic(UIM_CreateDictionary_ScanInfo(scan));
-    picker.mInputSource = 4;
-    picker.mFilmPlatenRect = {4200, 600, 1800, 10800};
+    picker.setInputSource(4);
+    picker.setFilmPlatenRect_Pixel96({4200, 600, 1800, 10800});
     book.add("preview", request(kPreviewSettingFromUILessPost, &picker));
-    picker.mThumbnailList = {thumbnail(0, true, {0, 0, 600, 900}), thumbnail(1, false, {0, 0, 600, 900})};
+    picker.setThumbnailList({thumbnail(0, true, {0, 0, 600, 900}), thumbnail(1, false, {0, 0, 600, 900})});
     const cf::Dictionary source7 = request(kScanSettingFromUILessPost, &picker, true);
     book.add("scan, source 7", source7);
     EXPECT_EQ(at(source7, kInputSource), 4);
     EXPECT_EQ(slots(source7), 2u);
-    picker.mThumbnailList = {thumbnail(0, false, {0, 0, 600, 900})};
+    picker.setThumbnailList({thumbnail(0, false, {0, 0, 600, 900})});
     const cf::Dictionary none = request(kScanSettingFromUILessPost, &picker, true);
     book.add("scan, no frame checked", none);
     EXPECT_EQ(slots(none), 1u);

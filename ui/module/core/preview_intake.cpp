@@ -24,7 +24,8 @@
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/modes/interim_modes.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"
 
@@ -368,6 +369,15 @@ void Module::endPreviewUILess(const cf::Array& rects, std::int32_t filmSize, std
     picker.showDialog();
     const cf::Array frames = changeFilmThumbnailSize_previewInfo(mPreviewInfo.get(), rects);
     picker.createThumbnail(mPreviewInfo.get(), frames, filmSize, posiNega);
+    // Frames the picker cannot place (no preview size, no usable corners) are no frames.
+    if (picker.getThumbnailCount() == 0) {
+        picker.setEnabledAllControl(true, true);
+        picker.closeDialog();
+        if (mShowMessage) mShowMessage(kMessageNoFilmFrame);
+        else MES_ShowMessageMainThreadMode(kMessageNoFilmFrame);
+        post(kUILessModeCancelClosePost);
+        return;
+    }
     const auto& info = picker.getScannerInfo();
     const bool progress = info && info->isVer1600Later() && frames.size() > 1;
     if (progress) {

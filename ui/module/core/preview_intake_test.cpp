@@ -12,12 +12,15 @@
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/sound.h"
+#include "platform/ui/window.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/testing/start_fixture.h"
+#include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/interim_modes.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/preview_views.h"
 
 namespace {
@@ -384,10 +387,12 @@ TEST(uim_intake, TheFramePickersEndOfPreview) {
         cf::Dictionary d = ending(frames);
         d.set("PreviewFilmSize", 21);
         w.m->endPreviewMainThreadMode(d);
-        const auto& calls = w.picker().mCalls;
-        EXPECT_EQ(count(calls, "createThumbnail:21:3"), 1);
-        EXPECT_EQ(count(calls, "showDialog"), 1);
-        EXPECT_EQ(calls.back(), "setEnabledAllControl:1");
+        const auto& picker = w.picker();
+        EXPECT_EQ(picker.getThumbnailCount(), 2);
+        EXPECT_EQ(picker.getTemplateCrop()->getPaperSize(), 21) << "film size 21 is no size number";
+        EXPECT_EQ(picker.getInputSource(), 4);
+        EXPECT_TRUE(picker.getWindow()->isVisible());
+        EXPECT_FALSE(picker.isBlocked()) << "the controls are given back at the end";
         ASSERT_TRUE(w.m->processImageDialog());
         const auto& panel = *w.m->processImageDialog();
         EXPECT_EQ(panel.getDivideCount(), 2);
@@ -398,16 +403,26 @@ TEST(uim_intake, TheFramePickersEndOfPreview) {
     {
         SCOPED_TRACE("a cancel leaves the picker as it was and posts nothing");
         WindowLess w;
-        const auto before = w.picker().mCalls;
         const std::size_t posts = w.f.posts.size();
         w.m->endPreviewMainThreadMode(ending(frames, 1));
-        EXPECT_EQ(w.picker().mCalls, before);
+        EXPECT_EQ(w.picker().getThumbnailCount(), 0);
+        EXPECT_FALSE(w.picker().getWindow()->isVisible());
         EXPECT_EQ(w.f.posts.size(), posts);
     }
     {
         SCOPED_TRACE("an empty list shows 1326 and asks the data source to end");
         WindowLess w;
         w.m->endPreviewMainThreadMode(ending(cf::Array()));
+        EXPECT_EQ(w.messages, std::vector<std::int32_t>{1326});
+        EXPECT_EQ(w.f.postCount("UILessMode_CancelClosePost"), 1);
+    }
+    {
+        SCOPED_TRACE("frames without a preview size to place them make no thumbnail: the no-frame road");
+        WindowLess w;
+        w.m->previewInfo()->setPreviewWidth(0);
+        w.m->endPreviewMainThreadMode(ending(frames));
+        EXPECT_EQ(w.picker().getThumbnailCount(), 0);
+        EXPECT_FALSE(w.picker().getWindow()->isVisible());
         EXPECT_EQ(w.messages, std::vector<std::int32_t>{1326});
         EXPECT_EQ(w.f.postCount("UILessMode_CancelClosePost"), 1);
     }

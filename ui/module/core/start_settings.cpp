@@ -22,7 +22,8 @@
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/modes/interim_modes.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"
 
@@ -365,10 +366,20 @@ void Module::setUILessInitSetting(const cf::Dictionary& settings) {
     mPreviewInfo->setScannerInfo(mScannerInfo);
     setInitSetting_HelpSetting(model, *mScannerInfo);
     setInitSetting_Os10xPlugin(*mScannerInfo);
-    // 7. and 8.: the frame picker keeps what it is given with its own issue.
+    // 7.
     mUILessMode = std::make_shared<ZEZ1800_UILessScanMode>();
-    mUILessMode->mPreferenceInfo = mPreferenceInfo;
+    mUILessMode->setPreferenceInfo(mPreferenceInfo);
     mUILessMode->setScannerInfo(mScannerInfo);
+    mUILessMode->setUserSpaceScaleFactor(mUserSpaceScaleFactor);
+    mUILessMode->setPlatenResolution(mPending.preview.platenResolution);
+    const cf::Dictionary film = areaOf(settings, kTPU_RGB);
+    const auto side = [&](const char* key) { return film.get(key).realValue(); };
+    mUILessMode->setFilmPlatenRect_Pixel96({side(kRectX), side(kRectY), side(kRectW), side(kRectH)});
     mUILessMode->createDialog();
     mUILessMode->setUIMObject(this);
+    // 8.
+    const auto& crop = mUILessMode->getTemplateCrop();
+    crop->setImageSource(2);
+    crop->setColorMode(3);
+    crop->setThreshold(mScannerInfo ? mScannerInfo->thresholdValue() : 0);
 }

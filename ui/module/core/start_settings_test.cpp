@@ -7,11 +7,13 @@
 #include "platform/ui/window.h"
 #include "ui/controls/display_manager.h"
 #include "ui/module/core/testing/start_fixture.h"
+#include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/profile_cm.h"
 #include "ui/module/modes/interim_modes.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
 
 namespace {
@@ -270,7 +272,14 @@ TEST(uim_start, WindowLessStart) {
     EXPECT_EQ(m->pendingParts().preview.platenResolution, 2400);
     EXPECT_EQ(m->preferenceInfo()->getAutoExit(), 2) << "no adjustment of the defaults";
     ASSERT_TRUE(m->uiLessMode());
-    EXPECT_EQ(m->uiLessMode()->mCalls, (std::vector<std::string>{"createDialog", "setUIMObject", "setTWAINObject"}));
+    const auto& picker = *m->uiLessMode();
+    ASSERT_TRUE(picker.getWindow());
+    EXPECT_FALSE(picker.getWindow()->isVisible());
+    EXPECT_EQ(picker.getPlatenResolution(), 2400);
+    EXPECT_DOUBLE_EQ(picker.getFilmPlatenRect_Pixel96().width, 100);
+    EXPECT_EQ(picker.getTemplateCrop()->getImageSource(), 2);
+    EXPECT_EQ(picker.getTemplateCrop()->getColorMode(), 3);
+    EXPECT_EQ(picker.getPreferenceInfo(), m->preferenceInfo());
     EXPECT_TRUE(m->helpControl());
 }
 

@@ -6,12 +6,14 @@
 
 #include <thread>
 
+#include "platform/ui/window.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/module_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/scantime_windows.h"
 
 namespace {
 
@@ -160,13 +162,19 @@ TEST(uim_entry, WithoutTheWindowNoDataSourceObserverIsRegistered) {
     module->setDisableMainWindowControlMainThreadMode();
     cf::Dictionary scan;
     scan.set("Resolution", 300);
+    int previews = 0;
+    ns::NotificationCenter::defaultCenter().addObserver(&previews, "Preview_Scan", module.get(),
+                                                        [&](const ns::Notification&) { ++previews; });
     module->startUILessScanMainThreadMode(scan);
+    ns::NotificationCenter::defaultCenter().removeObserver(&previews);
     auto picker = module->uiLessMode();
     EXPECT_EQ(picker->getScanDic().get("Resolution").intValue(), 300);
+    EXPECT_EQ(previews, 1) << "the picker's preview request, with the module as its object";
+    ASSERT_TRUE(picker->getWindow()) << "made at the start, hidden";
+    EXPECT_FALSE(picker->getWindow()->isVisible());
     module->terminateUILessScanMainThreadMode();
     EXPECT_FALSE(module->uiLessMode());
-    EXPECT_EQ(picker->mCalls, (std::vector<std::string>{"createDialog", "setUIMObject", "setTWAINObject",
-                                                        "setScanDic", "previewStart", "closeDialog"}));
+    EXPECT_FALSE(picker->getWindow()->isVisible());
 }
 
 TEST(uim_entry, DisablingActsOnTheCurrentTab) {

@@ -91,6 +91,11 @@ void ZEZ1800_ColorButton::mouseExited(const ui::Event&) {
     if (mEnabled) setNeedsDisplay(true);
 }
 
+ui::View* ZEZ1800_ColorButton::hitTest(const ui::Point& p) {
+    ui::View* hit = ui::Control::hitTest(p);
+    return hit && hit == mTextF.get() ? this : hit;
+}
+
 void ZEZ1800_ColorButton::mouseDown(const ui::Event& e) {
     mEnter = true;
     if (ignoresMultiClick() && e.clickCount() != 1) return;

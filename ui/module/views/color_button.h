@@ -53,6 +53,8 @@ public:
     void mouseEntered(const ui::Event& e) override;
     void mouseExited(const ui::Event& e) override;
     void mouseDown(const ui::Event& e) override;
+    // The caption belongs to the button: a press on it presses the button.
+    ui::View* hitTest(const ui::Point& p) override;
     void drawRect(const ui::Rect& dirtyRect) override;
 
     std::int64_t trackingRectTag() const { return mTrackingRectTag; }
