@@ -2,9 +2,13 @@
 
 #include <png.h>
 #include <tiffio.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -70,12 +74,15 @@ void unpremultiply(BitmapImageRep& rep) {
 
 // ---- TIFF ----
 
-// A file in memory for libtiff's client procedures: read from `input`, or written into `output`.
+// A file for libtiff's client procedures: read from `input` in memory or from the open file `fd`
+// (a page file is decoded without a copy of it in memory), or written into `output`.
 struct TiffMemory {
     std::span<const std::uint8_t> input;
     std::vector<std::uint8_t>* output = nullptr;
     std::uint64_t pos = 0;
-    std::uint64_t size() const { return output ? output->size() : input.size(); }
+    int fd = -1;
+    std::uint64_t fileSize = 0;
+    std::uint64_t size() const { return fd >= 0 ? fileSize : output ? output->size() : input.size(); }
     const std::uint8_t* data() const { return output ? output->data() : input.data(); }
 };
 
@@ -83,6 +90,18 @@ tmsize_t tiffRead(thandle_t h, void* buf, tmsize_t n) {
     auto* m = static_cast<TiffMemory*>(h);
     if (n < 0 || m->pos >= m->size()) return 0;
     const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), m->size() - m->pos);
+    if (m->fd >= 0) {
+        std::uint64_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::pread(m->fd, static_cast<std::uint8_t*>(buf) + done, count - done,
+                                        static_cast<off_t>(m->pos + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<std::uint64_t>(got);
+        }
+        m->pos += done;
+        return static_cast<tmsize_t>(done);
+    }
     std::memcpy(buf, m->data() + m->pos, count);
     m->pos += count;
     return static_cast<tmsize_t>(count);
@@ -247,8 +266,7 @@ std::shared_ptr<BitmapImageRep> readTiffRgba(TIFF* t, const TiffLayout& l, const
     return rep;
 }
 
-std::shared_ptr<BitmapImageRep> decodeTiff(std::span<const std::uint8_t> bytes, const Messages& m) {
-    TiffMemory memory{bytes};
+std::shared_ptr<BitmapImageRep> decodeTiff(TiffMemory& memory, const Messages& m) {
     TiffPtr t = openTiff(memory, "rm", m);
     if (!t) return nullptr;
     TiffLayout l;
@@ -272,6 +290,16 @@ std::shared_ptr<BitmapImageRep> decodeTiff(std::span<const std::uint8_t> bytes, 
     l.alpha = extraCount == 1 && l.spp == colours + 1;
     l.associated = l.alpha && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
     return readableDirectly(t.get(), l) ? readTiffRows(t.get(), l, m) : readTiffRgba(t.get(), l, m);
+}
+
+std::shared_ptr<BitmapImageRep> decodeTiff(std::span<const std::uint8_t> bytes, const Messages& m) {
+    TiffMemory memory{bytes};
+    return decodeTiff(memory, m);
+}
+
+bool isTiff(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0 ||
+                                 std::memcmp(bytes.data(), "II+\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0+", 4) == 0);
 }
 
 // ---- PNG ----
@@ -378,8 +406,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
 std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithData(std::span<const std::uint8_t> bytes, std::string* messages) {
     const Messages m{messages};
     std::vector<std::shared_ptr<BitmapImageRep>> reps;
-    if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0 ||
-                              std::memcmp(bytes.data(), "II+\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0+", 4) == 0)) {
+    if (isTiff(bytes)) {
         if (auto rep = decodeTiff(bytes, m)) reps.push_back(std::move(rep));
     } else if (isPng(bytes)) {
         if (auto rep = decodePng(bytes, m)) reps.push_back(std::move(rep));
@@ -399,11 +426,39 @@ std::shared_ptr<BitmapImageRep> BitmapImageRep::imageRepWithData(std::span<const
     return reps.empty() ? nullptr : reps.front();
 }
 
+std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithContentsOfFile(const std::string& path, std::string* messages) {
+    const Messages m{messages};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m.add("cannot open " + path);
+        return {};
+    }
+    struct stat st {};
+    std::uint8_t head[4] = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool tiff = regular && ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+                      isTiff(std::span<const std::uint8_t>(head, sizeof head));
+    std::vector<std::shared_ptr<BitmapImageRep>> reps;
+    if (tiff) {
+        // Read from the file as libtiff asks: only the decoded samples are held, never the file.
+        TiffMemory file;
+        file.fd = fd;
+        file.fileSize = static_cast<std::uint64_t>(st.st_size);
+        if (auto rep = decodeTiff(file, m)) reps.push_back(std::move(rep));
+    }
+    ::close(fd);
+    if (tiff || !regular) {
+        if (!regular) m.add(path + " is not a regular file");
+        return reps;
+    }
+    if (auto bytes = readFile(path)) return imageRepsWithData(*bytes, messages);
+    m.add("cannot read " + path);
+    return {};
+}
+
 std::shared_ptr<Image> Image::initWithContentsOfFile(const std::string& path, bool) {
     auto image = std::make_shared<Image>();
-    if (auto bytes = readFile(path)) {
-        for (auto& rep : imageRepsWithData(*bytes)) image->addRepresentation(std::move(rep));
-    }
+    for (auto& rep : imageRepsWithContentsOfFile(path)) image->addRepresentation(std::move(rep));
     return image;
 }
 

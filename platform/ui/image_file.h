@@ -1,8 +1,7 @@
 // Image files: TIFF (libtiff), PNG (libpng) and ICNS with PNG entries, read from memory or a file,
 // and the named pictures of a bundle.
 //
-// Every reader works on bytes in memory and chooses the decoder by content, never by the file
-// name. Anything wrong (a truncated or corrupt file, a side over kMaxImageSide, more than
+// Every reader chooses the decoder by content, never by the file name. Anything wrong (a truncated or corrupt file, a side over kMaxImageSide, more than
 // kMaxDecodedBytes of samples, an unsupported layout) gives no representation at all, and the
 // libraries' messages go to the caller's string, never to the terminal: a missing or unreadable
 // picture is an empty image, not an error.
@@ -32,6 +31,11 @@ inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t{256} << 20;
 // one line each.
 std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithData(std::span<const std::uint8_t> bytes,
                                                                std::string* messages = nullptr);
+
+// The representations of the picture file at `path`, as imageRepsWithData reads them. A TIFF is
+// decoded from the file as libtiff reads it, so that only its decoded samples are held.
+std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithContentsOfFile(const std::string& path,
+                                                                         std::string* messages = nullptr);
 
 // Samples as decoded: gray 1 to 8 bits, palettes and 8-bit colour become 8-bit samples; 16-bit
 // gray and colour stay 16-bit (stored big-endian, as BitmapImageRep keeps them); alpha comes

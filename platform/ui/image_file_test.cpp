@@ -124,6 +124,7 @@ TEST(UiImageFile, TiffLayoutsDecodeWithTheirSizeSamplesAndFirstPixels) {
         {{"palette8", 4, 4, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE}, {8, 3, false, 12, {0, 255, 128}, {7, 248, 128}}},
         {{"palette4-packbits", 6, 2, 4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS}, {8, 3, false, 18, {0, 255, 128}, {17, 238, 128}}},
     };
+    ql_testing::TempFolder folder("ui-image");
     for (const auto& [layout, want] : cases) {
         SCOPED_TRACE(layout.name);
         const Bytes file = makeTiff(layout);
@@ -143,6 +144,12 @@ TEST(UiImageFile, TiffLayoutsDecodeWithTheirSizeSamplesAndFirstPixels) {
         EXPECT_EQ(Bytes(rep.bitmapData(), rep.bitmapData() + n), want.firstPixel);
         EXPECT_EQ(Bytes(rep.bitmapData() + n, rep.bitmapData() + 2 * n), want.secondPixel);
         EXPECT_EQ(rep.size(), (ui::Size{double(layout.width), double(layout.height)}));
+        // Read from the file as libtiff asks, the same samples.
+        writeBytes(folder / "page.tiff", file);
+        const auto fromFile = ui::imageRepsWithContentsOfFile(folder / "page.tiff", &messages);
+        ASSERT_EQ(fromFile.size(), 1u) << messages;
+        EXPECT_EQ(Bytes(fromFile[0]->bitmapData(), fromFile[0]->bitmapData() + fromFile[0]->byteCount()),
+                  Bytes(rep.bitmapData(), rep.bitmapData() + rep.byteCount()));
     }
 }
 

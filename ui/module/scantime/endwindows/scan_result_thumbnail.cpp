@@ -1,7 +1,5 @@
 #include "ui/module/scantime/endwindows/scan_result_thumbnail.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,26 +101,14 @@ std::shared_ptr<ui::Image> reducedPicture(const ui::Image* picture, int maxSide)
 std::shared_ptr<ui::Image> pagePicture(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    // The file is mapped rather than copied, so that decoding holds one decoded page and no copy
-    // of the file; the decoders read it by content like any picture file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::make_shared<ui::Image>();
-    struct stat opened {};
+    // A TIFF page is decoded from the file as it is read, so that only the decoded page is held
+    // (never a copy of the file), and is freed as soon as it is reduced.
     std::shared_ptr<ui::Image> thumbnail;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0) {
-        const auto size = static_cast<std::size_t>(opened.st_size);
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED) {
-            {
-                ui::Image page;
-                for (auto& rep : ui::imageRepsWithData(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), size)))
-                    page.addRepresentation(std::move(rep));
-                thumbnail = reducedPicture(&page);
-            }
-            ::munmap(mapped, size);
-        }
+    {
+        ui::Image page;
+        for (auto& rep : ui::imageRepsWithContentsOfFile(path)) page.addRepresentation(std::move(rep));
+        thumbnail = reducedPicture(&page);
     }
-    ::close(fd);
     return thumbnail ? thumbnail : std::make_shared<ui::Image>();
 }
 
