@@ -43,7 +43,7 @@ public:
     void previewStart();
     // Shows the representation in the tab's preview view (made on the first redraw).
     void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> rep) override;
-    // Keeps the preview shown (its crops come with the tab).
+    // The base's handling: the frames or thumbnails of the results, the preview kept shown.
     void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                 const cf::Array& mcPoints) override;
     void mouseEventOnPreviewFrameStd(const ns::Notification&) { log("mouseEventOnPreviewFrameStd"); }

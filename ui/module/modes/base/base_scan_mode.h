@@ -56,6 +56,10 @@ class ZEZ1800_Toolbar;
 class ZEZ1800_PreferenceInfo;
 class ZEZ1800_ProfileCMList;
 class ZEZ1800_PreviewInfo;
+class ZEZ1800_ThumbnailInfo;
+namespace ui {
+class Event;
+}
 namespace uim {
 struct PendingModeState;
 }
@@ -345,15 +349,87 @@ public:
     // From the zoom area back into the whole shown preview of `size`; answers a zero rectangle.
     SRectDouble updateCropByResetZoomScan(ZEZ1800_CropInfo& crop, const SSizeDouble& size);
 
-    // ---- bodies still to come (base_scan_mode_later.cpp): they do nothing yet
+    // ---- thumbnails (thumbnails.cpp). At most kMaxThumbnails; a thumbnail's number is its index
+    // in mThumbnailList and its crop is the one at the same index of mCropList.
+    static constexpr std::int32_t kMaxThumbnails = 12;
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> createThumbnailWithIndex(std::int32_t index, std::shared_ptr<ui::Image> image,
+                                                                    const SRectDouble& rect, bool hidden);
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> createEmptyThumbnailWithIndex(std::int32_t index);
+    // Null (nothing made) past kMaxThumbnails; the number is the position, whatever the entry says.
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> createThumbnailFromDictionary(const cf::Dictionary& d);
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> createThumbnailFromThumbnailInfo(const ZEZ1800_ThumbnailInfo& source);
+    void createThumbnailsFromThumbnailInfos(const uim::ThumbnailList* sources);
+    void removeThumbnails();
+    void registObserverToThumbnailInfo(const ZEZ1800_ThumbnailInfo& thumbnail);
+    void removeObserverFromThumbnailInfo(const ZEZ1800_ThumbnailInfo& thumbnail);
+    void setHiddenThumbnail(bool hidden, std::int32_t index);
+    void setThumbnailImage(std::shared_ptr<ui::Image> image, std::int32_t index);
+    // Rectangles of the layout for count thumbnails in the preview area's frame view; index or
+    // count outside 0 ... 11 / 1 ... 12: the zero rectangle.
+    void makeThumbnailRects(std::int32_t count, std::array<SRectDouble, 12>& rects) const;
+    SRectDouble makeThumbnailRect(std::int32_t index, std::int32_t count) const;
+    void resizeThumbnailFrame();
+    void resizeThumbnailFrame(std::int32_t index);
+    void resizeThumbnailPreview(std::int32_t index);
+    void resizeThumbnailPreview();
+    void updateThumbnail();
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> getFocusThumbnail() const;
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> getThumbnailAtCrop(const ZEZ1800_CropInfo* crop) const;
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> getNextSelectThumbnail(std::int32_t index) const;
+    // commandKey: the click's Command modifier.
+    void setSelectedThumbnail(bool commandKey, std::int32_t index);
+    void setSelectedThumbnail(const ui::Event& event, std::int32_t index);
+    void selectAllFrames(bool select);
+    void checkAllFrames(bool check);
+    std::int32_t getCheckedThumbnailCount() const;
+    void zoomThumbnail();
+    void zoomThumbnail(std::int32_t index);
+    void showNextThumbnail();
+    void showBackThumbnail();
+    // The tab's handlers of a thumbnail's mouse notifications (recorded until the tabs take them).
+    virtual void mouseEventOnThumbnail(const ns::Notification&) { log("mouseEventOnThumbnail"); }
+    void thumbnailPreviewViewUpdateCursorRects(const ns::Notification&) { log("thumbnailPreviewViewUpdateCursorRects"); }
+
+    // ---- preview results and film frames (preview_results.cpp)
+    static constexpr std::size_t kMaxFilmFrames = 30;
+    // The located corners of an entry ("points": four {"X", "Y"}, rows from the top); false
+    // unless there are exactly four finite points.
+    static bool readLocatedCorners(const cf::Value& entry, SPointDouble corners[4]);
+    // The rectangle of four corners in preview-data pixels, y upwards, the last pixel included.
+    static SRectDouble locatedCornersToRect(const SPointDouble corners[4], double dataHeight);
+    // The usable entries' rectangles scaled from the preview data size to target, at most limit.
+    std::vector<SRectDouble> locatedRects(const cf::Array& entries, const SSizeDouble& target, std::size_t limit) const;
+    void endPlatenPreview(const SRectDouble& autoCropRect);
+    void endPlatenPreviewAndCreateCrop(const SRectDouble& autoCropRect);
+    void endPlatenThumbnailPreview(const SRectDouble& autoCropRect, const cf::Array& mcPoints);
+    void setCapsFilmSizeRects(const cf::Array& located);
+    void endFilmThumbnailPreview(const cf::Array& located);
+    void endFilmPlatenPreview(const cf::Array& located);
+    void endFilmPlatenPreview(const cf::Array& located, std::int32_t capsFilmSize, std::int32_t userFilmSize);
+    // limit -1: every default frame; n: the first n.
+    void createDefaultFilmCrop(std::int32_t limit);
+    cf::Array getDefaultFilmSizeRects(std::int32_t code) const;
+    void addDefaultFilmSizeRects(std::int32_t code, const cf::Array& frames);
+    void setDefaultFilmSizeRects(std::int32_t code, const cf::Array& frames, const cf::Dictionary& area);
+    void setDefaultFilmSizeRectsForBlowne(const cf::Array& frames, double dpi, const cf::Dictionary& area);
+    static std::int32_t convFilmSizeCapsToUIM(std::int32_t filmType);
     void resizePreviewSize(double magnification);
     void resetPreview(bool clearImage, bool hideCrops, const SSizeDouble& size);
-    std::int32_t getCheckedThumbnailCount() const;
-    void updateThumbnail();
-    // The thumbnail's preview fitted again to its crop (recorded until the thumbnails come).
-    void resizeThumbnailPreview(std::int32_t number) { log("resizeThumbnailPreview:" + std::to_string(number)); }
-    void updateImageSetSelectByPreview(bool update);
-    void updateImageSetSelectByThumbnailPreview(bool update);
+
+    // ---- image-set notifications to the preview model (image_set_posts.cpp); mode: the UI mode
+    // the caller passes ("Mode").
+    void updateFocusCropPostByPreview(std::int32_t mode, bool hasPreview, bool changed);
+    void updateFocusThumbnailPostByPreview(std::int32_t mode, bool hasPreview);
+    void updateImageSetSelectByPreview(std::int32_t mode);
+    void updateImageSetAllSelectByPreview(std::int32_t mode, bool multiCrop, bool hasPreview, bool progress);
+    void updateImageSetSelectByThumbnailPreview(std::int32_t mode);
+    void updateImageSetAllSelectByThumbnailPreview(std::int32_t mode, bool progress);
+    void updateImageSetAllSelectByThumbnailPreview(std::int32_t mode);
+    void RemakeDeleteCropPostByPreview(std::int32_t mode);
+    void remakeMultiCropButtonByPreview();
+    void remakeCropAutoCropButtonByPreview(std::int32_t mode);
+
+    // ---- bodies still to come (base_scan_mode_later.cpp): they do nothing yet
 
     // ---- what the module calls of the tabs until they are built: each call is recorded in mCalls
     void setPendingState(const uim::PendingModeState* state) { mPending = state; }
@@ -396,10 +472,6 @@ public:
     void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
     void setThumbnailRectFromCropCorRect() { log("setThumbnailRectFromCropCorRect"); }
     void setThumbnailImage(ZEZ1800_PreviewInfo* model);
-    void updateImageSetAllSelectByThumbnailPreview(bool a);
-    void updateImageSetAllSelectByThumbnailPreview(bool a, bool b);
-    void updateImageSetAllSelectByPreview(bool a, bool b, bool c, bool d);
-    void updateFocusCropPostByPreview(bool a, bool b, bool c);
     void setEnabledToolTips() { log("setEnabledToolTips"); }
     void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
     void mouseMovedOnPreview(const ns::Notification&) { log("mouseMovedOnPreview"); }
@@ -524,6 +596,12 @@ public:
 protected:
     void log(std::string call) { mCalls.push_back(std::move(call)); }
     std::string text(const char* key) const;
+    // One image-set post, with the process-image dialog around it for more than one frame.
+    void postImageSet(const char* name, cf::Dictionary userInfo, std::int32_t progressCount);
+    // The post with "CropList", or "updateImageSetTemplatePost" with "CropTemplate" without frames.
+    void postCropsOrTemplate(const char* cropsName, cf::Dictionary userInfo, std::int32_t progressCount);
+    // A new selected film frame with the settings of the focused or the template crop.
+    std::shared_ptr<ZEZ1800_CropInfo> createFilmFrame(const SRectDouble& shown, bool first);
     // A tab item with its label key and an empty view; returns the view.
     std::shared_ptr<NoFocusViewC1400> addTab(ui::TabView* tabView, const char* identifier, const char* labelKey);
     // The request's object: the module, else the mode.

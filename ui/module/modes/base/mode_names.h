@@ -20,6 +20,8 @@ inline constexpr const char* kPreviewModeChangePost = "previewModeChangePost";
 inline constexpr const char* kPreviewMode = "PreviewMode";
 inline constexpr const char* kChangeInputSourcePost = "changeInputSourcePost";
 inline constexpr const char* kInputSource = "InputSource";
+inline constexpr const char* kClearPreviewPost = "Clear_Preview";
+inline constexpr const char* kRemoveThumbnailImagePost = "removeThumbnailImagePost";
 
 // String tables.
 inline constexpr const char* kUserInterfaceTable = "UserInterface";
