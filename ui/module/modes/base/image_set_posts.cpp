@@ -10,7 +10,7 @@
 #include "ui/module/core/preview_names.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
-#include "ui/module/scantime/interim_scantime.h"
+#include "ui/module/scantime/endwindows/process_image_dialog.h"
 #include "ui/module/views/widgets/window_widgets.h"
 
 namespace {
