@@ -41,10 +41,11 @@ cf::Array thumbnailListValue(const uim::ThumbnailList& list) {
 }  // namespace
 
 void ZEZ1800_BaseScanMode::postImageSet(const char* name, cf::Dictionary userInfo, std::int32_t progressCount) {
-    std::unique_ptr<ZEZ1800_ProcessImageDialog> dialog;
+    // Shared: the panel holds its dialog as its window delegate.
+    std::shared_ptr<ZEZ1800_ProcessImageDialog> dialog;
     if (progressCount > 1) {
         log("processImageDialog:" + std::to_string(progressCount));
-        dialog = std::make_unique<ZEZ1800_ProcessImageDialog>();
+        dialog = std::make_shared<ZEZ1800_ProcessImageDialog>();
         dialog->setDivideCount(progressCount);
         dialog->setParentWindow(mMainWindow ? mMainWindow->getWindow().get() : nullptr);
         dialog->showProcessImageDialog();
