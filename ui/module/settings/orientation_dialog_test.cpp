@@ -6,6 +6,7 @@
 #include "platform/ui/color.h"
 #include "ui/controls/display_manager.h"
 #include "ui/module/settings/testing/list_fixtures.h"
+#include "ui/module/settings/testing/list_opener.h"
 
 namespace {
 
@@ -197,6 +198,31 @@ TEST_F(uim_orientation, TheDialogIsCentredOnItsParentAndOnScreen) {
     auto moved = open(1500, true, false, 0, 0, true, true);
     EXPECT_LE(moved->getWindow()->frame().origin.x + moved->getWindow()->frame().size.width,
               visible.origin.x + visible.size.width);
+}
+
+TEST_F(uim_orientation, TheOpenerReadsTheCodesAfterItsLoop) {
+    struct Row {
+        bool ok;
+    } rows[] = {{true}, {false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ok ? "OK" : "Cancel");
+        info = generation(1600, true);
+        const OrientationResult got = openOrientation(
+            driver, info.get(), 0, 0, true, true, parent.get(), [&r](ui::testing::Driver& d, ZEZ1800_OrientationDialog& o) {
+                o.directionRadio()->selectCellAtRow(1, 0);
+                o.directionRadioClick();
+                d.clock().advance(ns::toDuration(1.0));
+                ui::View* button = r.ok ? static_cast<ui::View*>(o.okButton()) : o.cancelButton();
+                d.click(o.getWindow(), ui::testing::Finder::centre(button));
+                // Queued after the close: dropped.
+                d.clock().advance(ns::toDuration(1.0));
+                d.click(o.getWindow(), ui::testing::Finder::centre(o.okButton()));
+            });
+        EXPECT_EQ(got.ok, r.ok);
+        EXPECT_EQ(got.direction, 1) << "the changed code, after Cancel too";
+        EXPECT_EQ(got.binding, 0);
+        EXPECT_EQ(got.closes, 1);
+    }
 }
 
 }  // namespace

@@ -174,7 +174,10 @@ protected:
             auto carrier = n.userInfo.get("object").objectAs<ZEZ1800_QLLocalizedBundle>();
             if (carrier) carrier->setLocalizedBundleStr(std::string(kDsId));
         });
-        driver.onModal([this](ui::Window* w) { return w && w != dialogWindow; }, [this](ui::testing::Driver& d) {
+        // Every modal window but the dialogs under test (which their openers' scripts drive).
+        driver.onModal([this](ui::Window* w) {
+            return w && w != dialogWindow && !dynamic_cast<namedlist::ClosingWindow*>(w);
+        }, [this](ui::testing::Driver& d) {
             answerModal(d);
         });
         folder = scratch() / ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -15,6 +15,7 @@
 #include "ui/module/models/output_size.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/settings/favorite_dialog.h"
+#include "ui/module/settings/orientation_dialog.h"
 #include "ui/module/settings/tone_setting_dialog.h"
 
 namespace namedlist::testing {
@@ -140,6 +141,42 @@ inline OpenerResult openToneSettings(ui::testing::Driver& driver, ToneOpening& o
     center.removeObserver(self);
     result.showSaveMsg = dialog->getShowSaveMsg();
     dialogWindow = nullptr;
+    return result;
+}
+
+struct OrientationResult {
+    bool ok = false;
+    std::int32_t direction = 0, binding = 0;
+    int closes = 0;  // close posts seen
+};
+
+// The advanced mode's orientation button: the stored codes, whether the two-sided feeder exists
+// and is the source; its observer closes the dialog and ends the loop.
+inline OrientationResult openOrientation(ui::testing::Driver& driver, const ZEZ1800_UIScannerInfo* info,
+                                         std::int32_t direction, std::int32_t binding, bool duplex, bool duplexSource,
+                                         const ui::Window* mainWindow,
+                                         std::function<void(ui::testing::Driver&, ZEZ1800_OrientationDialog&)> script) {
+    auto dialog = std::make_unique<ZEZ1800_OrientationDialog>(direction, binding, duplex, duplexSource);
+    dialog->setScannerInfo(info);
+    dialog->createOrientationDialog();
+    OrientationResult result;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    ZEZ1800_OrientationDialog* d = dialog.get();
+    center.addObserver(&result, kOrientationDialogClosePost, d, [d, &result](const ns::Notification&) {
+        ++result.closes;
+        d->closeOrientationDialog();
+        ui::App().stopModalWithCode(0);
+    });
+    dialog->showOrientationDialog(mainWindow);
+    auto live = std::make_shared<bool>(true);
+    driver.onModal([w = dialog->getWindow(), live](ui::Window* m) { return *live && m == w; },
+                   [d, script](ui::testing::Driver& drv) { script(drv, *d); });
+    ui::App().runModalForWindow(dialog->getWindow());
+    *live = false;
+    result.ok = dialog->isOkClose();
+    result.direction = dialog->getDirection();
+    result.binding = dialog->getBinding();
+    center.removeObserver(&result);
     return result;
 }
 
