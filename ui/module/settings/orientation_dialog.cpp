@@ -218,6 +218,10 @@ void ZEZ1800_OrientationDialog::showOrientationDialog(const ui::Window* parent) 
         if (!ver1500())
             for (const Picture* p : {&mTopLong, &mLeftLong, &mTopShort, &mLeftShort}) p->view->setEnabled(false);
         mBindRadioBtn->setEnabled(false);
+        // The cells draw themselves: each one greys with the group.
+        for (int r = 0; r < mBindRadioBtn->numberOfRows(); ++r)
+            for (int c = 0; c < mBindRadioBtn->numberOfColumns(); ++c)
+                if (ui::Cell* cell = mBindRadioBtn->cellAtRow(r, c)) cell->setEnabled(false);
     }
     if (!mVisibleBinding) {
         mBindView->setHidden(true);

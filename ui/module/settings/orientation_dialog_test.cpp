@@ -113,6 +113,7 @@ TEST_F(uim_orientation, AHiddenBindingGroupShrinksTheWindow) {
 TEST_F(uim_orientation, AFixedBindingIsGreyAndDisabled) {
     auto grey = open(1500, true, false, 0, 0, true, false);
     EXPECT_FALSE(grey->bindingRadio()->isEnabled());
+    EXPECT_FALSE(grey->bindingRadio()->cellAtRow(0, 1)->isEnabled()) << "its cells draw greyed";
     EXPECT_EQ(grey->bindTitle()->textColor(), ui::Color::disabledControlTextColor());
     EXPECT_TRUE(grey->topLongImage().view->isEnabled()) << "grey pictures instead of a veil";
     auto dim = open(1400, true, false, 0, 0, true, false);
