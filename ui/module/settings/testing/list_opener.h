@@ -49,6 +49,38 @@ struct OpenerResult {
     bool showSaveMsg = false;   // its own flag afterwards
 };
 
+// Runs a list dialog modally as its opener does: the script acts in its session, Save or Cancel
+// ends it, and the result says what the opener reads.
+template <class Dialog>
+OpenerResult runListDialog(ui::testing::Driver& driver, const std::shared_ptr<Dialog>& dialog, const char* savePost,
+                           const char* cancelPost, void (Dialog::*show)(), void (Dialog::*close)(),
+                           ui::Window*& dialogWindow, std::function<void(ui::testing::Driver&, Dialog&)> script) {
+    OpenerResult result;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    const void* self = &result;
+    auto end = [&result, dialog](bool saved) {
+        (dialog.get()->*close)();
+        result.saved = saved;
+        result.selected = saved && dialog->getLastAddIndex() >= 0 ? dialog->getLastAddIndex() : 0;
+        ui::App().stopModal();
+    };
+    const void* object = static_cast<namedlist::ListDialog*>(dialog.get());
+    center.addObserver(self, savePost, object, [end](const ns::Notification&) { end(true); });
+    center.addObserver(self, cancelPost, object, [end](const ns::Notification&) { end(false); });
+    dialogWindow = dialog->getWindow();
+    (dialog.get()->*show)();
+    // A later window may take this one's address: the script serves this run only.
+    auto live = std::make_shared<bool>(true);
+    driver.onModal([w = dialog->getWindow(), live](ui::Window* m) { return *live && m == w; },
+                   [dialog, script](ui::testing::Driver& d) { script(d, *dialog); });
+    ui::App().runModalForWindow(dialog->getWindow());
+    *live = false;
+    center.removeObserver(self);
+    result.showSaveMsg = dialog->getShowSaveMsg();
+    dialogWindow = nullptr;
+    return result;
+}
+
 // script runs once the dialog's modal session is idle (its input calls only post).
 inline OpenerResult openFavorites(ui::testing::Driver& driver, FavoriteOpening& o, ui::Window*& dialogWindow,
                                   std::function<void(ui::testing::Driver&, ZEZ1800_FavoriteDialog&)> script) {
@@ -74,30 +106,9 @@ inline OpenerResult openFavorites(ui::testing::Driver& driver, FavoriteOpening& 
     }
     dialog->setDialogState(o.dialogState);
 
-    OpenerResult result;
-    auto& center = ns::NotificationCenter::defaultCenter();
-    const void* self = &result;
-    auto end = [&result, dialog](bool saved) {
-        dialog->closeFavoriteDialog();
-        result.saved = saved;
-        result.selected = saved && dialog->getLastAddIndex() >= 0 ? dialog->getLastAddIndex() : 0;
-        ui::App().stopModal();
-    };
-    const void* object = static_cast<namedlist::ListDialog*>(dialog.get());
-    center.addObserver(self, kFavoriteDialogSavePost, object, [end](const ns::Notification&) { end(true); });
-    center.addObserver(self, kFavoriteDialogCancelPost, object, [end](const ns::Notification&) { end(false); });
-    dialogWindow = dialog->getWindow();
-    dialog->showFavoriteDialog();
-    // A later window may take this one's address: the script serves this run only.
-    auto live = std::make_shared<bool>(true);
-    driver.onModal([w = dialog->getWindow(), live](ui::Window* m) { return *live && m == w; },
-                   [dialog, script](ui::testing::Driver& d) { script(d, *dialog); });
-    ui::App().runModalForWindow(dialog->getWindow());
-    *live = false;
-    center.removeObserver(self);
-    result.showSaveMsg = dialog->getShowSaveMsg();
-    dialogWindow = nullptr;
-    return result;
+    return runListDialog(driver, dialog, kFavoriteDialogSavePost, kFavoriteDialogCancelPost,
+                         &ZEZ1800_FavoriteDialog::showFavoriteDialog, &ZEZ1800_FavoriteDialog::closeFavoriteDialog,
+                         dialogWindow, std::move(script));
 }
 
 struct ToneOpening {
@@ -118,30 +129,9 @@ inline OpenerResult openToneSettings(ui::testing::Driver& driver, ToneOpening& o
     dialog->setColorMode(o.colorMode);
     dialog->createToneSetDialog();
     dialog->setInitSetting();
-    OpenerResult result;
-    auto& center = ns::NotificationCenter::defaultCenter();
-    const void* self = &result;
-    auto end = [&result, dialog](bool saved) {
-        dialog->closeToneSetDialog();
-        result.saved = saved;
-        result.selected = saved && dialog->getLastAddIndex() >= 0 ? dialog->getLastAddIndex() : 0;
-        ui::App().stopModal();
-    };
-    const void* object = static_cast<namedlist::ListDialog*>(dialog.get());
-    center.addObserver(self, kToneSetDialogSavePost, object, [end](const ns::Notification&) { end(true); });
-    center.addObserver(self, kToneSetDialogCancelPost, object, [end](const ns::Notification&) { end(false); });
-    dialogWindow = dialog->getWindow();
-    dialog->showToneSetDialog();
-    // A later window may take this one's address: the script serves this run only.
-    auto live = std::make_shared<bool>(true);
-    driver.onModal([w = dialog->getWindow(), live](ui::Window* m) { return *live && m == w; },
-                   [dialog, script](ui::testing::Driver& d) { script(d, *dialog); });
-    ui::App().runModalForWindow(dialog->getWindow());
-    *live = false;
-    center.removeObserver(self);
-    result.showSaveMsg = dialog->getShowSaveMsg();
-    dialogWindow = nullptr;
-    return result;
+    return runListDialog(driver, dialog, kToneSetDialogSavePost, kToneSetDialogCancelPost,
+                         &ZEZ1800_ToneSettingDialog::showToneSetDialog, &ZEZ1800_ToneSettingDialog::closeToneSetDialog,
+                         dialogWindow, std::move(script));
 }
 
 struct OrientationResult {
