@@ -58,7 +58,7 @@ OpenerResult runListDialog(ui::testing::Driver& driver, const std::shared_ptr<Di
     OpenerResult result;
     auto& center = ns::NotificationCenter::defaultCenter();
     const void* self = &result;
-    auto end = [&result, dialog](bool saved) {
+    auto end = [&result, dialog, close](bool saved) {
         (dialog.get()->*close)();
         result.saved = saved;
         result.selected = saved && dialog->getLastAddIndex() >= 0 ? dialog->getLastAddIndex() : 0;
