@@ -470,7 +470,9 @@ public:
     virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                         const cf::Array& mcPoints);
     void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
-    void setThumbnailRectFromCropCorRect() { log("setThumbnailRectFromCropCorRect"); }
+    // After a multi-crop preview in the platen thumbnail view: each thumbnail's crop takes the size
+    // of its corrected rectangle.
+    void setThumbnailRectFromCropCorRect();
     void setThumbnailImage(ZEZ1800_PreviewInfo* model);
     void setEnabledToolTips() { log("setEnabledToolTips"); }
     void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/ui/event.h"
+#include "ui/module/core/unit_helpers.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/models/thumbnail_info.h"
@@ -162,6 +163,44 @@ std::shared_ptr<ZEZ1800_ThumbnailInfo> ZEZ1800_BaseScanMode::createThumbnailWith
     resizeThumbnailPreview(thumbnail->getNo());
     if (mPreviewFrame) mPreviewFrame->updateDisplay();
     return thumbnail;
+}
+
+void ZEZ1800_BaseScanMode::setThumbnailRectFromCropCorRect() {
+    log("setThumbnailRectFromCropCorRect");
+    if (mScanMode != uim::modes::kScanPlatenThumbnail || !mScannerInfo) return;
+    const double from = mScannerInfo->platenPreviewResolution();
+    const std::size_t n = std::min(mThumbnailList.size(), std::size_t(std::max(mThumbnailCount, 0)));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::shared_ptr<ZEZ1800_ThumbnailInfo>& thumbnail = mThumbnailList[i];
+        const std::shared_ptr<ZEZ1800_CropInfo> crop = thumbnail ? thumbnail->getCropInfo() : nullptr;
+        if (!crop) continue;
+        // The corrected rectangle is in pixels of the platen preview; a zero resolution or an empty
+        // rectangle gives no size, and the thumbnail keeps the one it has.
+        const SRectDouble corrected = crop->cropCorRect();
+        const double w = from > 0 ? convertResolution(corrected.width, from, mPlatenResolution) : 0;
+        const double h = from > 0 ? convertResolution(corrected.height, from, mPlatenResolution) : 0;
+        if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0)) {
+            std::fprintf(stderr, "thumbnail %zu: no usable corrected rectangle, its size is kept\n", i);
+            continue;
+        }
+        const SSizeDouble size{w, h};
+        crop->setInputRect_Pixel96({0, 0, w, h});
+        crop->setOutputSize_Pixel96(size);
+        crop->setRatio(size);
+        if (mTemplateCrop) crop->setPreviewSize_Pixel96(mTemplateCrop->getPreviewSize_Pixel96());
+        const std::int32_t turns = std::clamp(thumbnail->getRotation(), 0, 3);
+        thumbnail->setMirror(false);
+        thumbnail->setRotation(0);
+        thumbnail->setVisiblePreviewSize_Pixel96(size);
+        thumbnail->setPreviewStartPoint_Pixel96({0, 0});
+        // A thumbnail-size change keeps the user's turns (not the mirror).
+        if (mChangeThumbnailSize)
+            for (std::int32_t k = 1; k <= turns; ++k) {
+                thumbnail->setRotation(k);
+                updateCropByLeftRotate(k, *crop);
+                thumbnail->setVisiblePreviewSize_Pixel96(crop->getVisiblePreviewSize_Pixel96());
+            }
+    }
 }
 
 std::shared_ptr<ZEZ1800_ThumbnailInfo> ZEZ1800_BaseScanMode::createEmptyThumbnailWithIndex(std::int32_t) {

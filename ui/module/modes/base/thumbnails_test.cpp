@@ -378,4 +378,54 @@ TEST_F(uim_thumbnails, AThumbnailSizeChangeReusesTheTileAndTurnsItAgain) {
     EXPECT_EQ(at(0).getVisiblePreviewSize_Pixel96().height, 400);
 }
 
+// After a multi-crop preview in the platen thumbnail view each thumbnail's crop takes the size of
+// its corrected rectangle (75 dpi preview pixels to the mode's 300); a size change turns it again.
+TEST_F(uim_thumbnails, PlatenThumbnailsTakeTheSizeOfTheirCorrectedRectangles) {
+    area(600, 500);
+    mode.setPlatenResolution(300);
+    mode.getScannerInfo()->setPlatenPreviewResolution(75);
+    mode.mScanMode = uim::modes::kScanPlatenThumbnail;
+    mode.mThumbnailCount = 3;
+    for (int i = 0; i < 3; ++i) mode.createThumbnailWithIndex(i, nullptr, {double(i) * 200, 0, 150, 120}, false);
+    at(0).getCropInfo()->setcropCorRect({10, 20, 100, 50});
+    at(1).getCropInfo()->setcropCorRect({0, 0, 0, 0});  // nothing corrected: kept as it is
+    at(2).getCropInfo()->setcropCorRect({0, 0, 30, 60});
+    at(2).setRotation(1);
+    at(2).setMirror(true);
+    mode.setThumbnailRectFromCropCorRect();
+
+    const ZEZ1800_CropInfo& c = *at(0).getCropInfo();
+    EXPECT_TRUE(same(c.getInputRect_Pixel96(), {0, 0, 400, 200})) << show(c.getInputRect_Pixel96());
+    EXPECT_EQ(c.getOutputSize_Pixel96().width, 400);
+    EXPECT_EQ(c.getOutputSize_Pixel96().height, 200);
+    EXPECT_EQ(c.getRatio().width, 400);
+    EXPECT_EQ(c.getRatio().height, 200);
+    EXPECT_EQ(at(0).getVisiblePreviewSize_Pixel96().width, 400);
+    EXPECT_EQ(at(0).getPreviewStartPoint_Pixel96().x, 0);
+    EXPECT_EQ(at(1).getVisiblePreviewSize_Pixel96().width, 150);
+    // Not a size change: turn and mirror are dropped.
+    EXPECT_EQ(at(2).getRotation(), 0);
+    EXPECT_FALSE(at(2).getMirror());
+    EXPECT_EQ(at(2).getVisiblePreviewSize_Pixel96().width, 120);
+    EXPECT_EQ(at(2).getVisiblePreviewSize_Pixel96().height, 240);
+
+    at(2).setRotation(1);
+    mode.mChangeThumbnailSize = true;
+    mode.setThumbnailRectFromCropCorRect();
+    EXPECT_EQ(at(2).getRotation(), 1);
+    EXPECT_EQ(at(2).getVisiblePreviewSize_Pixel96().width, 240);
+    EXPECT_EQ(at(2).getVisiblePreviewSize_Pixel96().height, 120);
+
+    // Film thumbnails and a zero preview resolution change nothing.
+    at(0).getCropInfo()->setcropCorRect({0, 0, 10, 10});
+    mode.mChangeThumbnailSize = false;
+    mode.getScannerInfo()->setPlatenPreviewResolution(0);
+    mode.setThumbnailRectFromCropCorRect();
+    EXPECT_EQ(at(0).getVisiblePreviewSize_Pixel96().width, 400);
+    mode.getScannerInfo()->setPlatenPreviewResolution(75);
+    mode.mScanMode = uim::modes::kScanFilmThumbnail;
+    mode.setThumbnailRectFromCropCorRect();
+    EXPECT_EQ(at(0).getVisiblePreviewSize_Pixel96().width, 400);
+}
+
 }  // namespace
