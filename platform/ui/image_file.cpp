@@ -12,8 +12,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/cf/bundle.h"
 
@@ -388,16 +386,18 @@ std::vector<std::shared_ptr<BitmapImageRep>> decodeIcns(std::span<const std::uin
     return reps;
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    // A file beyond what any picture may decode to is not read at all.
-    if (ec || size > static_cast<std::uintmax_t>(kMaxDecodedBytes) + (std::uintmax_t{16} << 20)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+// The whole of the open file fd of size bytes; none when it is beyond what any picture may decode
+// to, or shorter than its size.
+std::optional<std::vector<std::uint8_t>> readWhole(int fd, std::uint64_t size) {
+    if (size > static_cast<std::uint64_t>(kMaxDecodedBytes) + (std::uint64_t{16} << 20)) return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(got);
+    }
     return bytes;
 }
 
@@ -445,15 +445,15 @@ std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithContentsOfFile(const s
         file.fd = fd;
         file.fileSize = static_cast<std::uint64_t>(st.st_size);
         if (auto rep = decodeTiff(file, m)) reps.push_back(std::move(rep));
+    } else if (!regular) {
+        m.add(path + " is not a regular file");
+    } else if (auto bytes = readWhole(fd, static_cast<std::uint64_t>(st.st_size))) {
+        reps = imageRepsWithData(*bytes, messages);
+    } else {
+        m.add("cannot read " + path);
     }
     ::close(fd);
-    if (tiff || !regular) {
-        if (!regular) m.add(path + " is not a regular file");
-        return reps;
-    }
-    if (auto bytes = readFile(path)) return imageRepsWithData(*bytes, messages);
-    m.add("cannot read " + path);
-    return {};
+    return reps;
 }
 
 std::shared_ptr<Image> Image::initWithContentsOfFile(const std::string& path, bool) {
