@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/graphics_context.h"
+#include "ui/module/core/display_transform.h"
 #include "ui/module/core/unit_helpers.h"
 #include "ui/module/views/color_pattern_frame_view.h"
 
@@ -28,15 +29,7 @@ void ZEZ1800_ColorPatternImageView::setImage(std::shared_ptr<ui::Image> image, s
     const double y = toInt32(std::floor(0.5 * (around.height - height)));
     setFrame(ui::Rect(x, y, width, height));
 
-    ui::AffineTransform t;
-    if (mirror) t.setTransformStruct(ui::AffineTransformStruct{-1, 0, 0, 1, width, 0});
-    switch (rotation) {
-        case 90: t.translateXBy(width, 0); break;
-        case 180: t.translateXBy(width, height); break;
-        case 270: t.translateXBy(0, height); break;
-        default: break;
-    }
-    t.rotateByDegrees(rotation);
+    ui::AffineTransform t = uim::displayTransform(rotation, mirror, width, height);
     t.scaleBy(width / W);
     mTransform = t;
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/image.h"
 #include "ui/controls/notification_names.h"
+#include "ui/module/core/display_transform.h"
 #include "ui/module/models/tone_spline.h"
 #include "ui/module/views/view_names.h"
 #include "ui/module/views/view_support.h"
@@ -819,12 +820,8 @@ void ZEZ1800_FRZoomView::drawRect(const ui::Rect&) {
     if (!mZoomViewData || mZoomViewData->size() < kPatchBytes) return;
     auto rep = std::make_shared<ui::BitmapImageRep>(21, 21, 8, 3, false, 63);
     std::memcpy(rep->bitmapData(), mZoomViewData->data(), kPatchBytes);
-    ui::AffineTransform t;
-    if (mMirror) t.setTransformStruct({-1, 0, 0, 1, 63, 0});
-    static constexpr double kShift[4][2] = {{0, 0}, {63, 0}, {63, 63}, {0, 63}};
     const int q = ((mRotation % 4) + 4) % 4;
-    t.translateXBy(kShift[q][0], kShift[q][1]);
-    t.rotateByDegrees(90.0 * q);
+    ui::AffineTransform t = uim::displayTransform(90.0 * q, mMirror, 63, 63);
     ui::GraphicsContext::saveGraphicsState();
     t.concat();
     rep->drawInRect(ui::Rect(0, 0, 63, 63), ui::CompositeSourceOver, 1.0);

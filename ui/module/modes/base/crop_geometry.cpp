@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "ui/module/core/display_transform.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/crop_support.h"
 #include "ui/module/models/scanner_info.h"
@@ -334,17 +335,7 @@ void ZEZ1800_BaseScanMode::mirrorImage() {
 
 std::shared_ptr<ui::AffineTransform> ZEZ1800_BaseScanMode::makeTransform(bool mirror, double degrees,
                                                                          const SSizeDouble& size) const {
-    const double w = size.width, h = size.height;
-    ui::Point move{0, 0};
-    if (degrees == 90) move = {w, 0};
-    else if (degrees == 180) move = {w, h};
-    else if (degrees == 270) move = {0, h};
-    auto t = std::make_shared<ui::AffineTransform>();
-    if (mirror) t->setTransformStruct(ui::AffineTransformStruct{-1, 0, 0, 1, w, 0});
-    // Each step applies before the ones already there: turn, then move back, then mirror.
-    t->translateXBy(move.x, move.y);
-    t->rotateByDegrees(degrees);
-    return t;
+    return std::make_shared<ui::AffineTransform>(uim::displayTransform(degrees, mirror, size.width, size.height));
 }
 
 // ---- helpers of the tabs

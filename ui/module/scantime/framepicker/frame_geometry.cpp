@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/module/core/display_transform.h"
 #include "ui/module/models/crop_info.h"
 
 namespace framepicker {
@@ -247,15 +248,7 @@ TileLayout layoutTile(const ui::Size& tile, const ui::Rect& box, const std::opti
 }
 
 ui::AffineTransform makeTransform(double degrees, bool mirror, const ui::Size& size) {
-    ui::AffineTransform t;
-    if (mirror) t.setTransformStruct(ui::AffineTransformStruct{-1, 0, 0, 1, size.width, 0});
-    double mx = 0, my = 0;
-    if (degrees == 90) mx = size.width;
-    else if (degrees == 180) mx = size.width, my = size.height;
-    else if (degrees == 270) my = size.height;
-    t.translateXBy(mx, my);
-    t.rotateByDegrees(degrees);
-    return t;
+    return uim::displayTransform(degrees, mirror, size.width, size.height);
 }
 
 }  // namespace framepicker
