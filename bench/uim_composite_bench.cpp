@@ -12,7 +12,7 @@
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_names.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_names.h"
 #include "ui/module/core/thumbnail_images.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 
 #ifdef QLUIM_DEBUG_TIFF
 #include <cctype>

@@ -13,7 +13,7 @@
 #include "ui/module/core/setting_to_sm.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
 

@@ -13,7 +13,7 @@
 #include "ui/module/core/unit_helpers.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"

@@ -18,7 +18,7 @@
 #include "ui/module/core/setting_to_sm.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/scantime/messages/mes_carriers.h"

@@ -12,7 +12,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 #include "ui/module/scantime/scantime_windows.h"
 
 using Model = ZEZ1800_PreviewInfo;

@@ -19,7 +19,7 @@
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/settings_value.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"
 

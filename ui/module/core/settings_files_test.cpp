@@ -15,7 +15,7 @@
 #include "ui/module/core/settings_files.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 #include "ui/module/views/interim_widgets.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/module/core/testing/fake_scan_module.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 
 namespace uim::testing {
 

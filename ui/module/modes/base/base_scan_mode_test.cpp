@@ -18,7 +18,7 @@
 #include "ui/module/core/setting_to_sm.h"
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/scan_modes.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/views/widgets/window_widgets.h"
 

@@ -1,8 +1,7 @@
 // Interim: the basic tab shows the preview it is handed in a view of its own, until it builds its
 // preview widget.
 #include "platform/ui/image.h"
-#include "platform/ui/panel.h"
-#include "ui/module/modes/interim_modes.h"
+#include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/views/preview_views.h"
 
 // ---- ZEZ1800_StandardMode
@@ -25,14 +24,4 @@ void ZEZ1800_StandardMode::endPreview_previewInfo(ZEZ1800_PreviewInfo* model, co
                                                   const cf::Array& mcPoints) {
     ZEZ1800_BaseScanMode::endPreview_previewInfo(model, autoCropRect, mcPoints);
     mHasPreview = true;
-}
-
-// ---- ZEZ1800_ScanInfoDialog
-
-const std::shared_ptr<ui::Window>& ZEZ1800_ScanInfoDialog::getWindow() {
-    if (!mWindow) {
-        mWindow = std::make_shared<ui::Panel>(ui::Rect(0, 0, 300, 200), ui::TitledWindowMask);
-        mWindow->setReleasedWhenClosed(false);
-    }
-    return mWindow;
 }
