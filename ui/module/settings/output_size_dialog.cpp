@@ -330,7 +330,6 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
 
 std::int32_t ZEZ1800_OutputSizeDialog::showOutputSizeDialog() {
     if (!mWindow) return 0;
-    mWindow->center();
     const std::int32_t code = ui::App().runModalForWindow(mWindow.get());
     if (mWindow->isVisible()) mWindow->orderOut();
     return code;

@@ -218,12 +218,16 @@ TEST_F(uim_output_size, ChoosingARowShowsItAndSizesInUseCannotBeDeleted) {
     d->printListView()->selectRow(1, false);
     EXPECT_EQ(d->nameField()->getStringValue(), "Used");
     EXPECT_FALSE(enabled(d->deleteButton()));
-    // A row of the other list: its destination is shown and the first list lets go.
+    // The other destination: its own rows; the print row lets go.
+    chooseDestination(*d, 1);
+    EXPECT_EQ(d->printListView()->selectedRow(), -1);
+    EXPECT_FALSE(enabled(d->deleteButton()));
     d->displayListView()->selectRow(0, false);
     EXPECT_EQ(d->destination(), 1);
     EXPECT_EQ(d->destinationPopup()->selected(), 1);
-    EXPECT_EQ(d->printListView()->selectedRow(), -1);
     EXPECT_EQ(width(*d), "1920");
+    EXPECT_EQ(height(*d), "1080");
+    EXPECT_TRUE(enabled(d->deleteButton()));
 
     // From generation 1300 the modes hand over no sizes in use (kept as they do).
     Opening o = opening(1, 0, 1300);
@@ -301,7 +305,7 @@ TEST_F(uim_output_size, ABadLengthStopsSaveOnceAndCancelWritesNothing) {
         d.printListView()->selectRow(0, false);
         answers = {Answer{true}};
         hit(d.deleteButton());
-        EXPECT_EQ(d.printList().size(), 1u);
+        EXPECT_EQ(d.printList().size(), 2u);
         hit(d.cancelButton());
     });
     EXPECT_EQ(r.code, 0);

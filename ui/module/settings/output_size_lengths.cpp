@@ -44,9 +44,6 @@ std::string fixed(double value, std::int32_t decimals) {
     return out;
 }
 
-// The format of a "%.Nf" text with N decimals.
-std::string formatOf(std::int32_t decimals) { return "%." + std::to_string(decimals) + "f"; }
-
 bool within(double v, const Range& r) { return v >= r.lower - kBoundSlack && v <= r.upper + kBoundSlack; }
 
 // The ratio of the longer side to the shorter that an output may have.

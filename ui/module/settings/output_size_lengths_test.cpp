@@ -249,7 +249,7 @@ TEST_F(uim_output_size_lengths, AnOutOfRangeLengthHoldsTheFocusAndTheMenusUntilC
     // A click on the window's background checks a pending edit too.
     ASSERT_TRUE(w->makeFirstResponder(widthView));
     driver.type("99");
-    driver.click(w, ui::Point(440, 150));
+    driver.click(w, ui::Point{440, 150});
     EXPECT_EQ(shown.size(), 3u);
     EXPECT_EQ(width(*d), "33.33");
 }
