@@ -30,18 +30,6 @@ constexpr std::int32_t kMsgOverwrite = 1460;
 constexpr std::int32_t kMsgReserved = 1462;
 constexpr std::int32_t kMsgFull = 1464;
 
-// Puts the dialog back on its level whenever it becomes key or updates.
-class LevelDelegate final : public ui::WindowDelegate {
-public:
-    void windowDidBecomeKey(ui::Window* w) override { keep(w); }
-    void windowDidUpdate(ui::Window* w) override { keep(w); }
-
-private:
-    static void keep(ui::Window* w) {
-        if (w && w->level() != kListDialogLevel) w->setLevel(kListDialogLevel);
-    }
-};
-
 mes::Args nameArg(const std::string& name) { return mes::Args("%@", {name}); }
 
 }  // namespace
@@ -93,7 +81,7 @@ void ListDialog::createDialog(std::unique_ptr<ZEZ1800_UI_TextField> nameField,
     mWindow->setReleasedWhenClosed(false);
     mWindow->setTitle(texts()(mTraits.captionKey));
     mWindow->setLevel(kListDialogLevel);
-    mWindowDelegate = std::make_shared<LevelDelegate>();
+    mWindowDelegate = std::make_shared<LevelDelegate>([](const ui::Window*) { return true; });
     mWindow->setDelegate(mWindowDelegate);
     mController = std::make_shared<ui::WindowController>(mWindow);
     ui::View* content = mWindow->contentView();
@@ -354,6 +342,10 @@ void fitNameColumn(ui::TableView& table, const std::vector<std::string>& names, 
         }
     }
     column->setWidth(width);
+}
+
+void LevelDelegate::keep(ui::Window* w) const {
+    if (w && mWhile(w) && w->level() != kListDialogLevel) w->setLevel(kListDialogLevel);
 }
 
 void setToolTipWhileEnabled(ui::View* view, bool on, const std::function<std::string()>& tip) {

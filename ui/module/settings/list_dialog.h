@@ -52,6 +52,18 @@ void fitNameColumn(ui::TableView& table, const std::vector<std::string>& names, 
 // removes the one it has.
 void setToolTipWhileEnabled(ui::View* view, bool on, const std::function<std::string()>& tip);
 
+// Puts a list dialog back on its level whenever it becomes key or updates, while keeps(window).
+class LevelDelegate final : public ui::WindowDelegate {
+public:
+    explicit LevelDelegate(std::function<bool(const ui::Window*)> keeps) : mWhile(std::move(keeps)) {}
+    void windowDidBecomeKey(ui::Window* w) override { keep(w); }
+    void windowDidUpdate(ui::Window* w) override { keep(w); }
+
+private:
+    void keep(ui::Window* w) const;
+    std::function<bool(const ui::Window*)> mWhile;
+};
+
 // The advanced mode's crops, as its views hold them.
 using CropList = std::vector<std::shared_ptr<ZEZ1800_CropInfo>>;
 

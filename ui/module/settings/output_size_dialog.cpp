@@ -40,20 +40,6 @@ const Layout kLayouts[2] = {
      {217, 270, 210, 22}, {220, 63, 210, 202}},
 };
 
-// Keeps the dialog on its level while it is open.
-class LevelDelegate final : public ui::WindowDelegate {
-public:
-    void windowDidBecomeKey(ui::Window* w) override { keep(w); }
-    void windowDidUpdate(ui::Window* w) override { keep(w); }
-
-private:
-    static void keep(ui::Window* w) {
-        auto* window = dynamic_cast<ZEZ1800_OutputSizeDialogWindow*>(w);
-        if (window && !window->closeFlg() && window->level() != namedlist::kListDialogLevel)
-            window->setLevel(namedlist::kListDialogLevel);
-    }
-};
-
 mes::Args nameArg(const std::string& name) { return mes::Args("%@", {name}); }
 
 }  // namespace
@@ -156,7 +142,11 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
                                                                ui::BackingStoreBuffered, false);
     mWindow->setReleasedWhenClosed(false);
     mWindow->setCloseFlg(false);
-    mWindowDelegate = std::make_shared<LevelDelegate>();
+    // Only while the dialog is open: a closing window keeps what it has.
+    mWindowDelegate = std::make_shared<namedlist::LevelDelegate>([](const ui::Window* w) {
+        const auto* window = dynamic_cast<const ZEZ1800_OutputSizeDialogWindow*>(w);
+        return window && !window->closeFlg();
+    });
     mWindow->setDelegate(mWindowDelegate);
     mWindow->setLevel(namedlist::kListDialogLevel);
     mWindow->setTitle(text("OUTPUT_SIZE_CAPTION"));

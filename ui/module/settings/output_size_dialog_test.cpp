@@ -4,28 +4,15 @@
 // unchanged bytes, a failed write, an unreadable file, a crash before the rename).
 #include "ui/module/settings/output_size_dialog.h"
 
-#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ui/module/settings/testing/kill_at_rename.h"
 #include "ui/module/settings/testing/output_size_fixture.h"
 
 namespace {
-// Set in a forked child: the rename that would put the written file in place kills the child.
-bool gKillAtRename = false;
-}  // namespace
-
-// Stands in for the C library's rename in this program only, so a crash between writing the
-// temporary file and renaming it can be staged.
-extern "C" int rename(const char* from, const char* to) noexcept {
-    if (gKillAtRename) ::kill(::getpid(), SIGKILL);
-    using Fn = int (*)(const char*, const char*);
-    static Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "rename"));
-    return real(from, to);
-}
-
-namespace {
+using namedlist::testing::gKillAtRename;
 
 using namespace outputsize::testing;
 using namedlist::testing::Answer;
