@@ -30,18 +30,6 @@ constexpr std::int32_t kMsgOverwrite = 1460;
 constexpr std::int32_t kMsgReserved = 1462;
 constexpr std::int32_t kMsgFull = 1464;
 
-// Puts the dialog back on its level whenever it becomes key or updates.
-class LevelDelegate final : public ui::WindowDelegate {
-public:
-    void windowDidBecomeKey(ui::Window* w) override { keep(w); }
-    void windowDidUpdate(ui::Window* w) override { keep(w); }
-
-private:
-    static void keep(ui::Window* w) {
-        if (w && w->level() != kListDialogLevel) w->setLevel(kListDialogLevel);
-    }
-};
-
 mes::Args nameArg(const std::string& name) { return mes::Args("%@", {name}); }
 
 }  // namespace
@@ -93,7 +81,7 @@ void ListDialog::createDialog(std::unique_ptr<ZEZ1800_UI_TextField> nameField,
     mWindow->setReleasedWhenClosed(false);
     mWindow->setTitle(texts()(mTraits.captionKey));
     mWindow->setLevel(kListDialogLevel);
-    mWindowDelegate = std::make_shared<LevelDelegate>();
+    mWindowDelegate = std::make_shared<LevelDelegate>([](const ui::Window*) { return true; });
     mWindow->setDelegate(mWindowDelegate);
     mController = std::make_shared<ui::WindowController>(mWindow);
     ui::View* content = mWindow->contentView();
@@ -334,26 +322,40 @@ double ListDialog::columnWidth() const {
 }
 
 void ListDialog::checkMaxWidth() {
-    ui::TableColumn* column = mListView->getTableView()->tableColumnWithIdentifier(kColumn);
+    fitNameColumn(*mListView->getTableView(), groupNames(), mNameTxtF->getTextF()->font(),
+                  mScannerInfo && mScannerInfo->isVer1700Later());
+}
+
+void fitNameColumn(ui::TableView& table, const std::vector<std::string>& names, const ui::Font& nameFont,
+                   bool ver1700Later) {
+    ui::TableColumn* column = table.tableColumnWithIdentifier(kColumn);
     if (!column) return;
     ui::TextMetrics& metrics = ui::TextMetrics::shared();
     double width = kMinColumnWidth;
-    if (mScannerInfo && mScannerInfo->isVer1700Later()) {
+    if (ver1700Later) {
         if (const ui::Cell* cell = column->dataCell())
-            for (const std::string& name : groupNames()) width = std::max(width, metrics.width(name, cell->font()) + 10);
+            for (const std::string& name : names) width = std::max(width, metrics.width(name, cell->font()) + 10);
     } else {
-        for (const std::string& name : groupNames()) {
-            const double measure = metrics.width(name, mNameTxtF->getTextF()->font());
+        for (const std::string& name : names) {
+            const double measure = metrics.width(name, nameFont);
             if (width < measure) width = measure + 20;
         }
     }
     column->setWidth(width);
 }
 
-void ListDialog::setTip(ui::View* view, const char* key, bool on) {
+void LevelDelegate::keep(ui::Window* w) const {
+    if (w && mWhile(w) && w->level() != kListDialogLevel) w->setLevel(kListDialogLevel);
+}
+
+void setToolTipWhileEnabled(ui::View* view, bool on, const std::function<std::string()>& tip) {
     if (!view) return;
-    if (on && view->toolTip().empty()) view->setToolTip(texts()(key, kToolTipsTable));
+    if (on && view->toolTip().empty()) view->setToolTip(tip());
     if (!on && !view->toolTip().empty()) view->setToolTip("");
+}
+
+void ListDialog::setTip(ui::View* view, const char* key, bool on) {
+    setToolTipWhileEnabled(view, on, [this, key] { return texts()(key, kToolTipsTable); });
 }
 
 void ListDialog::setToolTips() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,27 @@ inline constexpr const char* kToolTipsTable = "ToolTips";
 inline constexpr int kListDialogLevel = 11;
 // Our own message: "%@ could not be saved." with the file name.
 inline constexpr std::int32_t kMsgNotSaved = 1690;
+
+// Fits the one column ("column1") of a list of names: at least 190 points; on generation 1700 or
+// later each name measured in the column's cell plus 10, before that a name wider than the width
+// so far (measured in the name field's font) plus 20.
+void fitNameColumn(ui::TableView& table, const std::vector<std::string>& names, const ui::Font& nameFont,
+                   bool ver1700Later);
+// A control shows its tool tip only while it is enabled: on gets tip() when it has none, off
+// removes the one it has.
+void setToolTipWhileEnabled(ui::View* view, bool on, const std::function<std::string()>& tip);
+
+// Puts a list dialog back on its level whenever it becomes key or updates, while keeps(window).
+class LevelDelegate final : public ui::WindowDelegate {
+public:
+    explicit LevelDelegate(std::function<bool(const ui::Window*)> keeps) : mWhile(std::move(keeps)) {}
+    void windowDidBecomeKey(ui::Window* w) override { keep(w); }
+    void windowDidUpdate(ui::Window* w) override { keep(w); }
+
+private:
+    void keep(ui::Window* w) const;
+    std::function<bool(const ui::Window*)> mWhile;
+};
 
 // The advanced mode's crops, as its views hold them.
 using CropList = std::vector<std::shared_ptr<ZEZ1800_CropInfo>>;

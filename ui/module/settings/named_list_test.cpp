@@ -18,27 +18,13 @@
 
 #include "platform/cf/plist.h"
 #include "platform/testing/temp_folder.h"
+#include "ui/module/settings/testing/kill_at_rename.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace namedlist;
-
-// Set in a forked child: the rename that would put a written list file in place kills the child.
-bool gKillAtRename = false;
-
-}  // namespace
-
-// Stands in for the C library's rename in this program only, so a crash between writing the
-// temporary file and renaming it can be staged.
-extern "C" int rename(const char* from, const char* to) noexcept {
-    if (gKillAtRename) ::kill(::getpid(), SIGKILL);
-    using Fn = int (*)(const char*, const char*);
-    static Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "rename"));
-    return real(from, to);
-}
-
-namespace {
+using namedlist::testing::gKillAtRename;
 
 constexpr char32_t kEmSpace = U'\u3000';
 const std::string kEm = "\xE3\x80\x80";
