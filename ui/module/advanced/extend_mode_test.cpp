@@ -8,9 +8,11 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/testing/finder.h"
+#include "platform/ui/testing/golden.h"
 #include "ui/controls/crop_views.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
 #include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/main_window.h"
 
 namespace {
@@ -373,6 +375,63 @@ TEST(adv_object, LeavingForTheMultiScanTabFrom1500ClearsAndResetsTheGroup) {
     EXPECT_EQ(countCalls(calls, "didChangeToMultiScanMode"), 1);
     EXPECT_FALSE(m->extendMode()->mModal);
     EXPECT_EQ(ui::Application::sharedApplication().keyWindow(), uim::testing::windowOf(*m));
+}
+
+}  // namespace
+
+namespace {
+
+struct AnswerMessages {
+    int asked = 0;
+    void install(ui::testing::Driver& driver) {
+        driver.onModal([](ui::Window* w) { return w != nullptr; },
+                       [this](ui::testing::Driver& d) {
+                           ++asked;
+                           ui::Window* w = ui::Application::sharedApplication().keyWindow();
+                           ASSERT_TRUE(w);
+                           ui::View* ok = ui::testing::Finder::byTitle(w, "OK");
+                           ASSERT_TRUE(ok);
+                           d.click(w, ui::testing::Finder::centre(ok));
+                       });
+    }
+};
+
+// The module's main window on sim-ccd2: a click on the advanced tab's label shows the tab (its
+// golden: the favourite bar on top, the button row at the bottom, the image-settings box filling
+// the space between); back to the basic tab, and the Close button closes the window.
+TEST(adv_object, TheAdvancedTabOfTheModulesWindowOpensAndCloses) {
+    ui::testing::Driver driver;
+    uim::testing::FakeDataSource ds;
+    auto m = ds.open("sim-ccd2");
+    AnswerMessages answers;
+    answers.install(driver);
+    ui::TabView* tabs = m->tabView()->getTabView().get();
+    ASSERT_EQ(tabs->tabViewItemAtIndex(1)->label(), "Advanced Mode");
+    clickTab(driver, *m, 1);
+    driver.runUntilIdle();
+    ASSERT_EQ(m->mode(), 1);
+    const auto& mode = *m->extendMode();
+    const double top = tabs->contentRect().height();
+    EXPECT_EQ(mode.mFavoriteView->frame().maxY(), top);
+    EXPECT_EQ(mode.mScanButtonView->frame().minY(), 0);
+    EXPECT_EQ(mode.mScrollView->getTitleTxtRect().maxY(), mode.mOutputSetBox->getBoxRect().minY());
+    EXPECT_EQ(mode.mScrollView->getScrollViewRect().minY(), mode.mToneCurveSetBox->getBoxRect().maxY());
+    EXPECT_GT(mode.mScrollView->getScrollViewRect().height(), 100);
+    EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *uim::testing::windowOf(*m),
+                                           std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_advanced_sim-ccd2.png"));
+    clickTab(driver, *m, 0);
+    ASSERT_EQ(m->mode(), 0);
+    ZEZ1800_MainWindow* window = uim::testing::windowOf(*m);
+    ui::View* close = ui::testing::Finder::byTitle(window, "Close");
+    ASSERT_TRUE(close);
+    driver.advance(1.0);
+    driver.click(window, ui::testing::Finder::centre(close));
+    driver.runUntilIdle();
+    // The module asks the data source, which closes the window.
+    EXPECT_EQ(uim::testing::count(ds.posts, "Click_CloseButton"), 1);
+    m->closeMainWindowMainThreadMode();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(countCalls(m->standardMode()->mCalls, "closeWindow"), 1);
 }
 
 }  // namespace
