@@ -69,7 +69,8 @@ TEST(uim_window, BasicToAdvancedOnAGeneration1300ModelAsksUntilTheBoxIsTicked) {
     EXPECT_EQ(m->mode(), 1);
     EXPECT_FALSE(m->showChangeTabMsg());
     EXPECT_FALSE(m->tabChanging());
-    EXPECT_EQ(m->extendMode()->mCalls.back(), "didShowTabView");
+    // The tab was told it shows (it lays itself out and refreshes after).
+    EXPECT_EQ(count(m->extendMode()->mCalls, "didShowTabView"), 1);
     EXPECT_TRUE(m->standardMode()->isPreviewViewHidden());
     // Later changes do not ask.
     clickTab(driver, *m, 0);
