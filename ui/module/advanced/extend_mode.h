@@ -8,40 +8,40 @@
 // references, createExtendItem:, setExtendItem::), layout/ (the builders and the layout passes of
 // the groups), pending_parts.cpp (the operations still to come, table below).
 //
-// Operations still to come (interim): each stores its value or selects its item, shows no message, and
-// records its call in mCalls under the name in the first column.
+// Operations still to come (interim): each stores its value or selects its item, shows no message
+// and records its call in mCalls (the base's record of calls).
 //
-// | operation                                  | what it does for now                               |
-// |--------------------------------------------|----------------------------------------------------|
-// | setDefaultSetting:                | records; the records and crops stay as they are    |
-// | setDefaultSettingAtPlaten / AtADF /        | records                                            |
-// |   AtFilmWithResetColorFilm:...    |                                                    |
-// | setMenuItem_FavoritePopupBT       | records                                            |
-// | setExtendItem_InputSettings::     | records                                            |
-// | setExtendItem_OutputSettings:     | records                                            |
-// | setExtendItem_ImageSettings:      | records                                            |
-// | setMenuItem_ToneCurvePopupBT:     | records with the colour mode                       |
-// | setMenuItem_OutputSizePopupBT     | records                                            |
-// | initModelessDialogs               | records; the dialogs stay absent                   |
-// | createExtendItem_ImageSettings    | the titled scroll view and its empty document view |
-// | setFrameInImageSettings           | records                                            |
-// | updateCropByImageSource::::       | stores source, paper size and colour mode          |
-// | updateCropByResolusion::          | stores the resolution                              |
-// | updateImageSettingFromImageSouceSetting:   | copies the record's image settings to the crop     |
-// |   targetCrop:                     |                                                    |
-// | setADFControl::                   | stores mADFLayout and the direction                |
-// | setValueOfSelectedCrop:           | records with the value                             |
-// | setDisabledAllTextField           | records                                            |
-// | setEnabledToolbar, toolbar        | records                                            |
-// |   setHiddenToolbar::              |                                                    |
-// | toolMultiCropButtonClick:         | leaves multi-crop mode (mMultiCrop NO)             |
-// | updateCropsByEndMultiCrop         | records                                            |
-// | showImageDialogs:                 | records with the colour mode                       |
-// | closeModelessDialogs:             | records                                            |
-// | previewStart:                     | records; clears mDoublePreview                     |
-// | clearPreviewWithMessageID:                 | records "clearPreview:<id>:<flag>"                 |
-// |   ClearColorSetting:              |                                                    |
-// | every wired handler                        | records its name                                   |
+// | operation                                         | what it does for now                            |
+// |---------------------------------------------------|-------------------------------------------------|
+// | setDefaultSetting: (the defaults)                 | records; the records and crops stay as they are |
+// | setDefaultSettingAtPlaten, ...AtADF,              | records                                         |
+// |   ...AtFilmWithResetColorFilm:...                 |                                                 |
+// | setMenuItem_FavoritePopupBT                       | records                                         |
+// | setExtendItem_InputSettings::                     | records                                         |
+// | setExtendItem_OutputSettings:                     | records                                         |
+// | setExtendItem_ImageSettings:                      | records                                         |
+// | setMenuItem_ToneCurvePopupBT:                     | records with the colour mode                    |
+// | setMenuItem_OutputSizePopupBT                     | records                                         |
+// | initModelessDialogs                               | records; the dialogs stay absent                |
+// | createExtendItem_ImageSettings                    | the titled scroll view, its empty document view |
+// | setFrameInImageSettings                           | records                                         |
+// | updateCropByImageSource::::                       | stores source, paper size and colour mode       |
+// | updateCropByResolusion::                          | stores the resolution                           |
+// | updateImageSettingFromImageSouceSetting:          | copies the record's image settings              |
+// |   targetCrop:                                     |                                                 |
+// | setADFControl::                                   | stores mADFLayout and the direction             |
+// | setValueOfSelectedCrop:                           | records with the value                          |
+// | setDisabledAllTextField                           | records                                         |
+// | setEnabledToolbar, setHiddenToolbar::             | records                                         |
+// | toolMultiCropButtonClick:                         | leaves multi-crop mode (mMultiCrop NO)          |
+// | updateCropsByEndMultiCrop                         | records                                         |
+// | showImageDialogs:                                 | records with the colour mode                    |
+// | closeModelessDialogs:                             | records                                         |
+// | previewStart:                                     | records; clears mDoublePreview                  |
+// | clearPreviewWithMessageID:                        | records "clearPreview:<id>:<flag>"              |
+// |   ClearColorSetting:                              |                                                 |
+// | showTextFValueError:                              | records                                         |
+// | every wired handler (favoriteSettingChange:, ...) | records its name                                |
 #pragma once
 
 #include <array>

@@ -334,10 +334,13 @@ TEST(adv_object, CloseModalDialogAlwaysLeavesTheWindowKeyAndNoModal) {
 
 // ---- the switches through the module, on a generation 1500 model
 
-struct AnswerOk {
+// Answers every message with OK, counting them.
+struct AnswerMessages {
+    int asked = 0;
     void install(ui::testing::Driver& driver) {
         driver.onModal([](ui::Window* w) { return w != nullptr; },
-                       [](ui::testing::Driver& d) {
+                       [this](ui::testing::Driver& d) {
+                           ++asked;
                            ui::Window* w = ui::Application::sharedApplication().keyWindow();
                            ASSERT_TRUE(w);
                            ui::View* ok = ui::testing::Finder::byTitle(w, "OK");
@@ -358,8 +361,8 @@ TEST(adv_object, LeavingForTheMultiScanTabFrom1500ClearsAndResetsTheGroup) {
     ui::testing::Driver driver;
     uim::testing::FakeDataSource ds;
     auto m = ds.open("sim-ccd4");
-    AnswerOk ok;
-    ok.install(driver);
+    AnswerMessages answers;
+    answers.install(driver);
     clickTab(driver, *m, 1);
     ASSERT_EQ(m->mode(), 1);
     EXPECT_EQ(m->tabView()->getTabView()->tabViewItemAtIndex(1)->label(), "Advanced Mode");
@@ -380,21 +383,6 @@ TEST(adv_object, LeavingForTheMultiScanTabFrom1500ClearsAndResetsTheGroup) {
 }  // namespace
 
 namespace {
-
-struct AnswerMessages {
-    int asked = 0;
-    void install(ui::testing::Driver& driver) {
-        driver.onModal([](ui::Window* w) { return w != nullptr; },
-                       [this](ui::testing::Driver& d) {
-                           ++asked;
-                           ui::Window* w = ui::Application::sharedApplication().keyWindow();
-                           ASSERT_TRUE(w);
-                           ui::View* ok = ui::testing::Finder::byTitle(w, "OK");
-                           ASSERT_TRUE(ok);
-                           d.click(w, ui::testing::Finder::centre(ok));
-                       });
-    }
-};
 
 // The module's main window on sim-ccd2: a click on the advanced tab's label shows the tab (its
 // golden: the favourite bar on top, the button row at the bottom, the image-settings box filling

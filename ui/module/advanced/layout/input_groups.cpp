@@ -152,41 +152,26 @@ void ZEZ1800_ExtendMode::createExtendItem_InputSettings() {
     mInputWHView = row(kRowHeight);
     mInSizeWTextF = std::make_shared<ZEZ1800_UI_Adv_InputSizeWidth>();
     mInSizeHTextF = std::make_shared<ZEZ1800_UI_Adv_InputSizeHeight>();
-    const auto sizeTitle = [this](ZEZ1800_UI_NumberTextField& field, const char* pictureKey, const char* titleKey,
-                                  const Rect& picture, const Rect& title) {
-        const std::string name = uiText(pictureKey);
-        if (!name.empty()) {
-            field.setImage(name);
-            field.setImageViewRect(picture.minX(), picture.minY(), picture.width(), picture.height());
-        } else {
-            field.setTitleTxtTitle(uiText(titleKey));
-            field.setTitleTxtRect(title.minX(), title.minY(), title.width(), title.height());
-        }
-    };
-    sizeTitle(*mInSizeWTextF, kLabelW, kLabelWidth, f.widthPicture, f.widthTitle);
-    mInSizeWTextF->setNumberTxtFRect(f.widthField.minX(), f.widthField.minY(), f.widthField.width(), f.widthField.height());
+    mInputWHView->addSubview(
+        sizeLabel(*mInSizeWTextF, uiText(kLabelW), uiText(kLabelWidth), f.widthPicture, f.widthTitle));
+    setFieldFrame(*mInSizeWTextF, f.widthField);
+    mInputWHView->addSubview(mInSizeWTextF->getNumberTxtF());
     mFixRatioBtn = std::make_shared<ZEZ1800_UI_Adv_FixesRatioButton>();
     mFixRatioBtn->setIconBTRect(91, 1, 23, 23);
     const GroupPictures& pictures = picturesOf(gen);
     mFixRatioBtn->setIconBTOnImage(pictures.lockOn.enter, pictures.lockOn.normal, pictures.lockOn.disabled);
     mFixRatioBtn->setIconBTOffImage(pictures.lockOff.enter, pictures.lockOff.normal, pictures.lockOff.disabled);
-    sizeTitle(*mInSizeHTextF, kLabelH, kLabelHeight, f.heightPicture, f.heightTitle);
-    mInSizeHTextF->setNumberTxtFRect(f.heightField.minX(), f.heightField.minY(), f.heightField.width(), f.heightField.height());
+    mInputWHView->addSubview(mFixRatioBtn->getIconOnOffBT());
+    mInputWHView->addSubview(
+        sizeLabel(*mInSizeHTextF, uiText(kLabelH), uiText(kLabelHeight), f.heightPicture, f.heightTitle));
+    setFieldFrame(*mInSizeHTextF, f.heightField);
+    mInputWHView->addSubview(mInSizeHTextF->getNumberTxtF());
     mUnitPopup = std::make_shared<ZEZ1800_UI_PopupButton>();
     mUnitPopup->setPupupBTActionPostNtf(kAdvUnitChangePost);
     mUnitPopup->setPopupBTRect(210, 0, 100, 26);
+    mInputWHView->addSubview(mUnitPopup->getPopupBT());
     mInSizeWTextF->setDelegate(this);
     mInSizeHTextF->setDelegate(this);
-    const auto addLabel = [this](ZEZ1800_UI_NumberTextField& field) {
-        if (field.hasImage()) mInputWHView->addSubview(field.getImageView());
-        else mInputWHView->addSubview(field.getTitleTxt());
-    };
-    addLabel(*mInSizeWTextF);
-    mInputWHView->addSubview(mInSizeWTextF->getNumberTxtF());
-    mInputWHView->addSubview(mFixRatioBtn->getIconOnOffBT());
-    addLabel(*mInSizeHTextF);
-    mInputWHView->addSubview(mInSizeHTextF->getNumberTxtF());
-    mInputWHView->addSubview(mUnitPopup->getPopupBT());
     // 8.
     for (const auto& view : {mImageSourceView, mPaperSizeView, mFilmSizeView, mOrientationView, mColorModeView, mInputWHView})
         mInputSetBox->setItem(view);

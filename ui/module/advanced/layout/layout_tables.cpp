@@ -2,6 +2,7 @@
 
 #include "platform/ui/text_metrics.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/views/widgets/text_widgets.h"
 
 namespace uim::adv::layout {
 
@@ -38,6 +39,23 @@ const SizeRowFrames& outputSizeFrames(Gen g) {
     static const SizeRowFrames kOlder{{2, 7, 30, 16},   {2, 7, 30, 17},   {32, 3, 55, 22},
                                       {115, 7, 40, 16}, {115, 7, 40, 17}, {154, 3, 55, 22}};
     return atLeast(g, Gen::G1500) ? k1500 : kOlder;
+}
+
+std::shared_ptr<ui::View> sizeLabel(ZEZ1800_UI_NumberTextField& field, const std::string& pictureName,
+                                    const std::string& title, const ui::Rect& pictureFrame, const ui::Rect& titleFrame) {
+    if (!pictureName.empty()) {
+        field.setImage(pictureName);
+        field.setImageViewRect(pictureFrame.minX(), pictureFrame.minY(), pictureFrame.width(), pictureFrame.height());
+    } else {
+        field.setTitleTxtTitle(title);
+        field.setTitleTxtRect(titleFrame.minX(), titleFrame.minY(), titleFrame.width(), titleFrame.height());
+    }
+    if (field.hasImage()) return field.getImageView();
+    return field.getTitleTxt();
+}
+
+void setFieldFrame(ZEZ1800_UI_NumberTextField& field, const ui::Rect& r) {
+    field.setNumberTxtFRect(r.minX(), r.minY(), r.width(), r.height());
 }
 
 const GroupPictures& picturesOf(Gen g) {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/text_field.h"
 
 class ZEZ1800_UIScannerInfo;
+class ZEZ1800_UI_NumberTextField;
 
 namespace uim::adv::layout {
 
@@ -44,6 +46,12 @@ const SizeRowFrames& inputSizeFrames(Gen g);
 // and (115, 7, 40, 16). Titles (2, 7, 30, 17) and (115, 7, 40, 17); fields (32, 3, 55, 22) and
 // (154, 3, 55, 22).
 const SizeRowFrames& outputSizeFrames(Gen g);
+// A width or height field's label: the picture that pictureName names when it is not empty, else
+// the title. Answers what the row shows: the picture view when a picture loaded, else the title
+// text (empty when a name that is no picture left the title unset).
+std::shared_ptr<ui::View> sizeLabel(ZEZ1800_UI_NumberTextField& field, const std::string& pictureName,
+                                    const std::string& title, const ui::Rect& pictureFrame, const ui::Rect& titleFrame);
+void setFieldFrame(ZEZ1800_UI_NumberTextField& field, const ui::Rect& frame);
 
 // ---- pictures: (pointer over, normal, disabled); "" for none
 struct PictureSet {

@@ -20,14 +20,6 @@ using namespace uim::adv;
 using namespace uim::adv::layout;
 using ui::Rect;
 
-namespace {
-
-void frame(ZEZ1800_UI_NumberTextField& field, const Rect& r) {
-    field.setNumberTxtFRect(r.minX(), r.minY(), r.width(), r.height());
-}
-
-}  // namespace
-
 void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
     const double W = tabContentWidth();
     const Gen gen = generationOf(mScannerInfo.get());
@@ -72,27 +64,16 @@ void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
     mOutputWHView = std::make_shared<NoFocusViewC1400>(Rect(0, 0, kRowWidth, 27));
     mOutSizeWTextF = std::make_shared<ZEZ1800_UI_Adv_OutputSizeWidth>();
     mOutSizeHTextF = std::make_shared<ZEZ1800_UI_Adv_OutputSizeHeight>();
-    const auto sizeTitle = [this](ZEZ1800_UI_NumberTextField& field, const char* pictureKey, const char* titleKey,
-                                  const Rect& picture, const Rect& title) {
-        const std::string name = uiText(pictureKey);
-        if (!name.empty()) {
-            field.setImage(name);
-            field.setImageViewRect(picture.minX(), picture.minY(), picture.width(), picture.height());
-        } else {
-            field.setTitleTxtTitle(uiText(titleKey));
-            field.setTitleTxtRect(title.minX(), title.minY(), title.width(), title.height());
-        }
-        if (field.hasImage()) mOutputWHView->addSubview(field.getImageView());
-        else mOutputWHView->addSubview(field.getTitleTxt());
-    };
-    sizeTitle(*mOutSizeWTextF, kLabelW, kLabelWidth, f.widthPicture, f.widthTitle);
-    frame(*mOutSizeWTextF, f.widthField);
+    mOutputWHView->addSubview(
+        sizeLabel(*mOutSizeWTextF, uiText(kLabelW), uiText(kLabelWidth), f.widthPicture, f.widthTitle));
+    setFieldFrame(*mOutSizeWTextF, f.widthField);
     mOutputWHView->addSubview(mOutSizeWTextF->getNumberTxtF());
     mOutSizeIcon = std::make_shared<ZEZ1800_UI_Adv_ImageView>();
     mOutSizeIcon->setImage(atLeast(gen, Gen::G1500) ? kChain : kOutputWH, 94, 7, 15, 15);
     mOutputWHView->addSubview(mOutSizeIcon->getImageView());
-    sizeTitle(*mOutSizeHTextF, kLabelH, kLabelHeight, f.heightPicture, f.heightTitle);
-    frame(*mOutSizeHTextF, f.heightField);
+    mOutputWHView->addSubview(
+        sizeLabel(*mOutSizeHTextF, uiText(kLabelH), uiText(kLabelHeight), f.heightPicture, f.heightTitle));
+    setFieldFrame(*mOutSizeHTextF, f.heightField);
     mOutputWHView->addSubview(mOutSizeHTextF->getNumberTxtF());
     mMagnification = std::make_shared<ZEZ1800_UI_Adv_Magnifications>();
     mMagnification->setUnitTxtTitle(uiText(kPercent));
