@@ -12,6 +12,10 @@
 #include "ui/controls/crop_views.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
 #include "ui/module/models/thumbnail_info.h"
+#include "ui/module/modes/toolbar/toolbar.h"
+#include "ui/module/views/advanced/res_combo_box.h"
+#include "ui/module/views/advanced/value_fields.h"
+#include "ui/module/views/advanced/adv_fields.h"
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/main_window.h"
 
@@ -21,6 +25,11 @@ using uim::adv::testing::AdvTab;
 using uim::adv::testing::basicMode;
 using uim::adv::testing::countCalls;
 using uim::adv::testing::NotificationRecorder;
+
+void expectRect(const ui::Rect& actual, const ui::Rect& expected) {
+    EXPECT_EQ(actual, expected) << "(" << actual.minX() << ", " << actual.minY() << ", " << actual.width() << ", "
+                                << actual.height() << ")";
+}
 
 TEST(adv_object, AFreshObjectHasTheStartStateAndGoesCleanly) {
     auto prefs = std::make_shared<ZEZ1800_PreferenceInfo>();
@@ -314,6 +323,71 @@ TEST(adv_object, TakeOverBefore1300OfFilmThumbnailsCopiesThemAt1200WithoutAnOutp
     EXPECT_EQ(t.mode->getTemplateCrop()->getResolution(), 1200);
     EXPECT_EQ(t.mode->mImageSource, 1);
     EXPECT_NE(t.mode->getThumbnailList()[0].get(), basic->getThumbnailList()[0].get()) << "copies, not the same";
+}
+
+TEST(adv_object, ShowTabPutsTheToolbarAndThePreviewFrameUnderTheWindowsTop) {
+    AdvTab t("1500");
+    auto toolbar = std::make_shared<ZEZ1800_Toolbar>(t.mode->getScannerInfo());
+    auto toolView = std::make_shared<ZEZ1800_UI_ToolbarView>();
+    toolView->setToolViewRect(5, 737, 455, 60);
+    toolbar->setToolbarView(toolView);
+    t.mode->createToolBarItem(toolbar);
+    auto frame = std::make_shared<ZEZ1800_UI_PreviewFrame>();
+    frame->setFrameViewRect(10, 10, 450, 720);
+    frame->setHidden(true);
+    t.mode->createPreviewAreaItem(frame);
+    t.mode->mScanMode = 4;
+    t.mode->mADFDirection = 1;
+    t.mode->mCalls.clear();
+    t.mode->showTab();
+    const double top = t.window->getWindow()->contentView()->frame().maxY();
+    expectRect(toolView->getToolViewRect(), ui::Rect(5, top - 60, 455, 55));
+    expectRect(frame->getFrameViewRect(), ui::Rect(10, 10, 450, top - 75));
+    EXPECT_FALSE(frame->getFrameView()->isHidden());
+    EXPECT_EQ(countCalls(t.mode->mCalls, "setHiddenToolbar:4:0"), 1);
+    EXPECT_EQ(countCalls(t.mode->mCalls, "setADFControl:1:1"), 1) << "the feeder layout with its direction";
+    EXPECT_EQ(t.mode->mCalls.back(), "setValueOfSelectedCrop:0");
+}
+
+TEST(adv_object, HandingOverToTheBasicTabDropsTheFramesAndTheDefaults) {
+    for (std::int32_t scanMode : {0, 3}) {
+        SCOPED_TRACE(scanMode);
+        AdvTab t("1500");
+        t.mode->mScanMode = scanMode;
+        auto crop = ZEZ1800_CropInfo::init();
+        crop->setCropView(std::make_shared<CropViewC1400>(ui::Rect(0, 0, 10, 10)));
+        t.mode->mCropList = {crop};
+        t.mode->mThumbnailCount = scanMode == 3 ? 1 : 0;
+        EXPECT_TRUE(t.mode->willChangeToStandardMode());
+        EXPECT_TRUE(t.mode->getCropList().empty());
+        if (scanMode == 0) {
+            EXPECT_FALSE(crop->hasCropView()) << "its outline leaves the preview";
+        }
+        EXPECT_EQ(t.mode->mThumbnailCount, 0);
+        EXPECT_FALSE(t.mode->mInSizeWTextF->getNumberTxtF()->isEnabled());
+        EXPECT_FALSE(t.mode->mResComboBox->getNumberTxtF()->isEnabled());
+        EXPECT_FALSE(t.mode->mMagnification->getNumberTxtF()->isEnabled());
+        EXPECT_EQ(countCalls(t.mode->mCalls, "closeModelessDialogs:0"), 1);
+        EXPECT_EQ(countCalls(t.mode->mCalls, "setDefaultSetting"), 1);
+    }
+}
+
+TEST(adv_object, LeavingForTheMultiScanTabBefore1500BringsThePreviewBackToItsFirstZoom) {
+    AdvTab t("1400");
+    t.mode->mZoomRate = 2;
+    t.mode->mToolMode = 3;
+    EXPECT_TRUE(t.mode->willChangeToMultiScanMode());
+    EXPECT_EQ(t.mode->mZoomRate, 0);
+    EXPECT_EQ(t.mode->mToolMode, 0);
+    EXPECT_EQ(countCalls(t.mode->mCalls, "clearPreview:-1:1"), 0) << "only from 1500";
+    EXPECT_EQ(countCalls(t.mode->mCalls, "closeModelessDialogs:0"), 1);
+    // Once the multi-scan tab shows, multi-crop mode is left.
+    t.mode->mMultiCrop = true;
+    t.mode->didChangeToMultiScanMode();
+    EXPECT_EQ(countCalls(t.mode->mCalls, "toolMultiCropButtonClick"), 1);
+    EXPECT_FALSE(t.mode->mMultiCrop);
+    t.mode->didChangeToMultiScanMode();
+    EXPECT_EQ(countCalls(t.mode->mCalls, "toolMultiCropButtonClick"), 1);
 }
 
 TEST(adv_object, CloseModalDialogAlwaysLeavesTheWindowKeyAndNoModal) {
