@@ -1,8 +1,50 @@
-// Interim: the advanced tab with the least that the module asks of it, on the base scan mode; the
-// operations the base does not hold answer with a stored value (which the module's tests set) and
-// log their names. The advanced tab's own body replaces this one and keeps the names and the calls.
+// The advanced tab: the mode object with its per-source setting records, the references to every
+// control of the tab (ExtendModeItem) and to its dialogs, its life with the module (building,
+// showing, closing), the switches to and from the basic and multi-scan tabs with the take-over of
+// the basic tab's frames and preview, and the small accessors the module and the preview model use.
+//
+// Source files: extend_mode.cpp (life, showing, closing, accessors, the modal bracket),
+// extend_mode_takeover.cpp (the switches and the take-over), extend_mode_item.cpp (the control
+// references, createExtendItem:, setExtendItem::), layout/ (the builders and the layout passes of
+// the groups), pending_parts.cpp (the operations still to come, table below).
+//
+// Operations still to come (interim): each stores its value or selects its item, shows no message
+// and records its call in mCalls (the base's record of calls).
+//
+// | operation                                         | what it does for now                            |
+// |---------------------------------------------------|-------------------------------------------------|
+// | setDefaultSetting: (the defaults)                 | records; the records and crops stay as they are |
+// | setDefaultSettingAtPlaten, ...AtADF,              | records                                         |
+// |   ...AtFilmWithResetColorFilm:...                 |                                                 |
+// | setMenuItem_FavoritePopupBT                       | records                                         |
+// | setExtendItem_InputSettings::                     | records                                         |
+// | setExtendItem_OutputSettings:                     | records                                         |
+// | setExtendItem_ImageSettings:                      | records                                         |
+// | setMenuItem_ToneCurvePopupBT:                     | records with the colour mode                    |
+// | setMenuItem_OutputSizePopupBT                     | records                                         |
+// | initModelessDialogs                               | records; the dialogs stay absent                |
+// | createExtendItem_ImageSettings                    | the titled scroll view, its empty document view |
+// | setFrameInImageSettings                           | records                                         |
+// | updateCropByImageSource::::                       | stores source, paper size and colour mode       |
+// | updateCropByResolusion::                          | stores the resolution                           |
+// | updateImageSettingFromImageSouceSetting:          | copies the record's image settings              |
+// |   targetCrop:                                     |                                                 |
+// | setADFControl::                                   | stores mADFLayout and the direction             |
+// | setValueOfSelectedCrop:                           | records with the value                          |
+// | setDisabledAllTextField                           | records                                         |
+// | setEnabledToolbar, setHiddenToolbar::             | records                                         |
+// | toolMultiCropButtonClick:                         | leaves multi-crop mode (mMultiCrop NO)          |
+// | updateCropsByEndMultiCrop                         | records                                         |
+// | showImageDialogs:                                 | records with the colour mode                    |
+// | closeModelessDialogs:                             | records                                         |
+// | previewStart:                                     | records; clears mDoublePreview                  |
+// | clearPreviewWithMessageID:                        | records "clearPreview:<id>:<flag>"              |
+// |   ClearColorSetting:                              |                                                 |
+// | showTextFValueError:                              | records                                         |
+// | every wired handler (favoriteSettingChange:, ...) | records its name                                |
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,25 +56,183 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text_field.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 
 class ZEZ1800_StandardMode;
+class NoFocusViewC1400;
+class ZEZ1800_UI_TabView;
+class ZEZ1800_UI_Box;
+class ZEZ1800_UI_Separator;
+class ZEZ1800_UI_PopupButton;
+class ZEZ1800_UI_PushButton;
+class ZEZ1800_UI_CheckBox;
+class ZEZ1800_UI_IconBezelCGButton;
+class ZEZ1800_UI_Adv_FavoritePopup;
+class ZEZ1800_UI_Adv_PaperSizePopup;
+class ZEZ1800_UI_Adv_FilmSizePopup;
+class ZEZ1800_UI_Adv_OrientationButton;
+class ZEZ1800_UI_Adv_ColorModePopup;
+class ZEZ1800_UI_Adv_InputSizeWidth;
+class ZEZ1800_UI_Adv_InputSizeHeight;
+class ZEZ1800_UI_Adv_FixesRatioButton;
+class ZEZ1800_UI_Adv_ResComboBox;
+class ZEZ1800_UI_Adv_OutputSizeWidth;
+class ZEZ1800_UI_Adv_OutputSizeHeight;
+class ZEZ1800_UI_Adv_ImageView;
+class ZEZ1800_UI_Adv_Magnifications;
+class ZEZ1800_UI_Adv_DirectionButton;
+class ZEZ1800_UI_Adv_DateSizeTextField;
+class ZEZ1800_UI_Adv_ScrollView;
+class ZEZ1800_UI_Adv_PopupView;
+class ZEZ1800_UI_Adv_AutoTonePopup;
+class ZEZ1800_UI_Adv_ColorAdjustmentPopup;
+class ZEZ1800_UI_Adv_ShowThroughPopup;
+class ZEZ1800_UI_Adv_RemoveDustPopup;
+class ZEZ1800_UI_Adv_ExposureView;
+class ZEZ1800_UI_Adv_ExposureOpenButton;
+class ZEZ1800_UI_Adv_ExposureField;
+class ZEZ1800_UI_Adv_ExposureButtons;
+class ZEZ1800_UI_Adv_ScanSettingView;
+class ZEZ1800_UI_Adv_ScanSettingOpenButton;
+class ZEZ1800_UI_Adv_CalibrationView;
+class ZEZ1800_UI_Adv_CalibrationOpenButton;
+class ZEZ1800_UI_Adv_ThresholdButton;
+class ZEZ1800_UI_Adv_ZoomButton;
+class ZEZ1800_UI_Adv_PreviewButton;
+class ZEZ1800_UI_Adv_ScanButton;
+class ZEZ1800_FavoriteDialog;
+class ZEZ1800_ToneSettingDialog;
+class ZEZ1800_OrientationDialog;
+class ZEZ1800_ColorBalanceDialog;
+class ZEZ1800_ToneBCDialog;
+class ZEZ1800_HistogramDialog;
+class ZEZ1800_ToneCurveDialog;
+class ZEZ1800_FinalReviewDialog;
+class ZEZ1800_ThresholdDialog;
+class ZEZ1800_InfoDialog;
 
-class ZEZ1800_ExtendMode : public ZEZ1800_BaseScanMode {
+// The settings of one image-source group: platen, film or document feeder.
+struct ImgSrcSetting {
+    std::int32_t paperSize = 0;  // the film-size code for the film group
+    // Entry 0: the group's colour mode (film: sources 1 and 2); entry 1: film sources 3 and 4.
+    std::int32_t colorMode[2] = {0, 0};
+    std::int32_t resolution = 0;
+    std::int32_t colorAdjust = 0;
+    std::int32_t copyGamma = 0;
+    std::int32_t unsharpMask = 0;
+    std::int32_t descreen = 0;
+    std::int32_t reduceDust = 0;
+    std::int32_t removeDust = 0;
+    std::int32_t reduceDustFAU = 0;
+    std::int32_t fading = 0;
+    std::int32_t grain = 0;
+    std::int32_t backlight = 0;
+    std::int32_t book = 0;
+    std::int32_t toneBcCh = 0;
+    std::int32_t toneCurveCh = 0;
+    std::int32_t histgramCh = 0;
+    std::int32_t reviewCh = 0;
+    bool operator==(const ImgSrcSetting&) const = default;
+};
+
+namespace uim::adv {
+// Image-source codes and the record of each.
+inline constexpr std::int32_t kSourcePlaten = 0;
+inline constexpr std::int32_t kSourceFeeder = 5;
+inline constexpr std::int32_t kSourceCount = 7;
+inline constexpr int kRecordPlaten = 0, kRecordFilm = 1, kRecordFeeder = 2;
+// The record of a source code, -1 for a code outside 0 ... 6.
+constexpr int recordOfSource(std::int32_t code) {
+    return code == 0 ? kRecordPlaten : code >= 1 && code <= 4 ? kRecordFilm : code == 5 || code == 6 ? kRecordFeeder : -1;
+}
+// The colour-mode entry of a source: 1 for the monochrome film codes 3 and 4.
+constexpr int colorModeEntryOfSource(std::int32_t code) { return code == 3 || code == 4 ? 1 : 0; }
+inline constexpr std::int32_t kFilmSizeWithoutCaps = 21;
+// Autoresizing masks: keep top (flexible bottom margin), keep bottom (flexible top margin).
+inline constexpr unsigned kKeepTop = 8;
+inline constexpr unsigned kKeepBottom = 32;
+}  // namespace uim::adv
+
+// The number fields' delegate (text entry, still to come, answers through it).
+class ZEZ1800_ExtendMode : public ZEZ1800_BaseScanMode, public ui::TextFieldDelegate {
 public:
+    using NotificationHandler = void (ZEZ1800_ExtendMode::*)(const ns::Notification&);
+    // init: the base's state, then mode number 1 and the advanced state (no controls, no dialogs).
     ZEZ1800_ExtendMode();
-    void createExtendItem(ui::TabView* tabView);
+    // dealloc: stops observing, releases the controls and the dialogs, then the base's state.
+    ~ZEZ1800_ExtendMode() override;
+
+    // ---- ExtendModeItem: the control references (extend_mode_item.cpp)
+    void initExtendModeItem();
+    void releaseExtendModeItem();
+    // How many of the 90 references are set (0 before the tab is built).
+    std::size_t builtControlCount();
+    // Builds the tab in the widget: its label, the "TAB_DOWN" observer and the six groups.
+    void createExtendItem(const std::shared_ptr<ZEZ1800_UI_TabView>& tab);
     void setExtendItem(const cf::Dictionary& modeDictionary, bool filmUnit);
-    bool willChangeToStandardMode() { log("willChangeToStandardMode"); return mAllowChange; }
-    bool willChangeToMultiScanMode() { log("willChangeToMultiScanMode"); return mAllowChange; }
-    void didChangeToMultiScanMode() { log("didChangeToMultiScanMode"); }
-    void setStandardModeData(ZEZ1800_StandardMode*) { log("setStandardModeData"); }
+    void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) override;
+    void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) override;
+    const std::shared_ptr<ZEZ1800_UI_PushButton>& getPreferenceButton() const { return mPrefBtn; }
+    const std::shared_ptr<ZEZ1800_UI_PushButton>& getCloseMainWindowButton() const { return mCloseWindowBtn; }
+
+    // ---- builders and layout passes (layout/)
+    void createExtendItem_FavoriteSettings();
+    void createExtendItem_InputSettings();
+    void createExtendItem_OutputSettings();
+    void createExtendItem_ImageSettings();
+    void createExtendItem_ColorSettings();
+    void createExtendItem_Buttons();
+    void setFrameInInputSettings();
+    void setFrameInOutputSettings();
+    void setFrameInColorSettings();
+    void setFrameInImageSettings();
+    // The width W of the groups: the tab view's content rectangle.
+    double tabContentWidth() const;
+    double tabContentHeight() const;
+
+    // ---- showing and closing (extend_mode.cpp)
+    void setFrameExtendItem();
+    void showTab() override;
+    void didShowTabView() override;
+    void willShowWindow() override;
+    void didShowWindow(bool firstShow) override;
+    void willCloseWindow() override;
+    void closeWindow() override;
+    void showModalDialog() override;
+    void closeModalDialog() override;
+    void setEnabledMainWindow(bool enabled) override;
+
+    // ---- switches (extend_mode_takeover.cpp)
+    void setStandardModeData(ZEZ1800_StandardMode* standard);
+    void resetAndSetStandardModeData(ZEZ1800_StandardMode* standard);
+    void setStandardModeThumbnailData(ZEZ1800_StandardMode* standard);
+    void setStandardModePlatenData(ZEZ1800_StandardMode* standard);
+    bool willChangeToStandardMode();
+    bool willChangeToMultiScanMode();
+    void didChangeToMultiScanMode();
+
+    // ---- accessors
+    // The record of an image-source code; none for a code outside 0 ... 6.
+    ImgSrcSetting* getImgSrcSettingAtIndex(std::int32_t code);
+    const ImgSrcSetting* getImgSrcSettingAtIndex(std::int32_t code) const;
+    // paperSize of the current source's record; 0 when the source has none (logged once).
+    std::int32_t getSelectedPaperSize() const;
+    const std::shared_ptr<ZEZ1800_UI_PopupButton>& getImgSrcPopup() const { return mImgSrcPopup; }
+    const std::shared_ptr<ZEZ1800_UI_Adv_PaperSizePopup>& getPaperSizePopup() const { return mPaperSizePopup; }
+    const std::shared_ptr<ZEZ1800_UI_Adv_FilmSizePopup>& getFilmSizePopup() const { return mFilmSizePopup; }
+    const std::shared_ptr<ZEZ1800_UI_Adv_ColorModePopup>& getColorModePopup() const { return mColorModePopup; }
+    bool getDoublePreview() const { return mDoublePreview; }
+    void setDoublePreview(bool on) { mDoublePreview = on; log(on ? "setDoublePreview:1" : "setDoublePreview:0"); }
+    // The preview model's before-adjustment buffer, not owned.
+    void setBeforeAdjustPixel24(uim::RGBImage* buffer) { befAdjust24 = buffer; log("setBeforeAdjustPixel24"); }
+    uim::RGBImage* beforeAdjustPixel24() const { return befAdjust24; }
+    bool histIsVisible() const;
+    bool finalIsVisible() const;
+
+    // ---- what the module calls that later work fills in (recorded)
     bool checkAndEnterTextField() { log("checkAndEnterTextField"); return mFieldCommits; }
-    std::int32_t getSelectedPaperSize() const { return mSelectedPaperSize; }
-    void setFrameInImageSettings() { log("setFrameInImageSettings"); }
-    bool histIsVisible() const { return mHistVisible; }
-    bool finalIsVisible() const { return mFinalVisible; }
     void mouseEventOnPreviewFrameExt(const ns::Notification&) { log("mouseEventOnPreviewFrameExt"); }
     // As the basic tab's, with the colour-mode menu's mode and the advanced numbering of sources.
     void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
@@ -41,18 +241,204 @@ public:
     void setMultiCropPoints(ZEZ1800_PreviewInfo*) { log("setMultiCropPoints"); }
     void setEnabledMouseDownOnControl(bool on) { log(on ? "setEnabledMouseDownOnControl:1" : "setEnabledMouseDownOnControl:0"); }
     void endScan() { log("endScan"); }
-    bool getDoublePreview() const { return mDoublePreview; }
-    void setDoublePreview(bool on) { mDoublePreview = on; log(on ? "setDoublePreview:1" : "setDoublePreview:0"); }
     void updateImageSetEndPreview() { log("updateImageSetEndPreview"); }
-    // The preview model's before-adjustment buffer, not owned.
-    void setBeforeAdjustPixel24(uim::RGBImage* buffer) { mBeforeAdjust = buffer; log("setBeforeAdjustPixel24"); }
-    uim::RGBImage* beforeAdjustPixel24() const { return mBeforeAdjust; }
-    bool mDoublePreview = false;
-    uim::RGBImage* mBeforeAdjust = nullptr;
 
-    bool mAllowChange = true;
+    // ---- operations still to come (pending_parts.cpp; the table above)
+    void setDefaultSetting(const cf::Dictionary& settings);
+    void setDefaultSettingAtPlaten();
+    void setDefaultSettingAtADF();
+    void setDefaultSettingAtFilmWithResetColorFilm(bool resetColorFilm, bool resetHighQualityMode);
+    void setMenuItem_FavoritePopupBT();
+    void setExtendItem_InputSettings(const cf::Dictionary& modeDictionary, bool filmUnit);
+    void setExtendItem_OutputSettings(const cf::Dictionary& modeDictionary);
+    void setExtendItem_ImageSettings(const cf::Dictionary& modeDictionary);
+    void setMenuItem_ToneCurvePopupBT(std::int32_t colorMode);
+    void setMenuItem_OutputSizePopupBT();
+    void initModelessDialogs();
+    void updateCropByImageSource(std::int32_t source, std::int32_t paperSize, std::int32_t colorMode,
+                                 ZEZ1800_CropInfo& crop);
+    void updateCropByResolusion(std::int32_t resolution, ZEZ1800_CropInfo& crop);
+    void updateImageSettingFromImageSouceSetting(const ImgSrcSetting& setting, ZEZ1800_CropInfo& crop);
+    void setADFControl(bool feeder, std::int32_t direction);
+    void setValueOfSelectedCrop(std::int32_t value);
+    void setDisabledAllTextField();
+    void setEnabledToolbar();
+    void setHiddenToolbar(std::int32_t scanMode, std::int32_t cropCount);
+    void toolMultiCropButtonClick(const ns::Notification* n);
+    void updateCropsByEndMultiCrop();
+    void showImageDialogs(std::int32_t colorMode);
+    void closeModelessDialogs(bool keepHidden);
+    void previewStart(const ns::Notification* n);
+    void clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
+    void showTextFValueError(const ns::Notification&) { log("showTextFValueError"); }
+    // The handlers of the wired controls: each records its name.
+    void favoriteSettingChange(const ns::Notification&) { log("favoriteSettingChange"); }
+    void imageSourceChange(const ns::Notification&) { log("imageSourceChange"); }
+    void paperSizeChange(const ns::Notification&) { log("paperSizeChange"); }
+    void filmSizeChange(const ns::Notification&) { log("filmSizeChange"); }
+    void orientationDialogOpen(const ns::Notification&) { log("orientationDialogOpen"); }
+    void colorModeChange(const ns::Notification&) { log("colorModeChange"); }
+    void inputWidthChange(const ns::Notification&) { log("inputWidthChange"); }
+    void fixesRatioChange(const ns::Notification&) { log("fixesRatioChange"); }
+    void inputHeightChange(const ns::Notification&) { log("inputHeightChange"); }
+    void unitChange(const ns::Notification&) { log("unitChange"); }
+    void resolusionChange(const ns::Notification&) { log("resolusionChange"); }
+    void resolusionChangeByPopUp(const ns::Notification&) { log("resolusionChangeByPopUp"); }
+    void outputSizeChange(const ns::Notification&) { log("outputSizeChange"); }
+    void outputWidthChange(const ns::Notification&) { log("outputWidthChange"); }
+    void outputHeightChange(const ns::Notification&) { log("outputHeightChange"); }
+    void magnificationChange(const ns::Notification&) { log("magnificationChange"); }
+    void magnificationChangeByStepper(const ns::Notification&) { log("magnificationChangeByStepper"); }
+    void directionChange(const ns::Notification&) { log("directionChange"); }
+    void colorBalanceOpen(const ns::Notification&) { log("colorBalanceOpen"); }
+    void contrastOpen(const ns::Notification&) { log("contrastOpen"); }
+    void histogramOpen(const ns::Notification&) { log("histogramOpen"); }
+    void toneCurveOpen(const ns::Notification&) { log("toneCurveOpen"); }
+    void finalReviewOpen(const ns::Notification&) { log("finalReviewOpen"); }
+    void thresholdOpen(const ns::Notification&) { log("thresholdOpen"); }
+    void toneSettingChange(const ns::Notification&) { log("toneSettingChange"); }
+    void toneSettingReset(const ns::Notification&) { log("toneSettingReset"); }
+    void zoomScanStart(const ns::Notification&) { log("zoomScanStart"); }
+    void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
+    void scanStart(const ns::Notification&) { log("scanStart"); }
+
+    // ---- state of the advanced tab
+    std::int32_t mFavorite = 0;
+    std::int32_t mToneCurve = 0;
+    // mImageSource is the base's (the tab's image-source code, 0 ... 6).
+    std::int32_t mFilmSizeWithoutCaps = uim::adv::kFilmSizeWithoutCaps;
+    std::array<ImgSrcSetting, 3> mImgSrcSetting{};
+    bool mADFLayout = false;
+    bool mScanLoop = false;
+    bool mDoublePreview = false;
+    uim::RGBImage* befAdjust24 = nullptr;
+
+    // What checkAndEnterTextField answers until text entry is built (the module's tests set it).
     bool mFieldCommits = true;
-    std::int32_t mSelectedPaperSize = 0;
-    bool mHistVisible = false;
-    bool mFinalVisible = false;
+
+    // ---- ExtendModeItem: 90 control references, null until the tab is built
+    std::shared_ptr<NoFocusViewC1400> mFavoriteView;
+    std::shared_ptr<ZEZ1800_UI_Adv_FavoritePopup> mFavoritePopup;
+    std::shared_ptr<ZEZ1800_UI_Separator> mTopSeparaor;
+    std::shared_ptr<ZEZ1800_UI_Box> mInputSetBox;
+    std::shared_ptr<NoFocusViewC1400> mImageSourceView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mImgSrcPopup;
+    std::shared_ptr<NoFocusViewC1400> mPaperSizeView;
+    std::shared_ptr<ZEZ1800_UI_Adv_PaperSizePopup> mPaperSizePopup;
+    std::shared_ptr<NoFocusViewC1400> mFilmSizeView;
+    std::shared_ptr<ZEZ1800_UI_Adv_FilmSizePopup> mFilmSizePopup;
+    std::shared_ptr<NoFocusViewC1400> mOrientationView;
+    std::shared_ptr<ZEZ1800_UI_Adv_OrientationButton> mOrientationBtn;
+    std::shared_ptr<NoFocusViewC1400> mColorModeView;
+    std::shared_ptr<ZEZ1800_UI_Adv_ColorModePopup> mColorModePopup;
+    std::shared_ptr<NoFocusViewC1400> mInputWHView;
+    std::shared_ptr<ZEZ1800_UI_Adv_InputSizeWidth> mInSizeWTextF;
+    std::shared_ptr<ZEZ1800_UI_Adv_FixesRatioButton> mFixRatioBtn;
+    std::shared_ptr<ZEZ1800_UI_Adv_InputSizeHeight> mInSizeHTextF;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mUnitPopup;
+    std::shared_ptr<ZEZ1800_UI_Box> mOutputSetBox;
+    std::shared_ptr<NoFocusViewC1400> mResolutionView;
+    std::shared_ptr<ZEZ1800_UI_Adv_ResComboBox> mResComboBox;
+    std::shared_ptr<NoFocusViewC1400> mOutputSizeView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mOutSizePopup;
+    std::shared_ptr<NoFocusViewC1400> mOutputWHView;
+    std::shared_ptr<ZEZ1800_UI_Adv_OutputSizeWidth> mOutSizeWTextF;
+    std::shared_ptr<ZEZ1800_UI_Adv_ImageView> mOutSizeIcon;
+    std::shared_ptr<ZEZ1800_UI_Adv_OutputSizeHeight> mOutSizeHTextF;
+    std::shared_ptr<ZEZ1800_UI_Adv_Magnifications> mMagnification;
+    std::shared_ptr<ZEZ1800_UI_Adv_DirectionButton> mDirectionBtn;
+    std::shared_ptr<NoFocusViewC1400> mDataSizeView;
+    std::shared_ptr<ZEZ1800_UI_Adv_DateSizeTextField> mDataSizeTextF;
+    std::shared_ptr<ZEZ1800_UI_Adv_ScrollView> mScrollView;
+    std::shared_ptr<ZEZ1800_UI_Adv_PopupView> mPopupView;
+    std::shared_ptr<NoFocusViewC1400> mAutoToneView;
+    std::shared_ptr<ZEZ1800_UI_Adv_AutoTonePopup> mAutoTonePopup;
+    std::shared_ptr<NoFocusViewC1400> mColorAdjustView;
+    std::shared_ptr<ZEZ1800_UI_Adv_ColorAdjustmentPopup> mColorAdjustPopup;
+    std::shared_ptr<NoFocusViewC1400> mCopyGammaView;
+    std::shared_ptr<ZEZ1800_UI_Adv_ShowThroughPopup> mCopyGammaPopup;
+    std::shared_ptr<NoFocusViewC1400> mUnsharpView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mUnsharpPopup;
+    std::shared_ptr<NoFocusViewC1400> mDescreenView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mDescreenPopup;
+    std::shared_ptr<NoFocusViewC1400> mRdcDustView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mRdcDustPopup;
+    std::shared_ptr<NoFocusViewC1400> mRemoveDustView;
+    std::shared_ptr<ZEZ1800_UI_Adv_RemoveDustPopup> mRemoveDustPopup;
+    std::shared_ptr<NoFocusViewC1400> mReduceDustFAUView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mReduceDustFAUPopup;
+    std::shared_ptr<NoFocusViewC1400> mFdCorctView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mFdCorctPopup;
+    std::shared_ptr<NoFocusViewC1400> mGrCorctView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mGrCorctPopup;
+    std::shared_ptr<NoFocusViewC1400> mBlCorctView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mBlCorctPopup;
+    std::shared_ptr<NoFocusViewC1400> mBookCorctView;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mBookCorctPopup;
+    std::shared_ptr<ZEZ1800_UI_Adv_ExposureView> mExposureView;
+    std::shared_ptr<ZEZ1800_UI_Separator> mExposureSeparator;
+    std::shared_ptr<ZEZ1800_UI_Adv_ExposureOpenButton> mExposureOpenBtn;
+    std::shared_ptr<ZEZ1800_UI_CheckBox> mExposureCbx;
+    std::shared_ptr<ZEZ1800_UI_Adv_ExposureField> mExposureField;
+    std::shared_ptr<ZEZ1800_UI_Adv_ExposureButtons> mExposureBtns;
+    std::shared_ptr<ZEZ1800_UI_Adv_ScanSettingView> mScanSettingView;
+    std::shared_ptr<ZEZ1800_UI_Separator> mScanSettingSeparator;
+    std::shared_ptr<ZEZ1800_UI_Adv_ScanSettingOpenButton> mScanSettingOpenBtn;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mHighQualityPopup;
+    std::shared_ptr<ZEZ1800_UI_Adv_CalibrationView> mCalibrationView;
+    std::shared_ptr<ZEZ1800_UI_Separator> mCalibrationSeparator;
+    std::shared_ptr<ZEZ1800_UI_Adv_CalibrationOpenButton> mCalibrationOpenBtn;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mCalibrationBtn;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mCalibrationPopup;
+    std::shared_ptr<ZEZ1800_UI_Box> mToneCurveSetBox;
+    std::shared_ptr<ZEZ1800_UI_IconBezelCGButton> mColorBalanceBtn;
+    std::shared_ptr<ZEZ1800_UI_IconBezelCGButton> mContrastBtn;
+    std::shared_ptr<ZEZ1800_UI_IconBezelCGButton> mHistogramBtn;
+    std::shared_ptr<ZEZ1800_UI_IconBezelCGButton> mToneCurveBtn;
+    std::shared_ptr<ZEZ1800_UI_IconBezelCGButton> mFinalReviewBtn;
+    std::shared_ptr<ZEZ1800_UI_Adv_ThresholdButton> mThresholdBtn;
+    std::shared_ptr<ZEZ1800_UI_PopupButton> mToneCurvePopup;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mToneResetBtn;
+    std::shared_ptr<NoFocusViewC1400> mScanButtonView;
+    std::shared_ptr<ZEZ1800_UI_Adv_ZoomButton> mZoomBtn;
+    std::shared_ptr<ZEZ1800_UI_Adv_PreviewButton> mPrevBtn;
+    std::shared_ptr<ZEZ1800_UI_Adv_ScanButton> mScanBtn;
+    std::shared_ptr<NoFocusViewC1400> mPreferenceButtonView;
+    std::shared_ptr<ZEZ1800_UI_Separator> mBottomSeparator;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mPrefBtn;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mCloseWindowBtn;
+
+    // ---- dialog references, null while absent
+    std::shared_ptr<ZEZ1800_FavoriteDialog> mFavoriteDialog;
+    std::shared_ptr<ZEZ1800_ToneSettingDialog> mToneSettingDialog;
+    std::shared_ptr<ZEZ1800_OrientationDialog> mOrientationDlg;
+    std::shared_ptr<ZEZ1800_ColorBalanceDialog> mColorBalanceDialog;
+    std::shared_ptr<ZEZ1800_ToneBCDialog> mToneBCDialog;
+    std::shared_ptr<ZEZ1800_HistogramDialog> mHistogramDialog;
+    std::shared_ptr<ZEZ1800_ToneCurveDialog> mToneCurveDialog;
+    std::shared_ptr<ZEZ1800_FinalReviewDialog> mFinalReviewDialog;
+    std::shared_ptr<ZEZ1800_ThresholdDialog> mThresholdDialog;
+    std::shared_ptr<ZEZ1800_InfoDialog> mInfoDialog;
+
+private:
+    // Calls f with each of the 90 control references.
+    template <class F>
+    void visitControls(F&& f);
+    // The current source's record, or none (logged once per object).
+    ImgSrcSetting* currentRecord(const char* caller);
+    const ImgSrcSetting* currentRecord(const char* caller) const;
+    // The colour mode of the current source in its record (entry 1 for codes 3 and 4).
+    std::int32_t currentColorMode() const;
+    // "UserInterface" text of the key ("none" for a missing key, as the lookup answers).
+    std::string uiText(const char* key) const;
+    // Wires the down notification of an inner control (or "SET_FOCUS" of a number field) to
+    // enterTextFByOtherControls: / showTextFValueError:, and its action to the handler.
+    void wire(const void* object, const char* name, NotificationHandler handler);
+    void wireDown(const void* object, const char* downName);
+    void wireFocus(const void* numberField);
+    void placeInTab(const std::shared_ptr<ui::View>& view, const ui::Rect& frame);
+    // The redraw-only preview request of willShowWindow and of the take-over.
+    void postRedrawPreview(bool zoom, bool changeMode, bool redraw, bool original, bool atStart, bool createCrop,
+                           std::int32_t status);
+    mutable bool mLoggedMissingRecord = false;
 };

@@ -25,35 +25,34 @@ namespace {
 constexpr double kMultiScanPreviewInset = 80;
 
 // The interim tabs still add tab items of their own: each one's view and label move into the
-// widget's item of its mode (basic, advanced, multi-scan, in the order the modes built them).
-void placeInterimTab(ZEZ1800_UI_TabView& widget, int index, const std::string& label,
+// widget's item of its mode, found by the item's identifier.
+void placeInterimTab(ZEZ1800_UI_TabView& widget, const std::string& identifier, const std::string& label,
                      const std::shared_ptr<ui::View>& content, const ui::Rect& rect) {
-    switch (index) {
-        case 0:
-            widget.setStandardTabViewLabel(label);
-            if (content) widget.setStandardTabViewItem(content, rect);
-            break;
-        case 1:
-            widget.setExtendTabViewLabel(label);
-            if (content) widget.setExtendTabViewItem(content, rect);
-            break;
-        default:
-            widget.setMultiScanTabViewLabel(label);
-            if (content) widget.setMultiScanTabViewItem(content, rect);
-            break;
+    if (identifier == "Standard") {
+        widget.setStandardTabViewLabel(label);
+        if (content) widget.setStandardTabViewItem(content, rect);
+    } else if (identifier == "Extend") {
+        widget.setExtendTabViewLabel(label);
+        if (content) widget.setExtendTabViewItem(content, rect);
+    } else {
+        widget.setMultiScanTabViewLabel(label);
+        if (content) widget.setMultiScanTabViewItem(content, rect);
     }
 }
+
+int ownIndexOf(const std::string& identifier) { return identifier == "Standard" ? 0 : identifier == "Extend" ? 1 : 2; }
 
 void adoptInterimTabs(ZEZ1800_UI_TabView& widget) {
     ui::TabView* tabs = widget.getTabView().get();
     const int own = 3;
-    for (int i = 0; i < own && tabs->numberOfTabViewItems() > own; ++i) {
+    while (tabs->numberOfTabViewItems() > own) {
         ui::TabViewItem* added = tabs->tabViewItemAtIndex(own);
         const std::shared_ptr<ui::View> content = added->view() ? added->view()->sharedView() : nullptr;
         const std::string label = added->label();
+        const std::string identifier = added->identifier();
         tabs->removeTabViewItem(added);
         if (content) content->setAutoresizingMask(ui::ViewWidthSizable | ui::ViewHeightSizable);
-        placeInterimTab(widget, i, label, content, tabs->tabViewItemAtIndex(i)->view()->bounds());
+        placeInterimTab(widget, identifier, label, content, tabs->tabViewItemAtIndex(ownIndexOf(identifier))->view()->bounds());
     }
 }
 }  // namespace
@@ -119,7 +118,7 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
     // 4.
     ui::TabView* tabs = mTabView->getTabView().get();
     mStandardMode->createStandardItem(tabs);
-    mExtendMode->createExtendItem(tabs);
+    mExtendMode->createExtendItem(mTabView);
     mMultiMode->createMultiScanItem(tabs);
     adoptInterimTabs(*mTabView);
 

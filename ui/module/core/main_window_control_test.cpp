@@ -69,7 +69,8 @@ TEST(uim_window, BasicToAdvancedOnAGeneration1300ModelAsksUntilTheBoxIsTicked) {
     EXPECT_EQ(m->mode(), 1);
     EXPECT_FALSE(m->showChangeTabMsg());
     EXPECT_FALSE(m->tabChanging());
-    EXPECT_EQ(m->extendMode()->mCalls.back(), "didShowTabView");
+    // The tab was told it shows (it lays itself out and refreshes after).
+    EXPECT_EQ(count(m->extendMode()->mCalls, "didShowTabView"), 1);
     EXPECT_TRUE(m->standardMode()->isPreviewViewHidden());
     // Later changes do not ask.
     clickTab(driver, *m, 0);
@@ -115,10 +116,12 @@ TEST(uim_window, LeavingWithAPreviewAsks1612) {
     clickTab(driver, *m, 0);
     EXPECT_EQ(script.texts.size(), 1u);
     EXPECT_EQ(m->mode(), 0);
-    // Advanced with a preview and a paper size, to basic: 1612; without a preview: 1611.
+    // Advanced with a preview and a paper size, to basic: 1612; without a preview: 1611. (A basic
+    // tab's preview would be redrawn by the advanced tab with the window disabled until it ends.)
+    m->standardMode()->mHasPreview = false;
     clickTab(driver, *m, 1);
     m->extendMode()->mHasPreview = true;
-    m->extendMode()->mSelectedPaperSize = 3;
+    m->extendMode()->mImgSrcSetting[0].paperSize = 3;
     clickTab(driver, *m, 0);
     m->extendMode()->mHasPreview = false;
     clickTab(driver, *m, 1);

@@ -434,25 +434,25 @@ public:
     // ---- what the module calls of the tabs until they are built: each call is recorded in mCalls
     void setPendingState(const uim::PendingModeState* state) { mPending = state; }
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
-    void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
-    void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
+    virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
+    virtual void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
     void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
     void setEnabledAllControl(bool enabled);
     void updateMouseCursorRects() { log("updateMouseCursorRects"); }
     void scanStartRerty() { log("scanStartRerty"); }
-    void willShowWindow() { log("willShowWindow"); }
-    void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
-    void showTab() { log("showTab"); }
-    void didShowTabView() { log("didShowTabView"); }
-    void willCloseWindow() {
+    virtual void willShowWindow() { log("willShowWindow"); }
+    virtual void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
+    virtual void showTab() { log("showTab"); }
+    virtual void didShowTabView() { log("didShowTabView"); }
+    virtual void willCloseWindow() {
         log("willCloseWindow");
         if (mOnWillCloseWindow) mOnWillCloseWindow();
     }
-    void closeWindow() { log("closeWindow"); }
+    virtual void closeWindow() { log("closeWindow"); }
     void selectAll() { log("selectAll"); }
-    void showModalDialog() { log("showModalDialog"); }
-    void closeModalDialog();
+    virtual void showModalDialog() { log("showModalDialog"); }
+    virtual void closeModalDialog();
     // The colour-mode menu's number (advanced tab).
     std::int32_t getColorModeNumber() const { return mColorMode; }
     std::int32_t getInputSourceForPostToSM() const { return mInputSourceToSM; }
