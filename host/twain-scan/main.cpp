@@ -29,6 +29,7 @@
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
+#include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "platform/sys/sys.h"
 #include "platform/twain/handles.h"
@@ -744,6 +745,20 @@ int run(const ScanOptions& options) {
     }
 #endif
     Session session(hostIdentity(options), options.trace);
+    // --trace: the window-less scan requests of the user interface as the data source receives and
+    // relays them (each appears twice), with their crop records after the template.
+    struct RequestTrace {
+        explicit RequestTrace(bool on) {
+            if (!on) return;
+            ns::NotificationCenter::defaultCenter().addObserver(this, "UILessMode_Scan", nullptr, [](const ns::Notification& n) {
+                const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
+                std::printf("post UILessMode_Scan crops=%zu\n", crops && crops.size() > 0 ? crops.size() - 1 : 0);
+            });
+        }
+        ~RequestTrace() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+        RequestTrace(const RequestTrace&) = delete;
+        RequestTrace& operator=(const RequestTrace&) = delete;
+    } requestTrace(options.trace);
     TW_UINT16 rc = session.manager(DAT_PARENT, MSG_OPENDSM, nullptr);
     if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
 

@@ -112,20 +112,24 @@ std::string UISession::unfinished() const {
 }
 
 void UISession::pump() {
-    if (pumping_ || !failure_.empty()) return;
+    // An input's delivery may open a modal session (a message the click asks): its turns pump the
+    // next actions, which answer it. Otherwise a pump never runs inside another.
+    const int modalDepth = ui::App().modalDepth();
+    if ((pumping_ && modalDepth <= pumpingModalDepth_) || !failure_.empty()) return;
+    const bool outerPumping = pumping_;
+    const int outerDepth = pumpingModalDepth_;
     pumping_ = true;
-    while (next_ < script_.actions.size()) {
+    pumpingModalDepth_ = modalDepth;
+    while (next_ < script_.actions.size() && failure_.empty()) {
         const UIAction& a = script_.actions[next_];
         const Step step = performWindowLess(a);
-        if (step == Step::NotYet) break;
+        // One input a turn: the loop delivers it before the next action looks.
+        if (step == Step::NotYet || step == Step::Taken) break;
         ++next_;
         if (step == Step::Failed) break;
-        // One input a turn: the loop delivers it before the next action looks.
-        if (a.kind == UIAction::Kind::ClickTitle || a.kind == UIAction::Kind::ClickTag ||
-            a.kind == UIAction::Kind::ClickToolTip || a.kind == UIAction::Kind::Choose || a.kind == UIAction::Kind::Type)
-            break;
     }
-    pumping_ = false;
+    pumping_ = outerPumping;
+    pumpingModalDepth_ = outerDepth;
 }
 
 UISession::Step UISession::performWindowLess(const UIAction& a) {
@@ -146,20 +150,23 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         ui::View* v = findView(w, by, a.text, a.number);
         if (!v) return Step::NotYet;
         d.clock().advance(ns::toDuration(1.0));  // never a double click of the last one
+        ++next_;
         d.click(w, ui::testing::Finder::centre(v));
-        return Step::Done;
+        return Step::Taken;
     }
     case UIAction::Kind::Choose: {
         auto* popUp = w ? dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byTitle(w, a.text)) : nullptr;
         if (!popUp) return Step::NotYet;
         if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
+        ++next_;
         d.choose(popUp, a.number);
-        return Step::Done;
+        return Step::Taken;
     }
     case UIAction::Kind::Type:
         if (!w) return Step::NotYet;
+        ++next_;
         d.type(a.text);
-        return Step::Done;
+        return Step::Taken;
     case UIAction::Kind::WaitIdle:
         return Step::Done;
     case UIAction::Kind::WaitSeconds: {

@@ -43,7 +43,9 @@ public:
     std::string unfinished() const;
 
 private:
-    enum class Step { Done, NotYet, Failed };
+    // Taken: an input, counted as done before it is delivered (the modal session it may open
+    // runs the next actions from within it).
+    enum class Step { Done, NotYet, Failed, Taken };
     bool readScript(const std::string& scriptPath, std::string* error);
     bool perform(const UIAction& action, std::string* error);
     Step performWindowLess(const UIAction& action);
@@ -55,6 +57,7 @@ private:
     bool display_ = false;
     int observer_ = -1;
     bool pumping_ = false;
+    int pumpingModalDepth_ = 0;  // the modal depth the running pump began at
     // When the window-less "wait seconds" under way ends.
     std::optional<std::chrono::steady_clock::time_point> waitEnds_;
     std::string failure_;

@@ -15,6 +15,9 @@ using draw::Rgb;
 
 constexpr double kMm = 1 / 25.4;
 constexpr double kHolderX = 0, kHolderY = 0, kHolderW = 2.0, kHolderH = 9.6;
+// Where the holder lies on the platen: its frames inside the simulated models' film area (1.0 to
+// 2.083 in across, 0.5 to 9.667 in down), which shows the frames and the film's base beside them.
+constexpr double kHolderAtX = 0.5425, kHolderAtY = 0.244;
 constexpr double kStripX = 0.31, kStripY = 0.3, kStripW = 35 * kMm, kStripH = 9.0;
 constexpr double kFrameW = 24 * kMm, kFrameH = 36 * kMm, kPitch = 38 * kMm;
 constexpr int kFrames = 6;
@@ -36,7 +39,7 @@ class Film : public Placed {
 public:
     Film(double pw, double ph, const Options& o, bool negative, bool dusty)
         : Placed(negative ? "film-negative" : dusty ? "film-positive" : "film-positive-clean", pw, ph, o, kHolderW,
-                 kHolderH),
+                 kHolderH, kHolderAtX, kHolderAtY),
           negative_(negative),
           dusty_(dusty) {}
 

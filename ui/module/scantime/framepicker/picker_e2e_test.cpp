@@ -4,12 +4,9 @@
 // alone and presses Scan, and the page written is frame 3. Given up instead (Cancel, confirmed),
 // the source asks to be closed and no page is written.
 //
-// Disabled: the frames of a film preview come from the film frame search plug-in that the model
-// list names under "CAPS", and that plug-in is not part of the suite. Without it the scan module
-// ends the film preview with an empty frame list (its zero table), so the module shows message
-// 1326 ("No film frames were found") and posts "UILessMode_CancelClosePost", the source asks the
-// host to close it, and the picker never comes up: the script stops at its "expect-text 6" and no
-// page is written. Both tests run once a frame search is built or a simulated one is installed.
+// The frames of the film preview come from the frame search that sim-ccd2's list names under
+// "CAPS": the simulator's own (sim/caps), which finds them on the preview image as a real search
+// would.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -119,16 +116,17 @@ std::shared_ptr<ui::BitmapImageRep> upright(const std::shared_ptr<ui::BitmapImag
     return turned;
 }
 
-TEST(uim_framepicker_e2e, DISABLED_FrameThreeOfANegativeStrip) {
+TEST(uim_framepicker_e2e, FrameThreeOfANegativeStrip) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "framepicker-film");
     ASSERT_TRUE(install.ok()) << install.error();
     const FilmRun r = scanFilm(install, "pick3.txt", "pick");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
-    EXPECT_TRUE(ui::testing::matchesGoldenFile((r.work / "picker.png").string(),
-                                               std::string(QL_TEST_DIR) + "/testdata/goldens/picker_film_negative.png"));
+    const std::string golden = std::string(QL_TEST_DIR) + "/testdata/goldens/picker_film_negative.png";
+    if (ui::testing::updatingGoldens()) fs::copy_file(r.work / "picker.png", golden, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(ui::testing::matchesGoldenFile((r.work / "picker.png").string(), golden));
     // One crop reached the source.
-    EXPECT_NE(r.output.find("UILessMode_Scan"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("UILessMode_Scan crops=1\n"), std::string::npos) << r.output;
 
     const auto scene = sim::scene::makeScene("film-negative", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
     ASSERT_TRUE(scene);
@@ -149,7 +147,7 @@ TEST(uim_framepicker_e2e, DISABLED_FrameThreeOfANegativeStrip) {
     EXPECT_EQ(std::max_element(scores.begin(), scores.end()) - scores.begin(), 2);
 }
 
-TEST(uim_framepicker_e2e, DISABLED_GivingUpWritesNoPage) {
+TEST(uim_framepicker_e2e, GivingUpWritesNoPage) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "framepicker-cancel");
     ASSERT_TRUE(install.ok()) << install.error();
     const FilmRun r = scanFilm(install, "cancel.txt", "cancel");
