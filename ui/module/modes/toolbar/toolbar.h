@@ -133,6 +133,10 @@ private:
     Slot* slotFor(std::int32_t uiMode, Slot& basic, Slot& advanced) {
         return uiMode == 0 ? &basic : uiMode == 1 ? &advanced : nullptr;
     }
+    template <class Slot, class Button>
+    static void keep(Slot* slot, Button button) {
+        if (slot) *slot = std::move(button);
+    }
     std::string toolTip(const char* key) const { return mLSobj(key, "ToolTips"); }
     bool isVer1500Later() const { return mScannerInfo && mScannerInfo->isVer1500Later(); }
 
