@@ -349,7 +349,10 @@ void Mode::mouseDownOnPreviewForZoom(const ui::Event& e) {
     const double degrees = getSRotationRate(mRotation);
     mPreview->setTransform(makeTransform(mMirror, degrees, {image.size.width, image.size.height}),
                            static_cast<std::int32_t>(degrees));
-    // The pressed point stays under the centre of what is shown.
+    // The pressed point stays under the centre of what is shown. The clip keeps its offset when
+    // the image shrinks under it; held inside the new image first, so that the visible part has
+    // the clip's whole size.
+    if (ui::ClipView* clip = mPreview->getScrollView()->contentView()) clip->scrollToPoint(clip->bounds().origin);
     const SPointDouble q{p.x * after / before, p.y * after / before};
     const ui::Rect visible = imageView()->visibleRect();
     scrollImageViewTo({std::floor(q.x - 0.5 * visible.size.width), std::floor(q.y - 0.5 * visible.size.height)});
