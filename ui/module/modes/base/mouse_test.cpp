@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/ns/notification_center.h"
+#include "platform/ui/testing/golden.h"
+#include "sim/scene/scene.h"
 #include "ui/module/core/preview_names.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/base/testing/preview_stage.h"
@@ -308,4 +310,53 @@ TEST(uim_preview_mouse, ADoubleClickOnTheOnlyThumbnailDoesNothing) {
     Thumbs two(2);
     two.mode.mouseDownOnThumbnail(event(ui::LeftMouseDown, p, 0, 2), 1);
     EXPECT_TRUE(two.at(1).isZoom());
+}
+
+// ---- the picture
+
+namespace {
+
+// The simulator's photo page at 20 dpi (170 x 234 pixels) as the preview data.
+std::shared_ptr<ui::BitmapImageRep> photoPage() {
+    constexpr int kW = 170, kH = 234;
+    auto scene = sim::scene::makeScene("photos", 8.5, 11.7);
+    auto rep = std::make_shared<ui::BitmapImageRep>(kW, kH, 8, 3, false);
+    sim::scene::Window w{0, 0, kW, kH, 20, 20};
+    if (!scene || !sim::scene::renderRows(*scene, w, 0, kH, sim::scene::Planes::Rgb, rep->bitmapData(),
+                                          std::size_t(rep->bytesPerRow())))
+        return nullptr;
+    return rep;
+}
+
+::testing::AssertionResult matches(PreviewStage& s, const std::string& name) {
+    s.driver.runUntilIdle();
+    s.window()->display();
+    return ui::testing::matchesGolden(s.driver.backend(), *s.window(),
+                                      std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
+}
+
+}  // namespace
+
+TEST(uim_preview_mouse, AFrameDrawnOnThePageAndTurnedLeftWithIt) {
+    PreviewStage s("1500");
+    auto rep = photoPage();
+    ASSERT_TRUE(rep);
+    s.mode.reDrawPreview(rep);
+    s.drag(60, 380, 260, 200);
+    ASSERT_EQ(s.mode.mCropList.size(), 1u);
+    const auto& c = *s.mode.mCropList[0];
+    EXPECT_EQ(outline(c), ui::Rect(60, 200, 200, 180));
+    // The blink's phase is a matter of time; the picture takes the outline at rest.
+    c.getCropView()->runTimer(false);
+    EXPECT_TRUE(matches(s, "mouse_drawn_frame"));
+    const SRectDouble before = c.getInputRect_Pixel96();
+    s.mode.rotateToLeft();
+    EXPECT_EQ(s.mode.mRotation, 1);
+    EXPECT_EQ(c.getRotation(), 1);
+    // Turned left: the frame's left edge becomes its bottom edge.
+    const SRectDouble after = c.getInputRect_Pixel96();
+    EXPECT_NEAR(after.width, before.height, 1e-6);
+    EXPECT_NEAR(after.y, before.x, 1e-6);
+    c.getCropView()->runTimer(false);
+    EXPECT_TRUE(matches(s, "mouse_drawn_frame_left"));
 }
