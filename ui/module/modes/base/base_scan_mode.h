@@ -10,8 +10,9 @@
 // base_scan_mode_preview.cpp (display, window, scan checks), base_scan_mode_sizes.cpp,
 // base_scan_mode_crop_copy.cpp, crop_geometry.cpp (orientations, view and record, rotation,
 // mirror, display transform), crop_drag.cpp (drawing, moving, resizing, the release), crop_list.cpp
-// (frames, focus, selection), autocrop_fit.cpp (auto-crop and zoom areas), base_scan_mode_later.cpp
-// (bodies still to come: they do nothing).
+// (frames, focus, selection), autocrop_fit.cpp (auto-crop and zoom areas), mouse.cpp (the preview
+// and thumbnail tools), cursors.cpp (the pointer's pictures and cursor rectangles),
+// base_scan_mode_later.cpp (bodies still to come: they do nothing).
 #pragma once
 
 #include <array>

@@ -95,10 +95,19 @@ void Mode::firstDragOnFrame(ZEZ1800_CropInfo& crop) {
         crop.setBaseCropOfDataPersistence(&crop);
 }
 
+// One drag step of the pressed frame: drawn (crop mode 2), moved (4) or resized (3).
 void Mode::dragFrame(ZEZ1800_CropInfo& crop, const SPointDouble& p) {
-    if (crop.getCropMode() == 4) mouseDragForMoveCrop(crop, mMouseStart, checkMouseDragForMoveCrop(crop, mMouseStart, p));
-    else if (crop.getCropMode() == 3)
-        mouseDragForResizeCrop(crop, mMouseStart, checkMouseDragForResizeCrop(crop, mMouseStart, p));
+    if (crop.getCropMode() == 2) {
+        mouseDragForCreateCrop(crop, mMouseStart, p);
+    } else {
+        if (mOnlyClick) firstDragOnFrame(crop);
+        if (crop.getCropMode() == 4)
+            mouseDragForMoveCrop(crop, mMouseStart, checkMouseDragForMoveCrop(crop, mMouseStart, p));
+        else if (crop.getCropMode() == 3)
+            mouseDragForResizeCrop(crop, mMouseStart, checkMouseDragForResizeCrop(crop, mMouseStart, p));
+    }
+    mOnlyClick = false;
+    crop.setLineStyle(2);
 }
 
 // ---- crop tool
@@ -131,15 +140,7 @@ void Mode::mouseDraggedOnPreviewForCrop(const ui::Event& e) {
         if (source) copyCrop(*source, *crop, false);
         mClickCrop = crop;
     }
-    ZEZ1800_CropInfo& crop = *mClickCrop;
-    if (crop.getCropMode() == 2) {
-        mouseDragForCreateCrop(crop, mMouseStart, p);
-    } else {
-        if (mOnlyClick) firstDragOnFrame(crop);
-        dragFrame(crop, p);
-    }
-    mOnlyClick = false;
-    crop.setLineStyle(2);
+    dragFrame(*mClickCrop, p);
 }
 
 void Mode::mouseUpOnPreviewForCrop(std::int32_t uiMode) {
@@ -529,13 +530,8 @@ void Mode::mouseDraggedOnThumbnailPreview(const ui::Event& e, std::int32_t index
             if (view) view->addSubview(outline);
             c.setCropMode(2);
         }
-        mouseDragForCreateCrop(c, mMouseStart, p);
-    } else {
-        if (mOnlyClick) firstDragOnFrame(c);
-        dragFrame(c, p);
     }
-    mOnlyClick = false;
-    c.setLineStyle(2);
+    dragFrame(c, p);
 }
 
 void Mode::mouseUpOnThumbnailPreview(std::int32_t index, std::int32_t uiMode) {
