@@ -178,6 +178,24 @@ TEST(uim_preview_mouse, OptionZoomStepsDownKeepingThePointCentred) {
     EXPECT_EQ(s.viewSize(), one);
 }
 
+TEST(uim_preview_mouse, TheHandMovesTheImageWithThePointer) {
+    PreviewStage s("1500");
+    s.mode.mToolMode = 1;
+    s.mode.mZoomRate = 3;
+    s.mode.resizePreviewSize(ZEZ1800_BaseScanMode::getSZoomRate(3));
+    ui::ClipView* clip = s.mode.mPreview->getScrollView()->contentView();
+    clip->scrollToPoint(ui::Point{300, 400});
+    s.driver.runUntilIdle();
+    const ui::Point before = clip->bounds().origin;
+    // The pointer goes 40 left and 30 down: the image follows, so the view shows what lies right
+    // and above.
+    s.drag(500, 600, 460, 570);
+    EXPECT_EQ(clip->bounds().origin, (ui::Point{before.x + 40, before.y + 30}));
+    EXPECT_EQ(s.mode.mScrollPoint.x, 0);
+    EXPECT_EQ(s.mode.mScrollPoint.y, 0);
+    EXPECT_TRUE(s.mode.mCropList.empty());
+}
+
 TEST(uim_preview_mouse, AFrameTurnedBy30DegreesIsHitInsideItsTurnedOutlineOnly) {
     PreviewStage s("1500");
     auto m = s.mode.createMultiCropWithView({100, 100, 200, 50});
