@@ -1,6 +1,7 @@
 #include "host/twain-scan/ui_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace twain_scan {
@@ -164,6 +165,32 @@ UIScript parseUIScript(std::string_view text) {
             a.kind = UIAction::Kind::DragTitle;
             a.number = *dx;
             a.dy = *dy;
+        } else if (verb == "drag" || verb == "move") {
+            // VIEW, then the numbers, then for drag an optional key.
+            std::vector<std::string_view> words;
+            for (std::string_view r = rest; !r.empty();) {
+                const auto [word, more] = split(r);
+                words.push_back(word);
+                r = more;
+            }
+            const std::size_t points = verb == "drag" ? 4 : 2;
+            const bool key = verb == "drag" && words.size() == points + 2;
+            if (words.size() != points + 1 && !key)
+                return refuse(verb == "drag" ? "drag needs VIEW X1 Y1 X2 Y2 [cmd|opt]" : "move needs VIEW X Y");
+            constexpr double kMaxPoint = 100000;
+            double* to[] = {&a.x1, &a.y1, &a.x2, &a.y2};
+            for (std::size_t i = 0; i < points; ++i) {
+                const auto v = real(words[i + 1]);
+                if (!v || !(std::abs(*v) <= kMaxPoint)) return refuse(std::string(verb) + ": points are numbers of -100000 to 100000");
+                *to[i] = *v;
+            }
+            if (key) {
+                if (words.back() == "cmd") a.modifiers = 0x100000;
+                else if (words.back() == "opt") a.modifiers = 0x80000;
+                else return refuse("drag: the key is cmd or opt");
+            }
+            a.kind = verb == "drag" ? UIAction::Kind::Drag : UIAction::Kind::Move;
+            a.text = std::string(words[0]);
         } else if (verb == "snapshot") {
             if (rest.empty()) return refuse("snapshot needs a file");
             a.kind = UIAction::Kind::Snapshot;

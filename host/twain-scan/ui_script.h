@@ -12,6 +12,11 @@
 //   expect-window TITLE                                   a window with that title is up
 //   expect-text TEXT                                      the key window shows TEXT (\r \n \\ escapes)
 //   wait-value title T | tag N | tooltip T >= V           until that control's value reaches V
+//   drag VIEW X1 Y1 X2 Y2 [cmd|opt]                       drags in the first view of class VIEW of
+//                                                         the key window, between its points (each
+//                                                         -100000 to 100000), Command or Option held
+//   move VIEW X Y                                         moves the pointer to that point of the view
+//                                                         and reports the cursor then shown
 // Without --ui (window-less) the actions run in the main thread's turns as they can: a check
 // waits until it holds, an input waits for a window to take it.
 #pragma once
@@ -26,7 +31,8 @@ namespace twain_scan {
 struct UIAction {
     enum class Kind {
         ClickTitle, ClickTag, ClickToolTip, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle, Snapshot,
-        ExpectWindow, ExpectText, WaitValue
+        ExpectWindow, ExpectText, WaitValue,
+        Drag, Move
     };
     enum class By { Title, Tag, ToolTip };
     Kind kind = Kind::WaitIdle;
@@ -36,6 +42,9 @@ struct UIAction {
     By by = By::Title;     // wait-value's finder
     double threshold = 0;  // wait-value's value
     int line = 0;      // in the script, for messages
+    // drag and move: the points in the view named by text, and the keys held.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    unsigned modifiers = 0;
 };
 
 struct UIScript {

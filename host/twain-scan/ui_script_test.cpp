@@ -47,6 +47,26 @@ TEST(TwainScanUIScript, OneActionALine) {
     EXPECT_EQ(s.actions[9].dy, -25);
 }
 
+TEST(TwainScanUIScript, PointerActionsInAView) {
+    const auto s = parseUIScript("drag ZEZ1800_PreviewView 40 50.5 200 -3\n"
+                                 "drag ZEZ1800_PreviewView 1 2 3 4 cmd\n"
+                                 "drag ZEZ1800_PreviewView 1 2 3 4 opt\n"
+                                 "move ZEZ1800_PreviewView 7 8\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 4u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::Drag);
+    EXPECT_EQ(s.actions[0].text, "ZEZ1800_PreviewView");
+    EXPECT_EQ(s.actions[0].y1, 50.5);
+    EXPECT_EQ(s.actions[0].x2, 200);
+    EXPECT_EQ(s.actions[0].y2, -3);
+    EXPECT_EQ(s.actions[0].modifiers, 0u);
+    EXPECT_EQ(s.actions[1].modifiers, 0x100000u);
+    EXPECT_EQ(s.actions[2].modifiers, 0x80000u);
+    EXPECT_EQ(s.actions[3].kind, UIAction::Kind::Move);
+    EXPECT_EQ(s.actions[3].x1, 7);
+    EXPECT_EQ(s.actions[3].y1, 8);
+}
+
 TEST(TwainScanUIScript, ChecksOfTheWindowLessRun) {
     const auto s = parseUIScript("expect-window Quillora Scan\n"
                                  "expect-text Line one.\\r\\r156.0.0 \\\\ end\n"
@@ -96,6 +116,13 @@ TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
         {"drag-title 40", "line 1: drag-title needs DX and DY, each -2000 to 2000"},
         {"drag-title 40 2001", "line 1: drag-title needs DX and DY, each -2000 to 2000"},
         {"drag-title left 3", "line 1: drag-title needs DX and DY, each -2000 to 2000"},
+        {"drag ZEZ1800_PreviewView 1 2 3", "line 1: drag needs VIEW X1 Y1 X2 Y2 [cmd|opt]"},
+        {"drag ZEZ1800_PreviewView 1 2 3 4 shift", "line 1: drag: the key is cmd or opt"},
+        {"drag ZEZ1800_PreviewView 1 2 3 4 cmd opt", "line 1: drag needs VIEW X1 Y1 X2 Y2 [cmd|opt]"},
+        {"drag ZEZ1800_PreviewView 1 2 3 1e9", "line 1: drag: points are numbers of -100000 to 100000"},
+        {"move ZEZ1800_PreviewView 1 nan", "line 1: move: points are numbers of -100000 to 100000"},
+        {"move ZEZ1800_PreviewView 1", "line 1: move needs VIEW X Y"},
+        {"move", "line 1: move needs VIEW X Y"},
     };
     for (const auto& [text, error] : cases) {
         const auto s = parseUIScript(text);

@@ -8,6 +8,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/pop_up_button.h"
 #include "platform/ui/testing/driver.h"
@@ -132,6 +133,30 @@ void UISession::pump() {
     pumpingModalDepth_ = outerDepth;
 }
 
+void UISession::pointerAction(ui::Window* w, ui::View* v, const UIAction& a) {
+    ui::testing::Driver& d = *driver_;
+    const ui::Point from = v->convertPointToView(ui::Point{a.x1, a.y1}, nullptr);
+    if (a.kind == UIAction::Kind::Drag) {
+        d.advance(1.0);  // never a double click of the last one
+        d.drag(w, from, v->convertPointToView(ui::Point{a.x2, a.y2}, nullptr), 4, a.modifiers);
+        return;
+    }
+    d.moveTo(w, from);
+    d.runUntilIdle();
+    // The cursor recorder: the system cursors by name, a picture by its size and hot spot.
+    const ui::Cursor* c = d.backend().cursor();
+    std::string shown = "none";
+    if (c && !c->name().empty()) {
+        shown = c->name();
+    } else if (c && c->image()) {
+        std::ostringstream s;
+        s << "picture " << c->image()->size().width << "x" << c->image()->size().height << " at " << c->hotSpot().x
+          << "," << c->hotSpot().y;
+        shown = s.str();
+    }
+    std::fprintf(stderr, "twain-scan: cursor at %s %g %g: %s\n", a.text.c_str(), a.x1, a.y1, shown.c_str());
+}
+
 UISession::Step UISession::performWindowLess(const UIAction& a) {
     ui::testing::Driver& d = *driver_;
     const auto fail = [&](const std::string& why) {
@@ -190,6 +215,13 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         if (!w) return Step::NotYet;
         d.dragTitle(w, a.number, a.dy);
         return Step::Done;
+    case UIAction::Kind::Drag:
+    case UIAction::Kind::Move: {
+        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        if (!v) return Step::NotYet;
+        pointerAction(w, v, a);
+        return Step::Done;
+    }
     case UIAction::Kind::Snapshot:
         if (!w) return Step::NotYet;
         w->displayIfNeeded();
@@ -265,6 +297,13 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         if (!w) return fail("no window to drag");
         d.dragTitle(w, a.number, a.dy);
         return true;
+    case UIAction::Kind::Drag:
+    case UIAction::Kind::Move: {
+        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        if (!v) return fail("no view of class " + a.text);
+        pointerAction(w, v, a);
+        return true;
+    }
     case UIAction::Kind::Snapshot:
         d.runUntilIdle();
         if (!w) return fail("no window to take");

@@ -17,6 +17,10 @@
 
 #include "host/twain-scan/ui_script.h"
 
+namespace ui {
+class View;
+class Window;
+}  // namespace ui
 namespace ui::testing {
 class Driver;
 }
@@ -49,6 +53,8 @@ private:
     bool readScript(const std::string& scriptPath, std::string* error);
     bool perform(const UIAction& action, std::string* error);
     Step performWindowLess(const UIAction& action);
+    // drag and move in view v of window w; move reports the cursor shown then.
+    void pointerAction(ui::Window* w, ui::View* v, const UIAction& action);
     void pump();
 
     std::unique_ptr<ui::testing::Driver> driver_;

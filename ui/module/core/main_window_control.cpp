@@ -159,7 +159,7 @@ void Module::setUIInitSetting_CreateToolBarItem() {
     line->getSeparator()->setAutoresizingMask(ui::ViewWidthSizable);
     mToolbar->setVerticalSeparator1(line);
     toolView->setItem(line->getSeparator());
-    mToolbar->getScanInfoDialog()->setParentWindow(mMainWindow);
+    mToolbar->getScanInfoDialog()->setParentWindow(mMainWindow->getWindow().get());
 }
 
 void Module::setUIInitSetting_CreatePreviewAreaItem() {

@@ -241,7 +241,7 @@ void Module::registerPanelEditing() {
 
 void Module::registerRouting() {
     const void* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
-    const void* panel = mToolbar ? mToolbar->getScanInfoDialog()->getWindow().get() : nullptr;
+    const void* panel = mToolbar ? mToolbar->getScanInfoDialog()->getWindow() : nullptr;
     const auto mouseMoved = [this](const ns::Notification& n) {
         if (mMode == 0 && mStandardMode) mStandardMode->mouseMovedOnPreview(n);
         if (mMode == 1 && mExtendMode) mExtendMode->mouseMovedOnPreview(n);

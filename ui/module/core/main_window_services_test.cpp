@@ -252,7 +252,7 @@ TEST(uim_services, TheRoutingTableRowByRow) {
         StartFixture f;
         auto m = startIn(f, tab, {1400, false, true, 0, cf::Dictionary::null()});
         const void* window = m->mainWindow()->getWindow().get();
-        const void* panel = m->toolbar()->getScanInfoDialog()->getWindow().get();
+        const void* panel = m->toolbar()->getScanInfoDialog()->getWindow();
         const void* frameView = m->previewFrame()->getFrameView().get();
         const void* prefsButton = m->preferenceButton()->getPushBT().get();
         const void* closeButton = m->closeButton()->getPushBT().get();

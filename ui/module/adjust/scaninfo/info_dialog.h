@@ -46,6 +46,9 @@ public:
     ui::Panel* getWindow() const { return window(); }
     void showScanInfoDialog();
     void closeScanInfoDialog();
+    // Kept for the modes; the panel draws in points.
+    void setUserSpaceScaleFactor(double factor) { mUserSpaceScaleFactor = factor; }
+    double userSpaceScaleFactor() const { return mUserSpaceScaleFactor; }
 
     // Chooses the visible rows from the focused crop and the preferences, and lays them out.
     void setColumn_UIMode_ScanMode_HasPreview_MultiCrop_ForcusCrop_Preference(int uiMode, int scanMode,
@@ -171,4 +174,5 @@ private:
     double mMaxHeight = 0;
     std::uint8_t mZoomBtnFlg = 1;
     ui::Size mDialogMinSize{320, 200};
+    double mUserSpaceScaleFactor = 1.0;
 };

@@ -10,8 +10,9 @@
 // base_scan_mode_preview.cpp (display, window, scan checks), base_scan_mode_sizes.cpp,
 // base_scan_mode_crop_copy.cpp, crop_geometry.cpp (orientations, view and record, rotation,
 // mirror, display transform), crop_drag.cpp (drawing, moving, resizing, the release), crop_list.cpp
-// (frames, focus, selection), autocrop_fit.cpp (auto-crop and zoom areas), base_scan_mode_later.cpp
-// (bodies still to come: they do nothing).
+// (frames, focus, selection), autocrop_fit.cpp (auto-crop and zoom areas), mouse.cpp (the preview
+// and thumbnail tools), cursors.cpp (the pointer's pictures and cursor rectangles),
+// base_scan_mode_later.cpp (bodies still to come: they do nothing).
 #pragma once
 
 #include <array>
@@ -58,6 +59,7 @@ class ZEZ1800_ProfileCMList;
 class ZEZ1800_PreviewInfo;
 class ZEZ1800_ThumbnailInfo;
 namespace ui {
+class Cursor;
 class Event;
 }
 namespace uim {
@@ -388,7 +390,62 @@ public:
     void showBackThumbnail();
     // The tab's handlers of a thumbnail's mouse notifications (recorded until the tabs take them).
     virtual void mouseEventOnThumbnail(const ns::Notification&) { log("mouseEventOnThumbnail"); }
-    void thumbnailPreviewViewUpdateCursorRects(const ns::Notification&) { log("thumbnailPreviewViewUpdateCursorRects"); }
+    void thumbnailPreviewViewUpdateCursorRects(const ns::Notification& n);
+
+    // ---- the mouse on the preview and the thumbnails (mouse.cpp). Points are in the coordinates
+    // of the view the handler works in; the events are the views' copies.
+    // The event a view's post carries under "event"; nullptr for a post without a usable one.
+    static std::shared_ptr<ui::Event> eventOf(const ns::Notification& n);
+    void mouseDownOnPreviewForCrop(const ui::Event& e);
+    void mouseDraggedOnPreviewForCrop(const ui::Event& e);
+    void mouseUpOnPreviewForCrop(std::int32_t uiMode);
+    void mouseDownOnPreviewForHand(const ui::Event& e);
+    void mouseDraggedOnPreviewForHand(const ui::Event& e);
+    void mouseUpOnPreviewForHand();
+    void mouseDownOnPreviewForZoom(const ui::Event& e);
+    void mouseUpOnPreviewForZoom();
+    void mouseDownOnPreviewForMultiCrop(const ui::Event& e);
+    void mouseDraggedOnPreviewForMultiCrop();
+    void mouseUpOnPreviewForMultiCrop();
+    void mouseDownOnPreviewFrame(const ui::Event& e);
+    void mouseDraggedOnPreviewFrame(const ui::Event& e);
+    // Whether any thumbnail was under the band.
+    bool mouseUpOnPreviewFrame();
+    void mouseDownOnThumbnail(const ui::Event& e, std::int32_t index);
+    void mouseDownOnThumbnailPreview(const ui::Event& e, std::int32_t index);
+    void mouseDraggedOnThumbnailPreview(const ui::Event& e, std::int32_t index);
+    void mouseUpOnThumbnailPreview(std::int32_t index, std::int32_t uiMode);
+    void mouseUpAfterCreateCrop();
+    void mouseUpAfterResizeCrop();
+    void mouseUpAfterCreateThumbnailCrop(ZEZ1800_CropInfo& crop);
+    std::shared_ptr<ZEZ1800_CropInfo> getCropInPoint(const SPointDouble& p) const;
+    std::shared_ptr<ZEZ1800_CropInfo> getCropInPoint2(const SPointDouble& p) const;
+    std::shared_ptr<ZEZ1800_CropInfo> getMultiCropInPoint(const SPointDouble& p) const;
+    bool inMultiCrop(const ZEZ1800_CropInfo& crop, const SPointDouble& p) const;
+    bool isEnteredInPreview() const;
+    // The most frames the crop tool draws: 30 on film, 12 from generation 1500, else 10.
+    std::int32_t maxCropCount() const;
+    // The edge bands (1 top, 2 bottom, 4 left, 8 right) within 3 points of p.
+    static std::int32_t pressEdges(const ui::Rect& frame, const SPointDouble& p);
+
+    // ---- cursors (cursors.cpp): indices of mCursorList
+    enum CursorIndex : std::int32_t {
+        kCursorArrow, kCursorCrosshair, kCursorHand, kCursorZoomStop, kCursorZoomOut, kCursorZoomIn, kCursorMove,
+        kCursorUpDown, kCursorRightLeft, kCursorULLR, kCursorURLL, kCursorSpShadow, kCursorSpMidtone,
+        kCursorSpHighlight, kCursorStop, kCursorCount
+    };
+    void createCursorImage();
+    std::shared_ptr<ui::Image> getCropCursorImage(const ZEZ1800_CropInfo& crop, const SPointDouble& p);
+    static std::int32_t cropCursorIndex(const ZEZ1800_CropInfo& crop, const SPointDouble& p);
+    void setMouseCursor();
+    void setMouseCursorOnPlaten();
+    void setMouseCursorOnThumbnail();
+    void updateCursorRectsOnPlaten();
+    // nullptr: every thumbnail.
+    void updateCursorRectsOnThumbnailAtView(ui::View* view);
+    void previewViewUpdateCursorRects(const ns::Notification& n);
+    // Generation 1700 on a system above 10.4: the window's invalidation asks the views again.
+    bool isNewCursorRegime() const;
 
     // ---- preview results and film frames (preview_results.cpp)
     static constexpr std::size_t kMaxFilmFrames = 30;
@@ -439,7 +496,7 @@ public:
     void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
     void setEnabledAllControl(bool enabled);
-    void updateMouseCursorRects() { log("updateMouseCursorRects"); }
+    void updateMouseCursorRects();
     void scanStartRerty() { log("scanStartRerty"); }
     virtual void willShowWindow() { log("willShowWindow"); }
     virtual void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
@@ -546,7 +603,7 @@ public:
     bool mActiveApp = true;
     bool mShowModal = false;
     std::shared_ptr<ui::Image> mTempImage;
-    std::vector<std::shared_ptr<void>> mCursorList;
+    std::vector<std::shared_ptr<ui::Image>> mCursorList;
     std::vector<std::shared_ptr<void>> mDialogList;
     std::shared_ptr<DisabledViewC1400> mDisabledView;
     std::shared_ptr<DisabledViewC1400> mWindowMaskView;
@@ -621,6 +678,19 @@ protected:
     bool mPreviewHidden = false;
     const uim::PendingModeState* mPending = nullptr;
     std::shared_ptr<ui::BitmapImageRep> mLastPreviewRep;
+
+    // The mouse's and the cursors' pieces (mouse.cpp, cursors.cpp).
+    void setPressZones(ZEZ1800_CropInfo& crop, const SPointDouble& p);
+    void makeImageViewFirstResponder(ui::View* view);
+    ui::View* imageView() const;
+    void firstDragOnFrame(ZEZ1800_CropInfo& crop);
+    void dragFrame(ZEZ1800_CropInfo& crop, const SPointDouble& p);
+    void scrollImageViewTo(const SPointDouble& p);
+    std::shared_ptr<ui::Cursor> cursorFor(std::int32_t index, bool centred);
+    std::int32_t spoitCursorIndex() const;
+    std::int32_t zoomCursorIndex() const;
+    void addFrameCursorRects(ui::View& v, const ui::Rect& f);
+    std::array<std::shared_ptr<ui::Cursor>, kCursorCount> mDirectCursors, mRectCursors;
 
 private:
     void observeClassNotifications();
