@@ -59,4 +59,8 @@ private:
     std::shared_ptr<ZEZ1800_ScanInfoDialog> mScanInfoDialog;
     std::int32_t mUIMode = 0;
     double mToolViewWidth = 455;
+
+public:
+    // called by the multi-scan tab
+    void setHiddenToolbar(std::int32_t /*scanMode*/, std::int32_t /*count*/) {}
 };
