@@ -44,9 +44,6 @@ std::shared_ptr<Module> startIn(StartFixture& f, int tab, ModelTraits traits = {
     return m;
 }
 
-int count(const std::vector<std::string>& calls, const std::string& call) {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-}
 
 void post(const char* name, const void* sender, cf::Dictionary info = cf::Dictionary::null()) {
     ns::NotificationCenter::defaultCenter().post(name, sender, info);

@@ -250,6 +250,7 @@ TEST(uim_start, LocaleUnitsAndScaleFromThePlugIn) {
         EXPECT_EQ(m->userLocaleUnits(), generation >= 1300 ? (UserLocaleUnits{1, 17, 5}) : (UserLocaleUnits{1, 10, 3}));
         EXPECT_EQ(m->pendingParts().standard.userLocaleUnits, m->userLocaleUnits());
         EXPECT_EQ(m->pendingParts().multi.userSpaceScaleFactor, 2.0);
+        EXPECT_EQ(m->multiScanMode()->mUserSpaceScaleFactor, 2.0) << "the multi-scan tab narrows by it";
         EXPECT_EQ(m->mainWindow()->getWindow()->minSize(), (ui::Size{1700, 1276}));
     }
     unsetenv("QL_OSVER_DOUBLE");
