@@ -10,6 +10,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/pop_up_button.h"
+#include "platform/ui/tab_view.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 
@@ -28,6 +29,25 @@ ui::View* findView(ui::Window* w, UIAction::By by, const std::string& text, int 
     return by == UIAction::By::Title ? ui::testing::Finder::byTitle(w, text)
            : by == UIAction::By::Tag ? ui::testing::Finder::byTag(w, tag)
                                      : ui::testing::Finder::byToolTip(w, text);
+}
+
+// The middle of the label of the tab called label, in the window; none when no tab view of the
+// window has one. Tab labels are drawn by the tab view, not views of their own.
+std::optional<ui::Point> tabLabelPoint(ui::Window* w, const std::string& label) {
+    if (!w) return std::nullopt;
+    std::optional<ui::Point> at;
+    ui::testing::Finder::first(w, [&](ui::View* v) {
+        auto* tabs = dynamic_cast<ui::TabView*>(v);
+        if (!tabs || v->isHidden()) return false;
+        for (int i = 0; i < tabs->numberOfTabViewItems(); ++i) {
+            if (tabs->tabViewItemAtIndex(i)->label() != label) continue;
+            const ui::Rect r = tabs->labelRect(i);
+            at = tabs->convertPointToView(ui::Point{r.midX(), r.midY()}, nullptr);
+            return true;
+        }
+        return false;
+    });
+    return at;
 }
 
 bool showsText(ui::Window* w, const std::string& text) {
@@ -122,7 +142,8 @@ void UISession::pump() {
         if (step == Step::Failed) break;
         // One input a turn: the loop delivers it before the next action looks.
         if (a.kind == UIAction::Kind::ClickTitle || a.kind == UIAction::Kind::ClickTag ||
-            a.kind == UIAction::Kind::ClickToolTip || a.kind == UIAction::Kind::Choose || a.kind == UIAction::Kind::Type)
+            a.kind == UIAction::Kind::ClickToolTip || a.kind == UIAction::Kind::ClickTab || a.kind == UIAction::Kind::Choose ||
+            a.kind == UIAction::Kind::Type)
             break;
     }
     pumping_ = false;
@@ -147,6 +168,13 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         if (!v) return Step::NotYet;
         d.clock().advance(ns::toDuration(1.0));  // never a double click of the last one
         d.click(w, ui::testing::Finder::centre(v));
+        return Step::Done;
+    }
+    case UIAction::Kind::ClickTab: {
+        const auto at = tabLabelPoint(w, a.text);
+        if (!at) return Step::NotYet;
+        d.clock().advance(ns::toDuration(1.0));
+        d.click(w, *at);
         return Step::Done;
     }
     case UIAction::Kind::Choose: {
@@ -209,6 +237,13 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         if (!v) return fail("nothing to click: " + a.text);
         d.advance(1.0);  // never a double click of the last one
         d.click(w, ui::testing::Finder::centre(v));
+        return true;
+    }
+    case UIAction::Kind::ClickTab: {
+        const auto at = tabLabelPoint(w, a.text);
+        if (!at) return fail("no tab labelled " + a.text);
+        d.advance(1.0);
+        d.click(w, *at);
         return true;
     }
     case UIAction::Kind::Choose: {

@@ -373,7 +373,7 @@ void Module::progressWindowTexts(const ns::Notification& n) {
     else
         colour = isOneOf(source, {0, 3, 5, 6}) ? 3 : isOneOf(source, {1, 4}) ? 1 : 0;
     window->setColorModeString(text(keyWithNumber(kColorModeKey, colour).c_str()), colour);
-    const auto& info = mode->getScannerInfo();
+    const auto& info = mode ? mode->getScannerInfo() : mMultiMode->getScannerInfo();
     if (!info) return;
     window->setScannerDispInfo({info->Unsharp(), info->Descreen(), info->ReduceDust(), info->LUNE(),
                                 info->FadingCorrect(), info->GrainCorrect(), info->BackLightCorrect(),

@@ -360,6 +360,19 @@ TEST(uim_services, AnswersInPlace) {
     EXPECT_EQ(progress.calls[3], "colour Color 3");
 }
 
+// In the multi-scan tab the texts come from its own source and the scanner's flags from its record.
+TEST(uim_services, TheProgressTextsOfTheMultiScanTab) {
+    ui::testing::Driver driver;
+    StartFixture f;
+    auto m = startIn(f, 2);
+    ProgressTexts progress;
+    post("setImageSourceAndColorModeStrPost", &progress);
+    ASSERT_EQ(progress.calls.size(), 6u);
+    EXPECT_EQ(progress.calls[0], "tab 2");
+    EXPECT_EQ(progress.calls[3], "colour Color 3") << "source 0";
+    EXPECT_EQ(progress.calls[4], "flags");
+}
+
 TEST(uim_services, WithoutTheMainWindowTheBundleQuestionGoesUnanswered) {
     ui::testing::Driver driver;
     StartFixture f;

@@ -3,8 +3,9 @@
 // page that arrives equals the chart rendered over the platen at the request's 300 dpi; back in
 // the basic tab the width comes back, and Close ends the session.
 //
-// Disabled until twain-scan's --ui-script can choose a tab by its label ("click tab TITLE"): the
-// tab labels are drawn by the tab view, not views the script's finder can click.
+// Disabled until the automatic request's end of the job: the tab narrows the window and the scan
+// comes (2550 × 4200 at 300 dpi), but on sim-ccd2 (a feeder model) the scan module's automatic job
+// answers every page with more pages pending, so the host never reaches the last one.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
