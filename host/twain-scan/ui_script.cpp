@@ -91,6 +91,8 @@ UIScript parseUIScript(std::string_view text) {
                 a.kind = UIAction::Kind::ClickTitle;
             } else if (how == "tooltip") {
                 a.kind = UIAction::Kind::ClickToolTip;
+            } else if (how == "tab") {
+                a.kind = UIAction::Kind::ClickTab;
             } else if (how == "tag") {
                 a.kind = UIAction::Kind::ClickTag;
                 const auto n = number(what);

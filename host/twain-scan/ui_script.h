@@ -1,6 +1,7 @@
 // The actions of a --ui-script file, one a line: what twain-scan does with the source's window
 // through the toolkit's test driver. Blank lines and lines starting with "#" are skipped.
 //   click title TEXT | click tag N | click tooltip TEXT   a click on the view found in the key window
+//   click tab LABEL                                       a click on the tab of that label
 //   choose TITLE INDEX                                    picks item INDEX of the pop-up showing TITLE
 //   type TEXT                                             keys to the key window
 //   wait idle | wait window TITLE                         runs until idle, or until the window is up
@@ -30,9 +31,8 @@ namespace twain_scan {
 
 struct UIAction {
     enum class Kind {
-        ClickTitle, ClickTag, ClickToolTip, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle, Snapshot,
-        ExpectWindow, ExpectText, WaitValue,
-        Drag, Move
+        ClickTitle, ClickTag, ClickToolTip, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
+        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move
     };
     enum class By { Title, Tag, ToolTip };
     Kind kind = Kind::WaitIdle;

@@ -67,6 +67,15 @@ TEST(TwainScanUIScript, PointerActionsInAView) {
     EXPECT_EQ(s.actions[3].y1, 8);
 }
 
+TEST(TwainScanUIScript, AClickOnATabByItsLabel) {
+    const auto s = parseUIScript("click tab Auto Mode\nclick tab\n");
+    EXPECT_NE(s.error.find("line 2"), std::string::npos);
+    const auto ok = parseUIScript("click tab Auto Mode\n");
+    ASSERT_EQ(ok.actions.size(), 1u);
+    EXPECT_EQ(ok.actions[0].kind, UIAction::Kind::ClickTab);
+    EXPECT_EQ(ok.actions[0].text, "Auto Mode");
+}
+
 TEST(TwainScanUIScript, ChecksOfTheWindowLessRun) {
     const auto s = parseUIScript("expect-window Quillora Scan\n"
                                  "expect-text Line one.\\r\\r156.0.0 \\\\ end\n"

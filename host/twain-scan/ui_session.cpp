@@ -11,6 +11,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/pop_up_button.h"
+#include "platform/ui/tab_view.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 
@@ -29,6 +30,25 @@ ui::View* findView(ui::Window* w, UIAction::By by, const std::string& text, int 
     return by == UIAction::By::Title ? ui::testing::Finder::byTitle(w, text)
            : by == UIAction::By::Tag ? ui::testing::Finder::byTag(w, tag)
                                      : ui::testing::Finder::byToolTip(w, text);
+}
+
+// The middle of the label of the tab called label, in the window; none when no tab view of the
+// window has one. Tab labels are drawn by the tab view, not views of their own.
+std::optional<ui::Point> tabLabelPoint(ui::Window* w, const std::string& label) {
+    if (!w) return std::nullopt;
+    std::optional<ui::Point> at;
+    ui::testing::Finder::first(w, [&](ui::View* v) {
+        auto* tabs = dynamic_cast<ui::TabView*>(v);
+        if (!tabs || v->isHidden()) return false;
+        for (int i = 0; i < tabs->numberOfTabViewItems(); ++i) {
+            if (tabs->tabViewItemAtIndex(i)->label() != label) continue;
+            const ui::Rect r = tabs->labelRect(i);
+            at = tabs->convertPointToView(ui::Point{r.midX(), r.midY()}, nullptr);
+            return true;
+        }
+        return false;
+    });
+    return at;
 }
 
 bool showsText(ui::Window* w, const std::string& text) {
@@ -179,6 +199,14 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         d.click(w, ui::testing::Finder::centre(v));
         return Step::Taken;
     }
+    case UIAction::Kind::ClickTab: {
+        const auto at = tabLabelPoint(w, a.text);
+        if (!at) return Step::NotYet;
+        d.clock().advance(ns::toDuration(1.0));
+        ++next_;
+        d.click(w, *at);
+        return Step::Taken;
+    }
     case UIAction::Kind::Choose: {
         auto* popUp = w ? dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byTitle(w, a.text)) : nullptr;
         if (!popUp) return Step::NotYet;
@@ -248,6 +276,13 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         if (!v) return fail("nothing to click: " + a.text);
         d.advance(1.0);  // never a double click of the last one
         d.click(w, ui::testing::Finder::centre(v));
+        return true;
+    }
+    case UIAction::Kind::ClickTab: {
+        const auto at = tabLabelPoint(w, a.text);
+        if (!at) return fail("no tab labelled " + a.text);
+        d.advance(1.0);
+        d.click(w, *at);
         return true;
     }
     case UIAction::Kind::Choose: {

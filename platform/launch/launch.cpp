@@ -181,8 +181,14 @@ int open(const std::string& bundlePath, std::uint32_t launchFlags, std::optional
 }
 
 int openFile(const std::string& file, const std::string& bundlePath) {
-    AppleEvent event = makeEvent(kAEOpenDocuments);
+    return openFile(file, bundlePath, 0, std::nullopt);
+}
+
+int openFile(const std::string& file, const std::string& bundlePath, std::uint32_t launchFlags,
+             std::optional<Descriptor> propData) {
+    AppleEvent event = makeEvent(kAEOpenDocuments, std::move(propData));
     event.files = {file};
+    event.launchFlags = launchFlags;
     return openWithEvent(bundlePath, std::move(event));
 }
 

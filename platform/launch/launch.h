@@ -59,6 +59,10 @@ void setSpawner(std::shared_ptr<Spawner> spawner);
 int open(const std::string& bundlePath, std::uint32_t launchFlags, std::optional<Descriptor> propData);
 // The same with 'odoc' naming `file`.
 int openFile(const std::string& file, const std::string& bundlePath);
+// The same with the launch flags and a parameter that travels in the event (a text for the
+// document's place, say).
+int openFile(const std::string& file, const std::string& bundlePath, std::uint32_t launchFlags,
+             std::optional<Descriptor> propData);
 
 // Sends 'quit' to the running program of bundleId and waits up to timeoutSeconds for its reply.
 // procNotFound when none runs, errAETimeout without a reply in time, else 0 with the reply's

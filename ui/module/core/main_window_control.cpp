@@ -65,13 +65,15 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
     mExtendMode = std::make_shared<ZEZ1800_ExtendMode>();
     mMultiMode = std::make_shared<ZEZ1800_MultiScanMode>();
     for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mMultiMode.get())}) {
+                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())}) {
         m->setUIMObject(this);
         m->setQLLocalizedString(mLSobj);
         m->setMainWindow(mMainWindow);
         m->setPendingState(pendingStateOf(m));
     }
+    mMultiMode->setUIMObject(this);
+    mMultiMode->setQLLocalizedString(mLSobj);
+    mMultiMode->setMainWindow(mMainWindow);
     mExtendMode->setConnectFAU(mConnectFAU);
     mStandardMode->setConnectFAU(mConnectFAU);
     mMultiMode->setConnectFAU(mConnectFAU);
@@ -109,17 +111,18 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
         mMainWindow->addWindowItem(mButtonView);
     }
     for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mMultiMode.get())}) {
+                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())}) {
         m->setCloseMainWindowButton(mCloseWindowBtn);
         m->setPreferenceButton(mPreferenceBtn);
     }
+    mMultiMode->setCloseMainWindowButton(mCloseWindowBtn);
+    mMultiMode->setPreferenceButton(mPreferenceBtn);
 
     // 4.
     ui::TabView* tabs = mTabView->getTabView().get();
     mStandardMode->createStandardItem(tabs);
     mExtendMode->createExtendItem(mTabView);
-    mMultiMode->createMultiScanItem(tabs);
+    mMultiMode->createMultiScanItem(mTabView);
     adoptInterimTabs(*mTabView);
 
     // 5. and 6.
@@ -291,11 +294,13 @@ void Module::willSelectTabViewItem(ui::TabView* tabView, ui::TabViewItem* item) 
     if (!mMainWindow || !mMainWindow->getWindow()->isVisible()) return;
     mMode = tabView ? tabView->indexOfTabViewItem(item) : mNextMode;
     if (mToolbar) mToolbar->setUIMode(mMode);
+    if (mMode == 2 && mMultiMode) mMultiMode->showTab();
     if (ZEZ1800_BaseScanMode* m = currentMode()) m->showTab();
 }
 
 void Module::didSelectTabViewItem(ui::TabView*, ui::TabViewItem*) {
     if (!mMainWindow || !mMainWindow->getWindow()->isVisible()) return;
+    if (mMode == 2 && mMultiMode) mMultiMode->didShowTabView();
     if (ZEZ1800_BaseScanMode* m = currentMode()) m->didShowTabView();
     if (mMode == 2 && mBeforeMode == 1) {
         std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
@@ -330,10 +335,6 @@ bool Module::askChangeTab(std::int32_t messageId, ZEZ1800_BaseScanMode* framing,
     framing->closeModalDialog();
     if (mMainWindow) mMainWindow->getWindow()->makeKeyWindow();
     return answer != 0;
-}
-
-void Module::alignInputSource(ZEZ1800_BaseScanMode* from, ZEZ1800_BaseScanMode* to) {
-    if (from->getInputSourceForPostToSM() != to->getInputSourceForPostToSM()) to->inputSourceChangePostToSM();
 }
 
 bool Module::changeFromStandardMode(std::int32_t target) {
@@ -471,7 +472,7 @@ bool Module::windowShouldClose(ui::Window*) {
 // The title bar's close button and the Close button: the data source closes the window through
 // the entry methods.
 void Module::closeMainWindowFromUser() {
-    if (ZEZ1800_BaseScanMode* m = currentMode()) m->setEnabledMainWindow(false);
+    setEnabledMainWindowOfCurrentMode(false);
     cf::Dictionary info;
     info.set(kAutoExit, mStandardMode ? mStandardMode->getAutoExit() : false);
     post(kClickCloseButton, info);

@@ -112,8 +112,8 @@ void Module::closeScanResultWindow(const ns::Notification&) {
     mScanRetDlg->closeDialog();
     mScanRetDlg.reset();
     if (!mMultiMode) return;
-    const auto preferences = mMultiMode->getPreferenceInfo();
-    const bool closesAfterScan = preferences ? preferences->getAutoExit() == 1 : mMultiMode->getAutoExit();
+    const auto& preferences = mMultiMode->getPreferenceInfo();
+    const bool closesAfterScan = preferences && preferences->getAutoExit() == 1;
     if (!closesAfterScan) mMultiMode->setEnabledAllControl(true);
 }
 
@@ -134,7 +134,7 @@ void Module::enableMultiScanWindow(const ns::Notification&) {
 void Module::showCloseSelectWindow(const ns::Notification&) {
     UIM_LockGuard guard(mCloseSelectLock.get());
     if (mCloseSelDlg) return;
-    if (ZEZ1800_BaseScanMode* mode = currentMode()) mode->setEnabledMainWindow(false);
+    setEnabledMainWindowOfCurrentMode(false);
     mCloseSelDlg = std::make_shared<ZEZ1800_CloseSelectDialog>();
     mCloseSelDlg->setUIMObject(this);
     mCloseSelDlg->createDialog(mScannerInfo && mScannerInfo->isVer1400Later() ? 1 : 0);
@@ -153,7 +153,7 @@ void Module::closeCloseSelectWindow(const ns::Notification&) {
     if (dontAsk && mExtendMode) {
         if (const auto preferences = mExtendMode->getPreferenceInfo()) preferences->setAutoExit(choice);
     }
-    if (ZEZ1800_BaseScanMode* mode = currentMode()) mode->setEnabledMainWindow(true);
+    setEnabledMainWindowOfCurrentMode(true);
 }
 
 // ---- Scan sound ----
@@ -361,19 +361,19 @@ void Module::progressWindowTexts(const ns::Notification& n) {
     window->setScanMode(mMode);
     window->setMainWindowObject(mMainWindow ? mMainWindow->getWindow().get() : nullptr);
     ZEZ1800_BaseScanMode* mode = currentMode();
-    if (mMode == 3 || !mode) return;
-    const std::int32_t source = mode->getImageSourceNumber();
+    if (mMode == 3 || (!mode && !(mMode == 2 && mMultiMode))) return;
+    const std::int32_t source = mode ? mode->getImageSourceNumber() : mMultiMode->getImageSourceNumber();
     const char* sourceKey = mMode == 0 ? kStandardImageSourceKey : mMode == 1 ? kExtendImageSourceKey : kMultiImageSourceKey;
     window->setImageSourceString(text(keyWithNumber(sourceKey, source).c_str()), source);
     std::int32_t colour = 0;
     if (mMode == 0)
         colour = isOneOf(source, {0, 1, 4, 5, 6, 8, 10, 13}) ? 3 : isOneOf(source, {3, 7, 9, 11, 12}) ? 1 : 0;
-    else if (mMode == 1)
+    else if (mMode == 1 && mode)
         colour = mode->getColorModeNumber();
     else
         colour = isOneOf(source, {0, 3, 5, 6}) ? 3 : isOneOf(source, {1, 4}) ? 1 : 0;
     window->setColorModeString(text(keyWithNumber(kColorModeKey, colour).c_str()), colour);
-    const auto& info = mode->getScannerInfo();
+    const auto& info = mode ? mode->getScannerInfo() : mMultiMode->getScannerInfo();
     if (!info) return;
     window->setScannerDispInfo({info->Unsharp(), info->Descreen(), info->ReduceDust(), info->LUNE(),
                                 info->FadingCorrect(), info->GrainCorrect(), info->BackLightCorrect(),

@@ -44,9 +44,6 @@ std::shared_ptr<Module> startIn(StartFixture& f, int tab, ModelTraits traits = {
     return m;
 }
 
-int count(const std::vector<std::string>& calls, const std::string& call) {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-}
 
 void post(const char* name, const void* sender, cf::Dictionary info = cf::Dictionary::null()) {
     ns::NotificationCenter::defaultCenter().post(name, sender, info);
@@ -100,14 +97,15 @@ TEST(uim_services, TheScanResultWindowOnceAndItsFilesOnlyFromTheTemporaryFolder)
     auto prefs = std::make_shared<ZEZ1800_PreferenceInfo>();
     prefs->setAutoExit(1);
     m->multiScanMode()->mPreferenceInfo = prefs;
+    m->multiScanMode()->setEnabledAllControl(false);
     post("closeScanResultWindowPost", ds);
     EXPECT_FALSE(m->scanResultDialog());
     EXPECT_FALSE(dialog->getWindow()->isVisible());
-    EXPECT_EQ(count(m->multiScanMode()->mCalls, "setEnabledAllControl:1"), 0);
+    EXPECT_FALSE(m->mainWindow()->getWindow()->isEnabled()) << "the tab stays disabled";
     post("showScanResultWindowPost", ds);
     prefs->setAutoExit(0);
     post("closeScanResultWindowPost", ds);
-    EXPECT_EQ(count(m->multiScanMode()->mCalls, "setEnabledAllControl:1"), 1);
+    EXPECT_TRUE(m->mainWindow()->getWindow()->isEnabled()) << "the tab is enabled again";
     // Another sender is not the data source.
     int stranger = 0;
     post("showScanResultWindowPost", &stranger);
@@ -289,6 +287,7 @@ TEST(uim_services, TheRoutingTableRowByRow) {
         EXPECT_EQ(m->extendMode()->mCalls, std::vector<std::string>{"setMultiCropPoints"});
         // The Preferences button: the tab's own dialog; in tab 2 the before-mode's, then a reload.
         m->extendMode()->mCalls.clear();
+        m->multiScanMode()->mShowResult = true;
         post("PreferenceButtonPost", prefsButton);
         if (tab == 0) {
             EXPECT_EQ(m->standardMode()->mCalls.back(), "preferenceDialogOpen:0");
@@ -298,7 +297,7 @@ TEST(uim_services, TheRoutingTableRowByRow) {
         }
         if (tab == 2) {
             EXPECT_EQ(m->extendMode()->mCalls, std::vector<std::string>{"preferenceDialogOpen:1"});
-            EXPECT_EQ(m->multiScanMode()->mCalls.back(), "preferenceInfoIsUpdate");
+            EXPECT_TRUE(m->multiScanMode()->mResultCbx->isChecked()) << "the tab's controls shown again";
         }
         EXPECT_EQ(prefsDialogs, tab + 1) << "each opener ran the dialog";
     }
@@ -346,10 +345,11 @@ TEST(uim_services, AnswersInPlace) {
     EXPECT_FALSE(m->showChangeTabMsg());
     post("getChangeTabMessageStateFromExtendModePost", m->extendMode().get(), state);
     EXPECT_EQ(state.get("changeTabMessageState").boolValue(true), false);
+    m->multiScanMode()->mShowResult = true;
     post("setDefaultSettingFromExtendModePost", nullptr);
     EXPECT_TRUE(m->showChangeTabMsg());
     EXPECT_EQ(m->closeSelectFlag(), 1);
-    EXPECT_EQ(m->multiScanMode()->mCalls.back(), "setDefaultSetting");
+    EXPECT_FALSE(m->multiScanMode()->getShowResult()) << "the multi-scan tab's defaults again";
     // The progress window's texts in the basic tab: the platen is "SIMS1", colour 3.
     ProgressTexts progress;
     post("setImageSourceAndColorModeStrPost", &progress);
@@ -358,6 +358,19 @@ TEST(uim_services, AnswersInPlace) {
     EXPECT_EQ(progress.calls[1], "window");
     EXPECT_EQ(progress.calls[2], "source Platen 1");
     EXPECT_EQ(progress.calls[3], "colour Color 3");
+}
+
+// In the multi-scan tab the texts come from its own source and the scanner's flags from its record.
+TEST(uim_services, TheProgressTextsOfTheMultiScanTab) {
+    ui::testing::Driver driver;
+    StartFixture f;
+    auto m = startIn(f, 2);
+    ProgressTexts progress;
+    post("setImageSourceAndColorModeStrPost", &progress);
+    ASSERT_EQ(progress.calls.size(), 6u);
+    EXPECT_EQ(progress.calls[0], "tab 2");
+    EXPECT_EQ(progress.calls[3], "colour Color 3") << "source 0";
+    EXPECT_EQ(progress.calls[4], "flags");
 }
 
 TEST(uim_services, WithoutTheMainWindowTheBundleQuestionGoesUnanswered) {

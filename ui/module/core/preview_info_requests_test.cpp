@@ -138,9 +138,10 @@ protected:
             messages.push_back(id);
             return 1;
         });
+        multi.setPreferenceInfo(pref);
+        multi.setScannerInfo(info);
         for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(&basic),
-                                        static_cast<ZEZ1800_BaseScanMode*>(&ext),
-                                        static_cast<ZEZ1800_BaseScanMode*>(&multi)}) {
+                                        static_cast<ZEZ1800_BaseScanMode*>(&ext)}) {
             m->mPreferenceInfo = pref;
             m->setScannerInfo(info);
             m->mPaperSizes[0] = {10200, 14040};

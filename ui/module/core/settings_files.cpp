@@ -199,6 +199,10 @@ void Module::saveSettingFiles() {
     if (keepState) {
         // 3.
         ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
+        if (mMultiMode) {
+            mPending.multi.lastSetting = mMultiMode->getLastSetting();
+            mPending.multi.hiddenWidth = mMultiMode->getHiddenWidth();
+        }
         const double hidden = mMode == 2 ? mPending.multi.hiddenWidth : 0;
         CUIM_DisplayManagerC1400 display;
         cf::Dictionary state;

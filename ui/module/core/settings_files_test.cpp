@@ -81,7 +81,7 @@ TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     cf::Dictionary standard;
     standard.set("Resolution", 300);
     first->pendingParts().standard.lastSetting = standard;
-    first->pendingParts().multi.lastSetting.set("Destiation", 2);
+    first->multiScanMode()->mShowResult = true;
     first->closeMainWindowMainThreadMode();
     first->terminateMainWindowMainThreadMode();
 
@@ -97,7 +97,8 @@ TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     EXPECT_EQ(second->mode(), 1);
     EXPECT_EQ(second->mainWindow()->getFirstRect(), frame);
     EXPECT_EQ(second->pendingParts().standard.lastSetting, standard);
-    EXPECT_EQ(second->pendingParts().multi.lastSetting.get("Destiation").intValue(), 2);
+    EXPECT_TRUE(second->pendingParts().multi.lastSetting.get("ShowResult").boolValue());
+    EXPECT_TRUE(second->multiScanMode()->getShowResult()) << "the multi-scan tab's kept settings come back";
     EXPECT_TRUE(second->pendingParts().preview.retainTableSet);
     EXPECT_EQ(second->extendMode()->mCalls.back(), "inputSourceChangePostToSM") << "the restored tab announces";
 }
@@ -115,7 +116,7 @@ TEST(uim_files, MultiScanHiddenWidthRoundTrip) {
     EXPECT_EQ(m->mainWindow()->getFirstRect(), full);
     // The tab narrows the window by the hidden width; saving widens it back.
     m->mainWindow()->getWindow()->setFrame(ui::Rect(490, full.origin.y, 650, 720), false);
-    m->pendingParts().multi.hiddenWidth = 450;
+    m->multiScanMode()->mHiddenWidth = 450;
     m->closeMainWindowMainThreadMode();
     const cf::Dictionary w = stateFile(f.prefs()).get("MainWindow").dictionary();
     EXPECT_EQ(w.get("x").realValue(), 40);

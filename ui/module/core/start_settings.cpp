@@ -101,7 +101,6 @@ uim::PendingModeState* Module::pendingStateOf(const ZEZ1800_BaseScanMode* mode) 
     if (!mode) return nullptr;
     if (mode == mStandardMode.get()) return &mPending.standard;
     if (mode == mExtendMode.get()) return &mPending.extend;
-    if (mode == mMultiMode.get()) return &mPending.multi;
     return nullptr;
 }
 
@@ -159,6 +158,8 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     // 22.
     mStandardMode->setStandardItem(dictOrEmpty(model, kStandardMode), mConnectFAU);
     mExtendMode->setExtendItem(dictOrEmpty(model, kExtendMode), mConnectFAU);
+    mMultiMode->setPreferenceInfo(mPreferenceInfo);
+    mMultiMode->setUserSpaceScaleFactor(mUserSpaceScaleFactor);
     mMultiMode->setMultiScanItem(dictOrEmpty(model, kMultiScanMode), mConnectFAU);
     // 23.
     mMode = 0;
@@ -166,8 +167,12 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     mCloseSelectFlg = 1;
     mShowChangeTabMsg = true;
     restoreLastSetting(preferencePath);
+    // The kept multi-scan settings follow its defaults; nothing kept keeps the defaults.
+    if (mPending.multi.lastSetting && mPending.multi.lastSetting.size() > 0)
+        mMultiMode->setLastSetting(mPending.multi.lastSetting);
     // 24.
     if (ZEZ1800_BaseScanMode* current = currentMode()) current->inputSourceChangePostToSM();
+    else if (mMode == 2) mMultiMode->inputSourceChangePostToSM();
     // 25.
     if (mScannerInfo->isVer1500Later()) uim::removePreferenceFilesAtPath(preferencePath);
 }
@@ -175,9 +180,9 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
 // Steps 7 to 9: the model file, the settings and temporary folders, the versions and the port.
 void Module::applyModelPaths(const cf::Dictionary& settings, const std::string& modelPath) {
     for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mMultiMode.get())})
+                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())})
         if (m) m->setDefaultSettingFilePath(modelPath);
+    if (mMultiMode) mMultiMode->setDefaultSettingFilePath(modelPath);
     const std::string preferencePath = preferencePathOf(settings);
     const std::string tempPath = preferencePath + kTempFolder;
     FileManagerExtC1400 files;

@@ -210,9 +210,9 @@ TEST(uim_start, PathsFromOutsideStayInTheirFolders) {
     const auto& list = m->pendingParts().standard.profileCMList->getDefaultInputProfilePathList();
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, std::vector<std::string>{f.dir.path() + "/Color Profiles/reflective.icc"});
-    EXPECT_FALSE(m->helpControl()->mSettingHelpPath) << "a help path through \"..\" is refused";
-    EXPECT_EQ(m->helpControl()->mTitleKey.value_or(""), "HELP");
-    EXPECT_EQ(m->helpControl()->mManualInfoPath.value_or(""), "manual/info.plist");
+    EXPECT_FALSE(m->helpControl()->mHelpBundleFilePath) << "a help path through \"..\" is refused";
+    EXPECT_EQ(m->helpControl()->mHelpAppleTitleKey.value_or(""), "HELP");
+    EXPECT_EQ(m->helpControl()->mManualInfoFilePath.value_or(""), "manual/info.plist");
     EXPECT_EQ(m->dsBundleURL(), m->dsBundleLocalized());
     // "Model" and "InitPath" through ".." or a "/" in "Model": the file is not read.
     for (auto [initPath, model] : {std::pair{f.dir / "models/", std::string("../models/TEST")},
@@ -250,6 +250,7 @@ TEST(uim_start, LocaleUnitsAndScaleFromThePlugIn) {
         EXPECT_EQ(m->userLocaleUnits(), generation >= 1300 ? (UserLocaleUnits{1, 17, 5}) : (UserLocaleUnits{1, 10, 3}));
         EXPECT_EQ(m->pendingParts().standard.userLocaleUnits, m->userLocaleUnits());
         EXPECT_EQ(m->pendingParts().multi.userSpaceScaleFactor, 2.0);
+        EXPECT_EQ(m->multiScanMode()->mUserSpaceScaleFactor, 2.0) << "the multi-scan tab narrows by it";
         EXPECT_EQ(m->mainWindow()->getWindow()->minSize(), (ui::Size{1700, 1276}));
     }
     unsetenv("QL_OSVER_DOUBLE");

@@ -45,12 +45,20 @@ std::string Module::text(const char* key) const {
     return mLSobj ? mLSobj->ls_localizedStringForKey(key, kUserInterfaceTable).value_or(key) : std::string(key);
 }
 
+// The multi-scan tab is no base scan mode: its callers ask for mMultiMode in tab 2.
 ZEZ1800_BaseScanMode* Module::currentMode() const {
     switch (mMode) {
     case 0: return mStandardMode.get();
     case 1: return mExtendMode.get();
-    case 2: return mMultiMode.get();
     default: return nullptr;
+    }
+}
+
+void Module::setEnabledMainWindowOfCurrentMode(bool enabled) {
+    if (mMode == 2) {
+        if (mMultiMode) mMultiMode->setEnabledMainWindow(enabled);
+    } else if (ZEZ1800_BaseScanMode* m = currentMode()) {
+        m->setEnabledMainWindow(enabled);
     }
 }
 
@@ -122,9 +130,9 @@ void Module::setTWAINObject(const void* twainObject) {
         return;
     }
     for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mMultiMode.get())})
+                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())})
         if (m) m->setTWAINObject(twainObject);
+    if (mMultiMode) mMultiMode->setTWAINObject(twainObject);
     // Only the data source's own posts: a null object would take every sender's. Models before
     // 1700 took them from any sender at start, once is enough.
     if (twainObject && (!mScannerInfo || mScannerInfo->isVer1700Later())) registerTWAINNotification(twainObject);

@@ -229,7 +229,13 @@ private:
     void post(const char* name, cf::Dictionary info = cf::Dictionary::null());
     void takeLock(UIM_Lock* lock, std::vector<UIM_Lock*>& taken);
     bool askChangeTab(std::int32_t messageId, ZEZ1800_BaseScanMode* framing, bool withBox);
-    void alignInputSource(ZEZ1800_BaseScanMode* from, ZEZ1800_BaseScanMode* to);
+    // The tab entered posts its input source when it differs from the one left.
+    template <class From, class To>
+    static void alignInputSource(From* from, To* to) {
+        if (from->getInputSourceForPostToSM() != to->getInputSourceForPostToSM()) to->inputSourceChangePostToSM();
+    }
+    // The window's system buttons and mask through the tab shown (the multi-scan tab too).
+    void setEnabledMainWindowOfCurrentMode(bool enabled);
     void setPreviewViewHidden(ZEZ1800_BaseScanMode* mode, bool hidden);
     void closeMainWindowFromUser();
 

@@ -73,7 +73,8 @@ TEST(uim_entry, EntryMethodsInTheDataSourcesOrder) {
     module->showMainWindowMainThreadMode();
     EXPECT_TRUE(windowOf(*module)->isVisible());
     EXPECT_EQ(module->standardMode()->mCalls.back(), "didShowWindow:1");
-    EXPECT_EQ(count(module->multiScanMode()->mCalls, "hiddenTab"), 1);
+    EXPECT_EQ(module->multiScanMode()->getHiddenWidth(), 0) << "the multi-scan tab is hidden";
+    EXPECT_EQ(windowOf(*module)->minSize(), (ui::Size{850, 638}));
     EXPECT_TRUE(module->extendMode()->isPreviewViewHidden());
 
     module->closeMainWindowMainThreadMode();
@@ -101,11 +102,11 @@ TEST(uim_entry, TheEightObserversTakeOnlyTheDataSourcesPosts) {
                            "closeScanResultWindowPost", "startEventScanResultWindowPost", "enableMultiScanWindowPost",
                            "showCloseSelectWindowPost", "closeCloseSelectWindowPost"};
     const auto standardBefore = module->standardMode()->mCalls.size();
-    const auto multiBefore = module->multiScanMode()->mCalls.size();
+    module->multiScanMode()->setEnabledAllControl(false);
     for (const char* name : names) ns::NotificationCenter::defaultCenter().post(name, &stranger);
     ns::NotificationCenter::defaultCenter().post("showScanResultWindowPost", nullptr);
     EXPECT_EQ(module->standardMode()->mCalls.size(), standardBefore);
-    EXPECT_EQ(module->multiScanMode()->mCalls.size(), multiBefore);
+    EXPECT_FALSE(windowOf(*module)->isEnabled()) << "the multi-scan tab stays disabled";
     EXPECT_FALSE(module->scanResultDialog());
     EXPECT_FALSE(module->closeSelectDialog());
 
@@ -132,8 +133,9 @@ TEST(uim_entry, TheEightObserversTakeOnlyTheDataSourcesPosts) {
     // Outside the scan's temporary folder the file is shown but never erased.
     EXPECT_EQ(result->thumbnails().size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(page));
+    module->multiScanMode()->setEnabledAllControl(false);
     ds.post("enableMultiScanWindowPost");
-    EXPECT_EQ(module->multiScanMode()->mCalls.back(), "setEnabledAllControl:1");
+    EXPECT_TRUE(windowOf(*module)->isEnabled()) << "the multi-scan tab enabled";
     ds.post("showCloseSelectWindowPost");
     ASSERT_TRUE(module->closeSelectDialog());
     EXPECT_TRUE(module->closeSelectDialog()->closeLine()) << "the generation-1400 layout";
@@ -192,7 +194,7 @@ TEST(uim_entry, DisablingActsOnTheCurrentTab) {
     ASSERT_EQ(module->mode(), 2);
     const auto standardBefore = module->standardMode()->mCalls.size();
     module->setDisableMainWindowControlMainThreadMode();
-    EXPECT_EQ(module->multiScanMode()->mCalls.back(), "setEnabledAllControl:0");
+    EXPECT_FALSE(windowOf(*module)->isEnabled()) << "the multi-scan tab disabled";
     EXPECT_EQ(module->standardMode()->mCalls.size(), standardBefore);
 }
 
