@@ -114,6 +114,7 @@ TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
         {"wait seconds 601", "line 1: wait seconds needs 1 to 600"},
         {"wait seconds", "line 1: wait seconds needs 1 to 600"},
         {"snapshot", "line 1: snapshot needs a file"},
+        {"dump", "line 1: dump needs a file"},
         {"type", "line 1: type needs a text"},
         {"press Return", "line 1: unknown action press"},
         {"type a\x01" "b", "line 1: a control character"},

@@ -58,6 +58,12 @@ bool showsText(ui::Window* w, const std::string& text) {
     });
 }
 
+bool writeDump(ui::Window* w, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << ui::testing::Dump::window(w) << "\n";
+    return static_cast<bool>(out);
+}
+
 std::optional<double> valueOf(ui::View* v) {
     if (auto* c = dynamic_cast<ui::Control*>(v)) return c->doubleValue();
     if (auto* p = dynamic_cast<ui::ProgressIndicator*>(v)) return p->doubleValue();
@@ -255,6 +261,10 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         w->displayIfNeeded();
         if (!d.backend().writePNG(w->windowNumber(), a.text)) return fail("cannot write " + a.text);
         return Step::Done;
+    case UIAction::Kind::Dump:
+        if (!w) return Step::NotYet;
+        if (!writeDump(w, a.text)) return fail("cannot write " + a.text);
+        return Step::Done;
     }
     return fail("unknown action");
 }
@@ -343,6 +353,11 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         d.runUntilIdle();
         if (!w) return fail("no window to take");
         if (!d.backend().writePNG(w->windowNumber(), a.text)) return fail("cannot write " + a.text);
+        return true;
+    case UIAction::Kind::Dump:
+        d.runUntilIdle();
+        if (!w) return fail("no window to take");
+        if (!writeDump(w, a.text)) return fail("cannot write " + a.text);
         return true;
     }
     return fail("unknown action");
