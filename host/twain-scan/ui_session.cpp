@@ -90,6 +90,16 @@ UISession::UISession(const std::string& scriptPath, std::string* error) {
     if (!readScript(scriptPath, error)) return;
     driver_ = std::make_unique<ui::testing::Driver>();
     driver_->setStallHandler([](const std::string& why) { std::fprintf(stderr, "twain-scan: the window stalled: %s\n", why.c_str()); });
+    // An action may open a modal session (a message a click asks): the script's next action
+    // answers it from inside the session.
+    driver_->onModal([](ui::Window*) { return true; }, [this](ui::testing::Driver&) {
+        if (next_ >= script_.actions.size() || !failure_.empty()) return;
+        std::string error;
+        if (!perform(script_.actions[next_++], &error)) {
+            failure_ = error;
+            std::fprintf(stderr, "twain-scan: %s\n", error.c_str());
+        }
+    });
 }
 
 UISession::UISession(WindowLess, const std::string& scriptPath, std::string* error) {
