@@ -22,18 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the script in a fresh installed copy; its output, and the run folder.
-struct Run {
+struct ScriptRun {
     std::string output;
     int status = -1;
-    fs::path work;
+    std::string written;  // the file the script wrote, read before the copy goes
 };
-Run runScript(const char* copy, const char* scriptName) {
-    Run run;
+ScriptRun runScript(const char* copy, const char* scriptName, const char* writes) {
+    ScriptRun run;
     ql_testing::InstalledCopy install(QL_BINARY_DIR, copy);
     EXPECT_TRUE(install.ok()) << install.error();
     if (!install.ok()) return run;
     const fs::path prefix = install.path(), work = prefix / "run";
-    run.work = work;
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/" + scriptName;
     const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
@@ -48,6 +47,10 @@ Run runScript(const char* copy, const char* scriptName) {
     while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
     const int status = pclose(p);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(work / writes);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.written = text.str();
     return run;
 }
 
@@ -101,13 +104,10 @@ TEST(adv_e2e, TheAdvancedTabShowsTheMenusAndDefaultsOfTheModel) {
     ASSERT_EQ(sources.size(), 6u);
     ASSERT_EQ(resolutions.back(), "4800 dpi");
 
-    const Run run = runScript("advanced-menus", "advanced_menus.ui");
+    const ScriptRun run = runScript("advanced-menus", "advanced_menus.ui", "advanced.json");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
-    std::ifstream in(run.work / "advanced.json");
-    std::stringstream dump;
-    dump << in.rdbuf();
-    const std::string tree = dump.str();
+    const std::string& tree = run.written;
     ASSERT_FALSE(tree.empty()) << run.output;
     EXPECT_NE(tree.find(itemsText(sources)), std::string::npos) << itemsText(sources) << "\n" << tree;
     EXPECT_NE(tree.find(itemsText(colours)), std::string::npos) << itemsText(colours);
@@ -136,7 +136,7 @@ TEST(adv_e2e, TheAdvancedTabOpensAndTheWindowClosesFromTheBasicTab) {
     EXPECT_NE(output.find("MSG_CLOSEDSREQ"), std::string::npos) << output;
     EXPECT_TRUE(ui::testing::matchesGoldenFile(
         (work / "advanced.png").string(),
-        std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_advanced_sim-ccd2.png"));
+        std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_advanced_e2e_sim-ccd2.png"));
 }
 
 }  // namespace
