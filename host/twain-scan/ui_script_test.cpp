@@ -154,4 +154,12 @@ TEST(TwainScanUIScript, TheWindowIsAskedFor) {
     EXPECT_EQ(twain_scan::parseOptions({"--ui", "--no-ui"}).error, "--ui and --no-ui both given");
 }
 
+TEST(TwainScanUIScript, DumpWritesTheViewTreeToAFile) {
+    const auto s = parseUIScript("dump /tmp/advanced tab.json\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 1u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::Dump);
+    EXPECT_EQ(s.actions[0].text, "/tmp/advanced tab.json");
+}
+
 }  // namespace
