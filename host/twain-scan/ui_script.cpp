@@ -197,6 +197,10 @@ UIScript parseUIScript(std::string_view text) {
             if (rest.empty()) return refuse("snapshot needs a file");
             a.kind = UIAction::Kind::Snapshot;
             a.text = std::string(rest);
+        } else if (verb == "dump") {
+            if (rest.empty()) return refuse("dump needs a file");
+            a.kind = UIAction::Kind::Dump;
+            a.text = std::string(rest);
         } else {
             return refuse("unknown action " + std::string(verb));
         }

@@ -10,6 +10,8 @@
 //   drag-title DX DY                                      drags the key window by its title bar
 //                                                         (points, each -2000 to 2000)
 //   snapshot FILE                                         a PNG of the key window
+//   dump FILE                                             the key window's view tree as JSON, with
+//                                                         what each control shows (pop-up items too)
 //   expect-window TITLE                                   a window with that title is up
 //   expect-text TEXT                                      the key window shows TEXT (\r \n \\ escapes)
 //   wait-value title T | tag N | tooltip T >= V           until that control's value reaches V
@@ -32,7 +34,7 @@ namespace twain_scan {
 struct UIAction {
     enum class Kind {
         ClickTitle, ClickTag, ClickToolTip, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
-        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move
+        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump
     };
     enum class By { Title, Tag, ToolTip };
     Kind kind = Kind::WaitIdle;

@@ -114,6 +114,7 @@ TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
         {"wait seconds 601", "line 1: wait seconds needs 1 to 600"},
         {"wait seconds", "line 1: wait seconds needs 1 to 600"},
         {"snapshot", "line 1: snapshot needs a file"},
+        {"dump", "line 1: dump needs a file"},
         {"type", "line 1: type needs a text"},
         {"press Return", "line 1: unknown action press"},
         {"type a\x01" "b", "line 1: a control character"},
@@ -151,6 +152,14 @@ TEST(TwainScanUIScript, TheWindowIsAskedFor) {
     EXPECT_EQ(script.options->uiScript, "a.ui");
     EXPECT_TRUE(twain_scan::parseOptions({}).options->noUI) << "window-less stays the default";
     EXPECT_EQ(twain_scan::parseOptions({"--ui", "--no-ui"}).error, "--ui and --no-ui both given");
+}
+
+TEST(TwainScanUIScript, DumpWritesTheViewTreeToAFile) {
+    const auto s = parseUIScript("dump /tmp/advanced tab.json\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 1u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::Dump);
+    EXPECT_EQ(s.actions[0].text, "/tmp/advanced tab.json");
 }
 
 }  // namespace

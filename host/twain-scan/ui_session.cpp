@@ -58,6 +58,12 @@ bool showsText(ui::Window* w, const std::string& text) {
     });
 }
 
+bool writeDump(ui::Window* w, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << ui::testing::Dump::window(w) << "\n";
+    return static_cast<bool>(out);
+}
+
 std::optional<double> valueOf(ui::View* v) {
     if (auto* c = dynamic_cast<ui::Control*>(v)) return c->doubleValue();
     if (auto* p = dynamic_cast<ui::ProgressIndicator*>(v)) return p->doubleValue();
@@ -84,6 +90,16 @@ UISession::UISession(const std::string& scriptPath, std::string* error) {
     if (!readScript(scriptPath, error)) return;
     driver_ = std::make_unique<ui::testing::Driver>();
     driver_->setStallHandler([](const std::string& why) { std::fprintf(stderr, "twain-scan: the window stalled: %s\n", why.c_str()); });
+    // An action may open a modal session (a message a click asks): the script's next action
+    // answers it from inside the session.
+    driver_->onModal([](ui::Window*) { return true; }, [this](ui::testing::Driver&) {
+        if (next_ >= script_.actions.size() || !failure_.empty()) return;
+        std::string error;
+        if (!perform(script_.actions[next_++], &error)) {
+            failure_ = error;
+            std::fprintf(stderr, "twain-scan: %s\n", error.c_str());
+        }
+    });
 }
 
 UISession::UISession(WindowLess, const std::string& scriptPath, std::string* error) {
@@ -255,6 +271,10 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         w->displayIfNeeded();
         if (!d.backend().writePNG(w->windowNumber(), a.text)) return fail("cannot write " + a.text);
         return Step::Done;
+    case UIAction::Kind::Dump:
+        if (!w) return Step::NotYet;
+        if (!writeDump(w, a.text)) return fail("cannot write " + a.text);
+        return Step::Done;
     }
     return fail("unknown action");
 }
@@ -343,6 +363,11 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         d.runUntilIdle();
         if (!w) return fail("no window to take");
         if (!d.backend().writePNG(w->windowNumber(), a.text)) return fail("cannot write " + a.text);
+        return true;
+    case UIAction::Kind::Dump:
+        d.runUntilIdle();
+        if (!w) return fail("no window to take");
+        if (!writeDump(w, a.text)) return fail("cannot write " + a.text);
         return true;
     }
     return fail("unknown action");

@@ -1,19 +1,19 @@
 // The advanced tab end to end: the installed twain-scan opens the driver's main window on sim-ccd2
-// headless, a script shows the advanced tab and takes its picture, goes back to the basic tab and
-// closes the window.
-//
-// Disabled: the script language has no action for a tab's label yet (a click finds views by
-// title, and a tab view's labels are drawn by the tab view, not views of their own). It waits for
-// a "click tab LABEL" action of twain-scan's --ui-script; the same run through the module inside
-// the test process is adv_object.TheAdvancedTabOfTheModulesWindowOpensAndCloses.
+// headless, a script shows the advanced tab and takes its picture or its view tree, goes back to
+// the basic tab and closes the window.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/cf/bundle.h"
+#include "platform/cf/plist.h"
 #include "platform/testing/installed_copy.h"
 #include "platform/ui/testing/golden.h"
 
@@ -21,7 +21,100 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(adv_e2e, DISABLED_TheAdvancedTabOpensAndTheWindowClosesFromTheBasicTab) {
+// Runs the script in a fresh installed copy; its output, and the run folder.
+struct ScriptRun {
+    std::string output;
+    int status = -1;
+    std::string written;  // the file the script wrote, read before the copy goes
+};
+ScriptRun runScript(const char* copy, const char* scriptName, const char* writes) {
+    ScriptRun run;
+    ql_testing::InstalledCopy install(QL_BINARY_DIR, copy);
+    EXPECT_TRUE(install.ok()) << install.error();
+    if (!install.ok()) return run;
+    const fs::path prefix = install.path(), work = prefix / "run";
+    for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
+    const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/" + scriptName;
+    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
+                                (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
+                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+                                (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script +
+                                "' -o page.tiff 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    EXPECT_TRUE(p);
+    if (!p) return run;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
+    const int status = pclose(p);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(work / writes);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.written = text.str();
+    return run;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The "items" text of a pop-up in the dump: the titles in order, quoted and comma-separated.
+std::string itemsText(const std::vector<std::string>& titles) {
+    std::string out = "\"items\": [";
+    for (std::size_t i = 0; i < titles.size(); ++i) out += (i ? ", " : "") + quoted(titles[i]);
+    return out + "]";
+}
+
+std::vector<std::int64_t> menuOf(const cf::Dictionary& extendMode, const char* key) {
+    std::vector<std::int64_t> out;
+    const cf::Dictionary entry = extendMode.get(key).dictionary();
+    if (!entry) return out;
+    for (const cf::Value& v : entry.get("MenuItem").array()) out.push_back(v.intValue());
+    return out;
+}
+
+// The menus of the model's "ExtendMode" with the titles of the shipped string table: the image
+// sources, the colour modes of the platen (without 2 and 4 while the deep modes are off) and the
+// resolutions up to the model's maximum; the fields show the model's defaults.
+TEST(adv_e2e, TheAdvancedTabShowsTheMenusAndDefaultsOfTheModel) {
+    const auto root = cf::readPlistFile(std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/QLSIM-CCD2.xml");
+    ASSERT_TRUE(root);
+    const cf::Dictionary extendMode = root->dictionary().get("ExtendMode").dictionary();
+    std::ifstream stringsFile(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/UserInterface.strings");
+    std::stringstream bytes;
+    bytes << stringsFile.rdbuf();
+    const auto table = cf::parseStringsTable(bytes.str());
+    ASSERT_TRUE(table);
+    const auto text = [&](const std::string& key) {
+        const auto it = table->find(key);
+        return it == table->end() ? std::string("none") : it->second;
+    };
+    std::vector<std::string> sources, colours, resolutions;
+    for (const std::int64_t n : menuOf(extendMode, "ImageSource")) sources.push_back(text("EIMS_1200_" + std::to_string(n)));
+    for (const std::int64_t n : menuOf(extendMode, "ColorMode"))
+        if (n != 2 && n != 4) colours.push_back(text("ECOM" + std::to_string(n)));
+    const std::int64_t max = extendMode.get("OutputResolution").dictionary().get("MaxValue").intValue();
+    for (const std::int64_t n : menuOf(extendMode, "OutputResolution"))
+        if (n <= max) resolutions.push_back(std::to_string(n) + " " + text("DPI"));
+    ASSERT_EQ(sources.size(), 6u);
+    ASSERT_EQ(resolutions.back(), "4800 dpi");
+
+    const ScriptRun run = runScript("advanced-menus", "advanced_menus.ui", "advanced.json");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
+    const std::string& tree = run.written;
+    ASSERT_FALSE(tree.empty()) << run.output;
+    EXPECT_NE(tree.find(itemsText(sources)), std::string::npos) << itemsText(sources) << "\n" << tree;
+    EXPECT_NE(tree.find(itemsText(colours)), std::string::npos) << itemsText(colours);
+    EXPECT_NE(tree.find(itemsText(resolutions)), std::string::npos) << itemsText(resolutions);
+}
+
+TEST(adv_e2e, TheAdvancedTabOpensAndTheWindowClosesFromTheBasicTab) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "advanced-tab");
     ASSERT_TRUE(install.ok()) << install.error();
     const fs::path prefix = install.path(), work = prefix / "run";
@@ -43,7 +136,7 @@ TEST(adv_e2e, DISABLED_TheAdvancedTabOpensAndTheWindowClosesFromTheBasicTab) {
     EXPECT_NE(output.find("MSG_CLOSEDSREQ"), std::string::npos) << output;
     EXPECT_TRUE(ui::testing::matchesGoldenFile(
         (work / "advanced.png").string(),
-        std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_advanced_sim-ccd2.png"));
+        std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_advanced_e2e_sim-ccd2.png"));
 }
 
 }  // namespace

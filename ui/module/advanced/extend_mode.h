@@ -13,15 +13,9 @@
 //
 // | operation                                         | what it does for now                            |
 // |---------------------------------------------------|-------------------------------------------------|
-// | setDefaultSetting: (the defaults)                 | records; the records and crops stay as they are |
-// | setDefaultSettingAtPlaten, ...AtADF,              | records                                         |
-// |   ...AtFilmWithResetColorFilm:...                 |                                                 |
 // | setMenuItem_FavoritePopupBT                       | records                                         |
-// | setExtendItem_InputSettings::                     | records                                         |
-// | setExtendItem_OutputSettings:                     | records                                         |
 // | setExtendItem_ImageSettings:                      | records                                         |
 // | setMenuItem_ToneCurvePopupBT:                     | records with the colour mode                    |
-// | setMenuItem_OutputSizePopupBT                     | records                                         |
 // | initModelessDialogs                               | records; the dialogs stay absent                |
 // | createExtendItem_ImageSettings                    | the titled scroll view, its empty document view |
 // | setFrameInImageSettings                           | records                                         |
@@ -441,4 +435,44 @@ private:
     void postRedrawPreview(bool zoom, bool changeMode, bool redraw, bool original, bool atStart, bool createCrop,
                            std::int32_t status);
     mutable bool mLoggedMissingRecord = false;
+
+public:
+    // ---- the toolbar buttons and the preview area (toolbar_items.cpp); the toolbar owns the
+    // buttons, the mode keeps the preview widget and the thumbnail buttons
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    void createToolBarItem_V14();
+    void createToolBarItem_V15();
+    void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;
+    // Handlers of the toolbar and the preview area still to come (pending_parts.cpp: each records
+    // its name).
+    void toolPlatenThumbnailButtonClick(const ns::Notification& n);
+    void toolFilmThumbnailButtonClick(const ns::Notification& n);
+    void toolShowAllCropButtonClick(const ns::Notification& n);
+    void toolClearPrevButtonClick(const ns::Notification& n);
+    void toolCropButtonClick(const ns::Notification& n);
+    void toolHandButtonClick(const ns::Notification& n);
+    void toolZoomButtonClick(const ns::Notification& n);
+    void toolMirrorButtonClick(const ns::Notification& n);
+    void toolLeftRotateButtonClick(const ns::Notification& n);
+    void toolRightRotateButtonClick(const ns::Notification& n);
+    void toolAllCheckButtonClick(const ns::Notification& n);
+    void toolAllCheckResetButtonClick(const ns::Notification& n);
+    void toolScanInfoButtonClick(const ns::Notification& n);
+    void toolHelpButtonClick(const ns::Notification& n);
+    void toolAutoCropButtonClick(const ns::Notification& n);
+    void toolDeleteCropButtonClick(const ns::Notification& n);
+    void toolSelectAllCropButtonClick(const ns::Notification& n);
+    void toolSelectAllFrameButtonClick(const ns::Notification& n);
+    void nextThumbnail(const ns::Notification& n);
+    void backThumbnail(const ns::Notification& n);
+    void deleteKeyDownOnPreview(const ns::Notification& n);
+    void mouseEventOnPreview(const ns::Notification& n);
+    void mouseExitedOnPreview(const ns::Notification& n);
+
+    // ---- tool tips of the tab's controls (tool_tips.cpp)
+    void setEnabledToolTips();
+
+    // ---- defaults from the model description (defaults.cpp): the "ExtendMode" dictionary read
+    // whole from mDefaultSettingPath at each call when none is given
+    cf::Dictionary readExtendModeDictionary() const;
 };

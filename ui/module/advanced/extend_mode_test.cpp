@@ -2,10 +2,14 @@
 // tab's frames and preview, and the switches through the module.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/cf/plist.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
@@ -244,10 +248,14 @@ TEST(adv_object, TakeOverFrom1300ResetsAndRedrawsOnlyWithAPreview) {
         basic->mHasPreview = preview;
         basic->mLargePicMsg = false;
         basic->setPreviewDataSize({640, 480});
-        t.mode->mImgSrcSetting[0].paperSize = 10;
-        t.mode->mImgSrcSetting[0].resolution = 600;
-        t.mode->mImgSrcSetting[0].colorMode[0] = 3;
-        t.mode->mImgSrcSetting[0].descreen = 2;
+        // The defaults that the take-over resets the platen record to.
+        const std::string model = std::string(QL_BINARY_DIR) + "/adv-object-takeover-" + std::to_string(::getpid()) + ".xml";
+        cf::Dictionary extendMode;
+        for (const auto& [key, value] : {std::pair<const char*, int>{"PaperSize", 10}, {"ColorMode", 3}, {"ISDescreen", 2}})
+            extendMode.set(key, cf::Dictionary::fromEntries({{"DefaultValue", value}}));
+        ASSERT_TRUE(cf::writePlistFile(model, cf::Dictionary::fromEntries({{"ExtendMode", extendMode}})));
+        t.mode->setDefaultSettingFilePath(model);
+        t.mode->mImgSrcSetting[0].paperSize = 3;
         NotificationRecorder posts;
         t.mode->setStandardModeData(basic.get());
         EXPECT_EQ(countCalls(t.mode->mCalls, "setDefaultSetting"), 1);
@@ -257,9 +265,10 @@ TEST(adv_object, TakeOverFrom1300ResetsAndRedrawsOnlyWithAPreview) {
         EXPECT_EQ(t.mode->getHasPreview(), preview);
         // The template takes the platen record.
         EXPECT_EQ(t.mode->getTemplateCrop()->getPaperSize(), 10);
-        EXPECT_EQ(t.mode->getTemplateCrop()->getResolution(), 600);
+        EXPECT_EQ(t.mode->getTemplateCrop()->getResolution(), 300);
         EXPECT_EQ(t.mode->getTemplateCrop()->getColorMode(), 3);
         EXPECT_EQ(t.mode->getTemplateCrop()->getDescreen(), 2);
+        std::remove(model.c_str());
         EXPECT_FALSE(t.mode->mLargePicMsg);
         EXPECT_EQ(t.mode->getPreviewDataSize().width, 640);
     }

@@ -12,30 +12,14 @@ constexpr const char* kTxtImageSettings = "ADV_TXT_IMAGE_SETTINGS";
 std::string flag(bool on) { return on ? "1" : "0"; }
 }  // namespace
 
-// interim: defaults
-void ZEZ1800_ExtendMode::setDefaultSetting(const cf::Dictionary&) { log("setDefaultSetting"); }
-// interim: defaults
-void ZEZ1800_ExtendMode::setDefaultSettingAtPlaten() { log("setDefaultSettingAtPlaten"); }
-// interim: defaults
-void ZEZ1800_ExtendMode::setDefaultSettingAtADF() { log("setDefaultSettingAtADF"); }
-// interim: defaults
-void ZEZ1800_ExtendMode::setDefaultSettingAtFilmWithResetColorFilm(bool resetColorFilm, bool resetHighQualityMode) {
-    log("setDefaultSettingAtFilm:" + flag(resetColorFilm) + ":" + flag(resetHighQualityMode));
-}
 // interim: favourites
 void ZEZ1800_ExtendMode::setMenuItem_FavoritePopupBT() { log("setMenuItem_FavoritePopupBT"); }
-// interim: menus
-void ZEZ1800_ExtendMode::setExtendItem_InputSettings(const cf::Dictionary&, bool) { log("setExtendItem_InputSettings"); }
-// interim: menus
-void ZEZ1800_ExtendMode::setExtendItem_OutputSettings(const cf::Dictionary&) { log("setExtendItem_OutputSettings"); }
 // interim: image-settings box
 void ZEZ1800_ExtendMode::setExtendItem_ImageSettings(const cf::Dictionary&) { log("setExtendItem_ImageSettings"); }
 // interim: tone settings
 void ZEZ1800_ExtendMode::setMenuItem_ToneCurvePopupBT(std::int32_t colorMode) {
     log("setMenuItem_ToneCurvePopupBT:" + std::to_string(colorMode));
 }
-// interim: menus
-void ZEZ1800_ExtendMode::setMenuItem_OutputSizePopupBT() { log("setMenuItem_OutputSizePopupBT"); }
 // interim: colour dialogs
 void ZEZ1800_ExtendMode::initModelessDialogs() { log("initModelessDialogs"); }
 
@@ -119,3 +103,31 @@ void ZEZ1800_ExtendMode::previewStart(const ns::Notification*) {
 void ZEZ1800_ExtendMode::clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting) {
     log("clearPreview:" + std::to_string(messageId) + ":" + flag(clearColorSetting));
 }
+
+// interim: toolbar tools, pointer and preview handlers
+#define QL_RECORDING_HANDLER(name) \
+    void ZEZ1800_ExtendMode::name(const ns::Notification&) { log(#name); }
+QL_RECORDING_HANDLER(toolPlatenThumbnailButtonClick)
+QL_RECORDING_HANDLER(toolFilmThumbnailButtonClick)
+QL_RECORDING_HANDLER(toolShowAllCropButtonClick)
+QL_RECORDING_HANDLER(toolClearPrevButtonClick)
+QL_RECORDING_HANDLER(toolCropButtonClick)
+QL_RECORDING_HANDLER(toolHandButtonClick)
+QL_RECORDING_HANDLER(toolZoomButtonClick)
+QL_RECORDING_HANDLER(toolMirrorButtonClick)
+QL_RECORDING_HANDLER(toolLeftRotateButtonClick)
+QL_RECORDING_HANDLER(toolRightRotateButtonClick)
+QL_RECORDING_HANDLER(toolAllCheckButtonClick)
+QL_RECORDING_HANDLER(toolAllCheckResetButtonClick)
+QL_RECORDING_HANDLER(toolScanInfoButtonClick)
+QL_RECORDING_HANDLER(toolHelpButtonClick)
+QL_RECORDING_HANDLER(toolAutoCropButtonClick)
+QL_RECORDING_HANDLER(toolDeleteCropButtonClick)
+QL_RECORDING_HANDLER(toolSelectAllCropButtonClick)
+QL_RECORDING_HANDLER(toolSelectAllFrameButtonClick)
+QL_RECORDING_HANDLER(nextThumbnail)
+QL_RECORDING_HANDLER(backThumbnail)
+QL_RECORDING_HANDLER(deleteKeyDownOnPreview)
+QL_RECORDING_HANDLER(mouseEventOnPreview)
+QL_RECORDING_HANDLER(mouseExitedOnPreview)
+#undef QL_RECORDING_HANDLER

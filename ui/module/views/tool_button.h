@@ -20,6 +20,9 @@ public:
 
     // Each field takes its argument; nullptr clears it. No redraw.
     void setImage(std::shared_ptr<ui::Image> enter, std::shared_ptr<ui::Image> exit, std::shared_ptr<ui::Image> disabled);
+    const std::shared_ptr<ui::Image>& getEnterImage() const { return mEnterImage; }
+    const std::shared_ptr<ui::Image>& getExitImage() const { return mExitImage; }
+    const std::shared_ptr<ui::Image>& getDisableImage() const { return mDisableImage; }
 
     void setAction(ui::Action action) { mSelector = std::move(action); }
     const ui::Action* action() const override { return mSelector ? &mSelector : nullptr; }

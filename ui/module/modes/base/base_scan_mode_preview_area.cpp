@@ -19,4 +19,6 @@ void ZEZ1800_BaseScanMode::createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_Prev
 void ZEZ1800_BaseScanMode::setPreviewViewHidden(bool hidden) {
     mPreviewHidden = hidden;
     if (mPreviewView) mPreviewView->setHidden(hidden);
+    // A tab with a preview widget of its own hides that too.
+    if (mPreview) mPreview->setHidden(hidden);
 }
