@@ -348,15 +348,15 @@ const char* keyOf(const MenuText (&texts)[N], int number) {
 }
 
 // The numbers of the entry's "MenuItem" that the row accepts, in array order; the default list
-// when the entry or its "MenuItem" is missing or not an array. An entry that is not a number is
-// skipped like a number outside the row's set.
+// when the entry or its "MenuItem" is missing or not an array. An entry that is not a number (a
+// flag or a text) or lies beyond an int is skipped like a number outside the row's set.
 template <std::size_t N>
 std::vector<int> menuNumbers(const cf::Dictionary& entry, const MenuText (&texts)[N], std::vector<int> defaults) {
     const cf::Array items = entry ? entry.get(kMenuItem).array() : cf::Array::null();
     if (!items) return defaults;
     std::vector<int> numbers;
     for (const cf::Value& v : items) {
-        if (!v.isNumber()) continue;
+        if (v.kind() != cf::Kind::Integer && v.kind() != cf::Kind::Real) continue;
         const std::int64_t n = v.intValue();
         if (n < INT32_MIN || n > INT32_MAX) continue;
         if (keyOf(texts, static_cast<int>(n))) numbers.push_back(static_cast<int>(n));

@@ -324,6 +324,8 @@ TEST(adv_imageset, MenusComeFromTheModelsEntriesThroughEachRowsAcceptedNumbers) 
     d.set("ISUnsharpMask", menuOf({}));
     d.set("ISAutoTone", menuOf({0, 5, 1}));
     d.set("ISDescreen", menuOf({cf::Value("1"), 0, cf::Value(1.0)}));  // a text is skipped
+    d.set("ISCalbEveryTime", menuOf({cf::Value(true), 0}));                 // a flag is no number
+    d.set("ISFadingCorrect", menuOf({cf::Value(4294967299.0), 0}));         // beyond an int, not 3
     d.set("ISGrainCorrect", [] {
         cf::Dictionary e;
         e.set("MenuItem", cf::Value(4));  // not an array: the default list
@@ -343,7 +345,8 @@ TEST(adv_imageset, MenusComeFromTheModelsEntriesThroughEachRowsAcceptedNumbers) 
     EXPECT_EQ(numbers(*m.mGrCorctPopup), (std::vector<int>{4, 3, 2, 0}));
     EXPECT_EQ(numbers(*m.mBookCorctPopup), (std::vector<int>{4, 3, 2, 0}));
     EXPECT_EQ(numbers(*m.mHighQualityPopup), (std::vector<int>{1, 0}));
-    EXPECT_EQ(numbers(*m.mCalibrationPopup), (std::vector<int>{1, 0}));
+    EXPECT_EQ(numbers(*m.mCalibrationPopup), (std::vector<int>{0}));
+    EXPECT_EQ(numbers(*m.mFdCorctPopup), (std::vector<int>{0}));
     // No item is chosen yet.
     EXPECT_EQ(m.mRdcDustPopup->selected(), -1);
     EXPECT_EQ(m.mAutoTonePopup->selected(), -1);
@@ -364,6 +367,24 @@ TEST(adv_imageset, MenusComeFromTheModelsEntriesThroughEachRowsAcceptedNumbers) 
     EXPECT_EQ(numbers(*defaults.m.mAutoTonePopup), (std::vector<int>{5, 1, 0}));
     EXPECT_TRUE(numbers(*defaults.m.mColorAdjustPopup).empty()) << "a missing entry leaves both lists empty";
     EXPECT_EQ(titles(*defaults.m.mUnsharpPopup), (std::vector<std::string>{"ON", "OFF"}));
+}
+
+// Entries of any kind, and a mode without a tab or a scanner: nothing is refused loudly, nothing
+// breaks.
+TEST(adv_imageset, TheMenuFillerTakesEntriesOfAnyKind) {
+    cf::Dictionary d;
+    d.set("ISAutoTone", cf::Value("text"));
+    d.set("ISReduceDust", menuOf({cf::Value(1e30), cf::Value(-4.0), cf::Value(true), cf::Array::fromValues({4}), 4}));
+    d.set("ISImageAdjustment", menuOf({1}));  // no "Platen" or "Film" inside
+    d.set("ISCalbEveryTime", menuOf({cf::Value(4294967297.0), 1}));
+    ZEZ1800_ExtendMode mode;
+    mode.createExtendItem_ImageSettings();
+    mode.setExtendItem_ImageSettings(d);
+    mode.setExtendItem_ImageSettings(cf::Dictionary::null());
+    mode.setFrameInImageSettings();
+    mode.setValueAutoTonePopupBT(5);
+    mode.setEnabledImageSettings_ColorMode_ColorSync(-3, 1 << 30);
+    EXPECT_TRUE(numbers(*mode.mColorAdjustPopup).empty());
 }
 
 TEST(adv_imageset, TheMenuFillerFoldsEverySection) {
