@@ -43,13 +43,13 @@ bool isGray(std::int32_t m) { return m == 1 || m == 2; }
 struct ZEZ1800_ExtendMode::CorrectionRule {
     ZEZ1800_UI_PopupButton* popup = nullptr;
     std::int32_t (ZEZ1800_CropInfo::*get)() const = nullptr;
-    std::function<void(std::int32_t, ZEZ1800_CropInfo&)> update;
+    std::function<void(std::int32_t, ZEZ1800_CropInfo&)> update = nullptr;
     bool multiCropBranch = false;
     // Message 1100: the row is unsharp mask (true) or descreen (false).
     bool warns = false;
     bool unsharp = false;
     bool bookDialog = false;
-    std::function<void()> afterChange;
+    std::function<void()> afterChange = nullptr;
 };
 
 bool ZEZ1800_ExtendMode::isMainWindowEnabled() const {
@@ -145,97 +145,120 @@ void ZEZ1800_ExtendMode::correctionChange(const CorrectionRule& rule) {
 
 void ZEZ1800_ExtendMode::autoToneChange(const ns::Notification&) {
     log("autoToneChange");
-    correctionChange({mAutoTonePopup.get(), &ZEZ1800_CropInfo::getAutoTone,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateAutoToneByChangeAutoTone(v, c); }, true,
-                      false, false, false, [this] {
-                          mToneCurve = 0;
-                          updateImageAfterChange();
-                      }});
+    correctionChange({.popup = mAutoTonePopup.get(),
+                      .get = &ZEZ1800_CropInfo::getAutoTone,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateAutoToneByChangeAutoTone(v, c); },
+                      .multiCropBranch = true,
+                      .afterChange =
+                          [this] {
+                              mToneCurve = 0;
+                              updateImageAfterChange();
+                          }});
 }
 
 void ZEZ1800_ExtendMode::colorAdjustmentChange(const ns::Notification&) {
     log("colorAdjustmentChange");
-    correctionChange({mColorAdjustPopup.get(), &ZEZ1800_CropInfo::getColorAdjust,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) {
-                          updateCropByColorAdjustment(v, c);
-                          updateAutoToneByChangeAutoTone(kAutoToneOn, c);
-                      },
-                      false, false, false, false, [this] {
-                          mToneCurve = 0;
-                          updateImageAfterChange();
-                      }});
+    correctionChange({.popup = mColorAdjustPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getColorAdjust,
+                      .update =
+                          [this](std::int32_t v, ZEZ1800_CropInfo& c) {
+                              updateCropByColorAdjustment(v, c);
+                              updateAutoToneByChangeAutoTone(kAutoToneOn, c);
+                          },
+                      .afterChange =
+                          [this] {
+                              mToneCurve = 0;
+                              updateImageAfterChange();
+                          }});
 }
 
 void ZEZ1800_ExtendMode::copyGammaChange(const ns::Notification&) {
     log("copyGammaChange");
-    correctionChange({mCopyGammaPopup.get(), &ZEZ1800_CropInfo::getCopyGamma,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByCopyGamma(v, c); }, true, false, false,
-                      false, [this] {
-                          if (mScannerInfo && mScannerInfo->isVer1700Later()) mToneCurve = 0;
-                      }});
+    correctionChange({.popup = mCopyGammaPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getCopyGamma,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByCopyGamma(v, c); },
+                      .multiCropBranch = true,
+                      .afterChange =
+                          [this] {
+                              if (mScannerInfo && mScannerInfo->isVer1700Later()) mToneCurve = 0;
+                          }});
 }
 
 void ZEZ1800_ExtendMode::unsharpMaskChange(const ns::Notification&) {
     log("unsharpMaskChange");
-    correctionChange({mUnsharpPopup.get(), &ZEZ1800_CropInfo::getUnsharpMask,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByUnsharpMask(v, c); }, true, true, true,
-                      false, [this] { updateImageAfterChange(); }});
+    correctionChange({.popup = mUnsharpPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getUnsharpMask,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByUnsharpMask(v, c); },
+                      .multiCropBranch = true,
+                      .warns = true,
+                      .unsharp = true,
+                      .afterChange = [this] { updateImageAfterChange(); }});
 }
 
 void ZEZ1800_ExtendMode::descreenChange(const ns::Notification&) {
     log("descreenChange");
-    correctionChange({mDescreenPopup.get(), &ZEZ1800_CropInfo::getDescreen,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByDescreen(v, c); }, true, true, false,
-                      false, nullptr});
+    correctionChange({.popup = mDescreenPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getDescreen,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByDescreen(v, c); },
+                      .multiCropBranch = true,
+                      .warns = true});
 }
 
 void ZEZ1800_ExtendMode::reduceDustChange(const ns::Notification&) {
     log("reduceDustChange");
-    correctionChange({mRdcDustPopup.get(), &ZEZ1800_CropInfo::getReduceDust,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByReduceDust(v, c); }, true, false, false,
-                      false, nullptr});
+    correctionChange({.popup = mRdcDustPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getReduceDust,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByReduceDust(v, c); },
+                      .multiCropBranch = true});
 }
 
 void ZEZ1800_ExtendMode::removeDustChange(const ns::Notification&) {
     log("removeDustChange");
-    correctionChange({mRemoveDustPopup.get(), &ZEZ1800_CropInfo::getRemoveDust,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByRemoveDust(v, c); }, false, false,
-                      false, false, nullptr});
+    correctionChange({.popup = mRemoveDustPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getRemoveDust,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByRemoveDust(v, c); }});
 }
 
 void ZEZ1800_ExtendMode::reduceDustFAUChange(const ns::Notification&) {
     log("reduceDustFAUChange");
-    correctionChange({mReduceDustFAUPopup.get(), &ZEZ1800_CropInfo::getReduceDustFAU,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByReduceDustFAU(v, c); }, false, false,
-                      false, false, nullptr});
+    correctionChange({.popup = mReduceDustFAUPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getReduceDustFAU,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByReduceDustFAU(v, c); }});
 }
 
 void ZEZ1800_ExtendMode::fadingCorrectChange(const ns::Notification&) {
     log("fadingCorrectChange");
-    correctionChange({mFdCorctPopup.get(), &ZEZ1800_CropInfo::getFadingCorrect,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByFadingCorrect(v, c); }, true, false,
-                      false, false, [this] { updateImageAfterChange(); }});
+    correctionChange({.popup = mFdCorctPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getFadingCorrect,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByFadingCorrect(v, c); },
+                      .multiCropBranch = true,
+                      .afterChange = [this] { updateImageAfterChange(); }});
 }
 
 void ZEZ1800_ExtendMode::grainCorrectChange(const ns::Notification&) {
     log("grainCorrectChange");
-    correctionChange({mGrCorctPopup.get(), &ZEZ1800_CropInfo::getGrainCorrect,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByGrainCorrect(v, c); }, true, false,
-                      false, false, nullptr});
+    correctionChange({.popup = mGrCorctPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getGrainCorrect,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByGrainCorrect(v, c); },
+                      .multiCropBranch = true});
 }
 
 void ZEZ1800_ExtendMode::backlightCorrectChange(const ns::Notification&) {
     log("backlightCorrectChange");
-    correctionChange({mBlCorctPopup.get(), &ZEZ1800_CropInfo::getBackLightCorrect,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByBackLightCorrect(v, c); }, true, false,
-                      false, false, [this] { updateImageAfterChange(); }});
+    correctionChange({.popup = mBlCorctPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getBackLightCorrect,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByBackLightCorrect(v, c); },
+                      .multiCropBranch = true,
+                      .afterChange = [this] { updateImageAfterChange(); }});
 }
 
 void ZEZ1800_ExtendMode::bookCorrectChange(const ns::Notification&) {
     log("bookCorrectChange");
-    correctionChange({mBookCorctPopup.get(), &ZEZ1800_CropInfo::getBookCorrect,
-                      [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByBookCorrect(v, c); }, false, false,
-                      false, true, [this] { updateImageAfterChange(); }});
+    correctionChange({.popup = mBookCorctPopup.get(),
+                      .get = &ZEZ1800_CropInfo::getBookCorrect,
+                      .update = [this](std::int32_t v, ZEZ1800_CropInfo& c) { updateCropByBookCorrect(v, c); },
+                      .bookDialog = true,
+                      .afterChange = [this] { updateImageAfterChange(); }});
 }
 
 // ---- crop updaters
@@ -267,7 +290,8 @@ void ZEZ1800_ExtendMode::colorModeChange(const ns::Notification&) {
     const std::int32_t next = mColorModePopup->getRepresentedNumber();
     if (old == next) return;
     // 1 and 2.
-    if (ImgSrcSetting* record = currentRecord("colorModeChange")) record->colorMode[colorModeEntryOfSource(mImageSource)] = next;
+    if (ImgSrcSetting* record = currentRecord("colorModeChange"))
+        record->colorMode[colorModeEntryOfSource(mImageSource)] = next;
     updateCropByColorMode(next, *mTemplateCrop);
     for (auto it = mCropList.rbegin(); it != mCropList.rend(); ++it)
         if (*it) updateCropByColorMode(next, **it);
@@ -318,9 +342,9 @@ void ZEZ1800_ExtendMode::setEnabledImageSettings_ColorMode_ColorSync(std::int32_
     // Black and white, mode 6 and any mode outside 0 ... 6 (group 2).
     if (group == 2) {
         for (NoFocusViewC1400* view :
-             {mAutoToneView.get(), mColorAdjustView.get(), mCopyGammaView.get(), mUnsharpView.get(), mDescreenView.get(),
-              mRdcDustView.get(), mRemoveDustView.get(), mReduceDustFAUView.get(), mFdCorctView.get(),
-              mGrCorctView.get(), mBlCorctView.get()})
+             {mAutoToneView.get(), mColorAdjustView.get(), mCopyGammaView.get(), mUnsharpView.get(),
+              mDescreenView.get(), mRdcDustView.get(), mRemoveDustView.get(), mReduceDustFAUView.get(),
+              mFdCorctView.get(), mGrCorctView.get(), mBlCorctView.get()})
             view->setHidden(true);
         row(*mBookCorctView, *mBookCorctPopup, bookShown, flag(kItemBook));
     } else {
@@ -376,7 +400,8 @@ void ZEZ1800_ExtendMode::setEnabledToneCurveBT(std::int32_t m) {
     mThresholdBtn->setHidden(m != 0);
     if (tones) {
         if (balance || !isColour(m)) mColorBalanceBtn->setColorMode(m);
-        for (auto* button : {&mContrastBtn, &mHistogramBtn, &mToneCurveBtn, &mFinalReviewBtn}) (*button)->setColorMode(m);
+        for (auto* button : {&mContrastBtn, &mHistogramBtn, &mToneCurveBtn, &mFinalReviewBtn})
+            (*button)->setColorMode(m);
     }
     setFrameInColorSettings();
     bool enabled = isMainWindowEnabled() && !mMultiCrop && m != 6 &&

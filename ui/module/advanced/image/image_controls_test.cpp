@@ -19,21 +19,31 @@
 
 namespace {
 
+using ui::testing::Driver;
+using ui::testing::Finder;
 using uim::adv::testing::AdvTab;
 using uim::adv::testing::countCalls;
 using uim::modes::testing::scannerOf;
-using ui::testing::Driver;
-using ui::testing::Finder;
 
 // A model with every correction and section.
 std::shared_ptr<ZEZ1800_UIScannerInfo> everything(const std::string& generation,
                                                   std::initializer_list<cf::Dictionary::Entry> more = {}) {
     std::vector<cf::Dictionary::Entry> all = {
-        {"AutoTone", cf::Value(true)},         {"ImageAdjustment", cf::Value(true)}, {"CopyGamma", cf::Value(true)},
-        {"Unsharp", cf::Value(true)},          {"Descreen", cf::Value(true)},        {"ReduceDust", cf::Value(true)},
-        {"LUNE", cf::Value(true)},             {"ReduceDustForFAU", cf::Value(true)}, {"FadingCorrect", cf::Value(true)},
-        {"GrainCorrect", cf::Value(true)},     {"BackLightCorrect", cf::Value(true)}, {"BookCorrect", cf::Value(true)},
-        {"HighQualityMode", cf::Value(true)},  {"Calibration", cf::Value(true)},     {"ColorBalance", cf::Value(true)},
+        {"AutoTone", cf::Value(true)},
+        {"ImageAdjustment", cf::Value(true)},
+        {"CopyGamma", cf::Value(true)},
+        {"Unsharp", cf::Value(true)},
+        {"Descreen", cf::Value(true)},
+        {"ReduceDust", cf::Value(true)},
+        {"LUNE", cf::Value(true)},
+        {"ReduceDustForFAU", cf::Value(true)},
+        {"FadingCorrect", cf::Value(true)},
+        {"GrainCorrect", cf::Value(true)},
+        {"BackLightCorrect", cf::Value(true)},
+        {"BookCorrect", cf::Value(true)},
+        {"HighQualityMode", cf::Value(true)},
+        {"Calibration", cf::Value(true)},
+        {"ColorBalance", cf::Value(true)},
     };
     for (const auto& e : more) all.push_back(e);
     const cf::Dictionary all_d = uim::modes::testing::fixtureDictionary("scanner_generations.plist");
@@ -123,10 +133,9 @@ struct MessageAnswers {
 
 // The Part's table as written, row by row: (group, setting, preview) → items 0 ... 9.
 const char* const kTableRows[14] = {
-    "0 1 1 1 0 1 0 0 0 1", "1 1 1 1 1 1 1 1 0 1", "0 1 1 1 0 1 0 0 0 0", "1 1 1 1 0 1 0 1 0 0",
-    "0 1 1 1 0 1 0 0 0 0", "0 1 1 1 0 1 0 1 0 0", "0 1 1 1 0 1 0 0 0 1", "1 1 1 1 1 1 1 1 0 1",
-    "0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 1 0 0", "0 1 1 1 0 1 0 0 0 0", "0 1 1 1 0 1 0 1 0 0",
-    "0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 1 0 0",
+    "0 1 1 1 0 1 0 0 0 1", "1 1 1 1 1 1 1 1 0 1", "0 1 1 1 0 1 0 0 0 0", "1 1 1 1 0 1 0 1 0 0", "0 1 1 1 0 1 0 0 0 0",
+    "0 1 1 1 0 1 0 1 0 0", "0 1 1 1 0 1 0 0 0 1", "1 1 1 1 1 1 1 1 0 1", "0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 1 0 0",
+    "0 1 1 1 0 1 0 0 0 0", "0 1 1 1 0 1 0 1 0 0", "0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 1 0 0",
 };
 bool tableFlag(int group, int setting, bool preview, int item) {
     const int row = group == 2 ? 12 + (preview ? 1 : 0) : group * 6 + setting * 2 + (preview ? 1 : 0);
@@ -190,8 +199,9 @@ TEST(adv_imageset, EveryCellOfTheEnableTableReachesItsPopup) {
                             }
                             EXPECT_EQ(c.popup->isEnabled(), tableFlag(group, setting, preview, c.item))
                                 << "item " << c.item;
-                            if (s < 3) seen.insert(std::to_string(group) + std::to_string(s) + std::to_string(preview) +
-                                                   std::to_string(c.item));
+                            if (s < 3)
+                                seen.insert(std::to_string(group) + std::to_string(s) + std::to_string(preview) +
+                                            std::to_string(c.item));
                         }
                     }
                 }
@@ -209,8 +219,9 @@ TEST(adv_imageset, EveryCellOfTheEnableTableReachesItsPopup) {
                         g == 2 ? item == 7
                                : !((item == 0 && s == 2) || ((item == 4 || item == 6 || item == 9) && s != 0) ||
                                    (item == 4 && g == 1));
-                    EXPECT_EQ(seen.count(std::to_string(g) + std::to_string(s) + std::to_string(p) + std::to_string(item)),
-                              reachable ? 1u : 0u)
+                    EXPECT_EQ(
+                        seen.count(std::to_string(g) + std::to_string(s) + std::to_string(p) + std::to_string(item)),
+                        reachable ? 1u : 0u)
                         << g << s << p << item;
                 }
 }
@@ -226,10 +237,10 @@ TEST(adv_imageset, BlackAndWhiteAndModeSixShowOnlyTheGutterShadowRow) {
             m.mHasPreview = preview;
             m.getTemplateCrop()->setColorMode(mode);
             tab.refresh();
-            for (NoFocusViewC1400* row : {m.mAutoToneView.get(), m.mColorAdjustView.get(), m.mCopyGammaView.get(),
-                                          m.mUnsharpView.get(), m.mDescreenView.get(), m.mRdcDustView.get(),
-                                          m.mRemoveDustView.get(), m.mReduceDustFAUView.get(), m.mFdCorctView.get(),
-                                          m.mGrCorctView.get(), m.mBlCorctView.get()})
+            for (NoFocusViewC1400* row :
+                 {m.mAutoToneView.get(), m.mColorAdjustView.get(), m.mCopyGammaView.get(), m.mUnsharpView.get(),
+                  m.mDescreenView.get(), m.mRdcDustView.get(), m.mRemoveDustView.get(), m.mReduceDustFAUView.get(),
+                  m.mFdCorctView.get(), m.mGrCorctView.get(), m.mBlCorctView.get()})
                 EXPECT_TRUE(row->isHidden());
             EXPECT_FALSE(m.mBookCorctView->isHidden());
             EXPECT_EQ(m.mBookCorctPopup->isEnabled(), preview);
@@ -416,8 +427,8 @@ TEST(adv_imageset, AChangeGoesToTheSelectedCropsOrTheTemplateAndOnlyADifferenceR
     tab.choose(driver, *m.mFdCorctPopup, 2);
     EXPECT_EQ(m.mFavorite, 3);
     EXPECT_EQ(m.mToneCurve, 2);
-    EXPECT_EQ(m.mCalls,
-              (std::vector<std::string>{"enterTextFByOtherControls", "fadingCorrectChange", "setValueOfSelectedCrop:0"}));
+    EXPECT_EQ(m.mCalls, (std::vector<std::string>{"enterTextFByOtherControls", "fadingCorrectChange",
+                                                  "setValueOfSelectedCrop:0"}));
     // Auto tone resets the tone setting.
     m.mToneCurve = 2;
     tab.choose(driver, *m.mAutoTonePopup, 1);
@@ -453,8 +464,8 @@ TEST(adv_imageset, InMultiCropModeEveryMultiCropCropTakesTheValue) {
     EXPECT_EQ(other->getGrainCorrect(), 2) << "selected or not";
     EXPECT_EQ(plain->getGrainCorrect(), 0) << "not a multi-crop crop";
     EXPECT_EQ(m.mFavorite, 3) << "no favourite reset in the multi-crop branch";
-    EXPECT_EQ(m.mCalls,
-              (std::vector<std::string>{"enterTextFByOtherControls", "grainCorrectChange", "setValueOfSelectedCrop:0"}));
+    EXPECT_EQ(m.mCalls, (std::vector<std::string>{"enterTextFByOtherControls", "grainCorrectChange",
+                                                  "setValueOfSelectedCrop:0"}));
     // Unsharp mask remakes every crop's image after its loop.
     m.mCalls.clear();
     tab.choose(driver, *m.mUnsharpPopup, 1);

@@ -130,12 +130,12 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     mPopupView = std::make_shared<ZEZ1800_UI_Adv_PopupView>();
     mPopupView->setViewRect(0, 0, 300, 300);
     const std::initializer_list<NoFocusViewC1400*> rows = {
-        mAutoToneView.get(), mColorAdjustView.get(), mCopyGammaView.get(), mUnsharpView.get(),
-        mDescreenView.get(), mRdcDustView.get(), mRemoveDustView.get(), mReduceDustFAUView.get(),
-        mFdCorctView.get(), mGrCorctView.get(), mBlCorctView.get(), mBookCorctView.get()};
-    for (const auto* row : {&mAutoToneView, &mColorAdjustView, &mCopyGammaView, &mUnsharpView, &mDescreenView,
-                            &mRdcDustView, &mRemoveDustView, &mReduceDustFAUView, &mFdCorctView, &mGrCorctView,
-                            &mBlCorctView, &mBookCorctView})
+        mAutoToneView.get(), mColorAdjustView.get(), mCopyGammaView.get(),  mUnsharpView.get(),
+        mDescreenView.get(), mRdcDustView.get(),     mRemoveDustView.get(), mReduceDustFAUView.get(),
+        mFdCorctView.get(),  mGrCorctView.get(),     mBlCorctView.get(),    mBookCorctView.get()};
+    for (const auto* row :
+         {&mAutoToneView, &mColorAdjustView, &mCopyGammaView, &mUnsharpView, &mDescreenView, &mRdcDustView,
+          &mRemoveDustView, &mReduceDustFAUView, &mFdCorctView, &mGrCorctView, &mBlCorctView, &mBookCorctView})
         mPopupView->setItem(*row, (*row)->frame());
     for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) (*it)->setHidden(false);
 
@@ -144,7 +144,8 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     mExposureBtns = std::make_shared<ZEZ1800_UI_Adv_ExposureButtons>();
     mExposureBtns->setApplyBTTitle(uiText(kBtnExposureApply));
     mExposureBtns->setResetBTTitle(uiText(kResetBtn));
-    const double w = std::max(buttonCellWidth(*mExposureBtns->getApplyBT()), buttonCellWidth(*mExposureBtns->getResetBT()));
+    const double w =
+        std::max(buttonCellWidth(*mExposureBtns->getApplyBT()), buttonCellWidth(*mExposureBtns->getResetBT()));
     if (v1500) {
         mExposureBtns->setTwoButtons(false);
         const Rect both = w > 150 ? Rect(300 - w, 30, w, 32) : Rect(150, 30, 150, 32);
@@ -215,7 +216,8 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     mHighQualityPopup->setTitleTxtTitle(uiText(kLabelHighMode));
     mHighQualityPopup->setTitleTxtRect(2, 8, 150, 17);
     mHighQualityPopup->setPopupBTRect(152, 2, 145, 26);
-    const double Cs = std::max({2.0, top(mHighQualityPopup->getTitleTxtRect()), top(mHighQualityPopup->getPopupBTRect())});
+    const double Cs =
+        std::max({2.0, top(mHighQualityPopup->getTitleTxtRect()), top(mHighQualityPopup->getPopupBTRect())});
     mScanSettingOpenBtn = std::make_shared<ZEZ1800_UI_Adv_ScanSettingOpenButton>();
     mScanSettingSeparator = std::make_shared<ZEZ1800_UI_Separator>();
     const double Fs = makeHead(*mScanSettingOpenBtn, *mScanSettingSeparator, uiText(kTxtScanSettings), Cs + 4, v1500);
@@ -224,7 +226,8 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     mScanSettingView->setCloseHeight(Cs);
     mScanSettingView->setFullHeight(Fs);
     addHead(*mScanSettingView, *mScanSettingOpenBtn, *mScanSettingSeparator);
-    ZEZ1800_UI_Adv_PopupView& holder = v1500 ? static_cast<ZEZ1800_UI_Adv_PopupView&>(*mExposureView) : *mScanSettingView;
+    ZEZ1800_UI_Adv_PopupView& holder =
+        v1500 ? static_cast<ZEZ1800_UI_Adv_PopupView&>(*mExposureView) : *mScanSettingView;
     holder.setItem(mHighQualityPopup->getTitleTxt(), mHighQualityPopup->getTitleTxtRect());
     holder.setItem(mHighQualityPopup->getPopupBT(), mHighQualityPopup->getPopupBTRect());
     mExposureView->setHasHighQualityPopup(v1500);
@@ -336,7 +339,7 @@ constexpr MenuText kOnOff[] = {{1, kOn}, {0, kOff}};
 constexpr MenuText kLevels[] = {{4, kHigh}, {3, kMedium}, {2, kLow}, {0, kNone}};
 constexpr MenuText kShowThrough[] = {{4, kCopy2}, {2, kLow}, {0, kNone}};
 constexpr MenuText kAutoTone[] = {{5, kDataPersistence}, {1, kOn}, {0, kOff}};
-constexpr MenuText kAdjustments[] = {{0, kNone},         {1, kAdjustAuto},     {2, kAdjustPhoto},
+constexpr MenuText kAdjustments[] = {{0, kNone},           {1, kAdjustAuto},     {2, kAdjustPhoto},
                                      {3, kAdjustDocument}, {4, kAdjustMagazine}, {5, kAdjustNewspaper}};
 constexpr int kAutoToneDataPersistence = 5;
 
@@ -372,14 +375,16 @@ cf::Dictionary entryOf(const cf::Dictionary& d, const char* key) {
 
 void ZEZ1800_ExtendMode::setExtendItem_ImageSettings(const cf::Dictionary& modeDictionary) {
     if (!mAutoTonePopup) return;
-    const auto fill = [&](ZEZ1800_UI_PopupButton& popup, const char* key, const auto& texts, std::vector<int> defaults) {
+    const auto fill = [&](ZEZ1800_UI_PopupButton& popup, const char* key, const auto& texts,
+                          std::vector<int> defaults) {
         for (int n : menuNumbers(entryOf(modeDictionary, key), texts, std::move(defaults)))
             popup.addPopupItemWithTitle(uiText(keyOf(texts, n)), n);
     };
     // Auto tone: 5 only in the data-persistence list, the others in both.
     for (int n : menuNumbers(entryOf(modeDictionary, kISAutoTone), kAutoTone, {5, 1, 0})) {
         const std::string title = uiText(keyOf(kAutoTone, n));
-        if (n != kAutoToneDataPersistence) mAutoTonePopup->addPopupItemWithTitle_number_isDataPersistence(title, n, false);
+        if (n != kAutoToneDataPersistence)
+            mAutoTonePopup->addPopupItemWithTitle_number_isDataPersistence(title, n, false);
         mAutoTonePopup->addPopupItemWithTitle_number_isDataPersistence(title, n, true);
     }
     mAutoTonePopup->setNormalMenu();
@@ -402,7 +407,8 @@ void ZEZ1800_ExtendMode::setExtendItem_ImageSettings(const cf::Dictionary& modeD
     if (mHighQualityPopup) fill(*mHighQualityPopup, kISHighQuality, kOnOff, {1, 0});
     if (mCalibrationPopup) fill(*mCalibrationPopup, kISCalbEveryTime, kOnOff, {1, 0});
     for (ZEZ1800_UI_PopupButton* popup :
-         {static_cast<ZEZ1800_UI_PopupButton*>(mAutoTonePopup.get()), static_cast<ZEZ1800_UI_PopupButton*>(mColorAdjustPopup.get()),
+         {static_cast<ZEZ1800_UI_PopupButton*>(mAutoTonePopup.get()),
+          static_cast<ZEZ1800_UI_PopupButton*>(mColorAdjustPopup.get()),
           static_cast<ZEZ1800_UI_PopupButton*>(mCopyGammaPopup.get()), mUnsharpPopup.get(), mDescreenPopup.get(),
           mRdcDustPopup.get(), static_cast<ZEZ1800_UI_PopupButton*>(mRemoveDustPopup.get()), mReduceDustFAUPopup.get(),
           mFdCorctPopup.get(), mGrCorctPopup.get(), mBlCorctPopup.get(), mBookCorctPopup.get(), mHighQualityPopup.get(),

@@ -20,9 +20,9 @@
 
 namespace {
 
+using ui::Rect;
 using uim::adv::testing::AdvTab;
 using uim::modes::testing::scannerOf;
-using ui::Rect;
 
 void expectFrame(const Rect& actual, const Rect& expected, const std::string& what) {
     EXPECT_EQ(actual, expected) << what << ": (" << actual.minX() << ", " << actual.minY() << ", " << actual.width()
@@ -72,9 +72,9 @@ struct Box {
         m.setFrameInImageSettings();
     }
     std::vector<NoFocusViewC1400*> rows() const {
-        return {m.mAutoToneView.get(), m.mColorAdjustView.get(), m.mCopyGammaView.get(), m.mUnsharpView.get(),
+        return {m.mAutoToneView.get(), m.mColorAdjustView.get(), m.mCopyGammaView.get(),  m.mUnsharpView.get(),
                 m.mDescreenView.get(), m.mRdcDustView.get(),     m.mRemoveDustView.get(), m.mReduceDustFAUView.get(),
-                m.mFdCorctView.get(),  m.mGrCorctView.get(),     m.mBlCorctView.get(),  m.mBookCorctView.get()};
+                m.mFdCorctView.get(),  m.mGrCorctView.get(),     m.mBlCorctView.get(),    m.mBookCorctView.get()};
     }
 };
 
@@ -85,7 +85,8 @@ std::vector<int> numbers(const ZEZ1800_UI_PopupButton& popup) {
 }
 std::vector<std::string> titles(const ZEZ1800_UI_PopupButton& popup) {
     std::vector<std::string> out;
-    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i) out.push_back(popup.getPopupBT()->itemTitleAtIndex(i));
+    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i)
+        out.push_back(popup.getPopupBT()->itemTitleAtIndex(i));
     return out;
 }
 
@@ -109,8 +110,8 @@ TEST(adv_imageset, OneLineTextsGiveTheRowAndSectionHeightsOfEachGeneration) {
             expectFrame(popup->getPopupBTRect(), Rect(152, 0, 145, 26), "pop-up");
         }
         expectFrame(m.mCopyGammaPopup->getTitleTxtRect(), Rect(2, 6, 140, 17), "show-through title");
-        for (NoFocusViewC1400* row : {m.mAutoToneView.get(), m.mColorAdjustView.get(), m.mRemoveDustView.get(),
-                                      m.mBookCorctView.get()})
+        for (NoFocusViewC1400* row :
+             {m.mAutoToneView.get(), m.mColorAdjustView.get(), m.mRemoveDustView.get(), m.mBookCorctView.get()})
             EXPECT_EQ(row->frame().height(), 26);
         EXPECT_EQ(m.mExposureView->getCloseHeight(), v1500 ? 114 : 84);
         EXPECT_EQ(m.mExposureView->getFullHeight(), v1500 ? 143 : 113);
@@ -279,7 +280,8 @@ TEST(adv_imageset, TheCalibrateBeforeScanPopupTakesTheButtonRowOfSelfCalibrating
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.calibration) + std::to_string(r.manual) + std::to_string(r.always));
         Box box("1200", cf::Dictionary(),
-                {{"Calibration", cf::Value(r.calibration)}, {"ManualCalibration", cf::Value(r.manual)},
+                {{"Calibration", cf::Value(r.calibration)},
+                 {"ManualCalibration", cf::Value(r.manual)},
                  {"AlwaysCalibration", cf::Value(r.always)}});
         expectFrame(box.m.mCalibrationPopup->getPopupBTRect(), Rect(152, r.y, 145, 26), "pop-up");
         expectFrame(box.m.mCalibrationPopup->getTitleTxtRect(), Rect(2, r.y + 6, 150, 17), "title");
@@ -302,9 +304,9 @@ TEST(adv_imageset, TheRemoveDustTitleMakesRoomForItsMarkBefore1600) {
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.generation) + " " + r.label);
         const std::string id = std::string("adv.imageset.lune.") + (r.lune[0] ? "1" : "0") + r.label[5];
-        auto strings = uim::adv::testing::tableOf(
-            id, std::string("\"LABEL_REMOVEDUST\" = \"") + r.label + "\";\n\"ICON_LUNE\" = \"" + r.lune +
-                    "\";\n\"LABEL_REMOVEDUST_1600\" = \"Removal 1600\";\n");
+        auto strings = uim::adv::testing::tableOf(id, std::string("\"LABEL_REMOVEDUST\" = \"") + r.label +
+                                                          "\";\n\"ICON_LUNE\" = \"" + r.lune +
+                                                          "\";\n\"LABEL_REMOVEDUST_1600\" = \"Removal 1600\";\n");
         AdvTab t(r.generation, true, strings);
         const auto& popup = *t.mode->mRemoveDustPopup;
         EXPECT_EQ(popup.getTitleTxt()->stringValue(), r.title);
@@ -324,8 +326,8 @@ TEST(adv_imageset, MenusComeFromTheModelsEntriesThroughEachRowsAcceptedNumbers) 
     d.set("ISUnsharpMask", menuOf({}));
     d.set("ISAutoTone", menuOf({0, 5, 1}));
     d.set("ISDescreen", menuOf({cf::Value("1"), 0, cf::Value(1.0)}));  // a text is skipped
-    d.set("ISCalbEveryTime", menuOf({cf::Value(true), 0}));                 // a flag is no number
-    d.set("ISFadingCorrect", menuOf({cf::Value(4294967299.0), 0}));         // beyond an int, not 3
+    d.set("ISCalbEveryTime", menuOf({cf::Value(true), 0}));            // a flag is no number
+    d.set("ISFadingCorrect", menuOf({cf::Value(4294967299.0), 0}));    // beyond an int, not 3
     d.set("ISGrainCorrect", [] {
         cf::Dictionary e;
         e.set("MenuItem", cf::Value(4));  // not an array: the default list
@@ -422,28 +424,35 @@ TEST(adv_imageset, EveryControlOfTheBoxIsWiredToItsHandler) {
         const char* down;
     } rows[] = {
         {m.mAutoTonePopup->getPopupBT().get(), kAdvAutoToneChangePost, "autoToneChange", qlcommon::kPopUpDown},
-        {m.mColorAdjustPopup->getPopupBT().get(), kAdvColorAdjustmentChangePost, "colorAdjustmentChange", qlcommon::kPopUpDown},
+        {m.mColorAdjustPopup->getPopupBT().get(), kAdvColorAdjustmentChangePost, "colorAdjustmentChange",
+         qlcommon::kPopUpDown},
         {m.mCopyGammaPopup->getPopupBT().get(), kAdvShowThroughChangePost, "copyGammaChange", qlcommon::kPopUpDown},
         {m.mUnsharpPopup->getPopupBT().get(), "AdvUnsharpMaskChangePost", "unsharpMaskChange", qlcommon::kPopUpDown},
         {m.mDescreenPopup->getPopupBT().get(), "AdvDescreenChangePost", "descreenChange", qlcommon::kPopUpDown},
         {m.mRdcDustPopup->getPopupBT().get(), "AdvReduceDustChangePost", "reduceDustChange", qlcommon::kPopUpDown},
         {m.mRemoveDustPopup->getPopupBT().get(), kAdvRemoveDustChangePost, "removeDustChange", qlcommon::kPopUpDown},
-        {m.mReduceDustFAUPopup->getPopupBT().get(), "AdvReduceDustFAUChangePost", "reduceDustFAUChange", qlcommon::kPopUpDown},
-        {m.mFdCorctPopup->getPopupBT().get(), "AdvFadingCorrectChangePost", "fadingCorrectChange", qlcommon::kPopUpDown},
+        {m.mReduceDustFAUPopup->getPopupBT().get(), "AdvReduceDustFAUChangePost", "reduceDustFAUChange",
+         qlcommon::kPopUpDown},
+        {m.mFdCorctPopup->getPopupBT().get(), "AdvFadingCorrectChangePost", "fadingCorrectChange",
+         qlcommon::kPopUpDown},
         {m.mGrCorctPopup->getPopupBT().get(), "AdvGrainCorrectChangePost", "grainCorrectChange", qlcommon::kPopUpDown},
-        {m.mBlCorctPopup->getPopupBT().get(), "AdvLightCorrectChangePost", "backlightCorrectChange", qlcommon::kPopUpDown},
+        {m.mBlCorctPopup->getPopupBT().get(), "AdvLightCorrectChangePost", "backlightCorrectChange",
+         qlcommon::kPopUpDown},
         {m.mBookCorctPopup->getPopupBT().get(), "AdvBookCorrectChangePost", "bookCorrectChange", qlcommon::kPopUpDown},
         {m.mExposureOpenBtn->getPushBT().get(), kAdvExposureOpenPost, "exposureOpen", qlcommon::kButtonDown},
         {m.mExposureCbx->getCheckBox().get(), "AdvExposureCheckPost", "exposureCheck", qlcommon::kButtonDown},
         {m.mExposureField->getNumberTxtF().get(), kAdvExposureChangePost, "exposureChange", qlcommon::kSetFocus},
-        {m.mExposureField->getStepperCell().get(), zez1800::kAdvExposureStepperPost, "exposureChangeByStepper", nullptr},
+        {m.mExposureField->getStepperCell().get(), zez1800::kAdvExposureStepperPost, "exposureChangeByStepper",
+         nullptr},
         {m.mExposureBtns->getApplyBT().get(), kAdvExposureApplyPost, "exposureApply", qlcommon::kButtonDown},
         {m.mExposureBtns->getResetBT().get(), kAdvExposureResetPost, "exposureReset", qlcommon::kButtonDown},
         {m.mScanSettingOpenBtn->getPushBT().get(), kAdvScanSettingOpenPost, "scanSettingOpen", qlcommon::kButtonDown},
-        {m.mHighQualityPopup->getPopupBT().get(), "AdvHighQualityChangePost", "highQualityChange", qlcommon::kPopUpDown},
+        {m.mHighQualityPopup->getPopupBT().get(), "AdvHighQualityChangePost", "highQualityChange",
+         qlcommon::kPopUpDown},
         {m.mCalibrationOpenBtn->getPushBT().get(), kAdvCalibrationOpenPost, "calibrationOpen", qlcommon::kButtonDown},
         {m.mCalibrationBtn->getPushBT().get(), "AdvCalibrationStartPost", "calibrationStart", qlcommon::kButtonDown},
-        {m.mCalibrationPopup->getPopupBT().get(), "AdvCalibrationChangePost", "calibrationChange", qlcommon::kPopUpDown},
+        {m.mCalibrationPopup->getPopupBT().get(), "AdvCalibrationChangePost", "calibrationChange",
+         qlcommon::kPopUpDown},
     };
     auto& center = ns::NotificationCenter::defaultCenter();
     for (const auto& row : rows) {
@@ -452,8 +461,9 @@ TEST(adv_imageset, EveryControlOfTheBoxIsWiredToItsHandler) {
         center.post(row.name, row.object);
         if (row.down) center.post(row.down, row.object);
         center.post(row.name, nullptr);
-        const std::string second = !row.down ? "" : std::string(row.down) == qlcommon::kSetFocus ? "showTextFValueError"
-                                                                                                  : "enterTextFByOtherControls";
+        const std::string second = !row.down                                      ? ""
+                                   : std::string(row.down) == qlcommon::kSetFocus ? "showTextFValueError"
+                                                                                  : "enterTextFByOtherControls";
         ASSERT_FALSE(m.mCalls.empty());
         EXPECT_EQ(m.mCalls.front(), row.handler);
         if (row.down) {
