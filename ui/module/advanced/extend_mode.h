@@ -14,11 +14,8 @@
 // | operation                                         | what it does for now                            |
 // |---------------------------------------------------|-------------------------------------------------|
 // | setMenuItem_FavoritePopupBT                       | records                                         |
-// | setExtendItem_ImageSettings:                      | records                                         |
 // | setMenuItem_ToneCurvePopupBT:                     | records with the colour mode                    |
 // | initModelessDialogs                               | records; the dialogs stay absent                |
-// | createExtendItem_ImageSettings                    | the titled scroll view, its empty document view |
-// | setFrameInImageSettings                           | records                                         |
 // | updateCropByImageSource::::                       | stores source, paper size and colour mode       |
 // | updateCropByResolusion::                          | stores the resolution                           |
 // | updateImageSettingFromImageSouceSetting:          | copies the record's image settings              |
@@ -36,6 +33,8 @@
 // |   ClearColorSetting:                              |                                                 |
 // | showTextFValueError:                              | records                                         |
 // | every wired handler (favoriteSettingChange:, ...) | records its name                                |
+// | the section handlers (exposureOpen:, ...) and     | record their names (image/pending_parts.cpp);   |
+// |   updateCropByAllExposure:::                      |   the updater sets or drops the link            |
 #pragma once
 
 #include <array>
@@ -271,7 +270,6 @@ public:
     void paperSizeChange(const ns::Notification&) { log("paperSizeChange"); }
     void filmSizeChange(const ns::Notification&) { log("filmSizeChange"); }
     void orientationDialogOpen(const ns::Notification&) { log("orientationDialogOpen"); }
-    void colorModeChange(const ns::Notification&) { log("colorModeChange"); }
     void inputWidthChange(const ns::Notification&) { log("inputWidthChange"); }
     void fixesRatioChange(const ns::Notification&) { log("fixesRatioChange"); }
     void inputHeightChange(const ns::Notification&) { log("inputHeightChange"); }
@@ -475,4 +473,74 @@ public:
     // ---- defaults from the model description (defaults.cpp): the "ExtendMode" dictionary read
     // whole from mDefaultSettingPath at each call when none is given
     cf::Dictionary readExtendModeDictionary() const;
+    // ---- the image-settings box and its controls (image/): building, menus and layout of the box,
+    // the change handlers of the colour mode and the corrections, the crop updaters, the enabling
+    // of rows, sections and colour buttons, and the values the refresh shows.
+    void colorModeChange(const ns::Notification&);
+    void autoToneChange(const ns::Notification&);
+    void colorAdjustmentChange(const ns::Notification&);
+    void copyGammaChange(const ns::Notification&);
+    void unsharpMaskChange(const ns::Notification&);
+    void descreenChange(const ns::Notification&);
+    void reduceDustChange(const ns::Notification&);
+    void removeDustChange(const ns::Notification&);
+    void reduceDustFAUChange(const ns::Notification&);
+    void fadingCorrectChange(const ns::Notification&);
+    void grainCorrectChange(const ns::Notification&);
+    void backlightCorrectChange(const ns::Notification&);
+    void bookCorrectChange(const ns::Notification&);
+    void updateCropByColorMode(std::int32_t colorMode, ZEZ1800_CropInfo& crop);
+    void updateCropByColorAdjustment(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByCopyGamma(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByUnsharpMask(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByDescreen(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByReduceDust(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByRemoveDust(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByReduceDustFAU(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByFadingCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByGrainCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByBackLightCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByBookCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void setValueColorModePopupBT(std::int32_t colorMode);
+    void setEnabledImageSettings_ColorMode_ColorSync(std::int32_t colorMode, std::int32_t colorSetting);
+    void setValueAutoTonePopupBT(std::int32_t value);
+    void setValueColorAdjustmentPopupBT(std::int32_t value);
+    void setValueCopyGammaPopupBT(std::int32_t value);
+    void setValueUnsharpMaskPopupBT(std::int32_t value);
+    void setValueDescreenPopupBT(std::int32_t value);
+    void setValueReduceDustPopupBT(std::int32_t value);
+    void setValueRemoveDustPopupBT(std::int32_t value);
+    void setValueReduceDustFAUPopupBT(std::int32_t value);
+    void setValueFadingCorrectPopupBT(std::int32_t value);
+    void setValueGrainCorrectPopupBT(std::int32_t value);
+    void setValueBackLightPopupBT(std::int32_t value);
+    void setValueBookCorrectPopupBT(std::int32_t value);
+    void setEnabledToneCurveBT(std::int32_t colorMode);
+    // Sections (interim until their handlers are built: each records its name).
+    void exposureOpen(const ns::Notification&);
+    void exposureCheck(const ns::Notification&);
+    void exposureChange(const ns::Notification&);
+    void exposureChangeByStepper(const ns::Notification&);
+    void exposureApply(const ns::Notification&);
+    void exposureReset(const ns::Notification&);
+    void scanSettingOpen(const ns::Notification&);
+    void highQualityChange(const ns::Notification&);
+    void calibrationOpen(const ns::Notification&);
+    void calibrationStart(const ns::Notification&);
+    void calibrationChange(const ns::Notification&);
+    // Apply YES with a base: the crop follows the base's exposure; else its link is dropped.
+    void updateCropByAllExposure(bool apply, const ZEZ1800_CropInfo* base, ZEZ1800_CropInfo& crop);
+private:
+    // Each correction handler's one pattern (the multi-crop branch, the selected crops or the
+    // template, then the effects after a change); true when a crop changed.
+    struct CorrectionRule;
+    void correctionChange(const CorrectionRule& rule);
+    // Message 1100 when the value turns one of unsharp mask and descreen on while the other is.
+    bool warnUnsharpWithDescreen(std::int32_t value, bool unsharp, const ZEZ1800_CropInfo& crop);
+    void showUnsharpWithDescreenMessage();
+    void updateImageAfterChange();
+    bool isMainWindowEnabled() const;
+    // The preferences' colour-matching setting, any stored value outside 0 ... 2 counted as 2.
+    std::int32_t colorSettingForTable(std::int32_t colorSetting);
+    bool mLoggedColorSetting = false;
 };

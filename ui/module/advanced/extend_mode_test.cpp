@@ -85,9 +85,8 @@ TEST(adv_object, WithoutDialogsClosingAndDisablingAreClean) {
         EXPECT_FALSE(t.window->getWindow()->isEnabledSystemBtn());
         t.mode->setEnabledMainWindow(true);
         EXPECT_TRUE(t.window->getWindow()->isEnabledSystemBtn());
-        // The two shared buttons are always held; the image-settings box's builder still to come makes
-        // its scroll view and document view only (the 39 controls of its rows and sections are missing).
-        EXPECT_EQ(t.mode->builtControlCount(), built ? 90u - 39u : 2u);
+        // The two shared buttons are always held.
+        EXPECT_EQ(t.mode->builtControlCount(), built ? 90u : 2u);
     }
 }
 

@@ -8,14 +8,11 @@
 #include "ui/module/views/advanced/sections.h"
 
 namespace {
-constexpr const char* kTxtImageSettings = "ADV_TXT_IMAGE_SETTINGS";
 std::string flag(bool on) { return on ? "1" : "0"; }
 }  // namespace
 
 // interim: favourites
 void ZEZ1800_ExtendMode::setMenuItem_FavoritePopupBT() { log("setMenuItem_FavoritePopupBT"); }
-// interim: image-settings box
-void ZEZ1800_ExtendMode::setExtendItem_ImageSettings(const cf::Dictionary&) { log("setExtendItem_ImageSettings"); }
 // interim: tone settings
 void ZEZ1800_ExtendMode::setMenuItem_ToneCurvePopupBT(std::int32_t colorMode) {
     log("setMenuItem_ToneCurvePopupBT:" + std::to_string(colorMode));
@@ -23,21 +20,6 @@ void ZEZ1800_ExtendMode::setMenuItem_ToneCurvePopupBT(std::int32_t colorMode) {
 // interim: colour dialogs
 void ZEZ1800_ExtendMode::initModelessDialogs() { log("initModelessDialogs"); }
 
-// interim: image-settings box. The titled scroll view and its empty document view, placed so that
-// the tab's layout can size them.
-void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
-    const double W = tabContentWidth();
-    mScrollView = std::make_shared<ZEZ1800_UI_Adv_ScrollView>(2, 0, W - 4, 300);
-    mScrollView->setTitleTxtTitle(uiText(kTxtImageSettings));
-    mScrollView->setTitleTxtRect(2, 317, W - 4, 17);
-    mScrollView->setViewRect(0, 0, 295, 360);
-    mPopupView = std::make_shared<ZEZ1800_UI_Adv_PopupView>();
-    mScrollView->endScrollView();
-    placeInTab(mScrollView->getTitleTxt(), mScrollView->getTitleTxtRect());
-    placeInTab(mScrollView->getScrollView(), mScrollView->getScrollViewRect());
-}
-// interim: image-settings box
-void ZEZ1800_ExtendMode::setFrameInImageSettings() { log("setFrameInImageSettings"); }
 
 // interim: image sources
 void ZEZ1800_ExtendMode::updateCropByImageSource(std::int32_t source, std::int32_t paperSize, std::int32_t colorMode,

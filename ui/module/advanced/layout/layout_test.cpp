@@ -275,7 +275,7 @@ TEST(adv_layout, WhatEachGenerationHidesAtTheEndOfBuilding) {
         const double h = v1400 ? 34 : std::string(generation) == "310" ? 23 : 30;
         EXPECT_EQ(t.mode->mScanButtonView->frame().height(), h + 38);
         expectFrame(t.mode->mZoomBtn->getPushBTRect(), Rect(0, h + 3, 163, 32), "zoom");
-        EXPECT_EQ(t.mode->builtControlCount(), 90u - 39u) << "all but the image-settings box's rows and sections";
+        EXPECT_EQ(t.mode->builtControlCount(), 90u);
     }
 }
 
