@@ -6,7 +6,8 @@
 // Source files: extend_mode.cpp (life, showing, closing, accessors, the modal bracket),
 // extend_mode_takeover.cpp (the switches and the take-over), extend_mode_item.cpp (the control
 // references, createExtendItem:, setExtendItem::), layout/ (the builders and the layout passes of
-// the groups), pending_parts.cpp (the operations still to come, table below).
+// the groups), state/ (the refresh, enabling and gates, text entry, the orientation dialog, the image
+// sources), pending_parts.cpp (the operations still to come, table below).
 //
 // Operations still to come (interim): each stores its value or selects its item, shows no message
 // and records its call in mCalls (the base's record of calls).
@@ -35,6 +36,15 @@
 // | clearPreviewWithMessageID:                        | records "clearPreview:<id>:<flag>"              |
 // |   ClearColorSetting:                              |                                                 |
 // | every wired handler (favoriteSettingChange:, ...) | records its name                                |
+// | the display operations of the refresh's rows      | nothing; the number fields' rows remember the   |
+// |   (setValueInputWidthTextF:::::, ...)             |   text their field shows                        |
+// | controlTextDidChange_SizeTextField: and the other | gates closed while the text differs from the    |
+// |   typing operations                               |   shown one; the injected check decides focus   |
+// | enterTypedValue (the fields' handlers' answer)    | a changed text is shown (resolution and         |
+// |                                                   |   magnification stored), a refused one: 1110    |
+// | updateCropByColorMode::, ...Magnification::       | stores the value; records                       |
+// | updateCropByExposure::, ...AllExposure:::,        | records                                         |
+// |   ...OutputSize:::, toolShowAllCropButtonClick:   |                                                 |
 #pragma once
 
 #include <array>
