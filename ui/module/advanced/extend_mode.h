@@ -6,7 +6,8 @@
 // Source files: extend_mode.cpp (life, showing, closing, accessors, the modal bracket),
 // extend_mode_takeover.cpp (the switches and the take-over), extend_mode_item.cpp (the control
 // references, createExtendItem:, setExtendItem::), layout/ (the builders and the layout passes of
-// the groups), pending_parts.cpp (the operations still to come, table below).
+// the groups), state/ (the refresh, enabling and gates, text entry, the orientation dialog, the image
+// sources), pending_parts.cpp (the operations still to come, table below).
 //
 // Operations still to come (interim): each stores its value or selects its item, shows no message
 // and records its call in mCalls (the base's record of calls).
@@ -16,13 +17,7 @@
 // | setMenuItem_FavoritePopupBT                       | records                                         |
 // | setMenuItem_ToneCurvePopupBT:                     | records with the colour mode                    |
 // | initModelessDialogs                               | records; the dialogs stay absent                |
-// | updateCropByImageSource::::                       | stores source, paper size and colour mode       |
 // | updateCropByResolusion::                          | stores the resolution                           |
-// | updateImageSettingFromImageSouceSetting:          | copies the record's image settings              |
-// |   targetCrop:                                     |                                                 |
-// | setADFControl::                                   | stores mADFLayout and the direction             |
-// | setValueOfSelectedCrop:                           | records with the value                          |
-// | setDisabledAllTextField                           | records                                         |
 // | setEnabledToolbar, setHiddenToolbar::             | records                                         |
 // | toolMultiCropButtonClick:                         | leaves multi-crop mode (mMultiCrop NO)          |
 // | updateCropsByEndMultiCrop                         | records                                         |
@@ -31,10 +26,18 @@
 // | previewStart:                                     | records; clears mDoublePreview                  |
 // | clearPreviewWithMessageID:                        | records "clearPreview:<id>:<flag>"              |
 // |   ClearColorSetting:                              |                                                 |
-// | showTextFValueError:                              | records                                         |
 // | every wired handler (favoriteSettingChange:, ...) | records its name                                |
 // | the section handlers (exposureOpen:, ...) and     | record their names (image/pending_parts.cpp);   |
 // |   updateCropByAllExposure:::                      |   the updater sets or drops the link            |
+// | the display operations of the refresh's rows      | nothing; the number fields' rows remember the   |
+// |   (setValueInputWidthTextF:::::, ...)             |   text their field shows                        |
+// | controlTextDidChange_SizeTextField: and the other | gates closed while the text differs from the    |
+// |   typing operations                               |   shown one; the injected check decides focus   |
+// | enterTypedValue (the fields' handlers' answer)    | a changed text is shown (resolution and         |
+// |                                                   |   magnification stored), a refused one: 1110    |
+// | updateCropByMagnification::                       | stores the value; records                       |
+// | updateCropByExposure::, ...AllExposure:::,        | records                                         |
+// |   ...OutputSize:::, toolShowAllCropButtonClick:   |                                                 |
 #pragma once
 
 #include <array>
@@ -105,6 +108,7 @@ class ZEZ1800_ToneCurveDialog;
 class ZEZ1800_FinalReviewDialog;
 class ZEZ1800_ThresholdDialog;
 class ZEZ1800_InfoDialog;
+class NumberFieldC1400;
 
 // The settings of one image-source group: platen, film or document feeder.
 struct ImgSrcSetting {
@@ -225,14 +229,14 @@ public:
     bool finalIsVisible() const;
 
     // ---- what the module calls that later work fills in (recorded)
-    bool checkAndEnterTextField() { log("checkAndEnterTextField"); return mFieldCommits; }
+    bool checkAndEnterTextField();
     void mouseEventOnPreviewFrameExt(const ns::Notification&) { log("mouseEventOnPreviewFrameExt"); }
     // As the basic tab's, with the colour-mode menu's mode and the advanced numbering of sources.
     void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
     void optionKeyDown(const ns::Notification&) { log("optionKeyDown"); }
     void optionKeyUp(const ns::Notification&) { log("optionKeyUp"); }
     void setMultiCropPoints(ZEZ1800_PreviewInfo*) { log("setMultiCropPoints"); }
-    void setEnabledMouseDownOnControl(bool on) { log(on ? "setEnabledMouseDownOnControl:1" : "setEnabledMouseDownOnControl:0"); }
+    void setEnabledMouseDownOnControl(bool on);
     void endScan() { log("endScan"); }
     void updateImageSetEndPreview() { log("updateImageSetEndPreview"); }
 
@@ -263,13 +267,13 @@ public:
     void closeModelessDialogs(bool keepHidden);
     void previewStart(const ns::Notification* n);
     void clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
-    void showTextFValueError(const ns::Notification&) { log("showTextFValueError"); }
+    void showTextFValueError(const ns::Notification&);
     // The handlers of the wired controls: each records its name.
     void favoriteSettingChange(const ns::Notification&) { log("favoriteSettingChange"); }
-    void imageSourceChange(const ns::Notification&) { log("imageSourceChange"); }
+    void imageSourceChange(const ns::Notification&);
     void paperSizeChange(const ns::Notification&) { log("paperSizeChange"); }
-    void filmSizeChange(const ns::Notification&) { log("filmSizeChange"); }
-    void orientationDialogOpen(const ns::Notification&) { log("orientationDialogOpen"); }
+    void filmSizeChange(const ns::Notification&);
+    void orientationDialogOpen(const ns::Notification&);
     void inputWidthChange(const ns::Notification&) { log("inputWidthChange"); }
     void fixesRatioChange(const ns::Notification&) { log("fixesRatioChange"); }
     void inputHeightChange(const ns::Notification&) { log("inputHeightChange"); }
@@ -304,9 +308,6 @@ public:
     bool mScanLoop = false;
     bool mDoublePreview = false;
     uim::RGBImage* befAdjust24 = nullptr;
-
-    // What checkAndEnterTextField answers until text entry is built (the module's tests set it).
-    bool mFieldCommits = true;
 
     // ---- ExtendModeItem: 90 control references, null until the tab is built
     std::shared_ptr<NoFocusViewC1400> mFavoriteView;
@@ -543,4 +544,110 @@ private:
     // The preferences' colour-matching setting, any stored value outside 0 ... 2 counted as 2.
     std::int32_t colorSettingForTable(std::int32_t colorSetting);
     bool mLoggedColorSetting = false;
+    // ---- control state, text entry and value display (state/refresh_hub.cpp, state/enabling.cpp,
+    // state/text_entry.cpp, state/orientation.cpp) and image sources (state/image_sources.cpp)
+    // One row of the refresh: its number (1 ... 39) and its step.
+    struct RefreshRow {
+        int number;
+        const char* name;
+        void (*step)(ZEZ1800_ExtendMode&, const ZEZ1800_CropInfo& c, std::int32_t k, std::int32_t s);
+    };
+    static const std::array<RefreshRow, 39>& refreshRows();
+    // The crop the controls show: the last multi-crop one, the clicked, the focused or the template.
+    std::shared_ptr<ZEZ1800_CropInfo> getDisplayedCrop() const;
+    void setEnabledAllControl(bool enable);
+    void setEnabledScanBTs(std::int32_t selectedCount);
+    void setEnabledOrientationBT();
+    void setValueImageSourcePopupBT(std::int32_t source);
+    void setValueInfoDialog(const ZEZ1800_CropInfo& crop, bool sizesOnly, bool evenWhenHidden);
+    void setEnabledMouseDownOnOtherWindow(bool open);
+    void controlSetYes(const ns::Notification&);
+    void controlTextDidChange(ui::TextField* field) override;
+    void enterTextFByOtherControls(const ns::Notification&) override;
+    void enterTextFByOtherWindow(const ns::Notification&);
+    void setFocusAllNumberF(bool mayEnd);
+    void orientationDialogClose(const ns::Notification&);
+    // The seven number fields, in the order checkAndEnterTextField compares them.
+    enum class NumberField { InputWidth, InputHeight, Resolution, Magnification, OutputWidth, OutputHeight, Exposure };
+    NumberFieldC1400* numberFieldOf(NumberField which) const;
+    // Image sources.
+    void changeToPlaten(std::int32_t source);
+    void changeToFilm(std::int32_t source);
+    void changeToSameFilm(std::int32_t source);
+    void changeToADF(std::int32_t source);
+    std::int32_t getInputSourceForPostToSM() const override;
+    void inputSourceChangePostToSM() override;
+    void setADFControl_1300(bool feeder, std::int32_t direction);
+    void setADFControl_1200(bool feeder, std::int32_t direction);
+    // Display operations and checks of later work that the refresh and the transitions call
+    // (pending_parts.cpp: they show nothing yet; the text fields keep what they show).
+    void setValueFavoritePopupBT();
+    void setValueToneCurzePopupBT(std::int32_t colorMode);
+    void setValueInputWidthTextF(std::int32_t s, std::int32_t unit, std::int32_t res, std::int32_t k, double v);
+    void setValueInputHeightTextF(std::int32_t s, std::int32_t unit, std::int32_t res, std::int32_t k, double v);
+    void setValueOutputWidthTextF(std::int32_t s, std::int32_t unit, std::int32_t res, std::int32_t k, double v);
+    void setValueOutputHeightTextF(std::int32_t s, std::int32_t unit, std::int32_t res, std::int32_t k, double v);
+    void setValueDataSizeTextF_DataSize(std::uint64_t bytes, std::int32_t colorMode);
+    void setValuePaperSizePopupBT(std::int32_t paperSize);
+    void setValueFixesRatioBT(std::int32_t s, bool fixed, std::int32_t k);
+    void setValueUnitPopupBT(std::int32_t unit);
+    void setValueResolutionComboBox(std::int32_t resolution);
+    void setValueOutputSizePopupBT(std::int32_t selection);
+    void setValueMagnificationTextFS(std::int32_t s, std::int32_t magnification, std::int32_t resolution);
+    void setValueDirectionBT(std::int32_t s);
+    void setEnabledImageSettings_ColorMode(std::int32_t colorMode, std::int32_t colorSetting);
+    void setValueAutoTonePopupBT(std::int32_t v);
+    void setValueColorAdjustmentPopupBT(std::int32_t v);
+    void setValueCopyGammaPopupBT(std::int32_t v);
+    void setValueUnsharpMaskPopupBT(std::int32_t v);
+    void setValueDescreenPopupBT(std::int32_t v);
+    void setValueReduceDustPopupBT(std::int32_t v);
+    void setValueRemoveDustPopupBT(std::int32_t v);
+    void setValueReduceDustFAUPopupBT(std::int32_t v);
+    void setValueFadingCorrectPopupBT(std::int32_t v);
+    void setValueGrainCorrectPopupBT(std::int32_t v);
+    void setValueBackLightPopupBT(std::int32_t v);
+    void setValueBookCorrectPopupBT(std::int32_t v);
+    void setValueExposureTextFS_Check(bool on, std::int32_t value, bool applyAll, bool applyCheck, std::int32_t applyValue);
+    void setValueExposureTextFS(bool on, std::int32_t value, bool applyAll, bool applyCheck, std::int32_t applyValue);
+    void setValueScanningSetting(bool applyAll);
+    void setValueCalibrationSetting();
+    void setValueColorSettingDialog();
+    void controlTextDidChange_SizeTextField(std::int32_t which);
+    void controlTextDidChange_Resolution();
+    void controlTextDidChange_Magnification();
+    void controlTextDidChange_Exposure();
+    // What inputWidthChange: ... exposureChange: answer when a typed value is entered: YES when
+    // it differed from the shown value and was applied or refused.
+    bool enterTypedValue(NumberField which);
+    void updateCropByExposure(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByAllExposure(std::int32_t value, const ZEZ1800_CropInfo* exposureSource, ZEZ1800_CropInfo& crop);
+    void updateCropByMagnification(std::int32_t magnification, ZEZ1800_CropInfo& crop);
+    void updateCropByOutputSize(std::int32_t selection, ZEZ1800_CropInfo& crop, bool keep);
+    void toolShowAllCropButtonClick(const ns::Notification* n);
+    // The field checks of later work: valid unless a test injects a refusal (field, text).
+    std::function<bool(NumberField, const std::string&)> mTypedValueCheck;
+    // The text each number field showed at the last refresh (what typing is compared with).
+    std::array<std::string, 7> mShownFieldText{};
+    // A recording seam of the refresh: called with each row's number before it runs (38 and 39
+    // stand for the information dialog's size rows and the tool tips in a sizes-only refresh).
+    std::function<void(int)> mRefreshProbe;
+    // The refresh in progress and one asked for while it ran (sizes-only unless a full one was).
+    int mRefreshDepth = 0;
+    bool mRefreshQueued = false;
+    bool mQueuedSizesOnly = true;
+    void runRefresh(bool sizesOnly);
+    // Messages 1001 and 1414 with the modeless dialogs giving up the key window around them; NO
+    // for Cancel.
+    bool showMessageBracketed(std::int32_t messageId);
+    // The focused crop, else the template crop.
+    ZEZ1800_CropInfo& sourceCrop();
+    // The record of the group left: resolution, paper size and image settings from the crop.
+    void saveLeftGroup(ImgSrcSetting& old, const ZEZ1800_CropInfo& crop, bool leavingFilm, bool leavingFeeder,
+                       bool platenLeftForFeeder, bool keepCopyGamma);
+    void emptyCrops();
+    void showPreviewForSource();
+    SSizeDouble paperSizeOfCurrentRecord() const;
+    void setADFControlRows(bool feeder, std::int32_t direction, bool v1300);
+    std::int32_t infoColorSetting(std::int32_t colorMode) const;
 };

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,6 +30,15 @@ using uim::adv::testing::AdvTab;
 using uim::adv::testing::basicMode;
 using uim::adv::testing::countCalls;
 using uim::adv::testing::NotificationRecorder;
+
+// The refresh comes last: after it only what its own rows record (the toolbar and the tool tips).
+bool endsWithRefresh(const std::vector<std::string>& calls) {
+    const auto refresh = std::find(calls.rbegin(), calls.rend(), "setValueOfSelectedCrop:0");
+    if (refresh == calls.rend()) return false;
+    return std::all_of(calls.rbegin(), refresh, [](const std::string& c) {
+        return c == "setEnabledToolbar" || c == "setEnabledToolTips";
+    });
+}
 
 void expectRect(const ui::Rect& actual, const ui::Rect& expected) {
     EXPECT_EQ(actual, expected) << "(" << actual.minX() << ", " << actual.minY() << ", " << actual.width() << ", "
@@ -172,7 +182,7 @@ TEST(adv_object, DidShowWindowStartsAPreviewOnlyWhenItShould) {
         EXPECT_EQ(other->isHidden(), r.cropsSet) << "the crop without focus is hidden while zoomed";
         EXPECT_FALSE(focus->isHidden());
         EXPECT_EQ(!t.window->getWindow()->contentView()->needsDisplay(), r.redisplay);
-        EXPECT_EQ(t.mode->mCalls.back(), "setValueOfSelectedCrop:0");
+        EXPECT_TRUE(endsWithRefresh(t.mode->mCalls));
     }
 }
 
@@ -354,7 +364,7 @@ TEST(adv_object, ShowTabPutsTheToolbarAndThePreviewFrameUnderTheWindowsTop) {
     EXPECT_FALSE(frame->getFrameView()->isHidden());
     EXPECT_EQ(countCalls(t.mode->mCalls, "setHiddenToolbar:4:0"), 1);
     EXPECT_EQ(countCalls(t.mode->mCalls, "setADFControl:1:1"), 1) << "the feeder layout with its direction";
-    EXPECT_EQ(t.mode->mCalls.back(), "setValueOfSelectedCrop:0");
+    EXPECT_TRUE(endsWithRefresh(t.mode->mCalls));
 }
 
 TEST(adv_object, HandingOverToTheBasicTabDropsTheFramesAndTheDefaults) {

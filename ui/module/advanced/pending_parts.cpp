@@ -1,7 +1,11 @@
 // Interim: the advanced tab's operations that later work fills in (the table in extend_mode.h).
 // Each stores its value or selects its item, shows no message, and records its call.
+#include <cstdlib>
 #include <string>
 
+#include "ui/controls/notification_names.h"
+#include "ui/controls/number_fields.h"
+#include "ui/module/adjust/protocol/names.h"
 #include "ui/module/advanced/extend_mode.h"
 #include "ui/module/advanced/extend_names.h"
 #include "ui/module/models/crop_info.h"
@@ -17,48 +21,22 @@ void ZEZ1800_ExtendMode::setMenuItem_FavoritePopupBT() { log("setMenuItem_Favori
 void ZEZ1800_ExtendMode::setMenuItem_ToneCurvePopupBT(std::int32_t colorMode) {
     log("setMenuItem_ToneCurvePopupBT:" + std::to_string(colorMode));
 }
-// interim: colour dialogs
-void ZEZ1800_ExtendMode::initModelessDialogs() { log("initModelessDialogs"); }
-
-
-// interim: image sources
-void ZEZ1800_ExtendMode::updateCropByImageSource(std::int32_t source, std::int32_t paperSize, std::int32_t colorMode,
-                                                 ZEZ1800_CropInfo& crop) {
-    log("updateCropByImageSource");
-    crop.setImageSource(source);
-    crop.setPaperSize(paperSize);
-    crop.setColorMode(colorMode);
+// interim: colour dialogs. The dialogs stay absent; the text entry's observers that their
+// creation registers are registered here.
+void ZEZ1800_ExtendMode::initModelessDialogs() {
+    log("initModelessDialogs");
+    removeObserver(nullptr, qlcommon::kControlYes);
+    registObserver(nullptr, [this](const ns::Notification& n) { controlSetYes(n); }, qlcommon::kControlYes);
+    removeObserver(nullptr, adjust::kMainMakeKeyFromDlg);
+    registObserver(nullptr, [this](const ns::Notification& n) { enterTextFByOtherWindow(n); }, adjust::kMainMakeKeyFromDlg);
 }
+
+
 // interim: sizes and resolution
 void ZEZ1800_ExtendMode::updateCropByResolusion(std::int32_t resolution, ZEZ1800_CropInfo& crop) {
     log("updateCropByResolusion:" + std::to_string(resolution));
     crop.setResolution(resolution);
 }
-// interim: image sources
-void ZEZ1800_ExtendMode::updateImageSettingFromImageSouceSetting(const ImgSrcSetting& s, ZEZ1800_CropInfo& crop) {
-    log("updateImageSettingFromImageSouceSetting");
-    crop.setColorAdjust(s.colorAdjust);
-    crop.setCopyGamma(s.copyGamma);
-    crop.setUnsharpMask(s.unsharpMask);
-    crop.setDescreen(s.descreen);
-    crop.setReduceDust(s.reduceDust);
-    crop.setRemoveDust(s.removeDust);
-    crop.setReduceDustFAU(s.reduceDustFAU);
-    crop.setFadingCorrect(s.fading);
-    crop.setGrainCorrect(s.grain);
-    crop.setBackLightCorrect(s.backlight);
-    crop.setBookCorrect(s.book);
-}
-// interim: image sources
-void ZEZ1800_ExtendMode::setADFControl(bool feeder, std::int32_t direction) {
-    log("setADFControl:" + flag(feeder) + ":" + std::to_string(direction));
-    mADFLayout = feeder;
-    mADFDirection = direction;
-}
-// interim: control state
-void ZEZ1800_ExtendMode::setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
-// interim: control state
-void ZEZ1800_ExtendMode::setDisabledAllTextField() { log("setDisabledAllTextField"); }
 // interim: toolbar tools
 void ZEZ1800_ExtendMode::setEnabledToolbar() { log("setEnabledToolbar"); }
 // interim: toolbar tools
@@ -113,3 +91,156 @@ QL_RECORDING_HANDLER(deleteKeyDownOnPreview)
 QL_RECORDING_HANDLER(mouseEventOnPreview)
 QL_RECORDING_HANDLER(mouseExitedOnPreview)
 #undef QL_RECORDING_HANDLER
+// ---- interim: the display operations the refresh calls (sizes, paper size, colour mode, image
+// settings, exposure, tone and favourite pop-ups, colour dialogs). They show nothing yet; the number
+// fields' rows remember the text their field shows, which typing is compared with.
+namespace {
+using Field = ZEZ1800_ExtendMode::NumberField;
+void noteShown(ZEZ1800_ExtendMode& m, Field which) {
+    if (NumberFieldC1400* field = m.numberFieldOf(which)) m.mShownFieldText[static_cast<std::size_t>(which)] = field->stringValue();
+}
+// Typing: the gates close while the text differs from the shown value; an invalid text keeps the
+// focus in its field.
+void followTyping(ZEZ1800_ExtendMode& m, Field which) {
+    NumberFieldC1400* field = m.numberFieldOf(which);
+    if (!field) return;
+    const std::string text = field->stringValue();
+    m.setEnabledMouseDownOnControl(text == m.mShownFieldText[static_cast<std::size_t>(which)]);
+    field->setFocus(!m.mTypedValueCheck || m.mTypedValueCheck(which, text));
+}
+constexpr std::int32_t kMsgInvalidValue = 1110;
+}  // namespace
+
+// interim: favourites
+void ZEZ1800_ExtendMode::setValueFavoritePopupBT() {}
+// interim: tone settings
+void ZEZ1800_ExtendMode::setValueToneCurzePopupBT(std::int32_t) {}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueInputWidthTextF(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) {
+    noteShown(*this, Field::InputWidth);
+}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueInputHeightTextF(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) {
+    noteShown(*this, Field::InputHeight);
+}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueOutputWidthTextF(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) {
+    noteShown(*this, Field::OutputWidth);
+}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueOutputHeightTextF(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) {
+    noteShown(*this, Field::OutputHeight);
+}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueDataSizeTextF_DataSize(std::uint64_t, std::int32_t) {}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValuePaperSizePopupBT(std::int32_t) {}
+// interim: image settings
+void ZEZ1800_ExtendMode::setValueColorModePopupBT(std::int32_t) {}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueFixesRatioBT(std::int32_t, bool, std::int32_t) {}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueUnitPopupBT(std::int32_t) {}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueResolutionComboBox(std::int32_t) { noteShown(*this, Field::Resolution); }
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueOutputSizePopupBT(std::int32_t) {}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueMagnificationTextFS(std::int32_t, std::int32_t, std::int32_t) {
+    noteShown(*this, Field::Magnification);
+}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::setValueDirectionBT(std::int32_t) {}
+// interim: image settings
+void ZEZ1800_ExtendMode::setEnabledImageSettings_ColorMode(std::int32_t, std::int32_t) {}
+// interim: image settings
+void ZEZ1800_ExtendMode::setValueAutoTonePopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueColorAdjustmentPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueCopyGammaPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueUnsharpMaskPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueDescreenPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueReduceDustPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueRemoveDustPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueReduceDustFAUPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueFadingCorrectPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueGrainCorrectPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueBackLightPopupBT(std::int32_t) {}
+void ZEZ1800_ExtendMode::setValueBookCorrectPopupBT(std::int32_t) {}
+// interim: exposure and scan settings
+void ZEZ1800_ExtendMode::setValueExposureTextFS_Check(bool, std::int32_t, bool, bool, std::int32_t) {
+    noteShown(*this, Field::Exposure);
+}
+void ZEZ1800_ExtendMode::setValueExposureTextFS(bool, std::int32_t, bool, bool, std::int32_t) {
+    noteShown(*this, Field::Exposure);
+}
+void ZEZ1800_ExtendMode::setValueScanningSetting(bool) {}
+void ZEZ1800_ExtendMode::setValueCalibrationSetting() {}
+// interim: image settings
+void ZEZ1800_ExtendMode::setEnabledToneCurveBT(std::int32_t) {}
+// interim: colour dialogs
+void ZEZ1800_ExtendMode::setValueColorSettingDialog() {}
+
+// interim: sizes and resolution (typing). Every typed value is valid unless a test injects a check.
+void ZEZ1800_ExtendMode::controlTextDidChange_SizeTextField(std::int32_t which) {
+    static constexpr Field kSizes[] = {Field::InputWidth, Field::InputHeight, Field::OutputWidth, Field::OutputHeight};
+    if (which >= 0 && which < 4) followTyping(*this, kSizes[which]);
+}
+void ZEZ1800_ExtendMode::controlTextDidChange_Resolution() { followTyping(*this, Field::Resolution); }
+void ZEZ1800_ExtendMode::controlTextDidChange_Magnification() { followTyping(*this, Field::Magnification); }
+// interim: exposure
+void ZEZ1800_ExtendMode::controlTextDidChange_Exposure() { followTyping(*this, Field::Exposure); }
+
+// interim: the entering of inputWidthChange: ... exposureChange: (recorded as "enter:<handler>"
+// when a changed value is entered). A refused value shows message
+// 1110 and the shown text again; an accepted one becomes the shown text (resolution and
+// magnification also go into the crop shown).
+bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
+    static constexpr const char* kHandlers[] = {"inputWidthChange", "inputHeightChange", "resolusionChange",
+                                                "magnificationChange", "outputWidthChange", "outputHeightChange",
+                                                "exposureChange"};
+    const auto index = static_cast<std::size_t>(which);
+    NumberFieldC1400* field = numberFieldOf(which);
+    if (!field) return false;
+    const std::string text = field->stringValue();
+    if (text == mShownFieldText[index]) return false;
+    log(std::string("enter:") + kHandlers[index]);
+    if (mTypedValueCheck && !mTypedValueCheck(which, text)) {
+        showMessageBracketed(kMsgInvalidValue);
+        field->setStringValue(mShownFieldText[index]);
+        setValueOfSelectedCrop(0);
+        return true;
+    }
+    mShownFieldText[index] = text;
+    if (auto crop = getDisplayedCrop()) {
+        const int value = std::atoi(text.c_str());
+        if (which == Field::Resolution) updateCropByResolusion(value, *crop);
+        if (which == Field::Magnification) crop->setMagnification(value);
+    }
+    setValueOfSelectedCrop(0);
+    return true;
+}
+
+// interim: image settings
+void ZEZ1800_ExtendMode::updateCropByColorMode(std::int32_t colorMode, ZEZ1800_CropInfo& crop) {
+    log("updateCropByColorMode:" + std::to_string(colorMode));
+    crop.setColorMode(colorMode);
+}
+// interim: image settings
+void ZEZ1800_ExtendMode::updateCropByExposure(std::int32_t value, ZEZ1800_CropInfo&) {
+    log("updateCropByExposure:" + std::to_string(value));
+}
+// interim: image settings
+void ZEZ1800_ExtendMode::updateCropByAllExposure(std::int32_t value, const ZEZ1800_CropInfo*, ZEZ1800_CropInfo&) {
+    log("updateCropByAllExposure:" + std::to_string(value));
+}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::updateCropByMagnification(std::int32_t magnification, ZEZ1800_CropInfo& crop) {
+    log("updateCropByMagnification:" + std::to_string(magnification));
+    crop.setMagnification(magnification);
+}
+// interim: sizes and resolution
+void ZEZ1800_ExtendMode::updateCropByOutputSize(std::int32_t selection, ZEZ1800_CropInfo&, bool) {
+    log("updateCropByOutputSize:" + std::to_string(selection));
+}
+// interim: toolbar tools
+void ZEZ1800_ExtendMode::toolShowAllCropButtonClick(const ns::Notification*) { log("toolShowAllCropButtonClick"); }

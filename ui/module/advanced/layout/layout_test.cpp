@@ -23,6 +23,7 @@
 namespace {
 
 using uim::adv::testing::AdvTab;
+using uim::adv::testing::countCalls;
 using ui::Rect;
 
 // Text widths set for the 13-point fonts, plain and bold; the rest measured as usual.
@@ -329,8 +330,11 @@ TEST(adv_layout, EveryControlIsWiredToItsHandler) {
         center.post(row.name, row.object);
         center.post(row.down ? row.down : qlcommon::kSetFocus, row.object);
         center.post(row.name, nullptr);  // another sender's post is not this control's
-        EXPECT_EQ(m.mCalls, (std::vector<std::string>{row.handler, row.down ? "enterTextFByOtherControls"
-                                                                            : "showTextFValueError"}));
+        // The handler and the entering of typed text once each (both may do further work of their own).
+        ASSERT_FALSE(m.mCalls.empty());
+        EXPECT_EQ(m.mCalls.front(), row.handler);
+        EXPECT_EQ(countCalls(m.mCalls, row.handler), 1);
+        EXPECT_EQ(countCalls(m.mCalls, row.down ? "enterTextFByOtherControls" : "showTextFValueError"), 1);
     }
     m.mCalls.clear();
     center.post(qlcommon::kTabDown, t.tab->getTabView().get());

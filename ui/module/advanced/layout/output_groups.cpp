@@ -91,6 +91,7 @@ void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
     mOutSizeWTextF->setDelegate(this);
     mOutSizeHTextF->setDelegate(this);
     mMagnification->getNumberTxtF()->setDelegate(this);
+    mResComboBox->getNumberTxtF()->setDelegate(this);
     // 5.
     mDataSizeTextF = std::make_shared<ZEZ1800_UI_Adv_DateSizeTextField>();
     mDataSizeTextF->setTitleTxtTitle(uiText(kLabelDataSize));

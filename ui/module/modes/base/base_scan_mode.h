@@ -512,8 +512,8 @@ public:
     virtual void closeModalDialog();
     // The colour-mode menu's number (advanced tab).
     std::int32_t getColorModeNumber() const { return mColorMode; }
-    std::int32_t getInputSourceForPostToSM() const { return mInputSourceToSM; }
-    void inputSourceChangePostToSM();
+    virtual std::int32_t getInputSourceForPostToSM() const { return mInputSourceToSM; }
+    virtual void inputSourceChangePostToSM();
     bool getAutoExit() const { return mAutoExit; }
     // The tab's preview (hidden while another tab shows its own).
     void setPreviewViewHidden(bool hidden);
@@ -539,7 +539,7 @@ public:
     void preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
         log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
     }
-    void enterTextFByOtherControls(const ns::Notification&) { log("enterTextFByOtherControls"); }
+    virtual void enterTextFByOtherControls(const ns::Notification&) { log("enterTextFByOtherControls"); }
 
     // ---- state, in the declared order
     std::int32_t mUIMode = 0;
