@@ -503,7 +503,7 @@ public:
     void updateCropByBackLightCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
     void updateCropByBookCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
     void setValueColorModePopupBT(std::int32_t colorMode);
-    void setEnabledImageSettings_ColorMode_ColorSync(std::int32_t colorMode, std::int32_t colorSetting);
+    void setEnabledImageSettings_ColorMode(std::int32_t colorMode, std::int32_t colorSetting);
     void setValueAutoTonePopupBT(std::int32_t value);
     void setValueColorAdjustmentPopupBT(std::int32_t value);
     void setValueCopyGammaPopupBT(std::int32_t value);
@@ -544,6 +544,8 @@ private:
     // The preferences' colour-matching setting, any stored value outside 0 ... 2 counted as 2.
     std::int32_t colorSettingForTable(std::int32_t colorSetting);
     bool mLoggedColorSetting = false;
+
+public:
     // ---- control state, text entry and value display (state/refresh_hub.cpp, state/enabling.cpp,
     // state/text_entry.cpp, state/orientation.cpp) and image sources (state/image_sources.cpp)
     // One row of the refresh: its number (1 ... 39) and its step.
@@ -595,19 +597,6 @@ private:
     void setValueOutputSizePopupBT(std::int32_t selection);
     void setValueMagnificationTextFS(std::int32_t s, std::int32_t magnification, std::int32_t resolution);
     void setValueDirectionBT(std::int32_t s);
-    void setEnabledImageSettings_ColorMode(std::int32_t colorMode, std::int32_t colorSetting);
-    void setValueAutoTonePopupBT(std::int32_t v);
-    void setValueColorAdjustmentPopupBT(std::int32_t v);
-    void setValueCopyGammaPopupBT(std::int32_t v);
-    void setValueUnsharpMaskPopupBT(std::int32_t v);
-    void setValueDescreenPopupBT(std::int32_t v);
-    void setValueReduceDustPopupBT(std::int32_t v);
-    void setValueRemoveDustPopupBT(std::int32_t v);
-    void setValueReduceDustFAUPopupBT(std::int32_t v);
-    void setValueFadingCorrectPopupBT(std::int32_t v);
-    void setValueGrainCorrectPopupBT(std::int32_t v);
-    void setValueBackLightPopupBT(std::int32_t v);
-    void setValueBookCorrectPopupBT(std::int32_t v);
     void setValueExposureTextFS_Check(bool on, std::int32_t value, bool applyAll, bool applyCheck, std::int32_t applyValue);
     void setValueExposureTextFS(bool on, std::int32_t value, bool applyAll, bool applyCheck, std::int32_t applyValue);
     void setValueScanningSetting(bool applyAll);
@@ -621,7 +610,6 @@ private:
     // it differed from the shown value and was applied or refused.
     bool enterTypedValue(NumberField which);
     void updateCropByExposure(std::int32_t value, ZEZ1800_CropInfo& crop);
-    void updateCropByAllExposure(std::int32_t value, const ZEZ1800_CropInfo* exposureSource, ZEZ1800_CropInfo& crop);
     void updateCropByMagnification(std::int32_t magnification, ZEZ1800_CropInfo& crop);
     void updateCropByOutputSize(std::int32_t selection, ZEZ1800_CropInfo& crop, bool keep);
     void toolShowAllCropButtonClick(const ns::Notification* n);

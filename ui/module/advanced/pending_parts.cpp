@@ -135,8 +135,6 @@ void ZEZ1800_ExtendMode::setValueOutputHeightTextF(std::int32_t, std::int32_t, s
 void ZEZ1800_ExtendMode::setValueDataSizeTextF_DataSize(std::uint64_t, std::int32_t) {}
 // interim: sizes and resolution
 void ZEZ1800_ExtendMode::setValuePaperSizePopupBT(std::int32_t) {}
-// interim: image settings
-void ZEZ1800_ExtendMode::setValueColorModePopupBT(std::int32_t) {}
 // interim: sizes and resolution
 void ZEZ1800_ExtendMode::setValueFixesRatioBT(std::int32_t, bool, std::int32_t) {}
 // interim: sizes and resolution
@@ -151,21 +149,6 @@ void ZEZ1800_ExtendMode::setValueMagnificationTextFS(std::int32_t, std::int32_t,
 }
 // interim: sizes and resolution
 void ZEZ1800_ExtendMode::setValueDirectionBT(std::int32_t) {}
-// interim: image settings
-void ZEZ1800_ExtendMode::setEnabledImageSettings_ColorMode(std::int32_t, std::int32_t) {}
-// interim: image settings
-void ZEZ1800_ExtendMode::setValueAutoTonePopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueColorAdjustmentPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueCopyGammaPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueUnsharpMaskPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueDescreenPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueReduceDustPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueRemoveDustPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueReduceDustFAUPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueFadingCorrectPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueGrainCorrectPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueBackLightPopupBT(std::int32_t) {}
-void ZEZ1800_ExtendMode::setValueBookCorrectPopupBT(std::int32_t) {}
 // interim: exposure and scan settings
 void ZEZ1800_ExtendMode::setValueExposureTextFS_Check(bool, std::int32_t, bool, bool, std::int32_t) {
     noteShown(*this, Field::Exposure);
@@ -175,8 +158,6 @@ void ZEZ1800_ExtendMode::setValueExposureTextFS(bool, std::int32_t, bool, bool, 
 }
 void ZEZ1800_ExtendMode::setValueScanningSetting(bool) {}
 void ZEZ1800_ExtendMode::setValueCalibrationSetting() {}
-// interim: image settings
-void ZEZ1800_ExtendMode::setEnabledToneCurveBT(std::int32_t) {}
 // interim: colour dialogs
 void ZEZ1800_ExtendMode::setValueColorSettingDialog() {}
 
@@ -221,17 +202,8 @@ bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
 }
 
 // interim: image settings
-void ZEZ1800_ExtendMode::updateCropByColorMode(std::int32_t colorMode, ZEZ1800_CropInfo& crop) {
-    log("updateCropByColorMode:" + std::to_string(colorMode));
-    crop.setColorMode(colorMode);
-}
-// interim: image settings
 void ZEZ1800_ExtendMode::updateCropByExposure(std::int32_t value, ZEZ1800_CropInfo&) {
     log("updateCropByExposure:" + std::to_string(value));
-}
-// interim: image settings
-void ZEZ1800_ExtendMode::updateCropByAllExposure(std::int32_t value, const ZEZ1800_CropInfo*, ZEZ1800_CropInfo&) {
-    log("updateCropByAllExposure:" + std::to_string(value));
 }
 // interim: sizes and resolution
 void ZEZ1800_ExtendMode::updateCropByMagnification(std::int32_t magnification, ZEZ1800_CropInfo& crop) {

@@ -325,7 +325,7 @@ void ZEZ1800_ExtendMode::colorModeChange(const ns::Notification&) {
 
 // ---- rows, sections and their enabling
 
-void ZEZ1800_ExtendMode::setEnabledImageSettings_ColorMode_ColorSync(std::int32_t m, std::int32_t colorSetting) {
+void ZEZ1800_ExtendMode::setEnabledImageSettings_ColorMode(std::int32_t m, std::int32_t colorSetting) {
     if (!mAutoToneView || !mScannerInfo || !isMainWindowEnabled()) return;
     const ZEZ1800_UIScannerInfo& info = *mScannerInfo;
     const std::int32_t s = colorSettingForTable(colorSetting);

@@ -76,7 +76,7 @@ struct Tab {
         const ZEZ1800_CropInfo& c = focus ? *focus : *m.getTemplateCrop();
         const std::int32_t mode = c.getColorMode();
         m.setValueColorModePopupBT(mode);
-        m.setEnabledImageSettings_ColorMode_ColorSync(mode, t.prefs->getColorSetting(mode));
+        m.setEnabledImageSettings_ColorMode(mode, t.prefs->getColorSetting(mode));
         m.setValueAutoTonePopupBT(c.getAutoTone());
         m.setValueColorAdjustmentPopupBT(c.getColorAdjust());
         m.setValueCopyGammaPopupBT(c.getCopyGamma());
@@ -189,7 +189,7 @@ TEST(adv_imageset, EveryCellOfTheEnableTableReachesItsPopup) {
                                      (preview ? " preview" : "") + (before ? " enabled before" : ""));
                         m.mHasPreview = preview;
                         for (const auto& c : controls) c.popup->setEnabled(before);
-                        m.setEnabledImageSettings_ColorMode_ColorSync(mode, s);
+                        m.setEnabledImageSettings_ColorMode(mode, s);
                         const int group = colorGroupOf(mode);
                         const int setting = s > 2 ? 2 : s;
                         for (const auto& c : controls) {
@@ -380,7 +380,7 @@ TEST(adv_imageset, SectionsAndRowsFollowTheSourceAndTheModel) {
     EXPECT_TRUE(platen.m.mCalibrationView->isHidden());
     platen.m.getTemplateCrop()->setColorMode(0);
     platen.t.window->getWindow()->setEnabled(false);
-    platen.m.setEnabledImageSettings_ColorMode_ColorSync(0, 0);
+    platen.m.setEnabledImageSettings_ColorMode(0, 0);
     EXPECT_FALSE(platen.m.mUnsharpView->isHidden());
     // Large scans disable the backlight correction.
     Tab large("1500", everything("1500", {{"EnableLargeScan", cf::Value(true)}}));
@@ -427,8 +427,9 @@ TEST(adv_imageset, AChangeGoesToTheSelectedCropsOrTheTemplateAndOnlyADifferenceR
     tab.choose(driver, *m.mFdCorctPopup, 2);
     EXPECT_EQ(m.mFavorite, 3);
     EXPECT_EQ(m.mToneCurve, 2);
-    EXPECT_EQ(m.mCalls, (std::vector<std::string>{"enterTextFByOtherControls", "fadingCorrectChange",
-                                                  "setValueOfSelectedCrop:0"}));
+    EXPECT_EQ(m.mCalls, (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "fadingCorrectChange",
+                                                  "setValueOfSelectedCrop:0", "setEnabledToolbar",
+                                                  "setEnabledToolTips"}));
     // Auto tone resets the tone setting.
     m.mToneCurve = 2;
     tab.choose(driver, *m.mAutoTonePopup, 1);
@@ -464,8 +465,9 @@ TEST(adv_imageset, InMultiCropModeEveryMultiCropCropTakesTheValue) {
     EXPECT_EQ(other->getGrainCorrect(), 2) << "selected or not";
     EXPECT_EQ(plain->getGrainCorrect(), 0) << "not a multi-crop crop";
     EXPECT_EQ(m.mFavorite, 3) << "no favourite reset in the multi-crop branch";
-    EXPECT_EQ(m.mCalls, (std::vector<std::string>{"enterTextFByOtherControls", "grainCorrectChange",
-                                                  "setValueOfSelectedCrop:0"}));
+    EXPECT_EQ(m.mCalls, (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "grainCorrectChange",
+                                                  "setValueOfSelectedCrop:0", "setEnabledToolbar",
+                                                  "setEnabledToolTips"}));
     // Unsharp mask remakes every crop's image after its loop.
     m.mCalls.clear();
     tab.choose(driver, *m.mUnsharpPopup, 1);

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mode.setValueAutoTonePopupBT(value);
     mode.setValueColorAdjustmentPopupBT(value);
     mode.setValueBookCorrectPopupBT(value);
-    mode.setEnabledImageSettings_ColorMode_ColorSync(value, static_cast<std::int32_t>(v >> 8));
+    mode.setEnabledImageSettings_ColorMode(value, static_cast<std::int32_t>(v >> 8));
     return 0;
 }

@@ -42,8 +42,10 @@ struct Shown {
         t.tab->selectTabViewItemAtIndex(1);
         m.setFrameExtendItem();
         m.initModelessDialogs();
-        m.getColorModePopup()->addPopupItemWithTitle("Gray", 1);
-        m.getColorModePopup()->addPopupItemWithTitle("Color", 3);
+        // The platen's colour list, as the menus fill it from the model description.
+        m.getColorModePopup()->addPopupItemWithTitle_number_isFilm("Gray", 1, false);
+        m.getColorModePopup()->addPopupItemWithTitle_number_isFilm("Color", 3, false);
+        m.getColorModePopup()->setPlatenModeMenu(false);
         window()->makeKeyAndOrderFront();
         driver.runUntilIdle();
         m.setValueOfSelectedCrop(0);
