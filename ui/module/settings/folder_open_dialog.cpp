@@ -80,6 +80,8 @@ bool isUsableFolder(const std::string& path) {
 using namespace uim::settings;
 
 ZEZ1800_FolderOpenDialog::ZEZ1800_FolderOpenDialog() {
+    // Over the preferences dialog, which steps down to this level while a panel runs.
+    setLevel(ui::ModalPanelWindowLevel);
     const endwin::Texts text(this);
     setTitle(text("PREF_CAPTION_SELECT_FOLDER"));
     mOkBtn = searchOkButton(contentView());

@@ -400,7 +400,12 @@ void ZEZ1800_PrefsDialog::QuietModeSettingOpen(const ns::Notification&) {
     mWindow->setLevel(kPrefsWindowLevel);
     center.post(kCloseModalDialogFolderOpen, this);
     dialog.reset();
-    if (result != 0) closePreferenceDialogWithCloseCode(0, false, true, result == 1 ? 2 : 1);
+    if (result != 0) {
+        closePreferenceDialogWithCloseCode(0, false, true, result == 1 ? 2 : 1);
+        return;
+    }
+    // As after the other dialogs of the tab: without this the next click only activates the window.
+    mWindow->makeKeyAndOrderFront();
 }
 
 // ---- temporary folder

@@ -292,7 +292,8 @@ TEST_F(uim_prefs_scanner, TheFolderPickerStoresAGoodFolderAndRefusesTheOthers) {
         prefs->setTempPath(tree->path("sounds"));
         int levelInside = -1;
         bool freeCheck = false;
-        thenModal([this] { clickTab("PREF_CAPTION_SCANNER"), click(dialog->mTempFileBtn->getPushBT().get()); });
+        then([this] { clickTab("PREF_CAPTION_SCANNER"); });
+        thenModal([this] { click(dialog->mTempFileBtn->getPushBT().get()); });
         const auto act = [this, &c, &levelInside, &freeCheck] {
             auto* panel = modalAs<ZEZ1800_FolderOpenDialog>();
             ASSERT_TRUE(panel);
@@ -319,17 +320,24 @@ TEST_F(uim_prefs_scanner, TheFolderPickerStoresAGoodFolderAndRefusesTheOthers) {
         openWith(generation(1300));
         EXPECT_EQ(levelInside, ui::ModalPanelWindowLevel);
         EXPECT_TRUE(freeCheck) << "from generation 1300 on";
-        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogFolderOpen) + "@8", std::string(kCloseModalDialogFolderOpen) + "@8"}));
+        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogFolderOpen) + "@8", std::string(kCloseModalDialogFolderOpen) + "@11"}));
     }
 }
 
 TEST_F(uim_prefs_scanner, AVanishedFolderShowsNothingAndThePickerStartsInTheDefault) {
     prefs->setTempPath(tree->path("gone"));
+    build(generation(1300));
+    EXPECT_EQ(dialog->mTempFileTxtF->getStringValue(), "");
+    dialog.reset();
+
+    fs::create_directories(tree->root / "gone");
+    prefs->setTempPath(tree->path("gone"));
     bool freeCheck = true;
-    thenModal([this] {
-        EXPECT_EQ(dialog->mTempFileTxtF->getStringValue(), "");
-        clickTab("PREF_CAPTION_SCANNER"), click(dialog->mTempFileBtn->getPushBT().get());
+    then([this] {
+        fs::remove_all(tree->root / "gone");
+        clickTab("PREF_CAPTION_SCANNER");
     });
+    thenModal([this] { click(dialog->mTempFileBtn->getPushBT().get()); });
     then([this, &freeCheck] {
         auto* panel = modalAs<ZEZ1800_FolderOpenDialog>();
         ASSERT_TRUE(panel);
@@ -369,7 +377,8 @@ TEST_F(uim_prefs_scanner, TheSoundPickerStartsWhereTheRuleSaysAndStoresTheChoice
         ZEZ1800_PrefsDialog::setSystemSoundsFolder(c.system);
         ::setenv("HOME", c.home.c_str(), 1);
         std::string start;
-        thenModal([this] { clickTab("PREF_CAPTION_SCANNER"), click(dialog->mPlaySoundBtn->getPushBT().get()); });
+        then([this] { clickTab("PREF_CAPTION_SCANNER"); });
+        thenModal([this] { click(dialog->mPlaySoundBtn->getPushBT().get()); });
         then([this, &start] {
             auto* panel = modalAs<ZEZ1800_SoundOpenDialog>();
             ASSERT_TRUE(panel);
@@ -387,7 +396,7 @@ TEST_F(uim_prefs_scanner, TheSoundPickerStartsWhereTheRuleSaysAndStoresTheChoice
         });
         openWith(generation(1300));
         EXPECT_EQ(start, fs::weakly_canonical(c.start).string());
-        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogSoundOpen) + "@8", std::string(kCloseModalDialogSoundOpen) + "@8"}));
+        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogSoundOpen) + "@8", std::string(kCloseModalDialogSoundOpen) + "@11"}));
     }
     if (savedHome) ::setenv("HOME", home.c_str(), 1);
     else ::unsetenv("HOME");
@@ -540,11 +549,13 @@ TEST_F(uim_prefs_scanner, TheQuietTimeButtonOpensTheDialogWithOrWithoutTheCautio
         });
         then([this] {
             EXPECT_EQ(dialog->getWindow()->level(), kPrefsWindowLevel);
+            EXPECT_TRUE(dialog->getWindow()->isKeyWindow());
+            EXPECT_EQ(modal(), dialog->getWindow());
             cancel();
         });
         openWith(generation(1300, [type](Model& m) { m.quiet = true, m.quietType = type, m.scannerName = "SIM"; }));
         EXPECT_EQ(ending, PrefsEnding::Cancel);
-        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogFolderOpen) + "@8", std::string(kCloseModalDialogFolderOpen) + "@8"}));
+        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogFolderOpen) + "@8", std::string(kCloseModalDialogFolderOpen) + "@11"}));
     }
 }
 

@@ -29,6 +29,8 @@ std::optional<std::vector<std::string>> ZEZ1800_SoundOpenDialog::extensionsOf(st
 }
 
 ZEZ1800_SoundOpenDialog::ZEZ1800_SoundOpenDialog() {
+    // Over the preferences dialog, which steps down to this level while a panel runs.
+    setLevel(ui::ModalPanelWindowLevel);
     const endwin::Texts text(this);
     mTextF = std::make_shared<ui::TextField>(ui::Rect(0, 9, 10, 17));
     zez1800::widgets::makePlainLabel(*mTextF);

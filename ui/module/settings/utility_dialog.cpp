@@ -105,6 +105,9 @@ void ZEZ1800_QLUtilityDialog::createControl() {
     mLSobj = std::make_unique<ZEZ1800_QLLocalizedString>(uim::askModuleBundleIdentifier(this).value_or(""));
     mWindow = std::make_shared<ui::Window>(ui::Rect(0, 0, 485, 400), ui::TitledWindowMask, ui::BackingStoreBuffered, true);
     mWindow->setReleasedWhenClosed(false);
+    // The preferences dialog steps down to the modal-panel level while this runs; at the normal
+    // level the dialog would open behind it.
+    mWindow->setLevel(ui::ModalPanelWindowLevel);
     mWindow->setTitle(getLocalizedStringForKey("PREF_SILENT_LABEL", 0));
     mBox = std::make_shared<ui::Box>(ui::Rect(17, 15, 451, 370));
     mBox->setBoxType(ui::BoxPrimary);

@@ -57,7 +57,7 @@ public:
 
 private:
     void waitingWindow();
-    Identities mIds;
+    const Identities& mIds;
 };
 
 // The mode: confirms (or declines) and posts "ExecuteCalibrationPost" with the module object.
@@ -71,7 +71,7 @@ public:
     int asked = 0;
 
 private:
-    Identities mIds;
+    const Identities& mIds;
 };
 
 // Paths by leading part: what the fake says of them; anything else: a fixed local disk with room.

@@ -386,6 +386,7 @@ void PrefsTest::build(const Model& m, const std::function<void(OpenerInputs&)>& 
     dialog->setProfileCMList(inputs.profiles);
     dialog->setInputProfileSourceType(inputs.sourceType);
     dialog->setScannerInfo(inputs.scannerInfo);
+    dialog->setTWAINObject(inputs.twain, inputs.module);
     dialog->createPreferenceDialog();
     dialog->setData(prefs.get());
     if (layout) dialog->setAllControlPoint();

@@ -7,6 +7,7 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/ui/application.h"
+#include "platform/ui/matrix.h"
 #include "platform/ui/open_panel.h"
 #include "platform/ui/testing/finder.h"
 #include "ui/module/settings/folder_open_dialog.h"
