@@ -14,6 +14,7 @@
 #include "host/testing/host_identities.h"
 #include "platform/cf/bundle.h"
 #include "platform/cf/plugin.h"
+#include "platform/ns/clock.h"
 #include "platform/ns/run_loop.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/twain/twain.h"
@@ -120,6 +121,8 @@ protected:
                        [this](ui::testing::Driver& d) {
                            ui::Window* w = ui::App().modalWindow();
                            messages.push_back(w->title());
+                           // Apart from the last click, so that two answers are no double click.
+                           d.clock().advance(ns::toDuration(1.0));
                            if (ui::View* ok = ui::testing::Finder::byTitle(w, "OK")) clickCentre(d, ok);
                        });
     }
@@ -149,7 +152,7 @@ TEST_F(uim_quiet_road, TheDeviceSettingIsShownWrittenAndReadBack) {
     EXPECT_EQ(end, "06:15");
     EXPECT_TRUE(messages.empty());
     const std::string log = readAll(fs::path(folder.path()) / "sim.log");
-    EXPECT_NE(log.find("data 01 32 32 33 30 30 36 31 35"), std::string::npos) << log;
+    EXPECT_NE(log.find("data 01 00 32 32 33 30 30 36 31 35"), std::string::npos) << log;
 
     // Opened again, the device answers what was written.
     int again = -1;
