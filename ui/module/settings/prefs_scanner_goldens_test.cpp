@@ -2,6 +2,8 @@
 // testing and failed, the quiet-time dialog and the sound picker's accessory view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/ui/testing/golden.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
@@ -93,15 +95,22 @@ TEST_F(uim_prefs_scanner_goldens, TheQuietTimeDialog) {
     });
 }
 
-TEST_F(uim_prefs_scanner_goldens, TheSoundPickersAccessoryView) {
-    auto sound = std::make_shared<ZEZ1800_SoundOpenDialog>();
-    const ui::Size s = sound->fileTypeView()->frame().size;
-    auto w = std::make_shared<ui::Window>(ui::Rect(0, 0, s.width, s.height), ui::BorderlessWindowMask);
-    auto view = sound->fileTypeView()->shared_from_this();
-    sound->fileTypeView()->removeFromSuperview();
-    w->contentView()->addSubview(std::static_pointer_cast<ui::View>(view));
-    w->orderFront();
-    EXPECT_TRUE(matches(*w, "sound_picker_accessory"));
+// The whole panel over an empty folder, so that the picture holds the accessory view and nothing
+// that depends on the machine.
+TEST_F(uim_prefs_scanner_goldens, TheSoundPickerWithItsAccessoryView) {
+    ql_testing::TempFolder scratch("uim-sound-golden");
+    const std::string empty = (std::filesystem::path(scratch.path()) / "Sounds").string();
+    std::filesystem::create_directories(empty);
+    std::shared_ptr<ZEZ1800_SoundOpenDialog> sound;
+    then([&] {
+        EXPECT_TRUE(matches(*sound, "sound_picker_accessory"));
+        sound->cancel(nullptr);
+    });
+    runScript([&] {
+        sound = std::make_shared<ZEZ1800_SoundOpenDialog>();
+        sound->setDirectory(empty);
+        EXPECT_EQ(sound->runModal(), ui::kCancelButton);
+    });
 }
 
 }  // namespace
