@@ -8,8 +8,8 @@
 // Every control carries its field name as toolkit identifier ("mGammaTextF", ...).
 //
 // Source files: prefs_dialog.cpp (frame, layout, modal run, pending-number commit, helpers),
-// prefs_dialog_preview.cpp, prefs_dialog_scan.cpp, prefs_dialog_color.cpp (the tabs) and
-// pending_parts.cpp (the Scanner tab until it is built: its label only).
+// prefs_dialog_preview.cpp, prefs_dialog_scan.cpp, prefs_dialog_color.cpp and
+// prefs_dialog_scanner.cpp (the tabs).
 //
 // Everything runs on the main thread inside the opener's call.
 #pragma once
@@ -69,11 +69,27 @@ inline constexpr const char* kPrefMonitorCheckPost = "PrefMonitorCheckPost";
 inline constexpr const char* kPrefProfileResetPost = "PrefProfileResetPost";
 inline constexpr const char* kPrefAutoToneCheckPost = "PrefAutoToneCheckPost";
 inline constexpr const char* kPrefMonitorGammaResetPost = "PrefMonitorGammaResetPost";
+inline constexpr const char* kPrefQuietModeCheckPost = "PrefQuietModeCheckPost";
+inline constexpr const char* kPrefQuietModeSettingOpenPost = "PrefQuietModeSettingOpenPost";
+inline constexpr const char* kPrefTempDirBrowsPost = "PrefTempDirBrowsPost";
+inline constexpr const char* kPrefPlaySoundCheckPost = "PrefPlaySoundCheckPost";
+inline constexpr const char* kPrefPlaySoundBrowsPost = "PrefPlaySoundBrowsPost";
+inline constexpr const char* kPrefCalibrationStartPost = "PrefCalibrationStartPost";
+inline constexpr const char* kPrefScanTestStartPost = "PrefScanTestStartPost";
+inline constexpr const char* kManualCalibrationErrorPost = "ManualCalibrationErrorPost";
+inline constexpr const char* kPreferenceCalibrationStartPost = "PreferenceCalibrationStartPost";
+inline constexpr const char* kCalibrationMode = "CalibrationMode";
+inline constexpr const char* kShowModalDialogFolderOpen = "showModalDialog_FolderOpen";
+inline constexpr const char* kCloseModalDialogFolderOpen = "closeModalDialog_FolderOpen";
+inline constexpr const char* kShowModalDialogSoundOpen = "showModalDialog_SoundOpen";
+inline constexpr const char* kCloseModalDialogSoundOpen = "closeModalDialog_SoundOpen";
 
 // Messages the tabs show.
 inline constexpr std::int32_t kMessageGammaOutOfRange = 1110;
 inline constexpr std::int32_t kMessageLeaveRecommended = 1621;
 inline constexpr std::int32_t kMessageLargeScan = 1631;
+inline constexpr std::int32_t kMessageLampOffTime = 1201;
+inline constexpr std::int32_t kMessageTempFolder = 1220;
 
 // The window's level while it runs, and its content size when everything fits.
 inline constexpr int kPrefsWindowLevel = 11;
@@ -206,12 +222,36 @@ public:
     void MonitorGanmaChangeForStepper(const ns::Notification& n);
     void MonitorGammaReset(const ns::Notification& n);
 
-    // ---- Scanner tab (pending_parts.cpp until it is built)
+    // ---- Scanner tab (prefs_dialog_scanner.cpp)
     void createScannerView();
+    void createScannerView_EnergySaveMode();
+    void createScannerView_QuietMode();
+    void createScannerView_QuietModeSettingBtn();
+    void createScannerView_TempDir();
+    void createScannerView_Sound();
+    void createScannerView_Calibration();
+    void createScannerView_ScannerTest();
     void setFrameScannerView();
     void setDataToScannerView();
+    void setEnabledToolTipsScannerView();
     // YES when the typed lamp-off time was taken or is unchanged; also called with null.
     bool LampOffTimeChange(const ns::Notification* n);
+    void LampOffTimeChangeForStepper(const ns::Notification& n);
+    void QuietModeCheck(const ns::Notification& n);
+    void QuietModeSettingOpen(const ns::Notification& n);
+    void TempDirBrowsOpen(const ns::Notification& n);
+    void PlaySoundCheck(const ns::Notification& n);
+    void PlaySoundBrowsOpen(const ns::Notification& n);
+    void CalibrationChange(const ns::Notification& n);
+    void PlatenCalibrationStart(const ns::Notification& n);
+    void FilmCalibrationStart(const ns::Notification& n);
+    void manualCalibrationErrorFromSM(const ns::Notification& n);
+    void ScanTestStart(const ns::Notification& n);
+    // 1 platen, 2 film.
+    void CalibrationStart(std::int32_t mode);
+    // The folder of the system's sounds the sound picker may start in (/usr/share/sounds).
+    static void setSystemSoundsFolder(std::string path);
+    static const std::string& systemSoundsFolder();
 
     // ---- state, in the declared order (the tabs' files and the tests read it)
     std::shared_ptr<ui::Window> mWindow;
@@ -342,7 +382,7 @@ public:
     static void applyRowToolTips(ZEZ1800_UI_PREF_RadioButton& group, const std::vector<std::string>& tips);
 
     // While a commit or the dialog itself moves the focus, a field's end of editing is no commit.
-    bool isCommitting() const { return mInGammaCommit || mRefocusing; }
+    bool isCommitting() const { return mInGammaCommit || mInLampCommit || mRefocusing; }
 
 private:
     // The lowest section top of the tabs after their layout (0 or more: everything fits).
@@ -351,5 +391,6 @@ private:
 
     double mLowestSectionY = 0;
     bool mInGammaCommit = false;
+    bool mInLampCommit = false;
     bool mRefocusing = false;
 };

@@ -134,7 +134,7 @@ TEST_F(uim_prefs_matrix, EachModelGetsItsTabsSectionsTextsAndEnabling) {
         EXPECT_EQ(sectionsOf(content("PREVIEW")), row.preview);
         EXPECT_EQ(sectionsOf(content("SCAN")), row.scan);
         EXPECT_EQ(sectionsOf(content("PREF_CAPTION_COLOR")), row.color);
-        EXPECT_TRUE(sectionsOf(content("PREF_CAPTION_SCANNER")).empty()) << "the Scanner tab holds its label only";
+        EXPECT_FALSE(sectionsOf(content("PREF_CAPTION_SCANNER")).empty()) << "the Scanner tab's groups: prefs_scanner_test";
         for (const auto& [id, on] : row.enabled) {
             auto* control = dynamic_cast<ui::Control*>(byId(id));
             ASSERT_TRUE(control) << id;
@@ -417,7 +417,7 @@ TEST_F(uim_prefs_texts, TheSimulatedModelsShowNoMissingText) {
 }
 
 TEST_F(uim_prefs_texts, ReleaseWithEveryOptionalSectionMissingIsCleanAndLatePostsReachNothing) {
-    Model bare = make(310, [](Model& m) { m.closeSelect = false, m.alwaysAutoTone = false; });
+    Model bare = make(310, [](Model& m) { m.closeSelect = false, m.alwaysAutoTone = false, m.sfs = false, m.scannerTest = false; });
     build(bare);
     EXPECT_FALSE(dialog->mThumbSizeView);
     EXPECT_FALSE(dialog->mUILessView);

@@ -19,6 +19,8 @@ class uim_prefs_goldens : public PrefsTest {
 protected:
     void pictures(const Model& m, const std::string& prefix, const std::function<void(OpenerInputs&)>& adjust) {
         module->setBundle(kRealSource);
+        // A folder of a fixed name: the Scanner tab shows it.
+        prefs->setTempPath(std::string("/tmp"));
         const char* names[] = {"preview", "scan", "color", "scanner"};
         for (const char* tab : names) {
             const std::string name = prefix + "_" + tab;

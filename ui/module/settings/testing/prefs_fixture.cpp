@@ -50,7 +50,17 @@ const std::vector<std::string>& userInterfaceKeys() {
         "PREF_RADIO_NONE_COLORMATCH", "PREF_LABEL_INPUTPROFILE", "PREF_LABEL_OUTPUTPROFILE", "PREF_CHK_MONITOR",
         "DEFAULTS_BTN", "PREF_CHK_AUTOTONE", "PREF_LABEL_GAMMA", "PREF_CAPTION_SCANNER", "PAPERSIZE_33",
         "PAPERSIZE_1", "PAPERSIZE_2", "PAPERSIZE_1300_1", "PAPERSIZE_1300_2", "PAPERSIZE_1500_1", "PAPERSIZE_1500_2",
-        "PAPERSIZE_1600_1", "PAPERSIZE_1600_2"};
+        "PAPERSIZE_1600_1", "PAPERSIZE_1600_2",
+        // The Scanner tab, the pickers, the self-test and the quiet-time dialog.
+        "PREF_TXT_ENERGYSAVE", "PREF_LABEL_LAMPOFFSWITCH", "PREF_TXT_LAMPOFF_MINUTE", "PREF_CHK_SILENT",
+        "PREF_SILENT_LABEL", "SETTING_BTN", "PREF_TXT_TEMPFOLDER", "PREF_BTN_REFERENCE", "PREF_TXT_SOUND_SETTING",
+        "PREF_CHK_PLAY_SOUND", "ADV_TXT_CALIB_SETTINGS", "PREF_CALIB_TXT", "PREF_CALIBFILM_TXT", "ADV_BTN_CALIB",
+        "ADV_LABEL_CALIB_BFR_SCAN", "OFF", "ON", "PREF_BTN_SCANNER_TEST", "PREF_CAPTION_SELECT_FOLDER",
+        "PREF_BTN_CHOOSE", "PREF_LABEL_FILETYPE", "SOUND_FILETYPE0", "SOUND_FILETYPE1", "SOUND_FILETYPE2",
+        "SOUND_FILETYPE3", "SELFTESTDLG_CAPTION", "SELFTESTDLG_DEVICENAME_TXT", "SELFTESTDLG_MSG_TESTING",
+        "SELFTESTDLG_START_BTN", "SELFTESTDLG_CLOSE_BTN", "SELFTESTDLG_START_BTN_1500", "SELFTESTDLG_CLOSE_BTN_1500",
+        "SILENT_CAPTION_LABEL", "SILENT_START_LABEL", "SILENT_END_LABEL", "SILENT_CAUTION_LABEL", "SILENT_OFF_RAD",
+        "SILENT_ON_RAD", "SILENT_TIME_RAD"};
     return keys;
 }
 
@@ -65,7 +75,11 @@ const std::vector<std::string>& toolTipKeys() {
         "TT_PGPREF_ADF_ONESIDE_CMB", "TT_PGPREF_ADF_BISIDE_CMB", "TT_PGPREF_AUTO_COLORMATCH",
         "TT_PGPREF_GEAR_COLORMATCH", "TT_PGPREF_NONE_COLORMATCH", "TT_PGGM_MONITOR_G_EDT", "TT_PGGM_MONITOR_RESET",
         "TT_PGPREF_AUTOTONE", "TT_PGPREF_SOURCE_CMB", "TT_PGPREF_TARGET_CMB", "TT_PGPREF_CHK_MONITOR",
-        "TT_PGGM_COLORMATCHING_RESET"};
+        "TT_PGGM_COLORMATCHING_RESET", "TT_PGPREF_LAMPOFF_TIME_EDIT", "TT_PGPREF_SILENT_CHK",
+        "TT_PGPREF_SILENT_SETTING", "TT_PGPREF_REFERENCE", "TT_SOUNDLG_NOTIFY_WITH_SOUND", "TT_SOUNDLG_REFER_SOUND",
+        "TT_PGADV_CALIB_BTN_1400", "TT_PGPREF_CALIBFILM_BTN", "TT_PGADV_CALIB_BFR_SCAN_CMB",
+        "TT_PGPREF_SCANNERTEST_UNDER", "TT_SILENT_OFF_RADIO", "TT_SILENT_ON_RADIO", "TT_SILENT_TIME_RADIO",
+        "TT_SILENT_STARTTIME", "TT_SILENT_ENDTIME"};
     return keys;
 }
 
@@ -73,7 +87,8 @@ const std::vector<std::string>& toolTipKeys() {
 bool takesCaption(const std::string& key) {
     return key == "PREF_LABEL_PREV_START_1400" || key == "PREF_LABEL_AUTOCLOSE_1400" ||
            key == "PREF_RADIO_AUTOCLOSE_1400" || key == "PREF_RADIO_CLOSE_NO_1400" ||
-           key == "TT_PGPREF_AUTOCLOSE_TV_1400" || key == "TT_PGPREF_AUTOCLOSE_NO_1400";
+           key == "TT_PGPREF_AUTOCLOSE_TV_1400" || key == "TT_PGPREF_AUTOCLOSE_NO_1400" ||
+           key == "SELFTESTDLG_DEVICENAME_TXT";
 }
 
 std::string quoted(const std::string& s) {
@@ -98,7 +113,7 @@ void writeEchoTables(const fs::path& resources, const std::map<std::string, std:
     for (const auto& key : toolTipKeys())
         tips << quoted(key) << " = " << quoted(takesCaption(key) ? key + " %s" : key) << ";\n";
     std::ofstream messages(resources / "Message.strings", std::ios::trunc);
-    for (int id : {kMessageGammaOutOfRange, kMessageLeaveRecommended, kMessageLargeScan})
+    for (int id : knownMessages())
         messages << quoted(std::to_string(id)) << " = " << quoted("Message number " + std::to_string(id)) << ";\n";
 }
 
@@ -147,6 +162,13 @@ std::string registerRealBundle() {
     });
 }
 
+const std::vector<int>& knownMessages() {
+    static const std::vector<int> ids = {kMessageGammaOutOfRange, kMessageLeaveRecommended, kMessageLargeScan,
+                                         kMessageLampOffTime, kMessageTempFolder, 1640, 1209, 1630, 1720, 1721,
+                                         kCalibrationFailureId};
+    return ids;
+}
+
 // ---- the matrix
 
 std::string Model::name() const {
@@ -180,6 +202,15 @@ cf::Dictionary scannerInfoDictionary(const Model& m) {
     d.set("ADFSetting_HighSpeed", m.adfSpeed);
     d.set("ADFSetting_OrderRejection", m.adfOrder);
     d.set("AlwaysAutoTone", m.alwaysAutoTone);
+    d.set("SFS", m.sfs);
+    d.set("EnergySaveMode", m.energySave);
+    d.set("QuietMode", m.quiet);
+    d.set("QuietModeSettingType", m.quietType);
+    d.set("Calibration", m.calibration);
+    d.set("ManualCalibration", m.manualCalibration);
+    d.set("AlwaysCalibration", m.alwaysCalibration);
+    d.set("ScannerTest", m.scannerTest);
+    if (!m.scannerName.empty()) d.set("ScannerName", m.scannerName);
     const auto list = [](const std::vector<int>& sizes) {
         cf::Array a;
         for (int s : sizes) a.push_back(s);
@@ -259,15 +290,22 @@ void PrefsTest::SetUp() {
         for (const char* name : kept)
             if (n.name == name) posts.emplace_back(n.name, n.userInfo);
     });
+    // The dialogs the tab opens over itself: the script goes on inside them.
+    driver.onModal([this](ui::Window* w) { return w && claimed(w); }, [this](ui::testing::Driver&) { runNext(); });
     // Message windows: which one, answered with OK; then the script goes on in the dialog.
     driver.onModal([this](ui::Window* w) { return w && (!dialog || w != dialog->getWindow()); },
                    [this](ui::testing::Driver& d) {
                        ui::Window* w = ui::App().modalWindow();
                        const std::string text = shownText(w);
+                       // The longest known text the shown one begins with (numbers may follow).
                        int id = 0;
-                       for (int candidate : {kMessageGammaOutOfRange, kMessageLeaveRecommended, kMessageLargeScan})
-                           if (text == MES_getMessageStringMainThreadMode(candidate)) id = candidate;
+                       std::size_t best = 0;
+                       for (int candidate : knownMessages()) {
+                           const std::string known = MES_getMessageStringMainThreadMode(candidate);
+                           if (text.compare(0, known.size(), known) == 0 && known.size() > best) id = candidate, best = known.size();
+                       }
                        messages.push_back(id);
+                       messageTexts.push_back(text);
                        d.clock().advance(ns::toDuration(kStepSeconds));
                        ui::View* ok = ui::testing::Finder::byAction(w, "clickOkBtn");
                        if (!ok) ok = ui::testing::Finder::byTitle(w, "OK");
@@ -279,6 +317,20 @@ void PrefsTest::SetUp() {
     // The last press of an earlier test is forgotten: no first click here counts as its double.
     driver.click(nullptr, {-5000, -5000});
     driver.advance(2);
+}
+
+bool PrefsTest::claimed(ui::Window* w) const {
+    for (const auto& match : nestedWindows)
+        if (match(w)) return true;
+    return false;
+}
+
+void PrefsTest::runScript(const std::function<void()>& body) {
+    driver.runUntilIdle();
+    ++mRun;
+    body();
+    EXPECT_TRUE(script.empty()) << script.size() << " steps of the script were not run";
+    script.clear();
 }
 
 void PrefsTest::TearDown() {
@@ -334,6 +386,7 @@ void PrefsTest::build(const Model& m, const std::function<void(OpenerInputs&)>& 
     dialog->setProfileCMList(inputs.profiles);
     dialog->setInputProfileSourceType(inputs.sourceType);
     dialog->setScannerInfo(inputs.scannerInfo);
+    dialog->setTWAINObject(inputs.twain, inputs.module);
     dialog->createPreferenceDialog();
     dialog->setData(prefs.get());
     if (layout) dialog->setAllControlPoint();

@@ -42,6 +42,11 @@ std::string registerRealBundle();
 // A key-echo bundle of its own identifier in which the given "UserInterface" texts replace the echo.
 std::string registerEchoVariant(const std::string& id, const std::map<std::string, std::string>& texts);
 
+// The ids the key-echo bundle's "Message" table holds ("Message number N"); the message answerer
+// knows them by their text.
+inline constexpr int kCalibrationFailureId = 1234;
+const std::vector<int>& knownMessages();
+
 // ---- the model matrix
 
 struct Model {
@@ -50,6 +55,11 @@ struct Model {
     bool bit16 = false, largeScan = false, colorDocument = false, closeSelect = true;
     bool adfSpeed = false, adfOrder = false, alwaysAutoTone = true;
     std::vector<int> sizes1, sizes2;  // the automatic mode's size lists (none: no pop-up)
+    // The Scanner tab's groups (the record's own defaults where the file says nothing).
+    bool sfs = true, energySave = false, quiet = false, calibration = false, manualCalibration = true;
+    bool alwaysCalibration = false, scannerTest = true;
+    int quietType = 0;
+    std::string scannerName;
     std::string name() const;
 };
 cf::Dictionary scannerInfoDictionary(const Model& m);
@@ -99,6 +109,10 @@ public:
     // Script steps.
     void then(std::function<void()> act) { script.push_back({std::move(act), false}); }
     void thenMessage(std::function<void()> act) { script.push_back({std::move(act), true}); }
+    // A step that opens one of nestedWindows: the script goes on once that window's session waits.
+    void thenModal(std::function<void()> act) { script.push_back({std::move(act), true}); }
+    // Runs body (which opens a dialog or the preferences) with the script, then checks it ran whole.
+    void runScript(const std::function<void()>& body);
 
     // Input to the dialog (only posted inside the session).
     void click(ui::View* v);
@@ -118,10 +132,14 @@ public:
     OpenerInputs inputs;
     PrefsEnding ending = PrefsEnding::Cancel;
     std::vector<int> messages;
+    std::vector<std::string> messageTexts;
+    // Windows that are not messages: the script goes on in them (pickers, self-test, quiet time).
+    std::vector<std::function<bool(ui::Window*)>> nestedWindows;
     std::deque<Step> script;
     std::vector<std::pair<std::string, cf::Dictionary>> posts;
 
 private:
+    bool claimed(ui::Window* w) const;
     void runNext();
     void later();
     int mRun = 0;
