@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 // With a display the user may take as long as they like.
 constexpr double kDisplayWaitSeconds = 24 * 3600.0;
+// How long an action inside a modal session waits for what it needs before the script fails.
+constexpr int kModalWaitSeconds = 120;
 
 ui::Window* keyWindow() { return ui::App().keyWindow(); }
 
@@ -90,16 +92,10 @@ UISession::UISession(const std::string& scriptPath, std::string* error) {
     if (!readScript(scriptPath, error)) return;
     driver_ = std::make_unique<ui::testing::Driver>();
     driver_->setStallHandler([](const std::string& why) { std::fprintf(stderr, "twain-scan: the window stalled: %s\n", why.c_str()); });
-    // An action may open a modal session (a message a click asks): the script's next action
-    // answers it from inside the session.
-    driver_->onModal([](ui::Window*) { return true; }, [this](ui::testing::Driver&) {
-        if (next_ >= script_.actions.size() || !failure_.empty()) return;
-        std::string error;
-        if (!perform(script_.actions[next_++], &error)) {
-            failure_ = error;
-            std::fprintf(stderr, "twain-scan: %s\n", error.c_str());
-        }
-    });
+    // An action may open a modal session (a message, a dialog): the script's next actions answer
+    // it from inside the session, one input a turn, the session's own work (other threads' calls,
+    // its timers) running between turns.
+    driver_->onModalIdle([this](ui::testing::Driver&) { return modalTurn(); });
 }
 
 UISession::UISession(WindowLess, const std::string& scriptPath, std::string* error) {
@@ -191,6 +187,37 @@ void UISession::pointerAction(ui::Window* w, ui::View* v, const UIAction& a) {
         shown = s.str();
     }
     std::fprintf(stderr, "twain-scan: cursor at %s %g %g: %s\n", a.text.c_str(), a.x1, a.y1, shown.c_str());
+}
+
+bool UISession::modalTurn() {
+    if (!failure_.empty()) return false;
+    while (next_ < script_.actions.size()) {
+        const UIAction& a = script_.actions[next_];
+        const Step step = performWindowLess(a);
+        if (step == Step::Taken) {
+            notYetSince_.reset();
+            return true;
+        }
+        if (step == Step::Failed) return false;
+        if (step == Step::NotYet) {
+            // What the action waits for may still come (a window, a view, the end of a test on the
+            // device): look again shortly, for a bounded time.
+            const auto now = std::chrono::steady_clock::now();
+            if (!notYetSince_) notYetSince_ = now;
+            if (now - *notYetSince_ > std::chrono::seconds(kModalWaitSeconds)) {
+                failure_ = "script line " + std::to_string(a.line) + ": not reached inside the window's session";
+                std::fprintf(stderr, "twain-scan: %s\n", failure_.c_str());
+                return false;
+            }
+            // The session's timers run on the driver's clock: it keeps pace with the real wait.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            driver_->clock().advance(ns::toDuration(0.01));
+            return true;
+        }
+        notYetSince_.reset();
+        ++next_;
+    }
+    return false;
 }
 
 UISession::Step UISession::performWindowLess(const UIAction& a) {
@@ -389,6 +416,10 @@ bool UISession::runUntil(const std::function<bool()>& arrived, std::string* erro
     while (next_ < script_.actions.size()) {
         if (!perform(script_.actions[next_++], error)) return false;
         driver_->runUntilIdle();
+        if (!failure_.empty()) {
+            *error = failure_;
+            return false;
+        }
         if (arrived()) return true;
     }
     *error = "the script ended before the source asked for a transfer or to be closed";

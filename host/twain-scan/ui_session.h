@@ -53,6 +53,9 @@ private:
     bool readScript(const std::string& scriptPath, std::string* error);
     bool perform(const UIAction& action, std::string* error);
     Step performWindowLess(const UIAction& action);
+    // One turn of a modal session of the windowed run: the next actions until one input is given;
+    // true when something was done.
+    bool modalTurn();
     // drag and move in view v of window w; move reports the cursor shown then.
     void pointerAction(ui::Window* w, ui::View* v, const UIAction& action);
     void pump();
@@ -67,6 +70,7 @@ private:
     // When the window-less "wait seconds" under way ends.
     std::optional<std::chrono::steady_clock::time_point> waitEnds_;
     std::string failure_;
+    std::optional<std::chrono::steady_clock::time_point> notYetSince_;
 };
 
 }  // namespace twain_scan

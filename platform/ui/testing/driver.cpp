@@ -288,6 +288,10 @@ bool Driver::idle(ns::RunLoopModes, ns::Clock::Duration wait) {
                 }
             }
         }
+        if (modalIdle_ && modalIdle_(*this)) {
+            lastInput_ = now;
+            return true;
+        }
     }
     if (ns::isForever(wait)) {
         stall(a.modalWindow() ? "a modal session waits for input that will never come"

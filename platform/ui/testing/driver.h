@@ -73,6 +73,10 @@ public:
     // When a modal session for a window that matcher accepts goes idle, actions run (once per
     // session); their input calls only post.
     void onModal(std::function<bool(Window*)> matcher, std::function<void(Driver&)> actions);
+    // Each time a modal session goes idle with no onModal handler left for it, step runs; it
+    // answers whether it did something (posted input or let time pass), else the session's
+    // wait goes on as without it. A script that answers a session over several turns uses it.
+    void onModalIdle(std::function<bool(Driver&)> step) { modalIdle_ = std::move(step); }
     // When a menu session goes idle, actions run once for it (their input calls only post);
     // the menu's window is passed. Handlers are used once, in the order they were added.
     void onMenu(std::function<void(Driver&, Window* menuWindow)> actions);
@@ -107,6 +111,7 @@ private:
     HeadlessBackend* backend_ = nullptr;
     std::deque<Step> steps_;
     std::vector<ModalHandler> modalHandlers_;
+    std::function<bool(Driver&)> modalIdle_;
     std::deque<std::function<void(Driver&, Window*)>> menuHandlers_;
     int servedMenu_ = 0;  // the window number of the last menu served
     std::vector<int> servedSessions_;  // modal sessions whose handler ran

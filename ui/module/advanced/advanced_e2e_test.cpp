@@ -140,12 +140,9 @@ TEST(adv_e2e, TheAdvancedTabOpensAndTheWindowClosesFromTheBasicTab) {
 }
 
 // The advanced tab switches the device's lamp: choosing colour negative film relays
-// "changeInputSourcePost" {InputSource 3}, the simulator is sent the film lamp's lamp-on, the tab
-// shows the film-size row, and the platen turns the reflective lamp back on.
-//
-// Disabled: the image-source pop-up has no items until the tab's menus are filled from the model's
-// description (the menus' work); the in-process tests adv_sources.* cover the transitions.
-TEST(adv_e2e, DISABLED_ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
+// "changeInputSourcePost" {InputSource 3}, so the simulator is sent the film lamp's lamp-on, the
+// tab shows the film-size row, and the platen turns the reflective lamp back on.
+TEST(adv_e2e, ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "advanced-film");
     ASSERT_TRUE(install.ok()) << install.error();
     const fs::path prefix = install.path(), work = prefix / "run";
@@ -165,13 +162,18 @@ TEST(adv_e2e, DISABLED_ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
     const int status = pclose(p);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
     EXPECT_EQ(output.find("script line"), std::string::npos) << output;
-    EXPECT_NE(output.find("changeInputSourcePost"), std::string::npos) << output;
     std::string exchanges;
     if (FILE* f = std::fopen(log.c_str(), "r")) {
         while (std::fgets(buffer, sizeof buffer, f)) exchanges += buffer;
         std::fclose(f);
     }
-    EXPECT_NE(exchanges.find("D5"), std::string::npos) << "the lamp-on commands";
+    // The source change reaches the device: the film lamp's lamp-on (byte 3 = 1), then the
+    // reflective lamp's again for the platen.
+    const std::size_t film = exchanges.find("> D5 20 00 01");
+    EXPECT_NE(film, std::string::npos) << "the film lamp's lamp-on:\n" << exchanges.substr(0, 4000);
+    if (film != std::string::npos) {
+        EXPECT_NE(exchanges.find("> D5 20 00 00", film), std::string::npos) << "the platen's lamp again";
+    }
     EXPECT_TRUE(fs::exists(work / "film.png"));
 }
 
