@@ -122,6 +122,8 @@ TEST(uim_window, LeavingWithAPreviewAsks1612) {
     clickTab(driver, *m, 1);
     m->extendMode()->mHasPreview = true;
     m->extendMode()->mImgSrcSetting[0].paperSize = 3;
+    // The basic tab drops a platen preview of a paper size and asks for none.
+    m->extendMode()->getTemplateCrop()->setPaperSize(3);
     clickTab(driver, *m, 0);
     m->extendMode()->mHasPreview = false;
     clickTab(driver, *m, 1);
