@@ -19,7 +19,7 @@
 // | setDefaultSettingAtPlaten, …AtFilm, …AtADF      | records                                          |
 // | getLastSetting, setLastSetting:                 | the stored dictionary                            |
 // | setADFControl:                                  | stores mADFLayout; hides the steps a feeder hides|
-// | setHiddenToolbar_CropCount:, setEnabledToolbar  | records                                          |
+// | setHiddenToolbar_CropCount:, setEnabledToolbar  | the toolbar's hiding and enabling             |
 // | clearPreviewWithMessageID:ClearColorSetting:    | records; answers mClearPreviewAnswer             |
 // | imageSourceChange:, updateCropByImageSource:…   | stores the source                                |
 // | updateCropByMagnification:, …ByOutputSize:…     | records                                          |

@@ -9,6 +9,10 @@
 #include "ui/module/models/settings_value.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/modes/standard/standard_names.h"
+#include "ui/module/modes/toolbar/toolbar.h"
+#include "ui/module/views/main_window.h"
+#include "ui/module/views/widgets/window_widgets.h"
+#include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/step_widgets.h"
 
 using namespace uim::standard;
@@ -182,6 +186,12 @@ void ZEZ1800_StandardMode::setDefaultSetting(const cf::Dictionary& settings) {
         mImageSourcePopup->selectAtRepresentedNumber(mImageSource);
     if (mDestinationPopup && mDestinationPopup->isExistAtRepresentedNumber(mDestination))
         mDestinationPopup->selectAtRepresentedNumber(mDestination);
+    // The whole platen is the preview's visible size until each source's own reset sets it.
+    const SSizeDouble platen = getPaperSizeWH_Pixel96(0);
+    if (mPreview && platen.width > 0 && platen.height > 0 && !isFilmMode() && !isADFMode()) {
+        mPreview->setVisiblePreviewSize_Pixel96(platen);
+        resetPreview(false, false, platen);
+    }
 }
 
 void ZEZ1800_StandardMode::setDefaultSettingAtPlaten() { log("setDefaultSettingAtPlaten"); }
@@ -210,9 +220,18 @@ void ZEZ1800_StandardMode::setADFControl(bool feeder) {
 
 void ZEZ1800_StandardMode::setHiddenToolbar_CropCount(std::int32_t cropCount) {
     log("setHiddenToolbar_CropCount:" + std::to_string(cropCount));
+    if (mToolbar) mToolbar->setHiddenToolbar(mScanMode, cropCount);
 }
 
-void ZEZ1800_StandardMode::setEnabledToolbar() { log("setEnabledToolbar"); }
+void ZEZ1800_StandardMode::setEnabledToolbar() {
+    log("setEnabledToolbar");
+    if (!mToolbar || (mMainWindow && mMainWindow->getWindow() && !mMainWindow->getWindow()->isEnabled())) return;
+    const auto cropCount = static_cast<std::int32_t>(mCropList.size());
+    mToolbar->setEnabledToolbar_scanMode(mScanMode, mHasPreview, false, cropCount, false, mZoomScan,
+                                         mTemplateCrop ? mTemplateCrop->getColorMode() : 3);
+    mToolbar->setThumbnailMode(isThumbnailMode(), isFilmMode());
+    mToolbar->setEnabledThumbnailButton(mEnableThumbnailBtn, mUIMode, isFilmMode());
+}
 
 bool ZEZ1800_StandardMode::clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting) {
     log("clearPreview:" + std::to_string(messageId) + ":" + (clearColorSetting ? "1" : "0"));

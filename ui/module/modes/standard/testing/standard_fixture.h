@@ -94,6 +94,8 @@ struct Tab {
         mode->setConnectFAU(film);
         mode->setScannerInfo(info);
         mode->setPreferenceInfo(pref);
+        // An A4-high platen at the preview's 9600 pixels an inch.
+        mode->setPlatenRect_Pixel96({0, 0, 8.5 * 9600, 11.7 * 9600});
         mode->setCloseMainWindowButton(closeBtn);
         mode->setPreferenceButton(prefsBtn);
         mode->createStandardItem(tabs);
@@ -120,6 +122,7 @@ struct Tab {
     }
     // The tab as the window shows it first.
     void show() {
+        toolbar->setUIMode(0);
         window()->orderFront();
         mode->showTab();
         mode->didShowTabView();
