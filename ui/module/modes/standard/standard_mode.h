@@ -152,7 +152,7 @@ public:
     void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
     void imageSourceChangeByPopup(const ns::Notification& n) { imageSourceChange(&n); }
     // The refresh of every control from the reference crop: for now the rows each source shows,
-    // the output-size menu of the destination, the re-stacking and the tool tips.
+    // the output-size menu of the destination, the re-stacking, the toolbar and the tool tips.
     void setValueOfSelectedCrop(std::int32_t value) override;
     void scanStart(const ns::Notification&);
     void imageSourceChange(const ns::Notification* n);

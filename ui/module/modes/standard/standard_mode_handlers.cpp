@@ -60,6 +60,8 @@ void ZEZ1800_StandardMode::setValueOfSelectedCrop(std::int32_t value) {
     if (mImageSourcePopup && mImageSourcePopup->isExistAtRepresentedNumber(mImageSource))
         mImageSourcePopup->selectAtRepresentedNumber(mImageSource);
     setFrameInImageCorrectView();
+    setHiddenToolbar_CropCount(static_cast<std::int32_t>(mCropList.size()));
+    setEnabledToolbar();
     setEnabledToolTips();
 }
 
