@@ -291,3 +291,46 @@ TEST(uim_basic_object, HandingOverToTheAdvancedTabEmptiesTheBasicTab) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing built, no scan-information dialog, no focused crop: every operation checks what it
+// reaches instead of relying on absent objects answering nothing.
+TEST(uim_basic_object, OperationsWithoutTheirWidgetsOrDialogDoNothing) {
+    ZEZ1800_StandardMode m;
+    m.showTab();
+    m.didShowTabView();
+    m.setFrameStandardItem();
+    m.setFrameInImageCorrectView();
+    m.setEnabledToolTips();
+    m.setMenuItem_OutputSizePopupBT(0);
+    m.setValueOfSelectedCrop(0);
+    m.initModelessDialogs();
+    m.setEnabledMainWindow(false);
+    m.selectAll();
+    m.willShowWindow();
+    m.didShowWindow(true);
+    m.willCloseWindow();
+    m.closeWindow();
+    EXPECT_TRUE(m.willChangeToExtendMode());
+    EXPECT_TRUE(m.willChangeToMultiScanMode());
+    m.setExtendModeData(nullptr);
+    m.setADFControl(true);
+    EXPECT_FALSE(m.mInfoDialog);
+    // A 1700 tab whose toolbar is absent: no dialog to close on the way to the advanced tab.
+    Tab t(scannerOf("1700"));
+    t.mode->mInfoDialog.reset();
+    t.show();
+    EXPECT_TRUE(t.mode->willChangeToExtendMode());
+    t.mode->closeWindow();
+    t.mode->setEnabledMainWindow(true);
+}
+
+TEST(uim_basic_object, TheScanInformationDialogIsTheToolbarsAndStartsClosed) {
+    Tab t(scannerOf("1500"));
+    ASSERT_TRUE(t.mode->mInfoDialog);
+    EXPECT_EQ(t.mode->mInfoDialog.get(), t.toolbar->getScanInfoDialog().get());
+    EXPECT_FALSE(t.mode->mInfoDialog->isVisible());
+}
+
+}  // namespace
