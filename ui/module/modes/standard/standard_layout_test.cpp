@@ -181,9 +181,20 @@ TEST(uim_basic_tab, ACheckBoxTitleTallerThanTheBoxStartsAtTheRowsBottom) {
         EXPECT_EQ(title.origin.x, 142);
         EXPECT_EQ(title.origin.y, title.size.height > 26 ? 0 : 8);
     }
-    // Before 1600 the dust-removal title keeps the box's line whatever its height.
-    Tab old(scannerOf("1500"));
-    EXPECT_EQ(old.mode->mRemoveDustCbx->getCheckBoxTitleTxtRect().origin.y, 8);
+    // A narrow tab wraps the titles onto several lines: taller than the box, they start at the
+    // row's bottom; the dust-removal title does so only from 1600 on.
+    for (const auto& [generation, dustY] : {std::pair{"1500", 8.0}, std::pair{"1600", 0.0}}) {
+        SCOPED_TRACE(std::string("narrow ") + generation);
+        Tab narrow(scannerOf(generation), allMenus(), true, 200);
+        const ZEZ1800_StandardMode& m = *narrow.mode;
+        for (const auto& box : {m.mFadingCorrectCbx, m.mLightCorrectCbx, m.mBookCorrectCbx, m.mReduceDustFAUCbx}) {
+            const ui::Rect title = box->getCheckBoxTitleTxtRect();
+            ASSERT_GT(title.size.height, 26) << box->getCheckBoxTitleTxt()->stringValue();
+            EXPECT_EQ(title.origin.y, 0);
+        }
+        EXPECT_GT(m.mRemoveDustCbx->getCheckBoxTitleTxtRect().size.height, 26);
+        EXPECT_EQ(m.mRemoveDustCbx->getCheckBoxTitleTxtRect().origin.y, dustY);
+    }
 }
 
 TEST(uim_basic_tab, OlderGenerationsUseTheOlderCheckBoxFramesButNotForTheAutomaticCorrections) {

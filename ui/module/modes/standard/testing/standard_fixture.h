@@ -68,11 +68,17 @@ struct Tab {
     std::unique_ptr<ZEZ1800_StandardMode> mode;
     std::vector<Post> posts;
 
+    // tabWidth: a tab view of that width in place of the widget's own (0).
     explicit Tab(std::shared_ptr<ZEZ1800_UIScannerInfo> scanner, const cf::Dictionary& modeDictionary = allMenus(),
-                 bool film = true)
+                 bool film = true, double tabWidth = 0)
         : info(std::move(scanner)) {
         ZEZ1800_MainWindow* window = main->getWindow().get();
         window->setFrame(ui::Rect(100, 100, 800, 840), false);
+        if (tabWidth > 0) {
+            ui::Rect frame = tabs->getTabView()->frame();
+            frame.size.width = tabWidth;
+            tabs->getTabView()->setFrame(frame);
+        }
         if (info->isVer1400Later()) {
             ui::Rect frame = tabs->getTabView()->frame();
             frame.size.height -= 40;
