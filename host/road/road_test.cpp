@@ -1841,7 +1841,8 @@ TEST_F(Road, AHomeTheSourceCannotWriteToStillScans) {
 }
 
 // With --ui the driver's window opens headless: the script takes its picture, which is the
-// window's golden, and clicks Close; the source asks to close and the host shuts it down.
+// window's golden (the basic tab as the host shows it, with the platen's preview area), and
+// clicks Close; the source asks to close and the host shuts it down.
 TEST_F(Road, TheDriversWindowOpensAndClosesByItsCloseButton) {
     const std::string script = std::string(QL_SOURCE_DIR) + "/host/twain-scan/testdata/close_main_window.ui";
     const ScanRun run = scan("--trace --ui-script '" + script + "'", "model=sim-ccd2");
@@ -1850,7 +1851,7 @@ TEST_F(Road, TheDriversWindowOpensAndClosesByItsCloseButton) {
     EXPECT_NE(run.output.find("threads left: 0"), std::string::npos) << run.output;
     EXPECT_TRUE(ui::testing::matchesGoldenFile(
         out("main.png").string(),
-        std::string(QL_SOURCE_DIR) + "/ui/module/core/testdata/goldens/main_window_sim-ccd2.png"));
+        std::string(QL_SOURCE_DIR) + "/ui/module/modes/standard/testdata/goldens/basic_e2e_sim-ccd2.png"));
 }
 
 
@@ -1983,8 +1984,8 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
     const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto rep = ui::BitmapImageRep::imageRepWithData(png);
     ASSERT_TRUE(rep) << picture;
-    // The preview view lies inside the preview frame's one-point dark border, wherever the window's
-    // size puts it, and the 5104 x 7134 preview is fitted into it (rows from the top).
+    // The preview view lies inside the preview's dark border within the preview frame's, wherever
+    // the window's size puts it, and the 5104 x 7134 preview is fitted into it (rows from the top).
     const int W = rep->pixelsWide(), H = rep->pixelsHigh();
     const auto pixel = [&](int col, int row) {
         const std::uint8_t* p = rep->bitmapData() + static_cast<std::size_t>(row) * rep->bytesPerRow() +
@@ -1995,13 +1996,20 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
         const auto p = pixel(col, row);
         return p[0] + p[1] + p[2] < 150;
     };
-    // Two dark pixels along the line, the second after a run of others.
+    // The dark runs along the line: the frame's border, then the preview's own border (two more
+    // runs) around the image; the last pixel before the image and the first after it.
     const auto borders = [](int n, const std::function<bool(int)>& isDark) {
-        int first = -1, second = -1;
-        for (int i = 0; i < n && second < 0; ++i)
-            if (isDark(i) && first < 0) first = i;
-            else if (isDark(i) && first >= 0 && i > first + 1) second = i;
-        return std::pair{first, second};
+        std::vector<std::pair<int, int>> runs;
+        for (int i = 0; i < n; ++i) {
+            if (!isDark(i)) continue;
+            if (!runs.empty() && runs.back().second == i - 1)
+                runs.back().second = i;
+            else
+                runs.push_back({i, i});
+        }
+        if (runs.size() >= 4) return std::pair{runs[1].second, runs[2].first};
+        if (runs.size() >= 2) return std::pair{runs[0].first, runs[1].first};
+        return std::pair{-1, -1};
     };
     const auto [left, right] = borders(W, [&](int col) { return dark(col, H * 7 / 10); });
     ASSERT_GT(right, left + 100) << left << " " << right;

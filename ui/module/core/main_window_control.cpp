@@ -119,8 +119,7 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
     mMultiMode->setPreferenceButton(mPreferenceBtn);
 
     // 4.
-    ui::TabView* tabs = mTabView->getTabView().get();
-    mStandardMode->createStandardItem(tabs);
+    mStandardMode->createStandardItem(mTabView);
     mExtendMode->createExtendItem(mTabView);
     mMultiMode->createMultiScanItem(mTabView);
     adoptInterimTabs(*mTabView);

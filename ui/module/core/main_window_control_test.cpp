@@ -122,6 +122,8 @@ TEST(uim_window, LeavingWithAPreviewAsks1612) {
     clickTab(driver, *m, 1);
     m->extendMode()->mHasPreview = true;
     m->extendMode()->mImgSrcSetting[0].paperSize = 3;
+    // The basic tab drops a platen preview of a paper size and asks for none.
+    m->extendMode()->getTemplateCrop()->setPaperSize(3);
     clickTab(driver, *m, 0);
     m->extendMode()->mHasPreview = false;
     clickTab(driver, *m, 1);
@@ -285,17 +287,19 @@ TEST(uim_window, EachModelsWindowMatchesItsGolden) {
         ZEZ1800_MainWindow* w = windowOf(*m);
         EXPECT_EQ(w->title(), "Quillora Scan");
         // Placed at (10, 10, 450, 720) and (5, 737, 455, 60) in the 800-point content, both
-        // follow the window's width up to the tab view; the toolbar keeps to the top.
+        // follow the window's width up to the tab view; the basic tab shown puts the toolbar 40
+        // high 5 below the top and the preview 50 below it.
         const ui::Rect tab = m->tabView()->getTabView()->frame();
         const ui::Rect preview = m->previewFrame()->getFrameView()->frame();
         const ui::Rect tools = m->toolbar()->getToolbarView()->getToolView()->frame();
         const double top = w->contentView()->frame().size.height;
         EXPECT_EQ(preview.origin, (ui::Point{10, 10}));
         EXPECT_EQ(preview.maxX(), tab.origin.x);
-        EXPECT_EQ(preview.maxY(), top - 70);
+        EXPECT_EQ(preview.maxY(), top - 50);
         EXPECT_EQ(tools.origin.x, 5);
         EXPECT_EQ(tools.maxX(), tab.origin.x);
-        EXPECT_EQ(tools.maxY(), top - 3);
+        EXPECT_EQ(tools.maxY(), top - 5);
+        EXPECT_EQ(tools.size.height, 40);
         const ui::Rect strip = m->buttonView()->frame();
         EXPECT_EQ(strip.origin.y, 0);
         EXPECT_EQ(strip.size.height, 45);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <thread>
@@ -72,7 +73,8 @@ TEST(uim_entry, EntryMethodsInTheDataSourcesOrder) {
     module->setTWAINObject(&ds.identity);
     module->showMainWindowMainThreadMode();
     EXPECT_TRUE(windowOf(*module)->isVisible());
-    EXPECT_EQ(module->standardMode()->mCalls.back(), "didShowWindow:1");
+    const auto& basicCalls = module->standardMode()->mCalls;
+    EXPECT_NE(std::find(basicCalls.begin(), basicCalls.end(), "didShowWindow:1"), basicCalls.end());
     EXPECT_EQ(module->multiScanMode()->getHiddenWidth(), 0) << "the multi-scan tab is hidden";
     EXPECT_EQ(windowOf(*module)->minSize(), (ui::Size{850, 638}));
     EXPECT_TRUE(module->extendMode()->isPreviewViewHidden());

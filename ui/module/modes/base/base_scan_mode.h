@@ -169,7 +169,7 @@ public:
     std::int32_t getADFDirection() const { return mADFDirection; }
     std::int32_t getADFBinding() const { return mADFBinding; }
     bool isHighQualityMode() const { return mHighQualityMode; }
-    bool isCalibrationEveryScan() const;
+    virtual bool isCalibrationEveryScan() const;
     bool getRedrawPreview() const { return mRedraw; }
     void setRedrawPreview(bool on) { mRedraw = on; }
     bool getNeedScan() const { return mNeedScan; }
@@ -516,7 +516,7 @@ public:
     virtual void inputSourceChangePostToSM();
     bool getAutoExit() const { return mAutoExit; }
     // The tab's preview (hidden while another tab shows its own).
-    void setPreviewViewHidden(bool hidden);
+    virtual void setPreviewViewHidden(bool hidden);
     bool isPreviewViewHidden() const { return mPreviewHidden; }
     // The tab's image-source menu's number (the basic tab reads its pop-up).
     virtual std::int32_t getImageSourceNumber() const { return mImageSource; }
@@ -531,8 +531,8 @@ public:
     // of its corrected rectangle.
     void setThumbnailRectFromCropCorRect();
     void setThumbnailImage(ZEZ1800_PreviewInfo* model);
-    void setEnabledToolTips() { log("setEnabledToolTips"); }
-    void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
+    virtual void setEnabledToolTips() { log("setEnabledToolTips"); }
+    virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
     void mouseMovedOnPreview(const ns::Notification&) { log("mouseMovedOnPreview"); }
     void setAutoCropRect(ZEZ1800_PreviewInfo*) { log("setAutoCropRect"); }
     void calibrationStart(const ns::Notification&) { log("calibrationStart"); }

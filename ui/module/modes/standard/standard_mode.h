@@ -1,12 +1,33 @@
-// Interim: the basic tab with the least that the module asks of it, on the base scan mode: an
-// image-source pop-up and a Preview button; the operations the base does not hold answer with a
-// stored value (which the module's tests set) and log their names. The basic tab's own body
-// replaces this one and keeps the names and the calls.
+// The basic tab: a column of numbered steps (source, preview, destination, output size, crop,
+// image corrections, scan) beside the shared preview area, on the base scan mode.
+//
+// Source files: standard_mode.cpp (life, showing, closing, the tab changes and the take-over from
+// the advanced tab, the modal bracket, preferences and calibration), standard_mode_item.cpp (the
+// StandardModeItem group: building the steps, the tool buttons and the preview, the menus, the
+// stacking, tool tips), standard_mode_handlers.cpp (the controls' handlers and the settings, in
+// their interim form, table below).
+//
+// Operations whose bodies come later (interim):
+//
+// | operation                                       | what it does for now                             |
+// |-------------------------------------------------|--------------------------------------------------|
+// | previewStart:                                   | disables the tab, posts the preview request      |
+// | every other control and tool-button handler     | records its name, refreshes (setValueOfSelected…)|
+// | mouseEventOnPreview:                            | the base's crop, hand and zoom tools, the cursor |
+// | setDefaultSetting:                              | keeps the dictionary; source and destination     |
+// |                                                 | take its "DefaultValue"s                         |
+// | setDefaultSettingAtPlaten, …AtFilm, …AtADF      | records                                          |
+// | getLastSetting, setLastSetting:                 | the stored dictionary                            |
+// | setADFControl:                                  | stores mADFLayout; hides the steps a feeder hides|
+// | setHiddenToolbar_CropCount:, setEnabledToolbar  | the toolbar's hiding and enabling             |
+// | clearPreviewWithMessageID:ClearColorSetting:    | records; answers mClearPreviewAnswer             |
+// | imageSourceChange:, updateCropByImageSource:…   | stores the source                                |
+// | updateCropByMagnification:, …ByOutputSize:…     | records                                          |
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,41 +38,250 @@
 #include "platform/ui/image.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
+#include "ui/module/settings/prefs_opener.h"
 
-class ZEZ1800_UI_PopupButton;
+class NoFocusViewC1400;
+class NoFocusImageViewC1400;
+class ZEZ1800_UI_ImageSourcePopup;
+class ZEZ1800_UI_PreviewButton;
+class ZEZ1800_UI_DestinationPopup;
+class ZEZ1800_UI_OutputSizePopup;
+class ZEZ1800_UI_DirectionButton;
+class ZEZ1800_UI_AdjustCropText;
+class ZEZ1800_UI_ImageCorrectText;
+class ZEZ1800_UI_STD_CheckBox;
+class ZEZ1800_UI_ColorPatternButton;
+class ZEZ1800_UI_ScanButton;
+class ZEZ1800_UI_PushButton;
+class ZEZ1800_UI_TabView;
+class ZEZ1800_InfoDialog;
 class ZEZ1800_PreviewView;
 class ZEZ1800_ExtendMode;
 
+// The correction defaults of one source kind (0 off, 3 on; autoDocCorrect 0 off, 1 on).
+struct StdImgSrcSetting {
+    std::int32_t removeDust = 0;
+    std::int32_t reduceDustFAU = 0;
+    std::int32_t fading = 0;
+    std::int32_t backlight = 0;
+    std::int32_t book = 0;
+    std::int32_t autoDocCorrect = 0;
+    bool operator==(const StdImgSrcSetting&) const = default;
+};
+
 class ZEZ1800_StandardMode : public ZEZ1800_BaseScanMode {
 public:
+    using NotificationHandler = void (ZEZ1800_StandardMode::*)(const ns::Notification&);
+    ZEZ1800_StandardMode();
     ~ZEZ1800_StandardMode() override;
-    void createStandardItem(ui::TabView* tabView);
+
+    // ---- StandardModeItem (standard_mode_item.cpp)
+    void initStandardItem();
+    void releaseStandardItem();
+    // How many of the 55 item slots are set.
+    std::size_t builtItemCount();
+    void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) override;
+    void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) override;
+    void createStandardItem(const std::shared_ptr<ZEZ1800_UI_TabView>& tabView);
+    void createImageSourcePopup();
+    void createPreviewButton();
+    void createDestinationPopup();
+    void createOutputSizePopup();
+    void createAdjustCrop();
+    void createImageCorrect();
+    void createScanButton();
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    void createToolBarItem_V14();
+    void createToolBarItem_V15();
+    void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;
     void setStandardItem(const cf::Dictionary& modeDictionary, bool filmUnit);
-    bool willChangeToExtendMode() { log("willChangeToExtendMode"); return mAllowChange; }
-    bool willChangeToMultiScanMode() { log("willChangeToMultiScanMode"); return mAllowChange; }
-    void setExtendModeData(ZEZ1800_ExtendMode*) { log("setExtendModeData"); }
-    const std::shared_ptr<ZEZ1800_UI_PopupButton>& getImgSrcPopup() const { return mImgSrcPopup; }
-    const std::shared_ptr<ZEZ1800_UI_PushButton>& getPreviewButton() const { return mPreviewButton; }
-    // The pop-up's represented number once the tab is built, else the stored number.
-    std::int32_t getImageSourceNumber() const override;
-    // What the Preview button does until the tab is built: the preview request with the button's
-    // flags (previewStart:).
-    void previewStart();
-    // Shows the representation in the tab's preview view (made on the first redraw).
-    void reDrawPreview(std::shared_ptr<ui::BitmapImageRep> rep) override;
-    // The base's handling: the frames or thumbnails of the results, the preview kept shown.
+    void setMenuItem_OutputSizePopupBT(std::int32_t destination);
+    void setFrameStandardItem();
+    void setFrameInImageCorrectView();
+    void setEnabledToolTips() override;
+    const std::shared_ptr<ZEZ1800_UI_ImageSourcePopup>& getImgSrcPopup() const { return mImageSourcePopup; }
+    // The direction button's icon and title frames and the lift B of its step for a title of
+    // height h.
+    struct DirectionLayout {
+        ui::Rect icon, title;
+        double lift = 23;
+    };
+    static DirectionLayout directionLayout(double h);
+    // The framework's picture of that name; nullptr when it is missing.
+    static std::shared_ptr<ui::Image> getImageFromFile(const std::string& name);
+    // Every picture name the tab asks for on this model (the manifest test reads it).
+    std::vector<std::string> pictureNames() const;
+
+    // ---- the object, the window and the tab changes (standard_mode.cpp)
+    void showTab() override;
+    void didShowTabView() override;
+    bool willChangeToExtendMode();
+    bool willChangeToMultiScanMode();
+    void setExtendModeData(ZEZ1800_ExtendMode* extend);
+    void setExtendModeThumbnailData(ZEZ1800_ExtendMode* extend);
+    void setExtendModePlatenData(ZEZ1800_ExtendMode* extend);
+    void initModelessDialogs();
+    void willShowWindow() override;
+    void didShowWindow(bool basicShown) override;
+    void willCloseWindow() override;
+    void closeWindow() override;
+    void showModalDialog() override;
+    void closeModalDialog() override;
+    void selectAll();
+    void enterTextFByOtherControls(const ns::Notification&) {}
+    void setEnabledMainWindow(bool enabled) override;
+    std::int32_t getInputSourceForPostToSM() const;
+    void inputSourceChangePostToSM();
+    bool isCalibrationEveryScan() const override;
+    void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
+    // What the preferences dialog is opened with.
+    uim::settings::OpenerInputs preferenceInputs(bool autoScanMode);
+    void calibrationStart(const ns::Notification& n);
+    // The module hides the tab's preview while another tab shows its own.
+    void setPreviewViewHidden(bool hidden) override;
+    // The source the requests carry: mImageSource.
+    std::int32_t getImageSourceNumber() const override { return mImageSource; }
+    const std::shared_ptr<ZEZ1800_PreviewView>& getPreviewImageView() const;
     void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                 const cf::Array& mcPoints) override;
     void mouseEventOnPreviewFrameStd(const ns::Notification&) { log("mouseEventOnPreviewFrameStd"); }
-    const std::shared_ptr<ZEZ1800_PreviewView>& getPreviewImageView() const { return mPreviewImageView; }
-    // The Preferences button: the preferences dialog on the tab's preferences, the template
-    // crop's colour mode and the image source's profile type (settings/prefs_opener.h).
-    void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
 
+    // ---- handlers and settings still to come (standard_mode_handlers.cpp; the table above)
+    void previewStart(const ns::Notification* n);
+    void previewStart() { previewStart(nullptr); }
+    void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
+    void imageSourceChangeByPopup(const ns::Notification& n) { imageSourceChange(&n); }
+    // The refresh of every control from the reference crop: for now the rows each source shows,
+    // the output-size menu of the destination, the re-stacking, the toolbar and the tool tips.
+    void setValueOfSelectedCrop(std::int32_t value) override;
+    void scanStart(const ns::Notification&);
+    void imageSourceChange(const ns::Notification* n);
+    void destinationChange(const ns::Notification&);
+    void outputSizeChange(const ns::Notification&);
+    void directionChange(const ns::Notification&);
+    void removeDustCheck(const ns::Notification&);
+    void reduceDustFAUCheck(const ns::Notification&);
+    void fadingCorrectCheck(const ns::Notification&);
+    void backlightCorrectCheck(const ns::Notification&);
+    void bookCorrectCheck(const ns::Notification&);
+    void autoDocumentCorrectCheck(const ns::Notification&);
+    void autoPhotoCorrectCheck(const ns::Notification&);
+    void colorPatternOpen(const ns::Notification&);
+    void toolPlatenThumbnailButtonClick(const ns::Notification&);
+    void toolFilmThumbnailButtonClick(const ns::Notification&);
+    void toolMirrorButtonClick(const ns::Notification&);
+    void toolLeftRotateButtonClick(const ns::Notification&);
+    void toolRightRotateButtonClick(const ns::Notification&);
+    void toolAllCheckButtonClick(const ns::Notification&);
+    void toolAllCheckResetButtonClick(const ns::Notification&);
+    void toolScanInfoButtonClick(const ns::Notification&);
+    void toolHelpButtonClick(const ns::Notification&);
+    void toolAutoCropButtonClick(const ns::Notification&);
+    void toolDeleteCropButtonClick(const ns::Notification&);
+    void toolSelectAllCropButtonClick(const ns::Notification&);
+    void toolSelectAllFrameButtonClick(const ns::Notification&);
+    void deleteKeyDownOnPreview(const ns::Notification&);
+    void mouseEventOnPreview(const ns::Notification& n);
+    void mouseExitedOnPreview(const ns::Notification&);
+    void nextThumbnail(const ns::Notification&);
+    void backThumbnail(const ns::Notification&);
+    void setDefaultSetting(const cf::Dictionary& settings);
+    void setDefaultSettingAtPlaten();
+    void setDefaultSettingAtFilm();
+    void setDefaultSettingAtADF();
+    cf::Dictionary getLastSetting() const;
+    void setLastSetting(const cf::Dictionary& settings);
+    void setADFControl(bool feeder);
+    void setHiddenToolbar_CropCount(std::int32_t cropCount);
+    void setEnabledToolbar();
+    bool clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
+    void updateCropByImageSource(std::int32_t source, ZEZ1800_CropInfo& crop, bool changeInputSource,
+                                 bool resetToneSetting);
+    void updateCropByMagnification(ZEZ1800_CropInfo& crop);
+    void updateCropByOutputSize(std::int32_t outputSize, ZEZ1800_CropInfo& crop, bool removeCropView);
+
+    // ---- state, in the declared order
+    // The 55 item slots.
+    std::shared_ptr<NoFocusViewC1400> mImageSourceView;
+    std::shared_ptr<NoFocusImageViewC1400> mImageSourceLineImage, mImageSourceDotImage, mImageSourceNumImage;
+    std::shared_ptr<ZEZ1800_UI_ImageSourcePopup> mImageSourcePopup;
+    std::shared_ptr<NoFocusViewC1400> mPreviewBtnView;
+    std::shared_ptr<NoFocusImageViewC1400> mPreviewBtnLineImage, mPreviewBtnDotImage, mPreviewBtnNumImage;
+    std::shared_ptr<ZEZ1800_UI_PreviewButton> mPreviewBtn;
+    std::shared_ptr<NoFocusViewC1400> mDestinationView;
+    std::shared_ptr<NoFocusImageViewC1400> mDestinationLineImage, mDestinationDotImage, mDestinationNumImage;
+    std::shared_ptr<ZEZ1800_UI_DestinationPopup> mDestinationPopup;
+    std::shared_ptr<NoFocusViewC1400> mOutputSizeView;
+    std::shared_ptr<NoFocusImageViewC1400> mOutputSizeLineImage, mOutputSizeDotImage, mOutputSizeNumImage;
+    std::shared_ptr<ZEZ1800_UI_OutputSizePopup> mOutputSizePopup;
+    std::shared_ptr<ZEZ1800_UI_DirectionButton> mDirectionBtn;
+    std::shared_ptr<NoFocusViewC1400> mAdjustCropView;
+    std::shared_ptr<NoFocusImageViewC1400> mAdjustCropLineImage, mAdjustCropDotImage, mAdjustCropNumImage;
+    std::shared_ptr<ZEZ1800_UI_AdjustCropText> mAdjustCropTxt;
+    std::shared_ptr<NoFocusViewC1400> mImageCorrectView;
+    std::shared_ptr<NoFocusImageViewC1400> mImageCorrectLineImage, mImageCorrectDotImage, mImageCorrectNumImage;
+    std::shared_ptr<ZEZ1800_UI_ImageCorrectText> mImageCorrectTxt;
+    std::shared_ptr<NoFocusViewC1400> mRemoveDustView;
+    std::shared_ptr<ZEZ1800_UI_STD_CheckBox> mRemoveDustCbx;
+    std::shared_ptr<NoFocusViewC1400> mReduceDustFAUView;
+    std::shared_ptr<ZEZ1800_UI_STD_CheckBox> mReduceDustFAUCbx;
+    std::shared_ptr<NoFocusViewC1400> mFadingCorrectView;
+    std::shared_ptr<ZEZ1800_UI_STD_CheckBox> mFadingCorrectCbx;
+    std::shared_ptr<NoFocusViewC1400> mLightCorrectView;
+    std::shared_ptr<ZEZ1800_UI_STD_CheckBox> mLightCorrectCbx;
+    std::shared_ptr<NoFocusViewC1400> mBookCorrectView;
+    std::shared_ptr<ZEZ1800_UI_STD_CheckBox> mBookCorrectCbx;
+    std::shared_ptr<NoFocusViewC1400> mAutoDocCorrectView;
+    std::shared_ptr<ZEZ1800_UI_STD_CheckBox> mAutoDocCorrectCbx;
+    std::shared_ptr<NoFocusViewC1400> mAutoPhotoCorrectView;
+    std::shared_ptr<ZEZ1800_UI_STD_CheckBox> mAutoPhotoCorrectCbx;
+    std::shared_ptr<NoFocusViewC1400> mColorPatternView;
+    std::shared_ptr<ZEZ1800_UI_ColorPatternButton> mColorPatternBtn;
+    std::shared_ptr<NoFocusViewC1400> mScanBtnView;
+    std::shared_ptr<NoFocusImageViewC1400> mScanBtnLineImage, mScanBtnDotImage, mScanBtnNumImage;
+    std::shared_ptr<NoFocusImageViewC1400> mScanBtnNumImage_ADF;
+    std::shared_ptr<ZEZ1800_UI_ScanButton> mScanBtn;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mPrefBtn;
+    std::shared_ptr<ZEZ1800_UI_PushButton> mCloseWindowBtn;
+    std::shared_ptr<ZEZ1800_InfoDialog> mInfoDialog;
+    bool mADFLayout = false;
+    // mImageSource is the base's (the source pop-up's number, 0 ... 13).
+    std::int32_t mDestination = 0;
+    std::array<StdImgSrcSetting, 2> mImgSrcSetting{};
+    bool mTabChanging = false;
+
+    // ---- test hooks of the module's tests
+    // What willChangeTo… answer (a tab change the tab refuses).
     bool mAllowChange = true;
+    // What the interim clearPreviewWithMessageID:ClearColorSetting: answers (the user's answer).
+    bool mClearPreviewAnswer = true;
+    // The settings dictionaries the interim bodies keep.
+    cf::Dictionary mDefaultSettings = cf::Dictionary::null();
+    cf::Dictionary mLastSetting;
 
 private:
-    std::shared_ptr<ZEZ1800_UI_PopupButton> mImgSrcPopup;
-    std::shared_ptr<ZEZ1800_UI_PushButton> mPreviewButton;
-    std::shared_ptr<ZEZ1800_PreviewView> mPreviewImageView;
+    template <class F>
+    void visitItems(F&& f);
+    bool ver(int generation) const;
+    std::string toolTip(const char* key) const;
+    void on(const void* object, NotificationHandler handler, const char* name);
+    // The scan-module input source of a basic source number.
+    static std::int32_t inputSourceOf(std::int32_t imageSource);
+    // The focused crop, else the topmost (last) frame, else none.
+    std::shared_ptr<ZEZ1800_CropInfo> focusOrTopCrop() const;
+    // The preview request of the take-over and the window's opening.
+    void postPreview(bool redraw, bool atStart, bool createCrop, std::int32_t status);
+    void removeEveryCrop();
+    // One check-box row of the image-correction step at y.
+    std::shared_ptr<ZEZ1800_UI_STD_CheckBox> createCheckRow(const char* ntf, const std::string& title,
+                                                            const std::array<const char*, 3>& pictures, bool newFrames,
+                                                            bool measureTitle, double y,
+                                                            std::shared_ptr<NoFocusViewC1400>& row);
+    // The step pictures of a row.
+    void createStepPictures(double lineY, double lineHeight, double dotX, double dotY, bool dot3, const char* number,
+                            std::shared_ptr<NoFocusImageViewC1400>& line, std::shared_ptr<NoFocusImageViewC1400>& dot,
+                            std::shared_ptr<NoFocusImageViewC1400>& mark);
+    double tabWidth() const;
+    double tabHeight() const;
+    std::vector<std::string> mPictureNames;
 };
