@@ -1,7 +1,9 @@
 // The basic tab end to end: the installed twain-scan opens each simulated model's window headless,
-// the basic tab shows as its golden, Preview brings the preview of the chart, and Close ends the
-// run with no thread left. (A switch of tabs asks first in a modal message, in which the host's
-// script has no turn; the switches are covered in the module's own tests.)
+// the basic tab shows as its golden, Preview brings the preview of the chart, a switch to the
+// advanced tab and back (each confirmed in its message) brings the basic tab back, and Close ends
+// the run with no thread left. sim-cis goes back to the basic tab without asking, so its run
+// leaves the switch out.
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,6 +19,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The models whose way back to the basic tab asks too.
+bool switchesTabs(const std::string& model) { return model != "sim-cis"; }
 
 struct HostRun {
     int exitCode = -1;
@@ -40,7 +45,7 @@ HostRun run(const ql_testing::InstalledCopy& install, const std::string& model) 
                                 (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
                                 "' --source '" + (prefix / "bundles" / bundleOf(model)).string() +
                                 "' --ui --trace --sim-scene chart --ui-script '" + std::string(QL_TEST_DIR) +
-                                "/testdata/basic_tab.ui' 2>&1";
+                                "/testdata/" + (switchesTabs(model) ? "basic_tab_switch.ui" : "basic_tab.ui") + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[1024];
@@ -73,6 +78,12 @@ TEST_P(uim_basic_e2e, ShowsPreviewsAndCloses) {
     EXPECT_TRUE(ui::testing::matchesGoldenFile((r.work / "shown.png").string(), golden));
     ASSERT_TRUE(fs::exists(r.work / "previewed.png")) << r.output;
     EXPECT_FALSE(samePixels(r.work / "shown.png", r.work / "previewed.png")) << "the preview shows";
+    if (!switchesTabs(GetParam())) return;
+    ASSERT_TRUE(fs::exists(r.work / "back.png")) << r.output;
+    const auto back = ui::imageRepsWithContentsOfFile((r.work / "back.png").string());
+    const auto shown = ui::imageRepsWithContentsOfFile((r.work / "shown.png").string());
+    ASSERT_FALSE(back.empty() || shown.empty());
+    EXPECT_EQ(back.front()->pixelsWide(), shown.front()->pixelsWide()) << "the basic tab's window again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, uim_basic_e2e, ::testing::Values("sim-cis", "sim-ccd2", "sim-ccd4"),
