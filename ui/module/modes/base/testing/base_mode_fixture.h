@@ -36,6 +36,16 @@ inline std::shared_ptr<ZEZ1800_UIScannerInfo> scannerOf(const std::string& gener
     return std::make_shared<ZEZ1800_UIScannerInfo>(info);
 }
 
+// A pop-up entry of a mode's dictionary in the model description: its items and its default.
+inline cf::Dictionary menu(const std::vector<int>& items, int defaultValue) {
+    cf::Array a;
+    for (int n : items) a.push_back(cf::Value(n));
+    cf::Dictionary d;
+    d.set("MenuItem", a);
+    d.set("DefaultValue", defaultValue);
+    return d;
+}
+
 // Every post of the watched names, in order, with its sender and userInfo.
 struct Post {
     std::string name;

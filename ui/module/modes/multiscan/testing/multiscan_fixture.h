@@ -13,6 +13,7 @@
 #include "platform/ui/testing/driver.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/core/testing/module_fixture.h"
+#include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/modes/multiscan/multiscan_mode.h"
@@ -32,14 +33,7 @@ inline cf::Dictionary scanner(int generation, const std::vector<std::string>& fe
     return d;
 }
 
-inline cf::Dictionary menu(const std::vector<int>& items, int defaultValue) {
-    cf::Array a;
-    for (int n : items) a.push_back(cf::Value(n));
-    cf::Dictionary d;
-    d.set("MenuItem", a);
-    d.set("DefaultValue", defaultValue);
-    return d;
-}
+using uim::modes::testing::menu;
 
 // The pop-ups of a model before 1400: sources 0 to 6, destinations 0 to 3.
 inline cf::Dictionary olderMenus(int source = 1, int destination = 2) {
@@ -59,11 +53,7 @@ inline bool samePicture(const std::shared_ptr<ui::Image>& a, const std::shared_p
            std::equal(ra.bitmapData(), ra.bitmapData() + ra.byteCount(), rb.bitmapData());
 }
 
-struct Post {
-    std::string name;
-    const void* object;
-    cf::Dictionary userInfo;
-};
+using uim::modes::testing::Post;
 
 struct Tab {
     ui::testing::Driver driver;

@@ -30,14 +30,7 @@ namespace uim::standard::testing {
 
 using uim::modes::testing::scannerOf;
 
-inline cf::Dictionary menu(const std::vector<int>& items, int defaultValue) {
-    cf::Array a;
-    for (int n : items) a.push_back(cf::Value(n));
-    cf::Dictionary d;
-    d.set("MenuItem", a);
-    d.set("DefaultValue", defaultValue);
-    return d;
-}
+using uim::modes::testing::menu;
 
 // Every source and destination.
 inline cf::Dictionary allMenus(int source = 1, int destination = 0) {
@@ -47,11 +40,7 @@ inline cf::Dictionary allMenus(int source = 1, int destination = 0) {
     return d;
 }
 
-struct Post {
-    std::string name;
-    const void* object;
-    cf::Dictionary userInfo;
-};
+using uim::modes::testing::Post;
 
 struct Tab {
     ui::testing::Driver driver;
