@@ -257,7 +257,7 @@ public:
     void updateCropByResolusion(std::int32_t resolution, ZEZ1800_CropInfo& crop);
     void updateImageSettingFromImageSouceSetting(const ImgSrcSetting& setting, ZEZ1800_CropInfo& crop);
     void setADFControl(bool feeder, std::int32_t direction);
-    void setValueOfSelectedCrop(std::int32_t value);
+    void setValueOfSelectedCrop(std::int32_t value) override;
     void setDisabledAllTextField();
     void setEnabledToolbar();
     void setHiddenToolbar(std::int32_t scanMode, std::int32_t cropCount);
@@ -469,7 +469,7 @@ public:
     void mouseExitedOnPreview(const ns::Notification& n);
 
     // ---- tool tips of the tab's controls (tool_tips.cpp)
-    void setEnabledToolTips();
+    void setEnabledToolTips() override;
 
     // ---- defaults from the model description (defaults.cpp): the "ExtendMode" dictionary read
     // whole from mDefaultSettingPath at each call when none is given

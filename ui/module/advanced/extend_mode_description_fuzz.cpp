@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cf/plist.h"
+#include "platform/ui/testing/lsan_fontconfig.h"
 #include "ui/module/advanced/extend_mode.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/widgets/base_widgets.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cf/plist.h"
+#include "platform/ui/testing/lsan_fontconfig.h"
 #include "ui/module/advanced/extend_mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

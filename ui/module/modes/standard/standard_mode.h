@@ -128,10 +128,10 @@ public:
     void showModalDialog() override;
     void closeModalDialog() override;
     void selectAll();
-    void enterTextFByOtherControls(const ns::Notification&) {}
+    void enterTextFByOtherControls(const ns::Notification&) override {}
     void setEnabledMainWindow(bool enabled) override;
-    std::int32_t getInputSourceForPostToSM() const;
-    void inputSourceChangePostToSM();
+    std::int32_t getInputSourceForPostToSM() const override;
+    void inputSourceChangePostToSM() override;
     bool isCalibrationEveryScan() const override;
     void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
     // What the preferences dialog is opened with.
