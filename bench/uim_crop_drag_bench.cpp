@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/uim_preview_bench_scene.h"
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless_backend.h"
@@ -19,27 +20,9 @@
 
 namespace {
 
-constexpr int kDataW = 1275, kDataH = 1754;
-
-std::shared_ptr<ui::BitmapImageRep> preview() {
-    auto rep = std::make_shared<ui::BitmapImageRep>(kDataW, kDataH, 8, 3, false);
-    std::uint8_t* p = rep->bitmapData();
-    for (int y = 0; y < kDataH; ++y)
-        for (int x = 0; x < kDataW; ++x, p += 3) {
-            p[0] = static_cast<std::uint8_t>(x * 7);
-            p[1] = static_cast<std::uint8_t>(y * 5);
-            p[2] = static_cast<std::uint8_t>((x ^ y) * 3);
-        }
-    return rep;
-}
 
 void cropDragStep(benchmark::State& state, double zoom, bool wholeWindow) {
-    static bool backend = false;
-    if (!backend) {
-        ns::MainThread::markMainThread();
-        ui::App().setBackend(std::make_unique<ui::HeadlessBackend>());
-        backend = true;
-    }
+    uim_bench::headless();
     const SSizeDouble view{425 * zoom, 585 * zoom};
     const SSizeDouble pixels{5100, 7016};  // 1275 x 1754 preview data, 4 preview pixels each
     ZEZ1800_BaseScanMode mode;
@@ -51,7 +34,7 @@ void cropDragStep(benchmark::State& state, double zoom, bool wholeWindow) {
     window->contentView()->addSubview(mode.mPreview->getShadowView());
     window->contentView()->addSubview(mode.mPreview->getScrollView());
     window->makeKeyAndOrderFront();
-    mode.reDrawPreview(preview());
+    mode.reDrawPreview(uim_bench::previewPicture());
     window->display();
 
     auto crop = mode.createCropWithView({0, 0, 0, 0});

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "bench/uim_preview_bench_scene.h"
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/event.h"
@@ -24,27 +25,8 @@
 
 namespace {
 
-constexpr int kDataW = 1275, kDataH = 1754;
-
-void headless() {
-    static bool backend = false;
-    if (backend) return;
-    ns::MainThread::markMainThread();
-    ui::App().setBackend(std::make_unique<ui::HeadlessBackend>());
-    backend = true;
-}
-
-std::shared_ptr<ui::BitmapImageRep> preview() {
-    auto rep = std::make_shared<ui::BitmapImageRep>(kDataW, kDataH, 8, 3, false);
-    std::uint8_t* p = rep->bitmapData();
-    for (int y = 0; y < kDataH; ++y)
-        for (int x = 0; x < kDataW; ++x, p += 3) {
-            p[0] = static_cast<std::uint8_t>(x * 7);
-            p[1] = static_cast<std::uint8_t>(y * 5);
-            p[2] = static_cast<std::uint8_t>((x ^ y) * 3);
-        }
-    return rep;
-}
+using uim_bench::kDataH;
+using uim_bench::kDataW;
 
 // The mode on a shown preview in the main window's preview area.
 struct Stage {
@@ -52,7 +34,7 @@ struct Stage {
     std::shared_ptr<ZEZ1800_UI_MainWindow> main = std::make_shared<ZEZ1800_UI_MainWindow>();
 
     Stage(std::int32_t rotation, bool mirror) {
-        headless();
+        uim_bench::headless();
         mode.setPlatenResolution(600);
         mode.mMainWindow = main;
         main->getWindow()->setFrame(ui::Rect(40, 40, 480, 780), false);
@@ -69,7 +51,7 @@ struct Stage {
         mode.resizePreviewSize(1.0);
         mode.mToolMode = 2;
         main->getWindow()->makeKeyAndOrderFront();
-        mode.reDrawPreview(preview());
+        mode.reDrawPreview(uim_bench::previewPicture());
         main->getWindow()->display();
     }
     ui::Window* window() const { return main->getWindow().get(); }
@@ -94,7 +76,7 @@ void zoomStep(benchmark::State& state, std::int32_t rotation, bool mirror) {
         const ui::Point at = image->convertPointToView(ui::Point{bounds.size.width / 2, bounds.size.height / 2}, nullptr);
         const bool out = s.mode.mZoomRate > 0;
         s.mode.mOptionKey = false;
-        s.mode.mouseDownOnPreviewForZoom(press(at, out ? ui::AlternateKeyMask : 0));
+        s.mode.mouseDownOnPreviewForZoom(press(at, out ? static_cast<unsigned>(ui::AlternateKeyMask) : 0u));
         s.mode.mouseUpOnPreviewForZoom();
         s.window()->displayIfNeeded();
         benchmark::DoNotOptimize(s.mode.mZoomRate);
