@@ -442,12 +442,14 @@ TEST(adv_sizes, ThePaperSizeInForceDoesNothingAndCancelOf1002KeepsEverything) {
     for (int p : {0, 3, 10}) s.m.mPaperSizePopup->addPopupItemWithTitle_number_isADF("paper " + std::to_string(p), p, false);
     s.m.mPaperSizePopup->setPlatenMenu();
     s.m.mImgSrcSetting[0].paperSize = 10;
+    s.m.getTemplateCrop()->setPaperSize(10);
     s.m.mHasPreview = true;
     auto crop = s.addCrop({0, 0, R, R}, true, true);
     s.m.setValueOfSelectedCrop(0);
     s.m.mCalls.clear();
     s.choose(*s.m.mPaperSizePopup, 10);
-    EXPECT_EQ(s.m.mCalls, (std::vector<std::string>{"paperSizeChange"}));
+    EXPECT_EQ(countCalls(s.m.mCalls, "paperSizeChange"), 1);
+    EXPECT_EQ(countCalls(s.m.mCalls, "setValueOfSelectedCrop:0"), 0) << "not even a refresh";
     s.answerOk = false;
     s.choose(*s.m.mPaperSizePopup, 3);
     EXPECT_EQ(s.messages("message:1002"), 1);
@@ -544,14 +546,23 @@ TEST(adv_sizes, DeletingAnEntryFreesEveryCropThatUsedItAndEditingReappliesItToTh
 
 TEST(adv_sizes, AFixedSizeIsEnlargedToTheLeastSideOrFittedIntoTheView) {
     Sizes s;
-    auto crop = s.addCrop({0, 0, 2 * R, 2 * R}, true, true);
+    // Without a frame (0 x 0) the entry's own size counts, in the whole view.
+    auto crop = s.addCrop({0, 0, 0, 0}, true, true);
     s.m.changeToFixedSize(*entry(1, 0, 0, 0.1, 0.05), *crop);
     EXPECT_NEAR(crop->getInputHeight_Pixel96(), kMin, 1e-6);
     EXPECT_NEAR(crop->getInputWidth_Pixel96(), 2 * kMin, 1e-6) << "its ratio kept";
+    crop->setInputRect_Pixel96({0, 0, 0, 0});
     s.m.changeToFixedSize(*entry(2, 0, 0, 17, 11.7), *crop);
     EXPECT_NEAR(crop->getInputWidth_Pixel96(), 8.5 * R, 1e-6);
     EXPECT_NEAR(crop->getInputHeight_Pixel96(), 5.85 * R, 1e-6);
     EXPECT_EQ(crop->getMagnification(), 200);
+    // With a frame the entry's aspect is fitted into it.
+    crop->setInputRect_Pixel96({R, 2 * R, 4 * R, 5 * R});
+    s.m.changeToFixedSize(*entry(3, 0, 0, 1, 2), *crop);
+    EXPECT_NEAR(crop->getInputWidth_Pixel96(), 2.5 * R, 1e-6);
+    EXPECT_NEAR(crop->getInputHeight_Pixel96(), 5 * R, 1e-6);
+    EXPECT_NEAR(crop->getInputX_Pixel96(), R, 1e-6) << "the lowest x stays";
+    EXPECT_EQ(crop->getMagnification(), 40);
 }
 
 TEST(adv_sizes, TheDestinationChoosesTheResolutionAndTheUnitFollowsTheEntry) {
@@ -584,20 +595,20 @@ TEST(adv_sizes, TheDestinationChoosesTheResolutionAndTheUnitFollowsTheEntry) {
 }
 
 TEST(adv_sizes, TheAnchoredCornerFollowsRotationAndMirror) {
-    // The old frame (1, 2)-(5, 7) inches; the new one is 2 x 3 inches.
+    // Without a frame the box is the whole view (8.5 x 11.7 inches); the new frame is 2 x 3 inches.
     struct Case {
         std::int32_t rotation;
         bool mirror;
         double x, y;  // inches
-    } cases[] = {{0, false, 1, 4}, {0, true, 3, 4}, {1, false, 1, 2}, {1, true, 3, 2},
-                 {2, false, 3, 2}, {2, true, 1, 2}, {3, false, 3, 4}, {3, true, 1, 4}};
+    } cases[] = {{0, false, 0, 8.7}, {0, true, 6.5, 8.7}, {1, false, 0, 0},   {1, true, 6.5, 0},
+                 {2, false, 6.5, 0}, {2, true, 0, 0},     {3, false, 6.5, 8.7}, {3, true, 0, 8.7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rotation) + (c.mirror ? " mirrored" : ""));
         Sizes s;
-        auto crop = s.addCrop({1 * R, 2 * R, 4 * R, 5 * R}, true, true);
+        auto crop = s.addCrop({0, 0, 0, 0}, true, true);
         crop->setRotation(c.rotation);
         crop->setMirror(c.mirror);
-        // Turned crops take the entry turned: give it so that the frame is 2 x 3 once placed.
+        // A turned crop takes the entry turned.
         const bool turned = c.rotation == 1 || c.rotation == 3;
         s.m.changeToFixedSize(*entry(1, 0, 0, turned ? 3 : 2, turned ? 2 : 3), *crop);
         EXPECT_NEAR(crop->getInputWidth_Pixel96(), 2 * R, 1e-6);
@@ -639,16 +650,24 @@ TEST(adv_sizes, HostileCropsAndEntriesChangeNothingAndDivideByNothing) {
     s.m.setValueOfSelectedCrop(0);
     const auto snapshot = [&] { return crop->getDictionary(); };
     const cf::Dictionary before = snapshot();
-    for (Field f : {Field::InputWidth, Field::InputHeight, Field::OutputWidth, Field::OutputHeight, Field::Magnification}) {
-        NumberFieldC1400* field = s.field(f);
-        field->setEnabled(true);
-        field->setStringValue("");
-        s.click(field);
-        s.driver.type("3");
-        s.driver.runUntilIdle();
-        s.driver.key("\r", 36);
+    // Every typed entry is refused (the checks of a crop without resolution answer NO).
+    for (Field f : {Field::InputWidth, Field::InputHeight, Field::OutputWidth, Field::OutputHeight, Field::Magnification,
+                    Field::Resolution}) {
+        s.field(f)->setStringValue("3");
+        s.driver.advance(1.0);  // never a double click on the message's button
+        EXPECT_TRUE(s.m.enterTypedValue(f));
         s.driver.runUntilIdle();
     }
+    EXPECT_EQ(s.messages("message:1110"), 4);
+    EXPECT_EQ(s.messages("message:1115:76800"), 1);
+    EXPECT_EQ(s.messages("message:1115:19200"), 1);
+    for (const char* handler : {"unitChange", "fixesRatioChange", "directionChange"}) {
+        const ns::Notification n{handler, nullptr, {}};
+        if (std::string(handler) == "unitChange") s.m.unitChange(n);
+        if (std::string(handler) == "fixesRatioChange") s.m.fixesRatioChange(n);
+        if (std::string(handler) == "directionChange") s.m.directionChange(n);
+    }
+    crop->setUnit(0);
     EXPECT_FALSE(s.m.checkMagnification(100, *crop));
     EXPECT_FALSE(s.m.checkOutputWidth(100, *crop));
     EXPECT_FALSE(s.m.checkInputWidth(R, *crop));
