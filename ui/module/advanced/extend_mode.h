@@ -579,8 +579,8 @@ public:
     void inputSourceChangePostToSM() override;
     void setADFControl_1300(bool feeder, std::int32_t direction);
     void setADFControl_1200(bool feeder, std::int32_t direction);
-    // Display operations and checks of later work that the refresh and the transitions call
-    // (pending_parts.cpp: they show nothing yet; the text fields keep what they show).
+    // Display operations and checks that the refresh and the transitions call: the sizes' in
+    // sizes/, the others of later work in pending_parts.cpp (they show nothing yet).
     void setValueFavoritePopupBT();
     void setValueToneCurzePopupBT(std::int32_t colorMode);
     void setValueInputWidthTextF(std::int32_t s, std::int32_t unit, std::int32_t res, std::int32_t k, double v);

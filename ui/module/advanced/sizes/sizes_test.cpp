@@ -542,6 +542,77 @@ TEST(adv_sizes, DeletingAnEntryFreesEveryCropThatUsedItAndEditingReappliesItToTh
     EXPECT_FALSE(s.m.mOutSizePopup->isExistAtRepresentedNumber(5));
 }
 
+TEST(adv_sizes, EditingAnEntryReappliesItToTheSelectedCropsAndFreesTheOthers) {
+    Sizes s("1300");
+    const std::string file = s.folder.string() + "/OutputSize.xml";
+    ZEZ1800_OutputSize b(6, 0, "B", 0);
+    b.setSize(0, 3, 5);
+    ASSERT_TRUE(cf::writePlistFile(file, cf::Value(cf::Array::fromValues({cf::Value(b.getDictionary())}))));
+    s.m.createOutputSizeObjects();
+    s.refillOutputSizePopup();
+    auto selected = s.addCrop({0, 0, 2 * R, 2 * R}, true, true);
+    auto other = s.addCrop({0, 0, 2 * R, 2 * R}, true, false);
+    s.m.updateCropByOutputSize(6, *selected, true);
+    s.m.updateCropByOutputSize(6, *other, true);
+    other->setSelect(false);
+    // The same name again with another size: the overwrite is confirmed (OK), then Save.
+    s.dialogScript = [](ZEZ1800_OutputSizeDialog& d) {
+        d.nameField()->setStringValue("B");
+        d.controlTextDidChange(d.nameField()->getTextF().get());
+        for (auto* f : {static_cast<ZEZ1800_UI_NumberTextField*>(d.widthField()),
+                        static_cast<ZEZ1800_UI_NumberTextField*>(d.heightField())}) {
+            f->setStringValue(f == d.widthField() ? "2" : "4");
+            d.controlTextDidChange(f->getNumberTxtF().get());
+            d.controlTextDidEndEditing(f->getNumberTxtF().get(), 0);
+        }
+        d.WidthChange();
+        d.HeightChange();
+        d.addButton()->pushBTAction();
+        d.saveButton()->pushBTAction();
+    };
+    s.choose(*s.m.mOutSizePopup, -1);
+    ASSERT_TRUE(s.dialog);
+    EXPECT_EQ(selected->getOutputSize(), 6);
+    EXPECT_NEAR(selected->getOutputWidth_Pixel96(), 2 * R, 1e-6) << "the new size";
+    EXPECT_NEAR(selected->getOutputHeight_Pixel96(), 4 * R, 1e-6);
+    EXPECT_EQ(other->getOutputSize(), 0) << "an unselected crop becomes flexible";
+}
+
+TEST(adv_sizes, SeveralSelectedCropsDisableTheSizeFieldsAndTheFixRatio) {
+    Sizes s;
+    s.addCrop({0, 0, R, R}, true, false);
+    s.addCrop({0, 0, 2 * R, R}, true, true);
+    s.m.setValueOfSelectedCrop(0);
+    EXPECT_EQ(s.field(Field::InputWidth)->stringValue(), "2.00");
+    EXPECT_FALSE(s.field(Field::InputWidth)->isEnabled());
+    EXPECT_FALSE(s.field(Field::OutputWidth)->isEnabled());
+    EXPECT_FALSE(s.m.mFixRatioBtn->getIconOnOffBT()->isEnabled());
+    EXPECT_TRUE(s.field(Field::Magnification)->isEnabled());
+    // In multi-crop mode the fields are empty, the magnification shows 100.
+    s.m.mMultiCrop = true;
+    s.m.setValueOfSelectedCrop(0);
+    EXPECT_EQ(s.field(Field::InputWidth)->stringValue(), "");
+    EXPECT_EQ(s.field(Field::Magnification)->stringValue(), "100");
+    EXPECT_FALSE(s.field(Field::Magnification)->isEnabled());
+    EXPECT_FALSE(s.m.mOutSizePopup->isEnabled());
+}
+
+TEST(adv_sizes, AfterAPlatenThumbnailPreviewFixedCropsTakeTheirSizeAgainAndTheResolutionIsRaised) {
+    Sizes s("1700");
+    s.addEntry(entry(5, 0, 0, 1, 1));
+    auto fixed = s.addCrop({0, 0, 2 * R, 2 * R}, true, true);
+    s.m.updateCropByOutputSize(5, *fixed, true);
+    auto flexible = s.addCrop({0, 0, 2 * R, 2 * R}, true, false);
+    flexible->setResolution(1300);
+    flexible->setUnit(2);
+    s.m.mScanMode = uim::modes::kScanPlatenThumbnail;
+    s.m.mCreateFilmCrop = true;
+    s.m.setThumbnailRectFromCropCorRect();
+    EXPECT_EQ(fixed->getOutputSize(), 5);
+    EXPECT_EQ(flexible->getResolution(), 2400);
+    EXPECT_EQ(flexible->getUnit(), 2) << "the unit is set back";
+}
+
 // ---- fixed and flexible
 
 TEST(adv_sizes, AFixedSizeIsEnlargedToTheLeastSideOrFittedIntoTheView) {
