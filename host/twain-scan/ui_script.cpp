@@ -201,6 +201,9 @@ UIScript parseUIScript(std::string_view text) {
             if (rest.empty()) return refuse("dump needs a file");
             a.kind = UIAction::Kind::Dump;
             a.text = std::string(rest);
+        } else if (verb == "select-all") {
+            if (!rest.empty()) return refuse("select-all takes nothing");
+            a.kind = UIAction::Kind::SelectAll;
         } else {
             return refuse("unknown action " + std::string(verb));
         }

@@ -4,6 +4,8 @@
 //   click tab LABEL                                       a click on the tab of that label
 //   choose TITLE INDEX                                    picks item INDEX of the pop-up showing TITLE
 //   type TEXT                                             keys to the key window
+//   select-all                                            Command-A to the key window (the text being
+//                                                         edited is then replaced by what is typed)
 //   wait idle | wait window TITLE                         runs until idle, or until the window is up
 //   wait seconds N                                        runs for N seconds of real time (1 to 600): a
 //                                                         scan thread's work reaches the window meanwhile
@@ -34,7 +36,7 @@ namespace twain_scan {
 struct UIAction {
     enum class Kind {
         ClickTitle, ClickTag, ClickToolTip, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
-        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump
+        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll
     };
     enum class By { Title, Tag, ToolTip };
     Kind kind = Kind::WaitIdle;

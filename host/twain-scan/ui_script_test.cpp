@@ -162,4 +162,12 @@ TEST(TwainScanUIScript, DumpWritesTheViewTreeToAFile) {
     EXPECT_EQ(s.actions[0].text, "/tmp/advanced tab.json");
 }
 
+TEST(TwainScanUIScript, SelectAllTakesNothing) {
+    const auto s = parseUIScript("select-all\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 1u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::SelectAll);
+    EXPECT_EQ(parseUIScript("select-all now\n").error, "line 1: select-all takes nothing");
+}
+
 }  // namespace

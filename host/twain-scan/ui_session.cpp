@@ -292,6 +292,11 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         ++next_;
         d.type(a.text);
         return Step::Taken;
+    case UIAction::Kind::SelectAll:
+        if (!w) return Step::NotYet;
+        ++next_;
+        d.key("a", 0, ui::CommandKeyMask);
+        return Step::Taken;
     case UIAction::Kind::WaitIdle:
         return Step::Done;
     case UIAction::Kind::WaitSeconds: {
@@ -378,6 +383,9 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     }
     case UIAction::Kind::Type:
         d.type(a.text);
+        return true;
+    case UIAction::Kind::SelectAll:
+        d.key("a", 0, ui::CommandKeyMask);
         return true;
     case UIAction::Kind::WaitIdle:
         d.runUntilIdle();

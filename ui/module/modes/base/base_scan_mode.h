@@ -529,7 +529,7 @@ public:
     void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
     // After a multi-crop preview in the platen thumbnail view: each thumbnail's crop takes the size
     // of its corrected rectangle.
-    void setThumbnailRectFromCropCorRect();
+    virtual void setThumbnailRectFromCropCorRect();
     void setThumbnailImage(ZEZ1800_PreviewInfo* model);
     virtual void setEnabledToolTips() { log("setEnabledToolTips"); }
     virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
