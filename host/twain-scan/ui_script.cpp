@@ -86,13 +86,15 @@ UIScript parseUIScript(std::string_view text) {
         const auto [verb, rest] = split(line);
         if (verb == "click") {
             const auto [how, what] = split(rest);
-            if (what.empty()) return refuse("click needs title, tag or tooltip and a value");
+            if (what.empty()) return refuse("click needs title, tag, tooltip, id or tab and a value");
             if (how == "title") {
                 a.kind = UIAction::Kind::ClickTitle;
             } else if (how == "tooltip") {
                 a.kind = UIAction::Kind::ClickToolTip;
             } else if (how == "tab") {
                 a.kind = UIAction::Kind::ClickTab;
+            } else if (how == "id") {
+                a.kind = UIAction::Kind::ClickId;
             } else if (how == "tag") {
                 a.kind = UIAction::Kind::ClickTag;
                 const auto n = number(what);

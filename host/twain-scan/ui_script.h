@@ -1,6 +1,7 @@
 // The actions of a --ui-script file, one a line: what twain-scan does with the source's window
 // through the toolkit's test driver. Blank lines and lines starting with "#" are skipped.
 //   click title TEXT | click tag N | click tooltip TEXT   a click on the view found in the key window
+//   click id IDENTIFIER                                   a click on the view of that identifier
 //   click tab LABEL                                       a click on the tab of that label
 //   choose TITLE INDEX                                    picks item INDEX of the pop-up showing TITLE
 //   type TEXT                                             keys to the key window
@@ -35,10 +36,10 @@ namespace twain_scan {
 
 struct UIAction {
     enum class Kind {
-        ClickTitle, ClickTag, ClickToolTip, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
+        ClickTitle, ClickTag, ClickToolTip, ClickId, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
         Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll
     };
-    enum class By { Title, Tag, ToolTip };
+    enum class By { Title, Tag, ToolTip, Identifier };
     Kind kind = Kind::WaitIdle;
     std::string text;  // title, tool tip, typed text, window title, shown text or file
     int number = 0;    // tag, item index, seconds or drag-title's DX
