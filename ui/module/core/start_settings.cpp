@@ -167,6 +167,8 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     mCloseSelectFlg = 1;
     mShowChangeTabMsg = true;
     restoreLastSetting(preferencePath);
+    if (mPending.standard.lastSetting && mPending.standard.lastSetting.size() > 0)
+        mStandardMode->setLastSetting(mPending.standard.lastSetting);
     // The kept multi-scan settings follow its defaults; nothing kept keeps the defaults.
     if (mPending.multi.lastSetting && mPending.multi.lastSetting.size() > 0)
         mMultiMode->setLastSetting(mPending.multi.lastSetting);
