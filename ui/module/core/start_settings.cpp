@@ -193,6 +193,8 @@ void Module::applyModelPaths(const cf::Dictionary& settings, const std::string& 
         files.createDirectory(tempPath);
         if (mPreviewInfo) mPreviewInfo->setDefaultTempPath(tempPath);
     }
+    // The basic tab reads the user's output sizes and opens their dialog in the settings folder.
+    if (mStandardMode && !preferencePath.empty()) mStandardMode->setSettingFilePath(preferencePath);
     const std::string port = localizedStringForInterfaceString(stringOf(settings, kPortType).value_or(""));
     for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend, &mPending.multi}) {
         s->settingFilePath = preferencePath;

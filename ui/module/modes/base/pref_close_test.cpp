@@ -3,6 +3,8 @@
 // settings, and when a new preview is asked for.
 #include <gtest/gtest.h>
 
+#include "platform/ui/application.h"
+#include "platform/ui/testing/finder.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
 #include "ui/module/settings/prefs_dialog.h"
 
@@ -161,6 +163,29 @@ TEST(uim_pref_close, AnUnwritableNewFolderPostsTheDefaultOne) {
     ASSERT_EQ(c.t.count("Set_TemporaryFolder"), 1u);
     EXPECT_EQ(*c.t.posts.back().userInfo.get("TempFolder").string(), fallback);
     EXPECT_EQ(c.t.pref->getTempPath(), fallback) << "the preferences keep the folder in use";
+}
+
+// The basic tab's Preferences button: the dialog runs, OK, and the close takes the working copy
+// over once (one lamp-time post), after the modal bracket.
+TEST(uim_pref_close, TheBasicTabsDialogEndsInTheClose) {
+    Close c;
+    c.t.pref->setLampTime(5);
+    c.t.driver.onModal([](ui::Window* w) { return w && ui::testing::Finder::byIdentifier(w, "mOkBtn"); },
+                       [&](ui::testing::Driver& d) {
+                           ui::Window* w = ui::App().modalWindow();
+                           c.m.mPrefsDialog->getData()->setLampTime(20);
+                           d.click(w, ui::testing::Finder::centre(ui::testing::Finder::byIdentifier(w, "mOkBtn")));
+                       });
+    c.t.window()->orderFront();
+    c.t.posts.clear();
+    c.m.mCalls.clear();
+    c.m.preferenceDialogOpen(ns::Notification{}, false);
+    EXPECT_EQ(c.t.pref->getLampTime(), 20);
+    EXPECT_EQ(c.t.count("Set_ShutOffLampTime"), 1u);
+    const auto& calls = c.m.mCalls;
+    const auto closed = std::find(calls.begin(), calls.end(), "closeModalDialog");
+    EXPECT_NE(std::find(closed, calls.end(), "preferenceDialogClose"), calls.end());
+    EXPECT_FALSE(c.m.mPrefsDialog);
 }
 
 }  // namespace
