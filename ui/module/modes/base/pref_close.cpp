@@ -116,8 +116,10 @@ void ZEZ1800_BaseScanMode::preferenceDialogClose(std::int32_t uiMode, std::int32
     // 6.
     if (o.bitEnabled && !n.bitEnabled)
         everyCrop([](ZEZ1800_CropInfo& c) {
-            if (c.getColorMode() == 4) c.setColorMode(3);
-            else if (c.getColorMode() == 2) c.setColorMode(1);
+            if (c.getColorMode() == 4)
+                c.setColorMode(3);
+            else if (c.getColorMode() == 2)
+                c.setColorMode(1);
         });
     // 7.
     const bool hasPreview = mHasPreview;
@@ -142,8 +144,8 @@ void ZEZ1800_BaseScanMode::preferenceDialogClose(std::int32_t uiMode, std::int32
                 remake = true;
             }
             newPreview = thumbnailSizeChange ||
-                         (n.colorSetting == 1 &&
-                          (n.monitor != o.monitor || n.inputProfile != o.inputProfile || n.outputProfile != o.outputProfile));
+                         (n.colorSetting == 1 && (n.monitor != o.monitor || n.inputProfile != o.inputProfile ||
+                                                  n.outputProfile != o.outputProfile));
         } else if (hasPreview && (n.alwaysAutoTone != o.alwaysAutoTone || thumbnailSizeChange)) {
             everyCrop([this, &n](ZEZ1800_CropInfo& c) {
                 if (isManualExposure(c)) {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "platform/cf/plist.h"
@@ -28,13 +28,12 @@ struct HostRun {
 HostRun run(const ql_testing::InstalledCopy& install, const fs::path& work, const std::string& script) {
     HostRun r;
     const fs::path prefix = install.path();
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
-                                (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
-                                "' QL_RMPS_FOLDER='" + (work / "handover").string() + "' QL_SIM_LIBRARY='" +
-                                (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
-                                "' --source '" + (prefix / "bundles/twain_source.plugin").string() +
-                                "' --ui --trace --sim-scene chart --ui-script '" + std::string(QL_TEST_DIR) +
-                                "/testdata/" + script + "' 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" + (work / "home").string() + "' TMPDIR='" +
+        (work / "tmp").string() + "' QL_RMPS_FOLDER='" + (work / "handover").string() + "' QL_SIM_LIBRARY='" +
+        (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() + "' --source '" +
+        (prefix / "bundles/twain_source.plugin").string() + "' --ui --trace --sim-scene chart --ui-script '" +
+        std::string(QL_TEST_DIR) + "/testdata/" + script + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[1024];
@@ -125,7 +124,8 @@ TEST(uim_basic_state_e2e, TheNextRunStartsWithTheChosenSourceDestinationAndFrame
     const cf::Array crops = r.chosen.get("CropList").array();
     ASSERT_TRUE(crops && crops.size() == 1) << "the fixed size made one frame\n" << text(r.work / "chosen.txt");
     EXPECT_EQ(crops.at(0).dictionary().get("OutputSize").intValue(), 102);
-    EXPECT_EQ(withoutOutputSizePopUp(text(r.work / "restored.txt")), withoutOutputSizePopUp(text(r.work / "chosen.txt")))
+    EXPECT_EQ(withoutOutputSizePopUp(text(r.work / "restored.txt")),
+              withoutOutputSizePopUp(text(r.work / "chosen.txt")))
         << "the same window, frame and pop-ups";
     EXPECT_EQ(savedBasicTab(r.work / "home"), r.chosen) << "closing again keeps the same state";
 }

@@ -105,7 +105,8 @@ bool ZEZ1800_StandardMode::applyOutputSize(std::int32_t size, bool allThumbnails
                 fits = fits && checkOutputSizeInPreview(size, crop->getRotation(), crop->getPaperSize(),
                                                         crop->getVisiblePreviewSize_Pixel96());
     } else if (const ZEZ1800_CropInfo* ref = referenceCrop()) {
-        fits = checkOutputSizeInPreview(size, ref->getRotation(), ref->getPaperSize(), ref->getVisiblePreviewSize_Pixel96());
+        fits = checkOutputSizeInPreview(size, ref->getRotation(), ref->getPaperSize(),
+                                        ref->getVisiblePreviewSize_Pixel96());
     }
     if (!fits) {
         showModalDialog();
@@ -151,8 +152,9 @@ void ZEZ1800_StandardMode::outputSizeDialogOpen() {
     std::vector<std::int32_t> used = getUsedOutputSize();
     if (mScannerInfo && mScannerInfo->isVer1300Later()) used.clear();
     // 2.
-    auto dialog = ZEZ1800_OutputSizeDialog::initWithMode(0, mSettingFilePath.value_or(""), mDestination, std::move(names),
-                                                        std::move(used), mUserLocaleUnits.unit, mScannerInfo.get());
+    auto dialog =
+        ZEZ1800_OutputSizeDialog::initWithMode(0, mSettingFilePath.value_or(""), mDestination, std::move(names),
+                                               std::move(used), mUserLocaleUnits.unit, mScannerInfo.get());
     dialog->createOutputSizeDialog();
     showModalDialog();
     dialog->showOutputSizeDialog();
@@ -201,8 +203,8 @@ void ZEZ1800_StandardMode::updateCropByOutputSize(std::int32_t size, ZEZ1800_Cro
     log("updateCropByOutputSize:" + std::to_string(size));
     // 1.
     const auto object = size != 0 ? getOutputSizeObject(size) : nullptr;
-    if (object && checkOutputSizeInPreview(size, crop.getRotation(), crop.getPaperSize(),
-                                           crop.getVisiblePreviewSize_Pixel96()))
+    if (object &&
+        checkOutputSizeInPreview(size, crop.getRotation(), crop.getPaperSize(), crop.getVisiblePreviewSize_Pixel96()))
         changeToFixedSize(*object, crop);
     else
         changeToFlexible(crop, removeCropView);
@@ -215,7 +217,8 @@ SSizeDouble ZEZ1800_StandardMode::outputSizeInPreviewPixels(const ZEZ1800_Output
     const OutputSizeTriple w = size.getOutputWidth(), h = size.getOutputHeight();
     const double platen = mPlatenResolution;
     switch (size.getUnit()) {
-    case kUnitPixel: return {convertResolution(w.pixel, pixelDpi, platen), convertResolution(h.pixel, pixelDpi, platen)};
+    case kUnitPixel:
+        return {convertResolution(w.pixel, pixelDpi, platen), convertResolution(h.pixel, pixelDpi, platen)};
     case kUnitInch: return {inchToPixel(w.inch, platen), inchToPixel(h.inch, platen)};
     default: return {cmToPixel(w.cm, platen), cmToPixel(h.cm, platen)};
     }

@@ -161,9 +161,7 @@ std::optional<SSizeDouble> sizeOf(const cf::Dictionary& d, const char* key) {
     return SSizeDouble{usable(w) ? w : 0, usable(h) ? h : 0};
 }
 
-bool flagOf(const cf::Dictionary& d, const char* key, bool missing) {
-    return uim::boolValue(d, key).value_or(missing);
-}
+bool flagOf(const cf::Dictionary& d, const char* key, bool missing) { return uim::boolValue(d, key).value_or(missing); }
 
 void removeEverything(ZEZ1800_BaseScanMode& m) {
     for (const auto& crop : m.mCropList)
@@ -224,7 +222,8 @@ void ZEZ1800_StandardMode::setDefaultSetting(const cf::Dictionary& settings) {
     // 6. The full reset's corrections: F, L, B and A; dust only for film, which has its record.
     StdImgSrcSetting corrections = r.levels;
     corrections.removeDust = corrections.reduceDustFAU = 0;
-    resetTemplate(t, {area, r.destination, r.unit, r.resolution, convColorAdjustFromImageSource(source), 0, corrections});
+    resetTemplate(t,
+                  {area, r.destination, r.unit, r.resolution, convColorAdjustFromImageSource(source), 0, corrections});
     t.setColorBalance(ColorBalanceValues{});
     t.setToneBC_Channel(0);
     t.setToneBC(ToneBCValues{});
@@ -300,9 +299,12 @@ void ZEZ1800_StandardMode::setDefaultSettingAtADF() {
     ZEZ1800_CropInfo& t = *mTemplateCrop;
     // The colour item of the source's group.
     std::int32_t source = t.getImageSourceForStandard(), cropSource = t.getImageSource();
-    if (source == 6 || source == 7) source = 6, cropSource = 5;
-    else if (source == 8 || source == 9) source = 8, cropSource = 5;
-    else if (source == 10 || source == 11) source = 10, cropSource = 6;
+    if (source == 6 || source == 7)
+        source = 6, cropSource = 5;
+    else if (source == 8 || source == 9)
+        source = 8, cropSource = 5;
+    else if (source == 10 || source == 11)
+        source = 10, cropSource = 6;
     const Defaults r = defaultsOf(d, mUserLocaleUnits.unit);
     mImageSource = source;
     mDestination = r.destination;
@@ -375,18 +377,18 @@ void ZEZ1800_StandardMode::setLastSetting(const cf::Dictionary& d) {
     if (!d) return;
     // 1. A source the pop-up does not offer keeps the default's.
     const std::int32_t source = uim::int32Value(d, kImageSource).value_or(0);
-    const bool offered = mImageSourcePopup ? mImageSourcePopup->isExistAtRepresentedNumber(source)
-                                           : source >= 0 && source <= 13;
+    const bool offered =
+        mImageSourcePopup ? mImageSourcePopup->isExistAtRepresentedNumber(source) : source >= 0 && source <= 13;
     if (offered) mImageSource = source;
     mDestination = uim::int32Value(d, kDestination).value_or(0);
     const bool film = flagOf(d, kFilmMode, false), feeder = flagOf(d, kADF, false);
     const bool platenThumbnail = flagOf(d, kPlatenThumbnail, false);
     const bool filmThumbnail = flagOf(d, kFilmThumbnail, flagOf(d, kThumbnailMode, false));
     mScanMode = film && filmThumbnail ? uim::modes::kScanFilmThumbnail
-                : film               ? uim::modes::kScanFilm
-                : feeder             ? uim::modes::kScanADF
-                : platenThumbnail    ? uim::modes::kScanPlatenThumbnail
-                                     : uim::modes::kScanPlaten;
+                : film                ? uim::modes::kScanFilm
+                : feeder              ? uim::modes::kScanADF
+                : platenThumbnail     ? uim::modes::kScanPlatenThumbnail
+                                      : uim::modes::kScanPlaten;
     mPlatenThumbnail = platenThumbnail;
     mFilmThumbnail = filmThumbnail;
     // 2. The rotation indexes the four-entry rotation table.
@@ -440,7 +442,8 @@ void ZEZ1800_StandardMode::setLastSetting(const cf::Dictionary& d) {
                 if (crop->isFocus()) setFocus(crop.get());
             }
             updateCropRectFromCrop(*crop, false);
-            if (crop->getOutputSize() != 0 && !getOutputSizeObject(crop->getOutputSize())) changeToFlexible(*crop, true);
+            if (crop->getOutputSize() != 0 && !getOutputSizeObject(crop->getOutputSize()))
+                changeToFlexible(*crop, true);
             crop->setHidden(true);
         }
     }

@@ -56,8 +56,8 @@ bool confirmed(ZEZ1800_StandardMode& mode) {
 }
 
 StdImgSrcSetting correctionsOf(const ZEZ1800_CropInfo& c) {
-    return {c.getRemoveDust(), c.getReduceDustFAU(), c.getFadingCorrect(),
-            c.getBackLightCorrect(), c.getBookCorrect(), c.getAutoDocCorrect()};
+    return {c.getRemoveDust(),       c.getReduceDustFAU(), c.getFadingCorrect(),
+            c.getBackLightCorrect(), c.getBookCorrect(),   c.getAutoDocCorrect()};
 }
 
 }  // namespace
@@ -301,10 +301,10 @@ void ZEZ1800_StandardMode::setADFControl(bool feeder) {
     show(mScanBtnNumImage, !feeder);
     show(mScanBtnNumImage_ADF, feeder);
     const double change = feeder ? lift : -lift;
-    for (const auto& view : {std::static_pointer_cast<ui::View>(mDestinationView),
-                             std::static_pointer_cast<ui::View>(mDestinationLineImage),
-                             std::static_pointer_cast<ui::View>(mScanBtnView),
-                             std::static_pointer_cast<ui::View>(mScanBtnLineImage)}) {
+    for (const auto& view :
+         {std::static_pointer_cast<ui::View>(mDestinationView),
+          std::static_pointer_cast<ui::View>(mDestinationLineImage), std::static_pointer_cast<ui::View>(mScanBtnView),
+          std::static_pointer_cast<ui::View>(mScanBtnLineImage)}) {
         if (!view) continue;
         ui::Rect frame = view->frame();
         frame.size.height += change;

@@ -53,8 +53,8 @@ struct Sources {
 };
 
 StdImgSrcSetting correctionsOf(const ZEZ1800_CropInfo& c) {
-    return {c.getRemoveDust(), c.getReduceDustFAU(), c.getFadingCorrect(),
-            c.getBackLightCorrect(), c.getBookCorrect(), c.getAutoDocCorrect()};
+    return {c.getRemoveDust(),       c.getReduceDustFAU(), c.getFadingCorrect(),
+            c.getBackLightCorrect(), c.getBookCorrect(),   c.getAutoDocCorrect()};
 }
 
 void setCorrections(ZEZ1800_CropInfo& c, const StdImgSrcSetting& s) {
@@ -179,7 +179,8 @@ TEST(uim_basic_sources, EnteringTheFeederStartsOrientationOverAndLiftsTheStepsOn
         EXPECT_EQ(s.m.getADFDirection(), 0);
         EXPECT_EQ(s.m.getADFBinding(), 0);
         EXPECT_TRUE(s.m.mADFLayout);
-        EXPECT_TRUE(s.m.mPreviewBtnView->isHidden() && s.m.mOutputSizeView->isHidden() && s.m.mAdjustCropView->isHidden());
+        EXPECT_TRUE(s.m.mPreviewBtnView->isHidden() && s.m.mOutputSizeView->isHidden() &&
+                    s.m.mAdjustCropView->isHidden());
         EXPECT_EQ(s.m.mDestinationView->frame().size.height, destination + lift);
         EXPECT_EQ(s.m.mScanBtnView->frame().size.height, scan + lift);
         EXPECT_EQ(s.postedSource(), 1);
@@ -215,11 +216,11 @@ TEST(uim_basic_sources, EveryRowOfTheSourceTable) {
         int source, colorMode, cropSource, paperSize, colorAdjust, descreen;
     };
     const int locale = 10;
-    const Row rows[] = {{0, 3, 0, 0, 2, 0},       {1, 3, 0, 0, 4, 1},       {2, 0, 0, 0, 5, 0},
-                        {3, 1, 0, 0, 3, 0},       {4, 3, 1, 21, 2, 0},      {5, 3, 2, 21, 2, 0},
-                        {6, 3, 5, locale, 0, 0},  {7, 1, 5, locale, 0, 0},  {8, 3, 5, locale, 0, 0},
-                        {9, 1, 5, locale, 0, 0},  {10, 3, 6, locale, 0, 0}, {11, 1, 6, locale, 0, 0},
-                        {12, 1, 0, 0, 5, 0},      {13, 3, 0, 0, 3, 0},      {40, 3, 0, 0, 0, 0}};
+    const Row rows[] = {{0, 3, 0, 0, 2, 0},      {1, 3, 0, 0, 4, 1},       {2, 0, 0, 0, 5, 0},
+                        {3, 1, 0, 0, 3, 0},      {4, 3, 1, 21, 2, 0},      {5, 3, 2, 21, 2, 0},
+                        {6, 3, 5, locale, 0, 0}, {7, 1, 5, locale, 0, 0},  {8, 3, 5, locale, 0, 0},
+                        {9, 1, 5, locale, 0, 0}, {10, 3, 6, locale, 0, 0}, {11, 1, 6, locale, 0, 0},
+                        {12, 1, 0, 0, 5, 0},     {13, 3, 0, 0, 3, 0},      {40, 3, 0, 0, 0, 0}};
     ZEZ1800_StandardMode m;
     m.setDefaultUserLocaleUnits({1, locale, 3});
     for (const Row& r : rows) {
