@@ -331,4 +331,34 @@ TEST(uim_basic_sizes, TheOutputSizeDialogClosedWithCancelChangesNothing) {
     EXPECT_EQ(crop->getOutputSize(), 0);
 }
 
+TEST(uim_basic_sizes, ASizeThatDoesNotFitShowsItsMessageAndChangesNothing) {
+    Tab t(scannerOf("1500"));
+    ZEZ1800_StandardMode& m = *t.mode;
+    t.show();
+    m.setPlatenResolution(kDpi);
+    addSize(m, 30, 2, 2, 640, 480);
+    m.mDestination = 2;
+    m.setMenuItem_OutputSizePopupBT(2);
+    auto crop = m.createCropWithView({5, 5, 40, 40});
+    crop->setSelect(true);
+    m.setFocus(crop.get());
+    crop->setVisiblePreviewSize_Pixel96({60, 30});
+    int asked = 0;
+    t.driver.onModal([](ui::Window* w) { return w != nullptr; },
+                     [&](ui::testing::Driver& d) {
+                         ++asked;
+                         ui::Window* w = ui::App().modalWindow();
+                         ASSERT_TRUE(w);
+                         ui::View* ok = Finder::byTitle(w, "OK");
+                         ASSERT_TRUE(ok);
+                         d.click(w, Finder::centre(ok));
+                     });
+    m.mOutputSizePopup->selectAtRepresentedNumber(30);
+    m.outputSizeChange(ns::Notification{"OutputSizeChangePost", nullptr, {}});
+    EXPECT_EQ(asked, 1) << "message 1465";
+    EXPECT_EQ(crop->getOutputSize(), 0);
+    EXPECT_FALSE(crop->isFixesRatio());
+    EXPECT_FALSE(m.mModal);
+}
+
 }  // namespace
