@@ -78,9 +78,8 @@ TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     EXPECT_EQ(first->mode(), 1);
     const ui::Rect frame(70, displayHeight() - 90 - 710, 910, 710);
     first->mainWindow()->getWindow()->setFrame(frame, false);
-    cf::Dictionary standard;
-    standard.set("Resolution", 300);
-    first->pendingParts().standard.lastSetting = standard;
+    // The basic tab's own state is what the file keeps of it.
+    first->standardMode()->mADFDirection = 1;
     first->multiScanMode()->mShowResult = true;
     first->closeMainWindowMainThreadMode();
     first->terminateMainWindowMainThreadMode();
@@ -96,7 +95,8 @@ TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     auto second = f.start(f.settings(model));
     EXPECT_EQ(second->mode(), 1);
     EXPECT_EQ(second->mainWindow()->getFirstRect(), frame);
-    EXPECT_EQ(second->pendingParts().standard.lastSetting, standard);
+    EXPECT_EQ(second->pendingParts().standard.lastSetting.get("ADFDirection").intValue(), 1);
+    EXPECT_EQ(second->standardMode()->getADFDirection(), 1) << "the basic tab takes its kept settings";
     EXPECT_TRUE(second->pendingParts().multi.lastSetting.get("ShowResult").boolValue());
     EXPECT_TRUE(second->multiScanMode()->getShowResult()) << "the multi-scan tab's kept settings come back";
     EXPECT_TRUE(second->pendingParts().preview.retainTableSet);
@@ -321,7 +321,7 @@ TEST(uim_files, AFailedWriteLeavesTheOldFileWhole) {
     std::ofstream(f.prefs() + "InitSetting.xml") << old;
     // A value that no property list can hold makes the write fail.
     int cell = 0;
-    m->pendingParts().standard.lastSetting.set("Cell", cf::Value::pointer(&cell, sizeof cell));
+    m->pendingParts().extend.lastSetting.set("Cell", cf::Value::pointer(&cell, sizeof cell));
     m->closeMainWindowMainThreadMode();
     std::ifstream in(f.prefs() + "InitSetting.xml");
     const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
