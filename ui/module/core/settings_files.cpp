@@ -199,6 +199,7 @@ void Module::saveSettingFiles() {
     if (keepState) {
         // 3.
         ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
+        if (mExtendMode) mPending.extend.lastSetting = mExtendMode->getLastSetting();
         if (mMultiMode) {
             mPending.multi.lastSetting = mMultiMode->getLastSetting();
             mPending.multi.hiddenWidth = mMultiMode->getHiddenWidth();

@@ -167,6 +167,9 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     mCloseSelectFlg = 1;
     mShowChangeTabMsg = true;
     restoreLastSetting(preferencePath);
+    // The advanced tab restores its own part; nothing kept keeps its defaults.
+    if (mPending.extend.lastSetting && mPending.extend.lastSetting.size() > 0)
+        mExtendMode->setLastSetting(mPending.extend.lastSetting);
     // The kept multi-scan settings follow its defaults; nothing kept keeps the defaults.
     if (mPending.multi.lastSetting && mPending.multi.lastSetting.size() > 0)
         mMultiMode->setLastSetting(mPending.multi.lastSetting);

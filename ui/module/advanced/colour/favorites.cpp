@@ -12,6 +12,7 @@
 #include "ui/module/adjust/tonebc/tone_bc_dialog.h"
 #include "ui/module/advanced/colour/colour_names.h"
 #include "ui/module/advanced/extend_mode.h"
+#include "ui/module/core/pending_parts.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/favorite_setting.h"
 #include "ui/module/models/preference_info.h"
@@ -163,7 +164,9 @@ void ZEZ1800_ExtendMode::takeFavoritePreferences(const ZEZ1800_FavoriteSetting& 
         ns::NotificationCenter::defaultCenter().post(kSetShutOffLampTime, requestObject(), info);
     }
     if (prefs->getTempPath() != copy.getTempPath() && !usableTempFolder(prefs->getTempPath()))
-        prefs->setTempPath(mDefaultTempPath);
+        prefs->setTempPath(mDefaultTempPath ? mDefaultTempPath
+                           : mPending        ? std::optional<std::string>(mPending->defaultTempPath)
+                                             : std::nullopt);
     if (prefs->needPreview(copy, isThumbnailMode())) mOriginalScan = true;
     if (isThumbnailMode()) {
         if (!film && prefs->getPlatenThumbnailSize() != copy.getPlatenThumbnailSize()) {
@@ -447,7 +450,9 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToInit() {
         if (const auto prefs = getPreferenceInfo()) {
             const std::int32_t lamp = prefs->getLampTime();
             ZEZ1800_PreferenceInfo fresh;
-            fresh.setTempPath(mDefaultTempPath);
+            fresh.setTempPath(mDefaultTempPath ? mDefaultTempPath
+                              : mPending        ? std::optional<std::string>(mPending->defaultTempPath)
+                                                : std::nullopt);
             if (!(mScannerInfo && !mScannerInfo->isMFP() && mScannerInfo->closeSelect())) fresh.setAutoExit(1);
             if (mScannerInfo && mScannerInfo->isVer1600Later()) fresh.setPrevStart(mScannerInfo->defaultAtStartUpPreview());
             prefs->copy(fresh);
@@ -498,8 +503,7 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToDialog() {
     log("favoriteSettingChangeToDialog");
     if (mFavoriteDialog) return;  // its modal run is in progress
     // 1.
-    std::string folder = mSettingFilePath.value_or("");
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string folder = settingFilePathOf("");
     const auto prefs = getPreferenceInfo();
     mFavoriteDialog = ZEZ1800_FavoriteDialog::initWithCropList(&mCropList, mTemplateCrop.get(), prefs.get(), folder,
                                                                getDefaultFavoriteName(), mScannerInfo.get());

@@ -8,6 +8,7 @@
 #include "ui/module/adjust/histogram/histogram_dialog.h"
 #include "ui/module/advanced/colour/colour_names.h"
 #include "ui/module/advanced/extend_mode.h"
+#include "ui/module/core/pending_parts.h"
 #include "ui/module/core/settings_files.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/favorite_setting.h"
@@ -22,8 +23,9 @@ using namespace uim::adv::colour;
 // ---- the settings folder
 
 std::string ZEZ1800_ExtendMode::settingFilePathOf(const char* fileName) const {
-    if (!mSettingFilePath || mSettingFilePath->empty()) return {};
-    std::string folder = *mSettingFilePath;
+    // The module hands the folder through its start record until it sets it on the tab.
+    std::string folder = mSettingFilePath ? *mSettingFilePath : mPending ? mPending->settingFilePath : std::string();
+    if (folder.empty()) return {};
     // A folder without its separator would name a sibling file.
     if (folder.back() != '/') folder += '/';
     return uim::settingsFilePath(folder, fileName);
@@ -145,8 +147,7 @@ void ZEZ1800_ExtendMode::toneSettingChangeToDialog() {
     if (mToneSettingDialog) return;  // its modal run is in progress
     // 1.
     const std::int32_t m = currentColorMode();
-    std::string folder = mSettingFilePath.value_or("");
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string folder = settingFilePathOf("");
     mToneSettingDialog = ZEZ1800_ToneSettingDialog::initWithCropList(&mCropList, mTemplateCrop.get(), folder,
                                                                      getDefaultToneCurveName(), mScannerInfo.get());
     const std::shared_ptr<ZEZ1800_ToneSettingDialog> dialog = mToneSettingDialog;
