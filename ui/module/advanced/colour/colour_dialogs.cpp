@@ -64,7 +64,7 @@ void ZEZ1800_ExtendMode::initModelessDialogs() {
     log("initModelessDialogs");
     // 1.
     const bool v1200 = mScannerInfo && mScannerInfo->isVer1200Later();
-    ui::Size size(kPanelWidth, v1200 ? kPanelHeight : kPanelHeightBefore1200);
+    ui::Size size{kPanelWidth, v1200 ? kPanelHeight : kPanelHeightBefore1200};
     if (mScannerInfo && mScannerInfo->isVer1400Later()) {
         for (const char* key : {adjust::kColorBalanceCaption, adjust::kBCCaption, hist::kHistCaption,
                                 adjust::kToneCurveCaption, finalreview::kFinalCaption, adjust::kThresholdCaption})
