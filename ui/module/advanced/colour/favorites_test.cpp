@@ -36,8 +36,9 @@ std::vector<std::int32_t> numbersOf(const ZEZ1800_UI_PopupButton& popup) {
 // The tab with the fixture's favourites and tone settings, a preview, the platen's paper size and
 // colour mode, and a scan mode.
 struct FavTab : ColourTab {
-    explicit FavTab(const std::string& generation = "1500", std::int32_t scanMode = 0, std::int32_t source = 0)
-        : ColourTab(generation) {
+    explicit FavTab(const std::string& generation = "1500", std::int32_t scanMode = 0, std::int32_t source = 0,
+                    std::initializer_list<cf::Dictionary::Entry> extra = {})
+        : ColourTab(generation, extra) {
         settings.put(colourFixture("Favorite.xml"), "Favorite.xml");
         settings.put(colourFixture("Tone.xml"), "Tone.xml");
         m.mScanMode = scanMode;
@@ -229,10 +230,9 @@ TEST(adv_favorites, InFilmAFeederFavouriteKeepsTheFilmKind) {
 // ---- preferences
 
 TEST(adv_favorites, LargeScansTurnBacklightOffEverywhereWhateverTheFavouriteHolds) {
-    FavTab s("1500");
+    FavTab s("1500", 0, 0, {{"EnableLargeScan", true}});
     auto& m = s.m;
-    m.setScannerInfo(uim::modes::testing::scannerOf("1500", {{"EnableLargeScan", true}}));
-    if (!m.getScannerInfo()->enableLargeScan()) GTEST_SKIP() << "the scanner record has no large-scan key of that name";
+    ASSERT_TRUE(m.getScannerInfo()->enableLargeScan());
     // The favourite's preferences are those in force when the backlight is switched off.
     cf::Array entries;
     ZEZ1800_FavoriteSetting f;

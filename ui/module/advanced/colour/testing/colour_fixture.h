@@ -67,7 +67,12 @@ struct ColourTab {
     };
     std::vector<Message> messages;
 
-    explicit ColourTab(const std::string& generation = "1500") : t(generation), m(*t.mode) {
+    // extra: keys added to the generation's scanner record before the tab and its dialogs are
+    // made (they keep the record).
+    explicit ColourTab(const std::string& generation = "1500", std::initializer_list<cf::Dictionary::Entry> extra = {})
+        : t(generation, false), m(*t.mode) {
+        if (extra.size() > 0) m.setScannerInfo(uim::modes::testing::scannerOf(generation, extra));
+        m.createExtendItem(t.tab);
         m.setSettingFilePath(settings.folder());
         m.setPlatenResolution(600);
         m.createPreviewAreaItem(std::make_shared<ZEZ1800_UI_PreviewFrame>());
