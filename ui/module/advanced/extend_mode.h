@@ -672,9 +672,10 @@ public:
     // The entries of an array file of the settings folder that are dictionaries; none for a
     // missing or unreadable file or a root that is not an array.
     std::vector<cf::Dictionary> readSettingEntries(const char* fileName) const;
-    // Seams of the tests: the answer of a confirmation (messages 1600, 1601, 1615) instead of the
-    // message window, and the place of a dialog's first opening until the cascade is built.
+    // A seam of the tests: the answer of a confirmation (messages 1600, 1601, 1615) instead of the
+    // message window.
     std::function<std::int32_t(std::int32_t messageId, const std::vector<std::string>& args)> mMessageAnswer;
+    // "CONTROL_YES" is observed once per mode, by the first initModelessDialogs.
     bool mControlYesObserved = false;
 private:
     std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
@@ -691,5 +692,4 @@ private:
     void restoreDialogState(int which, const cf::Dictionary& state, bool favourite);
     cf::Dictionary dialogState(int which);
     void lowerDeepColorMode(ZEZ1800_CropInfo& crop) const;
-public:
 };

@@ -19,13 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct HostRun {
     std::string output;
     int status = -1;
 };
 
-Run runScript(const fs::path& prefix, const fs::path& work, const char* scriptName) {
-    Run run;
+HostRun runScript(const fs::path& prefix, const fs::path& work, const char* scriptName) {
+    HostRun run;
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/" + scriptName;
     const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
                                 (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
@@ -68,7 +68,7 @@ TEST(adv_colour_e2e, TheSecondRunShowsTheFirstRunsTabAndKeepsItsDialogFrame) {
     const fs::path prefix = install.path(), work = prefix / "run";
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
 
-    const Run first = runScript(prefix, work, "colour_first.ui");
+    const HostRun first = runScript(prefix, work, "colour_first.ui");
     ASSERT_EQ(first.status, 0) << first.output;
     int mode = -1;
     const cf::Dictionary saved = savedExtendMode(work / "home", &mode);
@@ -80,7 +80,7 @@ TEST(adv_colour_e2e, TheSecondRunShowsTheFirstRunsTabAndKeepsItsDialogFrame) {
     const cf::Dictionary frame = histogram.get("Frame").dictionary();
     ASSERT_TRUE(frame);
 
-    const Run second = runScript(prefix, work, "colour_second.ui");
+    const HostRun second = runScript(prefix, work, "colour_second.ui");
     ASSERT_EQ(second.status, 0) << second.output;
     const std::string tree = readFile(work / "second.json");
     EXPECT_NE(tree.find("\"Current Setting\""), std::string::npos) << "the favourite pop-up's first item";
