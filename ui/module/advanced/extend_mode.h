@@ -14,14 +14,9 @@
 //
 // | operation                                         | what it does for now                            |
 // |---------------------------------------------------|-------------------------------------------------|
-// | setMenuItem_FavoritePopupBT                       | records                                         |
-// | setMenuItem_ToneCurvePopupBT:                     | records with the colour mode                    |
-// | initModelessDialogs                               | records; the dialogs stay absent                |
 // | setEnabledToolbar, setHiddenToolbar::             | records                                         |
 // | toolMultiCropButtonClick:                         | leaves multi-crop mode (mMultiCrop NO)          |
 // | updateCropsByEndMultiCrop                         | records                                         |
-// | showImageDialogs:                                 | records with the colour mode                    |
-// | closeModelessDialogs:                             | records                                         |
 // | previewStart:                                     | records; clears mDoublePreview                  |
 // | clearPreviewWithMessageID:                        | records "clearPreview:<id>:<flag>"              |
 // |   ClearColorSetting:                              |                                                 |
@@ -106,6 +101,8 @@ class ZEZ1800_FinalReviewDialog;
 class ZEZ1800_ThresholdDialog;
 class ZEZ1800_InfoDialog;
 class ZEZ1800_OutputSizeDialog;
+class ZEZ1800_ToneSetting;
+class ZEZ1800_FavoriteSetting;
 class NumberFieldC1400;
 
 // The settings of one image-source group: platen, film or document feeder.
@@ -267,7 +264,7 @@ public:
     void clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
     void showTextFValueError(const ns::Notification&);
     // The handlers of the wired controls: each records its name.
-    void favoriteSettingChange(const ns::Notification&) { log("favoriteSettingChange"); }
+    void favoriteSettingChange(const ns::Notification& n);
     void imageSourceChange(const ns::Notification&);
     void paperSizeChange(const ns::Notification&);
     void filmSizeChange(const ns::Notification&);
@@ -284,14 +281,14 @@ public:
     void magnificationChange(const ns::Notification&);
     void magnificationChangeByStepper(const ns::Notification&);
     void directionChange(const ns::Notification&);
-    void colorBalanceOpen(const ns::Notification&) { log("colorBalanceOpen"); }
-    void contrastOpen(const ns::Notification&) { log("contrastOpen"); }
-    void histogramOpen(const ns::Notification&) { log("histogramOpen"); }
-    void toneCurveOpen(const ns::Notification&) { log("toneCurveOpen"); }
-    void finalReviewOpen(const ns::Notification&) { log("finalReviewOpen"); }
-    void thresholdOpen(const ns::Notification&) { log("thresholdOpen"); }
-    void toneSettingChange(const ns::Notification&) { log("toneSettingChange"); }
-    void toneSettingReset(const ns::Notification&) { log("toneSettingReset"); }
+    void colorBalanceOpen(const ns::Notification& n);
+    void contrastOpen(const ns::Notification& n);
+    void histogramOpen(const ns::Notification& n);
+    void toneCurveOpen(const ns::Notification& n);
+    void finalReviewOpen(const ns::Notification& n);
+    void thresholdOpen(const ns::Notification& n);
+    void toneSettingChange(const ns::Notification& n);
+    void toneSettingReset(const ns::Notification& n);
     void zoomScanStart(const ns::Notification&) { log("zoomScanStart"); }
     void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
     void scanStart(const ns::Notification&) { log("scanStart"); }
@@ -688,4 +685,61 @@ public:
     SSizeDouble paperSizeOfCurrentRecord() const;
     void setADFControlRows(bool feeder, std::int32_t direction, bool v1300);
     std::int32_t infoColorSetting(std::int32_t colorMode) const;
+    // --- colour ---
+    // The colour dialogs and the tone settings (colour/colour_dialogs.cpp, colour/tone_settings.cpp),
+    // the favourites (colour/favorites.cpp) and the window state (persist/last_setting.cpp).
+    void resetChanelImageDialogs();
+    std::int32_t getForcusThreshold() const;
+    void dialogValueChange(const ns::Notification& n);
+    void customCurveSet(const ns::Notification&) {}
+    void toneSettingChangeToDialog();
+    void toneSettingDialogClose(const ns::Notification& n);
+    // The two fixed items' texts ("ADV_TONE_CUSTOM", "Add/Delete"), refused as names of new entries.
+    std::vector<std::string> getDefaultToneCurveName() const;
+    void updateCropByToneSetting(const ZEZ1800_ToneSetting* setting, ZEZ1800_CropInfo& crop);
+    void updateCropByResetToneSetting(ZEZ1800_CropInfo& crop, bool threshold) override;
+    bool compareFavoriteToneWithTone(const ZEZ1800_FavoriteSetting& favorite) const;
+    std::vector<std::string> getDefaultFavoriteName() const;
+    void favoriteSettingChangeToInit();
+    void favoriteSettingChangeToOther(std::int32_t index);
+    void favoriteSettingChangeToOtherForFilm(std::int32_t index);
+    void updateCropByFavoriteSetting(const ZEZ1800_FavoriteSetting& favorite, ZEZ1800_CropInfo& crop);
+    void favoriteSettingChangeToDialog();
+    void favoriteDialogClose(const ns::Notification& n);
+    cf::Dictionary getLastSetting();
+    void setLastSetting(const cf::Dictionary& settings);
+    void setLastSetting_ImgSrcSetting(const cf::Dictionary& settings);
+    void setLastSetting_CheckBoxDialogs(const cf::Dictionary& settings);
+    void setLastSetting_Thumbnails(const cf::Dictionary& settings);
+    void setLastSetting_Crops(const cf::Dictionary& settings);
+    void setLastSetting_FloatingDialogs(const cf::Dictionary& settings);
+    void setLastSetting_OpenCloseViews(const cf::Dictionary& settings);
+    cf::Dictionary getImageDialogStates();
+    void setImageDialogStates(const cf::Dictionary& states);
+    // A file of the settings folder: the folder, a separator when it has none, the name; a leading
+    // tilde expanded. Empty without a folder.
+    std::string settingFilePathOf(const char* fileName) const;
+    // The entries of an array file of the settings folder that are dictionaries; none for a
+    // missing or unreadable file or a root that is not an array.
+    std::vector<cf::Dictionary> readSettingEntries(const char* fileName) const;
+    // A seam of the tests: the answer of a confirmation (messages 1600, 1601, 1615) instead of the
+    // message window.
+    std::function<std::int32_t(std::int32_t messageId, const std::vector<std::string>& args)> mMessageAnswer;
+    // "CONTROL_YES" is observed once per mode, by the first initModelessDialogs.
+    bool mControlYesObserved = false;
+private:
+    std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
+    // Interim until the cascade of the toolbar's part: the first place of the cascade.
+    void placeDialogFirstTime(ui::Window* window);
+    // Interim until the sections' view states are built: the open button takes the state.
+    void setSectionOpenState(int section, bool open);
+    void fillDialog(int which, bool hasPreview);
+    ui::Window* dialogWindow(int which) const;
+    void takeFavoritePreferences(const ZEZ1800_FavoriteSetting& favorite, bool film);
+    void applyFavoriteTail(const ZEZ1800_FavoriteSetting& favorite, std::int32_t index, std::int32_t colorMode,
+                           std::int32_t oldSource);
+    bool favoriteOutputSizeUsable(ZEZ1800_FavoriteSetting& favorite);
+    void restoreDialogState(int which, const cf::Dictionary& state, bool favourite);
+    cf::Dictionary dialogState(int which);
+    void lowerDeepColorMode(ZEZ1800_CropInfo& crop) const;
 };

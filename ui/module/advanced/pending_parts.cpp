@@ -14,21 +14,6 @@ namespace {
 std::string flag(bool on) { return on ? "1" : "0"; }
 }  // namespace
 
-// interim: favourites
-void ZEZ1800_ExtendMode::setMenuItem_FavoritePopupBT() { log("setMenuItem_FavoritePopupBT"); }
-// interim: tone settings
-void ZEZ1800_ExtendMode::setMenuItem_ToneCurvePopupBT(std::int32_t colorMode) {
-    log("setMenuItem_ToneCurvePopupBT:" + std::to_string(colorMode));
-}
-// interim: colour dialogs. The dialogs stay absent; the text entry's observers that their
-// creation registers are registered here.
-void ZEZ1800_ExtendMode::initModelessDialogs() {
-    log("initModelessDialogs");
-    removeObserver(nullptr, qlcommon::kControlYes);
-    registObserver(nullptr, [this](const ns::Notification& n) { controlSetYes(n); }, qlcommon::kControlYes);
-    removeObserver(nullptr, adjust::kMainMakeKeyFromDlg);
-    registObserver(nullptr, [this](const ns::Notification& n) { enterTextFByOtherWindow(n); }, adjust::kMainMakeKeyFromDlg);
-}
 
 
 // interim: toolbar tools
@@ -44,10 +29,6 @@ void ZEZ1800_ExtendMode::toolMultiCropButtonClick(const ns::Notification*) {
 }
 // interim: toolbar tools
 void ZEZ1800_ExtendMode::updateCropsByEndMultiCrop() { log("updateCropsByEndMultiCrop"); }
-// interim: colour dialogs
-void ZEZ1800_ExtendMode::showImageDialogs(std::int32_t colorMode) { log("showImageDialogs:" + std::to_string(colorMode)); }
-// interim: colour dialogs
-void ZEZ1800_ExtendMode::closeModelessDialogs(bool keepHidden) { log("closeModelessDialogs:" + flag(keepHidden)); }
 // interim: requests
 void ZEZ1800_ExtendMode::previewStart(const ns::Notification*) {
     log("previewStart");
@@ -105,10 +86,6 @@ void followTyping(ZEZ1800_ExtendMode& m, Field which) {
 constexpr std::int32_t kMsgInvalidValue = 1110;
 }  // namespace
 
-// interim: favourites
-void ZEZ1800_ExtendMode::setValueFavoritePopupBT() {}
-// interim: tone settings
-void ZEZ1800_ExtendMode::setValueToneCurzePopupBT(std::int32_t) {}
 // interim: exposure and scan settings
 void ZEZ1800_ExtendMode::setValueExposureTextFS_Check(bool, std::int32_t, bool, bool, std::int32_t) {
     noteShown(*this, Field::Exposure);
@@ -118,8 +95,6 @@ void ZEZ1800_ExtendMode::setValueExposureTextFS(bool, std::int32_t, bool, bool, 
 }
 void ZEZ1800_ExtendMode::setValueScanningSetting(bool) {}
 void ZEZ1800_ExtendMode::setValueCalibrationSetting() {}
-// interim: colour dialogs
-void ZEZ1800_ExtendMode::setValueColorSettingDialog() {}
 
 // interim: exposure
 void ZEZ1800_ExtendMode::controlTextDidChange_Exposure() { followTyping(*this, Field::Exposure); }

@@ -2,6 +2,10 @@
 // resume requests, and the removal of the files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -319,10 +323,17 @@ TEST(uim_files, AFailedWriteLeavesTheOldFileWhole) {
     auto m = f.start(f.settings(f.writeModel({})));
     const std::string old = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Mode</key><integer>2</integer></dict></plist>\n";
     std::ofstream(f.prefs() + "InitSetting.xml") << old;
-    // A value that no property list can hold makes the write fail.
-    int cell = 0;
-    m->pendingParts().extend.lastSetting.set("Cell", cf::Value::pointer(&cell, sizeof cell));
+    // A file-size limit far below the state's size makes the write fail part way (root ignores
+    // folder permissions, so they cannot).
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     m->closeMainWindowMainThreadMode();
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
     std::ifstream in(f.prefs() + "InitSetting.xml");
     const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(now, old);

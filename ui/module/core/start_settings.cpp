@@ -169,6 +169,9 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     restoreLastSetting(preferencePath);
     if (mPending.standard.lastSetting && mPending.standard.lastSetting.size() > 0)
         mStandardMode->setLastSetting(mPending.standard.lastSetting);
+    // The advanced tab restores its own part; nothing kept keeps its defaults.
+    if (mPending.extend.lastSetting && mPending.extend.lastSetting.size() > 0)
+        mExtendMode->setLastSetting(mPending.extend.lastSetting);
     // The kept multi-scan settings follow its defaults; nothing kept keeps the defaults.
     if (mPending.multi.lastSetting && mPending.multi.lastSetting.size() > 0)
         mMultiMode->setLastSetting(mPending.multi.lastSetting);

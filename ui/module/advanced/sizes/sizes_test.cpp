@@ -186,6 +186,17 @@ TEST(adv_sizes, ATypedCentimetreWidthOfFortyHundredthsIsTheLeastSideAndItsNeighb
         Sizes s(c.generation);
         s.m.getTemplateCrop()->setUnit(1);
         auto crop = s.addCrop({100, 100, 4 * R, 3 * R}, true, true);
+        // A saved favourite 4 in force, which the refresh after a refusal shows again.
+        cf::Dictionary saved;
+        saved.set("Index", 4);
+        saved.set("Name", "saved 4");
+        saved.set("ImageSource", 9);
+        saved.set("ColorMode", 3);
+        ASSERT_TRUE(cf::writePlistFile((s.folder / "Favorite.xml").string(), cf::Value(cf::Array::fromValues({cf::Value(saved)}))));
+        const bool preview = s.m.mHasPreview;
+        s.m.mHasPreview = true;
+        s.m.setMenuItem_FavoritePopupBT();
+        s.m.mHasPreview = preview;
         s.m.setValueOfSelectedCrop(0);
         s.m.mFavorite = 4;
         s.type(s.field(Field::InputWidth), c.typed);
