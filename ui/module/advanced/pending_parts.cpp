@@ -37,19 +37,6 @@ void ZEZ1800_ExtendMode::updateCropByResolusion(std::int32_t resolution, ZEZ1800
     log("updateCropByResolusion:" + std::to_string(resolution));
     crop.setResolution(resolution);
 }
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::setEnabledToolbar() { log("setEnabledToolbar"); }
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::setHiddenToolbar(std::int32_t scanMode, std::int32_t cropCount) {
-    log("setHiddenToolbar:" + std::to_string(scanMode) + ":" + std::to_string(cropCount));
-}
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::toolMultiCropButtonClick(const ns::Notification*) {
-    log("toolMultiCropButtonClick");
-    mMultiCrop = false;
-}
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::updateCropsByEndMultiCrop() { log("updateCropsByEndMultiCrop"); }
 // interim: colour dialogs
 void ZEZ1800_ExtendMode::showImageDialogs(std::int32_t colorMode) { log("showImageDialogs:" + std::to_string(colorMode)); }
 // interim: colour dialogs
@@ -64,33 +51,6 @@ void ZEZ1800_ExtendMode::clearPreviewWithMessageID(std::int32_t messageId, bool 
     log("clearPreview:" + std::to_string(messageId) + ":" + flag(clearColorSetting));
 }
 
-// interim: toolbar tools, pointer and preview handlers
-#define QL_RECORDING_HANDLER(name) \
-    void ZEZ1800_ExtendMode::name(const ns::Notification&) { log(#name); }
-QL_RECORDING_HANDLER(toolPlatenThumbnailButtonClick)
-QL_RECORDING_HANDLER(toolFilmThumbnailButtonClick)
-QL_RECORDING_HANDLER(toolShowAllCropButtonClick)
-QL_RECORDING_HANDLER(toolClearPrevButtonClick)
-QL_RECORDING_HANDLER(toolCropButtonClick)
-QL_RECORDING_HANDLER(toolHandButtonClick)
-QL_RECORDING_HANDLER(toolZoomButtonClick)
-QL_RECORDING_HANDLER(toolMirrorButtonClick)
-QL_RECORDING_HANDLER(toolLeftRotateButtonClick)
-QL_RECORDING_HANDLER(toolRightRotateButtonClick)
-QL_RECORDING_HANDLER(toolAllCheckButtonClick)
-QL_RECORDING_HANDLER(toolAllCheckResetButtonClick)
-QL_RECORDING_HANDLER(toolScanInfoButtonClick)
-QL_RECORDING_HANDLER(toolHelpButtonClick)
-QL_RECORDING_HANDLER(toolAutoCropButtonClick)
-QL_RECORDING_HANDLER(toolDeleteCropButtonClick)
-QL_RECORDING_HANDLER(toolSelectAllCropButtonClick)
-QL_RECORDING_HANDLER(toolSelectAllFrameButtonClick)
-QL_RECORDING_HANDLER(nextThumbnail)
-QL_RECORDING_HANDLER(backThumbnail)
-QL_RECORDING_HANDLER(deleteKeyDownOnPreview)
-QL_RECORDING_HANDLER(mouseEventOnPreview)
-QL_RECORDING_HANDLER(mouseExitedOnPreview)
-#undef QL_RECORDING_HANDLER
 // ---- interim: the display operations the refresh calls (sizes, paper size, colour mode, image
 // settings, exposure, tone and favourite pop-ups, colour dialogs). They show nothing yet; the number
 // fields' rows remember the text their field shows, which typing is compared with.
@@ -214,5 +174,4 @@ void ZEZ1800_ExtendMode::updateCropByMagnification(std::int32_t magnification, Z
 void ZEZ1800_ExtendMode::updateCropByOutputSize(std::int32_t selection, ZEZ1800_CropInfo&, bool) {
     log("updateCropByOutputSize:" + std::to_string(selection));
 }
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::toolShowAllCropButtonClick(const ns::Notification*) { log("toolShowAllCropButtonClick"); }
+
