@@ -210,6 +210,7 @@ void ZEZ1800_ExtendMode::mouseEventOnPreviewFrameExt(const ns::Notification& n) 
 // ---- pointer movement and the read-out
 
 void ZEZ1800_ExtendMode::mouseMovedOnPreview(const ns::Notification&) {
+    log("mouseMovedOnPreview");
     const auto* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     if (!window || window->getCloseFlg() || !window->isEnabled() || mWindowMaskView || mModal) return;
     if (isThumbnailMode()) mouseMovedOnThumbnail();
