@@ -362,3 +362,59 @@ TEST(adv_tools_readout, TheEyedropperGestureOnThePreviewHandsThePickToTheHistogr
 }
 
 }  // namespace
+
+namespace {
+
+// Two thumbnails of the place image in the platen thumbnail view, with their crops' pixels.
+struct Thumbs : Readout {
+    std::vector<std::shared_ptr<ZEZ1800_ThumbnailInfo>> t;
+    Thumbs() {
+        m.mScanMode = 1;
+        for (int k = 0; k < 2; ++k) {
+            t.push_back(m.createThumbnailWithIndex(k, image, {0, 0, 2100, 3150}, false));
+            auto crop = t.back()->getThumnailCrop();
+            crop->setcropCorRect({0, 0, kW, kH});
+            crop->setcropBefData(placeImage(kW, kH));
+            crop->setcropCorData(placeImage(kW, kH));
+        }
+        m.updateThumbnail();
+        driver.runUntilIdle();
+    }
+    ui::Point centreOf(const ui::View* v) const {
+        return v->convertPointToView({v->bounds().size.width / 2, v->bounds().size.height / 2}, nullptr);
+    }
+};
+
+TEST(adv_tools_readout, InThumbnailViewTheHistogramGetsTheReadOutWhateverTheTool) {
+    Thumbs s;
+    s.openDialogs();
+    s.hist->onEnterBlackBtn();
+    for (const int tool : {0, 3}) {
+        SCOPED_TRACE(tool);
+        s.m.mToolMode = tool;
+        s.m.setFocus(s.t[0]->getThumnailCrop().get());
+        s.hist->pixelValueSet(cf::Dictionary::null());
+        ASSERT_FALSE(showsText(s.hist->colorReadout(), std::to_string(Readout::kW / 2)));
+        s.driver.moveTo(s.t.front()->getPreviewView()->window(), s.centreOf(s.t[0]->getPreviewView().get()));
+        s.m.mouseMovedOnPreview({});
+        EXPECT_TRUE(showsText(s.hist->colorReadout(), std::to_string(Readout::kW / 2)));
+        EXPECT_TRUE(showsText(s.review->colorReadout(), std::to_string(Readout::kH / 2)));
+    }
+}
+
+TEST(adv_tools_readout, APressOnAnotherThumbnailEndsEyedropperMode) {
+    Thumbs s;
+    s.openDialogs();
+    s.m.setSelectedThumbnail(false, 0);
+    s.hist->onEnterMidBtn();
+    ASSERT_EQ(s.m.mToolMode, 3);
+    ASSERT_EQ(s.hist->getSpoitButtonState(), 12);
+    // The edge of the second thumbnail's frame, outside its picture.
+    const ui::View* frame = s.t[1]->getFrameView().get();
+    s.driver.click(frame->window(), frame->convertPointToView({2, 2}, nullptr));
+    s.driver.runUntilIdle();
+    EXPECT_EQ(s.m.mToolMode, 0);
+    EXPECT_EQ(s.hist->getSpoitButtonState(), -1);
+}
+
+}  // namespace
