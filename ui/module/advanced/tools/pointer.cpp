@@ -324,29 +324,39 @@ void ZEZ1800_ExtendMode::mouseMovedOnThumbnail() {
 
 // ---- the magnified block
 
+namespace {
+
+// The reader of an image; readers of images that are gone are dropped when a new one is made.
+tools::BitmapReader& readerFor(std::map<const ui::Image*, tools::BitmapReader>& readers, const ui::Image* image) {
+    auto it = readers.find(image);
+    if (it != readers.end()) return it->second;
+    for (auto k = readers.begin(); k != readers.end();) k = k->second.expired() ? readers.erase(k) : std::next(k);
+    return readers[image];
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> ZEZ1800_ExtendMode::getZoomImageDataInView(const ui::View* view, const SPointDouble& p,
                                                                      bool mirror, std::int32_t rotation,
                                                                      const std::shared_ptr<ui::Image>& image) {
     if (!view || !image) return {};
     const ui::Rect b = view->bounds();
-    const double w = b.size.width, h = b.size.height;
-    if (!(w > 0) || !(h > 0) || !std::isfinite(p.x) || !std::isfinite(p.y)) return {};
     // The block is read from the bitmap's pixels, which need not be as many as the image's points.
-    const tools::PixelRows rows = mReadoutBitmaps[image.get()].rowsOf(image);
-    if (!rows.valid()) return {};
-    const auto at = tools::pointToPixel(w, h, p.x, p.y, rotation, mirror, rows.width, rows.height);
+    const tools::PixelRows rows = readerFor(mReadoutBitmaps, image.get()).rowsOf(image);
+    const auto at = rows.valid() ? tools::pointToPixel(b.size.width, b.size.height, p.x, p.y, rotation, mirror,
+                                                       rows.width, rows.height)
+                                 : std::nullopt;
     if (!at) return {};
-    return getZoomImageDataInImage(image, at->x, at->y);
+    std::vector<std::uint8_t> block(tools::kZoomBytes);
+    tools::magnifierBlock(rows, at->x, at->y, block.data());
+    return block;
 }
 
 std::vector<std::uint8_t> ZEZ1800_ExtendMode::getZoomImageDataInImage(const std::shared_ptr<ui::Image>& image,
                                                                       std::int32_t x, std::int32_t y) {
     if (!image) return {};
-    // Bitmaps of images that are gone are dropped first.
-    for (auto it = mReadoutBitmaps.begin(); it != mReadoutBitmaps.end();)
-        it = it->first != image.get() && it->second.expired() ? mReadoutBitmaps.erase(it) : std::next(it);
     std::vector<std::uint8_t> block(tools::kZoomBytes);
-    tools::magnifierBlock(mReadoutBitmaps[image.get()].rowsOf(image), x, y, block.data());
+    tools::magnifierBlock(readerFor(mReadoutBitmaps, image.get()).rowsOf(image), x, y, block.data());
     return block;
 }
 

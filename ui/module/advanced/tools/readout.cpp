@@ -37,6 +37,14 @@ void magnifierBlock(const PixelRows& rows, std::int32_t cx, std::int32_t cy, std
     if (first > last) return;
     const std::size_t skip = std::size_t(first - left) * 3;
     const std::size_t count = std::size_t(last - first + 1);
+    // The 21 rows lie a whole row apart: ask for all of them first, so that their misses overlap.
+    for (int i = 0; i < kZoomSide; ++i) {
+        const std::int64_t sy = std::int64_t(cy) - kZoomHalf + i;
+        if (sy < 0 || sy >= rows.height) continue;
+        const std::uint8_t* src = rows.data + std::size_t(sy) * rows.bytesPerRow + std::size_t(first) * rows.bytesPerPixel;
+        __builtin_prefetch(src);
+        __builtin_prefetch(src + (count * rows.bytesPerPixel - 1));
+    }
     for (int i = 0; i < kZoomSide; ++i) {
         const std::int64_t sy = std::int64_t(cy) - kZoomHalf + i;
         if (sy < 0 || sy >= rows.height) continue;
