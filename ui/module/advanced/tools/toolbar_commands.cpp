@@ -38,6 +38,14 @@ std::shared_ptr<ZEZ1800_CropInfo> lastFocused(const uim::CropList& list) {
     return nullptr;
 }
 
+// Every crop frame of the preview, whatever the scan mode says.
+void removeEveryCrop(ZEZ1800_ExtendMode& m) {
+    for (const auto& c : m.mCropList)
+        if (c) c->removeCropView();
+    m.mCropList.clear();
+    m.mClickCrop.reset();
+}
+
 void removeCrop(uim::CropList& list, const std::shared_ptr<ZEZ1800_CropInfo>& crop) {
     if (!crop) return;
     crop->removeCropView();
@@ -446,7 +454,7 @@ void ZEZ1800_ExtendMode::toolFilmThumbnailButtonClick(const ns::Notification&) {
     } else {
         mScanMode = uim::modes::kScanFilmThumbnail;
         mFilmThumbnail = true;
-        emptyCrops();
+        removeEveryCrop(*this);
         if (mHasPreview && mPreview) mPreview->removeImage();
         if (mPreview) mPreview->setHidden(true);
         if (!mHasPreview) {
@@ -509,10 +517,7 @@ void ZEZ1800_ExtendMode::toolPlatenThumbnailButtonClick(const ns::Notification&)
             const std::int32_t res = convEnableResolution(mTemplateCrop->getResolution());
             if (res != mTemplateCrop->getResolution()) updateCropByResolusion(res, *mTemplateCrop);
         }
-        for (const auto& c : mCropList)
-            if (c) c->removeCropView();
-        mCropList.clear();
-        mClickCrop.reset();
+        removeEveryCrop(*this);
         if (mHasPreview && mPreview) mPreview->removeImage();
         if (mPreview) mPreview->setHidden(true);
     }

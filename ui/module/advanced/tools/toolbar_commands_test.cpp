@@ -197,6 +197,7 @@ TEST(adv_tools, TheFilmThumbnailButtonTwiceIsBackAtFilmWithARedrawPreviewAndARes
     s.m.mScanMode = 2;
     s.m.mImageSource = 1;
     s.m.mImgSrcSetting[1].paperSize = kFilmCode;
+    s.crop(20, true, true);
     NotificationRecorder rec;
     for (const std::int32_t expected : {3, 2}) {
         s.m.mRotation = 1;
@@ -206,6 +207,9 @@ TEST(adv_tools, TheFilmThumbnailButtonTwiceIsBackAtFilmWithARedrawPreviewAndARes
         s.m.setEnabledMainWindow(true);
         s.m.toolFilmThumbnailButtonClick(kClick);
         EXPECT_EQ(s.m.mScanMode, expected);
+        if (expected == 3) {
+            EXPECT_TRUE(s.m.mCropList.empty()) << "the frames go with the film view";
+        }
         EXPECT_EQ(s.m.mRotation, 0);
         EXPECT_FALSE(s.m.mMirror);
         EXPECT_EQ(s.m.mToolMode, 0);
