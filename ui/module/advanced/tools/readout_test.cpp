@@ -255,7 +255,8 @@ TEST(adv_tools_readout, UnderEveryTurnAndMirrorThePointOverAFeatureReadsThatPixe
                 EXPECT_EQ(value(d, "AfterRedValue"), std::to_string(255 - x % 256));
                 EXPECT_EQ(value(d, "AfterGrayValue"), std::to_string(255 - y % 256));
                 // The block has the pixel in its centre.
-                const cf::Bytes* zoom = d ? d.get("ZoomViewData").data() : nullptr;
+                const cf::Value zoomValue = d ? d.get("ZoomViewData") : cf::Value();
+                const cf::Bytes* zoom = zoomValue.data();
                 ASSERT_TRUE(zoom);
                 ASSERT_EQ(zoom->size(), 1323u);
                 EXPECT_EQ((*zoom)[10 * 63 + 30], std::uint8_t(x));
