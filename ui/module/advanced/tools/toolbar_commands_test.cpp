@@ -358,4 +358,25 @@ TEST(adv_tools, TheToolsStopTheEyedropperAndMultiCropModeComesAndGoes) {
     EXPECT_EQ(rec.count("Preview_Scan"), 1);
 }
 
+TEST(adv_tools, FromGeneration1300AToolbarOfAnotherHeightResizesThePreviewFrame) {
+    for (const auto& [generation, follows] : std::vector<std::pair<std::string, bool>>{{"1200", false}, {"1400", true}}) {
+        SCOPED_TRACE(generation);
+        Tools s(generation);
+        const ui::Rect before = s.frame->getFrameViewRect();
+        ASSERT_EQ(s.toolbarView->getToolViewRect().size.height, 60);
+        s.m.setHiddenToolbar(0, 0);
+        const double tool = s.toolbarView->getToolViewRect().size.height;
+        ASSERT_EQ(tool, 55) << "the older layout's two rows";
+        const ui::Rect content = s.t.window->getWindow()->contentView()->frame();
+        const ui::Rect after = s.frame->getFrameViewRect();
+        EXPECT_EQ(after.origin, before.origin);
+        EXPECT_EQ(after.size.width, before.size.width);
+        EXPECT_EQ(after.size.height, follows ? content.maxY() - (10 + tool + before.origin.y) : before.size.height);
+        // The same height again changes nothing.
+        s.m.mCalls.clear();
+        s.m.setHiddenToolbar(0, 0);
+        EXPECT_EQ(s.frame->getFrameViewRect(), after);
+    }
+}
+
 }  // namespace
