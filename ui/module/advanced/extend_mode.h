@@ -440,8 +440,7 @@ public:
     void createToolBarItem_V14();
     void createToolBarItem_V15();
     void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;
-    // Handlers of the toolbar and the preview area still to come (pending_parts.cpp: each records
-    // its name).
+    // Handlers of the toolbar and the preview area (tools/).
     void toolPlatenThumbnailButtonClick(const ns::Notification& n);
     void toolFilmThumbnailButtonClick(const ns::Notification& n);
     void toolShowAllCropButtonClick(const ns::Notification& n);
