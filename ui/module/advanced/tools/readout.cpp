@@ -9,26 +9,6 @@
 
 namespace uim::adv::tools {
 
-namespace {
-
-// v held to 0 ... last; truncation is the floor for what is left (not negative).
-inline std::int32_t clampIndex(double v, std::int32_t last) {
-    if (!(v > 0)) return 0;  // negative, and not a number
-    if (v >= double(last)) return last;
-    return static_cast<std::int32_t>(v);
-}
-
-}  // namespace
-
-std::optional<PixelIndex> pointToPixel(double w, double h, double x, double y, std::int32_t r, bool m,
-                                       std::int32_t cw, std::int32_t ch) {
-    // Not above 0 includes not a number; an infinite side leaves nothing to divide by either.
-    if (!(w > 0) || !(h > 0) || cw <= 0 || ch <= 0 || w == HUGE_VAL || h == HUGE_VAL) return std::nullopt;
-    if (x != x || y != y) return std::nullopt;
-    const Unturned u = unturn(w, h, x, y, r, m);
-    return PixelIndex{clampIndex(u.x * cw / u.w, cw - 1), clampIndex((u.h - u.y) * ch / u.h, ch - 1)};
-}
-
 void magnifierBlock(const PixelRows& rows, std::int32_t cx, std::int32_t cy, std::uint8_t* out) {
     std::memset(out, 0, kZoomBytes);
     if (!rows.valid()) return;

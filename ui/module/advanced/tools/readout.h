@@ -6,6 +6,7 @@
 // indexing before the buffer.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,8 +53,21 @@ inline Unturned unturn(double w, double h, double x, double y, std::int32_t r, b
 // The pixel under (x, y) of a view w x h that shows an image cw x ch turned by r quarter turns
 // and mirrored by m. Points on or beyond an edge give the last column or row; nothing for a view
 // or an image without area, or a point that is not a number.
-std::optional<PixelIndex> pointToPixel(double w, double h, double x, double y, std::int32_t r, bool m,
-                                       std::int32_t cw, std::int32_t ch);
+// Inline: the read-out runs it on every pointer move.
+inline std::optional<PixelIndex> pointToPixel(double w, double h, double x, double y, std::int32_t r, bool m,
+                                              std::int32_t cw, std::int32_t ch) {
+    // v held to 0 ... last; truncation is the floor for what is left (not negative).
+    const auto clampIndex = [](double v, std::int32_t last) {
+        if (!(v > 0)) return std::int32_t(0);  // negative, and not a number
+        if (v >= double(last)) return last;
+        return static_cast<std::int32_t>(v);
+    };
+    // Not above 0 includes not a number; an infinite side leaves nothing to divide by either.
+    if (!(w > 0) || !(h > 0) || cw <= 0 || ch <= 0 || w == HUGE_VAL || h == HUGE_VAL) return std::nullopt;
+    if (x != x || y != y) return std::nullopt;
+    const Unturned u = unturn(w, h, x, y, r, m);
+    return PixelIndex{clampIndex(u.x * cw / u.w, cw - 1), clampIndex((u.h - u.y) * ch / u.h, ch - 1)};
+}
 
 // Packed rows of 8-bit red, green, blue samples, 3 or 4 bytes a pixel (the fourth alpha), rows
 // from the top, bytesPerRow apart.
