@@ -152,6 +152,10 @@ TEST(adv_tools_readout, AnAreaHalfOutsideAveragesOnlyTheInsidePixels) {
     EXPECT_EQ(area->nx, 1);
     EXPECT_EQ(area->x0, 50);
     EXPECT_EQ(area->ny, 40);
+    const auto column = tools::areaAverage(rows, *area);
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->r, 50);
+    EXPECT_EQ(column->g, 49);  // rows 30 ... 69 (the rectangle's y counts from the bottom): 49.5
 }
 
 TEST(adv_tools_readout, ASixteenMegapixelAreaHasTheExact64BitMean) {

@@ -226,12 +226,6 @@ void ZEZ1800_ExtendMode::toolDeleteCropButtonClick(const ns::Notification&) {
     setValueOfSelectedCrop(0);
 }
 
-namespace {
-
-// The settings of the focused crop passed on to what is left when every crop was deleted, on the
-// platen and feeder: a crop with an empty frame for an output size, else the template.
-}  // namespace
-
 void ZEZ1800_ExtendMode::deleteCrops() {
     log("deleteCrops");
     // 1.
