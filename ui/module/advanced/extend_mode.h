@@ -14,9 +14,6 @@
 //
 // | operation                                         | what it does for now                            |
 // |---------------------------------------------------|-------------------------------------------------|
-// | setEnabledToolbar, setHiddenToolbar::             | records                                         |
-// | toolMultiCropButtonClick:                         | leaves multi-crop mode (mMultiCrop NO)          |
-// | updateCropsByEndMultiCrop                         | records                                         |
 // | previewStart:                                     | records; clears mDoublePreview                  |
 // | clearPreviewWithMessageID:                        | records "clearPreview:<id>:<flag>"              |
 // |   ClearColorSetting:                              |                                                 |
@@ -45,6 +42,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_field.h"
+#include "ui/module/advanced/tools/readout.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 
@@ -225,11 +223,11 @@ public:
 
     // ---- what the module calls that later work fills in (recorded)
     bool checkAndEnterTextField();
-    void mouseEventOnPreviewFrameExt(const ns::Notification&) { log("mouseEventOnPreviewFrameExt"); }
+    void mouseEventOnPreviewFrameExt(const ns::Notification& n);
     // As the basic tab's, with the colour-mode menu's mode and the advanced numbering of sources.
     void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
-    void optionKeyDown(const ns::Notification&) { log("optionKeyDown"); }
-    void optionKeyUp(const ns::Notification&) { log("optionKeyUp"); }
+    void optionKeyDown(const ns::Notification& n);
+    void optionKeyUp(const ns::Notification& n);
     void setMultiCropPoints(ZEZ1800_PreviewInfo*) { log("setMultiCropPoints"); }
     void setEnabledMouseDownOnControl(bool on);
     void endScan() { log("endScan"); }
@@ -437,8 +435,7 @@ public:
     void createToolBarItem_V14();
     void createToolBarItem_V15();
     void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;
-    // Handlers of the toolbar and the preview area still to come (pending_parts.cpp: each records
-    // its name).
+    // Handlers of the toolbar and the preview area (tools/).
     void toolPlatenThumbnailButtonClick(const ns::Notification& n);
     void toolFilmThumbnailButtonClick(const ns::Notification& n);
     void toolShowAllCropButtonClick(const ns::Notification& n);
@@ -729,8 +726,6 @@ public:
     bool mControlYesObserved = false;
 private:
     std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
-    // Interim until the cascade of the toolbar's part: the first place of the cascade.
-    void placeDialogFirstTime(ui::Window* window);
     // Interim until the sections' view states are built: the open button takes the state.
     void setSectionOpenState(int section, bool open);
     void fillDialog(int which, bool hasPreview);
@@ -742,4 +737,53 @@ private:
     void restoreDialogState(int which, const cf::Dictionary& state, bool favourite);
     cf::Dictionary dialogState(int which);
     void lowerDeepColorMode(ZEZ1800_CropInfo& crop) const;
+
+public:
+    // --- tools ---
+    // The toolbar's commands, the pointer routing, the read-out and the eyedropper (tools/).
+    void selectAll();
+    // The floating dialog window placed below and left of the main window's default rectangle's
+    // top-right corner, one title bar further per place in mDialogList.
+    void setCascadeRect(ui::Window* window);
+    void deleteCrops();
+    void deleteCropByAutoCrop();
+    void updateCropsByStartMultiCrop();
+    void mouseMovedOnPreview(const ns::Notification& n);
+    void mouseEventOnThumbnail(const ns::Notification& n) override;
+    void spoitToolStart(const ns::Notification& n);
+    void mouseMovedOnPlaten();
+    void mouseMovedOnThumbnail();
+    // The 21 x 21 block around the point (1323 bytes, black outside the image); empty without an
+    // image or a view of area.
+    std::vector<std::uint8_t> getZoomImageDataInView(const ui::View* view, const SPointDouble& p, bool mirror,
+                                                     std::int32_t rotation, const std::shared_ptr<ui::Image>& image);
+    std::vector<std::uint8_t> getZoomImageDataInImage(const std::shared_ptr<ui::Image>& image, std::int32_t x,
+                                                      std::int32_t y);
+    void mouseDownOnPreviewForSpoit(const ui::Event& e);
+    void mouseDraggedOnPreviewForSpoit(const ui::Event& e);
+    void mouseUpOnPreviewForSpoit();
+    void mouseDownOnThumbnailPreviewForSpoit(const ui::Event& e, std::int32_t index);
+    void mouseDraggedOnThumbnailPreviewForSpoit(const ui::Event& e, std::int32_t index);
+    void mouseUpOnThumbnailPreviewForSpoit(const ui::Event& e, std::int32_t index);
+    void mouseDragForCreateSpoit(const SPointDouble& start, const SPointDouble& current, const ui::Rect& bounds,
+                                 ui::View& view);
+    // The read-out of the pixel under p (in view, which shows crop turned by rotation and mirror)
+    // with the block of image around q in imageView; null when the crop has no pixel there.
+    cf::Dictionary pixelValueDictionary(const ZEZ1800_CropInfo& crop, const ui::View& view, const SPointDouble& p,
+                                        std::int32_t rotation, bool mirror, const ui::View* imageView,
+                                        const SPointDouble& q, const std::shared_ptr<ui::Image>& image);
+    // The eyedropper's value of crop: one pixel under p, or the mean of the rectangle r (both in
+    // view); null when the crop has no pixel there.
+    cf::Dictionary spoitValueDictionary(const ZEZ1800_CropInfo& crop, const ui::View& view, const SPointDouble& p,
+                                        const std::optional<ui::Rect>& r, std::int32_t rotation, bool mirror);
+    // mFavorite and mToneCurve back to their first items.
+    void clearSavedSettingChoice();
+    // The histogram dialog's eyedropper off and the crop tool back, in eyedropper mode.
+    void stopEyedropper();
+    // The end of both thumbnail switches: the preview reset, the toolbar, and a preview again when
+    // one existed.
+    void finishThumbnailSwitch(const ImgSrcSetting* record, std::int32_t threshold);
+    // The bitmaps the read-out reads, one per image shown (a converted copy only for layouts other
+    // than 8-bit RGB or RGBA); an entry goes when its image does.
+    std::map<const ui::Image*, uim::adv::tools::BitmapReader> mReadoutBitmaps;
 };

@@ -16,19 +16,6 @@ std::string flag(bool on) { return on ? "1" : "0"; }
 
 
 
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::setEnabledToolbar() { log("setEnabledToolbar"); }
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::setHiddenToolbar(std::int32_t scanMode, std::int32_t cropCount) {
-    log("setHiddenToolbar:" + std::to_string(scanMode) + ":" + std::to_string(cropCount));
-}
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::toolMultiCropButtonClick(const ns::Notification*) {
-    log("toolMultiCropButtonClick");
-    mMultiCrop = false;
-}
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::updateCropsByEndMultiCrop() { log("updateCropsByEndMultiCrop"); }
 // interim: requests
 void ZEZ1800_ExtendMode::previewStart(const ns::Notification*) {
     log("previewStart");
@@ -39,33 +26,6 @@ void ZEZ1800_ExtendMode::clearPreviewWithMessageID(std::int32_t messageId, bool 
     log("clearPreview:" + std::to_string(messageId) + ":" + flag(clearColorSetting));
 }
 
-// interim: toolbar tools, pointer and preview handlers
-#define QL_RECORDING_HANDLER(name) \
-    void ZEZ1800_ExtendMode::name(const ns::Notification&) { log(#name); }
-QL_RECORDING_HANDLER(toolPlatenThumbnailButtonClick)
-QL_RECORDING_HANDLER(toolFilmThumbnailButtonClick)
-QL_RECORDING_HANDLER(toolShowAllCropButtonClick)
-QL_RECORDING_HANDLER(toolClearPrevButtonClick)
-QL_RECORDING_HANDLER(toolCropButtonClick)
-QL_RECORDING_HANDLER(toolHandButtonClick)
-QL_RECORDING_HANDLER(toolZoomButtonClick)
-QL_RECORDING_HANDLER(toolMirrorButtonClick)
-QL_RECORDING_HANDLER(toolLeftRotateButtonClick)
-QL_RECORDING_HANDLER(toolRightRotateButtonClick)
-QL_RECORDING_HANDLER(toolAllCheckButtonClick)
-QL_RECORDING_HANDLER(toolAllCheckResetButtonClick)
-QL_RECORDING_HANDLER(toolScanInfoButtonClick)
-QL_RECORDING_HANDLER(toolHelpButtonClick)
-QL_RECORDING_HANDLER(toolAutoCropButtonClick)
-QL_RECORDING_HANDLER(toolDeleteCropButtonClick)
-QL_RECORDING_HANDLER(toolSelectAllCropButtonClick)
-QL_RECORDING_HANDLER(toolSelectAllFrameButtonClick)
-QL_RECORDING_HANDLER(nextThumbnail)
-QL_RECORDING_HANDLER(backThumbnail)
-QL_RECORDING_HANDLER(deleteKeyDownOnPreview)
-QL_RECORDING_HANDLER(mouseEventOnPreview)
-QL_RECORDING_HANDLER(mouseExitedOnPreview)
-#undef QL_RECORDING_HANDLER
 // ---- interim: the display operations the refresh calls (sizes, paper size, colour mode, image
 // settings, exposure, tone and favourite pop-ups, colour dialogs). They show nothing yet; the number
 // fields' rows remember the text their field shows, which typing is compared with.
@@ -134,5 +94,3 @@ bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
 void ZEZ1800_ExtendMode::updateCropByExposure(std::int32_t value, ZEZ1800_CropInfo&) {
     log("updateCropByExposure:" + std::to_string(value));
 }
-// interim: toolbar tools
-void ZEZ1800_ExtendMode::toolShowAllCropButtonClick(const ns::Notification*) { log("toolShowAllCropButtonClick"); }

@@ -200,16 +200,6 @@ void ZEZ1800_ExtendMode::fillDialog(int which, bool hasPreview) {
     }
 }
 
-void ZEZ1800_ExtendMode::placeDialogFirstTime(ui::Window* window) {
-    if (!window || !mMainWindow) return;
-    // The cascade's place 0: the top right corner of the main window's default rectangle.
-    const ui::Rect d = mMainWindow->getDefaultRect();
-    ui::Rect f = window->frame();
-    f.origin.x = d.origin.x + d.size.width - f.size.width;
-    f.origin.y = d.origin.y + d.size.height - f.size.height;
-    window->setFrame(f, false);
-}
-
 namespace {
 
 // Steps 1 to 5 of an open button on one dialog.
@@ -239,7 +229,7 @@ void toggle(Panel& dialog, std::int32_t colorMode, const std::function<void()>& 
         log(#handler);                                                                                          \
         if (!member) return;                                                                                    \
         ui::Window* window = dialogWindow(which);                                                               \
-        toggle(*member, currentColorMode(), [this, window] { placeDialogFirstTime(window); },                   \
+        toggle(*member, currentColorMode(), [this, window] { setCascadeRect(window); },                   \
                [this] { fillDialog(which, mHasPreview); });                                                     \
     }
 QL_OPEN_HANDLER(colorBalanceOpen, mColorBalanceDialog, kColorBalance)

@@ -84,9 +84,15 @@ TEST(adv_colour, AButtonTogglesItsDialogPlacedTheFirstTimeAfterEachInit) {
     m.contrastOpen(kNone);
     ASSERT_TRUE(m.mToneBCDialog->isVisible());
     EXPECT_TRUE(m.mToneBCDialog->hasOpened());
-    // Place 0 of the cascade: the top right corner of the main window's default rectangle.
-    EXPECT_DOUBLE_EQ(w->frame().maxX(), 900);
-    EXPECT_DOUBLE_EQ(w->frame().maxY(), 700);
+    // Its place in the cascade: one title bar in from the top right corner of the main window's
+    // default rectangle per place before it in the dialog list.
+    std::size_t place = 0;
+    for (std::size_t k = 0; k < m.mDialogList.size(); ++k)
+        if (m.mDialogList[k].get() == static_cast<void*>(w)) place = k;
+    const double titleBar = w->frame().height() - w->contentView()->frame().height();
+    const double right = 900 - double(place) * titleBar, top = 700 - double(place) * titleBar;
+    EXPECT_DOUBLE_EQ(w->frame().maxX(), right);
+    EXPECT_DOUBLE_EQ(w->frame().maxY(), top);
     m.contrastOpen(kNone);
     EXPECT_FALSE(m.mToneBCDialog->isVisible());
     w->setFrame(ui::Rect(10, 20, w->frame().width(), w->frame().height()), false);
@@ -95,7 +101,7 @@ TEST(adv_colour, AButtonTogglesItsDialogPlacedTheFirstTimeAfterEachInit) {
     EXPECT_DOUBLE_EQ(w->frame().origin.x, 10) << "placed only the first time";
     m.initModelessDialogs();
     m.contrastOpen(kNone);
-    EXPECT_DOUBLE_EQ(w->frame().maxX(), 900) << "placed again after initModelessDialogs";
+    EXPECT_DOUBLE_EQ(w->frame().maxX(), right) << "placed again after initModelessDialogs";
     // Each of the six toggles its own.
     const std::vector<std::pair<void (ZEZ1800_ExtendMode::*)(const ns::Notification&), adjust::AdjustPanel*>> buttons = {
         {&ZEZ1800_ExtendMode::colorBalanceOpen, m.mColorBalanceDialog.get()},
