@@ -51,6 +51,14 @@ ui::PopUpButton* findPopUp(ui::Window* w, const std::string& title) {
     return dynamic_cast<ui::PopUpButton*>(findView(w, UIAction::By::Title, title, 0));
 }
 
+// The shown view of that class for a pointer action: in the key window, else in any window (the
+// pointer goes over a main window while a floating panel has the keys).
+ui::View* pointerView(ui::Window* key, const std::string& className) {
+    const auto shown = [&](ui::View* v) { return v->className() == className && !v->isHiddenOrHasHiddenAncestor(); };
+    ui::View* v = key ? ui::testing::Finder::first(key, shown) : nullptr;
+    return v ? v : ui::testing::Finder::first(nullptr, shown);
+}
+
 // Whether a click at p would reach v or a control under it: a window whose controls are covered while it works (a
 // redrawn preview, a tab taking over) swallows clicks, and a user waits for it.
 bool reaches(ui::Window* w, ui::View* v, const ui::Point& p) {
@@ -329,9 +337,9 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         return Step::Done;
     case UIAction::Kind::Drag:
     case UIAction::Kind::Move: {
-        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        ui::View* v = pointerView(w, a.text);
         if (!v) return Step::NotYet;
-        pointerAction(w, v, a);
+        pointerAction(v->window(), v, a);
         return Step::Done;
     }
     case UIAction::Kind::Snapshot:
@@ -361,11 +369,18 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         if (!w) return fail("no window to click in");
         const UIAction::By by = clickFinder(a.kind);
         ui::View* v = findView(w, by, a.text, a.number);
+        // Outside a modal session the other windows take clicks too: a floating panel keeps the
+        // keys while the main window's toolbar is used.
+        if (!v && !ui::App().modalWindow()) {
+            for (ui::Window* other : ui::App().orderedWindows())
+                if (other != w && other->isVisible() && (v = findView(other, by, a.text, a.number))) break;
+        }
         if (!v) return fail("nothing to click: " + a.text);
-        if (!waitFor(d, [&] { return reaches(w, v, ui::testing::Finder::centre(v)); }))
+        ui::Window* target = v->window();
+        if (!waitFor(d, [&] { return reaches(target, v, ui::testing::Finder::centre(v)); }))
             return fail("covered: " + a.text);
         d.advance(1.0);  // never a double click of the last one
-        d.click(w, ui::testing::Finder::centre(v));
+        d.click(target, ui::testing::Finder::centre(v));
         return true;
     }
     case UIAction::Kind::ClickTab: {
@@ -431,9 +446,9 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         return true;
     case UIAction::Kind::Drag:
     case UIAction::Kind::Move: {
-        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        ui::View* v = pointerView(w, a.text);
         if (!v) return fail("no view of class " + a.text);
-        pointerAction(w, v, a);
+        pointerAction(v->window(), v, a);
         return true;
     }
     case UIAction::Kind::Snapshot:

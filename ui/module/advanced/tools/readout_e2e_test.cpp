@@ -2,8 +2,8 @@
 // the histogram dialog's eyedropper reads the grey ramp under the pointer, the same after the
 // toolbar's mirror and right turn, and the window closes with status 0.
 //
-// Disabled: in this tree the histogram dialog does not open from the tab yet (its open handler is
-// still the recording one), so the read-out has no dialog to go to.
+// Disabled: the dialog opens and its read-out follows the pointer, but while the eyedropper is on
+// the toolbar's mirror and turn buttons carry no tool tip for the script to find them by.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
