@@ -95,6 +95,7 @@ void ListDialog::createDialog(std::unique_ptr<ZEZ1800_UI_TextField> nameField,
     mNameTxtF->setStringValue(texts()("NEW_SETTING"));
     mNameTxtF->setDelegate(this);
     mNameTxtF->setStringFormat(static_cast<std::int32_t>(kMaxNameUnits));
+    mNameTxtF->getTextF()->setIdentifier("mNameTxtF");
 
     mListView = std::move(list);
     const std::string title = texts()(mTraits.listTitleKey);

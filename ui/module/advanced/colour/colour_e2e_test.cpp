@@ -96,4 +96,34 @@ TEST(adv_colour_e2e, TheSecondRunShowsTheFirstRunsTabAndKeepsItsDialogFrame) {
     EXPECT_EQ(again.get("ToneCurve").intValue(-1), 0);
 }
 
+// A favourite added through the advanced tab's pop-up: "Add/Delete...", the name typed, Add, Save.
+// "Favorite.xml" in the settings folder holds it and a second run's pop-up lists it.
+TEST(adv_colour_e2e, AFavouriteAddedAndSavedIsListedInTheNextRun) {
+    ql_testing::InstalledCopy install(QL_BINARY_DIR, "adv-favorite-add");
+    ASSERT_TRUE(install.ok()) << install.error();
+    const fs::path prefix = install.path(), work = prefix / "run";
+    for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
+
+    const HostRun first = runScript(prefix, work, "favorite_first.ui");
+    ASSERT_EQ(first.status, 0) << first.output << readFile(work / "favourites.json");
+    fs::path favourites;
+    for (const auto& e : fs::recursive_directory_iterator(work / "home"))
+        if (e.path().filename() == "Favorite.xml") favourites = e.path();
+    ASSERT_FALSE(favourites.empty()) << "no Favorite.xml in the settings folder";
+    const auto root = cf::readPlistFile(favourites.string());
+    ASSERT_TRUE(root);
+    bool named = false;
+    for (const cf::Value& entry : root->array())
+        if (entry.dictionary() && entry.dictionary().get("Name").stringValue() == "Mine") named = true;
+    EXPECT_TRUE(named) << readFile(favourites);
+
+    const HostRun second = runScript(prefix, work, "favorite_second.ui");
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::string tree = readFile(work / "second.json");
+    const std::size_t popUp = tree.find("\"title\": \"Current Setting\"");
+    ASSERT_NE(popUp, std::string::npos) << tree;
+    const std::size_t end = tree.find('\n', popUp);
+    EXPECT_NE(tree.substr(popUp, end - popUp).find("\"Mine\""), std::string::npos) << "the pop-up lists Mine\n" << tree;
+}
+
 }  // namespace
