@@ -172,6 +172,7 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     mNameTxtF->setStringValue(text("NEW_SETTING"));
     mNameTxtF->setDelegate(this);
     mNameTxtF->setStringFormat(static_cast<std::int32_t>(namedlist::kMaxNameUnits));
+    mNameTxtF->getTextF()->setIdentifier("mNameTxtF");
 
     auto number = [&](ZEZ1800_UI_NumberTextField& f, const char* titleKey, const ui::Rect& label,
                       const ui::Rect& frame) {
@@ -185,9 +186,11 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     mWidthTxtF = std::make_unique<ZEZ1800_UI_OUT_OutputSizeWidth>();
     number(*mWidthTxtF, "LABEL_WIDTH", L.widthLabel, L.width);
     mWidthTxtF->setNumberFAction();
+    mWidthTxtF->getNumberTxtF()->setIdentifier("mWidthTxtF");
     mHeightTxtF = std::make_unique<ZEZ1800_UI_OUT_OutputSizeHeight>();
     number(*mHeightTxtF, "LABEL_HEIGHT", L.heightLabel, L.heightField);
     mHeightTxtF->setNumberFAction();
+    mHeightTxtF->getNumberTxtF()->setIdentifier("mHeightTxtF");
 
     mUnitPopup = std::make_unique<ZEZ1800_UI_OUT_UnitPopup>();
     mUnitPopup->setTitleTxtRect(L.unitLabel);
