@@ -266,10 +266,12 @@ void ZEZ1800_StandardMode::setValueColorPatternBT(std::int32_t colorMode) {
 // ---- enabling
 
 void ZEZ1800_StandardMode::setEnabledAllControl(bool enabled) {
-    ZEZ1800_BaseScanMode::setEnabledAllControl(enabled);
     ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     // 1.
-    if (window && window->getCloseFlg()) return;
+    if (window && window->getCloseFlg()) {
+        ZEZ1800_BaseScanMode::setEnabledAllControl(enabled);
+        return;
+    }
     // 2.
     if (!isThumbnailMode())
         if (const auto focus = getFocusCrop(); focus && focus->getCropView()) focus->getCropView()->runTimer(enabled);
@@ -310,6 +312,8 @@ void ZEZ1800_StandardMode::setEnabledAllControl(bool enabled) {
     }
     // 7.
     if (window) window->display();
+    // The record of the call (and the base's flag) last, after everything it set off.
+    ZEZ1800_BaseScanMode::setEnabledAllControl(enabled);
 }
 
 void ZEZ1800_StandardMode::setHiddenToolbar_CropCount(std::int32_t cropCount) {
@@ -826,7 +830,10 @@ void ZEZ1800_StandardMode::mouseEventOnPreview(const ns::Notification& n) {
 
 void ZEZ1800_StandardMode::mouseExitedOnPreview(const ns::Notification&) { setMouseCursor(); }
 
-void ZEZ1800_StandardMode::mouseMovedOnPreview(const ns::Notification&) { setMouseCursor(); }
+void ZEZ1800_StandardMode::mouseMovedOnPreview(const ns::Notification&) {
+    log("mouseMovedOnPreview");
+    setMouseCursor();
+}
 
 void ZEZ1800_StandardMode::mouseEventOnThumbnail(const ns::Notification& n) {
     const std::shared_ptr<ui::Event> event = eventOf(n);
