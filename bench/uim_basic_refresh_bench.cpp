@@ -80,12 +80,19 @@ struct Tab {
         window->getWindow()->makeKeyAndOrderFront();
         mode->showTab();
         mode->mHasPreview = true;
+        // The whole platen in the preview's view, at 9600 preview pixels an inch.
+        const SSizeDouble view{425, 585}, pixels{8.5 * 9600, 11.7 * 9600};
+        mode->mPreview->setImageViewRect(ui::Rect(0, 0, view.width, view.height));
         for (int i = 0; i < 12; ++i) {
             auto crop = mode->createCropWithView({10.0 + 20 * i, 10.0 + 20 * i, 120, 90});
+            crop->setPreviewViewSize(view);
+            crop->setPreviewSize_Pixel96(pixels);
+            crop->setVisiblePreviewSize_Pixel96(pixels);
             crop->setInputRect_Pixel96({1000.0 + 2000 * i, 1000, 12000, 9000});
             crop->setOutputSize_Pixel96({12000, 9000});
             crop->setResolution(300);
             crop->setSelect(i % 2 == 0);
+            mode->updateCropRectFromCrop(*crop, false);
         }
         mode->setFocus(mode->mCropList.back().get());
         mode->initModelessDialogs();
