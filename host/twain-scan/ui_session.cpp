@@ -32,11 +32,19 @@ ui::Window* keyWindow() { return ui::App().keyWindow(); }
 ui::View* findView(ui::Window* w, UIAction::By by, const std::string& text, int tag) {
     if (!w) return nullptr;
     return ui::testing::Finder::first(w, [&](ui::View* v) {
-        const bool named = by == UIAction::By::Title ? v->title() == text
-                           : by == UIAction::By::Tag ? v->tag() == tag
-                                                     : v->toolTip() == text;
+        const bool named = by == UIAction::By::Title        ? v->title() == text
+                           : by == UIAction::By::Tag        ? v->tag() == tag
+                           : by == UIAction::By::Identifier ? v->identifier() == text
+                                                            : v->toolTip() == text;
         return named && !v->isHiddenOrHasHiddenAncestor();
     });
+}
+
+UIAction::By clickFinder(UIAction::Kind kind) {
+    return kind == UIAction::Kind::ClickTitle ? UIAction::By::Title
+           : kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
+           : kind == UIAction::Kind::ClickId  ? UIAction::By::Identifier
+                                              : UIAction::By::ToolTip;
 }
 
 ui::PopUpButton* findPopUp(ui::Window* w, const std::string& title) {
@@ -282,10 +290,9 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
     switch (a.kind) {
     case UIAction::Kind::ClickTitle:
     case UIAction::Kind::ClickTag:
-    case UIAction::Kind::ClickToolTip: {
-        const UIAction::By by = a.kind == UIAction::Kind::ClickTitle ? UIAction::By::Title
-                                : a.kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
-                                                                     : UIAction::By::ToolTip;
+    case UIAction::Kind::ClickToolTip:
+    case UIAction::Kind::ClickId: {
+        const UIAction::By by = clickFinder(a.kind);
         ui::View* v = findView(w, by, a.text, a.number);
         if (!v || !reaches(w, v, ui::testing::Finder::centre(v))) return Step::NotYet;
         d.clock().advance(ns::toDuration(1.0));  // never a double click of the last one
@@ -313,6 +320,11 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         if (!w) return Step::NotYet;
         ++next_;
         d.type(a.text);
+        return Step::Taken;
+    case UIAction::Kind::SelectAll:
+        if (!w) return Step::NotYet;
+        ++next_;
+        d.key("a", 0, ui::CommandKeyMask);
         return Step::Taken;
     case UIAction::Kind::WaitIdle:
         return Step::Done;
@@ -378,11 +390,10 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     switch (a.kind) {
     case UIAction::Kind::ClickTitle:
     case UIAction::Kind::ClickTag:
-    case UIAction::Kind::ClickToolTip: {
+    case UIAction::Kind::ClickToolTip:
+    case UIAction::Kind::ClickId: {
         if (!w) return fail("no window to click in");
-        const UIAction::By by = a.kind == UIAction::Kind::ClickTitle ? UIAction::By::Title
-                                : a.kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
-                                                                     : UIAction::By::ToolTip;
+        const UIAction::By by = clickFinder(a.kind);
         ui::View* v = findView(w, by, a.text, a.number);
         if (!v) return fail("nothing to click: " + a.text);
         if (!waitFor(d, [&] { return reaches(w, v, ui::testing::Finder::centre(v)); }))
@@ -412,6 +423,9 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     }
     case UIAction::Kind::Type:
         d.type(a.text);
+        return true;
+    case UIAction::Kind::SelectAll:
+        d.key("a", 0, ui::CommandKeyMask);
         return true;
     case UIAction::Kind::WaitIdle:
         d.runUntilIdle();

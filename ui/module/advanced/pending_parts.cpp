@@ -1,6 +1,5 @@
 // Interim: the advanced tab's operations that later work fills in (the table in extend_mode.h).
 // Each stores its value or selects its item, shows no message, and records its call.
-#include <cstdlib>
 #include <string>
 
 #include "ui/controls/notification_names.h"
@@ -15,28 +14,8 @@ namespace {
 std::string flag(bool on) { return on ? "1" : "0"; }
 }  // namespace
 
-// interim: favourites
-void ZEZ1800_ExtendMode::setMenuItem_FavoritePopupBT() { log("setMenuItem_FavoritePopupBT"); }
-// interim: tone settings
-void ZEZ1800_ExtendMode::setMenuItem_ToneCurvePopupBT(std::int32_t colorMode) {
-    log("setMenuItem_ToneCurvePopupBT:" + std::to_string(colorMode));
-}
-// interim: colour dialogs. The dialogs stay absent; the text entry's observers that their
-// creation registers are registered here.
-void ZEZ1800_ExtendMode::initModelessDialogs() {
-    log("initModelessDialogs");
-    removeObserver(nullptr, qlcommon::kControlYes);
-    registObserver(nullptr, [this](const ns::Notification& n) { controlSetYes(n); }, qlcommon::kControlYes);
-    removeObserver(nullptr, adjust::kMainMakeKeyFromDlg);
-    registObserver(nullptr, [this](const ns::Notification& n) { enterTextFByOtherWindow(n); }, adjust::kMainMakeKeyFromDlg);
-}
 
 
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::updateCropByResolusion(std::int32_t resolution, ZEZ1800_CropInfo& crop) {
-    log("updateCropByResolusion:" + std::to_string(resolution));
-    crop.setResolution(resolution);
-}
 // interim: toolbar tools
 void ZEZ1800_ExtendMode::setEnabledToolbar() { log("setEnabledToolbar"); }
 // interim: toolbar tools
@@ -50,10 +29,6 @@ void ZEZ1800_ExtendMode::toolMultiCropButtonClick(const ns::Notification*) {
 }
 // interim: toolbar tools
 void ZEZ1800_ExtendMode::updateCropsByEndMultiCrop() { log("updateCropsByEndMultiCrop"); }
-// interim: colour dialogs
-void ZEZ1800_ExtendMode::showImageDialogs(std::int32_t colorMode) { log("showImageDialogs:" + std::to_string(colorMode)); }
-// interim: colour dialogs
-void ZEZ1800_ExtendMode::closeModelessDialogs(bool keepHidden) { log("closeModelessDialogs:" + flag(keepHidden)); }
 // interim: requests
 void ZEZ1800_ExtendMode::previewStart(const ns::Notification*) {
     log("previewStart");
@@ -111,44 +86,6 @@ void followTyping(ZEZ1800_ExtendMode& m, Field which) {
 constexpr std::int32_t kMsgInvalidValue = 1110;
 }  // namespace
 
-// interim: favourites
-void ZEZ1800_ExtendMode::setValueFavoritePopupBT() {}
-// interim: tone settings
-void ZEZ1800_ExtendMode::setValueToneCurzePopupBT(std::int32_t) {}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueInputWidthTextF(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) {
-    noteShown(*this, Field::InputWidth);
-}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueInputHeightTextF(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) {
-    noteShown(*this, Field::InputHeight);
-}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueOutputWidthTextF(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) {
-    noteShown(*this, Field::OutputWidth);
-}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueOutputHeightTextF(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) {
-    noteShown(*this, Field::OutputHeight);
-}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueDataSizeTextF_DataSize(std::uint64_t, std::int32_t) {}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValuePaperSizePopupBT(std::int32_t) {}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueFixesRatioBT(std::int32_t, bool, std::int32_t) {}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueUnitPopupBT(std::int32_t) {}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueResolutionComboBox(std::int32_t) { noteShown(*this, Field::Resolution); }
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueOutputSizePopupBT(std::int32_t) {}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueMagnificationTextFS(std::int32_t, std::int32_t, std::int32_t) {
-    noteShown(*this, Field::Magnification);
-}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::setValueDirectionBT(std::int32_t) {}
 // interim: exposure and scan settings
 void ZEZ1800_ExtendMode::setValueExposureTextFS_Check(bool, std::int32_t, bool, bool, std::int32_t) {
     noteShown(*this, Field::Exposure);
@@ -158,33 +95,30 @@ void ZEZ1800_ExtendMode::setValueExposureTextFS(bool, std::int32_t, bool, bool, 
 }
 void ZEZ1800_ExtendMode::setValueScanningSetting(bool) {}
 void ZEZ1800_ExtendMode::setValueCalibrationSetting() {}
-// interim: colour dialogs
-void ZEZ1800_ExtendMode::setValueColorSettingDialog() {}
 
-// interim: sizes and resolution (typing). Every typed value is valid unless a test injects a check.
-void ZEZ1800_ExtendMode::controlTextDidChange_SizeTextField(std::int32_t which) {
-    static constexpr Field kSizes[] = {Field::InputWidth, Field::InputHeight, Field::OutputWidth, Field::OutputHeight};
-    if (which >= 0 && which < 4) followTyping(*this, kSizes[which]);
-}
-void ZEZ1800_ExtendMode::controlTextDidChange_Resolution() { followTyping(*this, Field::Resolution); }
-void ZEZ1800_ExtendMode::controlTextDidChange_Magnification() { followTyping(*this, Field::Magnification); }
 // interim: exposure
 void ZEZ1800_ExtendMode::controlTextDidChange_Exposure() { followTyping(*this, Field::Exposure); }
 
-// interim: the entering of inputWidthChange: ... exposureChange: (recorded as "enter:<handler>"
-// when a changed value is entered). A refused value shows message
-// 1110 and the shown text again; an accepted one becomes the shown text (resolution and
-// magnification also go into the crop shown).
+// The entering of the fields' values (the handlers' answer to checkAndEnterTextField). The
+// exposure field's is interim (recorded as "enter:exposureChange" when a changed value is
+// entered): a refused value shows message 1110 and the shown text again; an accepted one becomes
+// the shown text.
 bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
-    static constexpr const char* kHandlers[] = {"inputWidthChange", "inputHeightChange", "resolusionChange",
-                                                "magnificationChange", "outputWidthChange", "outputHeightChange",
-                                                "exposureChange"};
+    switch (which) {
+    case Field::InputWidth: return inputSizeTextFieldChange(0);
+    case Field::InputHeight: return inputSizeTextFieldChange(1);
+    case Field::Resolution: return resolusionEntered();
+    case Field::Magnification: return magnificationEntered();
+    case Field::OutputWidth: return outputSizeTextFieldChange(0);
+    case Field::OutputHeight: return outputSizeTextFieldChange(1);
+    case Field::Exposure: break;
+    }
     const auto index = static_cast<std::size_t>(which);
     NumberFieldC1400* field = numberFieldOf(which);
     if (!field) return false;
     const std::string text = field->stringValue();
     if (text == mShownFieldText[index]) return false;
-    log(std::string("enter:") + kHandlers[index]);
+    log("enter:exposureChange");
     if (mTypedValueCheck && !mTypedValueCheck(which, text)) {
         showMessageBracketed(kMsgInvalidValue);
         field->setStringValue(mShownFieldText[index]);
@@ -192,11 +126,6 @@ bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
         return true;
     }
     mShownFieldText[index] = text;
-    if (auto crop = getDisplayedCrop()) {
-        const int value = std::atoi(text.c_str());
-        if (which == Field::Resolution) updateCropByResolusion(value, *crop);
-        if (which == Field::Magnification) crop->setMagnification(value);
-    }
     setValueOfSelectedCrop(0);
     return true;
 }
@@ -204,15 +133,6 @@ bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
 // interim: image settings
 void ZEZ1800_ExtendMode::updateCropByExposure(std::int32_t value, ZEZ1800_CropInfo&) {
     log("updateCropByExposure:" + std::to_string(value));
-}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::updateCropByMagnification(std::int32_t magnification, ZEZ1800_CropInfo& crop) {
-    log("updateCropByMagnification:" + std::to_string(magnification));
-    crop.setMagnification(magnification);
-}
-// interim: sizes and resolution
-void ZEZ1800_ExtendMode::updateCropByOutputSize(std::int32_t selection, ZEZ1800_CropInfo&, bool) {
-    log("updateCropByOutputSize:" + std::to_string(selection));
 }
 // interim: toolbar tools
 void ZEZ1800_ExtendMode::toolShowAllCropButtonClick(const ns::Notification*) { log("toolShowAllCropButtonClick"); }

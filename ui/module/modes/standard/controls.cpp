@@ -91,7 +91,7 @@ std::int32_t ZEZ1800_StandardMode::colorSettingOf(std::int32_t colorMode) const 
     return pref ? pref->getColorSetting(colorMode) : 0;
 }
 
-std::shared_ptr<ZEZ1800_CropInfo> ZEZ1800_StandardMode::referenceCrop() const {
+std::shared_ptr<ZEZ1800_CropInfo> ZEZ1800_StandardMode::controlsReferenceCrop() const {
     if (mClickCrop) return mClickCrop;
     if (auto focus = getFocusCrop()) return focus;
     return mTemplateCrop;
@@ -117,7 +117,7 @@ void ZEZ1800_StandardMode::updateSelectedImages() {
 
 void ZEZ1800_StandardMode::setValueOfSelectedCrop(std::int32_t value) {
     ZEZ1800_BaseScanMode::setValueOfSelectedCrop(value);
-    const std::shared_ptr<ZEZ1800_CropInfo> ref = referenceCrop();
+    const std::shared_ptr<ZEZ1800_CropInfo> ref = controlsReferenceCrop();
     if (value) {
         // During a drag only the dialog follows.
         if (ref) setValueInfoDialog(*ref, true, false);
@@ -511,29 +511,9 @@ void ZEZ1800_StandardMode::nextThumbnail(const ns::Notification&) {
     setValueOfSelectedCrop(0);
 }
 
-namespace {
-
-// Interim: the selected frames leave the list, the last one left is focused. The output-size
-// code's deletion (which folds the last frame into the template) takes its place.
-void removeSelectedFrames(ZEZ1800_StandardMode& m) {
-    uim::CropList& list = m.mCropList;
-    for (std::size_t i = list.size(); i-- > 0;) {
-        if (!list[i] || !list[i]->isSelected()) continue;
-        list[i]->removeCropView();
-        list.erase(list.begin() + std::ptrdiff_t(i));
-    }
-    if (!list.empty() && !m.getFocusCrop()) {
-        list.back()->setSelect(true);
-        m.setFocus(list.back().get());
-        list.back()->setLineStyle(1);
-    }
-}
-
-}  // namespace
-
 void ZEZ1800_StandardMode::toolDeleteCropButtonClick(const ns::Notification&) {
     log("toolDeleteCropButtonClick");
-    removeSelectedFrames(*this);
+    deleteCrops();
     setValueOfSelectedCrop(0);
     RemakeDeleteCropPostByPreview(0);
     if (mCropList.size() == 1) updateFocusCropPostByPreview(0, mHasPreview, true);

@@ -338,8 +338,8 @@ bool ZEZ1800_StandardMode::clearPreviewWithMessageID(std::int32_t messageId, boo
                     setFocus(crop.get());
                     crop->setLineStyle(1);
                 } else if (kept) {
-                    // The template's sizes are those of its own resolution already: the copy keeps it.
                     copyCrop(*kept, T, false);
+                    updateCropByResolusion(T.getResolution(), T);
                     T.setRatio(T.getInputSize_Pixel96());
                     T.setFixesRatio(false);
                 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/ns/run_loop.h"
+#include "ui/module/models/output_size.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/base/testing/crop_cases.h"
 #include "ui/module/modes/standard/testing/answers.h"
@@ -237,13 +238,19 @@ TEST(uim_basic_preview_scan, ClearingWithAFixedFocusedFrameLeavesOneNewFrameOfIt
     Tab t(scannerOf("1500"));
     t.show();
     t.pref->setCropAfterPrev(0);
-    const auto frames = threeFrames(t, 5);
+    // A fixed size of 10 x 15 cm for printing.
+    if (!t.mode->mPrintArray) t.mode->createOutputSizeObjects();
+    auto size = std::make_shared<ZEZ1800_OutputSize>(1, 0, "size 1", 1);
+    size->setSize(1, 10, 15);
+    t.mode->mPrintArray->push_back(size);
+    const auto frames = threeFrames(t, 1);
+    frames[1]->setColorMode(1);
     EXPECT_TRUE(t.mode->clearPreviewWithMessageID(-1, true));
     ASSERT_EQ(t.mode->getCropList().size(), 1u);
     const auto& made = t.mode->getCropList()[0];
     EXPECT_NE(made, frames[1]) << "a new frame";
-    EXPECT_EQ(made->getOutputSize(), 5);
-    EXPECT_EQ(made->getResolution(), 600);
+    EXPECT_EQ(made->getOutputSize(), 1);
+    EXPECT_EQ(made->getColorMode(), 1) << "the focused frame's settings";
     EXPECT_TRUE(made->isFocus() && made->isSelected());
 }
 
