@@ -28,6 +28,7 @@
 #endif
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
+#include "platform/cf/plugin.h"
 #include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
@@ -791,6 +792,8 @@ int run(const ScanOptions& options) {
     if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("closing the source manager", session, rc);
     // A source that left a thread behind (one still waiting for a silent device, say) shows here.
     if (options.trace) std::printf("threads left: %zu\n", threadsBesideThisOne());
+    if (options.trace)
+        std::printf("plug-in instances left: %llu\n", static_cast<unsigned long long>(cf::PlugIn::totalInstanceCount()));
     // A message that no failure took is still the user's to read.
     if (const auto message = takeSourceMessage())
         std::fprintf(stderr, "twain-scan: %s\n", describeSourceMessage(*message, gMessageTexts.get()).c_str());

@@ -381,7 +381,8 @@ TEST(TwainScanProgram, Runs) {
          "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS -> TWRC_SUCCESS cc=0 state=4\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_CLOSEDS -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_PARENT/MSG_CLOSEDSM -> TWRC_SUCCESS cc=0 state=2\n"
-         "threads left: 0\n"},
+         "threads left: 0\n"
+         "plug-in instances left: 0\n"},
         {fixture, 0, "twain-scan: opened and closed \"Quillora FAKE\"\n"},
         {fixture + " --host-identity 'Microsoft/Word/Scan'", 0, "twain-scan: opened and closed \"Quillora FAKE\"\n"},
         {fixture + " --host-identity Pelva//Pressgard", 0, "twain-scan: opened and closed \"\"\n"},

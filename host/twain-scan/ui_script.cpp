@@ -206,6 +206,28 @@ UIScript parseUIScript(std::string_view text) {
         } else if (verb == "select-all") {
             if (!rest.empty()) return refuse("select-all takes nothing");
             a.kind = UIAction::Kind::SelectAll;
+        } else if (verb == "drag-fraction") {
+            std::vector<std::string_view> words;
+            for (std::string_view r = rest; !r.empty();) {
+                const auto [word, more] = split(r);
+                words.push_back(word);
+                r = more;
+            }
+            if (words.size() != 5) return refuse("drag-fraction needs VIEW FX1 FY1 FX2 FY2");
+            double* to[] = {&a.x1, &a.y1, &a.x2, &a.y2};
+            for (std::size_t i = 0; i < 4; ++i) {
+                const auto v = real(words[i + 1]);
+                if (!v || !(*v >= 0 && *v <= 1)) return refuse("drag-fraction: shares are numbers of 0 to 1");
+                *to[i] = *v;
+            }
+            a.kind = UIAction::Kind::DragFraction;
+            a.text = std::string(words[0]);
+        } else if (verb == "view-rect") {
+            const auto [view, file] = split(rest);
+            if (view.empty() || file.empty()) return refuse("view-rect needs VIEW FILE");
+            a.kind = UIAction::Kind::ViewRect;
+            a.text = std::string(view);
+            a.file = std::string(file);
         } else {
             return refuse("unknown action " + std::string(verb));
         }

@@ -23,6 +23,11 @@
 //                                                         -100000 to 100000), Command or Option held
 //   move VIEW X Y                                         moves the pointer to that point of the view
 //                                                         and reports the cursor then shown
+//   drag-fraction VIEW FX1 FY1 FX2 FY2                    drags in that view between points given as
+//                                                         shares (0 to 1) of its bounds, y from the top
+//   view-rect VIEW FILE                                   writes "x y width height" of that view in
+//                                                         the key window's snapshot (pixels from its
+//                                                         top-left corner)
 // Without --ui (window-less) the actions run in the main thread's turns as they can: a check
 // waits until it holds, an input waits for a window to take it.
 #pragma once
@@ -37,7 +42,7 @@ namespace twain_scan {
 struct UIAction {
     enum class Kind {
         ClickTitle, ClickTag, ClickToolTip, ClickId, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
-        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll
+        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll, DragFraction, ViewRect
     };
     enum class By { Title, Tag, ToolTip, Identifier };
     Kind kind = Kind::WaitIdle;
@@ -50,6 +55,7 @@ struct UIAction {
     // drag and move: the points in the view named by text, and the keys held.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     unsigned modifiers = 0;
+    std::string file;  // view-rect's file
 };
 
 struct UIScript {

@@ -174,3 +174,23 @@ TEST(TwainScanUIScript, SelectAllTakesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TwainScanUIScript, SharesOfAViewAndItsRectangle) {
+    const auto s = parseUIScript("drag-fraction ZEZ1800_PreviewView 0.1 0 1 0.75\n"
+                                 "view-rect ZEZ1800_PreviewView /tmp/preview rect.txt\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 2u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::DragFraction);
+    EXPECT_EQ(s.actions[0].text, "ZEZ1800_PreviewView");
+    EXPECT_EQ(s.actions[0].x1, 0.1);
+    EXPECT_EQ(s.actions[0].y2, 0.75);
+    EXPECT_EQ(s.actions[1].kind, UIAction::Kind::ViewRect);
+    EXPECT_EQ(s.actions[1].file, "/tmp/preview rect.txt");
+    for (const char* bad : {"drag-fraction ZEZ1800_PreviewView 0.1 0 1.5 0.75", "drag-fraction V 0 0 1",
+                            "drag-fraction V 0 nan 1 1", "view-rect ZEZ1800_PreviewView"})
+        EXPECT_NE(parseUIScript(bad).error, "") << bad;
+}
+
+}  // namespace

@@ -111,6 +111,22 @@ bool writeDump(ui::Window* w, const std::string& path) {
     return static_cast<bool>(out);
 }
 
+// The view's rectangle in its window's snapshot: pixels from the top-left corner of the frame.
+bool writeViewRect(ui::Window* w, ui::View* v, const std::string& path) {
+    const ui::Rect r = v->convertRectToView(v->bounds(), nullptr);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << r.origin.x << " " << (w->frame().size.height - (r.origin.y + r.size.height)) << " " << r.size.width << " "
+        << r.size.height << "\n";
+    return static_cast<bool>(out);
+}
+
+// A point given as shares of the view's bounds, y from the top.
+ui::Point sharePoint(const ui::View& v, double fx, double fy) {
+    const ui::Rect b = v.bounds();
+    const double y = v.isFlipped() ? b.origin.y + fy * b.size.height : b.origin.y + (1 - fy) * b.size.height;
+    return {b.origin.x + fx * b.size.width, y};
+}
+
 std::optional<double> valueOf(ui::View* v) {
     if (auto* c = dynamic_cast<ui::Control*>(v)) return c->doubleValue();
     if (auto* p = dynamic_cast<ui::ProgressIndicator*>(v)) return p->doubleValue();
@@ -216,6 +232,12 @@ void UISession::pointerAction(ui::Window* w, ui::View* v, const UIAction& a) {
     if (a.kind == UIAction::Kind::Drag) {
         d.advance(1.0);  // never a double click of the last one
         d.drag(w, from, v->convertPointToView(ui::Point{a.x2, a.y2}, nullptr), 4, a.modifiers);
+        return;
+    }
+    if (a.kind == UIAction::Kind::DragFraction) {
+        d.advance(1.0);
+        d.drag(w, v->convertPointToView(sharePoint(*v, a.x1, a.y1), nullptr),
+               v->convertPointToView(sharePoint(*v, a.x2, a.y2), nullptr), 4, 0);
         return;
     }
     d.moveTo(w, from);
@@ -351,6 +373,18 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         if (!w) return Step::NotYet;
         if (!writeDump(w, a.text)) return fail("cannot write " + a.text);
         return Step::Done;
+    case UIAction::Kind::DragFraction: {
+        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        if (!v) return Step::NotYet;
+        pointerAction(w, v, a);
+        return Step::Done;
+    }
+    case UIAction::Kind::ViewRect: {
+        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        if (!v) return Step::NotYet;
+        if (!writeViewRect(w, v, a.file)) return fail("cannot write " + a.file);
+        return Step::Done;
+    }
     }
     return fail("unknown action");
 }
@@ -461,6 +495,19 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         if (!w) return fail("no window to take");
         if (!writeDump(w, a.text)) return fail("cannot write " + a.text);
         return true;
+    case UIAction::Kind::DragFraction: {
+        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        if (!v) return fail("no view of class " + a.text);
+        pointerAction(w, v, a);
+        return true;
+    }
+    case UIAction::Kind::ViewRect: {
+        d.runUntilIdle();
+        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        if (!v) return fail("no view of class " + a.text);
+        if (!writeViewRect(w, v, a.file)) return fail("cannot write " + a.file);
+        return true;
+    }
     }
     return fail("unknown action");
 }

@@ -143,6 +143,8 @@ bool PlugIn::isLoaded(const std::string& bundlePath) { return plugin_runtime::is
 
 std::uint32_t PlugIn::instanceCount(const Uuid& factory) { return plugin_runtime::instanceCount(factory.bytes()); }
 
+std::uint64_t PlugIn::totalInstanceCount() { return plugin_runtime::totalInstanceCount(); }
+
 std::size_t PlugIn::unloadScheduled() { return plugin_runtime::unloadScheduled(); }
 
 }  // namespace cf

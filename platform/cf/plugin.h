@@ -49,6 +49,8 @@ public:
     static bool isLoaded(const std::string& bundlePath);
     // Instance registrations of a factory of any attached plug-in (0 when none is attached).
     static std::uint32_t instanceCount(const Uuid& factory);
+    // Every live instance of every plug-in (0 once all are released).
+    static std::uint64_t totalInstanceCount();
     // Unloads the executables whose last registration went after their last handle; answers how
     // many. The removal runs inside the plug-in's code, so the unloading waits for a call from
     // outside it: the main run loop's idle time, or a test.

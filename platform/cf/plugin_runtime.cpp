@@ -180,6 +180,15 @@ std::uint32_t instanceCount(const FactoryId& factory) {
     return it == s.owners.end() ? 0 : it->second->instances[factory];
 }
 
+std::uint64_t totalInstanceCount() {
+    State& s = state();
+    std::lock_guard guard(s.lock);
+    std::uint64_t n = 0;
+    for (const auto& [path, library] : s.libraries)
+        for (const auto& [factory, count] : library->instances) n += count;
+    return n;
+}
+
 std::size_t unloadScheduled() {
     State& s = state();
     std::vector<void*> handles;

@@ -37,6 +37,8 @@ void* symbol(Library* library, const std::string& executablePath, const std::str
 bool isLoaded(const Library* library);
 bool isLoaded(const std::string& bundlePath);
 std::uint32_t instanceCount(const FactoryId& factory);
+// Every live instance registration of every bundle.
+std::uint64_t totalInstanceCount();
 
 // Unloads executables whose last registration went after their last handle. That happens in the
 // plug-in's own code (its release calls the removal), so it can't unload there and then.

@@ -309,8 +309,9 @@ TEST(uim_basic_tab, TheControlsReachTheirHandlers) {
     center.post("ImageSourceChangePost", m.mDestinationPopup->getPopupBT().get());
     EXPECT_EQ(m.mImageSource, 4) << "only the source pop-up's post";
     m.mDestinationPopup->selectAtRepresentedNumber(1);
+    m.mCalls.clear();
     center.post("DestinationChangePost", m.mDestinationPopup->getPopupBT().get());
-    EXPECT_EQ(m.mDestination, 1);
+    EXPECT_EQ(m.mCalls.front(), "destinationChange");
     m.mCalls.clear();
     center.post("FadingCorrectCheckPost", m.mFadingCorrectCbx->getCheckBox().get());
     center.post("ColorPatternOpenPost", m.mColorPatternBtn->getPushBT().get());

@@ -4,6 +4,7 @@
 #include "ui/module/modes/standard/standard_mode.h"
 
 #include "platform/ns/notification_center.h"
+#include "platform/ns/run_loop.h"
 #include "platform/ui/tab_view.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/adjust/scaninfo/info_dialog.h"
@@ -60,6 +61,9 @@ ZEZ1800_StandardMode::ZEZ1800_StandardMode() {
 
 ZEZ1800_StandardMode::~ZEZ1800_StandardMode() {
     ns::NotificationCenter::defaultCenter().removeObserver(this);
+    // A retry thread still waiting for the main thread gets its call run (as a no-op) here.
+    mRetryAlive = false;
+    while (mRetryThreads.load() > 0) ns::RunLoop::main().runOnce(0.01, ns::kDefaultRunLoopMode);
     releaseStandardItem();
     // The toolbar keeps owning the dialog.
     mInfoDialog.reset();
@@ -103,14 +107,6 @@ void ZEZ1800_StandardMode::setPreviewViewHidden(bool hidden) {
     if (!hidden) return;
     if (mPreview) mPreview->setHidden(true);
     if (mNextThumbnailBtn) mNextThumbnailBtn->setHidden(true);
-}
-
-void ZEZ1800_StandardMode::endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
-                                                  const cf::Array& mcPoints) {
-    ZEZ1800_BaseScanMode::endPreview_previewInfo(model, autoCropRect, mcPoints);
-    mHasPreview = true;
-    mTabChanging = false;
-    if (mPreview) mPreview->setHiddenTitle(true);
 }
 
 // ---- showing the tab

@@ -4,21 +4,14 @@
 // Source files: standard_mode.cpp (life, showing, closing, the tab changes and the take-over from
 // the advanced tab, the modal bracket, preferences and calibration), standard_mode_item.cpp (the
 // StandardModeItem group: building the steps, the tool buttons and the preview, the menus, the
-// stacking, tool tips), standard_mode_handlers.cpp (the controls' handlers and the settings, in
-// their interim form, table below).
-//
-// Operations whose bodies come later (interim):
-//
-// | operation                                       | what it does for now                             |
-// |-------------------------------------------------|--------------------------------------------------|
-// | previewStart:                                   | disables the tab, posts the preview request      |
-// | every other control and tool-button handler     | records its name, refreshes (setValueOfSelected…)|
-// | mouseEventOnPreview:                            | the base's crop, hand and zoom tools, the cursor |
-// | setHiddenToolbar_CropCount:, setEnabledToolbar  | the toolbar's hiding and enabling             |
-// | clearPreviewWithMessageID:ClearColorSetting:    | records; answers mClearPreviewAnswer             |
+// stacking, tool tips), sources.cpp, output_sizes.cpp and settings.cpp (the image sources, the
+// output sizes and frame updates, the default and last settings), preview_scan.cpp (Preview, Scan,
+// the retry, clearing the preview, the ends of a preview) and controls.cpp (the controls' and
+// tools' handlers, the rule set of the controls, enabling, the scan-information values).
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +43,7 @@ class ZEZ1800_UI_TabView;
 class ZEZ1800_InfoDialog;
 class ZEZ1800_PreviewView;
 class ZEZ1800_ExtendMode;
+class ZEZ1800_ColorPatternDialog;
 
 // The correction defaults of one source kind (0 off, 3 on; autoDocCorrect 0 off, 1 on).
 struct StdImgSrcSetting {
@@ -137,9 +131,8 @@ public:
     const std::shared_ptr<ZEZ1800_PreviewView>& getPreviewImageView() const;
     void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                 const cf::Array& mcPoints) override;
-    void mouseEventOnPreviewFrameStd(const ns::Notification&) { log("mouseEventOnPreviewFrameStd"); }
 
-    // ---- handlers and settings still to come (standard_mode_handlers.cpp; the table above)
+    // ---- handlers and settings (preview_scan.cpp, controls.cpp, sources.cpp, output_sizes.cpp, settings.cpp)
     void previewStart(const ns::Notification* n);
     void previewStart() { previewStart(nullptr); }
     void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
@@ -192,6 +185,61 @@ public:
                                  bool resetToneSetting);
     void updateCropByMagnification(ZEZ1800_CropInfo& crop);
     void updateCropByOutputSize(std::int32_t outputSize, ZEZ1800_CropInfo& crop, bool removeCropView);
+
+    // --- road ---
+    // Preview and scan (preview_scan.cpp).
+    void platenPreviewStart();
+    void filmPreviewStart();
+    void scanStart() { scanStart(nullptr); }
+    void scanStart(const ns::Notification* n);
+    // The scan again after a feeder paper error: one detached thread per call, one at a time.
+    void scanStartRerty();
+    void scanStartRertyThread();
+    void endPreviewClearImage() override;
+    void endFilmPreviewClearImage() override;
+    void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize) override;
+    void setThumbnailRectFromCropCorRect() override;
+    // Controls and enabling (controls.cpp).
+    void setEnabledAllControl(bool enabled);
+    void setValueInfoDialog(const ZEZ1800_CropInfo& crop, bool sizesOnly, bool force);
+    void setValueDestinationPopupBT(std::int32_t destination);
+    void setValueOutputSizePopupBT(std::int32_t outputSize);
+    void setValueRemoveDustBT(std::int32_t value);
+    void setValueReduceDustFAUBT(std::int32_t value);
+    void setValueFadingCorrectBT(std::int32_t colorMode, std::int32_t value);
+    void setValueBackLightCorrectBT(std::int32_t colorMode, std::int32_t value);
+    void setValueBookCorrectBT(std::int32_t value);
+    void setValueAutoDocumentCorrectBT_ColorMode(std::int32_t colorMode, std::int32_t value);
+    void setValueAutoPhotoCorrectBT(std::int32_t value);
+    void setValueColorPatternBT(std::int32_t colorMode);
+    void updateCropByRemoveDust(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByReduceDustFAU(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByFadingCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByBackLightCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void updateCropByBookCorrect(std::int32_t value, ZEZ1800_CropInfo& crop);
+    static void updateCropByColorPattern(const ColorBalanceValues& balance, ZEZ1800_CropInfo& crop);
+    void mouseEventOnThumbnail(const ns::Notification& n) override;
+    void mouseEventOnPreviewFrameStd(const ns::Notification& n);
+    void mouseMovedOnPreview(const ns::Notification& n);
+    // The frame the controls show: the last pressed, else the focused, else the template crop.
+    std::shared_ptr<ZEZ1800_CropInfo> controlsReferenceCrop() const;
+    // How a colour-pattern dialog is run; a test may answer in its place (nullptr: the dialog's own run).
+    std::function<std::int32_t(ZEZ1800_ColorPatternDialog&, ui::Window*)> mRunColorPattern;
+    // Retry threads not yet ended; the tab waits for them when it goes.
+    std::atomic<int> mRetryThreads{0};
+    // Main thread only: false once the tab goes, so that a late retry call does nothing.
+    bool mRetryAlive = true;
+    // The colour setting of the preferences for a colour mode (0 without preferences).
+    std::int32_t colorSettingOf(std::int32_t colorMode) const;
+    bool windowEnabled() const;
+    // The notice before the gutter-shadow correction; its box stops it for good.
+    void showBookCorrectNotice();
+    // The corrected preview of the selected frames.
+    void updateSelectedImages();
+    // A check box's value into the selected crops, or into the template without crops.
+    void applyToSelected(const std::function<void(ZEZ1800_CropInfo&)>& apply);
+    // Crop-after-preview 0: F's fold-back at the end of a preview without image.
+    void foldFocusAfterEmptyPreview(const std::shared_ptr<ZEZ1800_CropInfo>& focus);
 
     // ---- state, in the declared order
     // The 55 item slots.
@@ -246,8 +294,6 @@ public:
     // ---- test hooks of the module's tests
     // What willChangeTo… answer (a tab change the tab refuses).
     bool mAllowChange = true;
-    // What the interim clearPreviewWithMessageID:ClearColorSetting: answers (the user's answer).
-    bool mClearPreviewAnswer = true;
 
     // --- sources ---
     // sources.cpp (the source pop-up), output_sizes.cpp (destination, output size, direction,

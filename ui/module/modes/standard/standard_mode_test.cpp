@@ -3,9 +3,12 @@
 // preferences dialog's inputs and its run, and calibration.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/ui/testing/finder.h"
 #include "ui/module/advanced/extend_mode.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
+#include "ui/module/scantime/messages/mes_info.h"
 #include "ui/module/settings/prefs_dialog.h"
 
 namespace {
@@ -250,12 +253,25 @@ TEST(uim_basic_object, AnUnusableTemporaryFolderIsReplacedAndPostedBeforeTheDial
 
 TEST(uim_basic_object, CalibrationAsksFirst) {
     Tab t(scannerOf("1500"));
-    t.mode->mClearPreviewAnswer = false;
+    // The calibration's question over a preview, here with a Cancel button: Cancel first, then OK.
+    const std::string info = std::string(QL_BINARY_DIR) + "/uim-basic-calibration-info.plist";
+    std::ofstream(info, std::ios::trunc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                            "<key>1202</key><dict><key>CancelButton</key><integer>1</integer></dict>"
+                                            "</dict></plist>\n";
+    mes::setMessageInfoPathForTesting(info);
+    t.mode->mHasPreview = true;
+    bool ok = false;
+    t.driver.onModal([](ui::Window* w) { return w != nullptr; }, [&ok](ui::testing::Driver& d) {
+        ui::Window* w = ui::App().modalWindow();
+        d.clock().advance(ns::toDuration(1.0));
+        if (ui::View* b = ui::testing::Finder::byTitle(w, ok ? "OK" : "Cancel")) d.click(w, ui::testing::Finder::centre(b));
+    });
     t.mode->calibrationStart(ns::Notification{});
     EXPECT_EQ(t.count("ExecuteCalibrationPost"), 0u);
     EXPECT_EQ(std::count(t.mode->mCalls.begin(), t.mode->mCalls.end(), "setEnabledAllControl:0"), 0);
-    t.mode->mClearPreviewAnswer = true;
+    ok = true;
     t.mode->calibrationStart(ns::Notification{});
+    EXPECT_FALSE(t.mode->getHasPreview()) << "the preview is cleared";
     ASSERT_EQ(t.count("ExecuteCalibrationPost"), 1u);
     EXPECT_EQ(t.posts.back().userInfo.get("CalibrationMode").intValue(), 1);
     EXPECT_EQ(t.posts.back().object, &t.module);
@@ -268,6 +284,7 @@ TEST(uim_basic_object, CalibrationAsksFirst) {
     n.userInfo.set("CalibrationMode", 1);
     t.mode->calibrationStart(n);
     EXPECT_EQ(t.posts.back().userInfo.get("CalibrationMode").intValue(), 1);
+    mes::setMessageInfoPathForTesting(std::nullopt);
 }
 
 TEST(uim_basic_object, CalibrationEveryScanOnlyFrom1400) {
