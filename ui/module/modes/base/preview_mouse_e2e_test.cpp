@@ -1,11 +1,7 @@
 // The mouse on the basic tab's preview end to end: the installed twain-scan opens the simulated
 // sim-ccd2's window on the headless backend, previews the photographs, drags a frame in the empty
-// part of the preview view, reads the
-// cursor outside and inside it, turns the preview left with the toolbar button and closes.
-//
-// Disabled: the basic tab does not route pointer moves over its preview to the crop tool yet, so
-// the cursor stays the one the drag left. Once it does, the two goldens are made with
-// QL_UI_UPDATE_GOLDENS=1 and looked at.
+// part of the preview view, reads the cursor outside and inside it, turns the preview left with the
+// toolbar button and closes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -47,12 +43,14 @@ HostRun scan(const ql_testing::InstalledCopy& install, const std::string& script
 }
 
 ::testing::AssertionResult sameAsGolden(const fs::path& shot, const std::string& name) {
-    return ui::testing::matchesGoldenFile(shot.string(), std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
+    const std::string golden = std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png";
+    if (ui::testing::updatingGoldens() && fs::exists(shot)) fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+    return ui::testing::matchesGoldenFile(shot.string(), golden);
 }
 
 }  // namespace
 
-TEST(uim_preview_mouse_e2e, DISABLED_ADragOnThePreviewDrawsAFrameThatTurnsWithIt) {
+TEST(uim_preview_mouse_e2e, ADragOnThePreviewDrawsAFrameThatTurnsWithIt) {
     const ql_testing::InstalledCopy install(QL_BINARY_DIR, "preview-drag");
     ASSERT_TRUE(install.ok()) << install.error();
     const HostRun run = scan(install, "preview_drag.ui");

@@ -130,9 +130,8 @@ TEST(uim_basic_state_e2e, TheNextRunStartsWithTheChosenSourceDestinationAndFrame
     EXPECT_EQ(savedBasicTab(r.work / "home"), r.chosen) << "closing again keeps the same state";
 }
 
-// Disabled: the controls' refresh from the reference crop is still the interim one, which keeps
-// the pop-up's item instead of showing the frame's size.
-TEST(uim_basic_state_e2e, DISABLED_TheOutputSizePopUpShowsTheRestoredFramesSize) {
+// The restored window's output-size pop-up shows the restored frame's size.
+TEST(uim_basic_state_e2e, TheOutputSizePopUpShowsTheRestoredFramesSize) {
     const ThreeRuns r;
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     EXPECT_EQ(outputSizePopUp(text(r.work / "restored.txt")), outputSizePopUp(text(r.work / "chosen.txt")));
