@@ -2038,8 +2038,7 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
 // table (0xEE) that a user whose "Preference.xml" starts with 2.2 gets, a cancelled dialog keeps
 // the old one, and the file written at close holds 2.2.
 //
-// Disabled until the basic tab's Scan sends its page (its handler still only posts the request).
-TEST_F(Road, DISABLED_ThePreferencesDialogsGammaReachesTheScansToneTable) {
+TEST_F(Road, ThePreferencesDialogsGammaReachesTheScansToneTable) {
     const auto toneTables = [](const fs::path& log) {
         std::ifstream in(log);
         std::vector<std::string> tables;
@@ -2058,14 +2057,15 @@ TEST_F(Road, DISABLED_ThePreferencesDialogsGammaReachesTheScansToneTable) {
     };
     const auto run = [&](const std::string& name, bool viaDialog, bool ok, double fileGamma) {
         // The first run's file, with the gamma asked for: the other preferences stay as a user's.
+        const bool keep = fileGamma > 0 && !preferencesFile.empty();
         cf::Dictionary kept;
-        if (fileGamma > 0 && !preferencesFile.empty()) {
+        if (keep) {
             kept = plist(preferencesFile);
             kept.set("MonitorGammma", fileGamma);
         }
         fs::remove_all(work_ / "home");
         fs::create_directories(work_ / "home");
-        if (kept) {
+        if (keep) {
             fs::create_directories(preferencesFile.parent_path());
             EXPECT_TRUE(cf::writePlistFile(preferencesFile.string(), cf::Value(kept)));
         }
@@ -2075,7 +2075,10 @@ TEST_F(Road, DISABLED_ThePreferencesDialogsGammaReachesTheScansToneTable) {
         if (viaDialog)
             ui << "click title Preferences...\nclick tab Color Settings\nclick id mGammaTextF\nselect-all\ntype 2.2\n"
                << (ok ? "click title OK\n" : "click title Cancel\n");
-        ui << "click title Preview\nwait seconds 30\nclick title Scan\nwait seconds 30\nclick title Close\n";
+        // The Scan click waits while the preview covers the window; the host ends the session once
+        // the page is in, looking after each wait.
+        ui << "click title Preview\nclick title Scan\n";
+        for (int i = 0; i < 20; ++i) ui << "wait seconds 3\n";
         ui.close();
         const fs::path log = out(name + "-sim.log");
         fs::remove(log);
