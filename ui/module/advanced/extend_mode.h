@@ -23,12 +23,7 @@
 // | updateCropsByEndMultiCrop                         | records                                         |
 // | showImageDialogs:                                 | records with the colour mode                    |
 // | closeModelessDialogs:                             | records                                         |
-// | previewStart:                                     | records; clears mDoublePreview                  |
-// | clearPreviewWithMessageID:                        | records "clearPreview:<id>:<flag>"              |
-// |   ClearColorSetting:                              |                                                 |
 // | every wired handler (favoriteSettingChange:, ...) | records its name                                |
-// | the section handlers (exposureOpen:, ...) and     | record their names (image/pending_parts.cpp);   |
-// |   updateCropByAllExposure:::                      |   the updater sets or drops the link            |
 // | the display operations of the refresh's rows      | nothing; the number fields' rows remember the   |
 // |   (setValueInputWidthTextF:::::, ...)             |   text their field shows                        |
 // | controlTextDidChange_SizeTextField: and the other | gates closed while the text differs from the    |
@@ -36,16 +31,19 @@
 // | enterTypedValue (the fields' handlers' answer)    | a changed text is shown (resolution and         |
 // |                                                   |   magnification stored), a refused one: 1110    |
 // | updateCropByMagnification::                       | stores the value; records                       |
-// | updateCropByExposure::, ...AllExposure:::,        | records                                         |
-// |   ...OutputSize:::, toolShowAllCropButtonClick:   |                                                 |
+// | updateCropByOutputSize:::,                        | records                                         |
+// |   toolShowAllCropButtonClick:                     |                                                 |
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cf/value.h"
@@ -235,10 +233,10 @@ public:
     void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
     void optionKeyDown(const ns::Notification&) { log("optionKeyDown"); }
     void optionKeyUp(const ns::Notification&) { log("optionKeyUp"); }
-    void setMultiCropPoints(ZEZ1800_PreviewInfo*) { log("setMultiCropPoints"); }
+    void setMultiCropPoints(ZEZ1800_PreviewInfo* model);
     void setEnabledMouseDownOnControl(bool on);
-    void endScan() { log("endScan"); }
-    void updateImageSetEndPreview() { log("updateImageSetEndPreview"); }
+    void endScan();
+    void updateImageSetEndPreview();
 
     // ---- operations still to come (pending_parts.cpp; the table above)
     void setDefaultSetting(const cf::Dictionary& settings);
@@ -266,7 +264,7 @@ public:
     void showImageDialogs(std::int32_t colorMode);
     void closeModelessDialogs(bool keepHidden);
     void previewStart(const ns::Notification* n);
-    void clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
+    bool clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
     void showTextFValueError(const ns::Notification&);
     // The handlers of the wired controls: each records its name.
     void favoriteSettingChange(const ns::Notification&) { log("favoriteSettingChange"); }
@@ -294,9 +292,9 @@ public:
     void thresholdOpen(const ns::Notification&) { log("thresholdOpen"); }
     void toneSettingChange(const ns::Notification&) { log("toneSettingChange"); }
     void toneSettingReset(const ns::Notification&) { log("toneSettingReset"); }
-    void zoomScanStart(const ns::Notification&) { log("zoomScanStart"); }
+    void zoomScanStart(const ns::Notification&);
     void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
-    void scanStart(const ns::Notification&) { log("scanStart"); }
+    void scanStart(const ns::Notification&);
 
     // ---- state of the advanced tab
     std::int32_t mFavorite = 0;
@@ -638,4 +636,69 @@ public:
     SSizeDouble paperSizeOfCurrentRecord() const;
     void setADFControlRows(bool feeder, std::int32_t direction, bool v1300);
     std::int32_t infoColorSetting(std::int32_t colorMode) const;
+
+    // --- requests ---
+    // Preview, zoom and scan requests, their ends and the preferences dialog (requests/), and the
+    // exposure, scan-setting and calibration sections (requests/sections.cpp).
+    void platenPreviewStart();
+    void filmPreviewStart();
+    void zoomScanForPlaten(ZEZ1800_CropInfo& crop);
+    void zoomScanForThumbnail();
+    // Starts a worker thread and returns at once; the worker re-posts the scan under mRetryLock,
+    // its steps carried out on the main thread.
+    void scanStartRerty();
+    void scanStartRertyThread();
+    void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
+                                const cf::Array& mcPoints) override;
+    void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize) override;
+    void endPreviewClearImage() override;
+    void endFilmPreviewClearImage() override;
+    using ZEZ1800_BaseScanMode::setThumbnailImage;
+    void setThumbnailImage(ZEZ1800_PreviewInfo* model) override;
+    using ZEZ1800_BaseScanMode::setAutoCropRect;
+    void setAutoCropRect(ZEZ1800_PreviewInfo* model);
+    // The five requests of this tab: one row each of the base's ten arguments.
+    enum class Request { PlatenPreview, FilmPreview, ZoomIn, ZoomOut, SecondPass };
+    void postRequest(Request request, std::int32_t threshold);
+    // Sections.
+    // YES when the committed exposure was applied or refused, NO when the crops already hold it.
+    bool exposureChange();
+    void updateCropByExposureValue(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void calibrationStartPerformSelector(const cf::Dictionary& request);
+    void setExposureSettingViewState(bool open, bool onlyIfNeeded);
+    void setScanSettingViewState(bool open, bool onlyIfNeeded);
+    void setCalibrationSettingViewState(bool open, bool onlyIfNeeded);
+    // A message over the main window with its insertions, bracketed for the colour dialogs; its
+    // answer (1 OK, 0 Cancel). Recorded as "message:<id>" with the insertions after it.
+    std::int32_t showRequestMessage(std::int32_t messageId, const std::vector<std::string>& insertions = {});
+    // A check-box question of table "UserInterface": its answer; a ticked box clears flag.
+    std::int32_t askCheckBoxQuestion(const char* key, bool& flag, bool becomeKey);
+
+private:
+    void syncRequestNumbers();
+    bool scanChecksPass(std::int32_t colorMode);
+    bool scanQuestionsPass(std::int32_t colorMode);
+    void stopEyedropper();
+    void dropZoomImage();
+    void keepCropsAfterPlatenPreview();
+    void clearPreviewOutsideThumbnails(const SSizeDouble& size);
+    void keepFocusedCropAfterClear();
+    void lowerDeepColourModes();
+    // Any exposure change due for v: with crops, a selected crop with manual exposure holding
+    // another value; without crops, the template's value differing.
+    bool exposureChangeDue(std::int32_t v) const;
+    void applyAllExposure(bool apply);
+    // The retry workers, joined when the tab goes; what they hand the main thread does nothing once
+    // the tab is going.
+    struct RetryWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<RetryWorker> mRetryWorkers;
+    std::mutex mRetryWorkersLock;
+    std::shared_ptr<std::atomic<bool>> mRetryClosing = std::make_shared<std::atomic<bool>>(false);
+    // Held by the zero-delay calibration call: it runs only while the tab lives.
+    std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
+public:
+    void joinRetryWorkers();
 };

@@ -54,15 +54,6 @@ void ZEZ1800_ExtendMode::updateCropsByEndMultiCrop() { log("updateCropsByEndMult
 void ZEZ1800_ExtendMode::showImageDialogs(std::int32_t colorMode) { log("showImageDialogs:" + std::to_string(colorMode)); }
 // interim: colour dialogs
 void ZEZ1800_ExtendMode::closeModelessDialogs(bool keepHidden) { log("closeModelessDialogs:" + flag(keepHidden)); }
-// interim: requests
-void ZEZ1800_ExtendMode::previewStart(const ns::Notification*) {
-    log("previewStart");
-    mDoublePreview = false;
-}
-// interim: requests
-void ZEZ1800_ExtendMode::clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting) {
-    log("clearPreview:" + std::to_string(messageId) + ":" + flag(clearColorSetting));
-}
 
 // interim: toolbar tools, pointer and preview handlers
 #define QL_RECORDING_HANDLER(name) \
@@ -149,15 +140,6 @@ void ZEZ1800_ExtendMode::setValueMagnificationTextFS(std::int32_t, std::int32_t,
 }
 // interim: sizes and resolution
 void ZEZ1800_ExtendMode::setValueDirectionBT(std::int32_t) {}
-// interim: exposure and scan settings
-void ZEZ1800_ExtendMode::setValueExposureTextFS_Check(bool, std::int32_t, bool, bool, std::int32_t) {
-    noteShown(*this, Field::Exposure);
-}
-void ZEZ1800_ExtendMode::setValueExposureTextFS(bool, std::int32_t, bool, bool, std::int32_t) {
-    noteShown(*this, Field::Exposure);
-}
-void ZEZ1800_ExtendMode::setValueScanningSetting(bool) {}
-void ZEZ1800_ExtendMode::setValueCalibrationSetting() {}
 // interim: colour dialogs
 void ZEZ1800_ExtendMode::setValueColorSettingDialog() {}
 
@@ -168,8 +150,6 @@ void ZEZ1800_ExtendMode::controlTextDidChange_SizeTextField(std::int32_t which) 
 }
 void ZEZ1800_ExtendMode::controlTextDidChange_Resolution() { followTyping(*this, Field::Resolution); }
 void ZEZ1800_ExtendMode::controlTextDidChange_Magnification() { followTyping(*this, Field::Magnification); }
-// interim: exposure
-void ZEZ1800_ExtendMode::controlTextDidChange_Exposure() { followTyping(*this, Field::Exposure); }
 
 // interim: the entering of inputWidthChange: ... exposureChange: (recorded as "enter:<handler>"
 // when a changed value is entered). A refused value shows message
@@ -179,6 +159,8 @@ bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
     static constexpr const char* kHandlers[] = {"inputWidthChange", "inputHeightChange", "resolusionChange",
                                                 "magnificationChange", "outputWidthChange", "outputHeightChange",
                                                 "exposureChange"};
+    // The exposure field's entry is the exposure section's own.
+    if (which == NumberField::Exposure) return exposureChange();
     const auto index = static_cast<std::size_t>(which);
     NumberFieldC1400* field = numberFieldOf(which);
     if (!field) return false;
@@ -201,10 +183,6 @@ bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
     return true;
 }
 
-// interim: image settings
-void ZEZ1800_ExtendMode::updateCropByExposure(std::int32_t value, ZEZ1800_CropInfo&) {
-    log("updateCropByExposure:" + std::to_string(value));
-}
 // interim: sizes and resolution
 void ZEZ1800_ExtendMode::updateCropByMagnification(std::int32_t magnification, ZEZ1800_CropInfo& crop) {
     log("updateCropByMagnification:" + std::to_string(magnification));

@@ -522,15 +522,15 @@ public:
     virtual std::int32_t getImageSourceNumber() const { return mImageSource; }
     std::int32_t getPaperSizePopupNumber() const override { return mPaperSizeNumber; }
     std::int32_t getFilmSizePopupNumber() const override { return mFilmSizeNumber; }
-    void endPreviewClearImage();
-    void endFilmPreviewClearImage();
+    virtual void endPreviewClearImage();
+    virtual void endFilmPreviewClearImage();
     virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                         const cf::Array& mcPoints);
-    void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
+    virtual void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
     // After a multi-crop preview in the platen thumbnail view: each thumbnail's crop takes the size
     // of its corrected rectangle.
     void setThumbnailRectFromCropCorRect();
-    void setThumbnailImage(ZEZ1800_PreviewInfo* model);
+    virtual void setThumbnailImage(ZEZ1800_PreviewInfo* model);
     virtual void setEnabledToolTips() { log("setEnabledToolTips"); }
     virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
     void mouseMovedOnPreview(const ns::Notification&) { log("mouseMovedOnPreview"); }
