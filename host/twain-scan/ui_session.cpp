@@ -53,6 +53,13 @@ std::optional<ui::Point> tabLabelPoint(ui::Window* w, const std::string& label) 
     return at;
 }
 
+// The pop-up showing text, else the one whose tool tip is text (several pop-ups may show "None").
+ui::PopUpButton* popUpTitled(ui::Window* w, const std::string& text) {
+    if (!w) return nullptr;
+    if (auto* p = dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byTitle(w, text))) return p;
+    return dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byToolTip(w, text));
+}
+
 bool showsText(ui::Window* w, const std::string& text) {
     return w && ui::testing::Finder::first(w, [&](ui::View* v) {
         auto* c = dynamic_cast<ui::Control*>(v);
@@ -251,7 +258,7 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         return Step::Taken;
     }
     case UIAction::Kind::Choose: {
-        auto* popUp = w ? dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byTitle(w, a.text)) : nullptr;
+        auto* popUp = w ? popUpTitled(w, a.text) : nullptr;
         if (!popUp) return Step::NotYet;
         if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
         ++next_;
@@ -334,7 +341,7 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     }
     case UIAction::Kind::Choose: {
         if (!w) return fail("no window to choose in");
-        auto* popUp = dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byTitle(w, a.text));
+        auto* popUp = popUpTitled(w, a.text);
         if (!popUp) return fail("no pop-up showing " + a.text);
         if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
         d.choose(popUp, a.number);
