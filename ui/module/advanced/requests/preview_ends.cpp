@@ -206,7 +206,7 @@ void ZEZ1800_ExtendMode::setMultiCropPoints(ZEZ1800_PreviewInfo* model) {
     log("setMultiCropPoints");
     if (!model) return;
     // 1.
-    if (mPreview) mPreview->setImage(getPreviewImage(model));
+    if (auto image = getPreviewImage(model); image && mPreview) mPreview->setImage(image);
     const double PW = model->getPreviewWidth(), PH = model->getPreviewHeight();
     const cf::Array& M = model->getMultiCropPoints();
     // 2. A result measured against no preview cannot be placed: it is dropped whole.
@@ -241,7 +241,9 @@ void ZEZ1800_ExtendMode::setMultiCropPoints(ZEZ1800_PreviewInfo* model) {
         }
         remakeMultiCropButtonByPreview();
     } else if (M && M.size() > 0) {
+        // The frames the user has stay as they are.
         std::fprintf(stderr, "QLUIM_10: advanced tab: multi-crop result for a preview of %g x %g dropped\n", PW, PH);
+        return;
     }
     // 3.
     const auto pref = getPreferenceInfo();

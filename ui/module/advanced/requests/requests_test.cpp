@@ -465,11 +465,13 @@ TEST(adv_requests, MultiCropResultsThatCannotBePlacedMakeNoCrop) {
         const ZEZ1800_CropInfo& crop = *c;
         EXPECT_TRUE(std::isfinite(crop.getCropViewRotation()));
     }
-    // A preview of no width drops the whole result.
+    // A preview of no width drops the whole result: the frames stay as they were.
     r.m.mCropList.clear();
+    r.addCrop(100, 100, true);
     r.model.setPreviewWidth(0);
     r.m.setMultiCropPoints(&r.model);
-    EXPECT_TRUE(r.m.mCropList.empty());
+    ASSERT_EQ(r.m.mCropList.size(), 1u);
+    EXPECT_FALSE(r.m.mCropList[0]->isMultiCrop());
 }
 
 TEST(adv_requests, TheEndOfAFilmPreviewWithoutAFrameFollowsTheCapsFilmSize) {
