@@ -27,11 +27,42 @@ constexpr int kModalWaitSeconds = 120;
 
 ui::Window* keyWindow() { return ui::App().keyWindow(); }
 
+// Only what a user could reach: a view inside a hidden tab or box is passed over, so a title or
+// tool tip that several tabs share finds the one on screen.
 ui::View* findView(ui::Window* w, UIAction::By by, const std::string& text, int tag) {
     if (!w) return nullptr;
-    return by == UIAction::By::Title ? ui::testing::Finder::byTitle(w, text)
-           : by == UIAction::By::Tag ? ui::testing::Finder::byTag(w, tag)
-                                     : ui::testing::Finder::byToolTip(w, text);
+    return ui::testing::Finder::first(w, [&](ui::View* v) {
+        const bool named = by == UIAction::By::Title ? v->title() == text
+                           : by == UIAction::By::Tag ? v->tag() == tag
+                                                     : v->toolTip() == text;
+        return named && !v->isHiddenOrHasHiddenAncestor();
+    });
+}
+
+// The pop-up showing title, else the one whose tool tip it is (several pop-ups may show "None").
+ui::PopUpButton* findPopUp(ui::Window* w, const std::string& title) {
+    if (auto* p = dynamic_cast<ui::PopUpButton*>(findView(w, UIAction::By::Title, title, 0))) return p;
+    return dynamic_cast<ui::PopUpButton*>(findView(w, UIAction::By::ToolTip, title, 0));
+}
+
+// Whether a click at p would reach v or a control under it: a window whose controls are covered while it works (a
+// redrawn preview, a tab taking over) swallows clicks, and a user waits for it.
+bool reaches(ui::Window* w, ui::View* v, const ui::Point& p) {
+    ui::View* hit = ui::testing::Finder::atPoint(w, p);
+    // A caption drawn over its button hands the click to the button: any control reached will do.
+    return hit && (hit == v || hit->isDescendantOf(v) || dynamic_cast<ui::Control*>(hit));
+}
+
+// Runs the main loop in real time, as other threads post to it, until ready holds (two minutes
+// at most).
+bool waitFor(ui::testing::Driver& d, const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        d.runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // The middle of the label of the tab called label, in the window; none when no tab view of the
@@ -51,13 +82,6 @@ std::optional<ui::Point> tabLabelPoint(ui::Window* w, const std::string& label) 
         return false;
     });
     return at;
-}
-
-// The pop-up showing text, else the one whose tool tip is text (several pop-ups may show "None").
-ui::PopUpButton* popUpTitled(ui::Window* w, const std::string& text) {
-    if (!w) return nullptr;
-    if (auto* p = dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byTitle(w, text))) return p;
-    return dynamic_cast<ui::PopUpButton*>(ui::testing::Finder::byToolTip(w, text));
 }
 
 bool showsText(ui::Window* w, const std::string& text) {
@@ -243,7 +267,7 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
                                 : a.kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
                                                                      : UIAction::By::ToolTip;
         ui::View* v = findView(w, by, a.text, a.number);
-        if (!v) return Step::NotYet;
+        if (!v || !reaches(w, v, ui::testing::Finder::centre(v))) return Step::NotYet;
         d.clock().advance(ns::toDuration(1.0));  // never a double click of the last one
         ++next_;
         d.click(w, ui::testing::Finder::centre(v));
@@ -251,15 +275,15 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
     }
     case UIAction::Kind::ClickTab: {
         const auto at = tabLabelPoint(w, a.text);
-        if (!at) return Step::NotYet;
+        if (!at || !dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at))) return Step::NotYet;
         d.clock().advance(ns::toDuration(1.0));
         ++next_;
         d.click(w, *at);
         return Step::Taken;
     }
     case UIAction::Kind::Choose: {
-        auto* popUp = w ? popUpTitled(w, a.text) : nullptr;
-        if (!popUp) return Step::NotYet;
+        auto* popUp = findPopUp(w, a.text);
+        if (!popUp || !reaches(w, popUp, ui::testing::Finder::centre(popUp))) return Step::NotYet;
         if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
         ++next_;
         d.choose(popUp, a.number);
@@ -324,10 +348,13 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     case UIAction::Kind::ClickTag:
     case UIAction::Kind::ClickToolTip: {
         if (!w) return fail("no window to click in");
-        ui::View* v = a.kind == UIAction::Kind::ClickTitle ? ui::testing::Finder::byTitle(w, a.text)
-                      : a.kind == UIAction::Kind::ClickTag ? ui::testing::Finder::byTag(w, a.number)
-                                                           : ui::testing::Finder::byToolTip(w, a.text);
+        const UIAction::By by = a.kind == UIAction::Kind::ClickTitle ? UIAction::By::Title
+                                : a.kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
+                                                                     : UIAction::By::ToolTip;
+        ui::View* v = findView(w, by, a.text, a.number);
         if (!v) return fail("nothing to click: " + a.text);
+        if (!waitFor(d, [&] { return reaches(w, v, ui::testing::Finder::centre(v)); }))
+            return fail("covered: " + a.text);
         d.advance(1.0);  // never a double click of the last one
         d.click(w, ui::testing::Finder::centre(v));
         return true;
@@ -335,14 +362,18 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     case UIAction::Kind::ClickTab: {
         const auto at = tabLabelPoint(w, a.text);
         if (!at) return fail("no tab labelled " + a.text);
+        if (!waitFor(d, [&] { return dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at)) != nullptr; }))
+            return fail("covered: " + a.text);
         d.advance(1.0);
         d.click(w, *at);
         return true;
     }
     case UIAction::Kind::Choose: {
         if (!w) return fail("no window to choose in");
-        auto* popUp = popUpTitled(w, a.text);
+        auto* popUp = findPopUp(w, a.text);
         if (!popUp) return fail("no pop-up showing " + a.text);
+        if (!waitFor(d, [&] { return reaches(w, popUp, ui::testing::Finder::centre(popUp)); }))
+            return fail("covered: " + a.text);
         if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
         d.choose(popUp, a.number);
         return true;

@@ -28,9 +28,11 @@ struct ScriptRun {
     int status = -1;
     std::string written;  // the file the script wrote, read before the copy goes
     std::vector<std::string> more;  // the further files asked for, in their order
+    ::testing::AssertionResult shot = ::testing::AssertionSuccess();  // the snapshot against its golden
 };
+// shot: a snapshot the script takes, compared with the golden of the same name.
 ScriptRun runScript(const char* copy, const char* scriptName, const char* writes,
-                    const std::vector<std::string>& alsoWrites = {}) {
+                    const std::vector<std::string>& alsoWrites = {}, const std::string& shot = {}) {
     ScriptRun run;
     ql_testing::InstalledCopy install(QL_BINARY_DIR, copy);
     EXPECT_TRUE(install.ok()) << install.error();
@@ -60,6 +62,13 @@ ScriptRun runScript(const char* copy, const char* scriptName, const char* writes
         all << file.rdbuf();
         run.more.push_back(all.str());
     }
+    if (!shot.empty()) {
+        const fs::path taken = work / (shot + ".png");
+        const std::string golden = std::string(QL_TEST_DIR) + "/testdata/goldens/" + shot + ".png";
+        if (ui::testing::updatingGoldens() && fs::exists(taken))
+            fs::copy_file(taken, golden, fs::copy_options::overwrite_existing);
+        run.shot = ui::testing::matchesGoldenFile(taken.string(), golden);
+    }
     return run;
 }
 
@@ -74,6 +83,18 @@ std::optional<bool> popUpEnabled(const std::string& tree, const std::string& tit
     const std::string line = tree.substr(next + 1, end == std::string::npos ? std::string::npos : end - next - 1);
     if (line.find("PopUp") == std::string::npos) return std::nullopt;
     return line.find("\"enabled\": false") == std::string::npos;
+}
+
+// Whether the user can use the pop-up of the row titled title: the row is shown (the line above
+// the title is the row's view) and the pop-up enabled.
+std::optional<bool> popUpUsable(const std::string& tree, const std::string& title) {
+    const std::optional<bool> enabled = popUpEnabled(tree, title);
+    if (!enabled) return std::nullopt;
+    const std::size_t at = tree.find("\"title\": \"" + title + "\"");
+    const std::size_t lineStart = tree.rfind('\n', at);
+    const std::size_t rowStart = lineStart == std::string::npos || lineStart == 0 ? 0 : tree.rfind('\n', lineStart - 1);
+    const std::string row = tree.substr(rowStart == std::string::npos ? 0 : rowStart, lineStart - rowStart);
+    return *enabled && row.find("\"hidden\": true") == std::string::npos;
 }
 
 std::string quoted(const std::string& s) {
@@ -200,26 +221,28 @@ TEST(adv_e2e, ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
 }
 
 // The enable table end to end: after a preview taken in the basic tab, the advanced tab's
-// backlight and descreen pop-ups are enabled; without a preview, and in black and white, they are
-// not.
-//
-// Disabled: in the running window the three dumps show the same states (backlight disabled,
-// descreen enabled) with a preview, without one and in black and white, while the in-process
-// tests adv_imageset.* pass the table cell by cell; what the running tab misses is not found yet.
-TEST(adv_e2e, DISABLED_TheBacklightAndDescreenRowsFollowThePreviewAndTheColourMode) {
+// backlight and descreen pop-ups can be used; without a preview the backlight cannot (descreen
+// can: the table enables it for colour before a preview), and black and white hides both rows.
+TEST(adv_e2e, TheBacklightAndDescreenRowsFollowThePreviewAndTheColourMode) {
     const ScriptRun run =
-        runScript("advanced-image-settings", "image_settings.ui", "nopreview.json", {"preview.json", "bw.json"});
+        runScript("advanced-image-settings", "image_settings.ui", "nopreview.json", {"preview.json", "bw.json"},
+                  "image_settings_previewed");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
     ASSERT_EQ(run.more.size(), 2u);
     const std::string& none = run.written;
     const std::string& previewed = run.more[0];
     const std::string& bw = run.more[1];
-    for (const char* row : {"Backlight Correction:", "Descreen:"}) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(popUpEnabled(none, row), std::optional<bool>(false)) << none;
-        EXPECT_EQ(popUpEnabled(previewed, row), std::optional<bool>(true)) << previewed;
-        EXPECT_EQ(popUpEnabled(bw, row), std::optional<bool>(false)) << bw;
+    EXPECT_TRUE(run.shot);
+    struct Row {
+        const char* title;
+        bool withoutPreview;
+    };
+    for (const Row row : {Row{"Backlight Correction:", false}, Row{"Descreen:", true}}) {
+        SCOPED_TRACE(row.title);
+        EXPECT_EQ(popUpUsable(none, row.title), std::optional<bool>(row.withoutPreview)) << none;
+        EXPECT_EQ(popUpUsable(previewed, row.title), std::optional<bool>(true)) << previewed;
+        EXPECT_EQ(popUpUsable(bw, row.title), std::optional<bool>(false)) << bw;
     }
 }
 

@@ -187,6 +187,11 @@ struct AdvColumn {
         zoom.setPushBTTitle(std::string("Zoom"), std::string("Back"));
         zoom.setState(true);
         zoom.setPushBTRect(10, 110, 100, 32);
+        // The captions are the buttons' titles, as the tab gives them; the pictures carry none.
+        preview.setColorPushBTTitle("Preview", ui::Color::blackColor(), ui::Color::grayColor(),
+                                    ui::Font::boldSystemFontOfSize(13));
+        scan.setColorPushBTTitle("Scan", ui::Color::blackColor(), ui::Color::grayColor(),
+                                 ui::Font::boldSystemFontOfSize(13));
         preview.setImage("AdvPrevBtn_n", "AdvPrevBtn_n", "AdvPrevBtn_p", "AdvPrevBtn_d");
         preview.setColorPushBTRect(130, 112, 100, 28);
         scan.setImage("AdvScanBtn_n", "AdvScanBtn_n", "AdvScanBtn_p", "AdvScanBtn_d");
