@@ -269,6 +269,22 @@ TEST(adv_requests, APlatenPreviewWithAutoCropKeepsOnlyTheFocusedCropHiddenOnTheT
     EXPECT_TRUE(r.m.mScanLoop);
 }
 
+// The preview model reads the request's colour mode from the mode: the current source's, as its
+// pop-up shows it.
+TEST(adv_requests, APreviewRequestNamesTheColourModeOfTheCurrentSource) {
+    RequestsTab r;
+    r.colourMode(1);
+    r.m.mColorMode = 3;  // what another tab or an earlier request left
+    NotificationRecorder rec;
+    r.m.previewStart(nullptr);
+    const auto* post = rec.last("Preview_Scan");
+    ASSERT_TRUE(post);
+    ScanInfo info;
+    UIM_GetDictionary_ScanInfo(post->userInfo, info);
+    EXPECT_EQ(info.Setting.ColorMode, r.model.getColorModeToSM_scanMode_type(1, uim::kRequestAdvanced, 0));
+    EXPECT_NE(info.Setting.ColorMode, r.model.getColorModeToSM_scanMode_type(3, uim::kRequestAdvanced, 0));
+}
+
 TEST(adv_requests, APlatenPreviewWithoutACropMakesOneFromTheTemplate) {
     RequestsTab r;
     r.t.prefs->setCropAfterPrev(0);
