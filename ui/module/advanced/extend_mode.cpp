@@ -276,7 +276,6 @@ void ZEZ1800_ExtendMode::setFrameExtendItem() {
 void ZEZ1800_ExtendMode::postRedrawPreview(bool zoom, bool changeMode, bool redraw, bool original, bool atStart,
                                            bool createCrop, std::int32_t status) {
     const std::int32_t threshold = mScannerInfo ? mScannerInfo->thresholdValue() : 0;
-    syncRequestNumbers();
     postPreviewWithScan(false, zoom, changeMode, redraw, original, atStart, createCrop, false, status, threshold);
 }
 

@@ -672,7 +672,7 @@ public:
     // answer (1 OK, 0 Cancel). Recorded as "message:<id>" with the insertions after it.
     std::int32_t showRequestMessage(std::int32_t messageId, const std::vector<std::string>& insertions = {});
     // A check-box question of table "UserInterface": its answer; a ticked box clears flag.
-    std::int32_t askCheckBoxQuestion(const char* key, bool& flag, bool becomeKey);
+    std::int32_t askCheckBoxQuestion(const char* key, bool& flag);
 
 private:
     void syncRequestNumbers();

@@ -318,7 +318,6 @@ void ZEZ1800_ExtendMode::colorModeChange(const ns::Notification&) {
     // 7. The preview again from the held image data, in the new mode.
     if (mHasPreview) {
         setEnabledMainWindow(false);
-        syncRequestNumbers();
         postPreviewWithScan(false, isThumbnailMode() ? false : mZoomScan, false, false, false, false, false, false, 0,
                             mScannerInfo ? mScannerInfo->thresholdValue() : 0);
     }

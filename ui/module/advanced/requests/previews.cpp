@@ -180,7 +180,7 @@ void ZEZ1800_ExtendMode::filmPreviewStart() {
     log("filmPreviewStart");
     // 1.
     if (isThumbnailMode() && mHasPreview && mClearThumbnailMsg &&
-        askCheckBoxQuestion(kAskClearThumbnail, mClearThumbnailMsg, true) == 0)
+        askCheckBoxQuestion(kAskClearThumbnail, mClearThumbnailMsg) == 0)
         return;
     // 2.
     if (mScannerInfo && mScannerInfo->isVer1600Later()) mScanLoop = true;

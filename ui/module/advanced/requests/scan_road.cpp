@@ -108,7 +108,7 @@ std::int32_t ZEZ1800_ExtendMode::showRequestMessage(std::int32_t messageId, cons
     return answer;
 }
 
-std::int32_t ZEZ1800_ExtendMode::askCheckBoxQuestion(const char* key, bool& flag, bool) {
+std::int32_t ZEZ1800_ExtendMode::askCheckBoxQuestion(const char* key, bool& flag) {
     log(std::string("ask:") + key);
     showModalDialog();
     std::int32_t answer = 0;
@@ -194,9 +194,9 @@ bool ZEZ1800_ExtendMode::scanChecksPass(std::int32_t c) {
 bool ZEZ1800_ExtendMode::scanQuestionsPass(std::int32_t c) {
     // 9. A cancel ends the road at once: the second question is never asked after it.
     if (mLargePicMsg && !checkScanDataSize(kLargePictureMB, uim::modes::kDataUnitMB, true) &&
-        askCheckBoxQuestion(kAskLargePicture, mLargePicMsg, true) == 0)
+        askCheckBoxQuestion(kAskLargePicture, mLargePicMsg) == 0)
         return false;
-    if (mColorBitMsg && isDeep(c) && askCheckBoxQuestion(kAskColourBits, mColorBitMsg, true) == 0) return false;
+    if (mColorBitMsg && isDeep(c) && askCheckBoxQuestion(kAskColourBits, mColorBitMsg) == 0) return false;
     return true;
 }
 

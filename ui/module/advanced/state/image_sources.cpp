@@ -334,7 +334,6 @@ void ZEZ1800_ExtendMode::changeToSameFilm(std::int32_t source) {
     if (hadPreview) {
         setEnabledMainWindow(false);
         const std::int32_t threshold = mScannerInfo ? mScannerInfo->thresholdValue() : 0;
-        syncRequestNumbers();
         postPreviewWithScan(false, false, false, true, true, false, true, false, mEnableThumbnailBtn ? 0 : -1, threshold);
     }
 }
