@@ -2038,14 +2038,7 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
 // table (0xEE) that a user whose "Preference.xml" starts with 2.2 gets, a cancelled dialog keeps
 // the old one, and the file written at close holds 2.2.
 //
-// Disabled until the host and the basic tab can run it:
-// - twain-scan's windowed --ui-script runs each action at the top level and waits until idle after
-//   it; the click on Preferences enters the dialog's application-modal session, in which the script
-//   has no turn (the test driver finds no answer for the session and reports a stall), so no action
-//   reaches the dialog;
-// - the script language cannot yet pick a tab item, focus a field by its identifier or select its
-//   text ("click tab", "click id", "select-all" below);
-// - the interim basic tab has a Preview button but no Scan button.
+// Disabled until the basic tab's Scan sends its page (its handler still only posts the request).
 TEST_F(Road, DISABLED_ThePreferencesDialogsGammaReachesTheScansToneTable) {
     const auto toneTables = [](const fs::path& log) {
         std::ifstream in(log);
@@ -2064,13 +2057,17 @@ TEST_F(Road, DISABLED_ThePreferencesDialogsGammaReachesTheScansToneTable) {
             if (e.path().filename() == "Preference.xml") preferencesFile = e.path();
     };
     const auto run = [&](const std::string& name, bool viaDialog, bool ok, double fileGamma) {
+        // The first run's file, with the gamma asked for: the other preferences stay as a user's.
+        cf::Dictionary kept;
+        if (fileGamma > 0 && !preferencesFile.empty()) {
+            kept = plist(preferencesFile);
+            kept.set("MonitorGammma", fileGamma);
+        }
         fs::remove_all(work_ / "home");
         fs::create_directories(work_ / "home");
-        if (fileGamma > 0 && !preferencesFile.empty()) {
+        if (kept) {
             fs::create_directories(preferencesFile.parent_path());
-            std::ofstream(preferencesFile)
-                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>MonitorGammma</key><real>"
-                << fileGamma << "</real></dict></plist>\n";
+            EXPECT_TRUE(cf::writePlistFile(preferencesFile.string(), cf::Value(kept)));
         }
         const fs::path script = out(name + ".ui");
         std::ofstream ui(script);

@@ -86,13 +86,15 @@ UIScript parseUIScript(std::string_view text) {
         const auto [verb, rest] = split(line);
         if (verb == "click") {
             const auto [how, what] = split(rest);
-            if (what.empty()) return refuse("click needs title, tag or tooltip and a value");
+            if (what.empty()) return refuse("click needs title, tag, tooltip, id or tab and a value");
             if (how == "title") {
                 a.kind = UIAction::Kind::ClickTitle;
             } else if (how == "tooltip") {
                 a.kind = UIAction::Kind::ClickToolTip;
             } else if (how == "tab") {
                 a.kind = UIAction::Kind::ClickTab;
+            } else if (how == "id") {
+                a.kind = UIAction::Kind::ClickId;
             } else if (how == "tag") {
                 a.kind = UIAction::Kind::ClickTag;
                 const auto n = number(what);
@@ -204,6 +206,9 @@ UIScript parseUIScript(std::string_view text) {
             if (rest.empty()) return refuse("dump needs a file");
             a.kind = UIAction::Kind::Dump;
             a.text = std::string(rest);
+        } else if (verb == "select-all") {
+            if (!rest.empty()) return refuse("select-all takes nothing");
+            a.kind = UIAction::Kind::SelectAll;
         } else {
             return refuse("unknown action " + std::string(verb));
         }

@@ -1,9 +1,12 @@
 // The actions of a --ui-script file, one a line: what twain-scan does with the source's window
 // through the toolkit's test driver. Blank lines and lines starting with "#" are skipped.
 //   click title TEXT | click tag N | click tooltip TEXT   a click on the view found in the key window
+//   click id IDENTIFIER                                   a click on the view of that identifier
 //   click tab LABEL                                       a click on the tab of that label
 //   choose TITLE INDEX                                    picks item INDEX of the pop-up showing TITLE
 //   type TEXT                                             keys to the key window
+//   select-all                                            Command-A to the key window (the text being
+//                                                         edited is then replaced by what is typed)
 //   wait idle | wait window TITLE                         runs until idle, or until the window is up
 //   wait seconds N                                        runs for N seconds of real time (1 to 600): a
 //                                                         scan thread's work reaches the window meanwhile
@@ -33,10 +36,10 @@ namespace twain_scan {
 
 struct UIAction {
     enum class Kind {
-        ClickTitle, ClickTag, ClickToolTip, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
-        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump
+        ClickTitle, ClickTag, ClickToolTip, ClickId, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
+        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll
     };
-    enum class By { Title, Tag, ToolTip };
+    enum class By { Title, Tag, ToolTip, Identifier };
     Kind kind = Kind::WaitIdle;
     std::string text;  // title, tool tip, typed text, window title, shown text or file
     int number = 0;    // tag, item index, seconds or drag-title's DX

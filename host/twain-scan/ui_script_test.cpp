@@ -22,9 +22,10 @@ TEST(TwainScanUIScript, OneActionALine) {
         "wait idle\n"
         "snapshot /tmp/main window.png\n"
         "wait seconds 20\n"
-        "drag-title 40 -25");
+        "drag-title 40 -25\n"
+        "click id mGammaTextF");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.actions.size(), 10u);
+    ASSERT_EQ(s.actions.size(), 11u);
     EXPECT_EQ(s.actions[0].kind, UIAction::Kind::WaitWindow);
     EXPECT_EQ(s.actions[0].text, "Quillora Scan");
     EXPECT_EQ(s.actions[0].line, 2);
@@ -45,6 +46,8 @@ TEST(TwainScanUIScript, OneActionALine) {
     EXPECT_EQ(s.actions[9].kind, UIAction::Kind::DragTitle);
     EXPECT_EQ(s.actions[9].number, 40);
     EXPECT_EQ(s.actions[9].dy, -25);
+    EXPECT_EQ(s.actions[10].kind, UIAction::Kind::ClickId);
+    EXPECT_EQ(s.actions[10].text, "mGammaTextF");
 }
 
 TEST(TwainScanUIScript, PointerActionsInAView) {
@@ -103,7 +106,7 @@ TEST(TwainScanUIScript, ChecksOfTheWindowLessRun) {
 
 TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
     const std::pair<const char*, const char*> cases[] = {
-        {"wait idle\nclick\n", "line 2: click needs title, tag or tooltip and a value"},
+        {"wait idle\nclick\n", "line 2: click needs title, tag, tooltip, id or tab and a value"},
         {"click tag seven", "line 1: click tag needs a number"},
         {"click colour red", "line 1: click by colour?"},
         {"choose Source", "line 1: choose needs a pop-up title and an item index"},
@@ -160,6 +163,14 @@ TEST(TwainScanUIScript, DumpWritesTheViewTreeToAFile) {
     ASSERT_EQ(s.actions.size(), 1u);
     EXPECT_EQ(s.actions[0].kind, UIAction::Kind::Dump);
     EXPECT_EQ(s.actions[0].text, "/tmp/advanced tab.json");
+}
+
+TEST(TwainScanUIScript, SelectAllTakesNothing) {
+    const auto s = parseUIScript("select-all\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 1u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::SelectAll);
+    EXPECT_EQ(parseUIScript("select-all now\n").error, "line 1: select-all takes nothing");
 }
 
 }  // namespace

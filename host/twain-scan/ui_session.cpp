@@ -32,17 +32,33 @@ ui::Window* keyWindow() { return ui::App().keyWindow(); }
 ui::View* findView(ui::Window* w, UIAction::By by, const std::string& text, int tag) {
     if (!w) return nullptr;
     return ui::testing::Finder::first(w, [&](ui::View* v) {
-        const bool named = by == UIAction::By::Title ? v->title() == text
-                           : by == UIAction::By::Tag ? v->tag() == tag
-                                                     : v->toolTip() == text;
+        const bool named = by == UIAction::By::Title        ? v->title() == text
+                           : by == UIAction::By::Tag        ? v->tag() == tag
+                           : by == UIAction::By::Identifier ? v->identifier() == text
+                                                            : v->toolTip() == text;
         return named && !v->isHiddenOrHasHiddenAncestor();
     });
+}
+
+UIAction::By clickFinder(UIAction::Kind kind) {
+    return kind == UIAction::Kind::ClickTitle ? UIAction::By::Title
+           : kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
+           : kind == UIAction::Kind::ClickId  ? UIAction::By::Identifier
+                                              : UIAction::By::ToolTip;
 }
 
 // The pop-up showing title, else the one whose tool tip it is (several pop-ups may show "None").
 ui::PopUpButton* findPopUp(ui::Window* w, const std::string& title) {
     if (auto* p = dynamic_cast<ui::PopUpButton*>(findView(w, UIAction::By::Title, title, 0))) return p;
     return dynamic_cast<ui::PopUpButton*>(findView(w, UIAction::By::ToolTip, title, 0));
+}
+
+// The shown view of that class for a pointer action: in the key window, else in any window (the
+// pointer goes over a main window while a floating panel has the keys).
+ui::View* pointerView(ui::Window* key, const std::string& className) {
+    const auto shown = [&](ui::View* v) { return v->className() == className && !v->isHiddenOrHasHiddenAncestor(); };
+    ui::View* v = key ? ui::testing::Finder::first(key, shown) : nullptr;
+    return v ? v : ui::testing::Finder::first(nullptr, shown);
 }
 
 // Whether a click at p would reach v or a control under it: a window whose controls are covered while it works (a
@@ -262,10 +278,9 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
     switch (a.kind) {
     case UIAction::Kind::ClickTitle:
     case UIAction::Kind::ClickTag:
-    case UIAction::Kind::ClickToolTip: {
-        const UIAction::By by = a.kind == UIAction::Kind::ClickTitle ? UIAction::By::Title
-                                : a.kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
-                                                                     : UIAction::By::ToolTip;
+    case UIAction::Kind::ClickToolTip:
+    case UIAction::Kind::ClickId: {
+        const UIAction::By by = clickFinder(a.kind);
         ui::View* v = findView(w, by, a.text, a.number);
         if (!v || !reaches(w, v, ui::testing::Finder::centre(v))) return Step::NotYet;
         d.clock().advance(ns::toDuration(1.0));  // never a double click of the last one
@@ -294,6 +309,11 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         ++next_;
         d.type(a.text);
         return Step::Taken;
+    case UIAction::Kind::SelectAll:
+        if (!w) return Step::NotYet;
+        ++next_;
+        d.key("a", 0, ui::CommandKeyMask);
+        return Step::Taken;
     case UIAction::Kind::WaitIdle:
         return Step::Done;
     case UIAction::Kind::WaitSeconds: {
@@ -319,9 +339,9 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         return Step::Done;
     case UIAction::Kind::Drag:
     case UIAction::Kind::Move: {
-        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        ui::View* v = pointerView(w, a.text);
         if (!v) return Step::NotYet;
-        pointerAction(w, v, a);
+        pointerAction(v->window(), v, a);
         return Step::Done;
     }
     case UIAction::Kind::Snapshot:
@@ -346,17 +366,23 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     switch (a.kind) {
     case UIAction::Kind::ClickTitle:
     case UIAction::Kind::ClickTag:
-    case UIAction::Kind::ClickToolTip: {
+    case UIAction::Kind::ClickToolTip:
+    case UIAction::Kind::ClickId: {
         if (!w) return fail("no window to click in");
-        const UIAction::By by = a.kind == UIAction::Kind::ClickTitle ? UIAction::By::Title
-                                : a.kind == UIAction::Kind::ClickTag ? UIAction::By::Tag
-                                                                     : UIAction::By::ToolTip;
+        const UIAction::By by = clickFinder(a.kind);
         ui::View* v = findView(w, by, a.text, a.number);
+        // Outside a modal session the other windows take clicks too: a floating panel keeps the
+        // keys while the main window's toolbar is used.
+        if (!v && !ui::App().modalWindow()) {
+            for (ui::Window* other : ui::App().orderedWindows())
+                if (other != w && other->isVisible() && (v = findView(other, by, a.text, a.number))) break;
+        }
         if (!v) return fail("nothing to click: " + a.text);
-        if (!waitFor(d, [&] { return reaches(w, v, ui::testing::Finder::centre(v)); }))
+        ui::Window* target = v->window();
+        if (!waitFor(d, [&] { return reaches(target, v, ui::testing::Finder::centre(v)); }))
             return fail("covered: " + a.text);
         d.advance(1.0);  // never a double click of the last one
-        d.click(w, ui::testing::Finder::centre(v));
+        d.click(target, ui::testing::Finder::centre(v));
         return true;
     }
     case UIAction::Kind::ClickTab: {
@@ -380,6 +406,9 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     }
     case UIAction::Kind::Type:
         d.type(a.text);
+        return true;
+    case UIAction::Kind::SelectAll:
+        d.key("a", 0, ui::CommandKeyMask);
         return true;
     case UIAction::Kind::WaitIdle:
         d.runUntilIdle();
@@ -419,9 +448,9 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         return true;
     case UIAction::Kind::Drag:
     case UIAction::Kind::Move: {
-        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        ui::View* v = pointerView(w, a.text);
         if (!v) return fail("no view of class " + a.text);
-        pointerAction(w, v, a);
+        pointerAction(v->window(), v, a);
         return true;
     }
     case UIAction::Kind::Snapshot:

@@ -85,16 +85,26 @@ std::optional<bool> popUpEnabled(const std::string& tree, const std::string& tit
     return line.find("\"enabled\": false") == std::string::npos;
 }
 
-// Whether the user can use the pop-up of the row titled title: the row is shown (the line above
-// the title is the row's view) and the pop-up enabled.
+// Whether the row holding the title field titled title is hidden in a dump of the window: the row
+// is the view on the line before its title's field.
+std::optional<bool> rowHidden(const std::string& tree, const std::string& title) {
+    const std::size_t at = tree.find("\"title\": \"" + title + "\"");
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t lineStart = tree.rfind('\n', at);
+    if (lineStart == std::string::npos || lineStart == 0) return std::nullopt;
+    const std::size_t rowStart = tree.rfind('\n', lineStart - 1);
+    const std::string row = tree.substr(rowStart == std::string::npos ? 0 : rowStart + 1,
+                                        lineStart - (rowStart == std::string::npos ? 0 : rowStart + 1));
+    return row.find("\"hidden\": true") != std::string::npos;
+}
+
+// Whether the user can use the pop-up of the row titled title: the row is shown and the pop-up
+// enabled.
 std::optional<bool> popUpUsable(const std::string& tree, const std::string& title) {
     const std::optional<bool> enabled = popUpEnabled(tree, title);
-    if (!enabled) return std::nullopt;
-    const std::size_t at = tree.find("\"title\": \"" + title + "\"");
-    const std::size_t lineStart = tree.rfind('\n', at);
-    const std::size_t rowStart = lineStart == std::string::npos || lineStart == 0 ? 0 : tree.rfind('\n', lineStart - 1);
-    const std::string row = tree.substr(rowStart == std::string::npos ? 0 : rowStart, lineStart - rowStart);
-    return *enabled && row.find("\"hidden\": true") == std::string::npos;
+    const std::optional<bool> hidden = rowHidden(tree, title);
+    if (!enabled || !hidden) return std::nullopt;
+    return *enabled && !*hidden;
 }
 
 std::string quoted(const std::string& s) {
@@ -184,7 +194,8 @@ TEST(adv_e2e, TheAdvancedTabOpensAndTheWindowClosesFromTheBasicTab) {
 
 // The advanced tab switches the device's lamp: choosing colour negative film relays
 // "changeInputSourcePost" {InputSource 3}, so the simulator is sent the film lamp's lamp-on, the
-// tab shows the film-size row, and the platen turns the reflective lamp back on.
+// tab shows the film-size row in the paper-size row's place, and the platen turns the reflective
+// lamp back on.
 TEST(adv_e2e, ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "advanced-film");
     ASSERT_TRUE(install.ok()) << install.error();
@@ -218,6 +229,12 @@ TEST(adv_e2e, ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
         EXPECT_NE(exchanges.find("> D5 20 00 00", film), std::string::npos) << "the platen's lamp again";
     }
     EXPECT_TRUE(fs::exists(work / "film.png"));
+    // The film-size row is shown in the paper-size row's place.
+    std::ifstream dumped(work / "film.json");
+    std::stringstream tree;
+    tree << dumped.rdbuf();
+    EXPECT_EQ(rowHidden(tree.str(), "Film Size:"), std::optional<bool>(false)) << tree.str();
+    EXPECT_EQ(rowHidden(tree.str(), "Paper Size:"), std::optional<bool>(true));
 }
 
 // The enable table end to end: after a preview taken in the basic tab, the advanced tab's

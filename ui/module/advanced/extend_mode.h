@@ -14,25 +14,7 @@
 //
 // | operation                                         | what it does for now                            |
 // |---------------------------------------------------|-------------------------------------------------|
-// | setMenuItem_FavoritePopupBT                       | records                                         |
-// | setMenuItem_ToneCurvePopupBT:                     | records with the colour mode                    |
-// | initModelessDialogs                               | records; the dialogs stay absent                |
-// | updateCropByResolusion::                          | stores the resolution                           |
-// | setEnabledToolbar, setHiddenToolbar::             | records                                         |
-// | toolMultiCropButtonClick:                         | leaves multi-crop mode (mMultiCrop NO)          |
-// | updateCropsByEndMultiCrop                         | records                                         |
-// | showImageDialogs:                                 | records with the colour mode                    |
-// | closeModelessDialogs:                             | records                                         |
-// | every wired handler (favoriteSettingChange:, ...) | records its name                                |
-// | the display operations of the refresh's rows      | nothing; the number fields' rows remember the   |
-// |   (setValueInputWidthTextF:::::, ...)             |   text their field shows                        |
-// | controlTextDidChange_SizeTextField: and the other | gates closed while the text differs from the    |
-// |   typing operations                               |   shown one; the injected check decides focus   |
-// | enterTypedValue (the fields' handlers' answer)    | a changed text is shown (resolution and         |
-// |                                                   |   magnification stored), a refused one: 1110    |
-// | updateCropByMagnification::                       | stores the value; records                       |
-// | updateCropByOutputSize:::,                        | records                                         |
-// |   toolShowAllCropButtonClick:                     |                                                 |
+// | every wired handler still to come                 | records its name                                |
 #pragma once
 
 #include <array>
@@ -51,6 +33,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_field.h"
+#include "ui/module/advanced/tools/readout.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 
@@ -106,6 +89,9 @@ class ZEZ1800_ToneCurveDialog;
 class ZEZ1800_FinalReviewDialog;
 class ZEZ1800_ThresholdDialog;
 class ZEZ1800_InfoDialog;
+class ZEZ1800_OutputSizeDialog;
+class ZEZ1800_ToneSetting;
+class ZEZ1800_FavoriteSetting;
 class NumberFieldC1400;
 
 // The settings of one image-source group: platen, film or document feeder.
@@ -228,11 +214,11 @@ public:
 
     // ---- what the module calls that later work fills in (recorded)
     bool checkAndEnterTextField();
-    void mouseEventOnPreviewFrameExt(const ns::Notification&) { log("mouseEventOnPreviewFrameExt"); }
+    void mouseEventOnPreviewFrameExt(const ns::Notification& n);
     // As the basic tab's, with the colour-mode menu's mode and the advanced numbering of sources.
     void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
-    void optionKeyDown(const ns::Notification&) { log("optionKeyDown"); }
-    void optionKeyUp(const ns::Notification&) { log("optionKeyUp"); }
+    void optionKeyDown(const ns::Notification& n);
+    void optionKeyUp(const ns::Notification& n);
     void setMultiCropPoints(ZEZ1800_PreviewInfo* model);
     void setEnabledMouseDownOnControl(bool on);
     void endScan();
@@ -267,31 +253,31 @@ public:
     bool clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
     void showTextFValueError(const ns::Notification&);
     // The handlers of the wired controls: each records its name.
-    void favoriteSettingChange(const ns::Notification&) { log("favoriteSettingChange"); }
+    void favoriteSettingChange(const ns::Notification& n);
     void imageSourceChange(const ns::Notification&);
-    void paperSizeChange(const ns::Notification&) { log("paperSizeChange"); }
+    void paperSizeChange(const ns::Notification&);
     void filmSizeChange(const ns::Notification&);
     void orientationDialogOpen(const ns::Notification&);
-    void inputWidthChange(const ns::Notification&) { log("inputWidthChange"); }
-    void fixesRatioChange(const ns::Notification&) { log("fixesRatioChange"); }
-    void inputHeightChange(const ns::Notification&) { log("inputHeightChange"); }
-    void unitChange(const ns::Notification&) { log("unitChange"); }
-    void resolusionChange(const ns::Notification&) { log("resolusionChange"); }
-    void resolusionChangeByPopUp(const ns::Notification&) { log("resolusionChangeByPopUp"); }
-    void outputSizeChange(const ns::Notification&) { log("outputSizeChange"); }
-    void outputWidthChange(const ns::Notification&) { log("outputWidthChange"); }
-    void outputHeightChange(const ns::Notification&) { log("outputHeightChange"); }
-    void magnificationChange(const ns::Notification&) { log("magnificationChange"); }
-    void magnificationChangeByStepper(const ns::Notification&) { log("magnificationChangeByStepper"); }
-    void directionChange(const ns::Notification&) { log("directionChange"); }
-    void colorBalanceOpen(const ns::Notification&) { log("colorBalanceOpen"); }
-    void contrastOpen(const ns::Notification&) { log("contrastOpen"); }
-    void histogramOpen(const ns::Notification&) { log("histogramOpen"); }
-    void toneCurveOpen(const ns::Notification&) { log("toneCurveOpen"); }
-    void finalReviewOpen(const ns::Notification&) { log("finalReviewOpen"); }
-    void thresholdOpen(const ns::Notification&) { log("thresholdOpen"); }
-    void toneSettingChange(const ns::Notification&) { log("toneSettingChange"); }
-    void toneSettingReset(const ns::Notification&) { log("toneSettingReset"); }
+    void inputWidthChange(const ns::Notification&);
+    void fixesRatioChange(const ns::Notification&);
+    void inputHeightChange(const ns::Notification&);
+    void unitChange(const ns::Notification&);
+    void resolusionChange(const ns::Notification&);
+    void resolusionChangeByPopUp(const ns::Notification&);
+    void outputSizeChange(const ns::Notification&);
+    void outputWidthChange(const ns::Notification&);
+    void outputHeightChange(const ns::Notification&);
+    void magnificationChange(const ns::Notification&);
+    void magnificationChangeByStepper(const ns::Notification&);
+    void directionChange(const ns::Notification&);
+    void colorBalanceOpen(const ns::Notification& n);
+    void contrastOpen(const ns::Notification& n);
+    void histogramOpen(const ns::Notification& n);
+    void toneCurveOpen(const ns::Notification& n);
+    void finalReviewOpen(const ns::Notification& n);
+    void thresholdOpen(const ns::Notification& n);
+    void toneSettingChange(const ns::Notification& n);
+    void toneSettingReset(const ns::Notification& n);
     void zoomScanStart(const ns::Notification&);
     void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
     void scanStart(const ns::Notification&);
@@ -440,8 +426,7 @@ public:
     void createToolBarItem_V14();
     void createToolBarItem_V15();
     void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;
-    // Handlers of the toolbar and the preview area still to come (pending_parts.cpp: each records
-    // its name).
+    // Handlers of the toolbar and the preview area (tools/).
     void toolPlatenThumbnailButtonClick(const ns::Notification& n);
     void toolFilmThumbnailButtonClick(const ns::Notification& n);
     void toolShowAllCropButtonClick(const ns::Notification& n);
@@ -579,8 +564,8 @@ public:
     void inputSourceChangePostToSM() override;
     void setADFControl_1300(bool feeder, std::int32_t direction);
     void setADFControl_1200(bool feeder, std::int32_t direction);
-    // Display operations and checks of later work that the refresh and the transitions call
-    // (pending_parts.cpp: they show nothing yet; the text fields keep what they show).
+    // Display operations and checks that the refresh and the transitions call: the sizes' in
+    // sizes/, the others of later work in pending_parts.cpp (they show nothing yet).
     void setValueFavoritePopupBT();
     void setValueToneCurzePopupBT(std::int32_t colorMode);
     void setValueInputWidthTextF(std::int32_t s, std::int32_t unit, std::int32_t res, std::int32_t k, double v);
@@ -595,6 +580,58 @@ public:
     void setValueOutputSizePopupBT(std::int32_t selection);
     void setValueMagnificationTextFS(std::int32_t s, std::int32_t magnification, std::int32_t resolution);
     void setValueDirectionBT(std::int32_t s);
+    // --- sizes ---
+    // Crop size, resolution, magnification and output size (sizes/): the typed values' handlers
+    // with their answer (YES: the text differed and was applied or refused), the checks, the crop
+    // updaters and the fixed and flexible output size.
+    bool inputSizeTextFieldChange(std::int32_t which);
+    bool outputSizeTextFieldChange(std::int32_t which);
+    bool resolusionEntered();
+    bool magnificationEntered();
+    void outputSizeDialogOpen();
+    void updateCropByInputWidthOrHeight(std::int32_t which, double value, ZEZ1800_CropInfo& crop);
+    void updateCropByOutputWidthOrHeight(std::int32_t which, double value, ZEZ1800_CropInfo& crop);
+    void updateCropByUnit(std::int32_t unit, ZEZ1800_CropInfo& crop);
+    void updateCropByFixesRatio(bool on, ZEZ1800_CropInfo& crop);
+    void updateCropByDirection(ZEZ1800_CropInfo& crop);
+    void updateCropByPaperSize(std::int32_t paperSize, ZEZ1800_CropInfo& crop);
+    void updateCropByOutputSize(std::int32_t index, bool rotated, ZEZ1800_CropInfo& crop, bool wholeFrame);
+    bool isOutputSizeRotate_OutputSize_targetCrop(const ZEZ1800_OutputSize& entry, const ZEZ1800_CropInfo& crop) const;
+    bool checkInputWidth(double value, const ZEZ1800_CropInfo& crop) const;
+    bool checkInputHeight(double value, const ZEZ1800_CropInfo& crop) const;
+    bool checkOutputWidth(double value, const ZEZ1800_CropInfo& crop) const;
+    bool checkOutputHeight(double value, const ZEZ1800_CropInfo& crop) const;
+    bool checkMagnification(std::int32_t magnification, const ZEZ1800_CropInfo& crop) const;
+    std::int32_t getMaxMagnification(std::int32_t resolution) const;
+    // The fit test's arguments by name (its two orders in the description disagree).
+    struct OutputSizeFit {
+        std::int32_t index = 0;
+        std::int32_t rotation = 0;
+        std::int32_t paperSize = 0;
+        double visibleWidth = 0;
+        double visibleHeight = 0;
+    };
+    bool checkOutputSizeInPreview(const OutputSizeFit& fit);
+    void changeToFlexible(ZEZ1800_CropInfo& crop, bool wholeFrame);
+    void changeToFixedSize(const ZEZ1800_OutputSize& entry, ZEZ1800_CropInfo& crop);
+    void setThumbnailRectFromCropCorRect() override;
+    // The output-size dialog's run; tests script its answers through the toolkit's driver.
+    std::function<void(ZEZ1800_OutputSizeDialog&)> mOutputSizeDialogProbe;
+private:
+    // The current crop: the focused one, else the template.
+    ZEZ1800_CropInfo& currentSizeCrop();
+    // An output-size entry usable for a size: both sides positive and finite in its unit.
+    std::shared_ptr<ZEZ1800_OutputSize> usableOutputSize(std::int32_t index);
+    SSizeDouble outputSizeInPixels(const ZEZ1800_OutputSize& entry) const;
+    // Messages 1110, 1115, 1465 and 1002 with the modeless dialogs giving up the key window; the
+    // insertion of 1115 is handed over as text. NO for Cancel.
+    bool showSizeMessage(std::int32_t messageId, const std::string& insertion = {});
+    bool mmFrom1300() const;
+    void refreshSizes();
+    std::shared_ptr<ZEZ1800_CropInfo> newCropFromTemplate(bool withSizes);
+    void applyOutputSize(std::int32_t n, bool unselectedChanged);
+    std::vector<ZEZ1800_CropInfo*> resolutionTargets();
+public:
     void setValueExposureTextFS_Check(bool on, std::int32_t value, bool applyAll, bool applyCheck, std::int32_t applyValue);
     void setValueExposureTextFS(bool on, std::int32_t value, bool applyAll, bool applyCheck, std::int32_t applyValue);
     void setValueScanningSetting(bool applyAll);
@@ -636,6 +673,110 @@ public:
     SSizeDouble paperSizeOfCurrentRecord() const;
     void setADFControlRows(bool feeder, std::int32_t direction, bool v1300);
     std::int32_t infoColorSetting(std::int32_t colorMode) const;
+    // --- colour ---
+    // The colour dialogs and the tone settings (colour/colour_dialogs.cpp, colour/tone_settings.cpp),
+    // the favourites (colour/favorites.cpp) and the window state (persist/last_setting.cpp).
+    void resetChanelImageDialogs();
+    std::int32_t getForcusThreshold() const;
+    void dialogValueChange(const ns::Notification& n);
+    void customCurveSet(const ns::Notification&) {}
+    void toneSettingChangeToDialog();
+    void toneSettingDialogClose(const ns::Notification& n);
+    // The two fixed items' texts ("ADV_TONE_CUSTOM", "Add/Delete"), refused as names of new entries.
+    std::vector<std::string> getDefaultToneCurveName() const;
+    void updateCropByToneSetting(const ZEZ1800_ToneSetting* setting, ZEZ1800_CropInfo& crop);
+    void updateCropByResetToneSetting(ZEZ1800_CropInfo& crop, bool threshold) override;
+    bool compareFavoriteToneWithTone(const ZEZ1800_FavoriteSetting& favorite) const;
+    std::vector<std::string> getDefaultFavoriteName() const;
+    void favoriteSettingChangeToInit();
+    void favoriteSettingChangeToOther(std::int32_t index);
+    void favoriteSettingChangeToOtherForFilm(std::int32_t index);
+    void updateCropByFavoriteSetting(const ZEZ1800_FavoriteSetting& favorite, ZEZ1800_CropInfo& crop);
+    void favoriteSettingChangeToDialog();
+    void favoriteDialogClose(const ns::Notification& n);
+    cf::Dictionary getLastSetting();
+    void setLastSetting(const cf::Dictionary& settings);
+    void setLastSetting_ImgSrcSetting(const cf::Dictionary& settings);
+    void setLastSetting_CheckBoxDialogs(const cf::Dictionary& settings);
+    void setLastSetting_Thumbnails(const cf::Dictionary& settings);
+    void setLastSetting_Crops(const cf::Dictionary& settings);
+    void setLastSetting_FloatingDialogs(const cf::Dictionary& settings);
+    void setLastSetting_OpenCloseViews(const cf::Dictionary& settings);
+    cf::Dictionary getImageDialogStates();
+    void setImageDialogStates(const cf::Dictionary& states);
+    // A file of the settings folder: the folder, a separator when it has none, the name; a leading
+    // tilde expanded. Empty without a folder.
+    std::string settingFilePathOf(const char* fileName) const;
+    // The entries of an array file of the settings folder that are dictionaries; none for a
+    // missing or unreadable file or a root that is not an array.
+    std::vector<cf::Dictionary> readSettingEntries(const char* fileName) const;
+    // A seam of the tests: the answer of a confirmation (messages 1600, 1601, 1615) instead of the
+    // message window.
+    std::function<std::int32_t(std::int32_t messageId, const std::vector<std::string>& args)> mMessageAnswer;
+    // "CONTROL_YES" is observed once per mode, by the first initModelessDialogs.
+    bool mControlYesObserved = false;
+private:
+    std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
+    // Interim until the sections' view states are built: the open button takes the state.
+    void setSectionOpenState(int section, bool open);
+    void fillDialog(int which, bool hasPreview);
+    ui::Window* dialogWindow(int which) const;
+    void takeFavoritePreferences(const ZEZ1800_FavoriteSetting& favorite, bool film);
+    void applyFavoriteTail(const ZEZ1800_FavoriteSetting& favorite, std::int32_t index, std::int32_t colorMode,
+                           std::int32_t oldSource);
+    bool favoriteOutputSizeUsable(ZEZ1800_FavoriteSetting& favorite);
+    void restoreDialogState(int which, const cf::Dictionary& state, bool favourite);
+    cf::Dictionary dialogState(int which);
+    void lowerDeepColorMode(ZEZ1800_CropInfo& crop) const;
+
+public:
+    // --- tools ---
+    // The toolbar's commands, the pointer routing, the read-out and the eyedropper (tools/).
+    void selectAll();
+    // The floating dialog window placed below and left of the main window's default rectangle's
+    // top-right corner, one title bar further per place in mDialogList.
+    void setCascadeRect(ui::Window* window);
+    void deleteCrops();
+    void deleteCropByAutoCrop();
+    void updateCropsByStartMultiCrop();
+    void mouseMovedOnPreview(const ns::Notification& n);
+    void mouseEventOnThumbnail(const ns::Notification& n) override;
+    void spoitToolStart(const ns::Notification& n);
+    void mouseMovedOnPlaten();
+    void mouseMovedOnThumbnail();
+    // The 21 x 21 block around the point (1323 bytes, black outside the image); empty without an
+    // image or a view of area.
+    std::vector<std::uint8_t> getZoomImageDataInView(const ui::View* view, const SPointDouble& p, bool mirror,
+                                                     std::int32_t rotation, const std::shared_ptr<ui::Image>& image);
+    std::vector<std::uint8_t> getZoomImageDataInImage(const std::shared_ptr<ui::Image>& image, std::int32_t x,
+                                                      std::int32_t y);
+    void mouseDownOnPreviewForSpoit(const ui::Event& e);
+    void mouseDraggedOnPreviewForSpoit(const ui::Event& e);
+    void mouseUpOnPreviewForSpoit();
+    void mouseDownOnThumbnailPreviewForSpoit(const ui::Event& e, std::int32_t index);
+    void mouseDraggedOnThumbnailPreviewForSpoit(const ui::Event& e, std::int32_t index);
+    void mouseUpOnThumbnailPreviewForSpoit(const ui::Event& e, std::int32_t index);
+    void mouseDragForCreateSpoit(const SPointDouble& start, const SPointDouble& current, const ui::Rect& bounds,
+                                 ui::View& view);
+    // The read-out of the pixel under p (in view, which shows crop turned by rotation and mirror)
+    // with the block of image around q in imageView; null when the crop has no pixel there.
+    cf::Dictionary pixelValueDictionary(const ZEZ1800_CropInfo& crop, const ui::View& view, const SPointDouble& p,
+                                        std::int32_t rotation, bool mirror, const ui::View* imageView,
+                                        const SPointDouble& q, const std::shared_ptr<ui::Image>& image);
+    // The eyedropper's value of crop: one pixel under p, or the mean of the rectangle r (both in
+    // view); null when the crop has no pixel there.
+    cf::Dictionary spoitValueDictionary(const ZEZ1800_CropInfo& crop, const ui::View& view, const SPointDouble& p,
+                                        const std::optional<ui::Rect>& r, std::int32_t rotation, bool mirror);
+    // mFavorite and mToneCurve back to their first items.
+    void clearSavedSettingChoice();
+    // The histogram dialog's eyedropper off and the crop tool back, in eyedropper mode.
+    void stopEyedropper();
+    // The end of both thumbnail switches: the preview reset, the toolbar, and a preview again when
+    // one existed.
+    void finishThumbnailSwitch(const ImgSrcSetting* record, std::int32_t threshold);
+    // The bitmaps the read-out reads, one per image shown (a converted copy only for layouts other
+    // than 8-bit RGB or RGBA); an entry goes when its image does.
+    std::map<const ui::Image*, uim::adv::tools::BitmapReader> mReadoutBitmaps;
 
     // --- requests ---
     // Preview, zoom and scan requests, their ends and the preferences dialog (requests/), and the
@@ -678,7 +819,7 @@ private:
     void syncRequestNumbers();
     bool scanChecksPass(std::int32_t colorMode);
     bool scanQuestionsPass(std::int32_t colorMode);
-    void stopEyedropper();
+    void stopHistogramEyedropper();
     void dropZoomImage();
     void keepCropsAfterPlatenPreview();
     void clearPreviewOutsideThumbnails(const SSizeDouble& size);

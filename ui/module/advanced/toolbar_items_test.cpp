@@ -3,6 +3,7 @@
 // the zoom tool's two behaviours, the wiring, and the goldens of the toolbar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +142,14 @@ TEST(adv_toolbar, TheZoomToolStaysPressedOnlyInTheNewerLayout) {
     }
 }
 
+// The calls of the named handlers only, in order (the handlers call on into the tab).
+std::vector<std::string> handlersIn(const std::vector<std::string>& calls, const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (std::find(names.begin(), names.end(), c) != names.end()) out.push_back(c);
+    return out;
+}
+
 TEST(adv_toolbar, EachButtonIsWiredToItsHandlerAndTheThumbnailsAreToldApartByObject) {
     ToolbarRig rig("1500", {{"PlatenThumbnail", true}});
     const auto set = rig.toolbar->advancedSet();
@@ -162,13 +171,16 @@ TEST(adv_toolbar, EachButtonIsWiredToItsHandlerAndTheThumbnailsAreToldApartByObj
     // Another sender's post reaches nothing.
     centre.post("ToolHelpButtonPost", nullptr);
     centre.post(zez1800::kToolButtonDown, set.help->getToolBT().get());
-    EXPECT_EQ(calls, (std::vector<std::string>{
+    {
+        const std::vector<std::string> handlers{
                          "toolPlatenThumbnailButtonClick", "toolFilmThumbnailButtonClick", "toolShowAllCropButtonClick",
                          "toolClearPrevButtonClick", "toolCropButtonClick", "toolHandButtonClick",
                          "toolMirrorButtonClick", "toolLeftRotateButtonClick", "toolRightRotateButtonClick",
                          "toolAllCheckButtonClick", "toolAllCheckResetButtonClick", "toolScanInfoButtonClick",
                          "toolHelpButtonClick", "toolAutoCropButtonClick", "toolDeleteCropButtonClick",
-                         "toolSelectAllCropButtonClick", "toolSelectAllFrameButtonClick", "enterTextFByOtherControls"}));
+                         "toolSelectAllCropButtonClick", "toolSelectAllFrameButtonClick", "enterTextFByOtherControls"};
+        EXPECT_EQ(handlersIn(calls, handlers), handlers);
+    }
 }
 
 TEST(adv_toolbar, TheOlderTextButtonsAreWiredWithButtonDown) {
@@ -182,8 +194,11 @@ TEST(adv_toolbar, TheOlderTextButtonsAreWiredWithButtonDown) {
     centre.post("ToolMultiCropButtonPost", set.multiCropPush->getPushBT().get());
     centre.post("BUTTON_DOWN", set.multiCropPush->getPushBT().get());
     centre.post("TOOLBUTTON_DOWN", set.multiCropPush->getPushBT().get());
-    EXPECT_EQ(calls, (std::vector<std::string>{"toolSelectAllCropButtonClick", "toolSelectAllFrameButtonClick",
-                                               "toolMultiCropButtonClick", "enterTextFByOtherControls"}));
+    {
+        const std::vector<std::string> handlers{"toolSelectAllCropButtonClick", "toolSelectAllFrameButtonClick",
+                                               "toolMultiCropButtonClick", "enterTextFByOtherControls"};
+        EXPECT_EQ(handlersIn(calls, handlers), handlers);
+    }
 }
 
 TEST(adv_toolbar, ThePreviewAreaHoldsThePreviewAndTheHiddenThumbnailButtons) {
@@ -226,9 +241,12 @@ TEST(adv_toolbar, ThePreviewAreaHoldsThePreviewAndTheHiddenThumbnailButtons) {
         centre.post("AdvNextThumbnailPost", thumbs->getNextBT().get());
         centre.post("AdvBackThumbnailPost", thumbs->getBackBT().get());
         centre.post("BUTTON_DOWN", thumbs->getBackBT().get());
-        EXPECT_EQ(calls, (std::vector<std::string>{"deleteKeyDownOnPreview", "mouseEventOnPreview",
+        {
+        const std::vector<std::string> handlers{"deleteKeyDownOnPreview", "mouseEventOnPreview",
                                                    "mouseExitedOnPreview", "enterTextFByOtherControls",
-                                                   "nextThumbnail", "backThumbnail", "enterTextFByOtherControls"}));
+                                                   "nextThumbnail", "backThumbnail", "enterTextFByOtherControls"};
+        EXPECT_EQ(handlersIn(calls, handlers), handlers);
+    }
         // The module hides the tab's preview while another tab shows.
         t.mode->setPreviewViewHidden(true);
         EXPECT_TRUE(preview->isHidden());

@@ -199,6 +199,8 @@ void Module::saveSettingFiles() {
     if (keepState) {
         // 3.
         ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
+        if (mStandardMode) mPending.standard.lastSetting = mStandardMode->getLastSetting();
+        if (mExtendMode) mPending.extend.lastSetting = mExtendMode->getLastSetting();
         if (mMultiMode) {
             mPending.multi.lastSetting = mMultiMode->getLastSetting();
             mPending.multi.hiddenWidth = mMultiMode->getHiddenWidth();

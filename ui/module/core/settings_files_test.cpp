@@ -2,6 +2,10 @@
 // resume requests, and the removal of the files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -78,9 +82,8 @@ TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     EXPECT_EQ(first->mode(), 1);
     const ui::Rect frame(70, displayHeight() - 90 - 710, 910, 710);
     first->mainWindow()->getWindow()->setFrame(frame, false);
-    cf::Dictionary standard;
-    standard.set("Resolution", 300);
-    first->pendingParts().standard.lastSetting = standard;
+    // The basic tab's own state is what the file keeps of it.
+    first->standardMode()->mADFDirection = 1;
     first->multiScanMode()->mShowResult = true;
     first->closeMainWindowMainThreadMode();
     first->terminateMainWindowMainThreadMode();
@@ -96,7 +99,8 @@ TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     auto second = f.start(f.settings(model));
     EXPECT_EQ(second->mode(), 1);
     EXPECT_EQ(second->mainWindow()->getFirstRect(), frame);
-    EXPECT_EQ(second->pendingParts().standard.lastSetting, standard);
+    EXPECT_EQ(second->pendingParts().standard.lastSetting.get("ADFDirection").intValue(), 1);
+    EXPECT_EQ(second->standardMode()->getADFDirection(), 1) << "the basic tab takes its kept settings";
     EXPECT_TRUE(second->pendingParts().multi.lastSetting.get("ShowResult").boolValue());
     EXPECT_TRUE(second->multiScanMode()->getShowResult()) << "the multi-scan tab's kept settings come back";
     EXPECT_TRUE(second->pendingParts().preview.retainTableSet);
@@ -319,10 +323,17 @@ TEST(uim_files, AFailedWriteLeavesTheOldFileWhole) {
     auto m = f.start(f.settings(f.writeModel({})));
     const std::string old = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Mode</key><integer>2</integer></dict></plist>\n";
     std::ofstream(f.prefs() + "InitSetting.xml") << old;
-    // A value that no property list can hold makes the write fail.
-    int cell = 0;
-    m->pendingParts().standard.lastSetting.set("Cell", cf::Value::pointer(&cell, sizeof cell));
+    // A file-size limit far below the state's size makes the write fail part way (root ignores
+    // folder permissions, so they cannot).
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     m->closeMainWindowMainThreadMode();
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
     std::ifstream in(f.prefs() + "InitSetting.xml");
     const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(now, old);

@@ -167,6 +167,11 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     mCloseSelectFlg = 1;
     mShowChangeTabMsg = true;
     restoreLastSetting(preferencePath);
+    if (mPending.standard.lastSetting && mPending.standard.lastSetting.size() > 0)
+        mStandardMode->setLastSetting(mPending.standard.lastSetting);
+    // The advanced tab restores its own part; nothing kept keeps its defaults.
+    if (mPending.extend.lastSetting && mPending.extend.lastSetting.size() > 0)
+        mExtendMode->setLastSetting(mPending.extend.lastSetting);
     // The kept multi-scan settings follow its defaults; nothing kept keeps the defaults.
     if (mPending.multi.lastSetting && mPending.multi.lastSetting.size() > 0)
         mMultiMode->setLastSetting(mPending.multi.lastSetting);
@@ -191,6 +196,8 @@ void Module::applyModelPaths(const cf::Dictionary& settings, const std::string& 
         files.createDirectory(tempPath);
         if (mPreviewInfo) mPreviewInfo->setDefaultTempPath(tempPath);
     }
+    // The basic tab reads the user's output sizes and opens their dialog in the settings folder.
+    if (mStandardMode && !preferencePath.empty()) mStandardMode->setSettingFilePath(preferencePath);
     const std::string port = localizedStringForInterfaceString(stringOf(settings, kPortType).value_or(""));
     for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend, &mPending.multi}) {
         s->settingFilePath = preferencePath;

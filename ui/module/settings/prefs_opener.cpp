@@ -52,6 +52,10 @@ PrefsEnding runPreferencesDialog(std::shared_ptr<ZEZ1800_PrefsDialog>& holder, Z
     dialog.showPreferenceDialog();
     if (in.covered) in.covered(false);
 
+    if (!in.readsResult) {
+        if (dialog.isErrorClose()) return dialog.errorType() == 2 ? PrefsEnding::ErrorDisable : PrefsEnding::ErrorClose;
+        return dialog.isOkClose() && dialog.getData() ? PrefsEnding::Ok : PrefsEnding::Cancel;
+    }
     const void* requestObject = in.module ? in.module : in.mode;
     PrefsEnding ending = PrefsEnding::Cancel;
     if (dialog.isErrorClose()) {

@@ -36,6 +36,9 @@ struct OpenerInputs {
     const void* mode = nullptr;
     // Marks the main window as covered by a modal dialog (true) and back (false).
     std::function<void(bool)> covered;
+    // NO: the result is left in the dialog for the mode's own close handling
+    // (preferenceDialogClose), which takes the preferences over and posts.
+    bool readsResult = true;
 };
 
 enum class PrefsEnding { Ok, Cancel, ErrorDisable, ErrorClose };

@@ -10,6 +10,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
+#include "ui/module/advanced/colour/testing/colour_fixture.h"
 #include "ui/module/advanced/image/enable_table.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
@@ -69,6 +70,30 @@ struct Tab {
         t.tab->selectTabViewItemAtIndex(1);
         m.setFrameExtendItem();
         t.window->getWindow()->makeKeyAndOrderFront();
+        // A saved favourite (3, of any source) and saved tone settings (2, in both families), so
+        // that the refresh finds the items the tests put in force.
+        const auto entry = [](std::int32_t index, std::int32_t source, std::int32_t colorMode) {
+            cf::Dictionary d;
+            d.set("Index", index);
+            d.set("Name", "saved " + std::to_string(index) + "/" + std::to_string(colorMode));
+            d.set("ImageSource", source);
+            d.set("ColorMode", colorMode);
+            return cf::Value(d);
+        };
+        cf::writePlistFile((settings.path / "Favorite.xml").string(), cf::Value(cf::Array::fromValues({entry(3, 9, 3)})));
+        cf::writePlistFile((settings.path / "Tone.xml").string(),
+                           cf::Value(cf::Array::fromValues({entry(2, 0, 3), entry(2, 0, 0)})));
+        m.setSettingFilePath(settings.folder());
+    }
+    uim::adv::testing::SettingsFolder settings;
+    // The pop-ups offer the saved favourite and tone setting.
+    void keepChoices() {
+        const bool preview = m.mHasPreview;
+        m.mHasPreview = true;
+        m.setMenuItem_FavoritePopupBT();
+        m.mHasPreview = preview;
+        const ImgSrcSetting* record = m.getImgSrcSettingAtIndex(m.mImageSource);
+        m.setMenuItem_ToneCurvePopupBT(record ? record->colorMode[uim::adv::colorModeEntryOfSource(m.mImageSource)] : 3);
     }
     // What the refresh shows of the selected crop (the focus crop, else the template), in its order.
     void refresh() {
@@ -328,6 +353,7 @@ TEST(adv_imageset, TheFeederWithAutomaticMatchingShowsShowThroughAndHidesColourA
         tab.m.mScanMode = 4;
         tab.m.mImageSource = 5;
         tab.refresh();
+        tab.keepChoices();
         tab.m.mToneCurve = 2;
         tab.choose(driver, *tab.m.mCopyGammaPopup, 4);
         EXPECT_EQ(tab.m.getTemplateCrop()->getCopyGamma(), 4);
@@ -401,6 +427,7 @@ TEST(adv_imageset, AChangeGoesToTheSelectedCropsOrTheTemplateAndOnlyADifferenceR
     m.mHasPreview = true;
     tab.refresh();
     // No crops: the template.
+    tab.keepChoices();
     m.mFavorite = 3;
     m.mToneCurve = 2;
     m.mCalls.clear();
@@ -449,6 +476,7 @@ TEST(adv_imageset, InMultiCropModeEveryMultiCropCropTakesTheValue) {
     selected->setFocus(true);
     m.mMultiCrop = true;
     tab.refresh();
+    tab.keepChoices();
     EXPECT_FALSE(m.mAutoTonePopup->isEnabled());
     EXPECT_FALSE(m.mFdCorctPopup->isEnabled());
     EXPECT_FALSE(m.mBlCorctPopup->isEnabled());
@@ -561,6 +589,7 @@ TEST(adv_imageset, AColourModeChangeResetsToneSettingsAndExposureAsItsFamiliesSa
         auto crop = tab.addCrop(true);
         crop->setAutoTone(5);
         tab.refresh();
+        tab.keepChoices();
         m.mToneCurve = 2;
         m.mFavorite = 1;
         m.mCalls.clear();

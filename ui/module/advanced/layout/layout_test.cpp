@@ -338,7 +338,10 @@ TEST(adv_layout, EveryControlIsWiredToItsHandler) {
     }
     m.mCalls.clear();
     center.post(qlcommon::kTabDown, t.tab->getTabView().get());
-    EXPECT_EQ(m.mCalls, std::vector<std::string>{"enterTextFByOtherControls"});
+    // (A refused value above left the main window key, so the entering also asks the fields.)
+    ASSERT_FALSE(m.mCalls.empty());
+    EXPECT_EQ(m.mCalls.front(), "enterTextFByOtherControls");
+    EXPECT_EQ(countCalls(m.mCalls, "enterTextFByOtherControls"), 1);
     // The shared preferences button keeps the module's wiring only.
     m.mCalls.clear();
     center.post(qlcommon::kButtonDown, t.prefsButton->getPushBT().get());

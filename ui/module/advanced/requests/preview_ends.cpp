@@ -30,21 +30,6 @@ void showOutline(ZEZ1800_CropInfo& crop) {
     if (crop.getCropView()) crop.getCropView()->setHidden(false);
 }
 
-// Until the toolbar's crop commands land: an auto-crop that found nothing takes the focused crop
-// away, the next crop getting the focus.
-void deleteFocusedCropOfAutoCrop(ZEZ1800_ExtendMode& m) {
-    const auto focus = m.getFocusCrop();
-    if (!focus) return;
-    focus->removeCropView();
-    if (m.mClickCrop == focus) m.mClickCrop.reset();
-    std::erase(m.mCropList, focus);
-    if (auto next = m.getNextCrop(nullptr)) {
-        next->setSelect(true);
-        m.setFocus(next.get());
-        next->setLineStyle(1);
-    }
-}
-
 }  // namespace
 
 // ---- the platen
@@ -176,7 +161,7 @@ void ZEZ1800_ExtendMode::setAutoCropRect(ZEZ1800_PreviewInfo* model) {
     // 2.
     if (ver(*this, &ZEZ1800_UIScannerInfo::isVer1700Later) && !mZoomScan && !mCropList.empty() &&
         (R.width < kLeastAutoCropSide || R.height < kLeastAutoCropSide)) {
-        deleteFocusedCropOfAutoCrop(*this);
+        deleteCropByAutoCrop();
         setValueOfSelectedCrop(0);
         updatePreviewArea();
         return;

@@ -47,14 +47,6 @@ std::shared_ptr<ZEZ1800_CropInfo> lastFocused(const uim::CropList& crops) {
     return nullptr;
 }
 
-// The black-and-white threshold of the crop shown: the focused one (from the last), the template
-// without crops, the model's value when crops exist but none has the focus.
-std::int32_t focusThreshold(const ZEZ1800_ExtendMode& m) {
-    if (m.mCropList.empty()) return m.mTemplateCrop ? m.mTemplateCrop->getThreshold() : 0;
-    if (const auto focus = lastFocused(m.mCropList)) return focus->getThreshold();
-    return m.mScannerInfo ? m.mScannerInfo->thresholdValue() : 0;
-}
-
 void eachCropLastToFirst(ZEZ1800_ExtendMode& m, const std::function<void(ZEZ1800_CropInfo&)>& f) {
     for (auto it = m.mCropList.rbegin(); it != m.mCropList.rend(); ++it)
         if (*it) f(**it);
@@ -95,10 +87,10 @@ void ZEZ1800_ExtendMode::platenPreviewStart() {
         }
     }
     // 2.
-    stopEyedropper();
+    stopHistogramEyedropper();
     mToolMode = 0;
     // 3.
-    const std::int32_t threshold = focusThreshold(*this);
+    const std::int32_t threshold = getForcusThreshold();
     mTemplateCrop->setTempOutputSize(0);
     if (isThumbnailMode()) {
         // 4.
@@ -293,7 +285,7 @@ bool ZEZ1800_ExtendMode::clearPreviewWithMessageID(std::int32_t messageId, bool 
     // 1.
     if (messageId != -1 && showRequestMessage(messageId) == 0) return false;
     // 2. The zoom ends here too: its kept full image goes with it.
-    stopEyedropper();
+    stopHistogramEyedropper();
     mToolMode = 0;
     mZoomScan = false;
     dropZoomImage();

@@ -123,7 +123,7 @@ std::int32_t ZEZ1800_ExtendMode::askCheckBoxQuestion(const char* key, bool& flag
     return answer;
 }
 
-void ZEZ1800_ExtendMode::stopEyedropper() {
+void ZEZ1800_ExtendMode::stopHistogramEyedropper() {
     if (mToolMode == kToolEyedropper && mHistogramDialog && mHistogramDialog->isVisible())
         mHistogramDialog->spoitToolStop();
 }

@@ -46,6 +46,14 @@ struct Shown {
         m.getColorModePopup()->addPopupItemWithTitle_number_isFilm("Gray", 1, false);
         m.getColorModePopup()->addPopupItemWithTitle_number_isFilm("Color", 3, false);
         m.getColorModePopup()->setPlatenModeMenu(false);
+        // The template: the whole platen of 8.5 x 11.7 inches at 300 dpi, shown in inches.
+        ZEZ1800_CropInfo& tc = *m.getTemplateCrop();
+        tc.setVisiblePreviewSize_Pixel96({8.5 * 9600, 11.7 * 9600});
+        tc.setInputRect_Pixel96({0, 0, 8.5 * 9600, 11.7 * 9600});
+        tc.setOutputSize_Pixel96({8.5 * 9600, 11.7 * 9600});
+        tc.setResolution(300);
+        tc.setMagnification(100);
+        tc.setUnit(0);
         window()->makeKeyAndOrderFront();
         driver.runUntilIdle();
         m.setValueOfSelectedCrop(0);
@@ -56,7 +64,9 @@ struct Shown {
         driver.click(window(), Finder::centre(v));
         driver.runUntilIdle();
     }
+    // The field emptied first (the refresh shows the crop's value in it).
     void typeInto(NumberFieldC1400* field, const std::string& text) {
+        field->setStringValue("");
         click(field);
         driver.type(text);
         driver.runUntilIdle();
@@ -234,7 +244,7 @@ TEST(adv_state, ATypedResolutionIsEnteredByAClickOnAPopUpWhichOpensOnlyAtTheSeco
     m.mCalls.clear();
     s.driver.setStallHandler([](const std::string&) {});
     s.click(colour);
-    EXPECT_EQ(countCalls(m.mCalls, "enter:resolusionChange"), 1);
+    EXPECT_EQ(countCalls(m.mCalls, "updateCropByResolusion:600"), 1);
     EXPECT_EQ(m.getDisplayedCrop()->getResolution(), 600);
     EXPECT_EQ(countCalls(m.mCalls, "colorModeChange"), 0) << "the first click is swallowed";
     EXPECT_EQ(s.driver.stallCount(), 0) << "no menu opened";
@@ -242,23 +252,23 @@ TEST(adv_state, ATypedResolutionIsEnteredByAClickOnAPopUpWhichOpensOnlyAtTheSeco
     s.driver.choose(m.getColorModePopup()->getPopupBT().get(), 1);
     s.driver.runUntilIdle();
     EXPECT_EQ(countCalls(m.mCalls, "colorModeChange"), 1);
-    EXPECT_EQ(countCalls(m.mCalls, "enter:resolusionChange"), 1);
+    EXPECT_EQ(countCalls(m.mCalls, "updateCropByResolusion:600"), 1) << "entered once";
 }
 
 TEST(adv_state, TypingBackToTheShownValueOpensTheGatesAndEntersNothing) {
     Shown s;
     auto& m = s.m;
     NumberFieldC1400* width = m.numberFieldOf(Field::InputWidth);
-    s.typeInto(width, "5");
-    EXPECT_EQ(countCalls(m.mCalls, "setEnabledMouseDownOnControl:0"), 1);
+    EXPECT_EQ(width->stringValue(), "8.50");
+    s.typeInto(width, "8.55");
+    EXPECT_EQ(m.mCalls.back(), "setEnabledMouseDownOnControl:0");
     s.driver.key("\x7f", 51);  // delete
     s.driver.runUntilIdle();
-    EXPECT_EQ(width->stringValue(), "");
+    EXPECT_EQ(width->stringValue(), "8.5");
     EXPECT_EQ(m.mCalls.back(), "setEnabledMouseDownOnControl:1");
     m.mCalls.clear();
     EXPECT_TRUE(m.checkAndEnterTextField());
-    EXPECT_EQ(countCalls(m.mCalls, "enter:inputWidthChange"), 0);
-    EXPECT_EQ(m.mShownFieldText[0], "");
+    EXPECT_TRUE(m.getCropList().empty());
     EXPECT_EQ(countCalls(m.mCalls, "setValueOfSelectedCrop:0"), 0) << "nothing entered";
 }
 
@@ -269,8 +279,8 @@ TEST(adv_state, LeavingTheTabWithAChangedValueEntersItAndKeepsTheTab) {
     s.typeInto(width, "4.5");
     m.mCalls.clear();
     EXPECT_FALSE(m.checkAndEnterTextField()) << "the module stays on the tab";
-    EXPECT_EQ(countCalls(m.mCalls, "enter:inputWidthChange"), 1);
-    EXPECT_EQ(m.mShownFieldText[0], "4.5");
+    EXPECT_EQ(width->stringValue(), "4.50");
+    EXPECT_DOUBLE_EQ(m.getDisplayedCrop()->getInputWidth_Pixel96(), 4.5 * 9600);
     EXPECT_TRUE(s.editing(width)) << "the field is first responder again";
     EXPECT_EQ(s.t.tab->getTabView()->indexOfSelectedTabViewItem(), 1);
     // Asked again, nothing is pending any more.
@@ -285,20 +295,18 @@ TEST(adv_state, PendingTextInADisabledFieldOrAnotherTabIsNotEntered) {
     width->setEnabled(false);
     m.mCalls.clear();
     EXPECT_TRUE(m.checkAndEnterTextField());
-    EXPECT_EQ(countCalls(m.mCalls, "enter:inputWidthChange"), 0);
+    EXPECT_EQ(countCalls(m.mCalls, "inputWidthChange"), 0);
     width->setEnabled(true);
     s.t.tab->selectTabViewItemAtIndex(0);
     EXPECT_TRUE(m.checkAndEnterTextField());
-    EXPECT_EQ(countCalls(m.mCalls, "enter:inputWidthChange"), 0);
+    EXPECT_EQ(countCalls(m.mCalls, "inputWidthChange"), 0);
 }
 
 TEST(adv_state, ARefusedWidthKeepsTheFocusShowsTheMessageAndTheOldWidthAndClicksWorkAgain) {
     Shown s;
     auto& m = s.m;
     NumberFieldC1400* width = m.numberFieldOf(Field::InputWidth);
-    width->setStringValue("8.5");
-    m.setValueOfSelectedCrop(0);
-    m.mTypedValueCheck = [](Field f, const std::string& text) { return f != Field::InputWidth || text.size() < 5; };
+    // 999 inches do not fit the platen.
     std::vector<std::string> messages;
     s.driver.onModal([](ui::Window* w) { return w != nullptr; },
                      [&messages](ui::testing::Driver& d) {
@@ -314,7 +322,7 @@ TEST(adv_state, ARefusedWidthKeepsTheFocusShowsTheMessageAndTheOldWidthAndClicks
     s.driver.runUntilIdle();
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(countCalls(m.mCalls, "message:1110"), 1);
-    EXPECT_EQ(width->stringValue(), "8.5");
+    EXPECT_EQ(width->stringValue(), "8.50");
     EXPECT_TRUE(s.editing(width)) << "the field keeps the focus";
     // The gates are open again: a click on the colour-mode pop-up opens it.
     s.driver.advance(1.0);

@@ -285,6 +285,13 @@ public:
     std::int32_t getAutoTone2_colorMode(std::int32_t colorMode, bool exposure, bool applyToAll, bool exposureAll) const;
     virtual void updateCropByResetToneSetting(ZEZ1800_CropInfo& crop, bool threshold);
     void remakeCropFromCorrectionDlg(const ns::Notification& n);
+    // Manual exposure in effect: the apply-to-all exposure while the tone values apply to all.
+    static bool isManualExposure(const ZEZ1800_CropInfo& crop);
+
+    // ---- the preferences dialog closed (pref_close.cpp): mPrefsDialog's result taken over.
+    // uiMode 0 basic, 1 advanced; imageSource the tab's source number; autoScanReflective the
+    // reflective settings of a scan from the multi-scan tab.
+    void preferenceDialogClose(std::int32_t uiMode, std::int32_t imageSource, bool autoScanReflective);
 
     // ---- crop frames. Views are not flipped (origin bottom left); records are in preview pixels
     // in the shown orientation. A frame is never stored from a result that is not finite: the
@@ -529,7 +536,7 @@ public:
     virtual void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
     // After a multi-crop preview in the platen thumbnail view: each thumbnail's crop takes the size
     // of its corrected rectangle.
-    void setThumbnailRectFromCropCorRect();
+    virtual void setThumbnailRectFromCropCorRect();
     virtual void setThumbnailImage(ZEZ1800_PreviewInfo* model);
     virtual void setEnabledToolTips() { log("setEnabledToolTips"); }
     virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }

@@ -115,6 +115,8 @@ void ZEZ1800_BaseScanMode::copyCropFromMultiToTemplate() {
         }
 }
 
+bool ZEZ1800_BaseScanMode::isManualExposure(const ZEZ1800_CropInfo& crop) { return manualExposure(crop); }
+
 // ---- automatic tone rules
 
 bool ZEZ1800_BaseScanMode::isEnabledAlwaysAutoTone(std::int32_t colorMode) const {

@@ -1,12 +1,11 @@
 // The mouse on the basic tab's preview end to end: the installed twain-scan opens the simulated
-// sim-ccd2's window on the headless backend, previews, drags a frame on the preview view, reads the
+// sim-ccd2's window on the headless backend, previews the photographs, drags a frame in the empty
+// part of the preview view, reads the
 // cursor outside and inside it, turns the preview left with the toolbar button and closes.
 //
-// Disabled: the basic tab does not yet build its preview widgets or hand its buttons to the
-// toolbar, so there is no preview view to drag in and no rotate-left button to click. It runs once
-// the basic tab routes the preview view's mouse posts to the base scan mode's crop tool (and sets
-// the cursor after each), registers the preview view's cursor rectangles and hands its toolbar
-// buttons in; its two goldens are then made with QL_UI_UPDATE_GOLDENS=1 and looked at.
+// Disabled: the basic tab does not route pointer moves over its preview to the crop tool yet, so
+// the cursor stays the one the drag left. Once it does, the two goldens are made with
+// QL_UI_UPDATE_GOLDENS=1 and looked at.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -37,7 +36,7 @@ HostRun scan(const ql_testing::InstalledCopy& install, const std::string& script
                                 (r.work / "home").string() + "' TMPDIR='" + (r.work / "tmp").string() +
                                 "' QL_RMPS_FOLDER='" + (r.work / "handover").string() + "' QL_SIM_LIBRARY='" +
                                 (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
-                                "' --trace --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "' 2>&1";
+                                "' --trace --sim-scene photos --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[1024];
@@ -59,7 +58,7 @@ TEST(uim_preview_mouse_e2e, DISABLED_ADragOnThePreviewDrawsAFrameThatTurnsWithIt
     const HostRun run = scan(install, "preview_drag.ui");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("cursor at ZEZ1800_PreviewView 20 20: crosshair"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("cursor at ZEZ1800_PreviewView 160 290: picture 16x16 at 7,7"), std::string::npos)
+    EXPECT_NE(run.output.find("cursor at ZEZ1800_PreviewView 160 115: picture 16x16 at 7,7"), std::string::npos)
         << run.output;
     EXPECT_TRUE(sameAsGolden(run.work / "drawn.png", "preview_drag_drawn"));
     EXPECT_TRUE(sameAsGolden(run.work / "turned.png", "preview_drag_turned"));

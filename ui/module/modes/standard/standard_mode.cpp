@@ -552,9 +552,12 @@ uim::settings::OpenerInputs ZEZ1800_StandardMode::preferenceInputs(bool autoScan
 void ZEZ1800_StandardMode::preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
     log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
     // 3. to 6.: the temporary folder checked first, the dialog set up in its order and run
-    // between the modal bracket; the reading of its result stands for the base's close handling.
+    // between the modal bracket, then its result taken over by the base.
     const auto preferences = getPreferenceInfo();
-    uim::settings::runPreferencesDialog(mPrefsDialog, preferences.get(), preferenceInputs(autoScanMode));
+    uim::settings::OpenerInputs in = preferenceInputs(autoScanMode);
+    in.readsResult = false;
+    uim::settings::runPreferencesDialog(mPrefsDialog, preferences.get(), in);
+    if (mPrefsDialog) preferenceDialogClose(mUIMode, mImageSource, ver(1600) && autoScanMode && isFilmMode());
     // 7.
     mPrefsDialog.reset();
     setValueOfSelectedCrop(0);

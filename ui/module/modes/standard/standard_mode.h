@@ -14,15 +14,8 @@
 // | previewStart:                                   | disables the tab, posts the preview request      |
 // | every other control and tool-button handler     | records its name, refreshes (setValueOfSelected…)|
 // | mouseEventOnPreview:                            | the base's crop, hand and zoom tools, the cursor |
-// | setDefaultSetting:                              | keeps the dictionary; source and destination     |
-// |                                                 | take its "DefaultValue"s                         |
-// | setDefaultSettingAtPlaten, …AtFilm, …AtADF      | records                                          |
-// | getLastSetting, setLastSetting:                 | the stored dictionary                            |
-// | setADFControl:                                  | stores mADFLayout; hides the steps a feeder hides|
 // | setHiddenToolbar_CropCount:, setEnabledToolbar  | the toolbar's hiding and enabling             |
 // | clearPreviewWithMessageID:ClearColorSetting:    | records; answers mClearPreviewAnswer             |
-// | imageSourceChange:, updateCropByImageSource:…   | stores the source                                |
-// | updateCropByMagnification:, …ByOutputSize:…     | records                                          |
 #pragma once
 
 #include <array>
@@ -255,9 +248,48 @@ public:
     bool mAllowChange = true;
     // What the interim clearPreviewWithMessageID:ClearColorSetting: answers (the user's answer).
     bool mClearPreviewAnswer = true;
-    // The settings dictionaries the interim bodies keep.
-    cf::Dictionary mDefaultSettings = cf::Dictionary::null();
-    cf::Dictionary mLastSetting;
+
+    // --- sources ---
+    // sources.cpp (the source pop-up), output_sizes.cpp (destination, output size, direction,
+    // frame deletion, the automatic crop), settings.cpp (default and last settings).
+    // Input sources: the pop-up's three transitions, each NO when the user
+    // declined the confirmation.
+    bool changeToPlaten(std::int32_t source);
+    bool changeToFilm(std::int32_t source);
+    bool changeToADF(std::int32_t source);
+    static std::int32_t convColorAdjustFromImageSource(std::int32_t source);
+    // The reference frame: the focused crop, else the template.
+    ZEZ1800_CropInfo* referenceCrop() const;
+    // The six remembered corrections of a crop into record 0 (platen, feeder) or 1 (film).
+    void saveImgSrcSetting(std::int32_t record, const ZEZ1800_CropInfo& crop);
+    // Output sizes and crop updates (output_sizes.cpp).
+    void outputSizeDialogOpen();
+    void updateCropByDestination(std::int32_t destination, ZEZ1800_CropInfo& crop, bool removeCropView);
+    bool checkOutputSizeInPreview(std::int32_t outputSize, std::int32_t rotation, std::int32_t paperSize,
+                                  const SSizeDouble& visible);
+    void changeToFixedSize(const ZEZ1800_OutputSize& size, ZEZ1800_CropInfo& crop);
+    void changeToFlexible(ZEZ1800_CropInfo& crop, bool removeCropView);
+    void updateCropByDirection(ZEZ1800_CropInfo& crop);
+    void updateCropByResolusion(std::int32_t resolution, ZEZ1800_CropInfo& crop);
+    void deleteCrops();
+    void deleteCropByAutoCrop();
+    using ZEZ1800_BaseScanMode::setAutoCropRect;
+    // The automatic-crop result of the preview model (the toolbar's button).
+    void setAutoCropRect(ZEZ1800_PreviewInfo* model);
+    // The output size of an entry in preview pixels, pixels taken at pixelDpi.
+    SSizeDouble outputSizeInPreviewPixels(const ZEZ1800_OutputSize& size, double pixelDpi) const;
+    // Whether w and h are exchanged for a crop of that paper size and rotation in visible.
+    bool exchangesOrientation(const SSizeDouble& size, std::int32_t rotation, std::int32_t paperSize,
+                              const SSizeDouble& visible) const;
+    // The tone rule after a frame's size changed.
+    void updateToneAfterSizeChange(ZEZ1800_CropInfo& crop, const ZEZ1800_CropInfo* base);
+    // A choice of an output size (the pop-up's or the dialog's last one); NO when it does not fit
+    // (message 1465). allThumbnails: every thumbnail's image is asked for at the end.
+    bool applyOutputSize(std::int32_t outputSize, bool allThumbnails);
+    // The settings of the focused frame into the template (a flexible frame deleted).
+    void foldIntoTemplate(const ZEZ1800_CropInfo& crop);
+    // Default and last settings (settings.cpp): the model file's "StandardMode" dictionary.
+    cf::Dictionary readModelStandardMode() const;
 
 private:
     template <class F>

@@ -148,13 +148,18 @@ TEST(uim_basic_object, ClosingWithAutomaticFramesKeepsOneFrameOfAnOutputSize) {
     t.show();
     t.pref->setPrevStart(0);
     t.pref->setCropAfterPrev(0);
+    // Output size 5: a print size of 10 x 15 cm.
+    auto size = std::make_shared<ZEZ1800_OutputSize>(5, 0, "10 x 15", 1);
+    size->setSize(1, 10, 15);
+    t.mode->mPrintArray->push_back(size);
     auto second = t.mode->createCropWithView({200, 200, 50, 50});
-    focusedFrame(*t.mode, 5);
+    focusedFrame(*t.mode, 5)->setVisiblePreviewSize_Pixel96({8.5 * 9600, 11.7 * 9600});
     t.mode->willCloseWindow();
     ASSERT_EQ(t.mode->getCropList().size(), 1u);
     const auto& kept = *t.mode->getCropList()[0];
     EXPECT_EQ(kept.getOutputSize(), 5);
-    EXPECT_EQ(kept.getResolution(), 600);
+    EXPECT_TRUE(kept.isFixesRatio());
+    EXPECT_EQ(kept.getResolution(), 300) << "a print size is made at 300 dpi";
     EXPECT_TRUE(kept.isFocus() && kept.isSelected());
 }
 

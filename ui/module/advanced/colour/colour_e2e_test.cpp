@@ -1,0 +1,99 @@
+// The advanced tab's window state end to end: the installed twain-scan on sim-ccd2, headless, runs
+// twice with one settings folder. The first run opens the histogram dialog on the advanced tab and
+// closes; the second comes back on that tab with the favourite and tone pop-ups on their first
+// item, and saves the dialog's state and frame as the first run left them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/cf/plist.h"
+#include "platform/testing/installed_copy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+    std::string output;
+    int status = -1;
+};
+
+HostRun runScript(const fs::path& prefix, const fs::path& work, const char* scriptName) {
+    HostRun run;
+    const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/" + scriptName;
+    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
+                                (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
+                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+                                (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script +
+                                "' -o page.tiff 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    EXPECT_TRUE(p);
+    if (!p) return run;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
+    const int status = pclose(p);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The "ExtendMode" dictionary of the window-state file the run left in the home folder.
+cf::Dictionary savedExtendMode(const fs::path& home, int* mode) {
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+        if (e.path().filename() != "InitSetting.xml") continue;
+        const auto root = cf::readPlistFile(e.path().string());
+        if (!root) continue;
+        const cf::Dictionary state = root->dictionary();
+        if (mode) *mode = static_cast<int>(state.get("Mode").intValue(-1));
+        return state.get("ExtendMode").dictionary();
+    }
+    return cf::Dictionary::null();
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(adv_colour_e2e, TheSecondRunShowsTheFirstRunsTabAndKeepsItsDialogFrame) {
+    ql_testing::InstalledCopy install(QL_BINARY_DIR, "adv-colour-state");
+    ASSERT_TRUE(install.ok()) << install.error();
+    const fs::path prefix = install.path(), work = prefix / "run";
+    for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
+
+    const HostRun first = runScript(prefix, work, "colour_first.ui");
+    ASSERT_EQ(first.status, 0) << first.output;
+    int mode = -1;
+    const cf::Dictionary saved = savedExtendMode(work / "home", &mode);
+    ASSERT_TRUE(saved) << "no window state written\n" << first.output;
+    EXPECT_EQ(mode, 1) << "the advanced tab was the last one";
+    const cf::Dictionary histogram = saved.get("HistgramDialog").dictionary();
+    ASSERT_TRUE(histogram);
+    EXPECT_TRUE(histogram.get("HasOpend").boolValue());
+    const cf::Dictionary frame = histogram.get("Frame").dictionary();
+    ASSERT_TRUE(frame);
+
+    const HostRun second = runScript(prefix, work, "colour_second.ui");
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::string tree = readFile(work / "second.json");
+    EXPECT_NE(tree.find("\"Current Setting\""), std::string::npos) << "the favourite pop-up's first item";
+    EXPECT_NE(tree.find("\"Custom\""), std::string::npos) << "the tone pop-up's first item";
+    const cf::Dictionary again = savedExtendMode(work / "home", &mode);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(mode, 1);
+    const cf::Dictionary histogramAgain = again.get("HistgramDialog").dictionary();
+    ASSERT_TRUE(histogramAgain);
+    EXPECT_TRUE(histogramAgain.get("HasOpend").boolValue());
+    EXPECT_EQ(histogramAgain.get("Frame"), cf::Value(frame));
+    EXPECT_EQ(again.get("Favorite").intValue(-1), 0);
+    EXPECT_EQ(again.get("ToneCurve").intValue(-1), 0);
+}
+
+}  // namespace
