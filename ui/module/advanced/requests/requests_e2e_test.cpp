@@ -334,8 +334,9 @@ TEST(adv_requests_e2e, UnsharpMaskIsAskedForAndTheDeliveryHasNoFilterForIt) {
 
 // ---- halftone: descreening
 
-// Disabled until the resolution field takes a typed 600 (the size rows enable it: the size
-// display's own work); the road types it.
+// Disabled: the road types 600 into the resolution field, and a modal message then stops the
+// script (the typing seems to add to the text the field shows, which a user would select first;
+// the script tool cannot select or clear a field yet).
 TEST(adv_requests_e2e, DISABLED_DescreeningTakesTheScreenOutOfAFlatTint) {
     const RoadRun on = runRoad("halftone-on", "halftone_descreen_on.ui", "halftone");
     const RoadRun off = runRoad("halftone-off", "halftone_descreen_off.ui", "halftone");
@@ -360,7 +361,7 @@ TEST(adv_requests_e2e, DISABLED_DescreeningTakesTheScreenOutOfAFlatTint) {
 
 // ---- sizes shown by the tab (the output size in pixels and a typed magnification)
 
-// Disabled until the tab's size rows show the output size (the size display's own work).
+// Disabled for the same reason: the road types 300 into the resolution field (see above).
 TEST(adv_requests_e2e, DISABLED_ThePageHasTheOutputSizeTheTabShowedInPixels) {
     const RoadRun r = runRoad("portrait-size", "portrait_medium.ui", "portrait");
     expectRoadRan(r);
@@ -372,7 +373,7 @@ TEST(adv_requests_e2e, DISABLED_ThePageHasTheOutputSizeTheTabShowedInPixels) {
     EXPECT_NEAR(r.page->pixelsHigh(), *height, 1);
 }
 
-// Disabled until a typed magnification is applied to the crop's output size (the size rows' work).
+// Disabled for the same reason: the road types the resolution and 50 into the magnification field.
 TEST(adv_requests_e2e, DISABLED_FiftyPercentGivesHalfThePageInEachDirection) {
     const RoadRun full = runRoad("portrait-full", "portrait_medium.ui", "portrait");
     const RoadRun half = runRoad("portrait-half", "portrait_half.ui", "portrait");
