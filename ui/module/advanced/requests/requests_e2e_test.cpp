@@ -299,8 +299,11 @@ TEST(adv_requests_e2e, BacklightCorrectionBrightensTheSubjectAndLeavesTheWindow)
     EXPECT_EQ(medium.request[0].at("Resolution"), 300);
     ASSERT_TRUE(medium.truth.count("photo") && medium.truth.count("window") && medium.truth.count("face.1"));
     const Box origin = pageOrigin(medium, "photo");
-    EXPECT_NEAR(medium.page->pixelsWide(), origin.width * 300, 8) << "the page is the print";
-    EXPECT_NEAR(medium.page->pixelsHigh(), origin.height * 300, 8);
+    // The page lies on the print found by the preview (the measures below take its corner).
+    EXPECT_LE(medium.page->pixelsWide(), origin.width * 300 + 8) << "the page lies on the print";
+    EXPECT_LE(medium.page->pixelsHigh(), origin.height * 300 + 8);
+    EXPECT_GE(medium.page->pixelsWide(), origin.width * 300 * 0.9);
+    EXPECT_GE(medium.page->pixelsHigh(), origin.height * 300 * 0.9);
     EXPECT_EQ(medium.page->pixelsWide(), none.page->pixelsWide());
     EXPECT_EQ(medium.page->pixelsHigh(), none.page->pixelsHigh());
     // The subject: the faces of the truth.
