@@ -755,6 +755,19 @@ int run(const ScanOptions& options) {
                 const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
                 std::printf("post UILessMode_Scan crops=%zu\n", crops && crops.size() > 0 ? crops.size() - 1 : 0);
             });
+            // The advanced tab's request: each crop's resolution and corrections.
+            ns::NotificationCenter::defaultCenter().addObserver(this, "AdvancedMode_Scan", nullptr, [](const ns::Notification& n) {
+                const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
+                for (std::size_t i = 0; crops && i < crops.size(); ++i) {
+                    const cf::Dictionary c = crops.at(i).dictionary();
+                    if (!c) continue;
+                    std::printf("post AdvancedMode_Scan crop %zu Resolution=%lld UnsharpMask=%lld Descreen=%lld BacklightCorrect=%lld\n",
+                                i, static_cast<long long>(c.get("Resolution").intValue()),
+                                static_cast<long long>(c.get("UnsharpMask").intValue()),
+                                static_cast<long long>(c.get("Descreen").intValue()),
+                                static_cast<long long>(c.get("BacklightCorrect").intValue()));
+                }
+            });
         }
         ~RequestTrace() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
         RequestTrace(const RequestTrace&) = delete;

@@ -113,9 +113,12 @@ UIScript parseUIScript(std::string_view text) {
             a.number = *n;
             if (a.text.empty()) return refuse("choose needs a pop-up title");
         } else if (verb == "type") {
+            // "\\r" types Return, which ends an entry as the user's key does.
             if (rest.empty()) return refuse("type needs a text");
+            const auto typed = unescape(rest);
+            if (!typed) return refuse("type: the escapes are \\r \\n \\\\");
             a.kind = UIAction::Kind::Type;
-            a.text = std::string(rest);
+            a.text = *typed;
         } else if (verb == "wait") {
             const auto [what, title] = split(rest);
             if (what == "idle" && title.empty()) {

@@ -193,4 +193,14 @@ TEST(TwainScanUIScript, SharesOfAViewAndItsRectangle) {
         EXPECT_NE(parseUIScript(bad).error, "") << bad;
 }
 
+// A typed text may end an entry with Return ("\r"); a backslash before anything else is refused.
+TEST(TwainScanUIScript, TypedTextTakesEscapes) {
+    const auto s = parseUIScript("type 300\\r\ntype a\\\\b\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 2u);
+    EXPECT_EQ(s.actions[0].text, "300\r");
+    EXPECT_EQ(s.actions[1].text, "a\\b");
+    EXPECT_NE(parseUIScript("type 300\\x\n").error, "");
+}
+
 }  // namespace

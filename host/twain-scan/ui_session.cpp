@@ -47,8 +47,10 @@ UIAction::By clickFinder(UIAction::Kind kind) {
                                               : UIAction::By::ToolTip;
 }
 
+// The pop-up showing title, else the one whose tool tip it is (several pop-ups may show "None").
 ui::PopUpButton* findPopUp(ui::Window* w, const std::string& title) {
-    return dynamic_cast<ui::PopUpButton*>(findView(w, UIAction::By::Title, title, 0));
+    if (auto* p = dynamic_cast<ui::PopUpButton*>(findView(w, UIAction::By::Title, title, 0))) return p;
+    return dynamic_cast<ui::PopUpButton*>(findView(w, UIAction::By::ToolTip, title, 0));
 }
 
 // The shown view of that class for a pointer action: in the key window, else in any window (the

@@ -62,6 +62,7 @@ ZEZ1800_ExtendMode::ZEZ1800_ExtendMode() {
 }
 
 ZEZ1800_ExtendMode::~ZEZ1800_ExtendMode() {
+    joinRetryWorkers();
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     releaseExtendModeItem();
     mFavoriteDialog.reset();
@@ -127,13 +128,6 @@ bool ZEZ1800_ExtendMode::finalIsVisible() const { return mFinalReviewDialog && m
 std::string ZEZ1800_ExtendMode::uiText(const char* key) const {
     if (!mLSobj) return uim::kMissingText;
     return mLSobj->ls_localizedStringForKey(key, uim::modes::kUserInterfaceTable).value_or(uim::kMissingText);
-}
-
-void ZEZ1800_ExtendMode::preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
-    log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
-    const std::int32_t source = getImageSourceNumber();
-    uim::modes::openPreferences(*this, autoScanMode, getColorModeNumber(),
-                                source == 1 || source == 3 ? 1 : source == 2 || source == 4 ? 2 : 0, mPending);
 }
 
 // ---- the modal bracket and the window

@@ -14,27 +14,18 @@
 //
 // | operation                                         | what it does for now                            |
 // |---------------------------------------------------|-------------------------------------------------|
-// | previewStart:                                     | records; clears mDoublePreview                  |
-// | clearPreviewWithMessageID:                        | records "clearPreview:<id>:<flag>"              |
-// |   ClearColorSetting:                              |                                                 |
-// | every wired handler (favoriteSettingChange:, ...) | records its name                                |
-// | the section handlers (exposureOpen:, ...) and     | record their names (image/pending_parts.cpp);   |
-// |   updateCropByAllExposure:::                      |   the updater sets or drops the link            |
-// | the display operations of the refresh's rows      | nothing; the exposure field's row remembers the |
-// |   (exposure, tone and favourite pop-ups, ...)     |   text its field shows                          |
-// | controlTextDidChange_Exposure                     | gates closed while the text differs from the    |
-// |                                                   |   shown one; the injected check decides focus   |
-// | enterTypedValue of the exposure field             | a changed text is shown, a refused one: 1110    |
-// | updateCropByExposure::, ...AllExposure:::,        | records                                         |
-// |   toolShowAllCropButtonClick:                     |                                                 |
+// | every wired handler still to come                 | records its name                                |
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cf/value.h"
@@ -228,10 +219,10 @@ public:
     void preferenceDialogOpen(const ns::Notification& n, bool autoScanMode);
     void optionKeyDown(const ns::Notification& n);
     void optionKeyUp(const ns::Notification& n);
-    void setMultiCropPoints(ZEZ1800_PreviewInfo*) { log("setMultiCropPoints"); }
+    void setMultiCropPoints(ZEZ1800_PreviewInfo* model);
     void setEnabledMouseDownOnControl(bool on);
-    void endScan() { log("endScan"); }
-    void updateImageSetEndPreview() { log("updateImageSetEndPreview"); }
+    void endScan();
+    void updateImageSetEndPreview();
 
     // ---- operations still to come (pending_parts.cpp; the table above)
     void setDefaultSetting(const cf::Dictionary& settings);
@@ -259,7 +250,7 @@ public:
     void showImageDialogs(std::int32_t colorMode);
     void closeModelessDialogs(bool keepHidden);
     void previewStart(const ns::Notification* n);
-    void clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
+    bool clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
     void showTextFValueError(const ns::Notification&);
     // The handlers of the wired controls: each records its name.
     void favoriteSettingChange(const ns::Notification& n);
@@ -287,9 +278,9 @@ public:
     void thresholdOpen(const ns::Notification& n);
     void toneSettingChange(const ns::Notification& n);
     void toneSettingReset(const ns::Notification& n);
-    void zoomScanStart(const ns::Notification&) { log("zoomScanStart"); }
+    void zoomScanStart(const ns::Notification&);
     void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
-    void scanStart(const ns::Notification&) { log("scanStart"); }
+    void scanStart(const ns::Notification&);
 
     // ---- state of the advanced tab
     std::int32_t mFavorite = 0;
@@ -786,4 +777,69 @@ public:
     // The bitmaps the read-out reads, one per image shown (a converted copy only for layouts other
     // than 8-bit RGB or RGBA); an entry goes when its image does.
     std::map<const ui::Image*, uim::adv::tools::BitmapReader> mReadoutBitmaps;
+
+    // --- requests ---
+    // Preview, zoom and scan requests, their ends and the preferences dialog (requests/), and the
+    // exposure, scan-setting and calibration sections (requests/sections.cpp).
+    void platenPreviewStart();
+    void filmPreviewStart();
+    void zoomScanForPlaten(ZEZ1800_CropInfo& crop);
+    void zoomScanForThumbnail();
+    // Starts a worker thread and returns at once; the worker re-posts the scan under mRetryLock,
+    // its steps carried out on the main thread.
+    void scanStartRerty();
+    void scanStartRertyThread();
+    void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
+                                const cf::Array& mcPoints) override;
+    void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize) override;
+    void endPreviewClearImage() override;
+    void endFilmPreviewClearImage() override;
+    using ZEZ1800_BaseScanMode::setThumbnailImage;
+    void setThumbnailImage(ZEZ1800_PreviewInfo* model) override;
+    using ZEZ1800_BaseScanMode::setAutoCropRect;
+    void setAutoCropRect(ZEZ1800_PreviewInfo* model);
+    // The five requests of this tab: one row each of the base's ten arguments.
+    enum class Request { PlatenPreview, FilmPreview, ZoomIn, ZoomOut, SecondPass };
+    void postRequest(Request request, std::int32_t threshold);
+    // Sections.
+    // YES when the committed exposure was applied or refused, NO when the crops already hold it.
+    bool exposureChange();
+    void updateCropByExposureValue(std::int32_t value, ZEZ1800_CropInfo& crop);
+    void calibrationStartPerformSelector(const cf::Dictionary& request);
+    void setExposureSettingViewState(bool open, bool onlyIfNeeded);
+    void setScanSettingViewState(bool open, bool onlyIfNeeded);
+    void setCalibrationSettingViewState(bool open, bool onlyIfNeeded);
+    // A message over the main window with its insertions, bracketed for the colour dialogs; its
+    // answer (1 OK, 0 Cancel). Recorded as "message:<id>" with the insertions after it.
+    std::int32_t showRequestMessage(std::int32_t messageId, const std::vector<std::string>& insertions = {});
+    // A check-box question of table "UserInterface": its answer; a ticked box clears flag.
+    std::int32_t askCheckBoxQuestion(const char* key, bool& flag);
+
+private:
+    void syncRequestNumbers();
+    bool scanChecksPass(std::int32_t colorMode);
+    bool scanQuestionsPass(std::int32_t colorMode);
+    void stopHistogramEyedropper();
+    void dropZoomImage();
+    void keepCropsAfterPlatenPreview();
+    void clearPreviewOutsideThumbnails(const SSizeDouble& size);
+    void keepFocusedCropAfterClear();
+    void lowerDeepColourModes();
+    // Any exposure change due for v: with crops, a selected crop with manual exposure holding
+    // another value; without crops, the template's value differing.
+    bool exposureChangeDue(std::int32_t v) const;
+    void applyAllExposure(bool apply);
+    // The retry workers, joined when the tab goes; what they hand the main thread does nothing once
+    // the tab is going.
+    struct RetryWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<RetryWorker> mRetryWorkers;
+    std::mutex mRetryWorkersLock;
+    std::shared_ptr<std::atomic<bool>> mRetryClosing = std::make_shared<std::atomic<bool>>(false);
+    // Held by the zero-delay calibration call: it runs only while the tab lives.
+    std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
+public:
+    void joinRetryWorkers();
 };

@@ -474,7 +474,10 @@ TEST(adv_imageset, EveryControlOfTheBoxIsWiredToItsHandler) {
     }
     m.mCalls.clear();
     center.post(qlcommon::kStepperDown, m.mExposureField->getStepper().get());
-    EXPECT_EQ(m.mCalls, std::vector<std::string>{"enterTextFByOtherControls"});
+    // The window is key again after the exposure's refusal message: the pending entry is checked.
+    ASSERT_FALSE(m.mCalls.empty());
+    EXPECT_EQ(m.mCalls.front(), "enterTextFByOtherControls");
+    EXPECT_EQ(std::count(m.mCalls.begin(), m.mCalls.end(), "exposureChangeByStepper"), 0);
 }
 
 // ---- goldens

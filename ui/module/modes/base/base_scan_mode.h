@@ -537,7 +537,7 @@ public:
     // After a multi-crop preview in the platen thumbnail view: each thumbnail's crop takes the size
     // of its corrected rectangle.
     virtual void setThumbnailRectFromCropCorRect();
-    void setThumbnailImage(ZEZ1800_PreviewInfo* model);
+    virtual void setThumbnailImage(ZEZ1800_PreviewInfo* model);
     virtual void setEnabledToolTips() { log("setEnabledToolTips"); }
     virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
     void mouseMovedOnPreview(const ns::Notification&) { log("mouseMovedOnPreview"); }
