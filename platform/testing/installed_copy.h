@@ -7,6 +7,8 @@
 // dozen road tests) filled the disk. The copies lie in the tree too, where the links can reach.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -71,6 +73,24 @@ inline bool copyTreeLinkingPrograms(const std::filesystem::path& from, const std
     }
     if (ec) error = "can't read " + from.string() + ": " + ec.message();
     return !ec;
+}
+
+// A command run through the shell: all it wrote (its 2>&1 included) and its exit status (-1 when
+// it did not exit).
+struct CommandRun {
+    std::string output;
+    int status = -1;
+};
+
+inline CommandRun runCommand(const std::string& command) {
+    CommandRun run;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return run;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
+    const int status = pclose(p);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 class InstalledCopy {

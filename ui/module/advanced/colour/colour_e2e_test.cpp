@@ -32,13 +32,9 @@ HostRun runScript(const fs::path& prefix, const fs::path& work, const char* scri
                                 "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
                                 (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script +
                                 "' -o page.tiff 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    EXPECT_TRUE(p);
-    if (!p) return run;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
-    const int status = pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const ql_testing::CommandRun r = ql_testing::runCommand(command);
+    run.output = r.output;
+    run.status = r.status;
     return run;
 }
 

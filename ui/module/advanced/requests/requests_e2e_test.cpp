@@ -363,10 +363,8 @@ TEST(adv_requests_e2e, DISABLED_DescreeningTakesTheScreenOutOfAFlatTint) {
 
 // ---- sizes shown by the tab (the output size in pixels and a typed magnification)
 
-// Disabled (the output size only): the page is right, but the dump before Scan still shows the
-// sizes in millimetres after the unit pop-up's pixel item was chosen.
-TEST(adv_requests_e2e, DISABLED_ThePageHasTheOutputSizeTheTabShowedInPixels) {
-    const RoadRun r = runRoad("portrait-size", "portrait_medium.ui", "portrait");
+TEST(adv_requests_e2e, ThePageHasTheOutputSizeTheTabShowedInPixels) {
+    const RoadRun r = runRoad("portrait-size", "portrait_size.ui", "portrait");
     expectRoadRan(r);
     if (HasFatalFailure()) return;
     const auto width = fieldValue(r.before, "AdvOutputWidthChangePost");

@@ -56,13 +56,9 @@ TEST(adv_sizes_e2e, SizesTypedInInchesShowTheirPixelsInThePixelUnit) {
                                 "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
                                 (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script +
                                 "' -o page.tiff 2>&1";
-    std::string output;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_TRUE(p);
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
-    const int status = pclose(p);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
+    const ql_testing::CommandRun run = ql_testing::runCommand(command);
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
     EXPECT_EQ(output.find("script line"), std::string::npos) << output;
     const std::string inches = readFile(work / "inches.json"), pixels = readFile(work / "pixels.json");
     ASSERT_FALSE(pixels.empty()) << output;

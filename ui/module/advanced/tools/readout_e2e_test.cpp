@@ -48,13 +48,9 @@ TEST(adv_tools_e2e, DISABLED_TheEyedropperReadsTheRampAndKeepsItAfterMirrorAndTu
                                 "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
                                 (prefix / "bin/twain-scan").string() + "' --ui --sim-scene chart --ui-script '" +
                                 script + "' -o page.tiff 2>&1";
-    std::string output;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_TRUE(p);
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
-    const int status = pclose(p);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
+    const ql_testing::CommandRun run = ql_testing::runCommand(command);
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
     EXPECT_EQ(output.find("script line"), std::string::npos) << output;
     const std::string plain = readFile(work / "plain.json"), turned = readFile(work / "turned.json");
     const std::string red = valueAfter(plain, "R:");

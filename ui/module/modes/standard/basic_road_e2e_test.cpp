@@ -151,14 +151,10 @@ TEST(uim_basic_road_e2e, PreviewTwoFramesAndTheirPages) {
                                 "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
                                 (prefix / "bin/twain-scan").string() +
                                 "' --ui --trace --sim-scene photos --ui-script road.ui -o page-%d.tiff 2>&1";
-    std::string output;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_TRUE(p);
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
-    const int status = pclose(p);
+    const ql_testing::CommandRun run = ql_testing::runCommand(command);
+    const std::string& output = run.output;
     const std::string tail = output.size() > 6000 ? output.substr(output.size() - 6000) : output;
-    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << tail;
+    ASSERT_EQ(run.status, 0) << tail;
     EXPECT_NE(output.find("threads left: 0"), std::string::npos) << tail;
     EXPECT_NE(output.find("plug-in instances left: 0"), std::string::npos) << tail;
 

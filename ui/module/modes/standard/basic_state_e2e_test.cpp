@@ -34,12 +34,9 @@ HostRun run(const ql_testing::InstalledCopy& install, const fs::path& work, cons
         (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() + "' --source '" +
         (prefix / "bundles/twain_source.plugin").string() + "' --ui --trace --sim-scene chart --ui-script '" +
         std::string(QL_TEST_DIR) + "/testdata/" + script + "' 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, p)) r.output += buffer;
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const ql_testing::CommandRun run = ql_testing::runCommand(command);
+    r.output = run.output;
+    r.exitCode = run.status;
     return r;
 }
 
