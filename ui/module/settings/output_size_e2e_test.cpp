@@ -1,11 +1,13 @@
 // The output-size editor end to end: the installed twain-scan on sim-ccd2, headless, runs twice
 // with one settings folder. The first run previews in the basic tab, opens the editor from the
 // output-size pop-up, adds "Card" (3.5 x 2 in) and saves: "OutputSize.xml" holds it and the
-// pop-up shows it. The second run's pop-up lists it.
+// pop-up shows it; Scan gives a page of 3.5 x 2 in at the basic tab's 300 dpi. The second run's
+// pop-up lists it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/testing/installed_copy.h"
+#include "platform/ui/image_file.h"
 
 namespace {
 
@@ -73,6 +76,13 @@ TEST(uim_output_size_e2e, AnEntryAddedInTheEditorIsSavedChosenAndListedInTheNext
     EXPECT_TRUE(card) << readFile(sizes);
     const std::string chosen = popUpLineWith(readFile(work / "chosen.json"), "Card");
     EXPECT_NE(chosen.find("\"title\": \"Card\""), std::string::npos) << "the pop-up shows the new entry: " << chosen;
+    // 1050 x 600 pixels within one, either way round.
+    const auto page = ui::imageRepsWithContentsOfFile((work / "page.tiff").string());
+    ASSERT_FALSE(page.empty()) << first.output;
+    const int w = page.front()->pixelsWide(), h = page.front()->pixelsHigh();
+    const int longSide = std::max(w, h), shortSide = std::min(w, h);
+    EXPECT_NEAR(longSide, 1050, 1) << w << " x " << h;
+    EXPECT_NEAR(shortSide, 600, 1) << w << " x " << h;
 
     const HostRun second = runScript(prefix, work, "output_size_second.ui");
     ASSERT_EQ(second.status, 0) << second.output;
