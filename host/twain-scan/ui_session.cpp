@@ -404,14 +404,20 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     case UIAction::Kind::ClickId: {
         if (!w) return fail("no window to click in");
         const UIAction::By by = clickFinder(a.kind);
-        ui::View* v = findView(w, by, a.text, a.number);
         // Outside a modal session the other windows take clicks too: a floating panel keeps the
-        // keys while the main window's toolbar is used.
-        if (!v && !ui::App().modalWindow()) {
-            for (ui::Window* other : ui::App().orderedWindows())
-                if (other != w && other->isVisible() && (v = findView(other, by, a.text, a.number))) break;
-        }
-        if (!v) return fail("nothing to click: " + a.text);
+        // keys while the main window's toolbar is used. A control that shows only once the
+        // window's work ends (a tool tip comes back with the enabling) is waited for.
+        ui::View* v = nullptr;
+        const auto found = [&] {
+            w = keyWindow();
+            v = w ? findView(w, by, a.text, a.number) : nullptr;
+            if (!v && !ui::App().modalWindow()) {
+                for (ui::Window* other : ui::App().orderedWindows())
+                    if (other != w && other->isVisible() && (v = findView(other, by, a.text, a.number))) break;
+            }
+            return v != nullptr;
+        };
+        if (!waitFor(d, found)) return fail("nothing to click: " + a.text);
         ui::Window* target = v->window();
         if (!waitFor(d, [&] { return reaches(target, v, ui::testing::Finder::centre(v)); }))
             return fail("covered: " + a.text);
@@ -430,8 +436,9 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     }
     case UIAction::Kind::Choose: {
         if (!w) return fail("no window to choose in");
-        auto* popUp = findPopUp(w, a.text);
-        if (!popUp) return fail("no pop-up showing " + a.text);
+        ui::PopUpButton* popUp = nullptr;
+        if (!waitFor(d, [&] { return (popUp = findPopUp(w, a.text)) != nullptr; }))
+            return fail("no pop-up showing " + a.text);
         if (!waitFor(d, [&] { return reaches(w, popUp, ui::testing::Finder::centre(popUp)); }))
             return fail("covered: " + a.text);
         if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
