@@ -406,30 +406,37 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         const UIAction::By by = clickFinder(a.kind);
         // Outside a modal session the other windows take clicks too: a floating panel keeps the
         // keys while the main window's toolbar is used. A control that shows only once the
-        // window's work ends (a tool tip comes back with the enabling) is waited for.
+        // window's work ends (a tool tip comes back with the enabling), or a window covered while
+        // it works, is waited for; each turn looks again, as windows come and go meanwhile.
         ui::View* v = nullptr;
-        const auto found = [&] {
+        ui::Window* target = nullptr;
+        bool seen = false;
+        const auto ready = [&] {
             w = keyWindow();
             v = w ? findView(w, by, a.text, a.number) : nullptr;
             if (!v && !ui::App().modalWindow()) {
                 for (ui::Window* other : ui::App().orderedWindows())
                     if (other != w && other->isVisible() && (v = findView(other, by, a.text, a.number))) break;
             }
-            return v != nullptr;
+            if (!v) return false;
+            seen = true;
+            target = v->window();
+            return reaches(target, v, ui::testing::Finder::centre(v));
         };
-        if (!waitFor(d, found)) return fail("nothing to click: " + a.text);
-        ui::Window* target = v->window();
-        if (!waitFor(d, [&] { return reaches(target, v, ui::testing::Finder::centre(v)); }))
-            return fail("covered: " + a.text);
+        if (!waitFor(d, ready)) return fail((seen ? "covered: " : "nothing to click: ") + a.text);
         d.advance(1.0);  // never a double click of the last one
         d.click(target, ui::testing::Finder::centre(v));
         return true;
     }
     case UIAction::Kind::ClickTab: {
-        const auto at = tabLabelPoint(w, a.text);
+        auto at = tabLabelPoint(w, a.text);
         if (!at) return fail("no tab labelled " + a.text);
-        if (!waitFor(d, [&] { return dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at)) != nullptr; }))
-            return fail("covered: " + a.text);
+        const auto ready = [&] {
+            w = keyWindow();
+            at = tabLabelPoint(w, a.text);
+            return at && dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at)) != nullptr;
+        };
+        if (!waitFor(d, ready)) return fail("covered: " + a.text);
         d.advance(1.0);
         d.click(w, *at);
         return true;
@@ -437,10 +444,15 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     case UIAction::Kind::Choose: {
         if (!w) return fail("no window to choose in");
         ui::PopUpButton* popUp = nullptr;
-        if (!waitFor(d, [&] { return (popUp = findPopUp(w, a.text)) != nullptr; }))
-            return fail("no pop-up showing " + a.text);
-        if (!waitFor(d, [&] { return reaches(w, popUp, ui::testing::Finder::centre(popUp)); }))
-            return fail("covered: " + a.text);
+        bool seen = false;
+        const auto ready = [&] {
+            w = keyWindow();
+            popUp = w ? findPopUp(w, a.text) : nullptr;
+            if (!popUp) return false;
+            seen = true;
+            return reaches(w, popUp, ui::testing::Finder::centre(popUp));
+        };
+        if (!waitFor(d, ready)) return fail((seen ? "covered: " : "no pop-up showing ") + a.text);
         if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
         d.choose(popUp, a.number);
         return true;
