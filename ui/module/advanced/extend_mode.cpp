@@ -273,6 +273,16 @@ void ZEZ1800_ExtendMode::setFrameExtendItem() {
     if (mMainTab) mMainTab->getTabView()->setNeedsDisplay(true);
 }
 
+bool ZEZ1800_ExtendMode::previewAgainFromOriginal() {
+    if (!mOriginalScan) return false;
+    if (mHasPreview) {
+        setEnabledMainWindow(false);
+        postPreviewWithScan(false, false, false, false, true, false, false, false, 0,
+                            mScannerInfo ? mScannerInfo->thresholdValue() : 0);
+    }
+    return true;
+}
+
 void ZEZ1800_ExtendMode::postRedrawPreview(bool zoom, bool changeMode, bool redraw, bool original, bool atStart,
                                            bool createCrop, std::int32_t status) {
     const std::int32_t threshold = mScannerInfo ? mScannerInfo->thresholdValue() : 0;

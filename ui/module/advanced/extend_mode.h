@@ -414,6 +414,9 @@ private:
     void wireDown(const void* object, const char* downName);
     void wireFocus(const void* numberField);
     void placeInTab(const std::shared_ptr<ui::View>& view, const ui::Rect& frame);
+    // With mOriginalScan set, the preview is taken again from the original scan (the window held
+    // until it ends) when there is one; true then, and the caller stops: the preview's end refreshes.
+    bool previewAgainFromOriginal();
     // The redraw-only preview request of willShowWindow and of the take-over.
     void postRedrawPreview(bool zoom, bool changeMode, bool redraw, bool original, bool atStart, bool createCrop,
                            std::int32_t status);

@@ -147,14 +147,7 @@ bool ZEZ1800_ExtendMode::inputSizeTextFieldChange(std::int32_t which) {
     updatePreviewArea();
     updateMouseCursorRects();
     // 10.
-    if (mOriginalScan) {
-        if (mHasPreview) {
-            setEnabledMainWindow(false);
-            postPreviewWithScan(false, false, false, false, true, false, false, false, 0,
-                                mScannerInfo ? mScannerInfo->thresholdValue() : 0);
-        }
-        return true;
-    }
+    if (previewAgainFromOriginal()) return true;
     // 11.
     if (isThumbnailMode())
         updateFocusThumbnailPostByPreview(kAdvancedMode, mHasPreview);
@@ -447,14 +440,7 @@ void ZEZ1800_ExtendMode::applyOutputSize(std::int32_t n, bool unselectedChanged)
     updatePreviewArea();
     updateMouseCursorRects();
     // 7.
-    if (mOriginalScan) {
-        if (mHasPreview) {
-            setEnabledMainWindow(false);
-            postPreviewWithScan(false, false, false, false, true, false, false, false, 0,
-                                mScannerInfo ? mScannerInfo->thresholdValue() : 0);
-        }
-        return;
-    }
+    if (previewAgainFromOriginal()) return;
     // 8.
     if (isThumbnailMode()) {
         if (unselectedChanged)

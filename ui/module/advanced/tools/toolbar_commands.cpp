@@ -344,14 +344,7 @@ void ZEZ1800_ExtendMode::toolAutoCropButtonClick(const ns::Notification&) {
     ns::NotificationCenter::defaultCenter().post(uim::names::kReDrawCropbyAutoCropButtonPost, this);
     updateMouseCursorRects();
     // 5. and 6.
-    if (mOriginalScan) {
-        if (mHasPreview) {
-            setEnabledMainWindow(false);
-            postPreviewWithScan(false, false, false, false, true, false, false, false, 0,
-                                mScannerInfo ? mScannerInfo->thresholdValue() : 0);
-        }
-        return;
-    }
+    if (previewAgainFromOriginal()) return;
     if (mZoomScan) updateFocusCropPostByPreview(kAdvancedUIMode, mHasPreview, true);
     else updateImageSetAllSelectByPreview(kAdvancedUIMode, false, mHasPreview, true);
     setValueOfSelectedCrop(0);
