@@ -1974,7 +1974,7 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
     const fs::path picture = out("preview.png");
     fs::remove(picture);
     const fs::path script = out("preview_snapshot.ui");
-    std::ofstream(script) << "wait window Quillora Scan\nclick title Preview\nwait seconds 30\nsnapshot " << picture.string()
+    std::ofstream(script) << "wait window Quillora Scan\nclick title Preview\nwait done\nsnapshot " << picture.string()
                           << "\nclick title Close\n";
     const ScanRun run = scan("--trace --ui-script '" + script.string() + "' --sim-model sim-ccd2 --sim-image '" +
                              image.string() + "'");
@@ -2071,14 +2071,14 @@ TEST_F(Road, ThePreferencesDialogsGammaReachesTheScansToneTable) {
         }
         const fs::path script = out(name + ".ui");
         std::ofstream ui(script);
-        ui << "wait window Quillora Scan\n";
+        // The screen destination keeps the page small: the tone table goes out before any of it.
+        ui << "wait window Quillora Scan\nchoose Printer 1\nwait idle\n";
         if (viaDialog)
             ui << "click title Preferences...\nclick tab Color Settings\nclick id mGammaTextF\nselect-all\ntype 2.2\n"
                << (ok ? "click title OK\n" : "click title Cancel\n");
-        // The Scan click waits while the preview covers the window; the host ends the session once
-        // the page is in, looking after each wait.
-        ui << "click title Preview\nclick title Scan\n";
-        for (int i = 0; i < 20; ++i) ui << "wait seconds 3\n";
+        // Each "wait done" lasts while the window is masked for its work; the host ends the session
+        // once the page is in.
+        ui << "click title Scan\nwait done\nwait seconds 30\n";
         ui.close();
         const fs::path log = out(name + "-sim.log");
         fs::remove(log);

@@ -123,6 +123,8 @@ UIScript parseUIScript(std::string_view text) {
             const auto [what, title] = split(rest);
             if (what == "idle" && title.empty()) {
                 a.kind = UIAction::Kind::WaitIdle;
+            } else if (what == "done" && title.empty()) {
+                a.kind = UIAction::Kind::WaitDone;
             } else if (what == "window" && !title.empty()) {
                 a.kind = UIAction::Kind::WaitWindow;
                 a.text = std::string(title);
@@ -132,7 +134,7 @@ UIScript parseUIScript(std::string_view text) {
                 a.kind = UIAction::Kind::WaitSeconds;
                 a.number = *n;
             } else {
-                return refuse("wait idle, wait window TITLE or wait seconds N");
+                return refuse("wait idle, wait done, wait window TITLE or wait seconds N");
             }
         } else if (verb == "expect-window") {
             if (rest.empty()) return refuse("expect-window needs a title");

@@ -10,6 +10,9 @@
 //   wait idle | wait window TITLE                         runs until idle, or until the window is up
 //   wait seconds N                                        runs for N seconds of real time (1 to 600): a
 //                                                         scan thread's work reaches the window meanwhile
+//   wait done                                             runs in real time until no window is masked
+//                                                         for work under way (a preview, a scan), or
+//                                                         the source asks for what the host waits for
 //   drag-title DX DY                                      drags the key window by its title bar
 //                                                         (points, each -2000 to 2000)
 //   snapshot FILE                                         a PNG of the key window
@@ -41,7 +44,8 @@ namespace twain_scan {
 
 struct UIAction {
     enum class Kind {
-        ClickTitle, ClickTag, ClickToolTip, ClickId, ClickTab, Choose, Type, WaitIdle, WaitWindow, WaitSeconds, DragTitle,
+        ClickTitle, ClickTag, ClickToolTip, ClickId, ClickTab, Choose, Type, WaitIdle, WaitDone, WaitWindow, WaitSeconds,
+        DragTitle,
         Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll, DragFraction, ViewRect
     };
     enum class By { Title, Tag, ToolTip, Identifier };

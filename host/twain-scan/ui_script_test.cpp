@@ -23,9 +23,10 @@ TEST(TwainScanUIScript, OneActionALine) {
         "snapshot /tmp/main window.png\n"
         "wait seconds 20\n"
         "drag-title 40 -25\n"
-        "click id mGammaTextF");
+        "click id mGammaTextF\n"
+        "wait done");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.actions.size(), 11u);
+    ASSERT_EQ(s.actions.size(), 12u);
     EXPECT_EQ(s.actions[0].kind, UIAction::Kind::WaitWindow);
     EXPECT_EQ(s.actions[0].text, "Quillora Scan");
     EXPECT_EQ(s.actions[0].line, 2);
@@ -48,6 +49,7 @@ TEST(TwainScanUIScript, OneActionALine) {
     EXPECT_EQ(s.actions[9].dy, -25);
     EXPECT_EQ(s.actions[10].kind, UIAction::Kind::ClickId);
     EXPECT_EQ(s.actions[10].text, "mGammaTextF");
+    EXPECT_EQ(s.actions[11].kind, UIAction::Kind::WaitDone);
 }
 
 TEST(TwainScanUIScript, PointerActionsInAView) {
@@ -112,7 +114,8 @@ TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
         {"choose Source", "line 1: choose needs a pop-up title and an item index"},
         {"choose 3", "line 1: choose needs a pop-up title and an item index"},
         {"choose Source -1", "line 1: choose needs a pop-up title and an item index"},
-        {"wait forever", "line 1: wait idle, wait window TITLE or wait seconds N"},
+        {"wait forever", "line 1: wait idle, wait done, wait window TITLE or wait seconds N"},
+        {"wait done now", "line 1: wait idle, wait done, wait window TITLE or wait seconds N"},
         {"wait seconds 0", "line 1: wait seconds needs 1 to 600"},
         {"wait seconds 601", "line 1: wait seconds needs 1 to 600"},
         {"wait seconds", "line 1: wait seconds needs 1 to 600"},

@@ -24,8 +24,35 @@ constexpr std::size_t kMaxScriptBytes = 1 << 20;
 constexpr double kDisplayWaitSeconds = 24 * 3600.0;
 // How long an action inside a modal session waits for what it needs before the script fails.
 constexpr int kModalWaitSeconds = 120;
+// How long "wait done" waits for the window's work to end.
+constexpr int kDoneWaitSeconds = 600;
 
 ui::Window* keyWindow() { return ui::App().keyWindow(); }
+
+// Whether a window on screen is masked: the source lays a view over the whole of a window's
+// content while work it started runs (a preview, a scan, a tab taking over) and lifts it at the end.
+bool working() {
+    for (ui::Window* w : ui::App().orderedWindows()) {
+        ui::View* content = w->isVisible() ? w->contentView() : nullptr;
+        if (!content) continue;
+        for (const auto& v : content->subviews())
+            if (!v->isHidden() && v->className() == "DisabledViewC1400" && v->frame() == content->bounds()) return true;
+    }
+    return false;
+}
+
+// The windows on screen when a step fails, front to back, the key one marked: what the user would
+// have seen instead.
+std::string windowList() {
+    std::string list = "\n  windows:";
+    for (ui::Window* w : ui::App().orderedWindows()) {
+        if (!w->isVisible()) continue;
+        list += "\n    \"" + w->title() + "\" (" + w->className() + ")";
+        if (w == keyWindow()) list += " key";
+        if (w == ui::App().modalWindow()) list += " modal";
+    }
+    return list;
+}
 
 // Only what a user could reach: a view inside a hidden tab or box is passed over, so a title or
 // tool tip that several tabs share finds the one on screen.
@@ -292,7 +319,7 @@ bool UISession::modalTurn() {
 UISession::Step UISession::performWindowLess(const UIAction& a) {
     ui::testing::Driver& d = *driver_;
     const auto fail = [&](const std::string& why) {
-        failure_ = "script line " + std::to_string(a.line) + ": " + why;
+        failure_ = "script line " + std::to_string(a.line) + ": " + why + windowList();
         std::fprintf(stderr, "twain-scan: %s\n", failure_.c_str());
         return Step::Failed;
     };
@@ -338,6 +365,8 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         return Step::Taken;
     case UIAction::Kind::WaitIdle:
         return Step::Done;
+    case UIAction::Kind::WaitDone:
+        return working() ? Step::NotYet : Step::Done;
     case UIAction::Kind::WaitSeconds: {
         const auto now = std::chrono::steady_clock::now();
         if (!waitEnds_) waitEnds_ = now + std::chrono::seconds(a.number);
@@ -393,7 +422,7 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
 bool UISession::perform(const UIAction& a, std::string* error) {
     ui::testing::Driver& d = *driver_;
     const auto fail = [&](const std::string& why) {
-        *error = "script line " + std::to_string(a.line) + ": " + why;
+        *error = "script line " + std::to_string(a.line) + ": " + why + windowList();
         return false;
     };
     ui::Window* w = keyWindow();
@@ -429,14 +458,17 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         return true;
     }
     case UIAction::Kind::ClickTab: {
-        auto at = tabLabelPoint(w, a.text);
-        if (!at) return fail("no tab labelled " + a.text);
+        // The tab shows once the window's work ends (a progress sheet is key meanwhile).
+        std::optional<ui::Point> at;
+        bool seen = false;
         const auto ready = [&] {
             w = keyWindow();
             at = tabLabelPoint(w, a.text);
-            return at && dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at)) != nullptr;
+            if (!at) return false;
+            seen = true;
+            return dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at)) != nullptr;
         };
-        if (!waitFor(d, ready)) return fail("covered: " + a.text);
+        if (!waitFor(d, ready)) return fail((seen ? "covered: " : "no tab labelled ") + a.text);
         d.advance(1.0);
         d.click(w, *at);
         return true;
@@ -466,6 +498,19 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     case UIAction::Kind::WaitIdle:
         d.runUntilIdle();
         return true;
+    case UIAction::Kind::WaitDone: {
+        // The mask must stay off for half a second: the end of one step may start the next.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kDoneWaitSeconds);
+        int quiet = 0;
+        while (quiet < 50) {
+            d.runUntilIdle();
+            if (arrived_ && (*arrived_)()) return true;
+            quiet = working() ? 0 : quiet + 1;
+            if (std::chrono::steady_clock::now() >= end) return fail("the window's work did not end");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
     case UIAction::Kind::WaitSeconds: {
         // Real time: what other threads post to the main thread is run as it comes.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(a.number);
@@ -546,6 +591,11 @@ bool UISession::runUntil(const std::function<bool()>& arrived, std::string* erro
     }
     driver_->runUntilIdle();
     if (arrived()) return true;
+    arrived_ = &arrived;
+    struct Reset {
+        const std::function<bool()>*& p;
+        ~Reset() { p = nullptr; }
+    } reset{arrived_};
     while (next_ < script_.actions.size()) {
         if (!perform(script_.actions[next_++], error)) return false;
         driver_->runUntilIdle();

@@ -70,6 +70,8 @@ private:
     // When the window-less "wait seconds" under way ends.
     std::optional<std::chrono::steady_clock::time_point> waitEnds_;
     std::string failure_;
+    // What runUntil waits for, while it runs: a long wait ends early once it holds.
+    const std::function<bool()>* arrived_ = nullptr;
     std::optional<std::chrono::steady_clock::time_point> notYetSince_;
 };
 

@@ -130,7 +130,7 @@ TEST(uim_basic_road_e2e, PreviewTwoFramesAndTheirPages) {
 
     // The script: the frames around the two prints (a little margin), by shares of the preview.
     std::ostringstream script;
-    script << "wait window Quillora Scan\nwait idle\nclick title Preview\nwait seconds 25\nwait idle\n"
+    script << "wait window Quillora Scan\nwait idle\nclick title Preview\nwait done\n"
               "snapshot previewed.png\nview-rect ZEZ1800_PreviewView preview-rect.txt\ndump previewed.json\n";
     // A press on the automatic frame gives the preview the keys; Delete removes the frame.
     script << "drag-fraction ZEZ1800_PreviewView 0.5 0.5 0.5 0.5\ntype \x7f\nwait idle\n";
@@ -142,7 +142,7 @@ TEST(uim_basic_road_e2e, PreviewTwoFramesAndTheirPages) {
     }
     // The host ends the session once the last page is in: it looks after each wait.
     script << "dump framed.json\nsnapshot framed.png\nclick title Scan\n";
-    for (int i = 0; i < 30; ++i) script << "wait seconds 3\n";
+    script << "wait done\nwait seconds 30\n";
     std::ofstream(work / "road.ui") << script.str();
 
     const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;truth=" +
