@@ -254,6 +254,14 @@ constexpr std::string_view kTagNames[] = {"plist", "array", "dict", "key", "stri
 std::string_view nameOf(Tag t) { return kTagNames[static_cast<int>(t)]; }
 bool isScalar(Tag t) { return t >= Tag::Key; }
 
+// Tag names are a few letters: a plain loop beats a call to memcmp on every element.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 std::optional<Tag> tagOf(std::string_view name) {
     Tag t;
     switch (name.empty() ? 0 : name[0]) {
@@ -268,7 +276,7 @@ std::optional<Tag> tagOf(std::string_view name) {
         case 'd': t = name.size() == 4 && name[1] == 'i' ? Tag::Dict : name.size() == 4 && name[2] == 't' && name[3] == 'e' ? Tag::Date : Tag::Data; break;
         default: return std::nullopt;
     }
-    if (nameOf(t) != name) return std::nullopt;
+    if (!sameName(nameOf(t), name)) return std::nullopt;
     return t;
 }
 
@@ -285,6 +293,17 @@ public:
         if (!validUtf8(s_)) return fail<std::optional<Value>>(error, "property list is not valid UTF-8");
         std::size_t mark = 0;
         while (err_.empty()) {
+            // Between elements there is only indentation: one pass over it finds the next tag.
+            if (!inScalar()) {
+                std::size_t k = i_;
+                while (k < s_.size() && isSpace(s_[k])) ++k;
+                if (k < s_.size() && s_[k] == '<') {
+                    i_ = k;
+                    markup();
+                    mark = i_;
+                    continue;
+                }
+            }
             const void* lt = i_ < s_.size() ? std::memchr(s_.data() + i_, '<', s_.size() - i_) : nullptr;
             i_ = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data()) : s_.size();
             text(mark, i_);
@@ -407,7 +426,19 @@ private:
             return;
         }
         open(name, empty);
-        if (empty) close(name);
+        if (empty) return close(name);
+        // Most scalars hold plain text up to their own end tag: take the two at once.
+        if (!err_.empty() || !inScalar()) return;
+        const void* lt = i_ < s_.size() ? std::memchr(s_.data() + i_, '<', s_.size() - i_) : nullptr;
+        if (!lt) return;
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data());
+        const std::size_t after = end + 2 + name.size();
+        if (after >= s_.size() || s_[end + 1] != '/' || s_[after] != '>' ||
+            !sameName(s_.substr(end + 2, name.size()), name))
+            return;
+        text(i_, end);
+        i_ = after + 1;
+        close(name);
     }
 
     // Attributes are not used, only skipped. The tag ends at the first '>' outside quotes; the
@@ -562,7 +593,7 @@ private:
     }
 
     void close(std::string_view name) {
-        if (stack_.empty() || nameOf(stack_.back().tag) != name) return setError("unexpected end tag " + excerpt(name));
+        if (stack_.empty() || !sameName(nameOf(stack_.back().tag), name)) return setError("unexpected end tag " + excerpt(name));
         const Frame f = stack_.back();
         Value v;
         std::string key;

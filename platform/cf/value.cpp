@@ -87,8 +87,11 @@ Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
                 }
             }
         }
-    } else {
-        // Sorted by key (stably, so each run of equal keys starts with the first), not linear lookups.
+    } else if (std::adjacent_find(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+                   return !(a.first < b.first);
+               }) != entries.end()) {
+        // Keys in rising order (as files are written) hold no two alike; otherwise they are
+        // sorted by key (stably, so each run of equal keys starts with the first), not looked up linearly.
         std::vector<std::size_t> order(n);
         for (std::size_t k = 0; k < n; ++k) order[k] = k;
         std::stable_sort(order.begin(), order.end(),

@@ -100,12 +100,22 @@ std::string ZEZ1800_FavoriteSetting::getInputPf_FilePath(std::int32_t t) const {
     return mPrefInputPf_FilePath[sourceSlot(t)];
 }
 
-ZEZ1800_FavoriteSetting::ZEZ1800_FavoriteSetting(const cf::Dictionary& dict) {
-    const cf::Dictionary d = dict ? dict : cf::Dictionary();
+ZEZ1800_FavoriteSetting ZEZ1800_FavoriteSetting::listing(const cf::Dictionary& dict) {
+    ZEZ1800_FavoriteSetting f;
+    f.readListing(dict ? dict : cf::Dictionary());
+    return f;
+}
+
+void ZEZ1800_FavoriteSetting::readListing(const cf::Dictionary& d) {
     plain(d, "Index", mIndex);
     // An entry without a usable name keeps none: the list shows it unnamed rather than losing it.
     mName = text(d, "Name");
     plain(d, "ImageSource", mImageSource);
+}
+
+ZEZ1800_FavoriteSetting::ZEZ1800_FavoriteSetting(const cf::Dictionary& dict) {
+    const cf::Dictionary d = dict ? dict : cf::Dictionary();
+    readListing(d);
     plain(d, "PaperSize", mPaperSize);
     plain(d, "Unit", mUnit);
     plain(d, "ColorMode", mColorMode);

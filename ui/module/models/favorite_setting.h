@@ -21,6 +21,9 @@ public:
     // The defaults first; plain keys then read unconditionally (absent 0), optional keys only when
     // present.
     explicit ZEZ1800_FavoriteSetting(const cf::Dictionary& dict);
+    // Only what a list shows of an entry (index, name, image source), the rest at the defaults:
+    // the favourite pop-up is rebuilt often and reads no more.
+    static ZEZ1800_FavoriteSetting listing(const cf::Dictionary& dict);
 
     void initData();
     ZEZ1800_FavoriteSetting& setValue(std::int32_t index, const std::optional<std::string>& name);
@@ -208,6 +211,7 @@ public:
     cf::Dictionary getDictionary() const;
 
 private:
+    void readListing(const cf::Dictionary& d);
     std::int32_t mIndex = 0;
     std::optional<std::string> mName;
     std::optional<std::string> mOutputSizeName;

@@ -109,7 +109,7 @@ void ZEZ1800_ExtendMode::setMenuItem_FavoritePopupBT() {
     mFavoritePopup->addPopupItemWithTitle(uiText(kFavDefault), kItemDefault);
     if (!mHasPreview) return;
     for (const cf::Dictionary& d : readSettingEntries(kFavoriteFile)) {
-        const ZEZ1800_FavoriteSetting f(d);
+        const ZEZ1800_FavoriteSetting f = ZEZ1800_FavoriteSetting::listing(d);
         if (favoriteListed(f.getImageSource(), mImageSource))
             mFavoritePopup->addPopupItemWithTitle(f.getName().value_or(""), f.getIndex());
     }
