@@ -1,7 +1,8 @@
 // The advanced tab's window state end to end: the installed twain-scan on sim-ccd2, headless, runs
-// twice with one settings folder. The first run opens the histogram dialog on the advanced tab and
-// closes; the second comes back on that tab with the favourite and tone pop-ups on their first
-// item, and saves the dialog's state and frame as the first run left them.
+// twice with one settings folder. The first run opens the histogram dialog on the advanced tab, sets
+// Letter, 600 dpi and descreening, and closes; the second comes back on that tab with those settings
+// and the favourite and tone pop-ups on their first item, and saves the dialog's state and frame as
+// the first run left them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -81,6 +82,15 @@ TEST(adv_colour_e2e, TheSecondRunShowsTheFirstRunsTabAndKeepsItsDialogFrame) {
     const std::string tree = readFile(work / "second.json");
     EXPECT_NE(tree.find("\"Current Setting\""), std::string::npos) << "the favourite pop-up's first item";
     EXPECT_NE(tree.find("\"Custom\""), std::string::npos) << "the tone pop-up's first item";
+    // The first run's Letter, 600 dpi and descreening come back with the window.
+    const auto shows = [&](const std::string& toolTip, const std::string& title) {
+        const std::size_t at = tree.find("\"toolTip\": \"" + toolTip + "\"");
+        const std::size_t open = at == std::string::npos ? at : tree.rfind('{', at);
+        return open != std::string::npos && tree.substr(open, at - open).find("\"title\": \"" + title + "\"") != std::string::npos;
+    };
+    EXPECT_TRUE(shows("Selects the size of the document.", "Letter"));
+    EXPECT_TRUE(shows("Sets the scan resolution.", "600"));
+    EXPECT_TRUE(shows("Reduces the moire patterns of printed photos and pictures.", "ON"));
     const cf::Dictionary again = savedExtendMode(work / "home", &mode);
     ASSERT_TRUE(again);
     EXPECT_EQ(mode, 1);
