@@ -337,9 +337,9 @@ TEST(adv_requests_e2e, UnsharpMaskIsAskedForAndTheDeliveryHasNoFilterForIt) {
 
 // ---- halftone: descreening
 
-// Disabled: the screen's power falls as it should, but the flat tint's mean moves by 2.7 levels
-// against the 2 allowed.
-TEST(adv_requests_e2e, DISABLED_DescreeningTakesTheScreenOutOfAFlatTint) {
+// Both runs set the monitor gamma to 2.2 in the preferences first: the user tone after the
+// descreening is then flat, where the default 1.8 bends the smoothed tint by several levels.
+TEST(adv_requests_e2e, DescreeningTakesTheScreenOutOfAFlatTint) {
     const RoadRun on = runRoad("halftone-on", "halftone_descreen_on.ui", "halftone");
     const RoadRun off = runRoad("halftone-off", "halftone_descreen_off.ui", "halftone");
     expectRoadRan(on);
@@ -374,7 +374,7 @@ TEST(adv_requests_e2e, ThePageHasTheOutputSizeTheTabShowedInPixels) {
     EXPECT_NEAR(r.page->pixelsHigh(), *height, 1);
 }
 
-// Disabled for the same reason: the road types the resolution and 50 into the magnification field.
+// The road types the resolution and 50 into the magnification field.
 TEST(adv_requests_e2e, FiftyPercentGivesHalfThePageInEachDirection) {
     const RoadRun full = runRoad("portrait-full", "portrait_medium.ui", "portrait");
     const RoadRun half = runRoad("portrait-half", "portrait_half.ui", "portrait");
