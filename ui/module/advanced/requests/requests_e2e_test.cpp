@@ -386,3 +386,81 @@ TEST(adv_requests_e2e, FiftyPercentGivesHalfThePageInEachDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- calibration
+
+// The jobs of a simulator log, each from its StartJob to the next.
+std::vector<std::string> jobsOf(const fs::path& log) {
+    std::ifstream in(log);
+    std::vector<std::string> jobs;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("> xml StartJob", 0) == 0) jobs.emplace_back();
+        if (!jobs.empty()) jobs.back() += line + "\n";
+    }
+    return jobs;
+}
+
+// The object of the dumped view whose tool tip that is ("" when there is none).
+std::string viewWithToolTip(const std::string& tree, const std::string& toolTip) {
+    const std::size_t at = tree.find("\"toolTip\": \"" + toolTip + "\"");
+    if (at == std::string::npos) return {};
+    const std::size_t open = tree.rfind('{', at), close = tree.find_first_of("{}", at);
+    return tree.substr(open, close - open);
+}
+
+}  // namespace
+
+// sim-ccd2 marked as a model before generation 1400 with calibration: the advanced tab shows the
+// calibration section, Calibrate runs a job on the scanner (the lamp set, no image read), the tab
+// comes back enabled, and a Scan after it delivers the page.
+TEST(adv_requests_e2e, CalibrateRunsOnTheScannerAndTheTabIsEnabledAgain) {
+    ql_testing::InstalledCopy install(QL_BINARY_DIR, "adv-calibrate");
+    ASSERT_TRUE(install.ok()) << install.error();
+    const fs::path prefix = install.path(), work = prefix / "run";
+    for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
+    int marked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(prefix / "bundles")) {
+        if (e.path().filename() != "QLSIM-CCD2.xml") continue;
+        const auto root = cf::readPlistFile(e.path().string());
+        ASSERT_TRUE(root) << e.path();
+        cf::Dictionary model = root->dictionary();
+        cf::Dictionary info = model.get("ScannerInfo").dictionary();
+        ASSERT_TRUE(info);
+        info.set("Ver1400Later", false);
+        info.set("Calibration", true);
+        model.set("ScannerInfo", info);
+        ASSERT_TRUE(cf::writePlistFile(e.path().string(), cf::Value(model)));
+        ++marked;
+    }
+    ASSERT_GT(marked, 0);
+    const fs::path log = work / "sim.log";
+    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;log=" + log.string() +
+                                "' HOME='" + (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
+                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+                                (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" +
+                                std::string(QL_TEST_DIR) + "/testdata/calibrate.ui' -o page.tiff 2>&1";
+    const ql_testing::CommandRun r = ql_testing::runCommand(command);
+    ASSERT_EQ(r.status, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+    EXPECT_NE(r.output.find("plug-in instances left: 0"), std::string::npos);
+    EXPECT_FALSE(ui::imageRepsWithContentsOfFile((work / "page.tiff").string()).empty());
+
+    const std::vector<std::string> jobs = jobsOf(log);
+    ASSERT_GE(jobs.size(), 2u) << "a calibration job, then the scan's";
+    EXPECT_NE(jobs.front().find("> EF "), std::string::npos) << jobs.front();
+    EXPECT_EQ(jobs.front().find("< data"), std::string::npos) << "the calibration reads no image";
+    EXPECT_NE(jobs.back().find("< data"), std::string::npos);
+
+    std::ifstream in(work / "after.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string tree = text.str();
+    for (const char* toolTip : {"Calibrates the scanner now.", "Scans a preview of the document.",
+                                "Scans the document with the current settings."}) {
+        const std::string view = viewWithToolTip(tree, toolTip);
+        ASSERT_FALSE(view.empty()) << toolTip;
+        EXPECT_EQ(view.find("\"enabled\": false"), std::string::npos) << view;
+        EXPECT_EQ(view.find("\"hidden\": true"), std::string::npos) << view;
+    }
+}
