@@ -1,8 +1,8 @@
 // The advanced tab's window state end to end: the installed twain-scan on sim-ccd2, headless, runs
-// twice with one settings folder. The first run opens the histogram dialog on the advanced tab, sets
-// Letter, 600 dpi and descreening, and closes; the second comes back on that tab with those settings
-// and the favourite and tone pop-ups on their first item, and saves the dialog's state and frame as
-// the first run left them.
+// twice with one settings folder. The first run opens the histogram dialog on the advanced tab,
+// unfolds the exposure section on film, sets Letter, 600 dpi and descreening on the platen, and
+// closes; the second comes back on that tab with those settings and the favourite and tone pop-ups
+// on their first item, and saves the dialog's state and frame as the first run left them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -71,6 +71,7 @@ TEST(adv_colour_e2e, TheSecondRunShowsTheFirstRunsTabAndKeepsItsDialogFrame) {
     const cf::Dictionary saved = savedExtendMode(work / "home", &mode);
     ASSERT_TRUE(saved) << "no window state written\n" << first.output;
     EXPECT_EQ(mode, 1) << "the advanced tab was the last one";
+    EXPECT_TRUE(saved.get("OpenExposure").boolValue()) << "the exposure section unfolded on film";
     const cf::Dictionary histogram = saved.get("HistgramDialog").dictionary();
     ASSERT_TRUE(histogram);
     EXPECT_TRUE(histogram.get("HasOpend").boolValue());
