@@ -288,7 +288,12 @@ function(ql_add_test name)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   include(GoogleTest)
+  # A road test scans whole pages through the installed driver: unoptimised under the sanitizers,
+  # on a loaded two-core machine, one takes minutes.
   set(props TIMEOUT 300)
+  if("road" IN_LIST T_LABELS)
+    set(props TIMEOUT 900)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   if(T_LABELS)
     # The discovery script flattens a list of labels, keeping only the first; set them all once the
