@@ -19,7 +19,8 @@
 //   dump FILE                                             the key window's view tree as JSON, with
 //                                                         what each control shows (pop-up items too)
 //   expect-window TITLE                                   a window with that title is up
-//   expect-text TEXT                                      the key window shows TEXT (\r \n \\ escapes)
+//   expect-text TEXT                                      the key window shows TEXT (\r \n \\ escapes);
+//                                                         waited for, as a window (two minutes at most)
 //   wait-value title T | tag N | tooltip T >= V           until that control's value reaches V
 //   drag VIEW X1 Y1 X2 Y2 [cmd|opt]                       drags in the first view of class VIEW of
 //                                                         the key window, between its points (each

@@ -378,8 +378,8 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
     case UIAction::Kind::ExpectWindow:
         return ui::testing::Finder::windowTitled(a.text) ? Step::Done : Step::NotYet;
     case UIAction::Kind::ExpectText:
-        if (showsText(w, a.text)) return Step::Done;
-        return ui::App().modalWindow() ? fail("the window does not show that text") : Step::NotYet;
+        // Waited for like a window: inside a modal session for two minutes at most.
+        return showsText(w, a.text) ? Step::Done : Step::NotYet;
     case UIAction::Kind::WaitValue: {
         const auto value = valueOf(findView(w, a.by, a.text, a.number));
         return value && *value >= a.threshold ? Step::Done : Step::NotYet;
@@ -522,16 +522,17 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         return true;
     }
     case UIAction::Kind::WaitWindow:
-        d.runUntilIdle();
-        if (!ui::testing::Finder::windowTitled(a.text)) return fail("no window titled " + a.text);
+        // A window that opens once other threads' work is in may come late on a slow machine.
+        if (!waitFor(d, [&] { return ui::testing::Finder::windowTitled(a.text) != nullptr; }))
+            return fail("no window titled " + a.text);
         return true;
     case UIAction::Kind::ExpectWindow:
         d.runUntilIdle();
         if (!ui::testing::Finder::windowTitled(a.text)) return fail("no window titled " + a.text);
         return true;
     case UIAction::Kind::ExpectText:
-        d.runUntilIdle();
-        if (!showsText(w, a.text)) return fail("the window does not show that text");
+        // A result shown when a device's work ends (a test's outcome) is waited for.
+        if (!waitFor(d, [&] { return showsText(keyWindow(), a.text); })) return fail("the window does not show that text");
         return true;
     case UIAction::Kind::WaitValue:
         for (int round = 0; round < 600; ++round) {
