@@ -3,7 +3,6 @@
 // with the slanted book turned off corrects it as if upright and leaves shading where the gutter
 // has moved away from its mean place.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -225,12 +224,9 @@ protected:
                                     (root() / "lib/libql_sim.so").string() + "' '" + (root() / "bin/twain-scan").string() +
                                     "' " + args + " 2>&1";
         ScanRun run;
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return run;
-        char buffer[1024];
-        while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
-        const int status = pclose(p);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const ql_testing::CommandRun done = ql_testing::runCommand(command);
+        run.output = done.output;
+        run.exitCode = done.status;
         return run;
     }
     fs::path out(const std::string& name) const { return work_ / name; }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -82,12 +83,15 @@ struct CommandRun {
     int status = -1;
 };
 
-inline CommandRun runCommand(const std::string& command) {
+// Runs command through the shell; keep, when given, chooses the output lines kept (a simulator's
+// exchange log runs to megabytes).
+inline CommandRun runCommand(const std::string& command, const std::function<bool(std::string_view)>& keep = {}) {
     CommandRun run;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return run;
     char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
+    while (std::fgets(buffer, sizeof buffer, p))
+        if (!keep || keep(buffer)) run.output += buffer;
     const int status = pclose(p);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

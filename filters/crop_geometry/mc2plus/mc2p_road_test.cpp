@@ -4,7 +4,6 @@
 // the size of the sheet. An automatic orientation scan (CCAP_AUTOROTATEIMAGE 3) of a card laid into
 // the corner: the judge's answer makes the page landscape or portrait as the card lies.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <cstdio>
@@ -45,12 +44,9 @@ protected:
                                     (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
                                     "' " + args + " 2>&1";
         ScanRun run;
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return run;
-        char buffer[1024];
-        while (std::fgets(buffer, sizeof buffer, p)) run.output += buffer;
-        const int status = pclose(p);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const ql_testing::CommandRun done = ql_testing::runCommand(command);
+        run.output = done.output;
+        run.exitCode = done.status;
         return run;
     }
     fs::path out(const std::string& name) const { return root() / "run" / name; }

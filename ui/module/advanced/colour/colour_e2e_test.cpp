@@ -5,8 +5,6 @@
 // on their first item, and saves the dialog's state and frame as the first run left them.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/testing/installed_copy.h"
+#include "platform/testing/view_dump.h"
 
 namespace {
 
@@ -52,12 +51,7 @@ cf::Dictionary savedExtendMode(const fs::path& home, int* mode) {
     return cf::Dictionary::null();
 }
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ql_testing::readTextFile;
 
 TEST(adv_colour_e2e, TheSecondRunShowsTheFirstRunsTabAndKeepsItsDialogFrame) {
     ql_testing::InstalledCopy install(QL_BINARY_DIR, "adv-colour-state");
@@ -80,14 +74,12 @@ TEST(adv_colour_e2e, TheSecondRunShowsTheFirstRunsTabAndKeepsItsDialogFrame) {
 
     const HostRun second = runScript(prefix, work, "colour_second.ui");
     ASSERT_EQ(second.status, 0) << second.output;
-    const std::string tree = readFile(work / "second.json");
+    const std::string tree = readTextFile(work / "second.json");
     EXPECT_NE(tree.find("\"Current Setting\""), std::string::npos) << "the favourite pop-up's first item";
     EXPECT_NE(tree.find("\"Custom\""), std::string::npos) << "the tone pop-up's first item";
     // The first run's Letter, 600 dpi and descreening come back with the window.
     const auto shows = [&](const std::string& toolTip, const std::string& title) {
-        const std::size_t at = tree.find("\"toolTip\": \"" + toolTip + "\"");
-        const std::size_t open = at == std::string::npos ? at : tree.rfind('{', at);
-        return open != std::string::npos && tree.substr(open, at - open).find("\"title\": \"" + title + "\"") != std::string::npos;
+        return ql_testing::dumpedView(tree, toolTip).find("\"title\": \"" + title + "\"") != std::string::npos;
     };
     EXPECT_TRUE(shows("Selects the size of the document.", "Letter"));
     EXPECT_TRUE(shows("Sets the scan resolution.", "600"));
@@ -112,7 +104,7 @@ TEST(adv_colour_e2e, AFavouriteAddedAndSavedIsListedInTheNextRun) {
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
 
     const HostRun first = runScript(prefix, work, "favorite_first.ui");
-    ASSERT_EQ(first.status, 0) << first.output << readFile(work / "favourites.json");
+    ASSERT_EQ(first.status, 0) << first.output << readTextFile(work / "favourites.json");
     fs::path favourites;
     for (const auto& e : fs::recursive_directory_iterator(work / "home"))
         if (e.path().filename() == "Favorite.xml") favourites = e.path();
@@ -122,11 +114,11 @@ TEST(adv_colour_e2e, AFavouriteAddedAndSavedIsListedInTheNextRun) {
     bool named = false;
     for (const cf::Value& entry : root->array())
         if (entry.dictionary() && entry.dictionary().get("Name").stringValue() == "Mine") named = true;
-    EXPECT_TRUE(named) << readFile(favourites);
+    EXPECT_TRUE(named) << readTextFile(favourites);
 
     const HostRun second = runScript(prefix, work, "favorite_second.ui");
     ASSERT_EQ(second.status, 0) << second.output;
-    const std::string tree = readFile(work / "second.json");
+    const std::string tree = readTextFile(work / "second.json");
     const std::size_t popUp = tree.find("\"title\": \"Current Setting\"");
     ASSERT_NE(popUp, std::string::npos) << tree;
     const std::size_t end = tree.find('\n', popUp);

@@ -4,8 +4,6 @@
 // same road with other choices.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -23,6 +21,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/testing/installed_copy.h"
+#include "platform/testing/view_dump.h"
 #include "platform/ui/image_file.h"
 
 namespace {
@@ -94,25 +93,16 @@ RoadRun runRoad(const std::string& name, const std::string& script, const std::s
                                 (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
                                 "' --ui --trace --sim-scene " + scene + " --ui-script '" + std::string(QL_TEST_DIR) +
                                 "/testdata/" + script + "' -o page.tiff 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    EXPECT_TRUE(p);
-    if (!p) return run;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, p)) {
-        // The simulator's exchange log is long: only the host's and the driver's lines are kept.
-        const std::string l = buffer;
-        if (l.rfind("> ", 0) == 0 || l.rfind("< ", 0) == 0 || l.rfind("  data", 0) == 0) continue;
-        run.output += l;
-    }
-    const int status = pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The simulator's exchange log is long: only the host's and the driver's lines are kept.
+    const ql_testing::CommandRun r = ql_testing::runCommand(command, [](std::string_view l) {
+        return !l.starts_with("> ") && !l.starts_with("< ") && !l.starts_with("  data");
+    });
+    run.output = r.output;
+    run.status = r.status;
     const auto reps = ui::imageRepsWithContentsOfFile((work / "page.tiff").string());
     if (!reps.empty()) run.page = reps.front();
     run.truth = readTruth(work);
-    std::ifstream before(work / "before.json");
-    std::stringstream text;
-    text << before.rdbuf();
-    run.before = text.str();
+    run.before = ql_testing::readTextFile(work / "before.json");
     run.request = requestOf(run.output);
     return run;
 }
@@ -402,14 +392,6 @@ std::vector<std::string> jobsOf(const fs::path& log) {
     return jobs;
 }
 
-// The object of the dumped view whose tool tip that is ("" when there is none).
-std::string viewWithToolTip(const std::string& tree, const std::string& toolTip) {
-    const std::size_t at = tree.find("\"toolTip\": \"" + toolTip + "\"");
-    if (at == std::string::npos) return {};
-    const std::size_t open = tree.rfind('{', at), close = tree.find_first_of("{}", at);
-    return tree.substr(open, close - open);
-}
-
 }  // namespace
 
 // sim-ccd2 marked as a model before generation 1400 with calibration: the advanced tab shows the
@@ -452,13 +434,10 @@ TEST(adv_requests_e2e, CalibrateRunsOnTheScannerAndTheTabIsEnabledAgain) {
     EXPECT_EQ(jobs.front().find("< data"), std::string::npos) << "the calibration reads no image";
     EXPECT_NE(jobs.back().find("< data"), std::string::npos);
 
-    std::ifstream in(work / "after.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string tree = text.str();
+    const std::string tree = ql_testing::readTextFile(work / "after.json");
     for (const char* toolTip : {"Calibrates the scanner now.", "Scans a preview of the document.",
                                 "Scans the document with the current settings."}) {
-        const std::string view = viewWithToolTip(tree, toolTip);
+        const std::string view = ql_testing::dumpedView(tree, toolTip);
         ASSERT_FALSE(view.empty()) << toolTip;
         EXPECT_EQ(view.find("\"enabled\": false"), std::string::npos) << view;
         EXPECT_EQ(view.find("\"hidden\": true"), std::string::npos) << view;

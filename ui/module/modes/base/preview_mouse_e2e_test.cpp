@@ -4,8 +4,6 @@
 // toolbar button and closes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -33,12 +31,9 @@ HostRun scan(const ql_testing::InstalledCopy& install, const std::string& script
                                 "' QL_RMPS_FOLDER='" + (r.work / "handover").string() + "' QL_SIM_LIBRARY='" +
                                 (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
                                 "' --trace --sim-scene photos --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "' 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, p)) r.output += buffer;
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const ql_testing::CommandRun done = ql_testing::runCommand(command);
+    r.output = done.output;
+    r.exitCode = done.status;
     return r;
 }
 
