@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -52,7 +53,16 @@ T fail(std::string* error, std::string msg, T result = {}) {
 
 std::string errnoText() { return std::strerror(errno); }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Character classes by table: the reader asks on every byte of markup.
+enum : std::uint8_t { kSpace = 1, kNameEnd = 2 };
+constexpr auto kClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned char c : {' ', '\t', '\n', '\r'}) t[c] = kSpace | kNameEnd;
+    for (unsigned char c : {'>', '/', '<'}) t[c] = kNameEnd;
+    return t;
+}();
+bool isSpace(char c) { return kClass[static_cast<unsigned char>(c)] & kSpace; }
+bool endsName(char c) { return kClass[static_cast<unsigned char>(c)] & kNameEnd; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trim(std::string_view s) {
@@ -280,6 +290,19 @@ std::optional<Tag> tagOf(std::string_view name) {
     return t;
 }
 
+// Tag names as little-endian words with their masks: a name in the document is compared in one step.
+struct NameWord { std::uint64_t word, mask; };
+constexpr auto kNameWords = [] {
+    std::array<NameWord, std::size(kTagNames)> t{};
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        for (std::size_t b = 0; b < kTagNames[k].size(); ++b) {
+            t[k].word |= std::uint64_t{static_cast<unsigned char>(kTagNames[k][b])} << (8 * b);
+            t[k].mask |= std::uint64_t{0xFF} << (8 * b);
+        }
+    }
+    return t;
+}();
+
 // One pass over the document that checks it and builds the tree. Settings files come from outside:
 // anything malformed is refused whole (a key without a value, "12abc", garbage dates, bad base64,
 // bad references, text after the root, an unclosed <plist>), never read as something else. Where
@@ -287,7 +310,7 @@ std::optional<Tag> tagOf(std::string_view name) {
 // DOCTYPE), the document is refused rather than read one way.
 class Reader {
 public:
-    explicit Reader(std::string_view doc) : s_(doc) {}
+    Reader(std::string_view doc, int keptDepth) : s_(doc), keptDepth_(keptDepth) {}
 
     std::optional<Value> run(std::string* error) {
         if (!validUtf8(s_)) return fail<std::optional<Value>>(error, "property list is not valid UTF-8");
@@ -323,6 +346,9 @@ private:
         std::size_t first = 0;  // the container's first item in items_ or entries_
         std::size_t values = 0;
         bool keyPending = false;
+        // Containers above it, and whether its value is built (else it is only checked).
+        int depth = 0;
+        bool kept = true;
     };
     struct Run {
         std::string_view text;
@@ -341,6 +367,41 @@ private:
     }
 
     bool inScalar() const { return !stack_.empty() && isScalar(stack_.back().tag); }
+
+    // Whether the tag's name stands at `pos`, followed by a character that ends a name.
+    bool nameAt(std::size_t pos, Tag t) const {
+        const std::size_t n = nameOf(t).size();
+        if (pos + n >= s_.size()) return false;
+        if (pos + 8 <= s_.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s_.data() + pos, 8);
+            const NameWord& nw = kNameWords[static_cast<int>(t)];
+            if ((w & nw.mask) != nw.word) return false;
+        } else if (!sameName(s_.substr(pos, n), nameOf(t))) {
+            return false;
+        }
+        return endsName(s_[pos + n]);
+    }
+
+    // The element named at i_, known by its first letters; nullopt leaves the name to tagName().
+    std::optional<Tag> knownTag() const {
+        if (i_ + 3 >= s_.size()) return std::nullopt;
+        Tag t;
+        switch (s_[i_]) {
+            case 'k': t = Tag::Key; break;
+            case 's': t = Tag::String; break;
+            case 'i': t = Tag::Integer; break;
+            case 'r': t = Tag::Real; break;
+            case 'a': t = Tag::Array; break;
+            case 't': t = Tag::True; break;
+            case 'f': t = Tag::False; break;
+            case 'p': t = Tag::Plist; break;
+            case 'd': t = s_[i_ + 1] == 'i' ? Tag::Dict : s_[i_ + 2] == 't' ? Tag::Date : Tag::Data; break;
+            default: return std::nullopt;
+        }
+        if (!nameAt(i_, t)) return std::nullopt;
+        return t;
+    }
 
     bool skipPast(std::string_view end, const char* what) {
         const std::size_t found = s_.find(end, i_);
@@ -400,6 +461,11 @@ private:
             doctype();
         } else {
             i_ += 2;
+            if (!stack_.empty() && nameAt(i_, stack_.back().tag) && s_[i_ + nameOf(stack_.back().tag).size()] == '>') {
+                const std::string_view name = s_.substr(i_, nameOf(stack_.back().tag).size());
+                i_ += name.size() + 1;
+                return closeTop(name);
+            }
             const std::string_view name = tagName();
             while (i_ < s_.size() && isSpace(s_[i_])) ++i_;
             if (i_ >= s_.size()) return setError("truncated end tag " + excerpt(name));
@@ -410,7 +476,15 @@ private:
 
     void openTag() {
         ++i_;
-        const std::string_view name = tagName();
+        std::optional<Tag> tag = knownTag();
+        std::string_view name;
+        if (tag) {
+            name = s_.substr(i_, nameOf(*tag).size());
+            i_ += name.size();
+        } else {
+            name = tagName();
+            tag = tagOf(name);
+        }
         if (i_ >= s_.size()) return setError("truncated tag " + excerpt(name));
         bool empty = false;
         if (s_[i_] == '/') {
@@ -425,7 +499,7 @@ private:
         } else if (!attributes(name, empty)) {
             return;
         }
-        open(name, empty);
+        open(name, tag, empty);
         if (empty) return close(name);
         // Most scalars hold plain text up to their own end tag: take the two at once.
         if (!err_.empty() || !inScalar()) return;
@@ -433,12 +507,10 @@ private:
         if (!lt) return;
         const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data());
         const std::size_t after = end + 2 + name.size();
-        if (after >= s_.size() || s_[end + 1] != '/' || s_[after] != '>' ||
-            !sameName(s_.substr(end + 2, name.size()), name))
-            return;
+        if (after >= s_.size() || s_[end + 1] != '/' || s_[after] != '>' || !nameAt(end + 2, *tag)) return;
         text(i_, end);
         i_ = after + 1;
-        close(name);
+        closeTop(name);
     }
 
     // Attributes are not used, only skipped. The tag ends at the first '>' outside quotes; the
@@ -505,12 +577,11 @@ private:
 
     std::string_view tagName() {
         const std::size_t from = i_;
-        while (i_ < s_.size() && !isSpace(s_[i_]) && s_[i_] != '>' && s_[i_] != '/' && s_[i_] != '<') ++i_;
+        while (i_ < s_.size() && !endsName(s_[i_])) ++i_;
         return s_.substr(from, i_ - from);
     }
 
-    void open(std::string_view name, bool empty) {
-        const auto tag = tagOf(name);
+    void open(std::string_view name, std::optional<Tag> tag, bool empty) {
         if (!tag) return setError("unknown element " + excerpt(name));
         if (stack_.size() >= kMaxDepth) return setError("nested deeper than " + std::to_string(kMaxDepth));
         if (stack_.empty()) {
@@ -533,7 +604,13 @@ private:
                 return setError("more than one value in <plist>");
             }
         }
-        stack_.push_back({*tag, *tag == Tag::Dict ? entries_.size() : items_.size()});
+        Frame f{*tag, *tag == Tag::Dict ? entries_.size() : items_.size()};
+        if (!stack_.empty()) {
+            const Frame& parent = stack_.back();
+            f.depth = parent.depth + (parent.tag == Tag::Array || parent.tag == Tag::Dict);
+            f.kept = parent.kept && !((*tag == Tag::Array || *tag == Tag::Dict) && f.depth > keptDepth_);
+        }
+        stack_.push_back(f);
         runs_.clear();
     }
 
@@ -594,6 +671,18 @@ private:
 
     void close(std::string_view name) {
         if (stack_.empty() || !sameName(nameOf(stack_.back().tag), name)) return setError("unexpected end tag " + excerpt(name));
+        closeTop(name);
+    }
+
+    // Text without references or NUL characters stands as written.
+    static bool plainText(std::string_view t) {
+        for (const char c : t)
+            if (c == '&' || c == '\0') return false;
+        return true;
+    }
+
+    // Ends the innermost element, whose end tag `name` is.
+    void closeTop(std::string_view name) {
         const Frame f = stack_.back();
         Value v;
         std::string key;
@@ -633,28 +722,38 @@ private:
                     break;
                 }
                 default: {  // key, string
+                    if (runs_.size() == 1 && !runs_[0].cdata && plainText(raw)) {
+                        if (f.tag == Tag::Key) key.assign(raw);
+                        else if (f.kept) v = Value(raw);
+                        break;
+                    }
                     if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
                     if (!resolvedText(key)) return;
-                    if (f.tag == Tag::String) v = Value(std::move(key));
+                    if (f.tag == Tag::String && f.kept) v = Value(std::move(key));
                 }
             }
         } else if (f.tag == Tag::Dict) {
             if (f.keyPending) return setError("key without a value");
-            std::vector<Dictionary::Entry> entries(std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
-                                                   std::make_move_iterator(entries_.end()));
-            entries_.resize(f.first);
-            v = Value(Dictionary::fromEntries(std::move(entries)));
+            if (f.kept) {
+                std::vector<Dictionary::Entry> entries(std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                                                       std::make_move_iterator(entries_.end()));
+                entries_.resize(f.first);
+                v = Value(Dictionary::fromEntries(std::move(entries)));
+            }
         } else if (f.tag == Tag::Array) {
-            std::vector<Value> items(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(f.first)),
-                                     std::make_move_iterator(items_.end()));
-            items_.resize(f.first);
-            v = Value(Array::fromValues(std::move(items)));
+            if (f.kept) {
+                std::vector<Value> items(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                                         std::make_move_iterator(items_.end()));
+                items_.resize(f.first);
+                v = Value(Array::fromValues(std::move(items)));
+            }
         } else if (f.values == 0) {
             return setError("empty <plist>");
         }
         stack_.pop_back();
         if (stack_.empty()) rootSeen_ = true;
         if (f.tag == Tag::Plist) return;
+        if (!stack_.empty() && !stack_.back().kept) return;  // inside a container that is only checked
         if (f.tag == Tag::Key) {
             entries_.emplace_back(std::move(key), Value());
         } else if (stack_.empty() || stack_.back().tag == Tag::Plist) {
@@ -667,6 +766,7 @@ private:
     }
 
     std::string_view s_;
+    const int keptDepth_;
     std::size_t i_ = 0;
     std::vector<Frame> stack_;
     std::vector<Run> runs_;        // the text of the open scalar element
@@ -848,13 +948,13 @@ private:
 
 }  // namespace
 
-std::optional<Value> readPlist(std::string_view xml, std::string* error) {
+std::optional<Value> readPlist(std::string_view xml, std::string* error, int keptDepth) {
     if (xml.size() > kMaxDocument)
         return fail<std::optional<Value>>(error, "property list too large (" + std::to_string(xml.size()) + " bytes)");
-    return Reader(xml).run(error);
+    return Reader(xml, keptDepth).run(error);
 }
 
-std::optional<Value> readPlistFile(const std::string& path, std::string* error) {
+std::optional<Value> readPlistFile(const std::string& path, std::string* error, int keptDepth) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail<std::optional<Value>>(error, "cannot open " + path + ": " + errnoText());
     std::string doc, why;
@@ -877,7 +977,7 @@ std::optional<Value> readPlistFile(const std::string& path, std::string* error) 
     ::close(fd);
     if (!why.empty()) return fail<std::optional<Value>>(error, "cannot read " + path + ": " + why);
     std::string reason;
-    auto v = readPlist(doc, &reason);
+    auto v = readPlist(doc, &reason, keptDepth);
     if (!v) return fail<std::optional<Value>>(error, path + ": " + reason);
     return v;
 }

@@ -305,6 +305,48 @@ TEST(CfPlist, EveryTruncationOfADocumentIsRefused) {
     }
 }
 
+// The tree with every container deeper than `kept` read as null.
+cf::Value pruned(const cf::Value& v, int depth, int kept) {
+    if (v.kind() != cf::Kind::Array && v.kind() != cf::Kind::Dictionary) return v;
+    if (depth > kept) return cf::Value();
+    if (v.kind() == cf::Kind::Array) {
+        cf::Array out;
+        for (const cf::Value& item : v.array()) out.push_back(pruned(item, depth + 1, kept));
+        return out;
+    }
+    cf::Dictionary out;
+    for (const auto& [key, item] : v.dictionary()) out.set(key, pruned(item, depth + 1, kept));
+    return out;
+}
+
+TEST(CfPlist, AShallowReadChecksTheDeepLevelsButBuildsNoneOfThem) {
+    cf::Array entries;
+    entries.push_back(nestedTree());
+    entries.push_back("text");
+    const cf::Value root(entries);
+    const std::string xml = *cf::writePlist(root);
+    for (int kept = 0; kept <= 4; ++kept) {
+        const auto v = cf::readPlist(xml, nullptr, kept);
+        ASSERT_TRUE(v) << kept;
+        EXPECT_EQ(*v, pruned(root, 0, kept)) << kept;
+    }
+    // A fault below the kept levels still refuses the document, with the reason a full read gives.
+    const std::string deep[] = {
+        "<array><dict><key>a</key><dict><key>n</key><integer>12abc</integer></dict></dict></array>",
+        "<array><dict><key>a</key><array><string>&bogus;</string></array></dict></array>",
+        "<array><dict><key>a</key><dict><key>&#0;</key><true/></dict></dict></array>",
+        "<array><dict><key>a</key><dict><key>n</key></dict></dict></array>",
+        "<array><dict><key>a</key><array><key>n</key></array></dict></array>",
+        "<array><dict><key>a</key><array><date>2001-02-30T00:00:00Z</date></array></dict></array>",
+    };
+    for (const std::string& body : deep) {
+        std::string full, shallow;
+        EXPECT_FALSE(cf::readPlist(doc(body), &full)) << body;
+        EXPECT_FALSE(cf::readPlist(doc(body), &shallow, 1)) << body;
+        EXPECT_EQ(shallow, full) << body;
+    }
+}
+
 TEST(CfPlist, WriteRefusesWhatAPlistCannotHold) {
     cf::Dictionary withNull;
     withNull.set("fine", 1);

@@ -1,6 +1,7 @@
 #include "platform/cf/value.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace cf {
 
@@ -90,15 +91,29 @@ Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
     } else if (std::adjacent_find(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
                    return !(a.first < b.first);
                }) != entries.end()) {
-        // Keys in rising order (as files are written) hold no two alike; otherwise they are
-        // sorted by key (stably, so each run of equal keys starts with the first), not looked up linearly.
-        std::vector<std::size_t> order(n);
-        for (std::size_t k = 0; k < n; ++k) order[k] = k;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return entries[a].first < entries[b].first; });
+        // Keys in rising order (as files are written) hold no two alike. Otherwise equal keys are
+        // found among equal hashes, sorted as numbers: cheaper than sorting the strings, and the
+        // index keeps each run in the document's order.
+        std::vector<std::pair<std::uint64_t, std::size_t>> order(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            std::uint64_t h = 14695981039346656037u;
+            for (const char c : entries[k].first) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+            order[k] = {h, k};
+        }
+        std::sort(order.begin(), order.end());
         for (std::size_t a = 0, b = 1; a < n; a = b++) {
-            while (b < n && entries[order[b]].first == entries[order[a]].first) drop(order[b++]);
-            if (b - a > 1) entries[order[a]].second = std::move(entries[order[b - 1]].second);
+            while (b < n && order[b].first == order[a].first) ++b;
+            for (std::size_t i = a; i + 1 < b; ++i) {
+                const std::size_t first = order[i].second;
+                if (!dropped.empty() && dropped[first]) continue;
+                for (std::size_t j = i + 1; j < b; ++j) {
+                    const std::size_t later = order[j].second;
+                    if ((dropped.empty() || !dropped[later]) && entries[later].first == entries[first].first) {
+                        entries[first].second = std::move(entries[later].second);
+                        drop(later);
+                    }
+                }
+            }
         }
     }
     if (!dropped.empty()) {

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cf/plist.h"
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ui/geometry.h"
@@ -712,7 +713,9 @@ public:
     std::string settingFilePathOf(const char* fileName) const;
     // The entries of an array file of the settings folder that are dictionaries; none for a
     // missing or unreadable file or a root that is not an array.
-    std::vector<cf::Dictionary> readSettingEntries(const char* fileName) const;
+    // The dictionaries of a settings file's root array. A listing passes `keptDepth` 1: the entries'
+    // own containers (tone points and the like) are checked but not built.
+    std::vector<cf::Dictionary> readSettingEntries(const char* fileName, int keptDepth = cf::kAllDepths) const;
     // A seam of the tests: the answer of a confirmation (messages 1600, 1601, 1615) instead of the
     // message window.
     std::function<std::int32_t(std::int32_t messageId, const std::vector<std::string>& args)> mMessageAnswer;

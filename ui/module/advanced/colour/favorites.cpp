@@ -108,7 +108,7 @@ void ZEZ1800_ExtendMode::setMenuItem_FavoritePopupBT() {
     mFavoritePopup->addPopupItemWithTitle(uiText(kFavUserSettings), kItemCustom);
     mFavoritePopup->addPopupItemWithTitle(uiText(kFavDefault), kItemDefault);
     if (!mHasPreview) return;
-    for (const cf::Dictionary& d : readSettingEntries(kFavoriteFile)) {
+    for (const cf::Dictionary& d : readSettingEntries(kFavoriteFile, 1)) {
         const ZEZ1800_FavoriteSetting f = ZEZ1800_FavoriteSetting::listing(d);
         if (favoriteListed(f.getImageSource(), mImageSource))
             mFavoritePopup->addPopupItemWithTitle(f.getName().value_or(""), f.getIndex());

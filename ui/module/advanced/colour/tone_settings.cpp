@@ -31,11 +31,11 @@ std::string ZEZ1800_ExtendMode::settingFilePathOf(const char* fileName) const {
     return uim::settingsFilePath(folder, fileName);
 }
 
-std::vector<cf::Dictionary> ZEZ1800_ExtendMode::readSettingEntries(const char* fileName) const {
+std::vector<cf::Dictionary> ZEZ1800_ExtendMode::readSettingEntries(const char* fileName, int keptDepth) const {
     std::vector<cf::Dictionary> entries;
     const std::string path = settingFilePathOf(fileName);
     if (path.empty()) return entries;
-    const std::optional<cf::Value> root = cf::readPlistFile(path);
+    const std::optional<cf::Value> root = cf::readPlistFile(path, nullptr, keptDepth);
     if (!root) return entries;
     const cf::Array array = root->array();
     if (!array) return entries;
