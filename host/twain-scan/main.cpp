@@ -768,6 +768,11 @@ int run(const ScanOptions& options) {
                                 static_cast<long long>(c.get("BacklightCorrect").intValue()));
                 }
             });
+            // A change of the scanner part, by the tab and as the data source relays it.
+            ns::NotificationCenter::defaultCenter().addObserver(this, "changeInputSourcePost", nullptr, [](const ns::Notification& n) {
+                std::printf("post changeInputSourcePost InputSource=%lld\n",
+                            static_cast<long long>(n.userInfo ? n.userInfo.get("InputSource").intValue(-1) : -1));
+            });
         }
         ~RequestTrace() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
         RequestTrace(const RequestTrace&) = delete;

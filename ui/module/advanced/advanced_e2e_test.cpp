@@ -228,6 +228,12 @@ TEST(adv_e2e, ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
     if (film != std::string::npos) {
         EXPECT_NE(exchanges.find("> D5 20 00 00", film), std::string::npos) << "the platen's lamp again";
     }
+    // The tab's request for colour negative film, and the data source's relay of it.
+    std::size_t relayed = 0;
+    for (std::size_t at = output.find("post changeInputSourcePost InputSource=3\n"); at != std::string::npos;
+         at = output.find("post changeInputSourcePost InputSource=3\n", at + 1))
+        ++relayed;
+    EXPECT_EQ(relayed, 2u) << output;
     EXPECT_TRUE(fs::exists(work / "film.png"));
     // The film-size row is shown in the paper-size row's place.
     std::ifstream dumped(work / "film.json");
