@@ -756,6 +756,31 @@ TEST(adv_sizes, HostileCropsAndEntriesChangeNothingAndDivideByNothing) {
     s.m.updateCropByOutputWidthOrHeight(0, 100, *crop);
     s.m.updateCropByFixesRatio(true, *crop);
     EXPECT_EQ(snapshot(), before);
+    // The pop-up, stepper and live-typing handlers over the same crop: whatever they take, no
+    // number of the crop becomes endless or NaN.
+    const auto handle = [&](const std::function<void()>& handler) {
+        s.driver.advance(1.0);  // a message's OK is never taken for a double click
+        handler();
+        s.driver.runUntilIdle();
+    };
+    s.m.mResComboBox->selectAtRepresentedNumber(600);
+    handle([&] { s.m.resolusionChangeByPopUp(ns::Notification{"AdvResolutionPopupPost", nullptr, {}}); });
+    s.m.mMagnification->setIntValue(200);
+    handle([&] { s.m.magnificationChangeByStepper(ns::Notification{"AdvMagnificationStepperPost", nullptr, {}}); });
+    handle([&] { s.m.paperSizeChange(ns::Notification{"AdvPaperSizePopupPost", nullptr, {}}); });
+    for (std::int32_t which = 0; which < 4; ++which) handle([&] { s.m.controlTextDidChange_SizeTextField(which); });
+    handle([&] { s.m.controlTextDidChange_Resolution(); });
+    handle([&] { s.m.controlTextDidChange_Magnification(); });
+    const std::function<void(const cf::Value&, const std::string&)> finite = [&](const cf::Value& v, const std::string& key) {
+        if (v.kind() == cf::Kind::Real) {
+            EXPECT_TRUE(std::isfinite(v.realValue())) << key;
+        } else if (v.kind() == cf::Kind::Dictionary) {
+            for (const auto& [k, item] : v.dictionary()) finite(item, key + "." + k);
+        } else if (v.kind() == cf::Kind::Array) {
+            for (const cf::Value& item : v.array()) finite(item, key + "[]");
+        }
+    };
+    finite(cf::Value(snapshot()), "crop");
     // The fixed path of a resolution change over a frame without width leaves the crop.
     s.addEntry(entry(5, 0, 0, 4, 6));
     crop->setOutputSize(5);
