@@ -693,24 +693,24 @@ private:
                 case Tag::True:
                 case Tag::False:
                     if (!t.empty()) return setError("text inside <" + std::string(name) + ">");
-                    v = Value(f.tag == Tag::True);
+                    if (f.kept) v = Value(f.tag == Tag::True);
                     break;
                 case Tag::Integer: {
                     const auto n = parseInteger(t);
                     if (!n) return setError("bad integer " + excerpt(t));
-                    v = Value(*n);
+                    if (f.kept) v = Value(*n);
                     break;
                 }
                 case Tag::Real: {
                     const auto d = parseReal(t);
                     if (!d) return setError("bad real " + excerpt(t));
-                    v = Value(*d);
+                    if (f.kept) v = Value(*d);
                     break;
                 }
                 case Tag::Data: {
                     auto bytes = decodeBase64(t);
                     if (!bytes) return setError("bad base64 data");
-                    v = Value(std::move(*bytes));
+                    if (f.kept) v = Value(std::move(*bytes));
                     break;
                 }
                 case Tag::Date: {
@@ -718,19 +718,27 @@ private:
                     if (!secs) return setError("bad date " + excerpt(t));
                     if (*secs < kMinDate || *secs > kMaxDate)
                         return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
-                    v = Value(Date{static_cast<double>(*secs)});
+                    if (f.kept) v = Value(Date{static_cast<double>(*secs)});
                     break;
                 }
                 default: {  // key, string
-                    if (runs_.size() == 1 && !runs_[0].cdata && plainText(raw)) {
-                        if (f.tag == Tag::Key) key.assign(raw);
-                        else if (f.kept) v = Value(raw);
-                        break;
+                    const bool plain = runs_.size() == 1 && !runs_[0].cdata && plainText(raw);
+                    if (!plain) {
+                        if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
+                        if (!resolvedText(key)) return;
                     }
-                    if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
-                    if (!resolvedText(key)) return;
-                    if (f.tag == Tag::String && f.kept) v = Value(std::move(key));
+                    if (f.tag == Tag::Key) {
+                        // A key's parent is an open dictionary: its entry starts here.
+                        stack_.pop_back();
+                        if (f.kept) entries_.emplace_back(plain ? std::string(raw) : std::move(key), Value());
+                        return;
+                    }
+                    if (f.kept) v = plain ? Value(raw) : Value(std::move(key));
                 }
+            }
+            if (!f.kept) {
+                stack_.pop_back();  // checked only: inside a container that is not built
+                return;
             }
         } else if (f.tag == Tag::Dict) {
             if (f.keyPending) return setError("key without a value");
