@@ -2076,6 +2076,9 @@ TEST_F(Road, ThePreferencesDialogsGammaReachesTheScansToneTable) {
         if (viaDialog)
             ui << "click title Preferences...\nclick tab Color Settings\nclick id mGammaTextF\nselect-all\ntype 2.2\n"
                << (ok ? "click title OK\n" : "click title Cancel\n");
+        // The dialog's run previews first, as a user would: the preview's own table comes before
+        // the scan's, which is the last one logged.
+        if (viaDialog && ok) ui << "click title Preview\nwait done\n";
         // Each "wait done" lasts while the window is masked for its work; the host ends the session
         // once the page is in.
         ui << "click title Scan\nwait done\nwait seconds 30\n";
