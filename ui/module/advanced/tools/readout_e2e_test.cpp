@@ -6,7 +6,8 @@
 //
 // The turn is the only toolbar change: sim-ccd2 is a generation-1400 model, whose toolbar tables
 // disable mirror on the platen (its layout there has no mirror button), and a preview on its
-// film unit, where mirror is enabled, does not reach the scanner.
+// film unit (unit=film:1), where mirror is enabled, ends in the driver's error 151 before the
+// scanner is asked for a scan.
 #include <gtest/gtest.h>
 
 #include <cmath>
