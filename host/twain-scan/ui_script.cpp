@@ -233,6 +233,22 @@ UIScript parseUIScript(std::string_view text) {
             a.kind = UIAction::Kind::ViewRect;
             a.text = std::string(view);
             a.file = std::string(file);
+        } else if (verb == "move-fraction" || verb == "click-fraction") {
+            std::vector<std::string_view> words;
+            for (std::string_view r = rest; !r.empty();) {
+                const auto [word, more] = split(r);
+                words.push_back(word);
+                r = more;
+            }
+            if (words.size() != 3) return refuse(std::string(verb) + " needs VIEW FX FY");
+            double* to[] = {&a.x1, &a.y1};
+            for (std::size_t i = 0; i < 2; ++i) {
+                const auto v = real(words[i + 1]);
+                if (!v || !(*v >= 0 && *v <= 1)) return refuse(std::string(verb) + ": shares are numbers of 0 to 1");
+                *to[i] = *v;
+            }
+            a.kind = verb == "move-fraction" ? UIAction::Kind::MoveFraction : UIAction::Kind::ClickFraction;
+            a.text = std::string(words[0]);
         } else {
             return refuse("unknown action " + std::string(verb));
         }

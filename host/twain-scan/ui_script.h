@@ -29,9 +29,16 @@
 //                                                         and reports the cursor then shown
 //   drag-fraction VIEW FX1 FY1 FX2 FY2                    drags in that view between points given as
 //                                                         shares (0 to 1) of its bounds, y from the top
-//   view-rect VIEW FILE                                   writes "x y width height" of that view in
+//   view-rect VIEW FILE                                   writes "x y width height" of the shown view
+//                                                         of that class (else the first) in
 //                                                         the key window's snapshot (pixels from its
 //                                                         top-left corner)
+//   move-fraction VIEW FX FY                              moves the pointer as move does, to a point
+//                                                         given as shares (0 to 1) of the view's
+//                                                         bounds, y from the top
+//   click-fraction VIEW FX FY                             a click at such a point of that view: in
+//                                                         the key window, else in any window (a
+//                                                         floating panel may hold the keys)
 // Without --ui (window-less) the actions run in the main thread's turns as they can: a check
 // waits until it holds, an input waits for a window to take it.
 #pragma once
@@ -47,7 +54,8 @@ struct UIAction {
     enum class Kind {
         ClickTitle, ClickTag, ClickToolTip, ClickId, ClickTab, Choose, Type, WaitIdle, WaitDone, WaitWindow, WaitSeconds,
         DragTitle,
-        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll, DragFraction, ViewRect
+        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll, DragFraction, ViewRect,
+        MoveFraction, ClickFraction
     };
     enum class By { Title, Tag, ToolTip, Identifier };
     Kind kind = Kind::WaitIdle;

@@ -207,3 +207,26 @@ TEST(TwainScanUIScript, TypedTextTakesEscapes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TwainScanUIScript, AMoveOrAClickAtSharesOfAView) {
+    const auto s = parseUIScript("move-fraction ZEZ1800_PreviewView 0.25 1\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.actions.size(), 1u);
+    EXPECT_EQ(s.actions[0].kind, UIAction::Kind::MoveFraction);
+    EXPECT_EQ(s.actions[0].text, "ZEZ1800_PreviewView");
+    EXPECT_EQ(s.actions[0].x1, 0.25);
+    EXPECT_EQ(s.actions[0].y1, 1);
+    for (const char* bad : {"move-fraction ZEZ1800_PreviewView 0.1 1.5", "move-fraction V 0.5",
+                            "move-fraction V 0.5 0.5 0.5", "move-fraction V nan 0", "click-fraction V 0.5",
+                            "click-fraction V -0.1 0.5"})
+        EXPECT_NE(parseUIScript(bad).error, "") << bad;
+    const auto c = parseUIScript("click-fraction ZEZ1800_PreviewView 0.5 0.125\n");
+    ASSERT_EQ(c.error, "");
+    ASSERT_EQ(c.actions.size(), 1u);
+    EXPECT_EQ(c.actions[0].kind, UIAction::Kind::ClickFraction);
+    EXPECT_EQ(c.actions[0].y1, 0.125);
+}
+
+}  // namespace

@@ -149,11 +149,33 @@ bool writeViewRect(ui::Window* w, ui::View* v, const std::string& path) {
     return static_cast<bool>(out);
 }
 
+// view-rect's view: the shown one of that class (a hidden tab keeps its own), else the first.
+ui::View* shownViewRectView(ui::Window* w, const std::string& className) {
+    const auto shown = [&](ui::View* v) { return v->className() == className && !v->isHiddenOrHasHiddenAncestor(); };
+    ui::View* v = ui::testing::Finder::first(w, shown);
+    return v ? v : ui::testing::Finder::byClass(w, className);
+}
+
 // A point given as shares of the view's bounds, y from the top.
 ui::Point sharePoint(const ui::View& v, double fx, double fy) {
     const ui::Rect b = v.bounds();
     const double y = v.isFlipped() ? b.origin.y + fy * b.size.height : b.origin.y + (1 - fy) * b.size.height;
     return {b.origin.x + fx * b.size.width, y};
+}
+
+// move-fraction as the move to the point of v that its shares give.
+UIAction asMove(const ui::View& v, const UIAction& a) {
+    UIAction move = a;
+    const ui::Point p = sharePoint(v, a.x1, a.y1);
+    move.kind = UIAction::Kind::Move;
+    move.x1 = p.x, move.y1 = p.y;
+    return move;
+}
+
+// click-fraction: a press and release there, never a double click of the last one.
+void clickAtShare(ui::testing::Driver& d, ui::View& v, const UIAction& a) {
+    d.advance(1.0);
+    d.click(v.window(), v.convertPointToView(sharePoint(v, a.x1, a.y1), nullptr));
 }
 
 std::optional<double> valueOf(ui::View* v) {
@@ -411,9 +433,21 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         return Step::Done;
     }
     case UIAction::Kind::ViewRect: {
-        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        ui::View* v = w ? shownViewRectView(w, a.text) : nullptr;
         if (!v) return Step::NotYet;
         if (!writeViewRect(w, v, a.file)) return fail("cannot write " + a.file);
+        return Step::Done;
+    }
+    case UIAction::Kind::MoveFraction: {
+        ui::View* v = pointerView(w, a.text);
+        if (!v) return Step::NotYet;
+        pointerAction(v->window(), v, asMove(*v, a));
+        return Step::Done;
+    }
+    case UIAction::Kind::ClickFraction: {
+        ui::View* v = pointerView(w, a.text);
+        if (!v) return Step::NotYet;
+        clickAtShare(d, *v, a);
         return Step::Done;
     }
     }
@@ -570,9 +604,21 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     }
     case UIAction::Kind::ViewRect: {
         d.runUntilIdle();
-        ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
+        ui::View* v = w ? shownViewRectView(w, a.text) : nullptr;
         if (!v) return fail("no view of class " + a.text);
         if (!writeViewRect(w, v, a.file)) return fail("cannot write " + a.file);
+        return true;
+    }
+    case UIAction::Kind::MoveFraction: {
+        ui::View* v = pointerView(w, a.text);
+        if (!v) return fail("no view of class " + a.text);
+        pointerAction(v->window(), v, asMove(*v, a));
+        return true;
+    }
+    case UIAction::Kind::ClickFraction: {
+        ui::View* v = pointerView(w, a.text);
+        if (!v) return fail("no view of class " + a.text);
+        clickAtShare(d, *v, a);
         return true;
     }
     }

@@ -123,9 +123,9 @@ void ZEZ1800_ExtendMode::initModelessDialogs() {
                                  : UIM360_HistogramDialog::initHistogramDialog(crops, templ, mHasPreview, scanner, parent);
         mHistogramDialog->createHistoDialog(size);
         observe(mHistogramDialog.get(), mHistogramDialog->window());
-        // Until the eyedropper's handler is built the two notices are only recorded.
+        // One handler for both: it tells start from stop by the name.
         for (const char* name : {hist::kSpoitToolStartPost, hist::kSpoitToolStopPost})
-            registObserver(mHistogramDialog.get(), [this](const ns::Notification&) { log("spoitToolStart"); }, name);
+            registObserver(mHistogramDialog.get(), [this](const ns::Notification& n) { spoitToolStart(n); }, name);
         addDialog(listedWindow(mHistogramDialog));
     }
     if (!mToneCurveDialog) {

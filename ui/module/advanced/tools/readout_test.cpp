@@ -159,7 +159,8 @@ TEST(adv_tools_readout, AnAreaHalfOutsideAveragesOnlyTheInsidePixels) {
 }
 
 TEST(adv_tools_readout, ASixteenMegapixelAreaHasTheExact64BitMean) {
-    constexpr int W = 4096, H = 4096;
+    // 4200 x 4096 x 255 is above 2^32: a 32-bit sum of the red samples would wrap.
+    constexpr int W = 4200, H = 4096;
     uim::RGBImage img(W, H);
     for (std::size_t k = 0; k < img.bytes.size(); k += 3) img.bytes[k] = 255, img.bytes[k + 1] = 254, img.bytes[k + 2] = std::uint8_t((k / 3) & 1 ? 201 : 200);
     const auto mean = tools::areaAverage(tools::rowsOf(&img), {0, 0, W, H});
@@ -212,23 +213,17 @@ struct Readout {
         return m.pixelValueDictionary(*m.mTemplateCrop, *imageView(), {p.x, p.y}, m.mRotation, m.mMirror, imageView(),
                                       {p.x, p.y}, image);
     }
+    // The tab's own dialogs, made and opened as the tab does it, so that the notices of the
+    // histogram's eyedropper reach the tab through the observers its creation registers.
     void openDialogs() {
-        const auto info = m.getScannerInfo();
-        review = ZEZ1800_FinalReviewDialog::initFinalReviewDialog(&m.mCropList, m.mTemplateCrop.get(), m.getPreferenceInfo().get(),
-                                                                 info.get(), t.window->getWindow().get());
-        review->createFinalReviewDialog({220, 400});
-        hist = ZEZ1800_HistogramDialog::initHistogramDialog(&m.mCropList, m.mTemplateCrop.get(), true, info.get(),
-                                                           t.window->getWindow().get());
-        hist->createHistoDialog({220, 400});
-        m.mFinalReviewDialog = review;
-        m.mHistogramDialog = hist;
-        for (const char* name : {hist::kSpoitToolStartPost, hist::kSpoitToolStopPost})
-            m.registObserver(hist.get(), [this](const ns::Notification& n) { m.spoitToolStart(n); }, name);
-        review->setColorMode(3);
-        hist->setColorMode(3);
-        review->updateToneCurve(&m.mCropList, true, m.mTemplateCrop.get(), m.getPreferenceInfo().get());
-        review->showWindow();
-        hist->showWindow();
+        m.mImgSrcSetting[0].colorMode[0] = 3;
+        m.initModelessDialogs();
+        review = m.mFinalReviewDialog;
+        hist = m.mHistogramDialog;
+        ASSERT_TRUE(review && hist);
+        m.finalReviewOpen({});
+        m.histogramOpen({});
+        ASSERT_TRUE(review->isVisible() && hist->isVisible());
         driver.runUntilIdle();
         t.window->getWindow()->makeKeyAndOrderFront();
         driver.runUntilIdle();
