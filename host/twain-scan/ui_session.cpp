@@ -293,7 +293,8 @@ void UISession::pointerAction(ui::Window* w, ui::View* v, const UIAction& a) {
     }
     d.moveTo(w, from);
     d.runUntilIdle();
-    // The cursor recorder: the system cursors by name, a picture by its size and hot spot.
+    // The cursor recorder: a cursor by its name (the system's, or the picture's its maker gave it),
+    // an unnamed picture by its size and hot spot.
     const ui::Cursor* c = d.backend().cursor();
     std::string shown = "none";
     if (c && !c->name().empty()) {

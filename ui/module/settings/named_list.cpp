@@ -3,9 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <cwctype>
 #include <filesystem>
+#include <locale>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include <unicode/uchar.h>
@@ -44,11 +45,27 @@ bool fail(std::string* error, const std::string& why) {
     return false;
 }
 
+// The user's locale from the environment, without making it the process's (nothing here calls
+// setlocale); the classic one when the environment names a locale that is not installed.
+const std::ctype<wchar_t>& userCtype() {
+    static const std::locale loc = [] {
+        try {
+            return std::locale("");
+        } catch (const std::runtime_error&) {
+            return std::locale::classic();
+        }
+    }();
+    return std::use_facet<std::ctype<wchar_t>>(loc);
+}
+
 }  // namespace
 
 bool isBlank(char32_t c, char32_t emSpace) {
     if (emSpace != 0 && c == emSpace) return true;
-    return std::iswspace(static_cast<std::wint_t>(c)) != 0;
+    // The em space is a blank in every locale, the plain "C" one too, which classes nothing above 127.
+    if (c == U'\u2003') return true;
+    static_assert(sizeof(wchar_t) == sizeof(char32_t), "wide characters hold every code point");
+    return userCtype().is(std::ctype_base::space, static_cast<wchar_t>(c));
 }
 
 char32_t firstCharacter(std::string_view text) {

@@ -16,8 +16,9 @@ namespace namedlist {
 // Names hold at most this many UTF-16 code units.
 inline constexpr std::size_t kMaxNameUnits = 32;
 
-// A blank is a character of the user's locale space class (iswspace) or the language's em-size
-// space (the first character of the "EM_SIZE_SPACE" text; none when that text is empty).
+// A blank is a character of the space class of the user's locale (the environment's, whatever the
+// process locale is), the em space U+2003, or the language's em-size space (the first character of
+// the "EM_SIZE_SPACE" text; none when that text is empty).
 bool isBlank(char32_t c, char32_t emSpace);
 // The first character of a UTF-8 text, 0 for an empty one.
 char32_t firstCharacter(std::string_view text);

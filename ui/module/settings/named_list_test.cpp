@@ -28,6 +28,7 @@ using namedlist::testing::gKillAtRename;
 
 constexpr char32_t kEmSpace = U'\u3000';
 const std::string kEm = "\xE3\x80\x80";
+const std::string kEmSpace2003 = "\xE2\x80\x83";
 const std::string kEmoji = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
 
 std::string readAll(const fs::path& p) {
@@ -53,13 +54,17 @@ TEST(uim_named_list, BlanksAreTheLocaleSpacesAndTheEmSpace) {
         {" a" + kEm + "b ", "a" + kEm + "b", false},
         {"\n\r\v\f " + kEm, "", true},
         {"", "", true},
+        // The em space is a blank whatever the locale, the plain "C" one too.
+        {kEmSpace2003 + "a" + kEmSpace2003 + "b" + kEmSpace2003, "a" + kEmSpace2003 + "b", false},
+        {kEmSpace2003 + kEmSpace2003, "", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
         EXPECT_EQ(trimBlanks(r.typed, kEmSpace), r.trimmed);
         EXPECT_EQ(isAllBlank(r.typed, kEmSpace), r.allBlank);
     }
-    EXPECT_FALSE(isAllBlank(kEm, 0)) << "without the language's em space it is a plain character here";
+    EXPECT_TRUE(isAllBlank("x", U'x')) << "the language's em-size space is whatever character it names";
+    EXPECT_FALSE(isAllBlank("x", 0));
     EXPECT_EQ(firstCharacter(kEm + "x"), kEmSpace);
     EXPECT_EQ(firstCharacter(""), 0u);
 }

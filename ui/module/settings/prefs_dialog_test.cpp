@@ -293,12 +293,15 @@ TEST_F(uim_prefs_commit, ATabClickCommitsFirstAndChangesOnlyWhenTheValueIsTaken)
     EXPECT_DOUBLE_EQ(prefs->getMonitorGamma(), 1.8) << "Cancel keeps the preferences";
 }
 
+// The stored gamma differs from the default, so a Defaults click swallowed by a gate left shut
+// would show as 2.20 here.
 TEST_F(uim_prefs_commit, TypingTheStoredValueBackReopensTheGates) {
+    prefs->setMonitorGamma(2.2);
     typeGamma("3");
-    typeGamma("1.8");
+    typeGamma("2.2");
     then([this] { click(dialog->mGammaResetBtn->getPushBT().get()); });
     then([this] {
-        EXPECT_EQ(gamma()->stringValue(), "1.80");
+        EXPECT_EQ(gamma()->stringValue(), "1.80") << "Defaults acted on the first click";
         clickOk();
     });
     open(make(1400));

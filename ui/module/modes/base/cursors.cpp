@@ -79,7 +79,11 @@ std::shared_ptr<ui::Cursor> Mode::cursorFor(std::int32_t index, bool centred) {
         ui::Point hot{7, 7};
         if (centred) hot = ui::Point{image->size().width / 2, image->size().height / 2};
         else if (index >= kCursorSpShadow) hot = ui::Point{3, 14};
-        cache = std::make_shared<ui::Cursor>(image, hot);
+        // Named by its picture, so that a cursor recorder tells the pictures apart.
+        const char* name = index == kCursorHand
+                               ? (mScannerInfo && mScannerInfo->isVer1500Later() ? kHandPicture1500 : kHandPicture)
+                               : kCursorPictures[index];
+        cache = std::make_shared<ui::Cursor>(image, hot, name);
     }
     return cache;
 }

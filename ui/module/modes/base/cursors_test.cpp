@@ -22,9 +22,10 @@ namespace {
 std::string shown(Mode& mode) {
     const auto c = ui::Cursor::currentCursor();
     if (!c) return "none";
-    if (!c->name().empty()) return c->name();
-    for (std::size_t i = 0; i < mode.mCursorList.size(); ++i)
+    // The pictures' cursors carry their pictures' names too; the index says more here.
+    for (std::size_t i = 2; i < mode.mCursorList.size(); ++i)
         if (mode.mCursorList[i] && mode.mCursorList[i] == c->image()) return std::to_string(i);
+    if (!c->name().empty()) return c->name();
     return "other";
 }
 
@@ -146,6 +147,7 @@ TEST(uim_cursors, TheRectanglesOfAFrame) {
         const ui::Size size = rects[i].cursor->image()->size();
         EXPECT_EQ(rects[i].cursor->hotSpot(), (ui::Point{size.width / 2, size.height / 2})) << i;
     }
+    EXPECT_EQ(rects[8].cursor->name(), "CursMove.tif") << "a picture's cursor is named by its picture";
     EXPECT_EQ(rects[9].rect, s.image()->visibleRect());
     EXPECT_EQ(name(rects[9].cursor), name(ui::Cursor::crosshairCursor()));
     // A modal dialog or the feeder: no rectangles in the old regime.

@@ -51,8 +51,7 @@ TEST(uim_preview_mouse_e2e, ADragOnThePreviewDrawsAFrameThatTurnsWithIt) {
     const HostRun run = scan(install, "preview_drag.ui");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("cursor at ZEZ1800_PreviewView 20 20: crosshair"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("cursor at ZEZ1800_PreviewView 160 115: picture 16x16 at 7,7"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("cursor at ZEZ1800_PreviewView 160 115: CursMove.tif"), std::string::npos) << run.output;
     EXPECT_TRUE(sameAsGolden(run.work / "drawn.png", "preview_drag_drawn"));
     EXPECT_TRUE(sameAsGolden(run.work / "turned.png", "preview_drag_turned"));
 }

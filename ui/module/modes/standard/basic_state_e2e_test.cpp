@@ -69,7 +69,7 @@ struct ThreeRuns {
     ql_testing::InstalledCopy install{QL_BINARY_DIR, "basic-state-e2e"};
     fs::path work;
     HostRun setUp, first, second;
-    cf::Dictionary chosen = cf::Dictionary::null();
+    cf::Dictionary initial = cf::Dictionary::null(), chosen = cf::Dictionary::null();
     std::string failure;
     ThreeRuns() {
         if (!install.ok()) {
@@ -79,6 +79,7 @@ struct ThreeRuns {
         work = fs::path(install.path()) / "run-state";
         for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(work / folder);
         setUp = run(install, work, "basic_state_second.ui");
+        initial = savedBasicTab(work / "home");
         const fs::path folder = stateFile(work / "home").parent_path();
         if (setUp.exitCode != 0 || folder.empty()) {
             failure = setUp.output;
@@ -105,18 +106,28 @@ std::string withoutOutputSizePopUp(const std::string& dump) {
     return out;
 }
 
-std::string outputSizePopUp(const std::string& dump) {
+// The dump's line of the pop-up with that action.
+std::string popUpLine(const std::string& dump, const std::string& action) {
     std::istringstream in(dump);
     std::string line;
     while (std::getline(in, line))
-        if (line.find("OPSizePopupAction") != std::string::npos) return line;
+        if (line.find(action) != std::string::npos) return line;
     return {};
 }
+
+std::string outputSizePopUp(const std::string& dump) { return popUpLine(dump, "OPSizePopupAction"); }
 
 TEST(uim_basic_state_e2e, TheNextRunStartsWithTheChosenSourceDestinationAndFrame) {
     const ThreeRuns r;
     ASSERT_TRUE(r.failure.empty()) << r.failure;
-    EXPECT_EQ(r.chosen.get("ImageSource").intValue(), 0);
+    // The gray photo is neither the model's default source nor the 0 a missing value reads as, so
+    // only a restored choice shows it.
+    ASSERT_TRUE(r.initial);
+    EXPECT_EQ(r.initial.get("ImageSource").intValue(), 1);
+    EXPECT_EQ(r.chosen.get("ImageSource").intValue(), 3);
+    const std::string sourcePopUp = popUpLine(text(r.work / "restored.txt"), "ImgSrcPopupAction");
+    EXPECT_NE(sourcePopUp.find("\"Gray Photo\""), std::string::npos) << sourcePopUp;
+    EXPECT_NE(sourcePopUp.find("\"selected\": 3"), std::string::npos) << sourcePopUp;
     EXPECT_EQ(r.chosen.get("Destination").intValue(), 1);
     const cf::Array crops = r.chosen.get("CropList").array();
     ASSERT_TRUE(crops && crops.size() == 1) << "the fixed size made one frame\n" << text(r.work / "chosen.txt");

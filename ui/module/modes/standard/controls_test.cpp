@@ -210,16 +210,21 @@ TEST(uim_basic_controls, ThePlatenThumbnailButtonWithoutAPreviewOnlySwitches) {
 
 TEST(uim_basic_controls, TheInformationButtonOpensCentredOnceAndClosesOnTheSecondPress) {
     Tab t(everything());
+    // A visible frame away from the screen's origin (a bar at the left and one at the bottom): a
+    // centring that forgets where the frame starts lands elsewhere.
+    const ui::Rect visible(120, 40, 1320, 837);
+    t.driver.backend().setScreens({{ui::Rect(0, 0, 1440, 900), visible}});
+    ASSERT_EQ(CUIM_DisplayManagerC1400().getVisibleDisplayFrame(), visible);
     t.show();
     t.mode->initModelessDialogs();
     ASSERT_TRUE(t.mode->mInfoDialog);
     ZEZ1800_InfoDialog& d = *t.mode->mInfoDialog;
     t.mode->toolScanInfoButtonClick(ns::Notification{});
     ASSERT_TRUE(d.isVisible());
-    const ui::Rect visible = CUIM_DisplayManagerC1400().getVisibleDisplayFrame();
     const ui::Rect frame = d.getWindow()->frame();
     EXPECT_EQ(frame.origin.x, visible.origin.x + std::floor((visible.size.width - frame.size.width) / 2));
     EXPECT_EQ(frame.origin.y, visible.origin.y + std::floor((visible.size.height - frame.size.height) / 2));
+    EXPECT_NE(frame.origin.x, std::floor((visible.origin.x + visible.size.width - frame.size.width) / 2));
     t.mode->toolScanInfoButtonClick(ns::Notification{});
     EXPECT_FALSE(d.isVisible());
     ui::Rect moved = frame;
