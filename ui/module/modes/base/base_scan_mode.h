@@ -242,6 +242,8 @@ public:
     // Numbers outside the table: the zero size.
     SSizeDouble getDefaultOutputSizeWH(std::int32_t number) const;
     SSizeDouble getPaperSizeWH_Pixel96(std::int32_t code) const override;
+    // The platen's, the feeder's or (for the film codes) the film holder's area.
+    SRectDouble sourceArea_Pixel96(std::int32_t code) const;
     SPointDouble getPaperSizePoint_Pixel96(std::int32_t code) const override;
     static SRectDouble dictionaryToRect(const cf::Dictionary& d);
     static SSizeDouble dictionaryToSize(const cf::Dictionary& d);

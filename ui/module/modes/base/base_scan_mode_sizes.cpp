@@ -134,19 +134,25 @@ SSizeDouble ZEZ1800_BaseScanMode::getDefaultOutputSizeWH(std::int32_t number) co
     return mDefaultOutputSizeTable[number];
 }
 
+SRectDouble ZEZ1800_BaseScanMode::sourceArea_Pixel96(std::int32_t code) const {
+    // The module keeps the areas in its record of the tab until it hands them in.
+    const SRectDouble& own = code == kPaperPlaten ? mPlatenRect_Pixel96
+                             : code == kPaperADF  ? mADFPlatenRect_Pixel96
+                                                  : mFilmPlatenRect_Pixel96;
+    if ((own.width != 0 || own.height != 0) || !mPending) return own;
+    const cf::Dictionary& pending = code == kPaperPlaten ? mPending->platenRect
+                                    : code == kPaperADF  ? mPending->adfPlatenRect
+                                                         : mPending->filmPlatenRect;
+    return pending ? dictionaryToRect(pending) : own;
+}
+
 SSizeDouble ZEZ1800_BaseScanMode::getPaperSizeWH_Pixel96(std::int32_t code) const {
     // Sizes a test of the module gives stand before the table.
     if (auto it = mPaperSizes.find(code); it != mPaperSizes.end()) return it->second;
-    if (code == kPaperPlaten) {
-        if (mPlatenRect_Pixel96.width == 0 && mPlatenRect_Pixel96.height == 0 && mPending && mPending->platenRect) {
-            // The module keeps the platen area in its record of the tab until it hands it in.
-            const SRectDouble r = dictionaryToRect(mPending->platenRect);
-            return {r.width, r.height};
-        }
-        return {mPlatenRect_Pixel96.width, mPlatenRect_Pixel96.height};
+    if (code == kPaperPlaten || code == kPaperADF || isFilmPaperCode(code)) {
+        const SRectDouble r = sourceArea_Pixel96(code);
+        return {r.width, r.height};
     }
-    if (isFilmPaperCode(code)) return {mFilmPlatenRect_Pixel96.width, mFilmPlatenRect_Pixel96.height};
-    if (code == kPaperADF) return {mADFPlatenRect_Pixel96.width, mADFPlatenRect_Pixel96.height};
     // Codes without a row (crops restored from files may name any) have no size.
     if (code < 0 || code >= kPaperSizeRows) return {0, 0};
     const SSizeDouble mm = mPaperSizeTable[code];
@@ -155,8 +161,10 @@ SSizeDouble ZEZ1800_BaseScanMode::getPaperSizeWH_Pixel96(std::int32_t code) cons
 
 SPointDouble ZEZ1800_BaseScanMode::getPaperSizePoint_Pixel96(std::int32_t code) const {
     if (auto it = mPaperPoints.find(code); it != mPaperPoints.end()) return it->second;
-    if (isFilmPaperCode(code)) return {mFilmPlatenRect_Pixel96.x, mFilmPlatenRect_Pixel96.y};
-    if (code == kPaperADF) return {mADFPlatenRect_Pixel96.x, mADFPlatenRect_Pixel96.y};
+    if (code == kPaperADF || isFilmPaperCode(code)) {
+        const SRectDouble r = sourceArea_Pixel96(code);
+        return {r.x, r.y};
+    }
     return {0, 0};
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ui/module/core/pending_parts.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 
@@ -63,6 +64,36 @@ TEST(uim_size_tables, PaperCodesGiveTheirAreaOrRowInPreviewPixels) {
     }
     EXPECT_NEAR(mode.getPaperSizeWH_Pixel96(10).width, 4960.6299, 1e-4);
     EXPECT_NEAR(mode.getPaperSizeWH_Pixel96(10).height, 7015.7480, 1e-4);
+}
+
+// A tab that has not taken the areas yet reads them from the module's start record: a film
+// preview asks for the holder's area, not an empty one the scan module widens to the platen.
+TEST(uim_size_tables, WithoutAreasOfItsOwnATabReadsTheStartRecords) {
+    const auto area = [](double x, double y, double w, double h) {
+        cf::Dictionary d;
+        d.set("X", x);
+        d.set("Y", y);
+        d.set("W", w);
+        d.set("H", h);
+        return d;
+    };
+    uim::PendingModeState pending;
+    pending.platenRect = area(0, 0, 5100, 7020);
+    pending.filmPlatenRect = area(1200, 300, 900, 4800);
+    pending.adfPlatenRect = area(20, 40, 5000, 8400);
+    ZEZ1800_BaseScanMode mode;
+    mode.setPlatenResolution(600);
+    mode.setPendingState(&pending);
+    for (const SizeCase& c : {SizeCase{0, {5100, 7020}, {0, 0}}, SizeCase{21, {900, 4800}, {1200, 300}},
+                              SizeCase{34, {900, 4800}, {1200, 300}}, SizeCase{32, {5000, 8400}, {20, 40}}}) {
+        EXPECT_TRUE(same(mode.getPaperSizeWH_Pixel96(c.code), c.size)) << c.code;
+        EXPECT_EQ(mode.getPaperSizePoint_Pixel96(c.code).x, c.origin.x) << c.code;
+        EXPECT_EQ(mode.getPaperSizePoint_Pixel96(c.code).y, c.origin.y) << c.code;
+    }
+    // Its own areas, once set, stand before the record's.
+    mode.setFilmPlatenRect_Pixel96({10, 20, 30, 40});
+    EXPECT_TRUE(same(mode.getPaperSizeWH_Pixel96(21), {30, 40}));
+    EXPECT_EQ(mode.getPaperSizePoint_Pixel96(21).x, 10);
 }
 
 TEST(uim_size_tables, DictionaryReadersTryTheirKeysInOrder) {
