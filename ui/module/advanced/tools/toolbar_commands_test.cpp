@@ -12,6 +12,7 @@
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
+#include "ui/module/core/testing/preview_items.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/preview_widgets.h"
@@ -29,15 +30,6 @@ const ns::Notification kClick{"", nullptr, {}};
 
 // A film-size code with three default frames in a 3000 x 1000 film area.
 constexpr std::int32_t kFilmCode = 22;
-
-cf::Dictionary frameDict(double x, double y, double w, double h) {
-    cf::Dictionary d;
-    d.set("X", x);
-    d.set("Y", y);
-    d.set("W", w);
-    d.set("H", h);
-    return d;
-}
 
 // The tab of a generation in its window with the shared toolbar and the preview area, a shown
 // preview of 2000 x 3000 preview pixels, and messages answered OK or Cancel.
@@ -73,7 +65,7 @@ struct Tools {
         m.mHasPreview = true;
         m.setFilmPlatenRect_Pixel96({0, 0, 3000, 1000});
         cf::Array frames;
-        for (int k = 0; k < 3; ++k) frames.push_back(frameDict(100 + 1000.0 * k, 100, 800, 600));
+        for (int k = 0; k < 3; ++k) frames.push_back(uim::testing::rectItem(100 + 1000.0 * k, 100, 800, 600));
         m.addDefaultFilmSizeRects(kFilmCode, frames);
         w->makeKeyAndOrderFront();
         driver.runUntilIdle();

@@ -14,6 +14,14 @@ inline cf::Dictionary pointItem(double x, double y) {
     return p;
 }
 
+// An area as the start settings and the film holders give one: origin and size.
+inline cf::Dictionary rectItem(double x, double y, double w, double h) {
+    cf::Dictionary r = pointItem(x, y);
+    r.set("W", w);
+    r.set("H", h);
+    return r;
+}
+
 // A frame of its corners' bounds only.
 inline cf::Dictionary boundsItem(double x0, double y0, double x1, double y1) {
     cf::Dictionary item;

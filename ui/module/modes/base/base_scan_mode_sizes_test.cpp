@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ui/module/core/pending_parts.h"
+#include "ui/module/core/testing/preview_items.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 
@@ -69,14 +70,7 @@ TEST(uim_size_tables, PaperCodesGiveTheirAreaOrRowInPreviewPixels) {
 // A tab that has not taken the areas yet reads them from the module's start record: a film
 // preview asks for the holder's area, not an empty one the scan module widens to the platen.
 TEST(uim_size_tables, WithoutAreasOfItsOwnATabReadsTheStartRecords) {
-    const auto area = [](double x, double y, double w, double h) {
-        cf::Dictionary d;
-        d.set("X", x);
-        d.set("Y", y);
-        d.set("W", w);
-        d.set("H", h);
-        return d;
-    };
+    const auto area = uim::testing::rectItem;
     uim::PendingModeState pending;
     pending.platenRect = area(0, 0, 5100, 7020);
     pending.filmPlatenRect = area(1200, 300, 900, 4800);
