@@ -272,27 +272,21 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The one tag a name can be, by its first, second and fourth letters; the caller compares the
-// whole name.
-std::optional<Tag> candidateTag(char c0, char c1, char c3) {
-    switch (c0) {
-        case 'p': return Tag::Plist;
-        case 'a': return Tag::Array;
-        case 'k': return Tag::Key;
-        case 's': return Tag::String;
-        case 'i': return Tag::Integer;
-        case 'r': return Tag::Real;
-        case 't': return Tag::True;
-        case 'f': return Tag::False;
-        case 'd': return c1 == 'i' ? Tag::Dict : c3 == 'e' ? Tag::Date : Tag::Data;
+std::optional<Tag> tagOf(std::string_view name) {
+    Tag t;
+    switch (name.empty() ? 0 : name[0]) {
+        case 'p': t = Tag::Plist; break;
+        case 'a': t = Tag::Array; break;
+        case 'k': t = Tag::Key; break;
+        case 's': t = Tag::String; break;
+        case 'i': t = Tag::Integer; break;
+        case 'r': t = Tag::Real; break;
+        case 't': t = Tag::True; break;
+        case 'f': t = Tag::False; break;
+        case 'd': t = name.size() == 4 && name[1] == 'i' ? Tag::Dict : name.size() == 4 && name[2] == 't' && name[3] == 'e' ? Tag::Date : Tag::Data; break;
         default: return std::nullopt;
     }
-}
-
-std::optional<Tag> tagOf(std::string_view name) {
-    const auto at = [&](std::size_t k) { return k < name.size() ? name[k] : '\0'; };
-    const auto t = candidateTag(at(0), at(1), at(3));
-    if (!t || !sameName(nameOf(*t), name)) return std::nullopt;
+    if (!sameName(nameOf(t), name)) return std::nullopt;
     return t;
 }
 
@@ -392,8 +386,20 @@ private:
     // The element named at i_, known by its first letters; nullopt leaves the name to tagName().
     std::optional<Tag> knownTag() const {
         if (i_ + 3 >= s_.size()) return std::nullopt;
-        const auto t = candidateTag(s_[i_], s_[i_ + 1], s_[i_ + 3]);
-        if (!t || !nameAt(i_, *t)) return std::nullopt;
+        Tag t;
+        switch (s_[i_]) {
+            case 'k': t = Tag::Key; break;
+            case 's': t = Tag::String; break;
+            case 'i': t = Tag::Integer; break;
+            case 'r': t = Tag::Real; break;
+            case 'a': t = Tag::Array; break;
+            case 't': t = Tag::True; break;
+            case 'f': t = Tag::False; break;
+            case 'p': t = Tag::Plist; break;
+            case 'd': t = s_[i_ + 1] == 'i' ? Tag::Dict : s_[i_ + 3] == 'e' ? Tag::Date : Tag::Data; break;
+            default: return std::nullopt;
+        }
+        if (!nameAt(i_, t)) return std::nullopt;
         return t;
     }
 
