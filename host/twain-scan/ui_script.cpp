@@ -24,6 +24,17 @@ std::pair<std::string_view, std::string_view> split(std::string_view s) {
     return {s.substr(0, space), trim(s.substr(space))};
 }
 
+// Every word.
+std::vector<std::string_view> wordsOf(std::string_view s) {
+    std::vector<std::string_view> words;
+    while (!s.empty()) {
+        const auto [word, more] = split(s);
+        words.push_back(word);
+        s = more;
+    }
+    return words;
+}
+
 std::optional<int> number(std::string_view s) {
     int v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -176,12 +187,7 @@ UIScript parseUIScript(std::string_view text) {
             a.dy = *dy;
         } else if (verb == "drag" || verb == "move") {
             // VIEW, then the numbers, then for drag an optional key.
-            std::vector<std::string_view> words;
-            for (std::string_view r = rest; !r.empty();) {
-                const auto [word, more] = split(r);
-                words.push_back(word);
-                r = more;
-            }
+            const std::vector<std::string_view> words = wordsOf(rest);
             const std::size_t points = verb == "drag" ? 4 : 2;
             const bool key = verb == "drag" && words.size() == points + 2;
             if (words.size() != points + 1 && !key)
@@ -211,21 +217,22 @@ UIScript parseUIScript(std::string_view text) {
         } else if (verb == "select-all") {
             if (!rest.empty()) return refuse("select-all takes nothing");
             a.kind = UIAction::Kind::SelectAll;
-        } else if (verb == "drag-fraction") {
-            std::vector<std::string_view> words;
-            for (std::string_view r = rest; !r.empty();) {
-                const auto [word, more] = split(r);
-                words.push_back(word);
-                r = more;
-            }
-            if (words.size() != 5) return refuse("drag-fraction needs VIEW FX1 FY1 FX2 FY2");
+        } else if (verb == "drag-fraction" || verb == "move-fraction" || verb == "click-fraction") {
+            // VIEW, then shares of its bounds: two points for a drag, one for the others.
+            const std::vector<std::string_view> words = wordsOf(rest);
+            const bool drag = verb == "drag-fraction";
+            const std::size_t shares = drag ? 4 : 2;
+            if (words.size() != shares + 1)
+                return refuse(std::string(verb) + (drag ? " needs VIEW FX1 FY1 FX2 FY2" : " needs VIEW FX FY"));
             double* to[] = {&a.x1, &a.y1, &a.x2, &a.y2};
-            for (std::size_t i = 0; i < 4; ++i) {
+            for (std::size_t i = 0; i < shares; ++i) {
                 const auto v = real(words[i + 1]);
-                if (!v || !(*v >= 0 && *v <= 1)) return refuse("drag-fraction: shares are numbers of 0 to 1");
+                if (!v || !(*v >= 0 && *v <= 1)) return refuse(std::string(verb) + ": shares are numbers of 0 to 1");
                 *to[i] = *v;
             }
-            a.kind = UIAction::Kind::DragFraction;
+            a.kind = drag                       ? UIAction::Kind::DragFraction
+                     : verb == "move-fraction" ? UIAction::Kind::MoveFraction
+                                               : UIAction::Kind::ClickFraction;
             a.text = std::string(words[0]);
         } else if (verb == "view-rect") {
             const auto [view, file] = split(rest);
@@ -234,12 +241,7 @@ UIScript parseUIScript(std::string_view text) {
             a.text = std::string(view);
             a.file = std::string(file);
         } else if (verb == "move-fraction" || verb == "click-fraction") {
-            std::vector<std::string_view> words;
-            for (std::string_view r = rest; !r.empty();) {
-                const auto [word, more] = split(r);
-                words.push_back(word);
-                r = more;
-            }
+            const std::vector<std::string_view> words = wordsOf(rest);
             if (words.size() != 3) return refuse(std::string(verb) + " needs VIEW FX FY");
             double* to[] = {&a.x1, &a.y1};
             for (std::size_t i = 0; i < 2; ++i) {

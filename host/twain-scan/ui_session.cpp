@@ -82,10 +82,15 @@ ui::PopUpButton* findPopUp(ui::Window* w, const std::string& title) {
 
 // The shown view of that class for a pointer action: in the key window, else in any window (the
 // pointer goes over a main window while a floating panel has the keys).
+// The first view of that class on screen in w (any window for nullptr), none hidden above it.
+ui::View* shownOfClass(ui::Window* w, const std::string& className) {
+    return ui::testing::Finder::first(
+        w, [&](ui::View* v) { return v->className() == className && !v->isHiddenOrHasHiddenAncestor(); });
+}
+
 ui::View* pointerView(ui::Window* key, const std::string& className) {
-    const auto shown = [&](ui::View* v) { return v->className() == className && !v->isHiddenOrHasHiddenAncestor(); };
-    ui::View* v = key ? ui::testing::Finder::first(key, shown) : nullptr;
-    return v ? v : ui::testing::Finder::first(nullptr, shown);
+    ui::View* v = key ? shownOfClass(key, className) : nullptr;
+    return v ? v : shownOfClass(nullptr, className);
 }
 
 // Whether a click at p would reach v or a control under it: a window whose controls are covered while it works (a
@@ -151,8 +156,7 @@ bool writeViewRect(ui::Window* w, ui::View* v, const std::string& path) {
 
 // view-rect's view: the shown one of that class (a hidden tab keeps its own), else the first.
 ui::View* shownViewRectView(ui::Window* w, const std::string& className) {
-    const auto shown = [&](ui::View* v) { return v->className() == className && !v->isHiddenOrHasHiddenAncestor(); };
-    ui::View* v = ui::testing::Finder::first(w, shown);
+    ui::View* v = shownOfClass(w, className);
     return v ? v : ui::testing::Finder::byClass(w, className);
 }
 

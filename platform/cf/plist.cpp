@@ -762,9 +762,7 @@ private:
         if (stack_.empty()) rootSeen_ = true;
         if (f.tag == Tag::Plist) return;
         if (!stack_.empty() && !stack_.back().kept) return;  // inside a container that is only checked
-        if (f.tag == Tag::Key) {
-            entries_.emplace_back(std::move(key), Value());
-        } else if (stack_.empty() || stack_.back().tag == Tag::Plist) {
+        if (stack_.empty() || stack_.back().tag == Tag::Plist) {
             root_ = std::move(v);
         } else if (stack_.back().tag == Tag::Dict) {
             entries_.back().second = std::move(v);

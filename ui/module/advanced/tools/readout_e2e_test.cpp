@@ -5,9 +5,7 @@
 // leaves the template, and Close ends with status 0.
 //
 // The turn is the only toolbar change: sim-ccd2 is a generation-1400 model, whose toolbar tables
-// disable mirror on the platen (its layout there has no mirror button), and a preview on its
-// film unit (unit=film:1), where mirror is enabled, ends in the driver's error 151 before the
-// scanner is asked for a scan.
+// disable mirror on the platen (its layout there has no mirror button).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "platform/testing/installed_copy.h"
+#include "platform/testing/view_dump.h"
 #include "platform/ui/image_file.h"
 #include "sim/scene/scene.h"
 #include "sim/sim_scene_page.h"
@@ -29,12 +28,7 @@ namespace fs = std::filesystem;
 // The preview view shows the whole platen (the tab's paper size 0): 216 x 297 mm.
 constexpr double kPlatenW = 216 / 25.4, kPlatenH = 297 / 25.4;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ql_testing::readTextFile;
 
 // The value the dump shows in the field after the title text, "" when there is none.
 std::string valueAfter(const std::string& tree, const std::string& title) {
@@ -77,7 +71,7 @@ std::optional<Shown> shownAt(const fs::path& png, const fs::path& rect, double f
     if (reps.empty()) return std::nullopt;
     const ui::BitmapImageRep& rep = *reps.front();
     double x = 0, y = 0, w = 0, h = 0;
-    if (!(std::istringstream(readFile(rect)) >> x >> y >> w >> h) || w < 100 || h < 100) return std::nullopt;
+    if (!(std::istringstream(readTextFile(rect)) >> x >> y >> w >> h) || w < 100 || h < 100) return std::nullopt;
     const int px = int(std::floor(x + fx * w)), py = int(std::floor(y + fy * h));
     const int channels = rep.bitsPerPixel() / 8;
     if (channels < 3 || px < 3 || py < 3 || px + 3 >= rep.pixelsWide() || py + 3 >= rep.pixelsHigh()) return std::nullopt;
@@ -143,7 +137,7 @@ TEST(adv_tools_e2e, TheEyedropperReadsTheRampAndKeepsItAfterATurn) {
     EXPECT_EQ(output.find("script line"), std::string::npos) << tail;
 
     // The read-out is the preview's pixel at the point, a grey, inside the step.
-    const std::string plain = readFile(work / "plain.json");
+    const std::string plain = readTextFile(work / "plain.json");
     const Rgb read{std::atoi(valueAfter(plain, "R:").c_str()), std::atoi(valueAfter(plain, "G:").c_str()),
                    std::atoi(valueAfter(plain, "B:").c_str())};
     ASSERT_FALSE(valueAfter(plain, "R:").empty()) << plain;
@@ -153,7 +147,7 @@ TEST(adv_tools_e2e, TheEyedropperReadsTheRampAndKeepsItAfterATurn) {
     EXPECT_EQ(read, shown->pixel);
     EXPECT_TRUE(read.r == read.g && read.g == read.b) << read.r << " " << read.g << " " << read.b;
     // The pick was taken: the eyedropper is off again and the read-out cleared.
-    const std::string taken = readFile(work / "taken.json");
+    const std::string taken = readTextFile(work / "taken.json");
     EXPECT_EQ(stateOf(plain, gray), 1) << plain;
     EXPECT_EQ(stateOf(taken, gray), 0) << taken;
     EXPECT_EQ(valueAfter(taken, "R:"), "");
@@ -162,13 +156,13 @@ TEST(adv_tools_e2e, TheEyedropperReadsTheRampAndKeepsItAfterATurn) {
     ASSERT_TRUE(turnedShown);
     EXPECT_TRUE(turnedShown->uniform);
     EXPECT_EQ(turnedShown->pixel, shown->pixel);
-    const std::string turned = readFile(work / "turned.json");
+    const std::string turned = readTextFile(work / "turned.json");
     EXPECT_EQ(valueAfter(turned, "R:"), std::to_string(read.r)) << turned;
     EXPECT_EQ(valueAfter(turned, "G:"), std::to_string(read.g));
     EXPECT_EQ(valueAfter(turned, "B:"), std::to_string(read.b));
     // The preview's automatic frame is gone after Delete: the template is what is scanned.
-    EXPECT_NE(readFile(work / "previewed.json").find("\"class\": \"CropViewC1400\""), std::string::npos);
-    EXPECT_EQ(readFile(work / "deleted.json").find("\"class\": \"CropViewC1400\""), std::string::npos);
+    EXPECT_NE(readTextFile(work / "previewed.json").find("\"class\": \"CropViewC1400\""), std::string::npos);
+    EXPECT_EQ(readTextFile(work / "deleted.json").find("\"class\": \"CropViewC1400\""), std::string::npos);
 }
 
 }  // namespace

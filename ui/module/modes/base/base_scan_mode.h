@@ -696,6 +696,8 @@ protected:
     void dragFrame(ZEZ1800_CropInfo& crop, const SPointDouble& p);
     void scrollImageViewTo(const SPointDouble& p);
     std::shared_ptr<ui::Cursor> cursorFor(std::int32_t index, bool centred);
+    // The picture of a cursor index of the list (the hand's by generation).
+    const char* pictureName(std::int32_t index) const;
     std::int32_t spoitCursorIndex() const;
     std::int32_t zoomCursorIndex() const;
     void addFrameCursorRects(ui::View& v, const ui::Rect& f);

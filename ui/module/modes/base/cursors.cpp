@@ -60,10 +60,14 @@ void Mode::createCursorImage() {
     mCursorList.resize(kCursorCount);
     mCursorList[kCursorArrow] = ui::Cursor::arrowCursor()->image();
     mCursorList[kCursorCrosshair] = ui::Cursor::crosshairCursor()->image();
-    mCursorList[kCursorHand] =
-        zez1800::widgets::picture(mScannerInfo && mScannerInfo->isVer1500Later() ? kHandPicture1500 : kHandPicture);
+    mCursorList[kCursorHand] = zez1800::widgets::picture(pictureName(kCursorHand));
     for (std::int32_t i = kCursorZoomStop; i < kCursorCount; ++i)
-        mCursorList[static_cast<std::size_t>(i)] = zez1800::widgets::picture(kCursorPictures[i]);
+        mCursorList[static_cast<std::size_t>(i)] = zez1800::widgets::picture(pictureName(i));
+}
+
+const char* Mode::pictureName(std::int32_t index) const {
+    if (index == kCursorHand) return mScannerInfo && mScannerInfo->isVer1500Later() ? kHandPicture1500 : kHandPicture;
+    return kCursorPictures[index];
 }
 
 std::shared_ptr<ui::Cursor> Mode::cursorFor(std::int32_t index, bool centred) {
@@ -80,10 +84,7 @@ std::shared_ptr<ui::Cursor> Mode::cursorFor(std::int32_t index, bool centred) {
         if (centred) hot = ui::Point{image->size().width / 2, image->size().height / 2};
         else if (index >= kCursorSpShadow) hot = ui::Point{3, 14};
         // Named by its picture, so that a cursor recorder tells the pictures apart.
-        const char* name = index == kCursorHand
-                               ? (mScannerInfo && mScannerInfo->isVer1500Later() ? kHandPicture1500 : kHandPicture)
-                               : kCursorPictures[index];
-        cache = std::make_shared<ui::Cursor>(image, hot, name);
+        cache = std::make_shared<ui::Cursor>(image, hot, pictureName(index));
     }
     return cache;
 }
