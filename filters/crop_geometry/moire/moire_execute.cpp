@@ -32,7 +32,7 @@ struct Image {
     // The carried lines, with room for several calls' worth: a call appends its band's kept lines
     // after those still carried, and moves the carried ones to the front only when room runs out.
     std::vector<std::uint8_t> carry;
-    std::vector<std::uint32_t> scratch;
+    Scratch scratch;
 
     void end() {
         active = false;
@@ -89,7 +89,7 @@ std::uint8_t beginImage(const MoireExecuteRequest& r, const Tables& t) {
     s.kernel = std::move(k);
     s.format = f;
     s.box = boxApplies(s.kernel, r.factorX, r.factorY);
-    s.scratch.assign(interiorScratchWords(s.kernel, f, r.source.width, r.factorX, s.box), 0);
+    s.scratch.prepare(s.kernel, f, r.source.width, r.factorX, s.box);
     s.channels = r.source.samples, s.depth = r.source.depth;
     s.fx = r.factorX, s.fy = r.factorY;
     s.width = r.source.width, s.lineBytes = r.source.lineBytes;
@@ -131,7 +131,6 @@ std::uint8_t execute(MoireExecuteRequest* r) {
     end = std::max(end, workStart);
     const std::int64_t workLines = end - workStart;
     const std::int64_t D = end - std::min<std::int64_t>(k.bottom, workLines);
-    const std::int64_t T = workStart + std::min<std::int64_t>(D - workStart, k.top);
     const std::int64_t O = s.outStart + s.outCount;
     std::int64_t N = 0;
     // Only whole groups of y-factor lines: a group cut short by the image's end is dropped, as the
@@ -159,8 +158,8 @@ std::uint8_t execute(MoireExecuteRequest* r) {
         std::uint8_t* out = r->destinationBuffer + std::size_t(i) * std::size_t(dest.lineBytes);
         const std::size_t used = std::size_t(dest.width) * bpp;
         std::memset(out + used, 0, std::size_t(dest.lineBytes) - used);
-        const LineJob job{rows, width, fx, out};
-        if (y < T || y >= D || width < M || room <= 0) {
+        const LineJob job{rows, width, fx, out, y};
+        if (width < M || room <= 0) {
             filters.weighted(job, 0, width);
         } else {
             filters.weighted(job, 0, M);

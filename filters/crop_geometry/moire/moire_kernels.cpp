@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MOIRE_X86 1
+#endif
+
 namespace moire {
 
 namespace {
@@ -81,68 +86,201 @@ constexpr std::size_t kMaxPoints = std::size_t(2 * kHalf + 1) * (2 * kHalf + 1);
 #define MOIRE_INLINE inline
 #endif
 
-// The interior sums over `total` samples: point i reads its samples from `src[i]` on, contiguous
-// and in step with the output. Columns go in tiles small enough for the sums to stay in the
-// first-level cache while every point passes over them.
+// The interior sums run over prepared lines: 16-bit samples (those of 16-bit images less 32768,
+// so that a signed multiply-add takes them), `bias` adding back what that took off. Point i reads
+// its samples from `src[i]` on, contiguous and in step with the output; samples [from, total).
 template <class T>
-MOIRE_INLINE void accumulate(const std::uint8_t* const* src, const std::uint16_t* weight, std::size_t points,
-                       std::size_t total, const Divider& divide, std::uint8_t* out) {
+MOIRE_INLINE void accumulate(const std::uint16_t* const* src, const std::uint16_t* weight, std::size_t points,
+                             std::size_t from, std::size_t total, std::uint32_t bias, const Divider& divide,
+                             std::uint8_t* out) {
+    // Columns go in tiles small enough for the sums to stay in the first-level cache while every
+    // point passes over them.
     constexpr std::size_t kTile = 96;
     alignas(16) std::uint32_t acc[kTile];
-    for (std::size_t t0 = 0; t0 < total; t0 += kTile) {
+    for (std::size_t t0 = from; t0 < total; t0 += kTile) {
         const std::size_t len = std::min(kTile, total - t0);
-        std::fill(acc, acc + kTile, 0u);
+        std::fill(acc, acc + kTile, bias);
         for (std::size_t i = 0; i < points; ++i) {
-            const std::uint8_t* __restrict s = src[i] + t0 * sizeof(T);
-            const std::uint16_t w = weight[i];
-            if constexpr (sizeof(T) == 1) {
-                // Byte samples and byte weights: the product fits 16 bits, a widening multiply-add.
-                if (len == kTile) {
-                    for (std::size_t j = 0; j < kTile; ++j) acc[j] += static_cast<std::uint16_t>(w * s[j]);
-                } else {
-                    for (std::size_t j = 0; j < len; ++j) acc[j] += static_cast<std::uint16_t>(w * s[j]);
-                }
-            } else {
-                if (len == kTile) {
-                    for (std::size_t j = 0; j < kTile; ++j) acc[j] += std::uint32_t{w} * load<T>(s, j);
-                } else {
-                    for (std::size_t j = 0; j < len; ++j) acc[j] += std::uint32_t{w} * load<T>(s, j);
-                }
-            }
+            const std::uint16_t* __restrict s = src[i] + t0;
+            const std::int32_t w = weight[i];
+            for (std::size_t j = 0; j < len; ++j) acc[j] += static_cast<std::uint32_t>(w * std::int16_t(s[j]));
         }
         for (std::size_t j = 0; j < len; ++j) store<T>(out, t0 + j, divide(acc[j]));
     }
 }
 
-MOIRE_CLONES void accumulate8(const std::uint8_t* const* src, const std::uint16_t* weight, std::size_t points,
-                              std::size_t total, const Divider& divide, std::uint8_t* out) {
-    accumulate<std::uint8_t>(src, weight, points, total, divide, out);
+MOIRE_CLONES void accumulateBase8(const std::uint16_t* const* src, const std::uint16_t* weight, std::size_t points,
+                                  std::size_t from, std::size_t total, std::uint32_t bias, const Divider& divide,
+                                  std::uint8_t* out) {
+    accumulate<std::uint8_t>(src, weight, points, from, total, bias, divide, out);
 }
 
-MOIRE_CLONES void accumulate16(const std::uint8_t* const* src, const std::uint16_t* weight, std::size_t points,
-                               std::size_t total, const Divider& divide, std::uint8_t* out) {
-    accumulate<std::uint16_t>(src, weight, points, total, divide, out);
+MOIRE_CLONES void accumulateBase16(const std::uint16_t* const* src, const std::uint16_t* weight, std::size_t points,
+                                   std::size_t from, std::size_t total, std::uint32_t bias, const Divider& divide,
+                                   std::uint8_t* out) {
+    accumulate<std::uint16_t>(src, weight, points, from, total, bias, divide, out);
 }
 
-// The weighted filter on [c0, c1). At factor 1, on a line missing some of the kernel's lines (the
-// image's first and last lines), the columns whose kernel points all lie across the width take the
-// interior sums over the points whose lines are there, divided by their weights; the others, and
-// every column at larger factors, the point-by-point sum.
+#if MOIRE_X86
+#define MOIRE_AVX2 __attribute__((target("avx2")))
+
+bool haveAvx2() {
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return have;
+}
+
+// Four sums divided exactly by d (below 2^16): the double quotient of a 32-bit sum is within one
+// of the truth and its remainder, exact in doubles, puts it right.
+MOIRE_AVX2 inline __m128i quotients4(__m256d v, __m256d d, __m256d inv) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    __m256d q = _mm256_floor_pd(_mm256_mul_pd(v, inv));
+    const __m256d r = _mm256_sub_pd(v, _mm256_mul_pd(q, d));
+    q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), one));
+    q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, d, _CMP_GE_OQ), one));
+    return _mm256_cvttpd_epi32(q);
+}
+
+MOIRE_AVX2 inline __m256i quotients(__m256i sums, __m256d d, __m256d inv) {
+    // Unsigned to double: the top bit flipped, converted signed, 2^31 added back.
+    const __m256i s = _mm256_xor_si256(sums, _mm256_set1_epi32(INT32_MIN));
+    const __m256d bias = _mm256_set1_pd(2147483648.0);
+    const __m256d lo = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), bias);
+    const __m256d hi = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), bias);
+    return _mm256_set_m128i(quotients4(hi, d, inv), quotients4(lo, d, inv));
+}
+
+// Two points' 16 samples interleaved into pairs, each pair multiplied by the two weights and
+// added: the sums hold samples 0-3 | 8-11 and 4-7 | 12-15 (the halves of the 128-bit lanes).
+MOIRE_AVX2 inline void pair16(const std::uint16_t* p, const std::uint16_t* q, __m256i w, __m256i& a0, __m256i& a1) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(x, y), w));
+    a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(x, y), w));
+}
+
+// Sixteen results in order from two sums in `pair16`'s layout.
+MOIRE_AVX2 inline __m256i results16(__m256i x, __m256i y, __m256i bias, __m256d d, __m256d inv) {
+    return _mm256_packus_epi32(quotients(_mm256_add_epi32(x, bias), d, inv),
+                               quotients(_mm256_add_epi32(y, bias), d, inv));
+}
+
+inline std::int32_t weightPair(const std::uint16_t* weight, std::size_t i, std::size_t points) {
+    return std::int32_t(weight[i]) | (i + 1 < points ? std::int32_t(weight[i + 1]) << 16 : 0);
+}
+
+// 64 samples at a time, the sums in registers while every point passes, two points a step; the
+// samples done (the rest is left to the caller).
+template <class T>
+MOIRE_AVX2 std::size_t accumulateAvx2(const std::uint16_t* const* src, const std::uint16_t* weight,
+                                      std::size_t points, std::size_t total, std::uint32_t bias32,
+                                      std::uint32_t divisor, std::uint8_t* out) {
+    const __m256d d = _mm256_set1_pd(divisor), inv = _mm256_set1_pd(1.0 / divisor);
+    const __m256i bias = _mm256_set1_epi32(static_cast<std::int32_t>(bias32));
+    std::size_t t0 = 0;
+    for (; t0 + 64 <= total; t0 += 64) {
+        __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+        for (std::size_t i = 0; i < points; i += 2) {
+            const __m256i w = _mm256_set1_epi32(weightPair(weight, i, points));
+            const std::uint16_t* p = src[i] + t0;
+            const std::uint16_t* q = i + 1 < points ? src[i + 1] + t0 : p;
+            pair16(p, q, w, a0, a1);
+            pair16(p + 16, q + 16, w, a2, a3);
+            pair16(p + 32, q + 32, w, a4, a5);
+            pair16(p + 48, q + 48, w, a6, a7);
+        }
+        const __m256i r0 = results16(a0, a1, bias, d, inv), r1 = results16(a2, a3, bias, d, inv);
+        const __m256i r2 = results16(a4, a5, bias, d, inv), r3 = results16(a6, a7, bias, d, inv);
+        if constexpr (sizeof(T) == 1) {
+            // Packing words to bytes interleaves the lanes' halves; the quads put them back.
+            const __m256i b0 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i b1 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r2, r3), _MM_SHUFFLE(3, 1, 2, 0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + t0), b0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + t0 + 32), b1);
+        } else {
+            __m256i* to = reinterpret_cast<__m256i*>(out + 2 * t0);
+            _mm256_storeu_si256(to, r0);
+            _mm256_storeu_si256(to + 1, r1);
+            _mm256_storeu_si256(to + 2, r2);
+            _mm256_storeu_si256(to + 3, r3);
+        }
+    }
+    return t0;
+}
+#endif
+
+// The sums of `points` prepared samples over `total` outputs, divided by `divisor`.
+template <class T>
+void accumulateLine(const std::uint16_t* const* src, const std::uint16_t* weight, std::size_t points,
+                    std::size_t total, std::uint32_t bias, std::uint32_t divisor, std::uint8_t* out) {
+    std::size_t done = 0;
+#if MOIRE_X86
+    if (haveAvx2() && points) done = accumulateAvx2<T>(src, weight, points, total, bias, divisor, out);
+#endif
+    if (done >= total) return;
+    if constexpr (sizeof(T) == 1)
+        accumulateBase8(src, weight, points, done, total, bias, Divider(divisor), out);
+    else
+        accumulateBase16(src, weight, points, done, total, bias, Divider(divisor), out);
+}
+
+// A source line made ready for the interior sums: its samples from column `first` to `last` as
+// 16 bits, dealt by column phase at x factors above 1 (phase f holds the columns first + f,
+// first + f + fx, ...), so that a point's samples are contiguous in the phase of its offset.
 template <class T, int C>
-void weightedSpan(const Kernel& k, const LineJob& job, int c0, int c1) {
-    const int a = std::max(c0, k.left), b = std::min(c1, job.width - k.right);
-    if (job.fx != 1 || a >= b) {
-        weightedLine<T, C>(k, job, c0, c1);
+void prepareLine(const std::uint8_t* row, int first, int last, int fx, std::size_t perPhase, std::uint16_t* to) {
+    const std::uint16_t flip = sizeof(T) == 1 ? 0 : 0x8000;
+    if (fx == 1) {
+        const std::size_t n = std::size_t(last - first + 1) * C;
+        const std::uint8_t* from = row + std::size_t(first) * C * sizeof(T);
+        for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<std::uint16_t>(load<T>(from, i) ^ flip);
         return;
     }
-    const std::uint8_t* src[kMaxPoints];
+    for (int f = 0; f < fx; ++f) {
+        std::uint16_t* phase = to + std::size_t(f) * perPhase * C;
+        for (int x = first + f, q = 0; x <= last; x += fx, ++q)
+            for (int ch = 0; ch < C; ++ch)
+                phase[std::size_t(q) * C + ch] = static_cast<std::uint16_t>(load<T>(row, std::size_t(x) * C + ch) ^ flip);
+    }
+}
+
+// The interior on [c0, c1) over the prepared lines of the kernel's rows that the image has, each
+// prepared once while it is in reach: divided by W, or, where some rows are missing (the image's
+// first and last lines), by the weights of the points that are there, as the weighted filter does.
+template <class T, int C>
+void interiorLine(const Kernel& k, const LineJob& job, int c0, int c1, Scratch& scratch) {
+    const int fx = job.fx;
+    const std::size_t n = std::size_t((c1 - c0 + fx - 1) / fx);
+    const int first = c0 - k.left;
+    const int last = c0 + int(n - 1) * fx + k.right;  // the last column read
+    const std::size_t perPhase = std::size_t((last - first) / fx + 1);
+    const std::size_t lineWords = std::size_t(fx) * perPhase * C;
+    if (scratch.first != first || scratch.lineWords != lineWords) {
+        scratch.first = first;
+        scratch.lineWords = lineWords;
+        std::fill(std::begin(scratch.tags), std::end(scratch.tags), -1);
+    }
+    const std::uint16_t* prepared[2 * kHalf + 1] = {};
+    for (int dy = -k.top; dy <= k.bottom; ++dy) {
+        const std::uint8_t* row = job.rows[dy + kHalf];
+        if (!row) continue;
+        const std::int64_t y = job.y + dy;
+        const std::size_t slot = std::size_t(y) % Scratch::kLines;
+        std::uint16_t* to = scratch.lines.data() + slot * lineWords;
+        if (scratch.tags[slot] != y) {
+            prepareLine<T, C>(row, first, last, fx, perPhase, to);
+            scratch.tags[slot] = y;
+        }
+        prepared[dy + kHalf] = to;
+    }
+    const std::uint16_t* src[kMaxPoints];
     std::uint16_t weight[kMaxPoints];
     std::size_t points = 0;
     std::uint32_t used = 0;
     for (const KernelPoint& p : k.all) {
-        const std::uint8_t* row = job.rows[p.dy + kHalf];
-        if (!row || points == kMaxPoints) continue;
-        src[points] = row + (std::ptrdiff_t(a) + p.dx) * C * std::ptrdiff_t(sizeof(T));
+        const std::uint16_t* line = prepared[p.dy + kHalf];
+        if (!line || points == kMaxPoints) continue;
+        const int u = p.dx + k.left;
+        src[points] = line + std::size_t(u % fx) * perPhase * C + std::size_t(u / fx) * C;
         weight[points++] = static_cast<std::uint16_t>(p.weight);
         used += p.weight;
     }
@@ -150,60 +288,9 @@ void weightedSpan(const Kernel& k, const LineJob& job, int c0, int c1) {
         weightedLine<T, C>(k, job, c0, c1);
         return;
     }
-    weightedLine<T, C>(k, job, c0, a);
-    std::uint8_t* out = job.out + std::size_t(a) * C * sizeof(T);
-    if constexpr (sizeof(T) == 1)
-        accumulate8(src, weight, points, std::size_t(b - a) * C, Divider(used), out);
-    else
-        accumulate16(src, weight, points, std::size_t(b - a) * C, Divider(used), out);
-    weightedLine<T, C>(k, job, b, c1);
-}
-
-template <class T, int C>
-void interiorLine(const Kernel& k, const LineJob& job, int c0, int c1, std::vector<std::uint32_t>& scratch) {
-    const int fx = job.fx;
-    const std::size_t n = std::size_t((c1 - c0 + fx - 1) / fx);
-    const std::uint8_t* src[kMaxPoints];
-    std::uint16_t weight[kMaxPoints];
-    const std::size_t points = std::min(k.all.size(), kMaxPoints);
-    for (std::size_t i = 0; i < points; ++i) weight[i] = static_cast<std::uint16_t>(k.all[i].weight);
-    if (fx == 1) {
-        // Each point's byte offset once per line.
-        for (std::size_t i = 0; i < points; ++i) {
-            const KernelPoint& p = k.all[i];
-            src[i] = job.rows[p.dy + kHalf] + (std::ptrdiff_t(c0) + p.dx) * C * std::ptrdiff_t(sizeof(T));
-        }
-    } else {
-        // Every fx-th column: each source line the kernel reaches is dealt into fx phase lines
-        // (phase f holds the columns first + f, first + f + fx, ...), so that a point's samples are
-        // contiguous in the phase of its column offset.
-        const int first = c0 - k.left;
-        const int last = c0 + int(n - 1) * fx + k.right;  // the last column read
-        const std::size_t perPhase = std::size_t((last - first) / fx + 1);
-        const std::size_t phaseBytes = perPhase * C * sizeof(T);
-        std::uint8_t* planes = reinterpret_cast<std::uint8_t*>(scratch.data());
-        const std::uint8_t* rowPlanes[2 * kHalf + 1] = {};
-        for (int dy = -k.top; dy <= k.bottom; ++dy) {
-            const std::uint8_t* row = job.rows[dy + kHalf];
-            std::uint8_t* base = planes + std::size_t(dy + k.top) * fx * phaseBytes;
-            rowPlanes[dy + kHalf] = base;
-            for (int f = 0; f < fx; ++f) {
-                std::uint8_t* to = base + std::size_t(f) * phaseBytes;
-                for (int x = first + f, q = 0; x <= last; x += fx, ++q)
-                    std::memcpy(to + std::size_t(q) * C * sizeof(T), row + std::size_t(x) * C * sizeof(T), C * sizeof(T));
-            }
-        }
-        for (std::size_t i = 0; i < points; ++i) {
-            const KernelPoint& p = k.all[i];
-            const int u = p.dx + k.left;
-            src[i] = rowPlanes[p.dy + kHalf] + std::size_t(u % fx) * phaseBytes + std::size_t(u / fx) * C * sizeof(T);
-        }
-    }
+    const std::uint32_t bias = sizeof(T) == 1 ? 0 : used * 32768u;
     std::uint8_t* out = job.out + std::size_t(c0 / fx) * C * sizeof(T);
-    if constexpr (sizeof(T) == 1)
-        accumulate8(src, weight, points, n * C, Divider(k.W), out);
-    else
-        accumulate16(src, weight, points, n * C, Divider(k.W), out);
+    accumulateLine<T>(src, weight, points, n * C, bias, used, out);
 }
 
 // The column sums of a group of kernel lines over `count` samples from `first` on.
@@ -360,33 +447,39 @@ Filters::Filters(const Kernel& kernel, Format format, bool box) : k_(kernel), fo
 
 void Filters::weighted(const LineJob& job, int c0, int c1) const noexcept {
     switch (format_) {
-        case Format::Gray8: weightedSpan<std::uint8_t, 1>(k_, job, c0, c1); break;
-        case Format::Gray16: weightedSpan<std::uint16_t, 1>(k_, job, c0, c1); break;
-        case Format::Rgb24: weightedSpan<std::uint8_t, 3>(k_, job, c0, c1); break;
-        case Format::Rgb48: weightedSpan<std::uint16_t, 3>(k_, job, c0, c1); break;
+        case Format::Gray8: weightedLine<std::uint8_t, 1>(k_, job, c0, c1); break;
+        case Format::Gray16: weightedLine<std::uint16_t, 1>(k_, job, c0, c1); break;
+        case Format::Rgb24: weightedLine<std::uint8_t, 3>(k_, job, c0, c1); break;
+        case Format::Rgb48: weightedLine<std::uint16_t, 3>(k_, job, c0, c1); break;
     }
 }
 
-std::size_t interiorScratchWords(const Kernel& k, Format f, int width, int fx, bool box) {
-    if (width <= 0) return 0;
+void Scratch::prepare(const Kernel& k, Format f, int width, int fx, bool box) {
     const std::size_t channels = f == Format::Gray8 || f == Format::Gray16 ? 1 : 3;
-    if (box) return k.groups.size() * std::size_t(width) * channels;
-    if (fx <= 1) return 0;
-    return (std::size_t(2 * kHalf + 1) * std::size_t(width + fx) * std::size_t(bytesPerPixel(f)) + 3) / 4;
+    const std::size_t w = width > 0 ? std::size_t(width) : 0;
+    sums.assign(box ? k.groups.size() * w * channels : 0, 0);
+    lines.assign(kLines * (w + std::size_t(fx)) * channels, 0);
+    std::fill(std::begin(tags), std::end(tags), -1);
+    first = 0;
+    lineWords = 0;
 }
 
-void Filters::interior(const LineJob& job, int c0, int c1, std::vector<std::uint32_t>& scratch) const noexcept {
+void Filters::interior(const LineJob& job, int c0, int c1, Scratch& scratch) const noexcept {
     if (c0 >= c1) return;
-    if (scratch.size() < interiorScratchWords(k_, format_, job.width, job.fx, box_)) {
+    const std::size_t channels = format_ == Format::Gray8 || format_ == Format::Gray16 ? 1 : 3;
+    // The prepared lines' room: every column a phase can hold, for each line of the ring.
+    if (scratch.lines.size() < Scratch::kLines * (std::size_t(job.width) + std::size_t(job.fx)) * channels) {
         weighted(job, c0, c1);
         return;
     }
-    if (box_) {
+    bool whole = true;
+    for (int dy = -k_.top; dy <= k_.bottom; ++dy) whole = whole && job.rows[dy + kHalf];
+    if (box_ && whole && scratch.sums.size() >= k_.groups.size() * std::size_t(job.width) * channels) {
         switch (format_) {
-            case Format::Gray8: boxLine<std::uint8_t, 1>(k_, job, c0, c1, scratch); break;
-            case Format::Gray16: boxLine<std::uint16_t, 1>(k_, job, c0, c1, scratch); break;
-            case Format::Rgb24: boxLine<std::uint8_t, 3>(k_, job, c0, c1, scratch); break;
-            case Format::Rgb48: boxLine<std::uint16_t, 3>(k_, job, c0, c1, scratch); break;
+            case Format::Gray8: boxLine<std::uint8_t, 1>(k_, job, c0, c1, scratch.sums); break;
+            case Format::Gray16: boxLine<std::uint16_t, 1>(k_, job, c0, c1, scratch.sums); break;
+            case Format::Rgb24: boxLine<std::uint8_t, 3>(k_, job, c0, c1, scratch.sums); break;
+            case Format::Rgb48: boxLine<std::uint16_t, 3>(k_, job, c0, c1, scratch.sums); break;
         }
         return;
     }

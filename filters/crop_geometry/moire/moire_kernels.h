@@ -41,13 +41,28 @@ enum class Format { Gray8, Gray16, Rgb24, Rgb48 };
 bool formatOf(std::uint16_t channels, std::uint16_t depth, Format& f);
 int bytesPerPixel(Format f);
 
-// One destination line: `rows[dy + 6]` the source line at dy from the computed line (null when
-// absent), `width` the source pixels, every `fx`-th column from 0 computed into `out`.
+// One destination line: `rows[dy + 6]` the source line at dy from the computed line `y` (null
+// when absent), `width` the source pixels, every `fx`-th column from 0 computed into `out`.
 struct LineJob {
     const std::uint8_t* const* rows;
     int width;
     int fx;
     std::uint8_t* out;
+    std::int64_t y;
+};
+
+// The interior filter's working room for an image: the sliding box's column sums, and a ring of
+// source lines prepared for the interior sums (16-bit samples dealt by column phase), each
+// prepared once while the kernel reaches it, found by its line number.
+struct Scratch {
+    static constexpr std::size_t kLines = 16;  // more than the kernel's 13 lines
+    std::vector<std::uint32_t> sums;
+    std::vector<std::uint16_t> lines;
+    std::int64_t tags[kLines] = {};
+    int first = 0;              // the first column a prepared line holds
+    std::size_t lineWords = 0;  // the words of one prepared line
+    // Room for an image of `width` pixels at x factor `fx`, nothing prepared (throws bad_alloc).
+    void prepare(const Kernel& k, Format f, int width, int fx, bool box);
 };
 
 class Filters {
@@ -55,9 +70,10 @@ public:
     Filters(const Kernel& kernel, Format format, bool box);
     // The weighted filter on source columns [c0, c1) (multiples of fx from c0).
     void weighted(const LineJob& job, int c0, int c1) const noexcept;
-    // The interior filter (or the box) on [c0, c1): every kernel point's pixel exists there.
-    // `scratch` holds interiorScratchWords() words (fewer: the weighted filter serves).
-    void interior(const LineJob& job, int c0, int c1, std::vector<std::uint32_t>& scratch) const noexcept;
+    // The interior filter (or the box) on [c0, c1): every kernel point's column exists there; the
+    // kernel's rows missing from the image are left out as the weighted filter leaves them.
+    // Without room in `scratch` (Scratch::prepare) the weighted filter serves.
+    void interior(const LineJob& job, int c0, int c1, Scratch& scratch) const noexcept;
     bool box() const { return box_; }
 
 private:
@@ -65,10 +81,6 @@ private:
     Format format_;
     bool box_;
 };
-
-// The interior filter's working room: the sliding box's column sums, or at x factors above 1 the
-// kernel's lines dealt by column phase.
-std::size_t interiorScratchWords(const Kernel& k, Format f, int width, int fx, bool box);
 
 // The box path applies to an all-ones kernel at factors 1 x 1 whose edges are fewer than its points.
 bool boxApplies(const Kernel& k, int fx, int fy);

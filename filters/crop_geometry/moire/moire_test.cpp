@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "filters/common/ipp_container.h"
 #include "filters/crop_geometry/moire/moire_kernels.h"
@@ -150,6 +151,47 @@ TEST(MoireStream, OtherShapesAndFactorsEqualTheWeightedSumOverTheWeights) {
                         ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
                                   reference(im, kernels[e.kernel], x * e.fx, y * e.fy, ch, e.fx, e.fy))
                             << e.dpi << " " << e.fx << "x" << e.fy << " " << x << "," << y;
+        }
+    }
+}
+
+// The heaviest kernel (255 everywhere) on samples near white: the sums of 16-bit images pass 2^31,
+// and each result is still the exact truncated quotient, at both factors.
+TEST(MoireStream, TheHeaviestKernelOnBrightSamplesDividesExactly) {
+    const std::vector<std::uint8_t> heavy(kMoireKernelBytes, 255);
+    cf::Dictionary d = source({{300, 300, 1, 1, 0}, {300, 300, 2, 2, 0}});
+    cf::Array k;
+    k.push_back(cf::Value(kernelRows(heavy)));
+    d.set("Kernels", cf::Value(k));
+    std::vector<std::uint8_t> c = container(d);
+    const moire::Kernel kernel = moire::buildKernel(heavy.data());
+    EXPECT_EQ(kernel.W, 169u * 255u);
+    for (auto [channels, depth] : kFormats) {
+        SCOPED_TRACE(channels * depth);
+        Image im = image(150, 20, channels, depth, 7);
+        // Samples within 1/16 of white.
+        for (int y = 0; y < im.height; ++y)
+            for (int i = 0; i < im.width * channels; ++i) {
+                std::uint8_t* p = im.pixels.data() + std::size_t(y) * im.lineBytes;
+                if (depth == 8) {
+                    p[i] = static_cast<std::uint8_t>(255 - p[i] / 16);
+                } else {
+                    std::uint16_t v;
+                    std::memcpy(&v, p + 2 * i, 2);
+                    v = static_cast<std::uint16_t>(65535 - v / 16);
+                    std::memcpy(p + 2 * i, &v, 2);
+                }
+            }
+        for (const int f : {1, 2}) {
+            const Result r = stream(im, 300, std::uint16_t(f), std::uint16_t(f), c);
+            ASSERT_EQ(r.code, 0);
+            ASSERT_EQ(r.produced, im.height / f);
+            for (int y = 0; y < r.produced; ++y)
+                for (int x = 0; x < r.destination.width; ++x)
+                    for (int ch = 0; ch < channels; ++ch)
+                        ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
+                                  reference(im, kernel, x * f, y * f, ch, f, f))
+                            << f << "x" << f << " " << x << "," << y;
         }
     }
 }
