@@ -37,15 +37,22 @@ inline void store(std::uint8_t* p, std::size_t i, std::uint32_t v) {
 
 template <class T, int C>
 void weightedLine(const Kernel& k, const LineJob& job, int c0, int c1) {
+    // The weights as a dense square, so that each row's points inside the image are one run (a
+    // zero weight adds nothing).
+    std::uint32_t dense[2 * kHalf + 1][2 * kHalf + 1] = {};
+    for (const KernelPoint& p : k.all) dense[p.dy + kHalf][p.dx + kHalf] = p.weight;
     for (int c = c0; c < c1; c += job.fx) {
         std::uint32_t sum[C] = {};
         std::uint32_t used = 0;
-        for (const KernelPoint& p : k.all) {
-            const std::uint8_t* row = job.rows[p.dy + kHalf];
-            const int x = c + p.dx;
-            if (!row || x < 0 || x >= job.width) continue;
-            for (int ch = 0; ch < C; ++ch) sum[ch] += p.weight * load<T>(row, std::size_t(x) * C + ch);
-            used += p.weight;
+        const int from = std::max(-k.left, -c), to = std::min(k.right, job.width - 1 - c);
+        for (int dy = -k.top; dy <= k.bottom; ++dy) {
+            const std::uint8_t* row = job.rows[dy + kHalf];
+            if (!row) continue;
+            const std::uint32_t* w = dense[dy + kHalf] + kHalf;
+            for (int dx = from; dx <= to; ++dx) {
+                for (int ch = 0; ch < C; ++ch) sum[ch] += w[dx] * load<T>(row, std::size_t(c + dx) * C + ch);
+                used += w[dx];
+            }
         }
         const std::size_t at = std::size_t(c / job.fx) * C;
         for (int ch = 0; ch < C; ++ch) {
