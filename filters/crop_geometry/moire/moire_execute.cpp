@@ -162,9 +162,7 @@ std::uint8_t execute(MoireExecuteRequest* r) {
         if (width < M || room <= 0) {
             filters.weighted(job, 0, width);
         } else {
-            filters.weighted(job, 0, M);
-            filters.interior(job, M, R, s.scratch);
-            filters.weighted(job, R, width);
+            filters.line(job, M, R, s.scratch);
         }
     }
     r->destination = dest;

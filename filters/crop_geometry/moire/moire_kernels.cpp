@@ -250,6 +250,29 @@ void prepareLine(const std::uint8_t* row, int first, int last, int fx, std::size
     }
 }
 
+// The ring of prepared lines for lines holding columns from `first`, `lineWords` words each; a
+// change of layout empties it.
+void useRing(Scratch& s, int first, std::size_t lineWords) {
+    if (s.first == first && s.lineWords == lineWords) return;
+    s.first = first;
+    s.lineWords = lineWords;
+    std::fill(std::begin(s.tags), std::end(s.tags), -1);
+    s.boxLine = -1;
+}
+
+// The ring's line y (in the image), prepared from `row` unless it is there already.
+template <class T, int C>
+const std::uint16_t* ringLine(Scratch& s, const std::uint8_t* row, std::int64_t y, int first, int last, int fx,
+                              std::size_t perPhase) {
+    const std::size_t slot = std::size_t(y) % Scratch::kLines;
+    std::uint16_t* to = s.lines.data() + slot * s.lineWords;
+    if (s.tags[slot] != y) {
+        prepareLine<T, C>(row, first, last, fx, perPhase, to);
+        s.tags[slot] = y;
+    }
+    return to;
+}
+
 // The interior on [c0, c1) over the prepared lines of the kernel's rows that the image has, each
 // prepared once while it is in reach: divided by W, or, where some rows are missing (the image's
 // first and last lines), by the weights of the points that are there, as the weighted filter does.
@@ -261,24 +284,11 @@ void interiorLine(const Kernel& k, const LineJob& job, int c0, int c1, Scratch& 
     const int last = c0 + int(n - 1) * fx + k.right;  // the last column read
     const std::size_t perPhase = std::size_t((last - first) / fx + 1);
     const std::size_t lineWords = std::size_t(fx) * perPhase * C;
-    if (scratch.first != first || scratch.lineWords != lineWords) {
-        scratch.first = first;
-        scratch.lineWords = lineWords;
-        std::fill(std::begin(scratch.tags), std::end(scratch.tags), -1);
-    }
+    useRing(scratch, first, lineWords);
     const std::uint16_t* prepared[2 * kHalf + 1] = {};
-    for (int dy = -k.top; dy <= k.bottom; ++dy) {
-        const std::uint8_t* row = job.rows[dy + kHalf];
-        if (!row) continue;
-        const std::int64_t y = job.y + dy;
-        const std::size_t slot = std::size_t(y) % Scratch::kLines;
-        std::uint16_t* to = scratch.lines.data() + slot * lineWords;
-        if (scratch.tags[slot] != y) {
-            prepareLine<T, C>(row, first, last, fx, perPhase, to);
-            scratch.tags[slot] = y;
-        }
-        prepared[dy + kHalf] = to;
-    }
+    for (int dy = -k.top; dy <= k.bottom; ++dy)
+        if (const std::uint8_t* row = job.rows[dy + kHalf])
+            prepared[dy + kHalf] = ringLine<T, C>(scratch, row, job.y + dy, first, last, fx, perPhase);
     const std::uint16_t* src[kMaxPoints];
     std::uint16_t weight[kMaxPoints];
     std::size_t points = 0;
@@ -322,61 +332,127 @@ MOIRE_CLONES void columnSums16(const std::uint8_t* const* rows, std::size_t line
     columnSums<std::uint16_t>(rows, lines, first, count, sums);
 }
 
-// The sliding box: the kernel's lines that share a pattern of weights are summed down their
-// columns once per line, so that moving the window a pixel adds and subtracts one column sum at
-// each end of each run of the pattern. The sums equal those of the kernel's edge points.
+// The sums of `count` lines of column sums, tile by tile in the first-level cache.
+MOIRE_CLONES void windowSums(const std::uint32_t* const* reach, std::size_t count, std::size_t n,
+                             std::uint32_t* __restrict out) {
+    constexpr std::size_t kTile = 512;
+    for (std::size_t t0 = 0; t0 < n; t0 += kTile) {
+        const std::size_t len = std::min(kTile, n - t0);
+        const std::uint32_t* __restrict r0 = reach[0] + t0;
+        for (std::size_t j = 0; j < len; ++j) out[t0 + j] = r0[j];
+        for (std::size_t i = 1; i < count; ++i) {
+            const std::uint32_t* __restrict r = reach[i] + t0;
+            for (std::size_t j = 0; j < len; ++j) out[t0 + j] += r[j];
+        }
+    }
+}
+
+#if MOIRE_X86
+// Sums divided and stored, sixteen a step; the samples done.
+template <class T>
+MOIRE_AVX2 std::size_t divideLineAvx2(const std::uint32_t* sums, std::size_t n, std::uint32_t divisor,
+                                      std::uint8_t* out) {
+    const __m256d d = _mm256_set1_pd(divisor), inv = _mm256_set1_pd(1.0 / divisor);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i q0 = quotients(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i)), d, inv);
+        const __m256i q1 = quotients(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i + 8)), d, inv);
+        // Packing interleaves the lanes' halves; the quads put them back.
+        const __m256i w = _mm256_permute4x64_epi64(_mm256_packus_epi32(q0, q1), _MM_SHUFFLE(3, 1, 2, 0));
+        if constexpr (sizeof(T) == 1)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), w);
+    }
+    return i;
+}
+#endif
+
+template <class T>
+void divideLine(const std::uint32_t* sums, std::size_t n, std::uint32_t divisor, std::uint8_t* out) {
+    std::size_t done = 0;
+#if MOIRE_X86
+    if (haveAvx2()) done = divideLineAvx2<T>(sums, n, divisor, out);
+#endif
+    const Divider divide(divisor);
+    for (std::size_t i = done; i < n; ++i) store<T>(out, i, divide(sums[i]));
+}
+
+MOIRE_CLONES void slideSums(std::uint32_t* __restrict sums, const std::uint16_t* __restrict in,
+                            const std::uint16_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        sums[i] += static_cast<std::uint32_t>(std::int32_t(std::int16_t(in[i])) - std::int16_t(out[i]));
+}
+
+// The box over the whole line, every kernel row in the image: the kernel's lines that share a
+// pattern of weights are summed down their columns (the one group of a square slid on from the
+// line before: the line entering below added, the one leaving above taken off, both from the ring
+// of prepared lines); each column's window adds the column sums its pattern's runs reach, divided
+// by the points, and near the edges, as the weighted filter does, those inside the image.
 template <class T, int C>
-void boxLine(const Kernel& k, const LineJob& job, int c0, int c1, std::vector<std::uint32_t>& scratch) {
-    const int first = c0 - k.left;
-    const std::size_t span = std::size_t(c1 - 1 + k.right - first + 1) * C;
+void boxLine(const Kernel& k, const LineJob& job, int c0, int c1, Scratch& scratch) {
+    const int width = job.width;
+    const std::size_t span = std::size_t(width) * C;  // column x's sums at x * C
+    const std::vector<int>& lines = k.groups[0].lines;
+    bool slid = false;
+    if (k.groups.size() == 1 && lines.back() - lines.front() + 1 == int(lines.size())) {
+        useRing(scratch, 0, span);
+        const std::int64_t leaving = job.y - 1 + lines.front();
+        const std::size_t leavingSlot = std::size_t(leaving) % Scratch::kLines;
+        if (scratch.boxLine == job.y - 1 && leaving >= 0 && scratch.tags[leavingSlot] == leaving) {
+            const std::uint16_t* in = ringLine<T, C>(scratch, job.rows[lines.back() + kHalf], job.y + lines.back(), 0,
+                                                     width - 1, 1, std::size_t(width));
+            slideSums(scratch.sums.data(), in, scratch.lines.data() + leavingSlot * scratch.lineWords, span);
+            slid = true;
+        } else {
+            for (const int dy : lines) ringLine<T, C>(scratch, job.rows[dy + kHalf], job.y + dy, 0, width - 1, 1, std::size_t(width));
+        }
+        scratch.boxLine = job.y;
+    }
     const std::uint8_t* rows[2 * kHalf + 1];
-    for (std::size_t g = 0; g < k.groups.size(); ++g) {
+    for (std::size_t g = slid ? k.groups.size() : 0; g < k.groups.size(); ++g) {
         const BoxGroup& group = k.groups[g];
         for (std::size_t l = 0; l < group.lines.size(); ++l) rows[l] = job.rows[group.lines[l] + kHalf];
-        std::uint32_t* sums = scratch.data() + g * span;
+        std::uint32_t* sums = scratch.sums.data() + g * span;
         if constexpr (sizeof(T) == 1)
-            columnSums8(rows, group.lines.size(), std::size_t(first) * C, span, sums);
+            columnSums8(rows, group.lines.size(), 0, span, sums);
         else
-            columnSums16(rows, group.lines.size(), std::size_t(first) * C, span, sums);
+            columnSums16(rows, group.lines.size(), 0, span, sums);
     }
-    // Column x's sums sit at (x - first) * C.
-    std::uint32_t sum[C] = {};
-    for (std::size_t g = 0; g < k.groups.size(); ++g) {
-        const std::uint32_t* sums = scratch.data() + g * span;
-        for (const BoxRun& run : k.groups[g].runs)
-            for (int x = c0 + run.from; x <= c0 + run.to; ++x)
-                for (int ch = 0; ch < C; ++ch) sum[ch] += sums[std::size_t(x - first) * C + ch];
-    }
-    // Each run's entering and leaving column sums, as the window moves on from c0; one run (a
-    // square of ones) gets a loop of its own.
-    struct Edge {
-        const std::uint32_t *in, *out;
-    };
-    Edge edges[(2 * kHalf + 1) * (kHalf + 1)];
+    const std::uint32_t* reach[(2 * kHalf + 1) * (2 * kHalf + 1)];
     std::size_t count = 0;
     for (std::size_t g = 0; g < k.groups.size(); ++g) {
-        const std::uint32_t* sums = scratch.data() + g * span;
+        const std::uint32_t* sums = scratch.sums.data() + g * span;
         for (const BoxRun& run : k.groups[g].runs)
-            edges[count++] = {sums + std::size_t(c0 + 1 + run.to - first) * C, sums + std::size_t(c0 + run.from - first) * C};
+            for (int dx = run.from; dx <= run.to; ++dx) reach[count++] = sums + std::size_t(c0 + dx) * C;
     }
-    const Divider divide(static_cast<std::uint32_t>(k.all.size()));
-    const std::size_t at = std::size_t(c0) * C, n = std::size_t(c1 - c0);
-    if (count == 1) {
-        const std::uint32_t* in = edges[0].in;
-        const std::uint32_t* leaving = edges[0].out;
-        for (std::size_t i = 0;; ++i) {
-            for (int ch = 0; ch < C; ++ch) store<T>(job.out, at + i * C + std::size_t(ch), divide(sum[ch]));
-            if (i + 1 >= n) break;
-            for (int ch = 0; ch < C; ++ch) sum[ch] += in[i * C + std::size_t(ch)] - leaving[i * C + std::size_t(ch)];
+    const std::size_t n = std::size_t(c1 - c0) * C;
+    std::uint32_t* window = scratch.sums.data() + k.groups.size() * span;
+    windowSums(reach, count, n, window);
+    divideLine<T>(window, n, static_cast<std::uint32_t>(k.all.size()), job.out + std::size_t(c0) * C * sizeof(T));
+    // The columns near the edges.
+    const auto edge = [&](int from, int to) {
+        for (int c = from; c < to; ++c) {
+            std::uint32_t sum[C] = {};
+            std::uint32_t used = 0;
+            for (std::size_t g = 0; g < k.groups.size(); ++g) {
+                const std::uint32_t* sums = scratch.sums.data() + g * span;
+                for (const BoxRun& run : k.groups[g].runs)
+                    for (int x = std::max(c + run.from, 0); x <= std::min(c + run.to, width - 1); ++x) {
+                        for (int ch = 0; ch < C; ++ch) sum[ch] += sums[std::size_t(x) * C + ch];
+                        used += std::uint32_t(k.groups[g].lines.size());
+                    }
+            }
+            for (int ch = 0; ch < C; ++ch) {
+                const std::size_t at = std::size_t(c) * C + ch;
+                // Nothing of the kernel in the image: the pixel passes as it is.
+                store<T>(job.out, at, used ? sum[ch] / used : load<T>(job.rows[kHalf], at));
+            }
         }
-        return;
-    }
-    for (std::size_t i = 0;; ++i) {
-        for (int ch = 0; ch < C; ++ch) store<T>(job.out, at + i * C + std::size_t(ch), divide(sum[ch]));
-        if (i + 1 >= n) break;
-        for (std::size_t e = 0; e < count; ++e)
-            for (int ch = 0; ch < C; ++ch) sum[ch] += edges[e].in[i * C + std::size_t(ch)] - edges[e].out[i * C + std::size_t(ch)];
-    }
+    };
+    edge(0, c0);
+    edge(c1, width);
 }
 
 }  // namespace
@@ -464,38 +540,41 @@ void Filters::weighted(const LineJob& job, int c0, int c1) const noexcept {
 void Scratch::prepare(const Kernel& k, Format f, int width, int fx, bool box) {
     const std::size_t channels = f == Format::Gray8 || f == Format::Gray16 ? 1 : 3;
     const std::size_t w = width > 0 ? std::size_t(width) : 0;
-    sums.assign(box ? k.groups.size() * w * channels : 0, 0);
+    // The box's column sums of each group, and its windows' sums.
+    sums.assign(box ? (k.groups.size() + 1) * w * channels : 0, 0);
     lines.assign(kLines * (w + std::size_t(fx)) * channels, 0);
     std::fill(std::begin(tags), std::end(tags), -1);
     first = 0;
     lineWords = 0;
+    boxLine = -1;
 }
 
-void Filters::interior(const LineJob& job, int c0, int c1, Scratch& scratch) const noexcept {
-    if (c0 >= c1) return;
+void Filters::line(const LineJob& job, int c0, int c1, Scratch& scratch) const noexcept {
     const std::size_t channels = format_ == Format::Gray8 || format_ == Format::Gray16 ? 1 : 3;
     // The prepared lines' room: every column a phase can hold, for each line of the ring.
-    if (scratch.lines.size() < Scratch::kLines * (std::size_t(job.width) + std::size_t(job.fx)) * channels) {
-        weighted(job, c0, c1);
+    if (c0 >= c1 || scratch.lines.size() < Scratch::kLines * (std::size_t(job.width) + std::size_t(job.fx)) * channels) {
+        weighted(job, 0, job.width);
         return;
     }
     bool whole = true;
     for (int dy = -k_.top; dy <= k_.bottom; ++dy) whole = whole && job.rows[dy + kHalf];
-    if (box_ && whole && scratch.sums.size() >= k_.groups.size() * std::size_t(job.width) * channels) {
+    if (box_ && whole && scratch.sums.size() >= (k_.groups.size() + 1) * std::size_t(job.width) * channels) {
         switch (format_) {
-            case Format::Gray8: boxLine<std::uint8_t, 1>(k_, job, c0, c1, scratch.sums); break;
-            case Format::Gray16: boxLine<std::uint16_t, 1>(k_, job, c0, c1, scratch.sums); break;
-            case Format::Rgb24: boxLine<std::uint8_t, 3>(k_, job, c0, c1, scratch.sums); break;
-            case Format::Rgb48: boxLine<std::uint16_t, 3>(k_, job, c0, c1, scratch.sums); break;
+            case Format::Gray8: boxLine<std::uint8_t, 1>(k_, job, c0, c1, scratch); break;
+            case Format::Gray16: boxLine<std::uint16_t, 1>(k_, job, c0, c1, scratch); break;
+            case Format::Rgb24: boxLine<std::uint8_t, 3>(k_, job, c0, c1, scratch); break;
+            case Format::Rgb48: boxLine<std::uint16_t, 3>(k_, job, c0, c1, scratch); break;
         }
         return;
     }
+    weighted(job, 0, c0);
     switch (format_) {
         case Format::Gray8: interiorLine<std::uint8_t, 1>(k_, job, c0, c1, scratch); break;
         case Format::Gray16: interiorLine<std::uint16_t, 1>(k_, job, c0, c1, scratch); break;
         case Format::Rgb24: interiorLine<std::uint8_t, 3>(k_, job, c0, c1, scratch); break;
         case Format::Rgb48: interiorLine<std::uint16_t, 3>(k_, job, c0, c1, scratch); break;
     }
+    weighted(job, c1, job.width);
 }
 
 }  // namespace moire

@@ -61,6 +61,7 @@ struct Scratch {
     std::int64_t tags[kLines] = {};
     int first = 0;              // the first column a prepared line holds
     std::size_t lineWords = 0;  // the words of one prepared line
+    std::int64_t boxLine = -1;  // the line whose column sums the box holds
     // Room for an image of `width` pixels at x factor `fx`, nothing prepared (throws bad_alloc).
     void prepare(const Kernel& k, Format f, int width, int fx, bool box);
 };
@@ -70,10 +71,11 @@ public:
     Filters(const Kernel& kernel, Format format, bool box);
     // The weighted filter on source columns [c0, c1) (multiples of fx from c0).
     void weighted(const LineJob& job, int c0, int c1) const noexcept;
-    // The interior filter (or the box) on [c0, c1): every kernel point's column exists there; the
-    // kernel's rows missing from the image are left out as the weighted filter leaves them.
-    // Without room in `scratch` (Scratch::prepare) the weighted filter serves.
-    void interior(const LineJob& job, int c0, int c1, Scratch& scratch) const noexcept;
+    // A whole line: the interior filter (or the box) on [c0, c1), where every kernel point's
+    // column exists, the weighted filter's results on the columns outside; the kernel's rows
+    // missing from the image are left out as the weighted filter leaves them. Without room in
+    // `scratch` (Scratch::prepare) the weighted filter serves.
+    void line(const LineJob& job, int c0, int c1, Scratch& scratch) const noexcept;
     bool box() const { return box_; }
 
 private:

@@ -99,6 +99,12 @@ TEST(MoireStream, TheBoxAndTheBellEqualTheWeightedSumOverTheWeights) {
             const Result r = stream(im, dpi, 1, 1, c);
             ASSERT_EQ(r.code, 0);
             ASSERT_EQ(r.produced, im.height);
+            // Bands of other sizes give the same lines.
+            for (const int perCall : {7, 30}) {
+                const Result b = stream(im, dpi, 1, 1, c, -1, perCall);
+                ASSERT_EQ(b.code, 0);
+                EXPECT_EQ(b.lines, r.lines) << perCall << " lines a call";
+            }
             for (int y = 0; y < im.height; ++y)
                 for (int x = 0; x < im.width; ++x)
                     for (int ch = 0; ch < channels; ++ch)

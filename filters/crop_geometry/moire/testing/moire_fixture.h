@@ -2,6 +2,7 @@
 // streams an image a line per call through Execute, as the scan module does.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -139,7 +140,7 @@ inline MoireImageInfo describe(const Image& im, std::int32_t dpi, std::int32_t l
 
 // A line per call, the last one flagged, as the scan module's adapter sends them.
 inline Result stream(const Image& im, std::int32_t dpi, std::uint16_t fx, std::uint16_t fy,
-                     std::vector<std::uint8_t>& param, int stopAfter = -1) {
+                     std::vector<std::uint8_t>& param, int stopAfter = -1, int perCall = 1) {
     Result r;
     std::vector<std::uint8_t> band(std::size_t(im.lineBytes) * 40 + 64, 0);
     MoireExecuteRequest e{};
@@ -149,11 +150,12 @@ inline Result stream(const Image& im, std::int32_t dpi, std::uint16_t fx, std::u
     e.param = param.data();
     e.paramSize = static_cast<std::uint32_t>(param.size());
     e.deviceName = kKey;
-    for (int y = 0; y < im.height && y != stopAfter; ++y) {
-        e.source = describe(im, dpi, 1);
+    for (int y = 0; y < im.height && y != stopAfter; y += perCall) {
+        const int lines = std::min(perCall, im.height - y);
+        e.source = describe(im, dpi, lines);
         e.sourceBuffer = im.pixels.data() + std::size_t(y) * im.lineBytes;
         e.firstLine = y == 0;
-        e.lastLine = y == im.height - 1;
+        e.lastLine = y + lines == im.height;
         e.destination.lines = 0;
         r.code = Execute(&e);
         if (r.code != 0) return r;
