@@ -223,6 +223,15 @@ void Module::setUIInitSetting_PlatenSize(const cf::Dictionary& settings) {
         s->sleeve120 = film ? settings.get(kSleeve120).array() : cf::Array::null();
         s->adfPlatenRect = areaOf(settings, kADF);
     }
+    // The tabs take the resolution and the three areas as they stand.
+    for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
+                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())}) {
+        if (!m) continue;
+        m->setPlatenResolution(resolution);
+        m->setPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(areaOf(settings, kFlatbed)));
+        m->setFilmPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(areaOf(settings, kTPU_RGB)));
+        m->setADFPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(areaOf(settings, kADF)));
+    }
 }
 
 std::string Module::localizedStringForInterfaceString(const std::string& portType) const {

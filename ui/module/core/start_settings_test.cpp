@@ -97,6 +97,11 @@ TEST(uim_start, EdgeCasesOfTheStartDictionary) {
              EXPECT_TRUE(m.connectADF());
              EXPECT_EQ(m.pendingParts().extend.sleeve135.size(), 1u);
              EXPECT_EQ(areaValue(m.pendingParts().extend.filmPlatenRect, "W"), 3000);
+             // The tabs hold the areas themselves: a film preview's frames are scaled to the film area.
+             EXPECT_EQ(m.standardMode()->getFilmPlatenRect_Pixel96().width, 3000);
+             EXPECT_EQ(m.extendMode()->getFilmPlatenRect_Pixel96().width, 3000);
+             EXPECT_EQ(m.standardMode()->getPlatenResolution(), m.pendingParts().standard.platenResolution);
+             EXPECT_EQ(m.extendMode()->getPlatenResolution(), m.pendingParts().extend.platenResolution);
          }},
         {"Wireless LAN without its text", [](cf::Dictionary& d) { d.set("PortType", "Wireless LAN"); },
          [](ZEZ1800_UserInterfaceModuleObject& m) { EXPECT_EQ(m.pendingParts().multi.interfaceInfo, "Wireless LAN"); }},
