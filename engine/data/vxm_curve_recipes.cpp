@@ -32,8 +32,6 @@ struct Curve {
     bool telling = false;
 };
 
-constexpr size_t kEntryBytes[4] = {0, 2, 3, 26};
-
 void Encode(double v, uint8_t* at) {
     int32_t m = 0, e = 0;
     if (v != 0) {

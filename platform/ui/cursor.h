@@ -26,7 +26,7 @@ public:
     void set();
     const std::shared_ptr<Image>& image() const { return image_; }
     Point hotSpot() const { return hotSpot_; }
-    const std::string& name() const { return name_; }  // the system cursors' names; empty for others
+    const std::string& name() const { return name_; }  // the system cursors' names, or what a maker gave
 
 private:
     std::shared_ptr<Image> image_;
