@@ -189,8 +189,8 @@ protected:
 // (sim-ccd2's 300-dpi level-1 entry: radius 2.5, edge threshold 120, median threshold 24). The
 // specks (one to three pixels across) come back to a mean of 3.4 levels from the clean strip (27
 // of 33 damaged samples within 8, worst 32 where dust.3 lies on a hill's edge), the scratch to 3.2
-// (1491 of 1651, worst 88 where it crosses the horizon, since there the window's median is the
-// hill's colour; the faint pixels on its left side are too shallow an edge to start a repair).
+// (1491 of 1651, worst 88 where it crosses a hill's outline, since there the window's median is
+// the hill's colour; the faint pixels on its left side are too shallow an edge to start a repair).
 // And the repair rounds the picture's own corners (flat hill tops, tree tips, trunks): up to 91
 // levels, 135 samples moved by more than 1. Other thresholds trade one bound for the other:
 // radius 3.5, edge 30, median 6 leave the dirt at worst 83 and move 1535 samples (worst 111);
