@@ -28,9 +28,10 @@ struct Speck {
     double x, y, r;  // within the frame, inches
     int frame;
 };
+// Dust as it lies on 35 mm film: 0.1 to 0.25 mm across, one to three pixels at a 300-dpi scan.
 constexpr Speck kDust[] = {
-    {0.20, 0.30, 0.012, 0}, {0.65, 1.10, 0.008, 0}, {0.45, 0.70, 0.018, 1}, {0.15, 1.25, 0.010, 2},
-    {0.80, 0.20, 0.014, 2}, {0.50, 0.55, 0.009, 3}, {0.30, 0.95, 0.020, 4}, {0.72, 0.60, 0.011, 5},
+    {0.20, 0.30, 0.003, 0}, {0.65, 1.10, 0.002, 0}, {0.45, 0.70, 0.0045, 1}, {0.15, 1.25, 0.0025, 2},
+    {0.80, 0.20, 0.0035, 2}, {0.50, 0.55, 0.002, 3}, {0.30, 0.95, 0.005, 4}, {0.72, 0.60, 0.003, 5},
 };
 
 double frameY(int k) { return kFrameY0 + k * kPitch; }
@@ -51,10 +52,11 @@ private:
         int n = 0;
         for (const auto& d : kDust) {
             double cx = kFrameX + d.x, cy = frameY(d.frame) + d.y;
+            // The box holds the whole lumpy speck: its side lump reaches 1.2 radii right of the centre.
             t.boxes.push_back({"dust." + std::to_string(++n),
                                cx - d.r,
                                cy - d.r,
-                               2 * d.r,
+                               2.2 * d.r,
                                2 * d.r,
                                0,
                                {{"centre_x", cx}, {"centre_y", cy}, {"radius_in", d.r}, {"frame", d.frame + 1}}});
@@ -128,7 +130,7 @@ private:
         }
         double x = kFrameX + 0.55, y = frameY(1) + 0.05;
         if (draw::visible(cr, x, y, 0.1, kFrameH)) {
-            cairo_set_line_width(cr, 0.004);
+            cairo_set_line_width(cr, 0.002);  // a hairline, 50 um
             cairo_move_to(cr, x + 0.02, y);
             cairo_curve_to(cr, x + 0.09, y + 0.4, x + 0.0, y + 0.9, x + 0.06, y + kFrameH - 0.1);
             cairo_stroke(cr);

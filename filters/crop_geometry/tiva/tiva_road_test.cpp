@@ -185,12 +185,16 @@ protected:
 // "ReduceDust" 3 (level 1) on frame 2 of the positive strip: at the truth's specks and scratch the
 // page comes within 8 levels of the dust-free strip scanned alike, and everywhere else within 1
 // level of the scan without dust removal.
-// Disabled: the road reaches the plug-in in mode 1 (sim-ccd2's 300-dpi level-1 entry: radius 2.5,
-// edge threshold 120, median threshold 24), and the scratch comes back (2609 damaged samples, mean
-// 44.9 levels from the clean strip before and 8.7 after), but dust.3 does not: at 300 dpi it is
-// about 11 pixels across, more than half of any mode-1 window (radius at most 3.5, 7 x 7 points),
-// so the window's median is the speck's own colour (worst 153 levels); and at these thresholds the
-// repair also changes picture detail outside the dirt by up to 100 levels.
+// Disabled: on this frame the two bounds pull apart. The road reaches the plug-in in mode 1
+// (sim-ccd2's 300-dpi level-1 entry: radius 2.5, edge threshold 120, median threshold 24). The
+// specks (one to three pixels across) come back to a mean of 3.4 levels from the clean strip (27
+// of 33 damaged samples within 8, worst 32 where dust.3 lies on a hill's edge), the scratch to 3.2
+// (1491 of 1651, worst 88 where it crosses a hill's outline, since there the window's median is
+// the hill's colour; the faint pixels on its left side are too shallow an edge to start a repair).
+// And the repair rounds the picture's own corners (flat hill tops, tree tips, trunks): up to 91
+// levels, 135 samples moved by more than 1. Other thresholds trade one bound for the other:
+// radius 3.5, edge 30, median 6 leave the dirt at worst 83 and move 1535 samples (worst 111);
+// edge 240, median 60 move 3 (worst 46) and leave the dirt at worst 136.
 TEST_F(TivaRoad, DISABLED_TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     const std::optional<Page> plain = scan("film-positive", 0);
     const std::optional<Page> cleaned = scan("film-positive", 3);
@@ -204,35 +208,55 @@ TEST_F(TivaRoad, DISABLED_TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     ASSERT_EQ(clean->pixels.size(), cleaned->pixels.size());
     const double x0 = std::round(frame_.x * kDpi) / kDpi, y0 = std::round(frame_.y * kDpi) / kDpi;
     // The page's pixels that the dirt covers: where the dusty and the clean strip differ, inside a
-    // speck's or the scratch's box.
-    std::vector<const sim::scene::TruthBox*> dirt = truth_.withPrefix("dust.");
-    if (const sim::scene::TruthBox* s = truth_.find("scratch")) dirt.push_back(s);
-    auto inDirt = [&](std::uint32_t x, std::uint32_t y, double margin) {
+    // speck's or the scratch's box; tallied apart, specks first.
+    const std::vector<const sim::scene::TruthBox*> specks = truth_.withPrefix("dust.");
+    const sim::scene::TruthBox* scratch = truth_.find("scratch");
+    ASSERT_TRUE(scratch);
+    auto inBox = [&](const sim::scene::TruthBox& b, std::uint32_t x, std::uint32_t y, double margin) {
         const double px = x0 + (x + 0.5) / kDpi, py = y0 + (y + 0.5) / kDpi;
-        for (const sim::scene::TruthBox* b : dirt)
-            if (px >= b->x - margin && px <= b->x + b->w + margin && py >= b->y - margin && py <= b->y + b->h + margin)
-                return true;
-        return false;
+        return px >= b.x - margin && px <= b.x + b.w + margin && py >= b.y - margin && py <= b.y + b.h + margin;
     };
-    int worstDirt = 0, worstElsewhere = 0, dirty = 0, mended = 0;
-    double before = 0, after = 0;
+    // 0 a speck, 1 the scratch, -1 neither.
+    auto dirtAt = [&](std::uint32_t x, std::uint32_t y, double margin) {
+        for (const sim::scene::TruthBox* b : specks)
+            if (inBox(*b, x, y, margin)) return 0;
+        return inBox(*scratch, x, y, margin) ? 1 : -1;
+    };
+    struct Tally {
+        int samples = 0, mended = 0, worst = 0;
+        double before = 0, after = 0;
+    } tally[2];
+    int worstElsewhere = 0, moved = 0;
     for (std::uint32_t y = 0; y < plain->height; ++y)
         for (std::uint32_t x = 0; x < plain->width; ++x)
             for (int c = 0; c < 3; ++c) {
-                const bool damaged = std::abs(plain->at(x, y, c) - clean->at(x, y, c)) > 2;
-                if (damaged && inDirt(x, y, 0.01)) {
-                    ++dirty;
-                    before += std::abs(plain->at(x, y, c) - clean->at(x, y, c));
-                    after += std::abs(cleaned->at(x, y, c) - clean->at(x, y, c));
-                    if (std::abs(cleaned->at(x, y, c) - clean->at(x, y, c)) <= 8) ++mended;
-                    worstDirt = std::max(worstDirt, std::abs(cleaned->at(x, y, c) - clean->at(x, y, c)));
-                } else if (!inDirt(x, y, 0.05)) {
-                    worstElsewhere = std::max(worstElsewhere, std::abs(cleaned->at(x, y, c) - plain->at(x, y, c)));
+                const int damage = std::abs(plain->at(x, y, c) - clean->at(x, y, c));
+                const int left = std::abs(cleaned->at(x, y, c) - clean->at(x, y, c));
+                const int kind = damage > 2 ? dirtAt(x, y, 0.01) : -1;
+                if (kind >= 0) {
+                    Tally& t = tally[kind];
+                    ++t.samples;
+                    t.before += damage;
+                    t.after += left;
+                    t.mended += left <= 8;
+                    t.worst = std::max(t.worst, left);
+                } else if (dirtAt(x, y, 0.05) < 0) {
+                    const int change = std::abs(cleaned->at(x, y, c) - plain->at(x, y, c));
+                    worstElsewhere = std::max(worstElsewhere, change);
+                    moved += change > 1;
                 }
             }
-    std::printf("%d damaged samples (%d within 8 levels after), mean %.1f -> %.1f levels from the clean strip, worst %d;"
-                " elsewhere %d from the plain scan\n",
-                dirty, mended, before / std::max(dirty, 1), after / std::max(dirty, 1), worstDirt, worstElsewhere);
+    const char* const names[2] = {"specks", "scratch"};
+    for (int k = 0; k < 2; ++k) {
+        const Tally& t = tally[k];
+        std::printf("%s: %d damaged samples (%d within 8 levels after), mean %.1f -> %.1f levels from the clean strip,"
+                    " worst %d\n",
+                    names[k], t.samples, t.mended, t.before / std::max(t.samples, 1), t.after / std::max(t.samples, 1),
+                    t.worst);
+    }
+    std::printf("elsewhere: worst %d levels from the plain scan, %d samples moved by more than 1\n", worstElsewhere,
+                moved);
+    const int dirty = tally[0].samples + tally[1].samples, worstDirt = std::max(tally[0].worst, tally[1].worst);
     EXPECT_GT(dirty, 20);
     EXPECT_LE(worstDirt, 8);
     EXPECT_LE(worstElsewhere, 1);
