@@ -126,7 +126,12 @@ TEST(RuZEBook, GeneratedBooksAreFoundAndFlattened) {
             // 8-bit pages come out 2.6 to 4.2 % dark in the gutter: the gain search on the 8-bit
             // linear copy finds the deepest gain 2.6 to 3.7 % low (16 bits: 1 to 1.6 %), and the
             // table's mapping to 300 dpi, an entry starting its four columns, adds up to 1 % on the
-            // flanks even with the page's true gains (0.2 to 0.6 % at 75 dpi).
+            // flanks even with the page's true gains (0.2 to 0.6 % at 75 dpi). The 8-bit loss is the
+            // tone table's: with an identity table the 8-bit page's gutter reaches 632 of 640 (16 bits
+            // 634), with 1.8 only 621, its output taking one level per 1.7 linear ones near the paper's
+            // white; the pair gains measured over a 60-column flank multiply to 1.8 % short (16 bits
+            // 0.7 %). On every page the gutter's first and last positions stay at 256 (0.3 to 0.8 %
+            // of the light they hold), and its middle rises only while both flanks' steps improve.
             const Flatness f = flatness(big, out, c.way, c.bits == 16 ? 0.03 : 0.05);
             EXPECT_EQ(f.off, 0) << "of " << f.checked << " positions at least 20 % below, the worst at " << f.worst;
             EXPECT_GT(f.checked, 10);

@@ -262,14 +262,11 @@ protected:
         for (std::uint32_t y = 0; y < ref.height; ++y)
             for (std::uint32_t x = 0; x < ref.width; ++x) ref.v.push_back(whole->at(std::uint32_t(left + x), std::uint32_t(top + y)));
 
-        // 8 levels where the analysis's gains allow it. At 75 dpi the analysis reads the 8-bit scan
-        // itself: the same page upright and corrected straight already comes to 5 levels below the
-        // darker page, and each strip of the slanted one, measured by the same analysis on fewer
-        // lines, loses a few more (8.7 at the worst block). At 300 dpi it reads the zoom's 75-dpi
-        // page, whose averaged samples measure finer (2.4).
+        // Within 8 levels: the worst block comes to 2.4 levels at 75 dpi and 1.9 at 300 (the analysis
+        // reads the zoom's 75-dpi page there).
         // Blocks of 16 lines at 75 dpi, the same stretch of the page at 300.
         const auto kLines = static_cast<std::uint32_t>(16 * dpi / 75);
-        const double kBound = dpi == 75 ? 10 : 8;
+        const double kBound = 8;
         int checked = 0, straightMisses = 0;
         double worst = 0;
         std::vector<Block> deep;

@@ -458,9 +458,9 @@ cf::Dictionary slantSource(int slanted) {
     cf::Dictionary d = parameterSource(1);
     d.set("stepLimits", numbers({40, 60, 8, 200, 30, 100, 100, 100, 2, 50, 50, 1, 3, 60, 60, 2, 4, 70, 70, 3}));
     d.set("slantedBook", slanted);
-    d.set("firstStripPosition", "10/100");
-    d.set("secondStripPosition", "70/100");
-    d.set("stripThickness", "20/100");
+    d.set("firstStripPosition", "15/100");
+    d.set("secondStripPosition", "85/100");
+    d.set("stripThickness", "10/100");
     d.set("stripMargin", "25/100");
     d.set("gutterMaxSlant", "30/100");
     d.set("edgeMaxSlant", "30/100");
@@ -549,21 +549,21 @@ void giveStripsTheTruth(tagRUZE_INFODATA& c, const BookPage& page) {
 }  // namespace
 
 TEST(RuZESlantBook, SlantedBooksAreFollowed) {
-    // 5 % wherever the analysis's own gains allow it. The correction carries the two strips' tables
-    // along the gutter exactly (the next test); what is left is how the whole-page analysis, run on
-    // each strip, measures it: on an 8-bit page its gains stop about 3 % short even upright (621 of
-    // 640 at this gutter's deepest point), and a strip of a slanted book sees its gutter smeared over
-    // the strip's thickness (more the steeper the book) and through fewer lines of paper texture.
-    // The 5-degree 8-bit way-2 strips reach 614 and 607 (4.1 % and 5.2 % short), so the page's far
-    // end, past the second strip, comes out 5.6 % dark; at 8 degrees the 16-bit way-2 strips reach
-    // 625 and 603.
+    // The correction carries the two strips' tables along the gutter exactly (the next test); what
+    // is left is how the whole-page analysis, run on each strip, measures it. A strip sees its
+    // gutter smeared over the strip's thickness (its thickness times the slant's tangent: 10
+    // positions for a 0.2-thick strip of this page at 5 degrees), and one gain per column pair fits
+    // the smeared gutter: with 0.2-thick strips the 8-bit 5-degree way-2 strips reached 614 and 607
+    // of the 640 at the deepest point (621 upright) and the page came out 5.6 % dark, the 16-bit
+    // 8-degree ones 625 and 603 (6.7 %). The block's 0.1-thick strips at 0.15 and 0.85 halve the
+    // smear: the worst case comes to 3.8 %.
     struct Case {
         int way, bits;
-        double degrees, edge, light, bound;
+        double degrees, edge, light;
     };
-    for (const Case c : {Case{2, 8, 5, 0.4, 0, 0.06}, Case{2, 16, 5, 0.4, 0, 0.05}, Case{2, 16, 3, 0, 0, 0.05},
-                         Case{2, 16, 8, 0, 0, 0.07}, Case{3, 8, 5, 0.4, 0, 0.05}, Case{3, 8, 3, 0.4, 0, 0.05},
-                         Case{3, 16, 5, 0, 0, 0.05}, Case{3, 16, 8, 0, 0, 0.05}, Case{3, 16, 5, 0.4, 0.3, 0.05}}) {
+    for (const Case c : {Case{2, 8, 5, 0.4, 0}, Case{2, 16, 5, 0.4, 0}, Case{2, 16, 3, 0, 0}, Case{2, 16, 8, 0, 0},
+                         Case{3, 8, 5, 0.4, 0}, Case{3, 8, 3, 0.4, 0}, Case{3, 16, 5, 0, 0}, Case{3, 16, 8, 0, 0},
+                         Case{3, 16, 5, 0.4, 0.3}}) {
         SCOPED_TRACE(testing::Message() << "way " << c.way << ", " << c.bits << " bits, " << c.degrees << " degrees"
                                         << (c.light > 0 ? ", over-bright band" : ""));
         BookPageOptions o = slantedOptions(c.way, c.bits, 75);
@@ -581,7 +581,7 @@ TEST(RuZESlantBook, SlantedBooksAreFollowed) {
             ASSERT_EQ(h.correct(page, 75, {1}, out), 0);
             deviation[slanted] = gutterDeviation(page, out);
         }
-        EXPECT_LE(deviation[1], c.bound) << "straight: " << deviation[0];
+        EXPECT_LE(deviation[1], 0.05) << "straight: " << deviation[0];
         EXPECT_LE(deviation[1], deviation[0] / 2) << "straight: " << deviation[0];
     }
 }
@@ -704,6 +704,7 @@ TEST(RuZESlantBook, AgreeingStripsCorrectAsTheStraightCorrection) {
 
 TEST(RuZESlantBook, EqualStripPositionsDropTheSlant) {
     cf::Dictionary src = slantSource(1);
+    src.set("firstStripPosition", "10/100");
     src.set("secondStripPosition", "10/100");
     const BookPage page = sim::scene::makeSlantedBookPage(slantedOptions(2, 8, 75), 5);
     Handle h(src);

@@ -778,7 +778,11 @@ TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionIsCorrected) {
 // paper's level, and the text stays dark.
 TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
     // Each case scans the spread framed (the analysis takes the whole image for the book); the 300-dpi
-    // one analyses a preview the zoom reduces to 75 dpi.
+    // one analyses a preview the zoom reduces to 75 dpi. sim-cis at 300 dpi misses the bound: its
+    // gutter is deep (53 of 236 levels) and steep, and the table's entry j, the mean of scan columns
+    // 4j to 4j + 3, is applied from column 4j on, so the gains lag 1.5 columns: the far flank comes out
+    // 4 to 11 levels below its page (read centred on its columns, 2 to 4). Its pages' paper differs
+    // too (240 and 232), and the darkest column lies on the darker page's side: 227, 9 below the mean.
     const struct {
         const char* model;
         int dpi;

@@ -228,11 +228,10 @@ TEST_F(RuZEBundle, ASlantedBookIsCorrectedAlongItsGutterWithSimCcd2sContainer) {
     EXPECT_NE(one, big.pixels);
     EXPECT_EQ(many, one);
     EXPECT_EQ(again, one);
-    // Corrected straight, this page's gutter is off by over 30 %. Along the slant it comes to about
-    // 6 % at 300 dpi (the measure takes the gutter's core at 4 positions either side): 8-bit pages lose
-    // light to their coarse steps near the paper's white.
+    // Corrected straight, this page's gutter is off by over 30 %. Along the slant it comes to 4.2 %
+    // at 300 dpi (the measure takes the gutter's core at 4 positions either side).
     const double deviation = ruze_testing::gutterDeviation(big, one), upright = ruze_testing::gutterDeviation(big, straight);
-    EXPECT_LE(deviation, 0.07);
+    EXPECT_LE(deviation, 0.05);
     EXPECT_LE(deviation, upright / 2);
 }
 
