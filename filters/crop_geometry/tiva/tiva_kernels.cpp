@@ -40,6 +40,20 @@ struct Pixels {
             std::memcpy(p + 2 * ch, &s, 2);
         }
     }
+    static void putValue(std::uint8_t* p, int ch, std::uint16_t v) {
+        if constexpr (sizeof(T) == 1)
+            p[ch] = static_cast<std::uint8_t>(v);
+        else
+            std::memcpy(p + 2 * ch, &v, 2);
+    }
+    // A repaired pixel at byte `at` of both its places.
+    static void repair(std::uint8_t* out, std::uint8_t* mapped, const std::uint16_t* value, std::ptrdiff_t at,
+                       const std::uint8_t* m) {
+        if (out)
+            for (int ch = 0; ch < C; ++ch) put(out + at, ch, m[ch]);
+        if (mapped)
+            for (int ch = 0; ch < C; ++ch) putValue(mapped + at, ch, value[m[ch]]);
+    }
 };
 
 // A 256-bin histogram with 16 coarse bins beside it, for quick minimum and maximum queries.
@@ -151,6 +165,7 @@ void mode1Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, 
     const int rank = (k.window.count() + 1) / 2;
     RunningWindow<P> w(o, row);
     std::uint8_t* out = b.destination[y];
+    std::uint8_t* mapped = b.mapped ? b.mapped[y] : nullptr;
     int run = 0;
     for (int x = x0; x < x1; ++x) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * P::kBytes;
@@ -175,8 +190,7 @@ void mode1Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, 
             run = 0;
             continue;
         }
-        if (out)
-            for (int ch = 0; ch < P::kChannels; ++ch) P::put(out + at, ch, m[ch]);
+        P::repair(out, mapped, b.mappedValue, at, m);
         --run;
     }
 }
@@ -265,10 +279,8 @@ void mode2Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, 
             const int v = P::value(px + o.all[i], kKey);
             if (v >= keptLo && v <= keptHi) continue;
             const Point& p = k.window.all[i];
-            std::uint8_t* out = b.destination[y + p.dy];
-            if (!out) continue;
-            std::uint8_t* q = out + static_cast<std::ptrdiff_t>(x + p.dx) * P::kBytes;
-            for (int ch = 0; ch < P::kChannels; ++ch) P::put(q, ch, m[ch]);
+            P::repair(b.destination[y + p.dy], b.mapped ? b.mapped[y + p.dy] : nullptr, b.mappedValue,
+                      static_cast<std::ptrdiff_t>(x + p.dx) * P::kBytes, m);
         }
     }
 }
