@@ -105,18 +105,17 @@ void roundTrip16Plain(const std::uint32_t* t, const std::uint8_t* in, std::uint8
     }
 }
 
-// Sixteen samples a step: the table entries are loaded straight into vector lanes (the gather
-// instruction is slower than these loads here), then split into the two halves.
+// Sixteen samples a step: table entries go into vector lanes two at a time through a 64-bit
+// register (the gather instruction and scalar stores are both slower here), then split into halves.
 __attribute__((target("avx2"))) void roundTrip16Avx2(const std::uint32_t* t, const std::uint8_t* in,
                                                      std::uint8_t* gamma, std::uint8_t* back, std::size_t samples) {
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     std::size_t i = 0;
     for (; i + 16 <= samples; i += 16) {
         const auto four = [&](std::size_t k) __attribute__((target("avx2"))) {
-            __m128i v = _mm_cvtsi32_si128(static_cast<int>(t[sample16(in, i + k)]));
-            v = _mm_insert_epi32(v, static_cast<int>(t[sample16(in, i + k + 1)]), 1);
-            v = _mm_insert_epi32(v, static_cast<int>(t[sample16(in, i + k + 2)]), 2);
-            return _mm_insert_epi32(v, static_cast<int>(t[sample16(in, i + k + 3)]), 3);
+            const std::uint64_t a = t[sample16(in, i + k)] | std::uint64_t{t[sample16(in, i + k + 1)]} << 32;
+            const std::uint64_t b = t[sample16(in, i + k + 2)] | std::uint64_t{t[sample16(in, i + k + 3)]} << 32;
+            return _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(a)), static_cast<long long>(b), 1);
         };
         const __m256i e0 = _mm256_inserti128_si256(_mm256_castsi128_si256(four(0)), four(4), 1);
         const __m256i e1 = _mm256_inserti128_si256(_mm256_castsi128_si256(four(8)), four(12), 1);

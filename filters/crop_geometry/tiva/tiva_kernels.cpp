@@ -165,7 +165,6 @@ void mode1Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, 
     const int rank = (k.window.count() + 1) / 2;
     RunningWindow<P> w(o, row);
     std::uint8_t* out = b.destination[y];
-    std::uint8_t* mapped = b.mapped ? b.mapped[y] : nullptr;
     int run = 0;
     for (int x = x0; x < x1; ++x) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * P::kBytes;
@@ -190,7 +189,7 @@ void mode1Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, 
             run = 0;
             continue;
         }
-        P::repair(out, mapped, b.mappedValue, at, m);
+        P::repair(out, b.mapped ? b.mapped[y] : nullptr, b.mappedValue, at, m);
         --run;
     }
 }

@@ -139,7 +139,8 @@ Plan planBand(const Image& s, std::int64_t lines, bool last) {
 void reserveBack(Image& s, std::int64_t from, std::int64_t to) {
     const auto need = static_cast<std::size_t>(to - from);
     if (s.backSlots() >= need) return;
-    const std::size_t slots = need + static_cast<std::size_t>(s.margins.top + s.margins.bottom) + 1;
+    // No spare slots: the ring goes round the fewest lines, which stay in the caches.
+    const std::size_t slots = need;
     std::vector<std::uint8_t> back(slots * s.lineBytes);
     std::vector<std::int64_t> lines(slots, -1);
     for (std::int64_t y = from; y < to; ++y)
