@@ -40,6 +40,17 @@ struct Pixels {
             std::memcpy(p + 2 * ch, &s, 2);
         }
     }
+    static void putValue(std::uint8_t* p, int ch, std::uint16_t v) {
+        if constexpr (sizeof(T) == 1)
+            p[ch] = static_cast<std::uint8_t>(v);
+        else
+            std::memcpy(p + 2 * ch, &v, 2);
+    }
+    // A repaired pixel at byte `at` of working line `y` in its second place, if it has one.
+    static void putMapped(const Band& b, int y, std::ptrdiff_t at, const std::uint8_t* m) {
+        if (std::uint8_t* mapped = b.mapped[y])
+            for (int ch = 0; ch < C; ++ch) putValue(mapped + at, ch, b.mappedValue[m[ch]]);
+    }
 };
 
 // A 256-bin histogram with 16 coarse bins beside it, for quick minimum and maximum queries.
@@ -133,7 +144,9 @@ int clusterCount(const Histogram& h, const ValueRanges& vr) {
     return best;
 }
 
-template <class P>
+// `Mapped`: the band has second places for repairs (a template flag, so that the loops of bands
+// without them stay as lean as they were).
+template <class P, bool Mapped>
 void mode1Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, int x1) {
     const Lune2ParamRecord& r = k.record;
     const std::uint8_t* diff = absoluteDifferences();
@@ -177,11 +190,12 @@ void mode1Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, 
         }
         if (out)
             for (int ch = 0; ch < P::kChannels; ++ch) P::put(out + at, ch, m[ch]);
+        if constexpr (Mapped) P::putMapped(b, y, at, m);
         --run;
     }
 }
 
-template <class P>
+template <class P, bool Mapped>
 void mode2Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, int x1) {
     const Lune2ParamRecord& r = k.record;
     constexpr int kKey = P::kChannels == 3 ? 1 : 0;
@@ -265,6 +279,7 @@ void mode2Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, 
             const int v = P::value(px + o.all[i], kKey);
             if (v >= keptLo && v <= keptHi) continue;
             const Point& p = k.window.all[i];
+            if constexpr (Mapped) P::putMapped(b, y + p.dy, static_cast<std::ptrdiff_t>(x + p.dx) * P::kBytes, m);
             std::uint8_t* out = b.destination[y + p.dy];
             if (!out) continue;
             std::uint8_t* q = out + static_cast<std::ptrdiff_t>(x + p.dx) * P::kBytes;
@@ -277,10 +292,16 @@ template <class P>
 void runFormat(const Kernel& k, const Band& b, int y, int x0, int x1) {
     if (b.lineBytes != k.lineBytes) return;
     const Offsets o(k);
-    if (k.record.mode == 1)
-        mode1Line<P>(k, o, b, y, x0, x1);
-    else if (k.record.mode == 2)
-        mode2Line<P>(k, o, b, y, x0, x1);
+    if (b.mapped) {
+        if (k.record.mode == 1)
+            mode1Line<P, true>(k, o, b, y, x0, x1);
+        else if (k.record.mode == 2)
+            mode2Line<P, true>(k, o, b, y, x0, x1);
+    } else if (k.record.mode == 1) {
+        mode1Line<P, false>(k, o, b, y, x0, x1);
+    } else if (k.record.mode == 2) {
+        mode2Line<P, false>(k, o, b, y, x0, x1);
+    }
 }
 
 }  // namespace

@@ -43,13 +43,17 @@ struct ValueRanges {
 ValueRanges buildValueRanges(std::uint8_t step, double gamma);
 
 // The working band: lines `lineBytes` apart, working line 0 first; `destination[i]` is where the
-// repaired pixels of working line i go (null: nowhere).
+// repaired pixels of working line i go (null: nowhere). `mapped[i]`, when given, is a second
+// place for them, which takes `mappedValue[m]` for a median m instead of the sample value (data
+// converted back from gamma 2.2).
 struct Band {
     const std::uint8_t* lines;
     std::size_t lineBytes;
     int count;
     int width;
     std::uint8_t* const* destination;
+    std::uint8_t* const* mapped = nullptr;
+    const std::uint16_t* mappedValue = nullptr;
 };
 
 // What a kernel needs besides the band, built at an image's first band.

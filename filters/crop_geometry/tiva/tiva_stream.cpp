@@ -30,12 +30,27 @@ struct Image {
     std::int64_t lastOutEnd = 0;  // mode 1: where the previous output band ended
     std::vector<std::uint8_t> carry;
     std::vector<std::uint8_t> work;  // the working band of one call
-    std::vector<std::uint8_t*> destinations;
+    std::vector<std::uint8_t*> destinations, mapped;
+    // Linear data: lines not yet released, as the way back from gamma 2.2 leaves them, made when
+    // they come in (one table pass instead of two). A ring keyed by the absolute line; a slot
+    // whose `backLine` differs holds nothing, and its line is converted back when released.
+    const GammaPath* path = nullptr;
+    std::vector<std::uint8_t> back;
+    std::vector<std::int64_t> backLine;
 
     void end() {
         active = false;
         carryLines = 0;
         std::vector<std::uint8_t>().swap(carry);
+        std::vector<std::uint8_t>().swap(back);
+        std::vector<std::int64_t>().swap(backLine);
+    }
+    std::size_t backSlots() const { return backLine.size(); }
+    // The ring's line for `y`, null when it does not hold it.
+    std::uint8_t* backOf(std::int64_t y) {
+        if (backLine.empty()) return nullptr;
+        const std::size_t slot = static_cast<std::size_t>(y) % backSlots();
+        return backLine[slot] == y ? back.data() + slot * lineBytes : nullptr;
     }
 };
 
@@ -91,6 +106,7 @@ std::uint8_t beginImage(const LuneImageInfo& in, std::uint16_t level, std::uint1
     s.lineBytes = static_cast<std::uint32_t>(in.lineBytes);
     s.bitsPerPixel = in.bitsPerPixel;
     if (record.mode != 0) s.kernel = prepareKernel(record, format, s.lineBytes);
+    s.path = &gammaPath(in.bitsPerPixel);
     s.carryFirst = s.carryLines = s.lastOutEnd = 0;
     s.active = true;
     return kLuneOK;
@@ -117,6 +133,71 @@ Plan planBand(const Image& s, std::int64_t lines, bool last) {
     p.outStart = s.record.mode == 1 ? s.lastOutEnd : p.workFirst;
     p.outEnd = last ? end : s.record.mode == 1 ? p.E : p.C;
     return p;
+}
+
+// Makes room in the ring for lines [from, to), keeping the lines it holds there.
+void reserveBack(Image& s, std::int64_t from, std::int64_t to) {
+    const auto need = static_cast<std::size_t>(to - from);
+    if (s.backSlots() >= need) return;
+    // No spare slots: the ring goes round the fewest lines, which stay in the caches.
+    const std::size_t slots = need;
+    std::vector<std::uint8_t> back(slots * s.lineBytes);
+    std::vector<std::int64_t> lines(slots, -1);
+    for (std::int64_t y = from; y < to; ++y)
+        if (const std::uint8_t* held = s.backOf(y)) {
+            const std::size_t slot = static_cast<std::size_t>(y) % slots;
+            std::memcpy(back.data() + slot * s.lineBytes, held, s.lineBytes);
+            lines[slot] = y;
+        }
+    s.back.swap(back);
+    s.backLine.swap(lines);
+}
+
+// The call's new lines into the working band: linear data go to gamma 2.2 there and, converted
+// back, into the ring, so that unrepaired lines leave without a second pass.
+void takeLines(Image& s, std::uint8_t* fresh, const std::uint8_t* line, std::int64_t lines, std::int64_t first,
+               std::int64_t keepFrom, bool linear) {
+    const std::size_t L = s.lineBytes;
+    if (!linear) {
+        std::memcpy(fresh, line, static_cast<std::size_t>(lines) * L);
+        // Repairs of this call would not reach the ring: its lines are converted back when released.
+        std::fill(s.backLine.begin(), s.backLine.end(), -1);
+        return;
+    }
+    reserveBack(s, keepFrom, first + lines);
+    const std::size_t samples = std::size_t{s.width} * s.bitsPerPixel / 8 / s.path->sampleBytes;
+    const std::size_t visible = samples * s.path->sampleBytes;
+    for (std::int64_t j = 0; j < lines; ++j) {
+        const std::int64_t y = first + j;
+        const std::size_t slot = static_cast<std::size_t>(y) % s.backSlots();
+        const std::uint8_t* in = line + static_cast<std::size_t>(j) * L;
+        std::uint8_t* there = fresh + static_cast<std::size_t>(j) * L;
+        std::uint8_t* back = s.back.data() + slot * L;
+        toGamma22AndBack(*s.path, in, there, back, samples);
+        std::memcpy(there + visible, in + visible, L - visible);
+        std::memcpy(back + visible, in + visible, L - visible);
+        s.backLine[slot] = y;
+    }
+}
+
+// The released lines into the caller's band; linear data leave converted back.
+void releaseLines(Image& s, std::uint8_t* band, const std::uint8_t* work, std::int64_t workFirst, std::int64_t from,
+                  std::int64_t count, bool linear) {
+    const std::size_t L = s.lineBytes;
+    const std::uint8_t* source = work + static_cast<std::size_t>(from - workFirst) * L;
+    if (!linear) {
+        std::memcpy(band, source, static_cast<std::size_t>(count) * L);
+        return;
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::uint8_t* out = band + static_cast<std::size_t>(i) * L;
+        if (const std::uint8_t* held = s.backOf(from + i)) {
+            std::memcpy(out, held, L);
+        } else {
+            std::memcpy(out, source + static_cast<std::size_t>(i) * L, L);
+            convertGamma(out, s.width, s.lineBytes, 1, s.bitsPerPixel, kFromGamma22);
+        }
+    }
 }
 
 std::uint8_t execute(LuneImageInfo* out, std::uint8_t* band, const LuneImageInfo* in, const std::uint8_t* line,
@@ -150,29 +231,33 @@ std::uint8_t execute(LuneImageInfo* out, std::uint8_t* band, const LuneImageInfo
     std::uint8_t* work = s.work.data();
     if (s.carryLines > 0) std::memcpy(work, s.carry.data(), static_cast<std::size_t>(s.carryLines) * L);
     std::uint8_t* fresh = work + static_cast<std::size_t>(s.carryLines) * L;
-    std::memcpy(fresh, line, static_cast<std::size_t>(lines) * L);
     const bool linear = band && gamma == kGammaLinear;
-    if (linear) convertGamma(fresh, s.width, s.lineBytes, lines, s.bitsPerPixel, kToGamma22);
+    takeLines(s, fresh, line, lines, p.workFirst + s.carryLines, p.outStart, linear);
 
-    if (band && count > 0)
-        std::memcpy(band, work + static_cast<std::size_t>(p.outStart - p.workFirst) * L, static_cast<std::size_t>(count) * L);
+    if (band && count > 0) releaseLines(s, band, work, p.workFirst, p.outStart, count, linear);
     if (carried > 0) std::memcpy(s.carry.data(), work + static_cast<std::size_t>(p.C - p.workFirst) * L, static_cast<std::size_t>(carried) * L);
 
     if (band && s.record.mode != 0 && s.width >= static_cast<std::uint32_t>(m.left + m.right + 1)) {
+        // Linear data: the released lines are already converted back, and so take the repairs'
+        // values converted back; carried lines take them as they are, and their ring lines converted.
         s.destinations.assign(static_cast<std::size_t>(p.workLines), nullptr);
+        s.mapped.assign(static_cast<std::size_t>(p.workLines), nullptr);
         for (std::int64_t i = 0; i < p.workLines; ++i) {
             const std::int64_t y = p.workFirst + i;
-            if (y >= p.outStart && y < p.outEnd)
-                s.destinations[static_cast<std::size_t>(i)] = band + static_cast<std::size_t>(y - p.outStart) * L;
-            else if (s.record.mode == 2 && y >= p.C)
-                s.destinations[static_cast<std::size_t>(i)] = s.carry.data() + static_cast<std::size_t>(y - p.C) * L;
+            const auto at = static_cast<std::size_t>(i);
+            if (y >= p.outStart && y < p.outEnd) {
+                (linear ? s.mapped : s.destinations)[at] = band + static_cast<std::size_t>(y - p.outStart) * L;
+            } else if (s.record.mode == 2 && y >= p.C) {
+                s.destinations[at] = s.carry.data() + static_cast<std::size_t>(y - p.C) * L;
+                if (linear) s.mapped[at] = s.backOf(y);
+            }
         }
-        const Band b{work, L, static_cast<int>(p.workLines), static_cast<int>(s.width), s.destinations.data()};
+        const Band b{work, L, static_cast<int>(p.workLines), static_cast<int>(s.width), s.destinations.data(),
+                     linear ? s.mapped.data() : nullptr, linear ? s.path->repairBack : nullptr};
         const std::int64_t y0 = p.workFirst + std::min<std::int64_t>(m.top, p.E - p.workFirst);
         for (std::int64_t y = y0; y < p.E; ++y)
             runLine(s.kernel, b, static_cast<int>(y - p.workFirst), m.left, static_cast<int>(s.width) - m.right);
     }
-    if (linear) convertGamma(band, s.width, s.lineBytes, count, s.bitsPerPixel, kFromGamma22);
 
     *out = *in;
     out->lines = static_cast<std::int32_t>(count);

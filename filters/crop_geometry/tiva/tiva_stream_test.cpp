@@ -8,6 +8,7 @@
 
 #include "filters/crop_geometry/tiva/testing/tiva_fixture.h"
 #include "filters/crop_geometry/tiva/tiva_gamma.h"
+#include "filters/crop_geometry/tiva/tiva_kernels.h"
 
 namespace {
 
@@ -211,6 +212,184 @@ TEST(TivaStream, LinearDataGoThroughGammaTruncatedForGrayAndRoundedForRgb) {
     std::uint8_t px = 9;
     EXPECT_EQ(tiva::ImageGammaConvert8bit(&g, &px, 2), kLuneBadBitsPerPixel);
     EXPECT_EQ(tiva::ImageGammaConvert8bit(nullptr, &px, 0), kLuneBadRecord);
+}
+
+// The way in and out of linear data, sample by sample against the tables: every 8-bit and 16-bit
+// value, at lengths that end inside and outside a vector step, from an odd address.
+TEST(TivaGamma, EachSampleGoesThereAndBackAsTheTablesSay) {
+    for (std::uint16_t bits : {8, 16, 24, 48}) {
+        SCOPED_TRACE(bits);
+        const tiva::GammaPath& path = tiva::gammaPath(bits);
+        const bool wide = bits == 16 || bits == 48;
+        const std::size_t values = wide ? 65536 : 256, bytes = wide ? 2 : 1;
+        const std::uint16_t* to16 = bits == 16 ? tiva::gammaTable16(tiva::kToGamma22) : tiva::GammaTBL16_10to22();
+        const std::uint16_t* from16 = bits == 16 ? tiva::gammaTable16(tiva::kFromGamma22) : tiva::GammaTBL16_22to10();
+        const std::uint8_t* to8 = tiva::gammaTable8(tiva::kToGamma22);
+        const std::uint8_t* from8 = tiva::gammaTable8(tiva::kFromGamma22);
+        for (std::size_t length : {values + 7, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{33}}) {
+            std::vector<std::uint8_t> in(length * bytes + 1), there(in.size()), back(in.size());
+            for (std::size_t i = 0; i < length; ++i) {
+                const auto v = static_cast<std::uint16_t>((i * 40503u + length) % values);
+                std::memcpy(in.data() + 1 + i * bytes, &v, bytes);
+            }
+            tiva::toGamma22AndBack(path, in.data() + 1, there.data() + 1, back.data() + 1, length);
+            for (std::size_t i = 0; i < length; ++i) {
+                std::uint16_t x = 0, g = 0, b = 0;
+                std::memcpy(&x, in.data() + 1 + i * bytes, bytes);
+                std::memcpy(&g, there.data() + 1 + i * bytes, bytes);
+                std::memcpy(&b, back.data() + 1 + i * bytes, bytes);
+                ASSERT_EQ(g, wide ? to16[x] : to8[x]) << i;
+                ASSERT_EQ(b, wide ? from16[g] : from8[g]) << i;
+            }
+        }
+        for (int m = 0; m < 256; ++m)
+            ASSERT_EQ(path.repairBack[m], wide ? from16[m * 257] : from8[m]) << m;
+    }
+}
+
+// The Part's execute as written, with nothing fused: the new lines copied, converted to gamma 2.2
+// when linear, the released lines copied out, repaired, then converted back. The plug-in must
+// give what this gives, byte for byte.
+struct Reference {
+    Lune2ParamRecord record{};
+    tiva::Margins m{};
+    tiva::Kernel kernel;
+    int width = 0;
+    std::size_t L = 0;
+    std::uint16_t bits = 0;
+    std::int64_t carryFirst = 0, carryLines = 0, lastOutEnd = 0;
+    std::vector<std::uint8_t> carry;
+
+    void convert(std::uint8_t* p, std::int64_t count, int direction) const {
+        if (count <= 0) return;
+        const tiva::GammaImage g{std::uint32_t(width), std::uint32_t(L), std::uint32_t(count)};
+        switch (bits) {
+            case 8: tiva::ImageGammaConvert8bit(&g, p, direction); break;
+            case 16: tiva::ImageGammaConvert16bit(&g, p, direction); break;
+            case 24: tiva::ImageGammaConvert24bit(&g, p, direction); break;
+            default: tiva::ImageGammaConvert48bit(&g, p, direction); break;
+        }
+    }
+
+    // One band of `lines` lines; the lines released, their first line in `firstLine`.
+    std::int64_t call(const LuneImageInfo& in, const std::uint8_t* line, std::uint8_t* band, std::uint16_t type,
+                      std::uint16_t gamma, std::vector<std::uint8_t>& c, std::int64_t& firstLine) {
+        const bool last = in.flags & kLuneLastLine;
+        if (in.flags & kLuneFirstLine) {
+            record = {};
+            EXPECT_EQ(tiva::readWriteParam(&record, in.resolution_x, 1, type, kKey, c.data(), std::int64_t(c.size()),
+                                           tiva::kRead),
+                      0);
+            m = tiva::marginsOf(record);
+            width = in.width, L = std::size_t(in.lineBytes), bits = in.bitsPerPixel;
+            tiva::Format f{};
+            tiva::formatOf(bits, f);
+            if (record.mode != 0) kernel = tiva::prepareKernel(record, f, L);
+            carryFirst = carryLines = lastOutEnd = 0;
+            carry.assign(std::size_t(m.top + m.bottom + 10) * L, 0);
+        }
+        const std::int64_t workFirst = carryFirst, workLines = carryLines + in.lines, end = workFirst + workLines;
+        std::int64_t E = end, C = end, outStart = carryFirst, outEnd = end;
+        if (record.mode != 0) {
+            E = end - std::min<std::int64_t>(m.bottom, workLines);
+            C = last ? end : std::max<std::int64_t>(E - m.top, workFirst);
+            outStart = record.mode == 1 ? lastOutEnd : workFirst;
+            outEnd = last ? end : record.mode == 1 ? E : C;
+        }
+        const std::int64_t count = outEnd - outStart, carried = end - C;
+        std::vector<std::uint8_t> work(std::size_t(workLines) * L);
+        std::memcpy(work.data(), carry.data(), std::size_t(carryLines) * L);
+        std::memcpy(work.data() + std::size_t(carryLines) * L, line, std::size_t(in.lines) * L);
+        const bool linear = band && gamma == tiva::kGammaLinear;
+        if (linear) convert(work.data() + std::size_t(carryLines) * L, in.lines, tiva::kToGamma22);
+        if (band) std::memcpy(band, work.data() + std::size_t(outStart - workFirst) * L, std::size_t(count) * L);
+        std::memcpy(carry.data(), work.data() + std::size_t(C - workFirst) * L, std::size_t(carried) * L);
+        if (band && record.mode != 0 && width >= m.left + m.right + 1) {
+            std::vector<std::uint8_t*> to(std::size_t(workLines), nullptr);
+            for (std::int64_t y = workFirst; y < end; ++y) {
+                if (y >= outStart && y < outEnd)
+                    to[std::size_t(y - workFirst)] = band + std::size_t(y - outStart) * L;
+                else if (record.mode == 2 && y >= C)
+                    to[std::size_t(y - workFirst)] = carry.data() + std::size_t(y - C) * L;
+            }
+            const tiva::Band b{work.data(), L, int(workLines), width, to.data()};
+            for (std::int64_t y = workFirst + std::min<std::int64_t>(m.top, E - workFirst); y < E; ++y)
+                tiva::runLine(kernel, b, int(y - workFirst), m.left, width - m.right);
+        }
+        if (linear) convert(band, count, tiva::kFromGamma22);
+        firstLine = outStart;
+        lastOutEnd = outEnd, carryFirst = C, carryLines = carried;
+        return count;
+    }
+};
+
+// A strip at `bits` in lines of `lineBytes` (the tail of each line a pattern of its own), with
+// more specks, dark and bright, two pixels across, so that every call has repairs near it. On
+// white film with black specks the data at gamma 2.2 equal the linear ones, so that lines of
+// either kind side by side in one window still repair.
+std::vector<std::uint8_t> padded(const Strip& s, std::size_t lineBytes, bool white) {
+    std::vector<std::uint8_t> v(lineBytes * std::size_t(s.height));
+    const int bytes = s.sixteen() ? 2 : 1, pixel = s.channels() * bytes;
+    for (int y = 0; y < s.height; ++y) {
+        std::uint8_t* p = v.data() + std::size_t(y) * lineBytes;
+        std::memcpy(p, s.damaged.data() + std::size_t(y) * s.lineBytes, s.lineBytes);
+        if (white) std::memset(p, 0xFF, s.lineBytes);
+        for (std::size_t i = s.lineBytes; i < lineBytes; ++i) p[i] = static_cast<std::uint8_t>(0xA5 + y + i);
+        for (int x = 0; x < s.width; ++x)
+            if (y % 7 < 2 && x % 11 < 2)
+                std::memset(p + x * pixel, white ? 0 : (x / 11 + y / 7) % 2 ? 0xF0 : 0x08, std::size_t(pixel));
+    }
+    return v;
+}
+
+// Every depth and mode, odd widths with padded lines, one and two lines a call, gamma mode 0 and 1,
+// and a stream that mixes them with calls without an output band: the plug-in equals the Part's
+// execute as written.
+TEST(TivaStream, LinearDataGiveWhatConvertingEachBandThereAndBackGives) {
+    Mode1 m1;
+    m1.percent = 30;  // repairs along the gradient as well as at the damage
+    std::vector<std::uint8_t> c = container(source(m1));
+    // Mixed streams on the strip and on white film (where lines of both kinds still repair).
+    enum Pattern { kLinear, kGamma22, kMixed, kMixedWhite };
+    for (int bits : {8, 16, 24, 48})
+        for (int width : {37, 61})
+            for (std::uint16_t type : {kMode0Type, kMode1Type, kMode2Type})
+                for (int perCall : {1, 2})
+                    for (Pattern pattern : {kLinear, kGamma22, kMixed, kMixedWhite}) {
+                        SCOPED_TRACE(testing::Message() << bits << " bpp, width " << width << ", type " << type
+                                                        << ", " << perCall << " a call, pattern " << pattern);
+                        const Strip s = filmStrip(bits, width, 40);
+                        const std::size_t L = s.lineBytes + 3;
+                        const std::vector<std::uint8_t> image = padded(s, L, pattern == kMixedWhite);
+                        Reference ref;
+                        std::vector<std::uint8_t> want(L * 12), got(L * 12);
+                        for (int y = 0, call = 0; y < s.height; y += perCall, ++call) {
+                            const int lines = std::min(perCall, s.height - y);
+                            const std::uint16_t flags = (y == 0 ? kLuneFirstLine : 0) |
+                                                        (y + lines == s.height ? kLuneLastLine : 0);
+                            const bool mixed = pattern == kMixed || pattern == kMixedWhite;
+                            const bool linear = pattern == kLinear || (mixed && call % 5 != 3);
+                            const std::uint16_t gamma = linear ? tiva::kGammaLinear : tiva::kGamma22;
+                            const bool withBand = !(mixed && call % 7 == 6 && !(flags & kLuneLastLine));
+                            const LuneImageInfo in{width, std::int32_t(L), lines, 0, kLuneNoLine, kDpi, kDpi,
+                                                   std::uint16_t(bits), flags};
+                            const std::uint8_t* line = image.data() + std::size_t(y) * L;
+                            std::int64_t first = 0;
+                            const std::int64_t count =
+                                ref.call(in, line, withBand ? want.data() : nullptr, type, gamma, c, first);
+                            LuneImageInfo out{};
+                            ASSERT_EQ(Lune2ExecuteV2(&out, withBand ? got.data() : nullptr, &in, line, 1, type, gamma,
+                                                     kKey, c.data(), std::int32_t(c.size())),
+                                      0)
+                                << "line " << y;
+                            ASSERT_EQ(out.lines, count) << "line " << y;
+                            ASSERT_EQ(out.firstLine, first) << "line " << y;
+                            if (withBand) {
+                                ASSERT_TRUE(std::equal(want.begin(), want.begin() + count * std::int64_t(L), got.begin()))
+                                    << "line " << y;
+                            }
+                        }
+                    }
 }
 
 // The strips at every depth, a line per call: specks and the scratch come back within 8 levels of
