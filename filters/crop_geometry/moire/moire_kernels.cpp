@@ -310,26 +310,26 @@ void interiorLine(const Kernel& k, const LineJob& job, int c0, int c1, Scratch& 
     accumulateLine<T>(src, weight, points, n * C, bias, used, out);
 }
 
-// The column sums of a group of kernel lines over `count` samples from `first` on.
+// The column sums of a group of kernel lines over their first `count` samples.
 template <class T>
-MOIRE_INLINE void columnSums(const std::uint8_t* const* rows, std::size_t lines, std::size_t first, std::size_t count,
+MOIRE_INLINE void columnSums(const std::uint8_t* const* rows, std::size_t lines, std::size_t count,
                              std::uint32_t* __restrict sums) {
-    const std::uint8_t* __restrict r0 = rows[0] + first * sizeof(T);
+    const std::uint8_t* __restrict r0 = rows[0];
     for (std::size_t i = 0; i < count; ++i) sums[i] = load<T>(r0, i);
     for (std::size_t l = 1; l < lines; ++l) {
-        const std::uint8_t* __restrict r = rows[l] + first * sizeof(T);
+        const std::uint8_t* __restrict r = rows[l];
         for (std::size_t i = 0; i < count; ++i) sums[i] += load<T>(r, i);
     }
 }
 
-MOIRE_CLONES void columnSums8(const std::uint8_t* const* rows, std::size_t lines, std::size_t first, std::size_t count,
+MOIRE_CLONES void columnSums8(const std::uint8_t* const* rows, std::size_t lines, std::size_t count,
                               std::uint32_t* sums) {
-    columnSums<std::uint8_t>(rows, lines, first, count, sums);
+    columnSums<std::uint8_t>(rows, lines, count, sums);
 }
 
-MOIRE_CLONES void columnSums16(const std::uint8_t* const* rows, std::size_t lines, std::size_t first,
-                               std::size_t count, std::uint32_t* sums) {
-    columnSums<std::uint16_t>(rows, lines, first, count, sums);
+MOIRE_CLONES void columnSums16(const std::uint8_t* const* rows, std::size_t lines, std::size_t count,
+                               std::uint32_t* sums) {
+    columnSums<std::uint16_t>(rows, lines, count, sums);
 }
 
 // The sums of `count` lines of column sums, tile by tile in the first-level cache.
@@ -416,9 +416,9 @@ void boxLine(const Kernel& k, const LineJob& job, int c0, int c1, Scratch& scrat
         for (std::size_t l = 0; l < group.lines.size(); ++l) rows[l] = job.rows[group.lines[l] + kHalf];
         std::uint32_t* sums = scratch.sums.data() + g * span;
         if constexpr (sizeof(T) == 1)
-            columnSums8(rows, group.lines.size(), 0, span, sums);
+            columnSums8(rows, group.lines.size(), span, sums);
         else
-            columnSums16(rows, group.lines.size(), 0, span, sums);
+            columnSums16(rows, group.lines.size(), span, sums);
     }
     const std::uint32_t* reach[(2 * kHalf + 1) * (2 * kHalf + 1)];
     std::size_t count = 0;
@@ -516,6 +516,8 @@ bool formatOf(std::uint16_t channels, std::uint16_t depth, Format& f) {
     return false;
 }
 
+int channelsOf(Format f) { return f == Format::Gray8 || f == Format::Gray16 ? 1 : 3; }
+
 int bytesPerPixel(Format f) {
     switch (f) {
         case Format::Gray8: return 1;
@@ -537,12 +539,17 @@ void Filters::weighted(const LineJob& job, int c0, int c1) const noexcept {
     }
 }
 
+std::size_t Scratch::ringWords(Format f, int width, int fx) {
+    return kLines * (std::size_t(std::max(width, 0)) + std::size_t(fx)) * std::size_t(channelsOf(f));
+}
+
+std::size_t Scratch::boxWords(const Kernel& k, Format f, int width) {
+    return (k.groups.size() + 1) * std::size_t(std::max(width, 0)) * std::size_t(channelsOf(f));
+}
+
 void Scratch::prepare(const Kernel& k, Format f, int width, int fx, bool box) {
-    const std::size_t channels = f == Format::Gray8 || f == Format::Gray16 ? 1 : 3;
-    const std::size_t w = width > 0 ? std::size_t(width) : 0;
-    // The box's column sums of each group, and its windows' sums.
-    sums.assign(box ? (k.groups.size() + 1) * w * channels : 0, 0);
-    lines.assign(kLines * (w + std::size_t(fx)) * channels, 0);
+    sums.assign(box ? boxWords(k, f, width) : 0, 0);
+    lines.assign(ringWords(f, width, fx), 0);
     std::fill(std::begin(tags), std::end(tags), -1);
     first = 0;
     lineWords = 0;
@@ -550,15 +557,13 @@ void Scratch::prepare(const Kernel& k, Format f, int width, int fx, bool box) {
 }
 
 void Filters::line(const LineJob& job, int c0, int c1, Scratch& scratch) const noexcept {
-    const std::size_t channels = format_ == Format::Gray8 || format_ == Format::Gray16 ? 1 : 3;
-    // The prepared lines' room: every column a phase can hold, for each line of the ring.
-    if (c0 >= c1 || scratch.lines.size() < Scratch::kLines * (std::size_t(job.width) + std::size_t(job.fx)) * channels) {
+    if (c0 >= c1 || scratch.lines.size() < Scratch::ringWords(format_, job.width, job.fx)) {
         weighted(job, 0, job.width);
         return;
     }
     bool whole = true;
     for (int dy = -k_.top; dy <= k_.bottom; ++dy) whole = whole && job.rows[dy + kHalf];
-    if (box_ && whole && scratch.sums.size() >= (k_.groups.size() + 1) * std::size_t(job.width) * channels) {
+    if (box_ && whole && scratch.sums.size() >= Scratch::boxWords(k_, format_, job.width)) {
         switch (format_) {
             case Format::Gray8: boxLine<std::uint8_t, 1>(k_, job, c0, c1, scratch); break;
             case Format::Gray16: boxLine<std::uint16_t, 1>(k_, job, c0, c1, scratch); break;

@@ -39,6 +39,7 @@ Kernel buildKernel(const std::uint8_t* bytes);
 
 enum class Format { Gray8, Gray16, Rgb24, Rgb48 };
 bool formatOf(std::uint16_t channels, std::uint16_t depth, Format& f);
+int channelsOf(Format f);
 int bytesPerPixel(Format f);
 
 // One destination line: `rows[dy + 6]` the source line at dy from the computed line `y` (null
@@ -64,6 +65,10 @@ struct Scratch {
     std::int64_t boxLine = -1;  // the line whose column sums the box holds
     // Room for an image of `width` pixels at x factor `fx`, nothing prepared (throws bad_alloc).
     void prepare(const Kernel& k, Format f, int width, int fx, bool box);
+    // The words of the ring (every column a phase can hold, for each of its lines) and of the
+    // box's column sums of each group with its windows' sums.
+    static std::size_t ringWords(Format f, int width, int fx);
+    static std::size_t boxWords(const Kernel& k, Format f, int width);
 };
 
 class Filters {

@@ -247,7 +247,7 @@ TEST(TivaGamma, EachSampleGoesThereAndBackAsTheTablesSay) {
     }
 }
 
-// The Part's execute as written, with nothing fused: the new lines copied, converted to gamma 2.2
+// The execute in its plain form, with nothing fused: the new lines copied, converted to gamma 2.2
 // when linear, the released lines copied out, repaired, then converted back. The plug-in must
 // give what this gives, byte for byte.
 struct Reference {
@@ -343,8 +343,8 @@ std::vector<std::uint8_t> padded(const Strip& s, std::size_t lineBytes, bool whi
 }
 
 // Every depth and mode, odd widths with padded lines, one and two lines a call, gamma mode 0 and 1,
-// and a stream that mixes them with calls without an output band: the plug-in equals the Part's
-// execute as written.
+// and a stream that mixes them with calls without an output band: the plug-in equals the plain
+// execute.
 TEST(TivaStream, LinearDataGiveWhatConvertingEachBandThereAndBackGives) {
     Mode1 m1;
     m1.percent = 30;  // repairs along the gradient as well as at the damage
