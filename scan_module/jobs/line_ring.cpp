@@ -105,11 +105,11 @@ std::uint8_t* ScanInterface_5::smReadScan() {
             return LineModeReadLines < LineModeWriteLines;
         };
         if (!ready()) {
-            // The newer flow only looks: its host handles events between tries.
+            // The newer flow only looks (its host handles events between tries and then waits
+            // for lines): a wait of a few nanoseconds would still put the thread to sleep.
             const std::int32_t flow = spam ? spam->TWAINFLOW : 0;
-            const ns::Clock::Duration wait =
-                flow >= 2008 ? ns::Clock::Duration(std::chrono::nanoseconds(25)) : ns::Clock::Duration(kOneSecond);
-            if (!write_cond->waitOnce(lock, wait, ready)) return nullptr;
+            if (flow >= 2008) return nullptr;
+            if (!write_cond->waitOnce(lock, kOneSecond, ready)) return nullptr;
         }
         std::lock_guard<std::mutex> guard(*LineModeLock);
         const std::int64_t slot = LineModeReadLines % kRingSlots;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/setup/line_transforms.h"
@@ -37,14 +38,17 @@ namespace {
 constexpr std::uint8_t kFourLineEighth[16] = {4, 0, 4, 0, 5, 1, 5, 1, 6, 2, 6, 2, 7, 3, 7, 3};
 constexpr std::uint8_t kFourLinePixel[4] = {0, 0, 1, 1};
 
+// Two-line stagger: four blocks of blockPixels raw pixels, each holding pixel pairs; sensor
+// pixel P lies in block (P mod 8) div 2.
+std::uint64_t twoLinePixel(std::uint64_t P, std::uint64_t blockPixels) {
+    const std::uint64_t c8 = P % 8;
+    return (c8 / 2) * blockPixels + 2 * (P / 8) + c8 % 2;
+}
+
 // Raw pixel index of sensor pixel P, by layout.
 std::uint64_t pixelPosition(const RingBuffer::Layout& l, std::uint64_t P) {
     switch (l.stagger) {
-    case StaggerKind::TwoLine: {
-        // Four blocks, each holding pixel pairs: block (P mod 8) div 2.
-        const std::uint64_t c8 = P % 8;
-        return (c8 / 2) * (l.W / 4) + 2 * (P / 8) + c8 % 2;
-    }
+    case StaggerKind::TwoLine: return twoLinePixel(P, l.W / 4);
     case StaggerKind::FourLine: {
         const std::uint64_t r = P % 16;
         return kFourLineEighth[r] * (l.W / 8) + kFourLinePixel[r % 4] + 2 * (P / 16);
@@ -114,6 +118,74 @@ void readGroups(std::uint8_t* out, const std::uint8_t* base, const std::uint32_t
     const std::uint8_t* src = base + std::uint64_t{cycles} * step;
     for (unsigned g = 0; g < rest; ++g)
         for (unsigned k = 0; k < C; ++k, out += S) std::memcpy(out, src + offsets[g][C == 1 ? 1 : k], S);
+}
+
+// The raw line of a two-line stagger gathered from the rows of its samples: a masked blend a
+// vector at a time, whose pattern repeats every kTwoLinePeriod bytes (pixel pairs of every depth,
+// whole vectors of both widths).
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
+
+template <unsigned Rows, unsigned VectorBytes, typename TwoLineRows>
+inline __attribute__((always_inline)) void gatherRowsBy(std::uint8_t* out, const std::uint8_t* base,
+                                                        const TwoLineRows& g, std::uint32_t bytes) {
+    using Vector = std::conditional_t<VectorBytes == 32, Bytes32, Bytes16>;
+    constexpr unsigned kVectors = kTwoLinePeriod / VectorBytes;
+    std::uint32_t x = 0;
+    for (; x + kTwoLinePeriod <= bytes; x += kTwoLinePeriod)
+        for (unsigned v = 0; v < kVectors; ++v) {
+            Vector blend{};
+#pragma GCC unroll 6
+            for (unsigned r = 0; r < Rows; ++r) {
+                Vector row, mask;
+                std::memcpy(&row, base + g.offset[r] + x + VectorBytes * v, VectorBytes);
+                std::memcpy(&mask, g.mask[r] + VectorBytes * v, VectorBytes);
+                blend |= row & mask;
+            }
+            std::memcpy(out + x + VectorBytes * v, &blend, VectorBytes);
+        }
+    for (; x < bytes; ++x) out[x] = base[g.offset[g.rowOf[x % kTwoLinePeriod]] + x];
+}
+
+template <unsigned Rows, typename TwoLineRows>
+__attribute__((target("avx2"))) void gatherRowsAvx2(std::uint8_t* out, const std::uint8_t* base, const TwoLineRows& g,
+                                                    std::uint32_t bytes) {
+    gatherRowsBy<Rows, 32>(out, base, g, bytes);
+}
+
+template <unsigned Rows, typename TwoLineRows>
+void gatherRows(std::uint8_t* out, const std::uint8_t* base, const TwoLineRows& g, std::uint32_t bytes) {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (avx2)
+        gatherRowsAvx2<Rows>(out, base, g, bytes);
+    else
+        gatherRowsBy<Rows, 16>(out, base, g, bytes);
+}
+
+// The output line from the gathered raw line: the four blocks' pixel pairs in turn. A pair is
+// copied as a wider word while the line goes on past the cycle (the next pair overwrites the
+// rest); the gathered line has kTwoLineSlack bytes after it for the word's read.
+template <unsigned B>
+void interleavePairs(std::uint8_t* out, const std::uint8_t* raw, std::uint32_t width, std::uint32_t skip,
+                     std::uint32_t blockPixels) {
+    constexpr unsigned kWord = B == 1 ? 2 : B == 3 ? 8 : 16;
+    static_assert(kWord - 2 * B <= B && kWord <= kTwoLineSlack);
+    const auto one = [&](std::uint32_t i) {
+        std::memcpy(out + B * std::size_t{i}, raw + B * twoLinePixel(std::uint64_t{skip} + i, blockPixels), B);
+    };
+    const auto cycle = [&](std::uint32_t i, auto bytes) {
+        const std::uint64_t pair = 2 * ((std::uint64_t{skip} + i) / 8);
+        for (unsigned b = 0; b < 4; ++b)
+            std::memcpy(out + B * (std::size_t{i} + 2 * b), raw + B * (b * std::uint64_t{blockPixels} + pair), bytes);
+    };
+    std::uint32_t i = 0;
+    for (; i < width && (skip + i) % 8 != 0; ++i) one(i);
+    for (; i + 8 < width; i += 8) cycle(i, std::integral_constant<std::size_t, kWord>{});
+    if (i + 8 == width) {
+        cycle(i, std::integral_constant<std::size_t, 2 * B>{});
+        i += 8;
+    }
+    for (; i < width; ++i) one(i);
 }
 
 template <unsigned S, unsigned C>
@@ -347,7 +419,52 @@ std::uint8_t RingBuffer::setOffsets(const Layout& l, const std::int64_t (&delay)
     if (last >= window) return fail(kClassArgument, 0);
     mGroups = groups;
     mCycleStep = static_cast<std::uint32_t>(stepPixels * l.B);
+    if (l.stagger == StaggerKind::TwoLine && !prepareTwoLine(l, delay)) return 0;
     return allocateRing(window, l.H, CalMaxRequestSize(mContext));
+}
+
+std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&delay)[3]) {
+    TwoLineRows& t = mTwoLine;
+    t = TwoLineRows{};
+    const bool grey = mChannels == 1;
+    t.rows = grey ? 2 : 6;
+    // Row r holds parity r / 3 and colour r mod 3 (grey: parity r, the green slot's rows).
+    for (std::uint32_t r = 0; r < t.rows; ++r) {
+        const std::uint32_t parity = grey ? r : r / 3, colour = grey ? 1 : r % 3;
+        const std::uint64_t row = rowDelay(l, parity) + static_cast<std::uint64_t>(delay[colour]);
+        if (row * l.L > 0xFFFFFFFFu) return fail(kClassArgument, 0);
+        t.offset[r] = static_cast<std::uint32_t>(row * l.L);
+    }
+    // A block holds an even number of pixels (the width is a multiple of 8), so a raw pixel's
+    // parity is its sensor pixel's.
+    for (std::uint32_t x = 0; x < kTwoLinePeriod; ++x) {
+        const std::uint32_t parity = (x / l.B) % 2, colour = (x % l.B) / mBytesPerSample;
+        const std::uint32_t r = grey ? parity : 3 * parity + colour;
+        t.rowOf[x] = static_cast<std::uint8_t>(r);
+        t.mask[r][x] = 0xFF;
+    }
+    mSkip = static_cast<std::uint32_t>(l.s);
+    mBlockPixels = static_cast<std::uint32_t>(l.W / 4);
+    const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
+    if (!mGathered || mGatheredSize < size) {
+        mGathered.reset(new (std::nothrow) std::uint8_t[size]());
+        mGatheredSize = mGathered ? size : 0;
+        if (!mGathered) return fail(kClassMemory, 0);
+    }
+    return 1;
+}
+
+void RingBuffer::assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) const {
+    std::uint8_t* raw = mGathered.get();
+    if (mTwoLine.rows == 2)
+        gatherRows<2>(raw, base, mTwoLine, mRawLineBytes);
+    else
+        gatherRows<6>(raw, base, mTwoLine, mRawLineBytes);
+    switch (mOutputLineBytes / std::max<std::uint32_t>(mOutputWidth, 1)) {
+    case 1: return interleavePairs<1>(out, raw, mOutputWidth, mSkip, mBlockPixels);
+    case 3: return interleavePairs<3>(out, raw, mOutputWidth, mSkip, mBlockPixels);
+    default: return interleavePairs<6>(out, raw, mOutputWidth, mSkip, mBlockPixels);
+    }
 }
 
 std::uint8_t RingBuffer::allocateRing(std::uint64_t window, std::uint64_t rawLines, std::uint64_t largestWrite) {
@@ -523,6 +640,7 @@ void RingBuffer::assemble(std::uint8_t* out, const std::uint8_t* base) const {
         blendRows(out, base);
         return;
     }
+    if (mStagger == StaggerKind::TwoLine) return assembleTwoLine(out, base);
     if (mBytesPerSample == 2)
         readBySize<2, 3>(mGroups, out, base, mGroupOffsets, mCycleStep, mOutputWidth);
     else if (mChannels == 3)

@@ -32,6 +32,8 @@ inline constexpr std::uint32_t kRingFloor = 33554432;  // 32 MiB
 // The ring never grows past this: its positions are 32-bit, and no sensible scan needs more.
 inline constexpr std::uint64_t kRingCeiling = 1ull << 30;
 inline constexpr std::uint32_t kMaxGroups = 16;
+inline constexpr std::uint32_t kTwoLinePeriod = 96;
+inline constexpr std::uint32_t kTwoLineSlack = 16;
 
 class RingBuffer {
 public:
@@ -113,6 +115,8 @@ private:
     std::uint8_t allocateRing(std::uint64_t window, std::uint64_t rawLines, std::uint64_t largestWrite);
     void assemble(std::uint8_t* out, const std::uint8_t* base) const;
     void blendRows(std::uint8_t* out, const std::uint8_t* base) const;
+    std::uint8_t prepareTwoLine(const Layout& layout, const std::int64_t (&delay)[3]);
+    void assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) const;
     void applyChannelTables(std::uint8_t* line) const;
 
     std::mutex mLock;
@@ -153,6 +157,21 @@ private:
     bool mInfraredGrey = false;
     bool mChannelTables = false;
     std::unique_ptr<std::uint8_t[]> mInfraredLine;
+    // Two-line stagger: each sample of a raw line lies in the row of its pixel's parity and its
+    // colour, so a line is first gathered from those rows into one raw line (a masked blend whose
+    // pattern repeats every kTwoLinePeriod bytes) and then its four blocks' pixel pairs are
+    // interleaved.
+    struct TwoLineRows {
+        std::uint32_t rows = 0;  // 2 for grey, 6 for colour
+        std::uint32_t offset[6] = {};
+        std::uint8_t mask[6][kTwoLinePeriod] = {};
+        std::uint8_t rowOf[kTwoLinePeriod] = {};
+    } mTwoLine;
+    std::uint32_t mSkip = 0;         // sensor pixels before the first output pixel
+    std::uint32_t mBlockPixels = 0;  // raw pixels of one of the four blocks
+    // The gathered raw line: scratch of the reader, kept while the next scan's lines fit.
+    std::unique_ptr<std::uint8_t[]> mGathered;
+    std::uint32_t mGatheredSize = 0;
 
     static std::atomic<std::uint32_t> sSizeLimit;
 };

@@ -80,15 +80,19 @@ TEST(RingBufferLayouts, EveryServedLayoutGivesBackTheImage) {
                     rows.push_back({"CCD without stagger", ccd(bits, block, skip, width)});
                 }
         }
+    // Lines of several hundred pixels take every depth's two-line stagger through its vector steps.
     for (std::uint8_t bits : {8, 24, 48})
         for (std::uint32_t skip : {0u, 1u, 6u, 7u})
-            for (std::uint32_t width : {64u, 61u, 57u}) {
+            for (std::uint32_t width : {64u, 61u, 57u, 517u}) {
+                const std::uint32_t rawWidth = std::max(128u, (skip + width + 15) / 16 * 16);
                 Geometry two = ccd(bits, 2, skip, width);
                 two.t2 = 2;
+                two.rawWidth = rawWidth;
                 rows.push_back({"two-line stagger", two});
                 for (std::uint8_t block : {2, 3}) {
                     Geometry four = ccd(bits, block, skip, width);
                     four.q[0] = 1, four.q[1] = 2, four.q[2] = 3, four.q[3] = 4;
+                    four.rawWidth = rawWidth;
                     rows.push_back({"four-line stagger", four});
                 }
             }
