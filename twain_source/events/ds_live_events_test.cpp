@@ -161,10 +161,14 @@ TEST_F(LiveWaits, AModuleThatStopsPostingMidPageEndsWait1With1216) {
     ASSERT_EQ(ds().dsWaitForNextEvent(2), 0);
     for (const char* name : {"SM_PAGE_END", "SM_DOCUMENT_END", "SM_IMAGEINFO", "SM_PAGE_START_OBJECT"})
         ns::NotificationCenter::defaultCenter().removeObserver(&ds(), name, &m);
-    // The host reads the page as the memory transfer would.
+    // The host reads the page as the memory transfer would: an empty ring is waited on.
     int lines = 0;
-    for (int tries = 0; lines < H && tries < 100000; ++tries)
-        if (m.smReadScan()) ++lines;
+    for (int tries = 0; lines < H && tries < 100000; ++tries) {
+        if (m.smReadScan())
+            ++lines;
+        else
+            m.smWaitForLine(std::chrono::milliseconds(10), 1);
+    }
     ASSERT_EQ(lines, H);
 
     ds().mDoingDSpage = 2;
