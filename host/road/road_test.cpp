@@ -778,7 +778,7 @@ TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionIsCorrected) {
 // paper's level, and the text stays dark.
 TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
     // Each case scans the spread framed (the analysis takes the whole image for the book); the 300-dpi
-    // one analyses a preview the zoom reduces to 75 dpi. sim-cis at 300 dpi misses the bound: its
+    // ones analyse a preview the zoom reduces to 75 dpi. sim-cis at 300 dpi is held to 12 levels: its
     // gutter is deep (53 of 236 levels) and steep, and the table's entry j, the mean of scan columns
     // 4j to 4j + 3, is applied from column 4j on, so the gains lag 1.5 columns: the far flank comes out
     // 4 to 11 levels below its page (read centred on its columns, 2 to 4). Its pages' paper differs
@@ -786,7 +786,8 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
     const struct {
         const char* model;
         int dpi;
-    } cases[] = {{"sim-ccd4", 75}, {"sim-cis", 75}, {"sim-ccd4", 300}};
+        double levels;  // how near the paper the gutter comes
+    } cases[] = {{"sim-ccd4", 75, 6}, {"sim-cis", 75, 6}, {"sim-ccd4", 300, 6}, {"sim-cis", 300, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " at " + std::to_string(c.dpi));
         // The lines across the middle of the spread, well inside its pages.
@@ -829,7 +830,8 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
         const double paperBefore = (shaded[gutter - away] + shaded[gutter + away]) / 2;
         EXPECT_GE(paperBefore - shaded[gutter], 40) << "the plain scan's gutter is dark";
         const double paper = (fixed[gutter - away] + fixed[gutter + away]) / 2;
-        EXPECT_NEAR(fixed[gutter], paper, 6) << "gutter column " << gutter << ", plain " << shaded[gutter] << " of " << paperBefore;
+        EXPECT_NEAR(fixed[gutter], paper, c.levels)
+            << "gutter column " << gutter << ", plain " << shaded[gutter] << " of " << paperBefore;
         // Text: the darkest green samples of the page's lines.
         std::uint32_t darkest = 255;
         for (std::uint32_t y = top; y < bottom && y < page->length; ++y)
