@@ -10,6 +10,7 @@
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/setup/line_transforms.h"
 #include "devices/lld/setup/scan_checks.h"
+#include "platform/sys/cpu.h"
 
 std::atomic<std::uint32_t> RingBuffer::sSizeLimit{0};
 
@@ -155,8 +156,7 @@ __attribute__((target("avx2"))) void gatherRowsAvx2(std::uint8_t* out, const std
 
 template <unsigned Rows, typename TwoLineRows>
 void gatherRows(std::uint8_t* out, const std::uint8_t* base, const TwoLineRows& g, std::uint32_t bytes) {
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    if (avx2)
+    if (sys::hasAvx2())
         gatherRowsAvx2<Rows>(out, base, g, bytes);
     else
         gatherRowsBy<Rows, 16>(out, base, g, bytes);
@@ -460,7 +460,7 @@ void RingBuffer::assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) co
         gatherRows<2>(raw, base, mTwoLine, mRawLineBytes);
     else
         gatherRows<6>(raw, base, mTwoLine, mRawLineBytes);
-    switch (mOutputLineBytes / std::max<std::uint32_t>(mOutputWidth, 1)) {
+    switch (mBytesPerSample * mChannels) {
     case 1: return interleavePairs<1>(out, raw, mOutputWidth, mSkip, mBlockPixels);
     case 3: return interleavePairs<3>(out, raw, mOutputWidth, mSkip, mBlockPixels);
     default: return interleavePairs<6>(out, raw, mOutputWidth, mSkip, mBlockPixels);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/sys/cpu.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define FSH_X86 1
@@ -242,10 +244,6 @@ __attribute__((target("avx2"))) std::uint32_t tetraBlocks(const FSHWORK& w, cons
     return i;
 }
 
-bool haveAvx2() {
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return have;
-}
 #endif
 
 // The tetrahedron of a point without branches: the largest fraction a names the axis of the first
@@ -271,7 +269,7 @@ std::int32_t tetra(FSHWORK* w, const void* source, void* destination, const void
 #if FSH_X86
     // Blocks for packed lines that are one buffer or apart (a partial overlap must see the
     // pixels written so far, as the pixel-by-pixel order does).
-    if (sourceStep == 3 && destinationStep == 3 && haveAvx2()) {
+    if (sourceStep == 3 && destinationStep == 3 && sys::hasAvx2()) {
         const auto* from = reinterpret_cast<const std::uint8_t*>(in);
         const auto* to = reinterpret_cast<const std::uint8_t*>(out);
         const std::size_t inBytes = std::size_t{count} * 3 * sizeof(In), outBytes = std::size_t{count} * 3 * sizeof(Out);

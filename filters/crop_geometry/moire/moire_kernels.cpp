@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sys/cpu.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define MOIRE_X86 1
@@ -131,11 +133,6 @@ MOIRE_CLONES void accumulateBase16(const std::uint16_t* const* src, const std::u
 #if MOIRE_X86
 #define MOIRE_AVX2 __attribute__((target("avx2")))
 
-bool haveAvx2() {
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return have;
-}
-
 // Four sums divided exactly by d (below 2^16): the double quotient of a 32-bit sum is within one
 // of the truth and its remainder, exact in doubles, puts it right.
 MOIRE_AVX2 inline __m128i quotients4(__m256d v, __m256d d, __m256d inv) {
@@ -221,7 +218,7 @@ void accumulateLine(const std::uint16_t* const* src, const std::uint16_t* weight
                     std::size_t total, std::uint32_t bias, std::uint32_t divisor, std::uint8_t* out) {
     std::size_t done = 0;
 #if MOIRE_X86
-    if (haveAvx2() && points) done = accumulateAvx2<T>(src, weight, points, total, bias, divisor, out);
+    if (sys::hasAvx2() && points) done = accumulateAvx2<T>(src, weight, points, total, bias, divisor, out);
 #endif
     if (done >= total) return;
     if constexpr (sizeof(T) == 1)
@@ -373,7 +370,7 @@ template <class T>
 void divideLine(const std::uint32_t* sums, std::size_t n, std::uint32_t divisor, std::uint8_t* out) {
     std::size_t done = 0;
 #if MOIRE_X86
-    if (haveAvx2()) done = divideLineAvx2<T>(sums, n, divisor, out);
+    if (sys::hasAvx2()) done = divideLineAvx2<T>(sums, n, divisor, out);
 #endif
     const Divider divide(divisor);
     for (std::size_t i = done; i < n; ++i) store<T>(out, i, divide(sums[i]));

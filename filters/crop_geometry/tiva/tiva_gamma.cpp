@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filters/crop_geometry/tiva/tiva_filter.h"
+#include "platform/sys/cpu.h"
 
 namespace tiva {
 
@@ -24,6 +25,17 @@ std::vector<std::uint16_t> table16(int direction, bool round) {
     return t;
 }
 
+std::uint16_t sample16(const std::uint8_t* p, std::size_t i) {
+    std::uint16_t s;
+    std::memcpy(&s, p + 2 * i, 2);
+    return s;
+}
+
+void put16(std::uint8_t* p, std::size_t i, std::uint32_t s) {
+    const auto v = static_cast<std::uint16_t>(s);
+    std::memcpy(p + 2 * i, &v, 2);
+}
+
 template <class T>
 std::uint8_t convert(const GammaImage* image, std::uint8_t* pixels, int direction, std::uint32_t samplesPerPixel,
                      const T* (*table)(int)) {
@@ -36,12 +48,7 @@ std::uint8_t convert(const GammaImage* image, std::uint8_t* pixels, int directio
         if constexpr (sizeof(T) == 1) {
             for (std::size_t i = 0; i < samples; ++i) line[i] = t[line[i]];
         } else {
-            for (std::size_t i = 0; i < samples; ++i) {
-                std::uint16_t s;
-                std::memcpy(&s, line + 2 * i, 2);
-                s = t[s];
-                std::memcpy(line + 2 * i, &s, 2);
-            }
+            for (std::size_t i = 0; i < samples; ++i) put16(line, i, t[sample16(line, i)]);
         }
     }
     return kLuneOK;
@@ -85,17 +92,6 @@ struct Path16 {
     }
 };
 
-std::uint16_t sample16(const std::uint8_t* p, std::size_t i) {
-    std::uint16_t s;
-    std::memcpy(&s, p + 2 * i, 2);
-    return s;
-}
-
-void put16(std::uint8_t* p, std::size_t i, std::uint32_t s) {
-    const auto v = static_cast<std::uint16_t>(s);
-    std::memcpy(p + 2 * i, &v, 2);
-}
-
 void roundTrip16Plain(const std::uint32_t* t, const std::uint8_t* in, std::uint8_t* gamma, std::uint8_t* back,
                       std::size_t from, std::size_t samples) {
     for (std::size_t i = from; i < samples; ++i) {
@@ -130,11 +126,6 @@ __attribute__((target("avx2"))) void roundTrip16Avx2(const std::uint32_t* t, con
     roundTrip16Plain(t, in, gamma, back, i, samples);
 }
 
-bool haveAvx2() {
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return have;
-}
-
 }  // namespace
 
 const GammaPath& gammaPath(std::uint16_t bitsPerPixel) {
@@ -159,7 +150,7 @@ void toGamma22AndBack(const GammaPath& path, const std::uint8_t* in, std::uint8_
             gamma[i] = static_cast<std::uint8_t>(e);
             back[i] = static_cast<std::uint8_t>(e >> 8);
         }
-    } else if (haveAvx2()) {
+    } else if (sys::hasAvx2()) {
         roundTrip16Avx2(path.roundTrip16, in, gamma, back, samples);
     } else {
         roundTrip16Plain(path.roundTrip16, in, gamma, back, 0, samples);

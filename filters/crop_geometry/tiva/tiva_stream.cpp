@@ -140,12 +140,11 @@ void reserveBack(Image& s, std::int64_t from, std::int64_t to) {
     const auto need = static_cast<std::size_t>(to - from);
     if (s.backSlots() >= need) return;
     // No spare slots: the ring goes round the fewest lines, which stay in the caches.
-    const std::size_t slots = need;
-    std::vector<std::uint8_t> back(slots * s.lineBytes);
-    std::vector<std::int64_t> lines(slots, -1);
+    std::vector<std::uint8_t> back(need * s.lineBytes);
+    std::vector<std::int64_t> lines(need, -1);
     for (std::int64_t y = from; y < to; ++y)
         if (const std::uint8_t* held = s.backOf(y)) {
-            const std::size_t slot = static_cast<std::size_t>(y) % slots;
+            const std::size_t slot = static_cast<std::size_t>(y) % need;
             std::memcpy(back.data() + slot * s.lineBytes, held, s.lineBytes);
             lines[slot] = y;
         }

@@ -213,24 +213,26 @@ void Module::setUIInitSetting_PlatenSize(const cf::Dictionary& settings) {
     mPending.preview.platenResolution = resolution;
     if (mPreviewInfo) mPreviewInfo->setPlatenResolution(resolution);
     const bool film = settings && settings.contains(kTPU_RGB);
+    const cf::Dictionary platen = areaOf(settings, kFlatbed), filmArea = areaOf(settings, kTPU_RGB),
+                         feeder = areaOf(settings, kADF);
     for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend}) {
         s->platenResolution = resolution;
-        s->platenRect = areaOf(settings, kFlatbed);
-        s->filmPlatenRect = areaOf(settings, kTPU_RGB);
+        s->platenRect = platen;
+        s->filmPlatenRect = filmArea;
         // The holder lists only count with a film unit.
         s->sleeve135 = film ? settings.get(kSleeve135).array() : cf::Array::null();
         s->mount = film ? settings.get(kMount).array() : cf::Array::null();
         s->sleeve120 = film ? settings.get(kSleeve120).array() : cf::Array::null();
-        s->adfPlatenRect = areaOf(settings, kADF);
+        s->adfPlatenRect = feeder;
     }
     // The tabs take the resolution and the three areas as they stand.
     for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
                                     static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())}) {
         if (!m) continue;
         m->setPlatenResolution(resolution);
-        m->setPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(areaOf(settings, kFlatbed)));
-        m->setFilmPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(areaOf(settings, kTPU_RGB)));
-        m->setADFPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(areaOf(settings, kADF)));
+        m->setPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(platen));
+        m->setFilmPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(filmArea));
+        m->setADFPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(feeder));
     }
 }
 
