@@ -34,6 +34,54 @@ bool ToneTableRises(const void* gamma, const tagRUZE_GAMMA_INFO& g) {
     return true;
 }
 
+// One channel's inverse over its N entries of type E (a byte or a 16-bit word), walked run by run
+// of equal outputs from index 0.
+template <class E>
+void invertChannel(const std::uint8_t* table, std::uint32_t N, std::uint32_t M, std::uint32_t scale,
+                   std::uint16_t* inv) {
+    const auto entry = [table](std::uint32_t i) -> std::uint32_t {
+        E v;
+        std::memcpy(&v, table + sizeof(E) * i, sizeof(E));
+        return v;
+    };
+    // Outputs [from, to) invert to `index`.
+    const auto put = [&](std::uint32_t from, std::uint32_t to, std::uint32_t index) {
+        const auto value = static_cast<std::uint16_t>(index * scale);
+        for (std::uint32_t u = from; u < std::min(to, M); ++u) inv[u] = value;
+    };
+    if (N == 0) {
+        put(1, M, N - 1);
+        return;
+    }
+    // The first run: outputs below it invert to 0, its own to its last index.
+    std::uint32_t last = 0;
+    const std::uint32_t v0 = entry(0);
+    while (last + 1 < N && entry(last + 1) == v0) ++last;
+    put(0, v0, 0);
+    put(v0, v0 + 1, last);
+    std::uint32_t previousValue = v0, previousLast = last;
+    for (std::uint32_t first = last + 1; first < N; first = last + 1) {
+        const std::uint32_t v = entry(first);
+        // A run of one next to the run below, an identity table's every entry: its own index.
+        if (v == previousValue + 1 && first + 1 < N && entry(first + 1) != v) {
+            if (v < M) inv[v] = static_cast<std::uint16_t>(first * scale);
+            previousValue = v;
+            previousLast = last = first;
+            continue;
+        }
+        last = first;
+        while (last + 1 < N && entry(last + 1) == v) ++last;
+        // A gap: its lower half inverts to the run below, its upper half to this one.
+        const std::uint32_t middle = std::max((previousValue + v) / 2, previousValue + 1);
+        put(previousValue + 1, middle, previousLast);
+        put(middle, v, first);
+        put(v, v + 1, last == N - 1 ? first : (first + last) / 2);
+        previousValue = v;
+        previousLast = last;
+    }
+    put(previousValue + 1, M, N - 1);
+}
+
 bool InvertGammaTable(const void* gamma, const tagRUZE_GAMMA_INFO& g, InverseTone& out) {
     const auto* t = static_cast<const std::uint8_t*>(gamma);
     const std::uint32_t bytes = toneBytes(g), N = g.size;
@@ -48,33 +96,12 @@ bool InvertGammaTable(const void* gamma, const tagRUZE_GAMMA_INFO& g, InverseTon
         return false;
     }
     for (std::uint32_t c = 0; c < g.channels; ++c) {
-        const std::size_t base = std::size_t{c} * N;
+        const std::uint8_t* table = t + std::size_t{c} * N * bytes;
         std::uint16_t* inv = out.values.data() + std::size_t{c} * M;
-        auto put = [&](std::uint32_t v, std::uint32_t index) {
-            if (v < M) inv[v] = static_cast<std::uint16_t>(index * scale);
-        };
-        // Runs of equal outputs, walked from index 0.
-        std::uint32_t first = 0;
-        std::uint32_t previousValue = 0, previousLast = 0;
-        bool havePrevious = false;
-        while (first < N) {
-            const std::uint32_t v = toneEntry(t, bytes, base + first);
-            std::uint32_t last = first;
-            while (last + 1 < N && toneEntry(t, bytes, base + last + 1) == v) ++last;
-            const std::uint32_t own = first == 0 ? last : last == N - 1 ? first : (first + last) / 2;
-            if (!havePrevious) {
-                for (std::uint32_t u = 0; u < v && u < M; ++u) put(u, 0);
-            } else {
-                const std::uint32_t middle = (previousValue + v) / 2;
-                for (std::uint32_t u = previousValue + 1; u < v && u < M; ++u) put(u, u < middle ? previousLast : first);
-            }
-            put(v, own);
-            previousValue = v;
-            previousLast = last;
-            havePrevious = true;
-            first = last + 1;
-        }
-        for (std::uint32_t u = previousValue + 1; u < M; ++u) put(u, N - 1);
+        if (bytes == 1)
+            invertChannel<std::uint8_t>(table, N, M, scale, inv);
+        else
+            invertChannel<std::uint16_t>(table, N, M, scale, inv);
     }
     return true;
 }
