@@ -194,8 +194,12 @@ protected:
 // the repair rounds the picture's own corners (flat hill tops, tree tips, trunks): up to 91 levels,
 // 135 samples (0.04 % of the frame) moved by more than 1. Other thresholds trade one for the other:
 // radius 3.5, edge 30, median 6 leave the dirt at worst 83 and move 1535 samples (worst 111); edge
-// 240, median 60 move 3 (worst 46) and leave the dirt at worst 136. So the dirt is held by its mean
-// and the share mended, the rest by the share of samples moved.
+// 240, median 60 move 3 (worst 46) and leave the dirt at worst 136. Run over the plug-in's own input
+// of this scan, no mode-1 set of radius 0.5 to 3.5, distances 1 to 6, edge 40 to 400, steps 8 to 64,
+// shares 20 to 95 % and median thresholds 8 to 64 brings the scratch's worst below 83, and those that
+// mend as many samples as the shipped set move at least 68 elsewhere; mode 2 takes every speck to
+// within 1 level and moves nothing else, but no spot window holds the scratch. So the dirt is held by
+// its mean and the share mended, the rest by the share of samples moved.
 TEST_F(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     const std::optional<Page> plain = scan("film-positive", 0);
     const std::optional<Page> cleaned = scan("film-positive", 3);
