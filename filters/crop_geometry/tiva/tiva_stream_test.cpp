@@ -47,19 +47,26 @@ std::vector<std::uint8_t> flat(int width, int height, int channels) {
 }
 
 TEST(TivaStream, TheOutputLagsByTheMarginsAndCatchesUpAtTheLastLine) {
-    const int w = 40, h = 14;
+    const int w = 40, h = 80;
     const std::vector<std::uint8_t> image = flat(w, h, 3);
-    Mode1 m1;
-    m1.radius = 30, m1.farD = 3;  // bottom margin 3, top 3
-    Mode2 m2;
-    m2.radius = 30;  // all margins 3
-    std::vector<std::uint8_t> c = container(source(m1, m2));
     struct Case {
         std::uint16_t type;
+        int radius, farD;  // radius in tenths
         int silent, last;
-    } cases[] = {{kMode1Type, 3, 4}, {kMode2Type, 6, 7}, {kMode0Type, 0, 1}};
+    } cases[] = {
+        {kMode1Type, 30, 3, 3, 4},     // bottom margin 3, top 3
+        {kMode2Type, 30, 3, 6, 7},     // all margins 3
+        {kMode0Type, 30, 3, 0, 1},
+        {kMode1Type, 320, 32, 32, 33},  // the widest windows: the last call fills the caller's band
+        {kMode2Type, 320, 32, 64, 65},
+    };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.type);
+        SCOPED_TRACE(std::to_string(k.type) + " radius " + std::to_string(k.radius));
+        Mode1 m1;
+        m1.radius = k.radius, m1.farD = k.farD;
+        Mode2 m2;
+        m2.radius = k.radius;
+        std::vector<std::uint8_t> c = container(source(m1, m2));
         const Streamed s = stream(image, w, h, std::size_t(w) * 3, 24, k.type, c);
         ASSERT_EQ(s.result, 0);
         std::vector<int> want(std::size_t(h), 1);

@@ -3,6 +3,7 @@
 // per call through the plug-in's execute.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -181,6 +182,12 @@ inline Streamed stream(const std::vector<std::uint8_t>& image, int width, int he
                        std::uint16_t gamma = tiva::kGamma22, std::uint16_t level = 1, std::int32_t dpi = kDpi,
                        int bandLines = 8) {
     Streamed r;
+    // At least what the scan module holds, the window height and one line more, so that a wide
+    // window's last call has room for every line it releases.
+    std::int32_t window = 0;
+    if (Lune2BandHeight(&window, dpi, dpi, level, documentType, kKey, param.data(),
+                        static_cast<std::int32_t>(param.size())) == 0)
+        bandLines = std::max(bandLines, window + 1);
     std::vector<std::uint8_t> band(lineBytes * std::size_t(bandLines), 0);
     for (int y = 0; y < height; ++y) {
         LuneImageInfo in{width, static_cast<std::int32_t>(lineBytes), 1, 0, kLuneNoLine, dpi, dpi,
