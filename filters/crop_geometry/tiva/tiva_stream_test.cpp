@@ -54,8 +54,8 @@ TEST(TivaStream, TheOutputLagsByTheMarginsAndCatchesUpAtTheLastLine) {
         int radius, farD;  // radius in tenths
         int silent, last;
     } cases[] = {
-        {kMode1Type, 30, 3, 3, 4},     // bottom margin 3, top 3
-        {kMode2Type, 30, 3, 6, 7},     // all margins 3
+        {kMode1Type, 30, 3, 3, 4},  // bottom margin 3, top 3
+        {kMode2Type, 30, 3, 6, 7},  // all margins 3
         {kMode0Type, 30, 3, 0, 1},
         {kMode1Type, 320, 32, 32, 33},  // the widest windows: the last call fills the caller's band
         {kMode2Type, 320, 32, 64, 65},
