@@ -34,16 +34,12 @@ bool ToneTableRises(const void* gamma, const tagRUZE_GAMMA_INFO& g) {
     return true;
 }
 
-// One channel's inverse over its N entries of type E (a byte or a 16-bit word), walked run by run
-// of equal outputs from index 0.
-template <class E>
+// One channel's inverse over its N entries of Bytes bytes each, walked run by run of equal outputs
+// from index 0 (the width a constant of each loop).
+template <std::uint32_t Bytes>
 void invertChannel(const std::uint8_t* table, std::uint32_t N, std::uint32_t M, std::uint32_t scale,
                    std::uint16_t* inv) {
-    const auto entry = [table](std::uint32_t i) -> std::uint32_t {
-        E v;
-        std::memcpy(&v, table + sizeof(E) * i, sizeof(E));
-        return v;
-    };
+    const auto entry = [table](std::uint32_t i) { return toneEntry(table, Bytes, i); };
     // Outputs [from, to) invert to `index`.
     const auto put = [&](std::uint32_t from, std::uint32_t to, std::uint32_t index) {
         const auto value = static_cast<std::uint16_t>(index * scale);
@@ -99,9 +95,9 @@ bool InvertGammaTable(const void* gamma, const tagRUZE_GAMMA_INFO& g, InverseTon
         const std::uint8_t* table = t + std::size_t{c} * N * bytes;
         std::uint16_t* inv = out.values.data() + std::size_t{c} * M;
         if (bytes == 1)
-            invertChannel<std::uint8_t>(table, N, M, scale, inv);
+            invertChannel<1>(table, N, M, scale, inv);
         else
-            invertChannel<std::uint16_t>(table, N, M, scale, inv);
+            invertChannel<2>(table, N, M, scale, inv);
     }
     return true;
 }
