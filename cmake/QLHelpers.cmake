@@ -270,6 +270,52 @@ function(_ql_install_runtime)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _ql_install_runtime)
 
+# ql_tree_program(<target>)
+# A test program finds the tree's folders when it runs, from the folder it lies in
+# (platform/testing/tree_paths.h, seen first by each of its sources): its objects then name no
+# absolute folder, and a clone in another folder hits the compiler cache of the first. Gives the
+# program QL_SOURCE_DIR, QL_BINARY_DIR, QL_BUNDLE_DIR and QL_TEST_DIR, and what
+# ql_tree_definitions needs.
+function(ql_tree_program target)
+  get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT dir)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  file(RELATIVE_PATH to_build "${dir}" "${CMAKE_BINARY_DIR}")
+  file(RELATIVE_PATH to_source "${dir}" "${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(${target} PRIVATE
+    "QL_PROGRAM_TO_BUILD=\"./${to_build}\"" "QL_PROGRAM_TO_SOURCE=\"./${to_source}\"")
+  target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/testing/tree_paths.h")
+  ql_tree_definitions(${target} PRIVATE
+    QL_SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+    QL_BINARY_DIR "${CMAKE_BINARY_DIR}"
+    QL_BUNDLE_DIR "${QL_BUNDLE_DIR}"
+    QL_TEST_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# ql_tree_definitions(<target> <PRIVATE|INTERFACE|PUBLIC> <NAME> <absolute path> [<NAME> <path>]...)
+# Each NAME becomes a const char* to the path for test programs made with ql_tree_program: paths in
+# the build or source tree are named from its root (QL_BUILD_PATH, QL_SOURCE_PATH), others as given.
+function(ql_tree_definitions target scope)
+  set(defs)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name path)
+    string(FIND "${path}/" "${CMAKE_BINARY_DIR}/" in_build)
+    string(FIND "${path}/" "${CMAKE_SOURCE_DIR}/" in_source)
+    if(in_build EQUAL 0)
+      file(RELATIVE_PATH rel "${CMAKE_BINARY_DIR}" "${path}")
+      list(APPEND defs "${name}=QL_BUILD_PATH(\"${rel}\")")
+    elseif(in_source EQUAL 0)
+      file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${path}")
+      list(APPEND defs "${name}=QL_SOURCE_PATH(\"${rel}\")")
+    else()
+      list(APPEND defs "${name}=\"${path}\"")
+    endif()
+  endwhile()
+  target_compile_definitions(${target} ${scope} ${defs})
+endfunction()
+
 # ql_add_test(<name> SOURCES <file>... [LIBS <lib>...] [DEPENDS <target>...] [LABELS <label>...])
 # One GoogleTest executable beside its code; each TEST becomes a CTest case.
 function(ql_add_test name)
@@ -277,13 +323,23 @@ function(ql_add_test name)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+  # A sanitizer tree leaves out the end-to-end tests (QL_PLAIN_ONLY_LABELS), or keeps only the
+  # cases that QL_SANITIZER_CASES_<name> names (a gtest filter) where a folder sets one.
+  set(filter "")
+  if(QL_LEAVE_OUT_PLAIN_ONLY)
+    foreach(label IN LISTS T_LABELS)
+      if(label IN_LIST QL_PLAIN_ONLY_LABELS)
+        if(NOT DEFINED QL_SANITIZER_CASES_${name})
+          return()
+        endif()
+        set(filter TEST_FILTER "${QL_SANITIZER_CASES_${name}}")
+      endif()
+    endforeach()
+  endif()
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    QL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QL_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    QL_BUNDLE_DIR="${QL_BUNDLE_DIR}"
-    QL_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  ql_tree_program(${name})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
@@ -294,7 +350,7 @@ function(ql_add_test name)
   if("road" IN_LIST T_LABELS)
     set(props TIMEOUT 900)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ${props})
   if(T_LABELS)
     # The discovery script flattens a list of labels, keeping only the first; set them all once the
     # discovered tests are known.
@@ -333,6 +389,7 @@ function(ql_add_fuzz name)
     set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
   endif()
   add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kBundle = QL_BUNDLE_DIR "/qlusb_09.plugin";
+const std::string kBundle = (std::string(QL_BUNDLE_DIR) + "/qlusb_09.plugin");
 const std::string kExecutable = kBundle + "/Contents/Linux/qlusb_09.so";
 const cf::Uuid kType = *cf::Uuid::parse(kIOMPlugInTypeID);
 const cf::Uuid kFactory = *cf::Uuid::parse(kIOMUSBFactoryID);

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kBundle = QL_BUNDLE_DIR "/button_plugin.plugin";
+const std::string kBundle = (std::string(QL_BUNDLE_DIR) + "/button_plugin.plugin");
 constexpr std::int32_t kSimLocation = static_cast<std::int32_t>(usb::kVirtualLocationID);
 
 template <class Predicate>

@@ -481,7 +481,7 @@ TEST_F(CfPlistFile, PythonPlistlibReadsOursAndWeReadItsOwn) {
     const std::string ours = dir_ / "ours.plist", theirs = dir_ / "theirs.plist";
     ASSERT_TRUE(cf::writePlistFile(ours, d));
 
-    const std::string command = "python3 '" QL_TEST_DIR "/testdata/plistlib_interop.py' '" + ours + "' '" + theirs + "' 2>&1";
+    const std::string command = "python3 '" + std::string(QL_TEST_DIR) + "/testdata/plistlib_interop.py' '" + ours + "' '" + theirs + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

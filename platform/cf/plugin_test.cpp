@@ -18,7 +18,7 @@ using cf_test_plugin::kFactory;
 using cf_test_plugin::kInterface;
 using cf_test_plugin::kType;
 
-const std::string kBundle = QL_BINARY_DIR "/platform/cf/testing/CfTestPlugIn.plugin";
+const std::string kBundle = (std::string(QL_BINARY_DIR) + "/platform/cf/testing/CfTestPlugIn.plugin");
 const std::string kExecutable = kBundle + "/Contents/Linux/CfTestPlugIn.so";
 constexpr cf::Uuid kOtherType{cf::Uuid::Bytes{0xF4, 0x34, 0x42, 0xE9, 0x5F, 0xB7, 0x42, 0xAF, 0xB0, 0x1E, 0xD9,
                                               0xF4, 0x3E, 0x72, 0x5B, 0x57}};

@@ -680,7 +680,7 @@ TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
 TEST_F(UiControls, ButtonsSlidersAndSteppersLookAsTheirGoldens) {
     auto shot = [&](const char* name, ui::Window& w) {
         driver.runUntilIdle();
-        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w, std::string(QL_TEST_DIR "/testdata/goldens/") + name + ".png"))
+        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w, (std::string(QL_TEST_DIR) + "/testdata/goldens/") + name + ".png"))
             << name;
     };
     auto pushes = std::make_shared<ui::Window>(Rect(100, 500, 460, 44), ui::TitledWindowMask);

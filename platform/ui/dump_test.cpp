@@ -130,7 +130,7 @@ TEST(UiDumps, EveryKindOfControlDumpsAsItsGolden) {
         window->orderFront();
         driver.runUntilIdle();
         EXPECT_TRUE(ui::testing::matchesGoldenDump(window->contentView(),
-                                                   std::string(QL_TEST_DIR "/testdata/dumps/") + k.name + ".json"));
+                                                   (std::string(QL_TEST_DIR) + "/testdata/dumps/") + k.name + ".json"));
     }
 }
 

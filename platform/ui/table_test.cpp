@@ -245,7 +245,7 @@ TEST_F(UiTables, AnOutlineTogglesItsCheckColumnThroughTheDataSourceAndExpandsEve
 TEST_F(UiTables, APopUpAndATableWithASelectionLookAsTheirGoldens) {
     auto shot = [&](const char* name, ui::Window& w) {
         driver.runUntilIdle();
-        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w, std::string(QL_TEST_DIR "/testdata/goldens/") + name + ".png"))
+        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w, (std::string(QL_TEST_DIR) + "/testdata/goldens/") + name + ".png"))
             << name;
     };
     auto pops = std::make_shared<ui::Window>(Rect(100, 500, 400, 46), ui::TitledWindowMask);

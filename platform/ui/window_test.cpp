@@ -227,14 +227,14 @@ TEST_F(UiWindows, TheTitleBarIsDrawnAsItsGoldenForEachKindOfWindow) {
         w->makeKeyAndOrderFront();
         if (!c.key) other->makeKeyAndOrderFront();
         driver.runUntilIdle();
-        const std::string golden = std::string(QL_TEST_DIR "/testdata/goldens/") + c.golden + ".png";
+        const std::string golden = (std::string(QL_TEST_DIR) + "/testdata/goldens/") + c.golden + ".png";
         EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *w, golden));
         if (std::string(c.golden) == "title_bar_key" && !ui::testing::updatingGoldens()) {
             // The check sees a changed title.
             w->setTitle("Preview Window");
             driver.runUntilIdle();
             EXPECT_FALSE(ui::testing::matchesGolden(driver.backend(), *w, golden));
-            std::filesystem::remove(std::string(QL_TEST_DIR "/testdata/goldens/") + c.golden + ".actual.png");
+            std::filesystem::remove((std::string(QL_TEST_DIR) + "/testdata/goldens/") + c.golden + ".actual.png");
         }
         w->orderOut();
     }

@@ -34,7 +34,7 @@ using Lines = std::vector<Bytes>;
 PlugInInfoPtr load(const std::string& bundle, std::string_view factory, std::string_view type,
                    std::string_view iid, const std::string& parameter = "") {
     PlugInInfoPtr info(static_cast<PlugInInfo*>(std::calloc(1, sizeof(PlugInInfo))));
-    info->Plugin = getStringInfo(std::string(QL_BUNDLE_DIR "/") + bundle);
+    info->Plugin = getStringInfo((std::string(QL_BUNDLE_DIR) + "/") + bundle);
     info->Factory = getStringInfo(std::string(factory));
     info->Type = getStringInfo(std::string(type));
     info->Interface = getStringInfo(std::string(iid));

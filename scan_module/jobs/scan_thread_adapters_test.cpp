@@ -53,7 +53,7 @@ Bytes Inverted(Bytes b) {
 // The entry of the built photo plug-in, as the models' lists name it.
 cf::Dictionary RealVXMEntry() {
     cf::Dictionary d;
-    d.set(kPlugInKeyPlugin, std::string(QL_BUNDLE_DIR "/vxm_10.plugin"));
+    d.set(kPlugInKeyPlugin, (std::string(QL_BUNDLE_DIR) + "/vxm_10.plugin"));
     d.set(kPlugInKeyFactory, std::string(kVXMFactoryID));
     d.set(kPlugInKeyType, std::string(kVXMPlugInTypeID));
     d.set(kPlugInKeyInterface, std::string(kVXMInterfaceID));

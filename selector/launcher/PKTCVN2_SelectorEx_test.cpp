@@ -402,7 +402,7 @@ protected:
         ::setenv("QL_SYSTEM_ROOT", root_.path().c_str(), 1);
         PKTCVN2_DisablePushScan::setRelaunchPause(0.05);
         fs::create_directories(launcher_ + "/Contents/Resources");
-        fs::copy_file(QL_SOURCE_DIR "/selector/launcher/resources/Localizable.strings",
+        fs::copy_file((std::string(QL_SOURCE_DIR) + "/selector/launcher/resources/Localizable.strings"),
                       launcher_ + "/Contents/Resources/Localizable.strings");
     }
     void TearDown() override {

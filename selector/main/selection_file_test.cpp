@@ -190,7 +190,7 @@ TEST_F(SelectionFileTest, AFailedSaveIsReportedAndShownOnce) {
 }
 
 TEST_F(SelectionFileTest, MaxButtonAndTheSupportedModelsFromTheResources) {
-    main->loadScanInfo(QL_BINARY_DIR "/selector/main/resources/ScanInfo.plist");
+    main->loadScanInfo((std::string(QL_BINARY_DIR) + "/selector/main/resources/ScanInfo.plist"));
     EXPECT_EQ(main->mMaxButton, 3);
     cf::Dictionary info;
     info.set("MaxButton", std::int64_t{2});
@@ -200,7 +200,7 @@ TEST_F(SelectionFileTest, MaxButtonAndTheSupportedModelsFromTheResources) {
     main->loadScanInfo(home / "missing.plist");
     EXPECT_EQ(main->mMaxButton, 2) << "a missing file keeps the value";
 
-    main->loadSupportedModelName(QL_BINARY_DIR "/selector/main/resources/ScanData.DAT");
+    main->loadSupportedModelName((std::string(QL_BINARY_DIR) + "/selector/main/resources/ScanData.DAT"));
     EXPECT_EQ(main->mSupportedModelNames,
               (std::vector<std::string>{"SIM-CCD2", "SIM-CCD4", "SIM-CIS", "SIM-NET1", "SIM-NET2"}));
     EXPECT_TRUE(main->isTargetDeviceName(std::string("SIM-NET1")));

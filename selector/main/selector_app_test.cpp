@@ -36,7 +36,7 @@ constexpr char kMacB[] = "00.80.92.5a.00.02";
 constexpr char kMacC[] = "00.80.92.5a.00.03";
 constexpr char kMacD[] = "00.80.92.5a.00.04";
 constexpr char kMacE[] = "00.80.92.5a.00.05";
-constexpr char kResources[] = SELECTOR_APP_BUNDLE "/Contents/Resources";
+const std::string kResources = std::string(SELECTOR_APP_BUNDLE) + "/Contents/Resources";
 
 class ScopedEnv {
 public:

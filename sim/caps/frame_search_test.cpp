@@ -207,7 +207,7 @@ TEST(sim_caps_search, BothBufferFormsHoldAtMostSixtyFramesWithinTheirRoom) {
 }
 
 TEST(sim_caps_bundle, Conforms) {
-    plugin_conformance::Check(QL_BUNDLE_DIR "/sim_caps_filter.plugin",
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/sim_caps_filter.plugin"),
                               {{std::string(kSimCapsInterfaceID), kSimCapsFunctionTableSlots}});
 }
 

@@ -17,11 +17,11 @@ using twain_testing::identityText;
 using twain_testing::StringForm;
 
 // The scan module runs on the fake drivers of the test build.
-const char* const kFixtureList =
+const std::string kFixtureList =
     "<key>IDENTITY</key><dict><key>DSName</key><string>DSName</string>"
     "<key>MajorNum</key><integer>3</integer><key>MinorNum</key><integer>4</integer></dict>"
     "<key>Version</key><string>3.4.0</string>"
-    "<key>PATH</key><dict><key>SMPath</key><string>" SM_FIXTURE_DIR "/SMPARAM-v7.plist</string></dict>";
+    "<key>PATH</key><dict><key>SMPath</key><string>" + std::string(SM_FIXTURE_DIR) + "/SMPARAM-v7.plist</string></dict>";
 
 class EntryTest : public ::testing::Test {
 protected:

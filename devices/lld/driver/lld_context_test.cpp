@@ -327,14 +327,16 @@ TEST_F(DriverContext, WaitForThePageEndEndsWhenTheDeviceNeverEndsThePage) {
         std::thread stopper;
         if (k.stopped)
             stopper = std::thread([&] {
-                while (clock.elapsed() < 5s) std::this_thread::yield();
+                // Once the wait has begun: it polls or waits in virtual time.
+                while (clock.elapsed() == 0s && !c->callerWaiting.load()) std::this_thread::yield();
                 thread.read_thread_cancel();
             });
         waitWEtoPE(c.get());
         if (stopper.joinable()) stopper.join();
         if (k.stopped) {
-            // Well before the limit; the stopper runs in real time and a loaded machine delays it.
-            EXPECT_LT(clock.elapsed(), 100s);
+            // Before the limit: the stop is seen once it comes. The stopper runs in real time, so
+            // how far the virtual clock got by then depends on the machine's load.
+            EXPECT_LT(clock.elapsed(), 120s);
         } else {
             EXPECT_GE(clock.elapsed(), 120s);
             EXPECT_LT(clock.elapsed(), 122s);

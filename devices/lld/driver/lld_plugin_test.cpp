@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kBundle = QL_BUNDLE_DIR "/scanner_lld.plugin";
+const std::string kBundle = (std::string(QL_BUNDLE_DIR) + "/scanner_lld.plugin");
 const std::string kExecutable = kBundle + "/Contents/Linux/scanner_lld.so";
 const std::string kTypeText = "896147DC-7708-11D8-815F-000A95ACBD68";
 const std::string kFactoryText = "90720DAC-FFD4-42BF-93E3-CC4196C7BFBE";

@@ -101,7 +101,7 @@ std::vector<std::uint16_t> doubleWidth(const std::vector<std::uint16_t>& in, std
 class LinePathModels : public ::testing::Test {
 protected:
     void SetUp() override {
-        setDriverResourcesFolder(QL_BUNDLE_DIR "/scanner_lld.plugin/Contents/Resources");
+        setDriverResourcesFolder((std::string(QL_BUNDLE_DIR) + "/scanner_lld.plugin/Contents/Resources"));
         ASSERT_FALSE(temp_.path().empty());
         folder_ = temp_.path();
         setRMPSFolder(folder_ + "/");
@@ -126,7 +126,7 @@ protected:
 
     // The model's parameter list, or one naming a table made of the model's source with the edits.
     std::string parameterList(const Row& row) {
-        const std::string own = QL_SOURCE_DIR "/resources/models/" + std::string(row.model) + "/LLDParam.plist";
+        const std::string own = (std::string(QL_SOURCE_DIR) + "/resources/models/") + std::string(row.model) + "/LLDParam.plist";
         if (row.edits.empty()) return own;
         description_testing::EditedTable table(row.model);
         const cf::Array records = table.records("NumberCategories", 9);
@@ -426,6 +426,18 @@ std::size_t threadCount() {
     return n;
 }
 
+// The threads of this process once those that are ending have gone: a joined thread leaves
+// /proc/self/task a moment after its join returns, longer on a loaded machine.
+std::size_t settledThreadCount(std::size_t expected) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::size_t n = threadCount();
+    while (n != expected && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = threadCount();
+    }
+    return n;
+}
+
 TEST_F(LinePathModels, ACutOrSilentDeviceFailsThePageAndLeavesNoThread) {
     // The silent device's pipe time-outs pass in virtual time.
     ns::ManualClock clock;
@@ -458,7 +470,7 @@ TEST_F(LinePathModels, ACutOrSilentDeviceFailsThePageAndLeavesNoThread) {
         }
         EXPECT_EQ(TerminateScanner(&handle), 1);
         EXPECT_EQ(handle, nullptr);
-        EXPECT_EQ(threadCount(), threads) << "a thread is left";
+        EXPECT_EQ(settledThreadCount(threads), threads) << "a thread is left";
     }
 }
 

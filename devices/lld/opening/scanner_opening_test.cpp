@@ -21,11 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kLLDResources = QL_BUNDLE_DIR "/scanner_lld.plugin/Contents/Resources";
+const std::string kLLDResources = (std::string(QL_BUNDLE_DIR) + "/scanner_lld.plugin/Contents/Resources");
 const cf::Uuid kUsbFactory = *cf::Uuid::parse(kIOMUSBFactoryID);
 
 std::string listPath(const std::string& model) {
-    return QL_SOURCE_DIR "/resources/models/" + model + "/LLDParam.plist";
+    return (std::string(QL_SOURCE_DIR) + "/resources/models/") + model + "/LLDParam.plist";
 }
 
 std::size_t threadCount() {
@@ -145,7 +145,7 @@ TEST_F(Opening, ModuleRowsAndAMissingList) {
     noICA.remove(kParamUSBICAKey);
     const LLDParameterObject ica{nullptr, &noICA};
     ASSERT_EQ(FindScannerEx_ICA(&handle, &ica, 0), 1) << statusText(handle);
-    EXPECT_TRUE(fs::equivalent(handle->systemRecord->ioModule->Plugin, QL_BUNDLE_DIR "/qlusb_09.plugin"));
+    EXPECT_TRUE(fs::equivalent(handle->systemRecord->ioModule->Plugin, (std::string(QL_BUNDLE_DIR) + "/qlusb_09.plugin")));
     EXPECT_EQ(TerminateScanner(&handle), 1);
 
     // A TWAIN host without "USB_TWAIN" gets the older module, which is not delivered.
@@ -184,7 +184,7 @@ TEST_F(Opening, PseudoDevicesOpenWithoutIO) {
 
 TEST_F(Opening, ALongParameterPathIsKeptWhole) {
     setenv("QL_SIM", "model=sim-ccd2", 1);
-    std::string path = QL_SOURCE_DIR "/";
+    std::string path = (std::string(QL_SOURCE_DIR) + "/");
     while (path.size() < 400) path += "./";
     path += "resources/models/sim-ccd2/LLDParam.plist";
     const LLDParameterObject p{path.c_str(), nullptr};

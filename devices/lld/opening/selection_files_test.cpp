@@ -32,7 +32,7 @@ std::string text(char* p) {
 }
 
 cf::Array pcScan(const char* fixture) {
-    const auto v = cf::readPlistFile(std::string(QL_TEST_DIR "/testdata/") + fixture);
+    const auto v = cf::readPlistFile((std::string(QL_TEST_DIR) + "/testdata/") + fixture);
     return v ? v->dictionary().get(kSelPCScanKey).array() : cf::Array::null();
 }
 
@@ -109,8 +109,8 @@ TEST(SelectionFiles, FindsTheModelsEntryInPCScan) {
 }
 
 TEST(SelectionFiles, ScanSelectEntriesInOrderOrRefusedWhole) {
-    const auto good = cf::readPlistFile(QL_TEST_DIR "/testdata/ScanSelect.plist");
-    const auto bad = cf::readPlistFile(QL_TEST_DIR "/testdata/ScanSelect-malformed.plist");
+    const auto good = cf::readPlistFile((std::string(QL_TEST_DIR) + "/testdata/ScanSelect.plist"));
+    const auto bad = cf::readPlistFile((std::string(QL_TEST_DIR) + "/testdata/ScanSelect-malformed.plist"));
     ASSERT_TRUE(good && bad);
     std::vector<std::string> macs;
     auto collect = [&](const cf::Dictionary& e) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kGenerated = QL_BINARY_DIR "/resources/models/sim-ccd4/SIM-CCD4.lnr";
+const std::string kGenerated = (std::string(QL_BINARY_DIR) + "/resources/models/sim-ccd4/SIM-CCD4.lnr");
 
 struct ContextDeleter {
     void operator()(LLDContext* c) const { freeMemoryLLDC(c); }

@@ -16,7 +16,7 @@
 
 inline constexpr std::uint32_t kSimProduct = 0x0F01;
 inline constexpr std::uint32_t kSimXmlProduct = 0x0F02;
-inline const std::string kUsbBundlePath = QL_BUNDLE_DIR "/qlusb_09.plugin";
+inline const std::string kUsbBundlePath = (std::string(QL_BUNDLE_DIR) + "/qlusb_09.plugin");
 
 // A module record for the bundle at `path`, as the parameter list names the USB module.
 inline PlugInInfo* usbModuleRecord(const std::string& path = kUsbBundlePath) {

@@ -31,7 +31,7 @@ public:
     const std::string& root() const { return root_.path(); }
     std::string folder() const { return root_ / kSelectionFolder; }
     void put(const char* fixture, const char* name) const {
-        std::filesystem::copy_file(std::string(QL_TEST_DIR "/testdata/") + fixture, folder() + "/" + name,
+        std::filesystem::copy_file((std::string(QL_TEST_DIR) + "/testdata/") + fixture, folder() + "/" + name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
 

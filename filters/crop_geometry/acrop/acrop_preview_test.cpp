@@ -60,7 +60,7 @@ TEST(ACropPreview, TheDocumentsFrameNarrowsToTheLetter) {
         ScanInterface_5 m;
         m.spam = std::make_unique<SPAM>();
         cf::Dictionary entry;
-        entry.set("Plugin", std::string(QL_BUNDLE_DIR "/acrop_filter.plugin"));
+        entry.set("Plugin", (std::string(QL_BUNDLE_DIR) + "/acrop_filter.plugin"));
         entry.set("Factory", kACROPFactoryID);
         entry.set("Type", kACROPPlugInTypeID);
         entry.set("Interface", kACROPInterfaceID);

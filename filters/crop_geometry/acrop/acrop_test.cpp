@@ -119,7 +119,7 @@ TEST(ACropHelpers, ColoursAndNeighbours) {
 }
 
 TEST(ACropBundle, ConformsAndExportsTheHelpers) {
-    const std::string bundle = QL_BUNDLE_DIR "/acrop_filter.plugin";
+    const std::string bundle = (std::string(QL_BUNDLE_DIR) + "/acrop_filter.plugin");
     plugin_conformance::Check(bundle, {{std::string(kACROPInterfaceID), kACROPFunctionTableSlots}});
     void* image = dlopen((bundle + "/Contents/Linux/acrop_filter.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_TRUE(image) << dlerror();

@@ -92,7 +92,7 @@ TEST(DDTFlags, CasesGiveTheirBits) {
 }
 
 TEST(DDTBundle, Conforms) {
-    plugin_conformance::Check(QL_BUNDLE_DIR "/ddt_filter.plugin", {{std::string(kDDTInterfaceID), kDDTFunctionTableSlots}});
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/ddt_filter.plugin"), {{std::string(kDDTInterfaceID), kDDTFunctionTableSlots}});
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST(JLBJudge, SizesFromTheLongSide) {
 }
 
 TEST(JLBBundle, Conforms) {
-    plugin_conformance::Check(QL_BUNDLE_DIR "/jlb_filter.plugin", {{std::string(kJLBInterfaceID), kJLBFunctionTableSlots}});
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/jlb_filter.plugin"), {{std::string(kJLBInterfaceID), kJLBFunctionTableSlots}});
 }
 
 }  // namespace

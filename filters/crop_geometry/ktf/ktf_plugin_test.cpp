@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kBundle = QL_BUNDLE_DIR "/ktf_filter.plugin";
+const std::string kBundle = (std::string(QL_BUNDLE_DIR) + "/ktf_filter.plugin");
 
 TEST(KTFBundle, Conforms) {
     plugin_conformance::Check(kBundle, {{std::string(kKTFInterfaceID), kKTFFunctionTableSlots}});

@@ -145,7 +145,7 @@ TEST(MC2PlusChecks, UnusableRecordsStayAsTheyAre) {
 }
 
 TEST(MC2PlusBundle, Conforms) {
-    plugin_conformance::Check(QL_BUNDLE_DIR "/mc2plus_filter.plugin",
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/mc2plus_filter.plugin"),
                               {{std::string(kMC2PInterfaceID), kMC2PFunctionTableSlots}});
 }
 

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(MoireBundle, Conforms) {
-    plugin_conformance::Check(QL_BUNDLE_DIR "/moire_filter.plugin",
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/moire_filter.plugin"),
                               {{std::string(kMoireInterfaceID), kMoireFunctionTableSlots}});
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kResources = QL_BUNDLE_DIR "/twain_source-sim-ccd2.plugin/Contents/Resources";
+const std::string kResources = (std::string(QL_BUNDLE_DIR) + "/twain_source-sim-ccd2.plugin/Contents/Resources");
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

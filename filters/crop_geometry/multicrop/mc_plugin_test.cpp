@@ -15,7 +15,7 @@ extern "C" void* PelvaScannerMC2(void* allocator, const CFUUIDBytes* typeId) noe
 
 namespace {
 
-const std::string kBundle = QL_BUNDLE_DIR "/multicrop_filter.plugin";
+const std::string kBundle = (std::string(QL_BUNDLE_DIR) + "/multicrop_filter.plugin");
 const std::string kExecutable = kBundle + "/Contents/Linux/multicrop_filter.so";
 const cf::Uuid kType = *cf::Uuid::parse(kMCPlugInTypeID);
 const cf::Uuid kFactory = *cf::Uuid::parse(kMCFactoryID);

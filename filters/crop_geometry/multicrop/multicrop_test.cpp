@@ -664,7 +664,7 @@ const char* const kModels[] = {"sim-ccd2", "sim-cis", "sim-ccd4"};
 std::vector<std::uint8_t> modelFile(const char* model) {
     std::string error;
     const auto file =
-        mc_source::buildFile(std::string(QL_MODELS_DIR "/") + model + "/mc/" + model + ".mc.plist", &error);
+        mc_source::buildFile((std::string(QL_MODELS_DIR) + "/") + model + "/mc/" + model + ".mc.plist", &error);
     EXPECT_TRUE(file) << model << ": " << error;
     return file.value_or(std::vector<std::uint8_t>{});
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kBundle = QL_BUNDLE_DIR "/osver105.plugin";
+const std::string kBundle = (std::string(QL_BUNDLE_DIR) + "/osver105.plugin");
 
 // The environment of one case, put back afterwards.
 class Locale {

@@ -9,7 +9,7 @@ extern "C" void* PelvaScannerRotate(void* allocator, const CFUUIDBytes* typeId) 
 namespace {
 
 TEST(RotateBundle, ConformsWithBothTables) {
-    plugin_conformance::Check(QL_BUNDLE_DIR "/rotate_filter.plugin",
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/rotate_filter.plugin"),
                               {{std::string(kRotateInterfaceIDVersion1), kRotateFunctionTableSlotsVersion1},
                                {std::string(kRotateInterfaceIDVersion2), kRotateFunctionTableSlots}});
 }

@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 using tiva_testing::Strip;
 
 TEST(TivaBundle, Conforms) {
-    plugin_conformance::Check(QL_BUNDLE_DIR "/tiva_filter.plugin", {{std::string(kTivaInterfaceID), kTivaFunctionTableSlots}});
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/tiva_filter.plugin"), {{std::string(kTivaInterfaceID), kTivaFunctionTableSlots}});
 }
 
 class RealTiva : public ::testing::TestWithParam<const char*> {

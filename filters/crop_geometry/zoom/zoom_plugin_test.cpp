@@ -7,7 +7,7 @@
 namespace {
 
 TEST(ZoomBundle, Conforms) {
-    plugin_conformance::Check(QL_BUNDLE_DIR "/zoom_filter.plugin",
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/zoom_filter.plugin"),
                               {{std::string(kZoomInterfaceID), kZoomFunctionTableSlots}});
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 std::string manifestText() {
-    std::ifstream in(QL_TEST_DIR "/testdata/pictures.txt");
+    std::ifstream in((std::string(QL_TEST_DIR) + "/testdata/pictures.txt"));
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

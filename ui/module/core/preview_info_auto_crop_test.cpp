@@ -200,7 +200,7 @@ TEST(uim_geometry_autocrop_road, TheBorderStageFindsTheDocument) {
     sm.Initialize(&dataSource);
     sm.spam = std::make_unique<SPAM>();
     cf::Dictionary entry;
-    entry.set("Plugin", std::string(QL_BUNDLE_DIR "/acrop_filter.plugin"));
+    entry.set("Plugin", (std::string(QL_BUNDLE_DIR) + "/acrop_filter.plugin"));
     entry.set("Factory", kACROPFactoryID);
     entry.set("Type", kACROPPlugInTypeID);
     entry.set("Interface", kACROPInterfaceID);
