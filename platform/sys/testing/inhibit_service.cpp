@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace sys::testing {
 
 namespace {
@@ -78,6 +80,11 @@ int InhibitService::held() const {
     return static_cast<int>(role_ == Role::login1 ? descriptors_.size() : cookies_.size());
 }
 
+int InhibitService::mostHeld() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return mostHeld_;
+}
+
 int InhibitService::taken() const {
     std::lock_guard<std::mutex> guard(lock_);
     return taken_;
@@ -145,6 +152,7 @@ void InhibitService::answerLogin1(DBusMessage* m) {
         std::lock_guard<std::mutex> guard(lock_);
         descriptors_.push_back(ends[0]);
         ++taken_;
+        mostHeld_ = std::max(mostHeld_, static_cast<int>(descriptors_.size()));
         lastWhat_ = what;
         lastMode_ = mode;
         lastWho_ = who;
@@ -164,6 +172,7 @@ void InhibitService::answerScreenSaver(DBusMessage* m, bool inhibit) {
             cookie = nextCookie_++;
             cookies_[cookie] = dbus_message_get_sender(m) ? dbus_message_get_sender(m) : "";
             ++taken_;
+            mostHeld_ = std::max(mostHeld_, static_cast<int>(cookies_.size()));
             lastWho_ = who;
         }
         reply = dbus_message_new_method_return(m);

@@ -32,6 +32,8 @@ public:
     // Inhibitors held now, and inhibitors handed out since the start.
     int held() const;
     int taken() const;
+    // The most held at once since the start.
+    int mostHeld() const;
     // The "what" and "mode" of the last login1 request, the application name of the last one.
     std::string lastWhat() const;
     std::string lastMode() const;
@@ -52,7 +54,7 @@ private:
     std::vector<int> descriptors_;                  // login1: our ends of the handed-out pipes
     std::map<dbus_uint32_t, std::string> cookies_;  // ScreenSaver: cookie -> the caller's name
     dbus_uint32_t nextCookie_ = 1;
-    int taken_ = 0;
+    int taken_ = 0, mostHeld_ = 0;
     std::string lastWhat_, lastMode_, lastWho_;
 };
 
