@@ -3,7 +3,6 @@
 #include <plist/plist.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -99,27 +98,10 @@ std::optional<cf::Value> readPlistData(std::string_view bytes) {
 }
 
 std::optional<cf::Value> readPlist(const std::string& folder, const std::string& name) {
-    const std::string path = folder + "/" + name;
     // Root walks every user's folder: a FIFO must not stall it, a link must not point it elsewhere.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::string bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kMaxPlistBytes;
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        ok = bytes.size() <= kMaxPlistBytes;
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return readPlistData(bytes);
+    const auto bytes = launch::readRegularFile(folder + "/" + name, kMaxPlistBytes);
+    if (!bytes) return std::nullopt;
+    return readPlistData(*bytes);
 }
 
 int addLoginItem(const std::string& autostartFolder, const std::string& appPath) {

@@ -280,17 +280,9 @@ protected:
         for (auto& a : args) argv.push_back(a.data());
         return loginitem_hide::run(static_cast<int>(argv.size()), argv.data());
     }
-    void SetUp() override {
-        fs::create_directories(app_ + "/Contents/Linux");
-        std::ofstream(app_ + "/Contents/Info.plist")
-            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>prog</string>"
-               "<key>CFBundleIdentifier</key><string>test.hide</string></dict></plist>";
-        std::ofstream(app_ + "/Contents/Linux/prog") << "#!/bin/false\n";
-        ::chmod((app_ + "/Contents/Linux/prog").c_str(), 0755);
-    }
     ql_testing::TempFolder config_{"ql-loginitem-config"};
     ScopedEnv envConfig_{"XDG_CONFIG_HOME", config_.path()};
-    std::string app_ = config_ / "Apps/Selector.app";
+    std::string app_ = makeBundle(config_ / "Apps/Selector.app");
 };
 
 TEST_F(LoginItemHideTest, AddTwiceAndRemoveInAnotherCase) {
