@@ -116,15 +116,17 @@ TEST_F(KeepAwakeRoad, AKilledScanHoldsNothing) {
     EXPECT_EQ(logind_.mostHeld(), 1);
 }
 
-// A host in this process gives up in the middle of the page, as its cancel button does.
-TEST_F(KeepAwakeRoad, ACancelledScanReleasesItsInhibitor) {
+// A host in this process gives up in the middle of the page, as its cancel button does: the
+// memory transfer runs the job while the host reads, so the cancel ends the job half-way.
+TEST_F(KeepAwakeRoad, ACancelInTheMiddleOfThePageReleasesTheInhibitor) {
     const fs::path resources = fs::path(twain_testing::defaultBundlePath()) / "Contents/Resources";
     const auto list = cf::readPlistFile((resources / "PelvaDevice.QL1").string());
     ASSERT_TRUE(list && list->dictionary());
-    const cf::Value pathValue = list->dictionary().get("PATH");
-    const std::string* prefPath = pathValue.dictionary() ? pathValue.dictionary().get("PrefPath").string() : nullptr;
-    ASSERT_TRUE(prefPath);
-    std::string prefs = *prefPath;
+    const cf::Dictionary paths = list->dictionary().get("PATH").dictionary();
+    ASSERT_TRUE(paths);
+    const cf::Value prefPath = paths.get("PrefPath");
+    ASSERT_TRUE(prefPath.string());
+    std::string prefs = *prefPath.string();
     prefs.replace(prefs.find("%@"), 2, home_);
     fs::create_directories(prefs);
     fs::copy_file(resources / "Preference.xml", fs::path(prefs) / "Preference.xml");
@@ -143,7 +145,6 @@ TEST_F(KeepAwakeRoad, ACancelledScanReleasesItsInhibitor) {
     ASSERT_EQ(harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
     ASSERT_TRUE(harness.runMainThreadUntil([&] { return !harness.callbacks().empty(); }, 120));
     ASSERT_EQ(harness.callbacks()[0].message, MSG_XFERREADY);
-    EXPECT_EQ(logind_.held(), 1) << "the job holds it while the page waits for the host";
 
     TW_SETUPMEMXFER setup{};
     ASSERT_EQ(harness.ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
@@ -153,10 +154,12 @@ TEST_F(KeepAwakeRoad, ACancelledScanReleasesItsInhibitor) {
     mem.Memory.Length = static_cast<TW_UINT32>(buffer.size());
     mem.Memory.TheMem = buffer.data();
     ASSERT_EQ(harness.ds(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mem), TWRC_SUCCESS);
+    EXPECT_EQ(logind_.held(), 1) << "the job holds it while the page comes";
     TW_PENDINGXFERS pending{};
     ASSERT_EQ(harness.ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_CANCEL);
-    EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; })) << "the cancelled job released it";
+    EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; })) << "nothing held after the cancel";
     EXPECT_EQ(logind_.taken(), 1);
+    EXPECT_EQ(logind_.mostHeld(), 1);
     EXPECT_EQ(harness.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     EXPECT_EQ(harness.closeSource(), TWRC_SUCCESS);
     EXPECT_EQ(logind_.held(), 0);
