@@ -2,6 +2,7 @@
 // its end, also when it is cancelled: watched by a stand-in of logind on a bus of the test's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -66,6 +67,27 @@ TEST_F(KeepAwakeJobs, ACancelledScanLetsGo) {
     m.smEndScan(0);
     ASSERT_TRUE(log.waitFor("SM_DOCUMENT_END"));
     EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; })) << "released after the cancel";
+    EXPECT_EQ(logind_.taken(), 1);
+}
+
+TEST_F(KeepAwakeJobs, APreviewHoldsItWhileItsChunksCome) {
+    {
+        std::lock_guard<std::mutex> guard(fake().lock);
+        fake().flatbedWidth = fake().flatbedHeight = 1200;
+        fake().ability.flatbed.width = fake().ability.flatbed.height = 1200;
+    }
+    ScanInterface_5& m = start();
+    std::atomic<int> chunks{0}, heldDuringChunks{0};
+    EventLog log(&m, kJobEvents, [&](const ns::Notification& n) {
+        if (n.name != "setPreviewDataPost") return;
+        ++chunks;
+        if (logind_.held() == 1) ++heldDuringChunks;
+    });
+    post("Preview_Scan", CreateDictionary_ScanInfo(identityRequest(150, 150, 150)));
+    ASSERT_TRUE(log.waitFor("endPreviewPost"));
+    EXPECT_GT(chunks.load(), 0);
+    EXPECT_EQ(heldDuringChunks.load(), chunks.load());
+    EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; })) << "released after the preview";
     EXPECT_EQ(logind_.taken(), 1);
 }
 
