@@ -37,7 +37,8 @@ namespace sys {
 // first begin takes an idle and sleep inhibitor, of logind on the system bus when it is there,
 // else of the session's ScreenSaver service; the last end releases it. The process's end releases
 // it too (logind closes with the descriptor, ScreenSaver with the bus connection). Without either
-// service the requests only count. May block for a bus call; safe from any thread.
+// service the requests only count (with QL_DEBUG set, a line on stderr says why). May block for a
+// bus call; safe from any thread.
 void beginKeepAwake();
 void endKeepAwake();
 int keepAwakeCount();
