@@ -28,7 +28,6 @@ constexpr SInt32 kDefaultSystemVersion = 0x1068;
 std::atomic<SInt32> systemVersion{kDefaultSystemVersion};
 std::atomic<OSErr> gestaltError{noErr};
 std::atomic<int> metricOverride{-1};  // -1 the locale decides, else 0 or 1
-std::atomic<int> keepAwakeRequests{0};
 std::atomic<double> screenScaleFactor{0};  // 0: no main screen
 
 std::mutex tickLock;
@@ -139,20 +138,6 @@ double mainScreenScaleFactor() {
 
 void setMainScreenScaleFactor(double factor) { screenScaleFactor.store(factor > 0 ? factor : 0); }
 
-void beginKeepAwake() {
-    keepAwakeRequests.fetch_add(1);
-}
-
-void endKeepAwake() {
-    int count = keepAwakeRequests.load();
-    while (count > 0 && !keepAwakeRequests.compare_exchange_weak(count, count - 1)) {
-    }
-}
-
-int keepAwakeCount() {
-    return keepAwakeRequests.load();
-}
-
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') return home;
@@ -198,10 +183,6 @@ void setTickSource(std::function<UInt32()> source) {
 
 void setMetric(std::optional<bool> metric) {
     metricOverride.store(metric.has_value() ? (*metric ? 1 : 0) : -1);
-}
-
-void resetKeepAwake() {
-    keepAwakeRequests.store(0);
 }
 
 void setUserName(std::optional<std::string> name) {

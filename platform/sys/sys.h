@@ -33,11 +33,28 @@ OSErr YieldToAnyThread();
 
 namespace sys {
 
-// Requests to keep the computer awake, counted in pairs. Nothing on this platform needs
-// them, so they only count; an end without a begin is ignored.
+// Requests to keep the computer awake, counted in pairs; an end without a begin is ignored. The
+// first begin takes an idle and sleep inhibitor, of logind on the system bus when it is there,
+// else of the session's ScreenSaver service; the last end releases it. The process's end releases
+// it too (logind closes with the descriptor, ScreenSaver with the bus connection). Without either
+// service the requests only count (with QL_DEBUG set, a line on stderr says why). May block for a
+// bus call; safe from any thread.
 void beginKeepAwake();
 void endKeepAwake();
 int keepAwakeCount();
+
+enum class KeepAwakeHolder { none, logind, screenSaver };
+// Who holds the inhibitor now.
+KeepAwakeHolder keepAwakeHolder();
+
+// A request for the length of a scope.
+class KeepAwake {
+public:
+    KeepAwake() { beginKeepAwake(); }
+    ~KeepAwake() { endKeepAwake(); }
+    KeepAwake(const KeepAwake&) = delete;
+    KeepAwake& operator=(const KeepAwake&) = delete;
+};
 
 // $HOME, or the password entry's home folder when it is unset or empty; "" when neither.
 std::string homeFolder();

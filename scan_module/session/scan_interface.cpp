@@ -567,7 +567,9 @@ void ScanInterface_5::ApplicationErrorNortification(std::int32_t value) {
     if (mld_procs && mld_procs->v5_device_setError) mld_procs->v5_device_setError(mld_work, value);
 }
 
-// The system here has no idle sleep that user activity must hold off.
+// The activity report holds idle sleep off for one period. Here each job holds an idle and sleep
+// inhibitor of its own for its whole length (the command table), which a report between jobs
+// would only stretch over idle time; so the report adds nothing.
 void ScanInterface_5::timerNotSleep() {}
 
 // ---- tear-down ----------------------------------------------------------------------------------

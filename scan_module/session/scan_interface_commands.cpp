@@ -2,6 +2,8 @@
 // thread; the scan and preview commands hand their request to a new thread of the module.
 #include "scan_module/session/scan_interface.h"
 
+#include "platform/sys/sys.h"
+
 using namespace sm;
 
 namespace {
@@ -11,6 +13,7 @@ using Handler = void (ScanInterface_5::*)(const ns::Notification&);
 struct Command {
     const char* name;
     Handler handler;
+    bool deviceJob = false;  // runs the device on the posting thread
 };
 
 constexpr Command kCommands[] = {
@@ -33,8 +36,8 @@ constexpr Command kCommands[] = {
     {kRequest_Histgram, &ScanInterface_5::RequestHistgram},
     {kSet_User_Gamma, &ScanInterface_5::SetUserGamma},
     {kGet_PreferencePath, &ScanInterface_5::PreferencePath_command},
-    {kExecuteCalibrationPost, &ScanInterface_5::NC_Calibration},
-    {kExecuteScannerTestPost, &ScanInterface_5::NC_ScannterTest},
+    {kExecuteCalibrationPost, &ScanInterface_5::NC_Calibration, true},
+    {kExecuteScannerTestPost, &ScanInterface_5::NC_ScannterTest, true},
     {kSet_ShutOffLampTime, &ScanInterface_5::SetLampOff},
     {kUILessMode_Scan, &ScanInterface_5::uilessscan},
     {kCancel_ScannerConnect, &ScanInterface_5::cancel_connect},
@@ -49,36 +52,52 @@ constexpr Command kCommands[] = {
 };
 static_assert(std::size(kCommands) == std::size(kCommandTable));
 
+// A job keeps the computer awake while it runs, window or not: an idle suspend in the middle of a
+// long scan would cut it. The request ends with the job, also a cancelled or failed one.
+template <typename Job>
+std::function<void()> awake(Job job) {
+    return [job = std::move(job)] {
+        sys::KeepAwake request;
+        job();
+    };
+}
+
 }  // namespace
 
 void ScanInterface_5::registerCommands(const void* commandSender) {
     for (const Command& c : kCommands) {
         const Handler h = c.handler;
-        nc->addObserver(this, c.name, commandSender, [this, h](const ns::Notification& n) { (this->*h)(n); });
+        if (c.deviceJob)
+            nc->addObserver(this, c.name, commandSender, [this, h](const ns::Notification& n) {
+                sys::KeepAwake request;
+                (this->*h)(n);
+            });
+        else
+            nc->addObserver(this, c.name, commandSender, [this, h](const ns::Notification& n) { (this->*h)(n); });
     }
 }
 
 void ScanInterface_5::previewscan(const ns::Notification& n) {
     preview_or_zoom = 0;
-    startThread("SMPreview", [this, request = n.userInfo] { PreviewScanThread(request); });
+    startThread("SMPreview", awake([this, request = n.userInfo] { PreviewScanThread(request); }));
 }
 
 void ScanInterface_5::startZoomscan(const ns::Notification& n) {
     preview_or_zoom = 1;
-    startThread("SMZoom", [this, request = n.userInfo] { PreviewScanThread(request); });
+    startThread("SMZoom", awake([this, request = n.userInfo] { PreviewScanThread(request); }));
 }
 
 void ScanInterface_5::startscan(const ns::Notification& n) {
     ApplicationError = 0;
-    startThread("SMScan", [this, request = n.userInfo] { StartScanThread(request); });
+    startThread("SMScan", awake([this, request = n.userInfo] { StartScanThread(request); }));
 }
 
 void ScanInterface_5::multiscan(const ns::Notification& n) {
-    startThread("SMScan", [this, request = n.userInfo] { StartScanThread(request); });
+    startThread("SMScan", awake([this, request = n.userInfo] { StartScanThread(request); }));
 }
 
 void ScanInterface_5::uilessscan(const ns::Notification& n) {
-    startThread("SMScan", [this, request = n.userInfo] { StartScanThread(request); });
+    startThread("SMScan", awake([this, request = n.userInfo] { StartScanThread(request); }));
 }
 
 void ScanInterface_5::cancel_connect(const ns::Notification&) {

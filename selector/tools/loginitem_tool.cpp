@@ -3,7 +3,6 @@
 #include <plist/plist.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,57 +11,41 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
+#include "platform/launch/login_items.h"
 #include "platform/sys/sys.h"
 
 namespace loginitem_tool {
 
 namespace {
 
-std::function<int()>& beforeRenameHook() {
-    static std::function<int()> hook;
-    return hook;
-}
-
-int fileError(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR: return kFnfErr;
-        case EACCES:
-        case EPERM:
-        case EROFS: return kPermErr;
-        case ENOMEM: return kMemFullErr;
-        default: return kIoErr;
-    }
-}
-
 bool isFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// The array of login items; null when the file is no dictionary or has none.
+cf::Array itemsOf(const cf::Value& root) {
+    const cf::Dictionary d = root.dictionary();
+    return d ? d.get(kAutoLaunchedKey).array() : cf::Array::null();
 }
 
-// The array of login items, made when `create` and missing; null when the file is no dictionary.
-cf::Array itemsOf(const cf::Value& root, bool create) {
-    const cf::Dictionary d = root.dictionary();
-    if (!d) return cf::Array::null();
-    cf::Array items = d.get(kAutoLaunchedKey).array();
-    if (!items && create) {
-        items = cf::Array();
-        d.set(kAutoLaunchedKey, items);
-    }
-    return items;
+std::string resolved(const std::string& path) {
+    std::error_code ec;
+    const auto p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+}
+
+bool registered(const std::string& autostartFolder, const std::string& appPath) {
+    const std::string wanted = resolved(appPath);
+    for (const launch::LoginItem& item : launch::loginItemsIn(autostartFolder))
+        if (item.path == wanted) return true;
+    return false;
 }
 
 std::optional<std::string> pathOf(const cf::Value& item) {
@@ -97,8 +80,6 @@ void asOwnerOf(const struct stat& folder, const std::function<void()>& work) {
 
 }  // namespace
 
-void setBeforeRenameHook(std::function<int()> hook) { beforeRenameHook() = std::move(hook); }
-
 std::optional<cf::Value> readPlistData(std::string_view bytes) {
     if (bytes.size() > kMaxPlistBytes) return std::nullopt;
     constexpr std::string_view kBinaryMagic = "bplist00";
@@ -117,102 +98,45 @@ std::optional<cf::Value> readPlistData(std::string_view bytes) {
 }
 
 std::optional<cf::Value> readPlist(const std::string& folder, const std::string& name) {
-    const std::string path = folder + "/" + name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::string bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kMaxPlistBytes;
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        ok = bytes.size() <= kMaxPlistBytes;
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return readPlistData(bytes);
+    // Root walks every user's folder: a FIFO must not stall it, a link must not point it elsewhere.
+    const auto bytes = launch::readRegularFile(folder + "/" + name, kMaxPlistBytes);
+    if (!bytes) return std::nullopt;
+    return readPlistData(*bytes);
 }
 
-int writePlist(const std::string& folder, const std::string& name, const cf::Value& plist) {
-    std::optional<std::string> xml;
-    try {
-        xml = cf::writePlist(plist);
-    } catch (const std::bad_alloc&) {
-        return kMemFullErr;
-    }
-    if (!xml) return kParamErr;
-    return makeFileWithData(folder, name, *xml);
+int addLoginItem(const std::string& autostartFolder, const std::string& appPath) {
+    if (registered(autostartFolder, appPath)) return kNoErr;
+    const auto bundle = cf::Bundle::open(appPath);
+    if (!bundle || !bundle->executablePath()) return kFnfErr;
+    return launch::insertLoginItemIn(autostartFolder, appPath, true) ? kNoErr : kIoErr;
 }
 
-int makeFileWithData(const std::string& folder, const std::string& name, std::string_view bytes) {
-    // The old file is replaced only by a complete new one: deleting it first would lose every
-    // login item on a crash or a full disk.
-    const std::string path = folder + "/" + name;
-    struct stat old {};
-    const bool hadFile = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return fileError(errno);
+int deleteThisAppFromLoginItem(const std::string& autostartFolder, const std::string& appPath) {
+    const std::string wanted = resolved(appPath);
     int result = kNoErr;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) result = fileError(errno);
-    if (result == kNoErr) {
-        if (hadFile) {
-            ::fchmod(fd, old.st_mode & 07777);
-            // Owner and group go back when they can; the data is written all the same.
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            }
-        } else {
-            ::fchmod(fd, 0644);
-        }
-    }
-    if (::close(fd) != 0 && result == kNoErr) result = fileError(errno);
-    if (result == kNoErr && beforeRenameHook()) result = beforeRenameHook()();
-    if (result == kNoErr && ::rename(temp.c_str(), path.c_str()) != 0) result = fileError(errno);
-    if (result != kNoErr) {
-        ::unlink(temp.c_str());
-        return result;
-    }
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return kNoErr;
+    for (const launch::LoginItem& item : launch::loginItemsIn(autostartFolder))
+        if (item.path == wanted && !launch::removeLoginItem(item)) result = kIoErr;
+    return result;
 }
 
-int addLoginItem(const std::string& preferencesFolder, const std::string& appPath) {
-    struct stat st {};
-    if (::stat((preferencesFolder + "/" + kLoginWindowFileName).c_str(), &st) != 0) return fileError(errno);
+int migrateLoginWindowFile(const std::string& preferencesFolder, const std::string& autostartFolder) {
     const auto root = readPlist(preferencesFolder, kLoginWindowFileName);
-    if (!root) return kNoErr;
-    const cf::Array items = itemsOf(*root, true);
-    if (!items) return kNoErr;
-    for (const cf::Value& item : items)
-        if (pathOf(item) == appPath) return kNoErr;
-    cf::Dictionary item;
-    item.set(kPathKey, appPath);
-    item.set(kHideKey, true);
-    items.push_back(item);
-    return writePlist(preferencesFolder, kLoginWindowFileName, *root);
-}
-
-int deleteThisAppFromLoginItem(const std::string& preferencesFolder, const std::string& appPath) {
-    const auto root = readPlist(preferencesFolder, kLoginWindowFileName);
-    if (!root) return kNoErr;
-    const cf::Array items = itemsOf(*root, false);
-    if (!items) return kNoErr;
-    bool removed = false;
-    for (std::size_t i = items.size(); i-- > 0;)
-        if (pathOf(items.at(i)) == appPath) {
-            items.remove(i);
-            removed = true;
+    if (!root) return 0;
+    int written = 0;
+    if (const cf::Array items = itemsOf(*root)) {
+        for (const cf::Value& item : items) {
+            const auto path = pathOf(item);
+            if (!path || path->empty() || registered(autostartFolder, *path)) continue;
+            const bool hide = item.dictionary().get(kHideKey).boolValue(false);
+            if (launch::insertLoginItemIn(autostartFolder, *path, hide)) ++written;
         }
-    return removed ? writePlist(preferencesFolder, kLoginWindowFileName, *root) : kNoErr;
+    }
+    // Read once: set aside under another name, so that nothing of it is lost and a later run
+    // does not bring back an item the user has removed since.
+    const std::string from = preferencesFolder + "/" + kLoginWindowFileName;
+    const std::string to = preferencesFolder + "/" + kMigratedFileName;
+    ::rename(from.c_str(), to.c_str());
+    return written;
 }
 
 int run(int argc, char** argv) {
@@ -222,15 +146,14 @@ int run(int argc, char** argv) {
     const bool all = flags.find('a') != std::string::npos;
     const bool remove = flags.find('m') != std::string::npos;
     const bool add = flags.find('p') != std::string::npos;
-    const auto handle = [&](const std::string& preferences) {
-        if (remove) deleteThisAppFromLoginItem(preferences, app);
-        if (add) addLoginItem(preferences, app);
+    const auto handle = [&](const std::string& home, const std::string& autostart) {
+        migrateLoginWindowFile(home + "/" + kPreferencesFolder, autostart);
+        if (remove) deleteThisAppFromLoginItem(autostart, app);
+        if (add) addLoginItem(autostart, app);
     };
     if (!all) {
         const std::string home = sys::homeFolder();
-        if (home.empty()) return 0;
-        const std::string preferences = home + "/" + kPreferencesFolder;
-        if (isFolder(preferences)) handle(preferences);
+        if (!home.empty()) handle(home, launch::autostartFolder());
         return 0;
     }
     const std::string users = sys::systemPath(kUsersRoot);
@@ -242,9 +165,10 @@ int run(int argc, char** argv) {
         const std::string folder = users + "/" + name;
         struct stat st {};
         if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        // A user who never used a desktop gets no folders made; one whose old file is there does.
         asOwnerOf(st, [&] {
-            const std::string preferences = folder + "/" + kPreferencesFolder;
-            if (isFolder(preferences)) handle(preferences);
+            if (isFolder(folder + "/" + kConfigFolder) || isFolder(folder + "/" + kPreferencesFolder))
+                handle(folder, launch::autostartFolderOf(folder));
         });
     }
     ::closedir(dir);

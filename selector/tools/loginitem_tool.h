@@ -1,8 +1,9 @@
-// loginitem_tool: adds or removes an application in the login window's "loginwindow.plist" of the
-// current user, or of every user folder below the users' root at once.
+// loginitem_tool: adds or removes an application's login item, an XDG autostart entry
+// (platform/launch), for the current user or for every user folder below the users' root at once.
+// A "loginwindow.plist" that the tool kept in <home>/Library/Preferences before is read once: its
+// items become autostart entries and the file is set aside.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +13,15 @@
 namespace loginitem_tool {
 
 inline constexpr char kLoginWindowFileName[] = "loginwindow.plist";
+// The name the old file keeps once its items are autostart entries.
+inline constexpr char kMigratedFileName[] = "loginwindow.plist.migrated";
 inline constexpr char kAutoLaunchedKey[] = "AutoLaunchedApplicationDictionary";
 inline constexpr char kPathKey[] = "Path";
 inline constexpr char kHideKey[] = "Hide";
 inline constexpr char kUsersRoot[] = "/home";
 inline constexpr char kPreferencesFolder[] = "Library/Preferences";
+// A user folder with this folder is one whose owner has used a desktop.
+inline constexpr char kConfigFolder[] = ".config";
 
 // Results (the file-system errors of the original platform).
 inline constexpr int kNoErr = 0;
@@ -30,22 +35,23 @@ inline constexpr std::size_t kMaxPlistBytes = 16 * 1024 * 1024;
 
 // A property list in XML or binary form; none when it is neither or malformed.
 std::optional<cf::Value> readPlistData(std::string_view bytes);
-// The file at <folder>/<name> read as above; none when missing, not a regular file or unreadable.
+// The file at <folder>/<name> read as above; none when missing, a link, not a regular file or
+// unreadable. The open never blocks, so a FIFO planted there cannot stall the caller.
 std::optional<cf::Value> readPlist(const std::string& folder, const std::string& name);
-// Writes the list as XML over <folder>/<name>: 0, -50 when it cannot be turned into XML, or a
-// file-system error; the old file stays whole on every failure.
-int writePlist(const std::string& folder, const std::string& name, const cf::Value& plist);
-// A temporary file in the folder, synced, with the old file's mode and owner, renamed over it.
-int makeFileWithData(const std::string& folder, const std::string& name, std::string_view bytes);
-int addLoginItem(const std::string& preferencesFolder, const std::string& appPath);
-int deleteThisAppFromLoginItem(const std::string& preferencesFolder, const std::string& appPath);
+
+// The application's entry in the autostart folder, hidden when opened; nothing changes when an
+// entry of the same path is there already (also one the user turned off). 0, -43 when the
+// application has no executable, or -36 when the entry cannot be written.
+int addLoginItem(const std::string& autostartFolder, const std::string& appPath);
+// Removes every entry of the application's exact path: 0 or -36.
+int deleteThisAppFromLoginItem(const std::string& autostartFolder, const std::string& appPath);
+// Moves the items of <preferencesFolder>/loginwindow.plist into the autostart folder (those not
+// there already, keeping their "Hide"), then renames the file to loginwindow.plist.migrated. A
+// missing, planted or unreadable file is left alone. The number of entries written.
+int migrateLoginWindowFile(const std::string& preferencesFolder, const std::string& autostartFolder);
 
 // The command line: flag letters ("a", "m", "p") anywhere in the first argument, the application
 // path last. Always 0.
 int run(int argc, char** argv);
-
-// Tests: called just before the new file is renamed over the old one; a non-zero answer fails the
-// write there.
-void setBeforeRenameHook(std::function<int()> hook);
 
 }  // namespace loginitem_tool

@@ -1,7 +1,7 @@
 // The installer's tools and the launcher as processes: install_filemgr installs the setting file
 // and opens the built launcher, copied to the shipped path below a temporary system root, which
-// starts and quits the agent; loginitem_hide writes the launcher's autostart entry, whose Exec line
-// starts it as a login item.
+// starts and quits the agent; loginitem_tool and loginitem_hide write the launcher's autostart
+// entry, and a login (the desktop's autostart, read by the XDG rules) starts it as a login item.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +20,7 @@
 
 #include "platform/launch/launch.h"
 #include "platform/launch/login_items.h"
+#include "platform/launch/testing/xdg_autostart.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/temp_folder.h"
 #include "selector/common/PCVSelector_keys.h"
@@ -89,52 +90,6 @@ std::vector<pid_t> processesOf(const std::string& executable) {
     return pids;
 }
 
-// The arguments of a desktop entry's Exec value: the string escapes of the value, then the
-// quoting of Exec ("%%" for "%", double quotes with \", \`, \$ and \\ inside).
-std::vector<std::string> execArguments(const std::string& value) {
-    std::string unescaped;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            unescaped += value[i];
-            continue;
-        }
-        switch (const char c = value[++i]) {
-            case 's': unescaped += ' '; break;
-            case 'n': unescaped += '\n'; break;
-            case 't': unescaped += '\t'; break;
-            case 'r': unescaped += '\r'; break;
-            case '\\': unescaped += '\\'; break;
-            default: unescaped += std::string("\\") + c;
-        }
-    }
-    std::vector<std::string> args;
-    std::string current;
-    bool inArg = false, quoted = false;
-    for (std::size_t i = 0; i < unescaped.size(); ++i) {
-        const char c = unescaped[i];
-        if (quoted) {
-            if (c == '"') quoted = false;
-            else if (c == '\\' && i + 1 < unescaped.size()) current += unescaped[++i];
-            else current += c;
-        } else if (c == ' ') {
-            if (inArg) args.push_back(current);
-            current.clear();
-            inArg = false;
-        } else if (c == '"') {
-            quoted = inArg = true;
-        } else if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
-            current += '%';
-            inArg = true;
-            ++i;
-        } else {
-            current += c;
-            inArg = true;
-        }
-    }
-    if (inArg) args.push_back(current);
-    return args;
-}
-
 class ToolsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -171,9 +126,11 @@ protected:
     bool agentRuns() const { return !processesOf(agentExecutable_).empty(); }
 
     ql_testing::TempFolder home_{"ql-tools-e2e-home"}, runtime_{"ql-tools-e2e-rt"}, config_{"ql-tools-e2e-cfg"},
-        root_{"ql-tools-e2e-root"};
+        root_{"ql-tools-e2e-root"}, systemConfig_{"ql-tools-e2e-xdg"};
     ScopedEnv envHome_{"HOME", home_.path()}, envRuntime_{"XDG_RUNTIME_DIR", runtime_.path()},
         envConfig_{"XDG_CONFIG_HOME", config_.path()}, envRoot_{"QL_SYSTEM_ROOT", root_.path()},
+        // The machine's own autostart entries are not the test's to start.
+        envConfigDirs_{"XDG_CONFIG_DIRS", systemConfig_.path()},
         // The agent's exchanges with the silent scanner stay short, so that it quits at once.
         envScale_{"QL_ZRNP_SCALE", "0.02"};
     std::string launcher_, agentExecutable_;
@@ -197,14 +154,10 @@ TEST_F(ToolsEndToEnd, TheAutostartEntryStartsTheLauncherAsALoginItem) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(items[0].hide);
 
-    std::optional<std::string> exec;
-    std::ifstream entry(items[0].file);
-    for (std::string line; std::getline(entry, line);)
-        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
-    ASSERT_TRUE(exec);
-    const auto args = execArguments(*exec);
-    ASSERT_EQ(args, (std::vector<std::string>{launcher_ + "/Contents/Linux/Pelva KT Corvanel  EX", "--login-item"}))
-        << *exec;
+    const auto entries = launch::testing::autostartEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    const auto args = entries[0].arguments;
+    ASSERT_EQ(args, (std::vector<std::string>{launcher_ + "/Contents/Linux/Pelva KT Corvanel  EX", "--login-item"}));
 
     const pid_t launcher = spawn(args);
     ASSERT_GT(launcher, 0);
@@ -215,6 +168,43 @@ TEST_F(ToolsEndToEnd, TheAutostartEntryStartsTheLauncherAsALoginItem) {
 
     EXPECT_EQ(runToEnd({LOGINITEM_HIDE, "-r", launcher_}), 0);
     EXPECT_TRUE(launch::loginItemsSnapshot().empty());
+}
+
+// Start at login switched on by the installer's tool: one entry; a login starts the launcher,
+// which starts the agent; switched off, the entry is gone and the next login starts nothing.
+TEST_F(ToolsEndToEnd, StartAtLoginOnAndOff) {
+    ASSERT_EQ(runToEnd({LOGINITEM_TOOL, "p", launcher_}), 0);
+    ASSERT_EQ(runToEnd({LOGINITEM_TOOL, "p", launcher_}), 0);
+    ASSERT_EQ(launch::loginItemsSnapshot().size(), 1u) << "one entry, however often it is switched on";
+    struct stat st {};
+    ASSERT_EQ(::stat(launch::loginItemsSnapshot()[0].file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    ASSERT_FALSE(agentRuns());
+    const auto started = launch::testing::runAutostart();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return agentRuns(); }, 10)) << "the login started the launcher, the launcher the agent";
+    int status = 0;
+    ::waitpid(started[0], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (pid_t pid : processesOf(agentExecutable_)) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(waitFor([&] { return !agentRuns(); }, 10));
+
+    ASSERT_EQ(runToEnd({LOGINITEM_TOOL, "m", launcher_}), 0);
+    EXPECT_TRUE(launch::loginItemsSnapshot().empty());
+    EXPECT_TRUE(launch::testing::runAutostart().empty()) << "the next login starts nothing of ours";
+}
+
+// An entry the user turned off in the desktop's settings is not started at login, and switching
+// start at login on again leaves the user's choice alone.
+TEST_F(ToolsEndToEnd, AnEntryTurnedOffIsNotStarted) {
+    ASSERT_EQ(runToEnd({LOGINITEM_TOOL, "p", launcher_}), 0);
+    const auto items = launch::loginItemsSnapshot();
+    ASSERT_EQ(items.size(), 1u);
+    std::ofstream(items[0].file, std::ios::app) << "Hidden=true\n";
+    ASSERT_EQ(runToEnd({LOGINITEM_TOOL, "p", launcher_}), 0);
+    EXPECT_EQ(launch::loginItemsSnapshot().size(), 1u);
+    EXPECT_TRUE(launch::testing::autostartEntries().empty());
 }
 
 }  // namespace
