@@ -373,7 +373,10 @@ std::unique_ptr<data::VXMDataFile> Rewritten(Change change) {
 }
 
 TEST(VXMFaceData, TheTablesHoldWhatTheDetectorReadsAndTheKnownRows) {
-    data::VXMDataFile* file = EngineData().get();
+    // The engine's own file; the detection tests above read the drawn-face tables.
+    static std::shared_ptr<data::VXMDataFile> shipped = data::VXMDataFile::Open(VXM_SHIPPED_DATA_FILE);
+    data::VXMDataFile* file = shipped.get();
+    ASSERT_NE(file, nullptr);
     const std::span<const int32_t> skin = file->SkinColors();
     int32_t cells = 0;
     for (size_t i = 0; i < skin.size(); ++i) {
