@@ -3,7 +3,11 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -11,13 +15,11 @@
 namespace vxm::data {
 namespace {
 
-// The one path of the tree that carries the cascade: root, level 2's middle node (one child), its
-// child, that child's first child, and the upright view 8 (tilt 0) under it. Every other node turns
-// its hypothesis away at its first feature, so a window ends in view 8 or nowhere.
-constexpr int kPathNode[5] = {0, 1, 2, 4, 8};
-constexpr int kPathSlots = 2 + 4 + 3 + 4 + 387;
-// Score rejections are read from level 2's third feature on (slot 4); level 1 and level 2's first
-// two features reject only on a response.
+// The tree's nodes that carry the cascade: the root, level 2's middle node (one child), its child,
+// both of that child's children and the first upright view (tilt 0) under each. Every other node
+// turns its hypothesis away at its first feature, so a window ends in view 8, view 10 or nowhere.
+// Score rejections are read from level 2's third feature on (slot 4 of the first stage); level 1
+// and level 2's first two features reject only on a response.
 constexpr int kFirstScoreCheck = 4;
 constexpr float kNever = -1e30f;
 constexpr float kAlways = 1e30f;
@@ -112,28 +114,6 @@ NodeTrailer Trailer() {
     return t;
 }
 
-// Fills every node: the path's slots in order, the others turning their hypothesis away.
-template <class Node>
-void FillLevel(Node* nodes, int count, int level, const std::vector<HaarFeature>& path, int& slot) {
-    for (int n = 0; n < count; ++n) {
-        Node& node = nodes[n];
-        node.featureCount = Node::kCapacity;
-        node.window = {0, 0, 20, 20};
-        node.trailer = Trailer();
-        for (int f = 0; f < Node::kCapacity; ++f)
-            node.features[f] = Filler();
-        if (n == kPathNode[level]) {
-            for (int f = 0; f < Node::kCapacity; ++f)
-                node.features[f] = path[static_cast<size_t>(slot + f)];
-        } else if (level == 1) {
-            node.features[0].rejectResponse = kAlways;
-        } else {
-            node.features[0].rejectScore = kAlways;
-        }
-    }
-    slot += Node::kCapacity;
-}
-
 bool ReadCascade(const std::string& file, std::vector<Stage>& stages, std::vector<std::vector<Rect>>& features,
                  std::string& error) {
     Doc d;
@@ -190,6 +170,51 @@ bool ReadCascade(const std::string& file, std::vector<Stage>& stages, std::vecto
     return true;
 }
 
+
+// The stages [first, last) as votes: before each stage one vote of its mean leaf values less its
+// threshold, so that the stage passes where the running score stays at or above 0 after its last
+// stump (a rejection at 0 means the same at every scale of the scan). The cascade's face is taken
+// at `size` times the window, about its centre.
+void AppendStages(const std::vector<Stage>& stages, const std::vector<std::vector<Rect>>& features, int32_t first,
+                  int32_t last, const CascadeRecipe& r, double size, std::vector<HaarFeature>& out) {
+    // The stumps' response is the weighted rectangle sum over the window's standard deviation
+    // times the area the cascade measures it on (the window less a one-pixel border); the
+    // classifier's is the weighted sum of (sum - area x mean) over the deviation, the same for
+    // the cascade's features, whose weighted areas add up to 0.
+    constexpr double kNormArea = 18.0 * 18.0;
+    const auto place = [&](int v) { return static_cast<int>(std::lround(10 + size * (v - 10))); };
+    for (int32_t k = first; k < last; ++k) {
+        const Stage& stage = stages[static_cast<size_t>(k)];
+        const double weight = r.scale * std::pow(r.growth, k - (r.stages - 1));
+        double offset = -stage.threshold;
+        for (const Stump& s : stage.stumps)
+            offset += 0.5 * (s.left + s.right);
+        out.push_back(Constant(weight * offset));
+        for (const Stump& s : stage.stumps) {
+            HaarFeature f = Filler();
+            const std::vector<Rect>& rects = features[static_cast<size_t>(s.feature)];
+            f.rectCount = static_cast<int32_t>(rects.size());
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const Rect& q = rects[i];
+                const int x0 = place(q.x), y0 = place(q.y);
+                const int x1 = std::max(x0 + 1, place(q.x + q.w)), y1 = std::max(y0 + 1, place(q.y + q.h));
+                f.rects[i] = {static_cast<uint8_t>(x0), static_cast<uint8_t>(y0), static_cast<uint8_t>(x1),
+                              static_cast<uint8_t>(y1)};
+                f.areas[i] = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+                // A smaller rectangle weighs more, so that each answers as the cascade's does.
+                f.weights[i] = static_cast<float>(q.weight * q.w * q.h / f.areas[i] / kNormArea);
+            }
+            // Below the threshold the cascade takes the left leaf: the vote is half the leaves' gap.
+            f.threshold = static_cast<float>(s.threshold);
+            f.alpha = static_cast<float>(weight * 0.5 * (s.right - s.left));
+            out.push_back(f);
+        }
+        while (static_cast<int>(out.size()) <= kFirstScoreCheck)
+            out.push_back(Filler());
+        out.back().rejectScore = 0;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<FaceClassifierTable> BuildCascadeClassifier(const CascadeRecipe& r, std::string& error) {
@@ -197,17 +222,15 @@ std::unique_ptr<FaceClassifierTable> BuildCascadeClassifier(const CascadeRecipe&
     std::vector<std::vector<Rect>> features;
     if (!ReadCascade(r.file, stages, features, error))
         return nullptr;
-    if (r.stages < 1 || r.stages > static_cast<int32_t>(stages.size())) {
+    if (r.stages < 2 || r.stages > static_cast<int32_t>(stages.size())) {
         error = "cascade: " + r.file + " has " + std::to_string(stages.size()) + " stages";
         return nullptr;
     }
 
-    // The stumps' response is the weighted rectangle sum over the window's standard deviation
-    // times the area the cascade measures it on (the window less a one-pixel border); the
-    // classifier's is the weighted sum of (sum - area x mean) over the deviation, the same for
-    // the cascade's features, whose weighted areas add up to 0.
-    constexpr double kNormArea = 18.0 * 18.0;
-    std::vector<HaarFeature> path;
+    // Levels 1 to 3 (9 features) hold the first stage, shared by both views; level 4's two nodes
+    // under it and their first views (level 5) hold the other stages, one at the window's size
+    // and one at `small` times it, so that faces between the scan's window sizes meet one of them.
+    std::vector<HaarFeature> prefix;
     // Slot 0: the eye band over the cheek band, kept as the table's first feature without a vote.
     HaarFeature known = Filler();
     known.rectCount = 2;
@@ -217,52 +240,50 @@ std::unique_ptr<FaceClassifierTable> BuildCascadeClassifier(const CascadeRecipe&
     known.weights[0] = -0.026f;
     known.weights[1] = 0.0059f;
     known.threshold = 0;
-    path.push_back(known);
-    for (int32_t k = 0; k < r.stages; ++k) {
-        const Stage& stage = stages[static_cast<size_t>(k)];
-        const double weight = r.scale * std::pow(r.growth, k - (r.stages - 1));
-        // The stage's mean leaf values less its threshold, as one vote before its stumps, so
-        // that the stage passes where the running score stays at or above 0: a rejection at 0
-        // means the same at every scale of the scan.
-        double offset = -stage.threshold;
-        for (const Stump& s : stage.stumps)
-            offset += 0.5 * (s.left + s.right);
-        path.push_back(Constant(weight * offset));
-        for (const Stump& s : stage.stumps) {
-            HaarFeature f = Filler();
-            const std::vector<Rect>& rects = features[static_cast<size_t>(s.feature)];
-            f.rectCount = static_cast<int32_t>(rects.size());
-            for (size_t i = 0; i < rects.size(); ++i) {
-                const Rect& q = rects[i];
-                f.rects[i] = {static_cast<uint8_t>(q.x), static_cast<uint8_t>(q.y), static_cast<uint8_t>(q.x + q.w),
-                              static_cast<uint8_t>(q.y + q.h)};
-                f.areas[i] = static_cast<uint32_t>(q.w * q.h);
-                f.weights[i] = static_cast<float>(q.weight / kNormArea);
-            }
-            // Below the threshold the cascade takes the left leaf: the vote is half the leaves' gap.
-            f.threshold = static_cast<float>(s.threshold);
-            f.alpha = static_cast<float>(weight * 0.5 * (s.right - s.left));
-            path.push_back(f);
-        }
-        while (static_cast<int>(path.size()) <= kFirstScoreCheck)
-            path.push_back(Filler());
-        path.back().rejectScore = 0;
-    }
-    if (static_cast<int>(path.size()) > kPathSlots) {
-        error = "cascade: " + std::to_string(r.stages) + " stages need " + std::to_string(path.size()) +
-                " features; a path of the classifier holds " + std::to_string(kPathSlots);
+    prefix.push_back(known);
+    AppendStages(stages, features, 0, 1, r, 1.0, prefix);
+    constexpr size_t kPrefixSlots = 2 + 4 + 3, kViewSlots = 4 + 387;
+    std::vector<HaarFeature> large, small;
+    AppendStages(stages, features, 1, r.stages, r, 1.0, large);
+    AppendStages(stages, features, 1, r.stages, r, r.small, small);
+    if (prefix.size() > kPrefixSlots || large.size() > kViewSlots) {
+        error = "cascade: " + std::to_string(r.stages) + " stages need " + std::to_string(prefix.size()) + " and " +
+                std::to_string(large.size()) + " features; the classifier holds " + std::to_string(kPrefixSlots) +
+                " and " + std::to_string(kViewSlots);
         return nullptr;
     }
-    path.resize(kPathSlots, Filler());
+    prefix.resize(kPrefixSlots, Filler());
+    large.resize(kViewSlots, Filler());
+    small.resize(kViewSlots, Filler());
 
     auto table = std::make_unique<FaceClassifierTable>();
     std::memset(static_cast<void*>(table.get()), 0, sizeof *table);
-    int slot = 0;
-    FillLevel(table->level1, 1, 0, path, slot);
-    FillLevel(table->level2, 3, 1, path, slot);
-    FillLevel(table->level3, 5, 2, path, slot);
-    FillLevel(table->level4, 10, 3, path, slot);
-    FillLevel(table->level5, 20, 4, path, slot);
+    const auto fill = [](auto* nodes, int count, int level, std::initializer_list<std::pair<int, const HaarFeature*>> used) {
+        for (int n = 0; n < count; ++n) {
+            auto& node = nodes[n];
+            using Node = std::remove_reference_t<decltype(node)>;
+            node.featureCount = Node::kCapacity;
+            node.window = {0, 0, 20, 20};
+            node.trailer = Trailer();
+            for (int f = 0; f < Node::kCapacity; ++f)
+                node.features[f] = Filler();
+            const HaarFeature* from = nullptr;
+            for (const auto& u : used)
+                if (u.first == n)
+                    from = u.second;
+            if (from)
+                std::copy(from, from + Node::kCapacity, node.features);
+            else if (level == 2)
+                node.features[0].rejectResponse = kAlways;
+            else
+                node.features[0].rejectScore = kAlways;
+        }
+    };
+    fill(table->level1, 1, 1, {{0, prefix.data()}});
+    fill(table->level2, 3, 2, {{1, prefix.data() + 2}});
+    fill(table->level3, 5, 3, {{2, prefix.data() + 6}});
+    fill(table->level4, 10, 4, {{4, large.data()}, {5, small.data()}});
+    fill(table->level5, 20, 5, {{8, large.data() + 4}, {10, small.data() + 4}});
     return table;
 }
 

@@ -210,15 +210,15 @@ bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::strin
     return true;
 }
 
-// cascade file=PATH stages=N scale=K growth=G: the stored classifier, byte for byte, from the
-// first N stages of a rectangle-stump cascade's XML file (BuildCascadeClassifier).
+// cascade file=PATH stages=N scale=K growth=G small=F: the stored classifier, byte for byte, from
+// the first N stages of a rectangle-stump cascade's XML file (BuildCascadeClassifier).
 bool RecipeCascade(const Options& o, std::vector<double>& out, std::string& error) {
     CascadeRecipe r;
     double stages;
     if (!o.count("file") || !Number(o, "stages", stages) || stages < 1 || stages > 100 ||
         !Number(o, "scale", r.scale) || !(r.scale > 0 && r.scale < 1000) || !Number(o, "growth", r.growth) ||
-        !(r.growth >= 1 && r.growth <= 100)) {
-        error = "cascade needs file=PATH stages=N scale=K growth=G";
+        !(r.growth >= 1 && r.growth <= 100) || !Number(o, "small", r.small) || !(r.small >= 0.5 && r.small < 1)) {
+        error = "cascade needs file=PATH stages=N scale=K growth=G small=F";
         return false;
     }
     r.file = o.at("file");
