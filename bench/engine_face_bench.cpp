@@ -15,6 +15,7 @@
 #include "engine/data/vxm_data.h"
 #include "engine/facegen/facegen.h"
 #include "engine/photos/vxm_photos.h"
+#include "sim/scene/scene.h"
 
 namespace {
 
@@ -184,5 +185,46 @@ void BM_FacePhotos(benchmark::State& state) {
     state.counters["pictures"] = static_cast<double>(items.size());
 }
 BENCHMARK(BM_FacePhotos)->Arg(3)->Arg(10)->Arg(30)->Arg(60)->Arg(100)->Arg(120)->Unit(benchmark::kMillisecond);
+
+// The platen's own scenes without a person, rendered at 100 dpi (850 x 1100): the false faces of
+// each are printed once and added up in a counter.
+void BM_FaceScenes(benchmark::State& state) {
+    struct Page {
+        const char* name;
+        VXMImageRGB24 image;
+    };
+    std::deque<Page> pages;
+    for (const char* name : {"chart", "text-page", "document", "halftone", "book", "dot-screen"}) {
+        const auto scene = sim::scene::makeScene(name, 8.5, 11.0);
+        Page& p = pages.emplace_back();
+        p.name = name;
+        p.image.Create(850, 1100);
+        std::vector<uint8_t> rgb(static_cast<size_t>(850) * 1100 * 3);
+        if (!scene || !sim::scene::renderRows(*scene, {0, 0, 850, 1100, 100, 100}, 0, 1100, sim::scene::Planes::Rgb,
+                                              rgb.data(), static_cast<size_t>(850) * 3)) {
+            state.SkipWithError("a scene did not render");
+            return;
+        }
+        for (int32_t y = 0; y < 1100; ++y)
+            std::memcpy(p.image.Row(y), &rgb[static_cast<size_t>(y) * 850 * 3], static_cast<size_t>(850) * 3);
+    }
+    std::vector<VXMQuadrangle> faces(1000);
+    int32_t falseFaces = 0;
+    bool printed = false;
+    for (auto _ : state) {
+        falseFaces = 0;
+        for (Page& p : pages) {
+            int32_t count = 0;
+            FaceDetect(p.image, faces.data(), &count, &Data());
+            falseFaces += count;
+            if (!printed)
+                std::printf("scene %-10s false %d\n", p.name, count);
+        }
+        printed = true;
+    }
+    state.counters["false_faces"] = falseFaces;
+    state.counters["scenes"] = static_cast<double>(pages.size());
+}
+BENCHMARK(BM_FaceScenes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
