@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <deque>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "engine/core/vxm_face.h"
 #include "engine/data/vxm_data.h"
 #include "engine/facegen/facegen.h"
+#include "engine/photos/vxm_photos.h"
+#include "sim/scene/scene.h"
 
 namespace {
 
@@ -134,5 +138,93 @@ void BM_MergeCandidates(benchmark::State& state) {
     state.counters["faces"] = kept;
 }
 BENCHMARK(BM_MergeCandidates)->Arg(120000)->Unit(benchmark::kMillisecond);
+
+// The real-photograph set (engine/photos) brought to one size, 0.3 to 12 megapixels (the argument
+// in tenths): each picture's faces found (overlap at least 0.5) and false faces are printed once,
+// the totals are counters. A time per iteration covers the whole set: resampling is outside it.
+void BM_FacePhotos(benchmark::State& state) {
+    const double mp = static_cast<double>(state.range(0)) / 10;
+    if (!photos::PhotosInstalled()) {
+        state.SkipWithError("the test pictures are missing: run scripts/setup");
+        return;
+    }
+    struct Item {
+        photos::Photo photo;
+        VXMImageRGB24 image;
+    };
+    std::deque<Item> items;  // pictures are not moved
+    for (const photos::Photo& original : photos::PhotoSet()) {
+        Item& it = items.emplace_back();
+        it.photo = photos::Resized(original, mp);
+        it.image.Create(it.photo.width, it.photo.height);
+        for (int32_t y = 0; y < it.photo.height; ++y)
+            std::memcpy(it.image.Row(y), &it.photo.rgb[static_cast<size_t>(y) * it.photo.width * 3],
+                        static_cast<size_t>(it.photo.width) * 3);
+    }
+    std::vector<VXMQuadrangle> faces(1000);
+    int32_t found = 0, total = 0, falsePortraits = 0, falseOthers = 0;
+    bool printed = false;
+    for (auto _ : state) {
+        found = total = falsePortraits = falseOthers = 0;
+        for (Item& it : items) {
+            int32_t count = 0;
+            FaceDetect(it.image, faces.data(), &count, &Data());
+            const photos::Tally t = photos::Judge(it.photo, faces.data(), count);
+            found += t.found, total += t.faces;
+            (it.photo.faces.empty() ? falseOthers : falsePortraits) += t.falseFaces;
+            if (!printed)
+                std::printf("%5.1f MP %-18s %5d x %-5d faces %d found %d false %d\n", mp, it.photo.name.c_str(),
+                            it.photo.width, it.photo.height, t.faces, t.found, t.falseFaces);
+        }
+        printed = true;
+    }
+    state.counters["faces"] = total;
+    state.counters["found"] = found;
+    state.counters["false_on_portraits"] = falsePortraits;
+    state.counters["false_on_others"] = falseOthers;
+    state.counters["pictures"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_FacePhotos)->Arg(3)->Arg(10)->Arg(30)->Arg(60)->Arg(100)->Arg(120)->Unit(benchmark::kMillisecond);
+
+// The platen's own scenes without a person, rendered at 100 dpi (850 x 1100): the false faces of
+// each are printed once and added up in a counter.
+void BM_FaceScenes(benchmark::State& state) {
+    struct Page {
+        const char* name;
+        VXMImageRGB24 image;
+    };
+    std::deque<Page> pages;
+    for (const char* name : {"chart", "text-page", "document", "halftone", "book", "dot-screen"}) {
+        const auto scene = sim::scene::makeScene(name, 8.5, 11.0);
+        Page& p = pages.emplace_back();
+        p.name = name;
+        p.image.Create(850, 1100);
+        std::vector<uint8_t> rgb(static_cast<size_t>(850) * 1100 * 3);
+        if (!scene || !sim::scene::renderRows(*scene, {0, 0, 850, 1100, 100, 100}, 0, 1100, sim::scene::Planes::Rgb,
+                                              rgb.data(), static_cast<size_t>(850) * 3)) {
+            state.SkipWithError("a scene did not render");
+            return;
+        }
+        for (int32_t y = 0; y < 1100; ++y)
+            std::memcpy(p.image.Row(y), &rgb[static_cast<size_t>(y) * 850 * 3], static_cast<size_t>(850) * 3);
+    }
+    std::vector<VXMQuadrangle> faces(1000);
+    int32_t falseFaces = 0;
+    bool printed = false;
+    for (auto _ : state) {
+        falseFaces = 0;
+        for (Page& p : pages) {
+            int32_t count = 0;
+            FaceDetect(p.image, faces.data(), &count, &Data());
+            falseFaces += count;
+            if (!printed)
+                std::printf("scene %-10s false %d\n", p.name, count);
+        }
+        printed = true;
+    }
+    state.counters["false_faces"] = falseFaces;
+    state.counters["scenes"] = static_cast<double>(pages.size());
+}
+BENCHMARK(BM_FaceScenes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

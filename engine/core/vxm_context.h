@@ -43,6 +43,9 @@ struct VXMExifInfo {
     VXMRational yCbCrCoefficients[3];
 
     static VXMExifInfo Unset();
+    // Bit 0 of a flash value that is given: all bits set (not given, also after a failed
+    // parameter make forgot the metadata) is no flash.
+    bool FlashFired() const { return flash != 0xFFFFFFFFu && (flash & 1u) != 0; }
     bool operator==(const VXMExifInfo&) const = default;
 };
 static_assert(sizeof(VXMExifInfo) == 140);

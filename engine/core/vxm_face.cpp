@@ -258,10 +258,14 @@ void WeighCluster(const FaceCandidate* list, const std::vector<int32_t>& members
             rep = &list[m];
     if (!rep)
         rep = &list[members.front()];  // no member of that orientation: the first member stands
+    // Angles are compared and averaged as turns about the representative's, across 0 / 360
+    // degrees: a face near upright has hits at 0 and at 315, and leaving out those on the far
+    // side of 0 would tilt it towards the others.
+    const auto apart = [&](int32_t a) { return ((a - rep->angle) % 360 + 540) % 360 - 180; };
     float weight = 0, corners[8] = {}, x = 0, y = 0, w = 0, h = 0, angle = 0;
     for (int32_t m : members) {
         const FaceCandidate& c = list[m];
-        if (std::abs(c.angle - rep->angle) >= 60)
+        if (std::abs(apart(c.angle)) >= 60)
             continue;
         const float o = EdgeFactor(c) * c.score;
         weight += o;
@@ -271,7 +275,7 @@ void WeighCluster(const FaceCandidate* list, const std::vector<int32_t>& members
         y += o * static_cast<float>(c.y);
         w += o * static_cast<float>(c.w);
         h += o * static_cast<float>(c.h);
-        angle += o * static_cast<float>(c.angle);
+        angle += o * static_cast<float>(rep->angle + apart(c.angle));
     }
     out = *rep;
     if (weight == 0) {
@@ -286,7 +290,7 @@ void WeighCluster(const FaceCandidate* list, const std::vector<int32_t>& members
     out.y = Trunc(y / weight);
     out.w = Trunc(w / weight);
     out.h = Trunc(h / weight);
-    out.angle = Trunc(angle / weight + 0.5f);
+    out.angle = (Trunc(angle / weight + 0.5f) % 360 + 360) % 360;
     out.cx = Trunc(0.5f * (corners[0] + corners[6]) / weight);
     out.cy = Trunc(0.5f * (corners[1] + corners[7]) / weight);
     out.score = weight;

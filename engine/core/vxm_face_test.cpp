@@ -73,6 +73,23 @@ TEST(VXMMerge, MembersAreWeighedAndTheClusterTakesTheirSum) {
     EXPECT_EQ(out[0].members, 3);
 }
 
+TEST(VXMMerge, HitsOnBothSidesOfUprightWeighAlike) {
+    // The upright representative's cluster holds hits of the scans at 45 and at 315 degrees,
+    // placed to either side: both count, so the face stays upright and where it is.
+    FaceCandidate left = Candidate(94, 100, 40, 10, 315), right = Candidate(106, 100, 40, 10, 45);
+    const std::vector<FaceCandidate> out = Merged({Candidate(100, 100, 40, 40), left, right});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FLOAT_EQ(out[0].score, 60.0f);
+    EXPECT_EQ(out[0].cx, 100);
+    EXPECT_EQ(out[0].angle, 0);
+    // Around 315 the same: a hit at 0 is 45 degrees from it, one at 180 is not counted.
+    const std::vector<FaceCandidate> turned =
+        Merged({Candidate(100, 100, 40, 40, 315), Candidate(100, 100, 40, 20, 0), Candidate(100, 100, 40, 5, 180)});
+    ASSERT_EQ(turned.size(), 1u);
+    EXPECT_FLOAT_EQ(turned[0].score, 60.0f);
+    EXPECT_EQ(turned[0].angle, 330);
+}
+
 TEST(VXMMerge, TheIndexedClusteringEqualsThePlainOne) {
     facegen::Rng rng(54);
     for (int list = 0; list < 50; ++list) {
@@ -373,7 +390,10 @@ std::unique_ptr<data::VXMDataFile> Rewritten(Change change) {
 }
 
 TEST(VXMFaceData, TheTablesHoldWhatTheDetectorReadsAndTheKnownRows) {
-    data::VXMDataFile* file = EngineData().get();
+    // The engine's own file; the detection tests above read the drawn-face tables.
+    static std::shared_ptr<data::VXMDataFile> shipped = data::VXMDataFile::Open(VXM_SHIPPED_DATA_FILE);
+    data::VXMDataFile* file = shipped.get();
+    ASSERT_NE(file, nullptr);
     const std::span<const int32_t> skin = file->SkinColors();
     int32_t cells = 0;
     for (size_t i = 0; i < skin.size(); ++i) {

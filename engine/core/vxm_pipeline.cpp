@@ -127,7 +127,7 @@ void AnalysisStage(VXM& host, VXMImagesRAW8_8& image, VXMHandle& handle, uint32_
     }
     if (Bit(word, 6) && !Bit(word, 3)) {
         const VXMParamJobInfo* r = KeptAutoCorrection(c);
-        if (r && r->values[0] == 1 && (c.exif.flash & 1u))
+        if (r && r->values[0] == 1 && c.exif.FlashFired())
             DetectRedEyeList(c, images, c.redEyeListA, c.redEyeCountA, c.redEyeParamA, true);
     }
     if (Bit(word, 3))
@@ -172,7 +172,7 @@ void ApplyStage(VXM& /*host*/, VXMImagesRAW8_8& image, VXMHandle& handle, uint32
     if (Bit(word, 0)) {
         if (const VXMParamJobInfo* r = KeptAutoCorrection(c)) {
             Apply3DLut(c, c.colourTables[0], image);
-            if (r->values[0] == 1 && !Bit(word, 3) && (c.exif.flash & 1u))
+            if (r->values[0] == 1 && !Bit(word, 3) && c.exif.FlashFired())
                 CorrectRedEyeList(c, image, c.redEyeListA, c.redEyeParamA, 2);
         }
     }

@@ -123,6 +123,9 @@ TEST_F(VXMPipelineTest, RedEyeListsAndKeepTest) {
     };
     VXMSetFlash(&handle, 1);
     VXMSetAutoCorrection(&handle, 1, 0);
+    // As made already, parameter making is skipped: without the data file it would end soft and
+    // forget the metadata, the flash with it.
+    c.status.rpxMode = 0;
     standIns();
     Run();
     EXPECT_EQ(c.redEyeListA.count(), 0);

@@ -510,14 +510,15 @@ struct RunResult {
     int32_t countA = 0, countB = 0;
 };
 
-RunResult Process(const Photo& photo, uint32_t flash, bool redEyeOn, bool job2) {
+RunResult Process(const Photo& photo, uint32_t flash, bool redEyeOn, bool job2, bool paramsMade = true) {
     VXMHandle handle{nullptr, 0};
     handle.context = VXMCreate(&handle);
     VXMSetFlash(&handle, flash);
     VXMSetAutoCorrection(&handle, redEyeOn ? 1 : 0, 0);
     // Parameter making is not under test; without the data file it would end soft and forget
     // the metadata, flash included. As made already, it is skipped.
-    handle.context->status.rpxMode = 0;
+    if (paramsMade)
+        handle.context->status.rpxMode = 0;
     if (job2)
         VXMSetJob2(&handle, 2);
     std::vector<uint8_t> in(static_cast<size_t>(1600) * 1200 * 4);
@@ -570,6 +571,9 @@ TEST(VXMRedEyeProcessTest, JobOneAndJobTwoOnAPhoto) {
     const RunResult noFlash = Process(photo, 0, true, false);
     EXPECT_EQ(noFlash.countA, 0);
     EXPECT_EQ(noFlash.out, plain.out);
+    // Parameter making that ends soft forgets the metadata: a flash no longer given has not fired.
+    const RunResult forgotten = Process(photo, 0, true, false, false);
+    EXPECT_EQ(forgotten.countA, 0);
 
     // Job 2 in the same run takes over: list B is detected and corrected, list A is not.
     const RunResult both = Process(photo, 1, true, true);

@@ -12,6 +12,7 @@
 
 #include "engine/core/vxm_exception.h"
 #include "engine/data/vxm_data.h"
+#include "engine/data/vxm_cascade_recipe.h"
 #include "engine/data/vxm_curve_recipes.h"
 #include "engine/data/vxm_face_recipes.h"
 #include "engine/data/vxm_face_tables.h"
@@ -169,6 +170,10 @@ bool RecipeSkinColors(const Options& o, std::vector<double>& out, std::string& e
         return false;
     }
     r.peak = static_cast<int32_t>(peak);
+    if (o.count("minchroma") && (!Number(o, "minchroma", r.minChroma) || r.minChroma < 0 || r.minChroma > 100)) {
+        error = "skincolors: minchroma=C needs C from 0 to 100";
+        return false;
+    }
     for (int32_t v : BuildSkinColors(r))
         out.push_back(v);
     return true;
@@ -200,6 +205,27 @@ bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::strin
     r.miningRounds = static_cast<int32_t>(mining);
     r.miningPictures = static_cast<int32_t>(pictures);
     const std::unique_ptr<FaceClassifierTable> table = BuildFaceClassifier(r);
+    for (uint8_t b : EncodeClassifier(*table))
+        out.push_back(b);
+    return true;
+}
+
+// cascade file=PATH stages=N scale=K growth=G small=F: the stored classifier, byte for byte, from
+// the first N stages of a rectangle-stump cascade's XML file (BuildCascadeClassifier).
+bool RecipeCascade(const Options& o, std::vector<double>& out, std::string& error) {
+    CascadeRecipe r;
+    double stages;
+    if (!o.count("file") || !Number(o, "stages", stages) || stages < 1 || stages > 100 ||
+        !Number(o, "scale", r.scale) || !(r.scale > 0 && r.scale < 1000) || !Number(o, "growth", r.growth) ||
+        !(r.growth >= 1 && r.growth <= 100) || !Number(o, "small", r.small) || !(r.small >= 0.5 && r.small < 1)) {
+        error = "cascade needs file=PATH stages=N scale=K growth=G small=F";
+        return false;
+    }
+    r.file = o.at("file");
+    r.stages = static_cast<int32_t>(stages);
+    const std::unique_ptr<FaceClassifierTable> table = BuildCascadeClassifier(r, error);
+    if (!table)
+        return false;
     for (uint8_t b : EncodeClassifier(*table))
         out.push_back(b);
     return true;
@@ -390,6 +416,8 @@ bool RunRecipe(const std::string& name, const Options& o, std::vector<double>& o
         return RecipeSkinColors(o, out, error);
     if (name == "faceclassifier")
         return RecipeFaceClassifier(o, out, error);
+    if (name == "cascade")
+        return RecipeCascade(o, out, error);
     error = "unknown recipe '" + name + "'";
     return false;
 }

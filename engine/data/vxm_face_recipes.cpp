@@ -73,7 +73,7 @@ std::vector<int32_t> BuildSkinColors(const SkinRecipe& r) {
                 const double cb = -0.1687 * R - 0.3313 * G + 0.5 * B;
                 const double cr = 0.5 * R - 0.4187 * G - 0.0813 * B;
                 const double d = Depth({cb, cr}, r.widen);
-                if (d >= r.widen || y <= r.yMin || y >= r.yMax)
+                if (d >= r.widen || y <= r.yMin || y >= r.yMax || std::hypot(cb, cr) < r.minChroma)
                     continue;
                 // A smooth bump: highest inside the skin region, falling to 1 at the widened edge.
                 const double radial = std::pow(1.0 - (d / r.widen) * (d / r.widen), 2.0);

@@ -14,6 +14,7 @@ namespace vxm::data {
 struct SkinRecipe {
     double widen = 4.9;   // the skin quadrilateral scaled about its centre by this
     double yMin = 25, yMax = 250;
+    double minChroma = 0;  // cells nearer gray than this (Cb/Cr distance from 0) are no skin
     int32_t peak = 11970;
 };
 std::vector<int32_t> BuildSkinColors(const SkinRecipe& recipe);

@@ -988,9 +988,9 @@ TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
 // The photo fix (CCAP_AUTOIMAGEPROCESS 1) at 300 dpi on the backlit portrait and on the same room
 // without anybody (the scene's second sheet): each page goes through the photo plug-in and its
 // engine program, whose automatic correction lifts the people in the dim room (the dynamic-range
-// table through its mask) and leaves the bright window nearly as it was; the portrait reports a
-// photo with faces (source type 0x302), the empty room one without (0x102). The photo's file is
-// gone with the run.
+// table through its mask) and leaves the bright window nearly as it was; both report a photo
+// without faces (source type 0x102): the engine's classifier comes from real faces, and the
+// scene's drawn people are none to it. The photo's file is gone with the run.
 TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
     const fs::path vxm = prefix_ / "bundles/vxm_10.plugin/Contents";
     ASSERT_EQ(access((vxm / "Linux/vxmm64_105").c_str(), X_OK), 0);
@@ -1006,7 +1006,7 @@ TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
     for (auto it = std::sregex_iterator(fixed.output.begin(), fixed.output.end(), type); it != std::sregex_iterator(); ++it)
         types.push_back((*it)[1]);
     ASSERT_EQ(types.size(), 2u) << fixed.output.substr(0, 4000);
-    EXPECT_EQ(types[0], "0x302") << "the portrait's faces";
+    EXPECT_EQ(types[0], "0x102") << "the portrait's drawn people";
     EXPECT_EQ(types[1], "0x102") << "the empty room";
     const auto truth = sim::scene::makeScene("portrait", sim::kPlatenWidthInches, sim::kPlatenHeightInches)->truth();
     for (int page = 1; page <= 2; ++page) {
