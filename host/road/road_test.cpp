@@ -773,6 +773,20 @@ TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionIsCorrected) {
     for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
 }
 
+// The correlation of the green samples of two pages of one size over columns x0..x1 and lines
+// y0..y1.
+double correlation(const Tiff& a, const Tiff& b, std::size_t x0, std::size_t x1, std::uint32_t y0, std::uint32_t y1) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
+    for (std::uint32_t y = y0; y < y1 && y < a.length && y < b.length; ++y)
+        for (std::size_t x = x0; x < x1 && x < a.width && x < b.width; ++x) {
+            const double u = a.pixels[y * a.rowBytes + 3 * x + 1], v = b.pixels[y * b.rowBytes + 3 * x + 1];
+            sa += u, sb += v, saa += u * u, sbb += v * v, sab += u * v, n += 1;
+        }
+    if (n < 2) return 0;
+    const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0;
+}
+
 // The gutter-shadow correction on the models whose blocks are tuned for plain books: sim-ccd4's
 // (generation 1) and sim-cis's (generation 0). The gutter, dark in the plain scan, comes out at the
 // paper's level, and the text stays dark.
@@ -838,6 +852,14 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
             for (std::uint32_t x = 0; x < page->width; ++x)
                 darkest = std::min<std::uint32_t>(darkest, page->pixels[y * page->rowBytes + 3 * x + 1]);
         EXPECT_LE(darkest + 100.0, paper);
+        // Away from the gutter the corrected page is the same document: each page's text, outside
+        // a band of a quarter page about the gutter, correlates with the plain scan's.
+        for (const bool left : {true, false}) {
+            const std::size_t x0 = left ? w / 16 : gutter + w / 8, x1 = left ? gutter - w / 8 : w - w / 16;
+            const double r = correlation(*page, *before, x0, x1, top, bottom);
+            std::printf("%s at %d: %s page text correlates %.3f\n", c.model, c.dpi, left ? "left" : "right", r);
+            EXPECT_GE(r, 0.95) << (left ? "left" : "right") << " page, columns " << x0 << " to " << x1;
+        }
     }
 }
 
@@ -1204,6 +1226,111 @@ TEST_F(Road, EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
         EXPECT_LE(meanDifference(bx, by, 1), 4.0) << "at an offset of " << bx << ", " << by;
     }
     EXPECT_FALSE(fs::exists(out("photo" + std::to_string(prints.size() + 1) + ".tiff"))) << "one page per print";
+}
+
+// The user: an automatic scan of the photographs into one name. Each print is a page of
+// its own, numbered after the name, said once; nothing written is taken back.
+TEST_F(Road, AnAutomaticScanIntoOneNameNumbersItsPages) {
+    const ScanRun run = scan("--no-ui --resolution 75 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 -o multi.tiff",
+                             "model=sim-ccd2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto scene = sim::scene::makeScene("photos", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(scene);
+    const sim::scene::Truth truth = scene->truth();
+    const std::size_t prints = truth.withPrefix("photo.").size();
+    ASSERT_GE(prints, 3u);
+    for (std::size_t k = 1; k <= prints; ++k) {
+        const std::string name = "multi-" + std::to_string(k) + ".tiff";
+        EXPECT_TRUE(readTiff(out(name))) << name;
+        EXPECT_NE(run.output.find("twain-scan: page " + std::to_string(k) + ": " + name + "\n"), std::string::npos)
+            << run.output;
+    }
+    EXPECT_FALSE(fs::exists(out("multi.tiff")));
+    EXPECT_FALSE(fs::exists(out("multi-" + std::to_string(prints + 1) + ".tiff")));
+    std::size_t told = 0;
+    for (std::size_t at = run.output.find("they are numbered"); at != std::string::npos;
+         at = run.output.find("they are numbered", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << run.output;
+
+    // --multipage: the same prints as the pages of one file.
+    const ScanRun one = scan("--no-ui --resolution 75 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 --multipage "
+                             "-o all.tiff",
+                             "model=sim-ccd2");
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    TIFF* t = TIFFOpen(out("all.tiff").c_str(), "r");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(TIFFNumberOfDirectories(t), prints);
+    TIFFClose(t);
+    for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
+}
+
+// A simulated model without --source: its own data source opens; a model without one is named
+// with the folder looked in.
+TEST_F(Road, TheSimulatedModelsOwnSourceOpensWithoutSource) {
+    for (const char* model : {"sim-ccd4", "sim-cis"}) {
+        SCOPED_TRACE(model);
+        const ScanRun run = scan(std::string("--no-ui --resolution 75 --frame 0,0,1,1 --sim-model ") + model +
+                                 " --sim-scene book -o model.tiff");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(readTiff(out("model.tiff")));
+        // The same from QL_SIM alone.
+        const ScanRun env = scan("--no-ui --resolution 75 --frame 0,0,1,1 -o env.tiff", std::string("model=") + model);
+        ASSERT_EQ(env.exitCode, 0) << env.output;
+    }
+    const ScanRun none = scan("--no-ui -o none.tiff", "model=sim-test");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.output, "twain-scan: no data source for the simulated model sim-test: " + (prefix_ / "bundles").string() +
+                               " has no twain_source-sim-test.plugin (name a data source with --source)\n");
+}
+
+// Every bit depth and mode a model's source accepts scans, and so do the ends of its resolution
+// range; what it cannot scan it refuses when the host asks, not in the middle of the scan.
+TEST_F(Road, EveryAcceptedDepthModeAndResolutionScans) {
+    const char* const models[] = {"sim-ccd2", "sim-cis", "sim-ccd4"};
+    const struct {
+        const char* mode;
+        int depth;
+    } kinds[] = {{"bw", 1}, {"gray", 8}, {"gray", 16}, {"color", 8}, {"color", 16}};
+    for (const char* model : models) {
+        const std::string source =
+            "--source '" + (prefix_ / ("bundles/twain_source-" + std::string(model) + ".plugin")).string() + "' ";
+        const auto run = [&](const std::string& args) {
+            // A fifth of an inch: the source takes no area job below 0.16 inch a side.
+            return scan(source + "--no-ui --frame 1,1,1.2,1.2 " + args + " -o walk.tiff", std::string("model=") + model);
+        };
+        int scanned = 0;
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(model) + " " + k.mode + " " + std::to_string(k.depth));
+            fs::remove(out("walk.tiff"));
+            const ScanRun r = run(std::string("--resolution 75 --mode ") + k.mode + " --depth " + std::to_string(k.depth));
+            if (r.exitCode == 0) {
+                const auto page = readTiff(out("walk.tiff"));
+                ASSERT_TRUE(page);
+                EXPECT_EQ(page->bits, k.depth);
+                ++scanned;
+                continue;
+            }
+            // A refusal comes at the set, before any scan.
+            EXPECT_NE(r.output.find("twain-scan: the bit depth failed: TWRC_FAILURE cc=" + std::to_string(TWCC_BADVALUE)),
+                      std::string::npos) << r.output;
+            EXPECT_FALSE(fs::exists(out("walk.tiff")));
+        }
+        EXPECT_GE(scanned, 3) << model << ": black and white, gray and colour at 8 bits at least";
+        for (const int dpi : {25, 9600}) {
+            SCOPED_TRACE(std::string(model) + " at " + std::to_string(dpi));
+            const ScanRun r = run("--resolution " + std::to_string(dpi) + " --mode color");
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            const auto page = readTiff(out("walk.tiff"));
+            ASSERT_TRUE(page);
+            EXPECT_NEAR(double(page->width), 0.2 * dpi, 2.0);
+        }
+        for (const int dpi : {24, 9601}) {
+            const ScanRun r = run("--resolution " + std::to_string(dpi) + " --mode color");
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_NE(r.output.find("the X resolution failed"), std::string::npos) << r.output;
+        }
+    }
 }
 
 TEST_F(Road, TheFeederGivesOnePagePerSheet) {
