@@ -797,11 +797,15 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
     // 4j to 4j + 3, is applied from column 4j on, so the gains lag 1.5 columns: the far flank comes out
     // 4 to 11 levels below its page (read centred on its columns, 2 to 4). Its pages' paper differs
     // too (240 and 232), and the darkest column lies on the darker page's side: 227, 9 below the mean.
+    // sim-ccd2's block is the slanted book's; at its lightest level (1) its upright gutter comes
+    // within 11 levels of the paper, the deeper levels darken it further.
     const struct {
         const char* model;
         int dpi;
         double levels;  // how near the paper the gutter comes
-    } cases[] = {{"sim-ccd4", 75, 6}, {"sim-cis", 75, 6}, {"sim-ccd4", 300, 6}, {"sim-cis", 300, 12}};
+        int level = 2;  // CCAP_RUZE
+    } cases[] = {{"sim-ccd4", 75, 6}, {"sim-cis", 75, 6}, {"sim-ccd4", 300, 6}, {"sim-cis", 300, 12},
+                 {"sim-ccd2", 75, 12, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " at " + std::to_string(c.dpi));
         // The lines across the middle of the spread, well inside its pages.
@@ -825,7 +829,8 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
                                    " --mode color --sim-scene book --frame 0.2,0.3,8.2,6.7";
         const ScanRun plain = scan(common + " -o " + name + "-plain.tiff", std::string("model=") + c.model);
         ASSERT_EQ(plain.exitCode, 0) << plain.output;
-        const ScanRun run = scan(common + " --cap 0x8426=2 -o " + name + ".tiff", std::string("model=") + c.model);
+        const ScanRun run = scan(common + " --cap 0x8426=" + std::to_string(c.level) + " -o " + name + ".tiff",
+                                 std::string("model=") + c.model);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const auto page = readTiff(out(name + ".tiff")), before = readTiff(out(name + "-plain.tiff"));
         ASSERT_TRUE(page && before);
@@ -861,6 +866,37 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
             EXPECT_GE(r, 0.95) << (left ? "left" : "right") << " page, columns " << x0 << " to " << x1;
         }
     }
+}
+
+// The book on the whole platen: the analysis takes the whole image for the book, and with the lid
+// around it the gutter is not found, so the page comes out as the plain scan has it. The host says
+// so and why, and the page is still written.
+TEST_F(Road, ABookOnTheWholePlatenIsLeftAsItIsAndTheHostSaysWhy) {
+    const std::string common = "--no-ui --resolution 75 --mode color --sim-scene book --sim-model sim-ccd4";
+    const ScanRun plain = scan(common + " -o plain.tiff");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const ScanRun run = scan(common + " --cap 0x8426=2 -o book.tiff");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("twain-scan: the gutter-shadow correction finds the gutter only in a frame around the "
+                              "book: give the book's --frame, or the page is scanned uncorrected\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(plain.output.find("gutter-shadow"), std::string::npos) << plain.output;
+    const auto page = readTiff(out("book.tiff")), before = readTiff(out("plain.tiff"));
+    ASSERT_TRUE(page && before);
+    ASSERT_EQ(page->width, before->width);
+    ASSERT_EQ(page->length, before->length);
+    // The green mean of each column over the spread's middle lines; the gutter, the darkest of the
+    // plain scan's in the platen's middle half, keeps its shade.
+    const auto column = [](const Tiff& t, std::uint32_t x) {
+        double sum = 0;
+        for (std::uint32_t y = t.length / 8; y < t.length / 2; ++y) sum += t.pixels[y * t.rowBytes + 3 * x + 1];
+        return sum / (t.length / 2 - t.length / 8);
+    };
+    std::uint32_t gutter = page->width / 4;
+    for (std::uint32_t x = page->width / 4; x < 3 * page->width / 4; ++x)
+        if (column(*before, x) < column(*before, gutter)) gutter = x;
+    EXPECT_NEAR(column(*page, gutter), column(*before, gutter), 5.0) << "gutter column " << gutter;
 }
 
 // The document fix (CCAP_AUTOIMAGEPROCESS 2) on cream paper: the adaptive tone filter whitens the
