@@ -26,6 +26,22 @@ std::optional<std::string> geometryProblem(const Page& page) {
     return std::nullopt;
 }
 
+// The tags of an uncompressed page of this geometry, top row first.
+void setPageTags(TIFF* t, const Page& page) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(page.xResolution));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(page.yResolution));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+}
+
 }  // namespace
 
 struct TiffPageWriter::File {
@@ -43,19 +59,7 @@ std::optional<std::string> TiffPageWriter::open(const std::string& path, const P
     auto file = std::make_unique<File>();
     file->tiff.reset(TIFFOpen(path.c_str(), "w"));
     if (!file->tiff) return "cannot create " + path;
-    TIFF* t = file->tiff.get();
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(page.xResolution));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(page.yResolution));
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    setPageTags(file->tiff.get(), page);
     file_ = std::move(file);
     path_ = path;
     length_ = page.length;
@@ -122,18 +126,7 @@ std::optional<std::string> appendTiffPage(const std::string& pagePath, const std
     if (!out) return "cannot add a page to " + multiPath;
     TIFF* t = out.get();
     TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, xres);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, yres);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    setPageTags(t, page);
     std::vector<std::uint8_t> line(page.bytesPerRow);
     for (std::uint32_t y = 0; y < page.length; ++y) {
         if (TIFFReadScanline(in.get(), line.data(), y, 0) < 0) return "cannot read " + pagePath;
