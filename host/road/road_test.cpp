@@ -997,9 +997,9 @@ ScreenPower screenPower(const Tiff& page, std::uint32_t x0, std::uint32_t y0) {
 // Moire reduction on the window-less road: CCAP_MOIRE sets "Descreen", and the moire plug-in with
 // sim-ccd2's 600-dpi kernel takes the halftone screen out of the photograph's sky while keeping
 // its tint. The stage works ahead of the user tone, which from 2008 on follows the whole-image
-// clean-up: with the data source's monitor gamma 1.8 that tone (gamma 1.8 / 2.2) bends the
-// smoothed sky down by about 6 levels (the bell smoothing itself moves the mean by half a level,
-// its truncation), so the mean is held where the monitor gamma is 2.2 and the tone is flat.
+// clean-up; at the data source's monitor gamma 1.8 that tone is curved (gamma 1.8 / 2.2) and would
+// bend a sky smoothed before it by about 6 levels, so the tint is held at the default gamma as
+// well as at 2.2, where the tone is flat.
 TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
     ASSERT_TRUE(fs::exists(prefix_ / "bundles/moire_filter.plugin/Contents/Info.plist"));
     const auto scene = sim::scene::makeScene("halftone", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
@@ -1037,9 +1037,7 @@ TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
         std::printf("%s: screen power %.3g -> %.3g (%.1f dB), mean %.2f -> %.2f\n", *gamma ? "gamma 2.2" : "default",
                     p0.power, p1.power, dB, p0.mean, p1.mean);
         EXPECT_GE(dB, 20.0);
-        if (*gamma) {
-            EXPECT_LE(std::abs(p1.mean - p0.mean), 2.0);
-        }
+        EXPECT_LE(std::abs(p1.mean - p0.mean), 2.0);
     }
 }
 
