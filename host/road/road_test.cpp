@@ -1381,6 +1381,24 @@ TEST_F(Road, TheFeederGivesOnePagePerSheet) {
     EXPECT_FALSE(fs::exists(out("page4.tiff")));
 }
 
+// A frame under 0.16 inch a side is no scan area: the source refuses it when the host sets it, and
+// nothing is scanned or written; a frame of 0.2 inch scans.
+TEST_F(Road, AFrameTooSmallToScanIsRefusedWhenItIsSet) {
+    const ScanRun small = scan("--no-ui --trace --resolution 300 --frame 1,1,1.1,1.1 -o small.tiff", "model=sim-ccd2");
+    EXPECT_NE(small.exitCode, 0) << small.output;
+    EXPECT_NE(small.output.find("DAT_IMAGELAYOUT/MSG_SET -> TWRC_FAILURE cc=10"), std::string::npos) << small.output;
+    EXPECT_EQ(small.output.find("DAT_USERINTERFACE/MSG_ENABLEDS"), std::string::npos) << small.output;
+    EXPECT_NE(small.output.find("no frame under 0.16 inch a side"), std::string::npos) << small.output;
+    EXPECT_FALSE(fs::exists(out("small.tiff")));
+    const ScanRun fits = scan("--no-ui --resolution 300 --frame 1,1,1.2,1.2 -o fits.tiff", "model=sim-ccd2");
+    ASSERT_EQ(fits.exitCode, 0) << fits.output;
+    const auto page = readTiff(out("fits.tiff"));
+    ASSERT_TRUE(page);
+    // 0.2 inch in 16.16 fixed point lies a hair under it: 59 or 60 pixels.
+    EXPECT_NEAR(double(page->width), 60, 1);
+    EXPECT_NEAR(double(page->length), 60, 1);
+}
+
 TEST_F(Road, AFailedPageLeavesNoOutput) {
     // Short pipe time-outs for this copy, so that a silent device is noticed at once.
     shortPipeTimeouts(500);

@@ -530,7 +530,11 @@ int scan(Session& session, const ScanOptions& options) {
     layout.Frame.Bottom = toFix32(frame.bottom);
     layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
     TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
-    if (rc != TWRC_SUCCESS) return failed("the image layout", session, rc);
+    if (rc != TWRC_SUCCESS) {
+        if (rc == TWRC_FAILURE && session.lastConditionCode() == TWCC_BADVALUE)
+            std::fprintf(stderr, "twain-scan: the source takes no frame under 0.16 inch a side or beyond its scan area\n");
+        return failed("the image layout", session, rc);
+    }
 
     // With --ui the source's window opens on the session's backend, made before enabling.
 #if QL_TWAIN_SCAN_UI
