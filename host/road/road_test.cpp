@@ -773,6 +773,20 @@ TEST_F(Road, ABookPageAskedWithTheGutterShadowCorrectionIsCorrected) {
     for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
 }
 
+// The correlation of the green samples of two pages of one size over columns x0..x1 and lines
+// y0..y1.
+double correlation(const Tiff& a, const Tiff& b, std::size_t x0, std::size_t x1, std::uint32_t y0, std::uint32_t y1) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
+    for (std::uint32_t y = y0; y < y1 && y < a.length && y < b.length; ++y)
+        for (std::size_t x = x0; x < x1 && x < a.width && x < b.width; ++x) {
+            const double u = a.pixels[y * a.rowBytes + 3 * x + 1], v = b.pixels[y * b.rowBytes + 3 * x + 1];
+            sa += u, sb += v, saa += u * u, sbb += v * v, sab += u * v, n += 1;
+        }
+    if (n < 2) return 0;
+    const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0;
+}
+
 // The gutter-shadow correction on the models whose blocks are tuned for plain books: sim-ccd4's
 // (generation 1) and sim-cis's (generation 0). The gutter, dark in the plain scan, comes out at the
 // paper's level, and the text stays dark.
@@ -783,11 +797,15 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
     // 4j to 4j + 3, is applied from column 4j on, so the gains lag 1.5 columns: the far flank comes out
     // 4 to 11 levels below its page (read centred on its columns, 2 to 4). Its pages' paper differs
     // too (240 and 232), and the darkest column lies on the darker page's side: 227, 9 below the mean.
+    // sim-ccd2's block is the slanted book's; at its lightest level (1) its upright gutter comes
+    // within 11 levels of the paper, the deeper levels darken it further.
     const struct {
         const char* model;
         int dpi;
         double levels;  // how near the paper the gutter comes
-    } cases[] = {{"sim-ccd4", 75, 6}, {"sim-cis", 75, 6}, {"sim-ccd4", 300, 6}, {"sim-cis", 300, 12}};
+        int level = 2;  // CCAP_RUZE
+    } cases[] = {{"sim-ccd4", 75, 6}, {"sim-cis", 75, 6}, {"sim-ccd4", 300, 6}, {"sim-cis", 300, 12},
+                 {"sim-ccd2", 75, 12, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " at " + std::to_string(c.dpi));
         // The lines across the middle of the spread, well inside its pages.
@@ -811,7 +829,8 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
                                    " --mode color --sim-scene book --frame 0.2,0.3,8.2,6.7";
         const ScanRun plain = scan(common + " -o " + name + "-plain.tiff", std::string("model=") + c.model);
         ASSERT_EQ(plain.exitCode, 0) << plain.output;
-        const ScanRun run = scan(common + " --cap 0x8426=2 -o " + name + ".tiff", std::string("model=") + c.model);
+        const ScanRun run = scan(common + " --cap 0x8426=" + std::to_string(c.level) + " -o " + name + ".tiff",
+                                 std::string("model=") + c.model);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const auto page = readTiff(out(name + ".tiff")), before = readTiff(out(name + "-plain.tiff"));
         ASSERT_TRUE(page && before);
@@ -838,7 +857,46 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
             for (std::uint32_t x = 0; x < page->width; ++x)
                 darkest = std::min<std::uint32_t>(darkest, page->pixels[y * page->rowBytes + 3 * x + 1]);
         EXPECT_LE(darkest + 100.0, paper);
+        // Away from the gutter the corrected page is the same document: each page's text, outside
+        // a band of a quarter page about the gutter, correlates with the plain scan's.
+        for (const bool left : {true, false}) {
+            const std::size_t x0 = left ? w / 16 : gutter + w / 8, x1 = left ? gutter - w / 8 : w - w / 16;
+            const double r = correlation(*page, *before, x0, x1, top, bottom);
+            std::printf("%s at %d: %s page text correlates %.3f\n", c.model, c.dpi, left ? "left" : "right", r);
+            EXPECT_GE(r, 0.95) << (left ? "left" : "right") << " page, columns " << x0 << " to " << x1;
+        }
     }
+}
+
+// The book on the whole platen: the analysis takes the whole image for the book, and with the lid
+// around it the gutter is not found, so the page comes out as the plain scan has it. The host says
+// so and why, and the page is still written.
+TEST_F(Road, ABookOnTheWholePlatenIsLeftAsItIsAndTheHostSaysWhy) {
+    const std::string common = "--no-ui --resolution 75 --mode color --sim-scene book --sim-model sim-ccd4";
+    const ScanRun plain = scan(common + " -o plain.tiff");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const ScanRun run = scan(common + " --cap 0x8426=2 -o book.tiff");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("twain-scan: the gutter-shadow correction finds the gutter only in a frame around the "
+                              "book: give the book's --frame, or the page is scanned uncorrected\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(plain.output.find("gutter-shadow"), std::string::npos) << plain.output;
+    const auto page = readTiff(out("book.tiff")), before = readTiff(out("plain.tiff"));
+    ASSERT_TRUE(page && before);
+    ASSERT_EQ(page->width, before->width);
+    ASSERT_EQ(page->length, before->length);
+    // The green mean of each column over the spread's middle lines; the gutter, the darkest of the
+    // plain scan's in the platen's middle half, keeps its shade.
+    const auto column = [](const Tiff& t, std::uint32_t x) {
+        double sum = 0;
+        for (std::uint32_t y = t.length / 8; y < t.length / 2; ++y) sum += t.pixels[y * t.rowBytes + 3 * x + 1];
+        return sum / (t.length / 2 - t.length / 8);
+    };
+    std::uint32_t gutter = page->width / 4;
+    for (std::uint32_t x = page->width / 4; x < 3 * page->width / 4; ++x)
+        if (column(*before, x) < column(*before, gutter)) gutter = x;
+    EXPECT_NEAR(column(*page, gutter), column(*before, gutter), 5.0) << "gutter column " << gutter;
 }
 
 // The document fix (CCAP_AUTOIMAGEPROCESS 2) on cream paper: the adaptive tone filter whitens the
@@ -939,9 +997,9 @@ ScreenPower screenPower(const Tiff& page, std::uint32_t x0, std::uint32_t y0) {
 // Moire reduction on the window-less road: CCAP_MOIRE sets "Descreen", and the moire plug-in with
 // sim-ccd2's 600-dpi kernel takes the halftone screen out of the photograph's sky while keeping
 // its tint. The stage works ahead of the user tone, which from 2008 on follows the whole-image
-// clean-up: with the data source's monitor gamma 1.8 that tone (gamma 1.8 / 2.2) bends the
-// smoothed sky down by about 6 levels (the bell smoothing itself moves the mean by half a level,
-// its truncation), so the mean is held where the monitor gamma is 2.2 and the tone is flat.
+// clean-up; at the data source's monitor gamma 1.8 that tone is curved (gamma 1.8 / 2.2) and would
+// bend a sky smoothed before it by about 6 levels, so the tint is held at the default gamma as
+// well as at 2.2, where the tone is flat.
 TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
     ASSERT_TRUE(fs::exists(prefix_ / "bundles/moire_filter.plugin/Contents/Info.plist"));
     const auto scene = sim::scene::makeScene("halftone", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
@@ -979,9 +1037,7 @@ TEST_F(Road, AHalftoneScannedWithMoireReductionLosesItsScreen) {
         std::printf("%s: screen power %.3g -> %.3g (%.1f dB), mean %.2f -> %.2f\n", *gamma ? "gamma 2.2" : "default",
                     p0.power, p1.power, dB, p0.mean, p1.mean);
         EXPECT_GE(dB, 20.0);
-        if (*gamma) {
-            EXPECT_LE(std::abs(p1.mean - p0.mean), 2.0);
-        }
+        EXPECT_LE(std::abs(p1.mean - p0.mean), 2.0);
     }
 }
 
@@ -1206,6 +1262,111 @@ TEST_F(Road, EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
     EXPECT_FALSE(fs::exists(out("photo" + std::to_string(prints.size() + 1) + ".tiff"))) << "one page per print";
 }
 
+// The user: an automatic scan of the photographs into one name. Each print is a page of
+// its own, numbered after the name, said once; nothing written is taken back.
+TEST_F(Road, AnAutomaticScanIntoOneNameNumbersItsPages) {
+    const ScanRun run = scan("--no-ui --resolution 75 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 -o multi.tiff",
+                             "model=sim-ccd2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto scene = sim::scene::makeScene("photos", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(scene);
+    const sim::scene::Truth truth = scene->truth();
+    const std::size_t prints = truth.withPrefix("photo.").size();
+    ASSERT_GE(prints, 3u);
+    for (std::size_t k = 1; k <= prints; ++k) {
+        const std::string name = "multi-" + std::to_string(k) + ".tiff";
+        EXPECT_TRUE(readTiff(out(name))) << name;
+        EXPECT_NE(run.output.find("twain-scan: page " + std::to_string(k) + ": " + name + "\n"), std::string::npos)
+            << run.output;
+    }
+    EXPECT_FALSE(fs::exists(out("multi.tiff")));
+    EXPECT_FALSE(fs::exists(out("multi-" + std::to_string(prints + 1) + ".tiff")));
+    std::size_t told = 0;
+    for (std::size_t at = run.output.find("they are numbered"); at != std::string::npos;
+         at = run.output.find("they are numbered", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << run.output;
+
+    // --multipage: the same prints as the pages of one file.
+    const ScanRun one = scan("--no-ui --resolution 75 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 --multipage "
+                             "-o all.tiff",
+                             "model=sim-ccd2");
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    TIFF* t = TIFFOpen(out("all.tiff").c_str(), "r");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(TIFFNumberOfDirectories(t), prints);
+    TIFFClose(t);
+    for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
+}
+
+// A simulated model without --source: its own data source opens; a model without one is named
+// with the folder looked in.
+TEST_F(Road, TheSimulatedModelsOwnSourceOpensWithoutSource) {
+    for (const char* model : {"sim-ccd4", "sim-cis"}) {
+        SCOPED_TRACE(model);
+        const ScanRun run = scan(std::string("--no-ui --resolution 75 --frame 0,0,1,1 --sim-model ") + model +
+                                 " --sim-scene book -o model.tiff");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(readTiff(out("model.tiff")));
+        // The same from QL_SIM alone.
+        const ScanRun env = scan("--no-ui --resolution 75 --frame 0,0,1,1 -o env.tiff", std::string("model=") + model);
+        ASSERT_EQ(env.exitCode, 0) << env.output;
+    }
+    const ScanRun none = scan("--no-ui -o none.tiff", "model=sim-test");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.output, "twain-scan: no data source for the simulated model sim-test: " + (prefix_ / "bundles").string() +
+                               " has no twain_source-sim-test.plugin (name a data source with --source)\n");
+}
+
+// Every bit depth and mode a model's source accepts scans, and so do the ends of its resolution
+// range; what it cannot scan it refuses when the host asks, not in the middle of the scan.
+TEST_F(Road, EveryAcceptedDepthModeAndResolutionScans) {
+    const char* const models[] = {"sim-ccd2", "sim-cis", "sim-ccd4"};
+    const struct {
+        const char* mode;
+        int depth;
+    } kinds[] = {{"bw", 1}, {"gray", 8}, {"gray", 16}, {"color", 8}, {"color", 16}};
+    for (const char* model : models) {
+        const std::string source =
+            "--source '" + (prefix_ / ("bundles/twain_source-" + std::string(model) + ".plugin")).string() + "' ";
+        const auto run = [&](const std::string& args) {
+            // A fifth of an inch: the source takes no area job below 0.16 inch a side.
+            return scan(source + "--no-ui --frame 1,1,1.2,1.2 " + args + " -o walk.tiff", std::string("model=") + model);
+        };
+        int scanned = 0;
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(model) + " " + k.mode + " " + std::to_string(k.depth));
+            fs::remove(out("walk.tiff"));
+            const ScanRun r = run(std::string("--resolution 75 --mode ") + k.mode + " --depth " + std::to_string(k.depth));
+            if (r.exitCode == 0) {
+                const auto page = readTiff(out("walk.tiff"));
+                ASSERT_TRUE(page);
+                EXPECT_EQ(page->bits, k.depth);
+                ++scanned;
+                continue;
+            }
+            // A refusal comes at the set, before any scan.
+            EXPECT_NE(r.output.find("twain-scan: the bit depth failed: TWRC_FAILURE cc=" + std::to_string(TWCC_BADVALUE)),
+                      std::string::npos) << r.output;
+            EXPECT_FALSE(fs::exists(out("walk.tiff")));
+        }
+        EXPECT_GE(scanned, 3) << model << ": black and white, gray and colour at 8 bits at least";
+        for (const int dpi : {25, 9600}) {
+            SCOPED_TRACE(std::string(model) + " at " + std::to_string(dpi));
+            const ScanRun r = run("--resolution " + std::to_string(dpi) + " --mode color");
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            const auto page = readTiff(out("walk.tiff"));
+            ASSERT_TRUE(page);
+            EXPECT_NEAR(double(page->width), 0.2 * dpi, 2.0);
+        }
+        for (const int dpi : {24, 9601}) {
+            const ScanRun r = run("--resolution " + std::to_string(dpi) + " --mode color");
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_NE(r.output.find("the X resolution failed"), std::string::npos) << r.output;
+        }
+    }
+}
+
 TEST_F(Road, TheFeederGivesOnePagePerSheet) {
     const fs::path reference = out("sheet.pnm");
     const ScanRun run = scan("--no-ui --trace --sim-feeder 3 --pages -1 -o page%d.tiff",
@@ -1218,6 +1379,24 @@ TEST_F(Road, TheFeederGivesOnePagePerSheet) {
         checkPage(out("page" + std::to_string(k) + ".tiff"), sheet, run.output, Mode::Color, 300, {});
     }
     EXPECT_FALSE(fs::exists(out("page4.tiff")));
+}
+
+// A frame under 0.16 inch a side is no scan area: the source refuses it when the host sets it, and
+// nothing is scanned or written; a frame of 0.2 inch scans.
+TEST_F(Road, AFrameTooSmallToScanIsRefusedWhenItIsSet) {
+    const ScanRun small = scan("--no-ui --trace --resolution 300 --frame 1,1,1.1,1.1 -o small.tiff", "model=sim-ccd2");
+    EXPECT_NE(small.exitCode, 0) << small.output;
+    EXPECT_NE(small.output.find("DAT_IMAGELAYOUT/MSG_SET -> TWRC_FAILURE cc=10"), std::string::npos) << small.output;
+    EXPECT_EQ(small.output.find("DAT_USERINTERFACE/MSG_ENABLEDS"), std::string::npos) << small.output;
+    EXPECT_NE(small.output.find("no frame under 0.16 inch a side"), std::string::npos) << small.output;
+    EXPECT_FALSE(fs::exists(out("small.tiff")));
+    const ScanRun fits = scan("--no-ui --resolution 300 --frame 1,1,1.2,1.2 -o fits.tiff", "model=sim-ccd2");
+    ASSERT_EQ(fits.exitCode, 0) << fits.output;
+    const auto page = readTiff(out("fits.tiff"));
+    ASSERT_TRUE(page);
+    // 0.2 inch in 16.16 fixed point lies a hair under it: 59 or 60 pixels.
+    EXPECT_NEAR(double(page->width), 60, 1);
+    EXPECT_NEAR(double(page->length), 60, 1);
 }
 
 TEST_F(Road, AFailedPageLeavesNoOutput) {

@@ -20,6 +20,7 @@
 #include "host/dsm/dsm.h"
 #include "host/pict/pict_reader.h"
 #include "host/twain-scan/options.h"
+#include "host/twain-scan/page_files.h"
 #include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
 #include "host/twain-scan/twain_names.h"
@@ -42,15 +43,15 @@ using namespace twain_scan;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// The data source of the build: <build>/bundles/twain_source.plugin beside <build>/host/.
-std::string defaultSource() {
+// The bundles of the build or the installed copy: <prefix>/bundles beside <prefix>/host/ or bin/.
+std::string bundleFolder() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        auto candidate = exe.parent_path().parent_path() / "bundles" / "twain_source.plugin";
-        if (std::filesystem::exists(candidate, ec)) return candidate.string();
+        auto candidate = exe.parent_path().parent_path() / "bundles";
+        if (std::filesystem::exists(candidate / "twain_source.plugin", ec)) return candidate.string();
     }
-    return std::string(QL_TWAIN_SCAN_BUNDLE_DIR) + "/twain_source.plugin";
+    return QL_TWAIN_SCAN_BUNDLE_DIR;
 }
 
 void setPascal(TW_STR32& field, const std::string& text) {
@@ -64,36 +65,6 @@ std::string pascalText(const TW_STR32& field) {
     const auto n = std::min<std::size_t>(static_cast<unsigned char>(field[0]), 32);
     return std::string(field + 1, n);
 }
-
-// The pages written so far, under their temporary names until the scan has succeeded.
-class Outputs {
-public:
-    // The temporary name that `final` is written under.
-    std::string add(const std::string& final) {
-        files_.push_back({final, final + ".part-" + std::to_string(getpid())});
-        return files_.back().second;
-    }
-    // Success: every page gets its name; failure: no page is left.
-    bool finish(bool success) {
-        bool ok = true;
-        for (const auto& [final, temporary] : files_) {
-            std::error_code ec;
-            if (success) {
-                std::filesystem::rename(temporary, final, ec);
-                if (ec) {
-                    std::fprintf(stderr, "twain-scan: cannot name %s: %s\n", final.c_str(), ec.message().c_str());
-                    ok = false;
-                }
-            }
-            if (!success || ec) std::filesystem::remove(temporary, ec);
-        }
-        files_.clear();
-        return ok;
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> files_;
-};
 
 // Makes the missing folders of `path` below `home`, each the user's alone (they hold settings).
 void makePrivateFolders(const std::filesystem::path& home, const std::filesystem::path& path) {
@@ -233,7 +204,7 @@ int failed(const char* what, const Session& session, TW_UINT16 rc) {
 bool scanRequested(const ScanOptions& options) {
     static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--ui", "--ui-script", "--transfer", "--resolution", "--mode",
                                                               "--depth",  "--frame",    "--pages",      "-o",
-                                                              "--orientation", "--cap", "--film"};
+                                                              "--orientation", "--cap", "--film", "--multipage"};
     return std::any_of(options.given.begin(), options.given.end(), [](const std::string& o) {
         return std::find(kScanOptions.begin(), kScanOptions.end(), o) != kScanOptions.end();
     });
@@ -498,7 +469,7 @@ int transferFilePage(Session& session, const std::string& file) {
     return 0;
 }
 
-int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
+int scan(Session& session, const ScanOptions& options) {
     if (options.transfer == Transfer::Native &&
         !setCapability(session, ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE, "the transfer mechanism"))
         return kExitFailure;
@@ -532,6 +503,14 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
         if (!setCapability(session, cap.id, cap.type, cap.value, what.c_str())) return kExitFailure;
     }
 
+    // The gutter-shadow analysis takes the whole image for the book: on the whole platen the lid
+    // around the book hides the gutter from it, and the page comes out uncorrected.
+    const bool bookCorrection = std::any_of(options.caps.begin(), options.caps.end(), [](const CapSetting& c) {
+        return c.id == CCAP_RUZE && c.value != 0;
+    });
+    if (bookCorrection && !options.frame)
+        std::fprintf(stderr, "twain-scan: the gutter-shadow correction finds the gutter only in a frame around the book: "
+                             "give the book's --frame, or the page is scanned uncorrected\n");
     Frame frame;
     if (options.frame) {
         frame = *options.frame;
@@ -551,7 +530,11 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
     layout.Frame.Bottom = toFix32(frame.bottom);
     layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
     TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
-    if (rc != TWRC_SUCCESS) return failed("the image layout", session, rc);
+    if (rc != TWRC_SUCCESS) {
+        if (rc == TWRC_FAILURE && session.lastConditionCode() == TWCC_BADVALUE)
+            std::fprintf(stderr, "twain-scan: the source takes no frame under 0.16 inch a side or beyond its scan area\n");
+        return failed("the image layout", session, rc);
+    }
 
     // With --ui the source's window opens on the session's backend, made before enabling.
 #if QL_TWAIN_SCAN_UI
@@ -606,26 +589,21 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
         tellFailure("the source did not get a page ready");
         exitCode = kExitFailure;
     }
+    PageFiles files(options.output, options.multipage, options.pages != 1);
     for (int number = 1; exitCode == 0; ++number) {
         Page page;
         // A memory transfer writes its page while it comes; the others write it once it is whole.
-        std::string streamed;
         std::optional<std::string> written;
-        const auto file = pageFileName(options.output, number);
+        const std::string file = files.begin(number);
         if (options.transfer == Transfer::File) {
-            if (!file) {
-                std::fprintf(stderr, "twain-scan: page %d needs \"%%d\" in the -o name\n", number);
-                exitCode = kExitFailure;
-            } else {
-                exitCode = transferFilePage(session, outputs.add(*file));
-            }
+            exitCode = transferFilePage(session, file);
         } else if (options.transfer == Transfer::Native) {
             exitCode = transferNativePage(session, page);
         } else {
-            if (file) streamed = outputs.add(*file);
-            exitCode = transferPage(session, page, file ? &streamed : nullptr, written, number);
+            exitCode = transferPage(session, page, &file, written, number);
         }
         if (exitCode != 0) {
+            files.discard();
             TW_PENDINGXFERS reset{};
             session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
             break;
@@ -641,17 +619,25 @@ int scan(Session& session, const ScanOptions& options, Outputs& outputs) {
             if (const auto type = getOneValue(session, CCAP_SOURCETYPE))
                 std::printf("sourcetype 0x%X\n", static_cast<unsigned>(*type));
         }
-        if (!file) {
-            std::fprintf(stderr, "twain-scan: page %d needs \"%%d\" in the -o name\n", number);
+        if (options.transfer == Transfer::Native) written = writeTiffPage(file, page);
+        std::string why;
+        std::optional<PageFiles::Kept> kept;
+        if (written) {
+            files.discard();
+            std::fprintf(stderr, "twain-scan: %s\n", written->c_str());
             exitCode = kExitFailure;
-        } else if (auto why = options.transfer == Transfer::File     ? std::optional<std::string>()
-                              : options.transfer == Transfer::Native ? writeTiffPage(outputs.add(*file), page)
-                                                                     : written) {
-            std::fprintf(stderr, "twain-scan: %s\n", why->c_str());
+        } else if (!(kept = files.keep(rc == TWRC_SUCCESS && pending.Count != 0, &why))) {
+            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
             exitCode = kExitFailure;
         } else {
             ++scanned;
-            if (!session.tracing()) std::printf("twain-scan: page %d: %s\n", number, file->c_str());
+            if (!kept->notice.empty()) std::printf("twain-scan: %s\n", kept->notice.c_str());
+            if (!session.tracing()) {
+                if (options.multipage)
+                    std::printf("twain-scan: page %d: %s (page %d of the file)\n", number, kept->name.c_str(), number);
+                else
+                    std::printf("twain-scan: page %d: %s\n", number, kept->name.c_str());
+            }
         }
         if (rc != TWRC_SUCCESS) {
             if (exitCode == 0) exitCode = failed("ending the transfer", session, rc);
@@ -712,7 +698,14 @@ std::size_t threadsBesideThisOne() {
 }
 
 int run(const ScanOptions& options) {
-    const std::string bundle = options.source.empty() ? defaultSource() : options.source;
+    // The simulated model's own source unless one is named: a source opens only its own model.
+    const char* simulated = std::getenv("QL_SIM");
+    const SourceChoice choice = chooseSource(options, simulated ? simulated : "", bundleFolder());
+    if (!choice.error.empty()) {
+        std::fprintf(stderr, "twain-scan: %s\n", choice.error.c_str());
+        return kExitFailure;
+    }
+    const std::string& bundle = choice.bundle;
     std::error_code ec;
     if (!std::filesystem::is_directory(bundle, ec)) {
         std::fprintf(stderr, "twain-scan: no data source bundle at %s\n", bundle.c_str());
@@ -795,9 +788,7 @@ int run(const ScanOptions& options) {
             exitCode = failed("opening the data source", session, rc);
         } else {
             const std::string name = pascalText(session.sourceIdentity().ProductName);
-            Outputs outputs;
-            if (scanRequested(options)) exitCode = scan(session, options, outputs);
-            if (!outputs.finish(exitCode == 0) && exitCode == 0) exitCode = kExitFailure;
+            if (scanRequested(options)) exitCode = scan(session, options);
             rc = session.manager(DAT_IDENTITY, MSG_CLOSEDS, &session.sourceIdentity());
             if (rc != TWRC_SUCCESS) {
                 if (exitCode == 0) exitCode = failed("closing the data source", session, rc);

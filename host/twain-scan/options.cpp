@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 
 #include "host/twain-scan/twain_names.h"
+#include "platform/cf/plist.h"
 
 namespace twain_scan {
 
@@ -110,7 +113,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             result.help = true;
             return result;
         }
-        static const std::vector<std::string_view> kFlags = {"--no-ui", "--ui", "--trace"};
+        static const std::vector<std::string_view> kFlags = {"--no-ui", "--ui", "--trace", "--multipage"};
         static const std::vector<std::string_view> kValued = {"--source", "--host-identity", "--transfer",
                                                               "--resolution", "--mode", "--depth",
                                                               "--frame", "--pages", "-o",
@@ -133,6 +136,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--trace") {
             o.trace = true;
+            continue;
+        }
+        if (arg == "--multipage") {
+            o.multipage = true;
             continue;
         }
         if (i + 1 >= args.size()) return error(arg + " needs a value");
@@ -236,8 +243,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (!depthGiven) o.depth = o.mode == Mode::BW ? 1 : 8;
     if ((o.mode == Mode::BW) != (o.depth == 1))
         return error("--depth " + std::to_string(o.depth) + " does not go with that --mode");
-    if (o.pages != 1 && o.output.find("%d") == std::string::npos)
-        return error("-o needs \"%d\" in its name for several pages");
+    // The device's stream of a file transfer is written by the source, one file a page.
+    if (o.multipage && o.transfer == Transfer::File)
+        return error("--multipage needs a memory or native transfer: a file transfer writes one file a page");
+    if (o.multipage && o.output.find("%d") != std::string::npos)
+        return error("--multipage writes one file: -o " + o.output + " names one a page");
     result.options = std::move(o);
     return result;
 }
@@ -261,6 +271,38 @@ std::optional<std::string> simSetting(const ScanOptions& o, const std::string& i
     add("feeder", o.simFeeder ? std::to_string(o.simFeeder) : std::string());
     add("fault", o.simFault);
     return value;
+}
+
+std::string simModelOf(const std::string& setting) {
+    for (std::string_view key : split(setting, ';', setting.size() + 1)) {
+        if (key.substr(0, 6) == "model=") return std::string(key.substr(6));
+    }
+    return {};
+}
+
+SourceChoice chooseSource(const ScanOptions& o, const std::string& setting, const std::string& bundleFolder) {
+    if (!o.source.empty()) return {o.source, {}};
+    const std::string model = simModelOf(setting);
+    if (model.empty()) return {bundleFolder + "/twain_source.plugin", {}};
+    if (model.find('/') != std::string::npos || model == "." || model == "..")
+        return {{}, "no data source for the simulated model " + model + ": a model's name holds no \"/\""};
+    const std::string defaultBundle = bundleFolder + "/twain_source.plugin";
+    // The folder's own source is built for one model; it serves that model as the model's bundle does.
+    if (const auto list = cf::readPlistFile(defaultBundle + "/Contents/Resources/PelvaDevice.QL1")) {
+        const cf::Dictionary root = list->dictionary();
+        const std::string* device = root ? root.get("DeviceName").string() : nullptr;
+        if (device && device->size() == model.size() &&
+            std::equal(model.begin(), model.end(), device->begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+            }))
+            return {defaultBundle, {}};
+    }
+    const std::string name = "twain_source-" + model + ".plugin";
+    std::error_code ec;
+    if (std::filesystem::is_directory(bundleFolder + "/" + name, ec))
+        return {bundleFolder + "/" + name, {}};
+    return {{}, "no data source for the simulated model " + model + ": " + bundleFolder + " has no " + name +
+                    " (name a data source with --source)"};
 }
 
 }  // namespace twain_scan

@@ -3,7 +3,7 @@
 //              [--ui-script FILE]
 //              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
 //              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--cap ID=VALUE]...
-//              [--orientation 0|90|180|270] [--film negative|positive] [--trace] -o OUTPUT
+//              [--orientation 0|90|180|270] [--film negative|positive] [--trace] [--multipage] -o OUTPUT
 // plus --sim-model NAME, --sim-image FILE, --sim-scene NAME, --sim-feeder N and --sim-fault SPEC,
 // handed to the simulated scanner as QL_SIM before the source is loaded. --ui-script drives the
 // source's window (with --ui, the default with a script) or, with --no-ui, the windows that a
@@ -60,6 +60,7 @@ struct ScanOptions {
     bool trace = false;
     std::vector<CapSetting> caps;  // in the order given
     std::string output = "scan.tiff";  // a TIFF (by file transfer the device's stream, scan.jpg); "%d" numbers the pages of a multi-page scan
+    bool multipage = false;            // --multipage: every page a directory of the one TIFF of -o
 
     // The simulated scanner's settings (empty: not given).
     std::string simModel, simImage, simFault, simScene;
@@ -80,6 +81,8 @@ inline constexpr std::string_view kUsage =
     "                  [--ui-script FILE] (with --no-ui: answers the window-less source's messages)\n"
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"
+    "                  (pages beyond what OUTPUT names are numbered OUTPUT-1, OUTPUT-2, ...; \"%d\" in it\n"
+    "                  places the number) [--multipage] (one multi-page TIFF instead)\n"
     "                  [--cap ID=VALUE|ID=fix32:REAL]... (ID a number, 0x8426, or a name, CCAP_RUZE)\n"
     "                  [--sim-model NAME] [--sim-image FILE] [--sim-scene NAME] [--sim-feeder N]\n"
     "                  [--sim-fault SPEC] [--orientation 0|90|180|270] [--film negative|positive]\n";
@@ -102,5 +105,18 @@ std::optional<std::string> unavailableOption(const ScanOptions& options);
 // --sim-model starts a new setting, the others add their keys to it; nullopt when no --sim-*
 // option was given.
 std::optional<std::string> simSetting(const ScanOptions& options, const std::string& inherited);
+
+// The model that a QL_SIM value names ("model=sim-ccd4;scene=book" -> "sim-ccd4"), empty when none.
+std::string simModelOf(const std::string& setting);
+
+// The data source bundle to load: --source when given; else, for a simulated model, the model's
+// own bundle `twain_source-<model>.plugin` in `bundleFolder`; else the folder's
+// `twain_source.plugin`. `setting` is the QL_SIM value the session runs with. The path, or the
+// reason why there is none.
+struct SourceChoice {
+    std::string bundle;
+    std::string error;
+};
+SourceChoice chooseSource(const ScanOptions& options, const std::string& setting, const std::string& bundleFolder);
 
 }  // namespace twain_scan

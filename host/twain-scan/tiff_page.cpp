@@ -26,6 +26,22 @@ std::optional<std::string> geometryProblem(const Page& page) {
     return std::nullopt;
 }
 
+// The tags of an uncompressed page of this geometry, top row first.
+void setPageTags(TIFF* t, const Page& page) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(page.xResolution));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(page.yResolution));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+}
+
 }  // namespace
 
 struct TiffPageWriter::File {
@@ -43,19 +59,7 @@ std::optional<std::string> TiffPageWriter::open(const std::string& path, const P
     auto file = std::make_unique<File>();
     file->tiff.reset(TIFFOpen(path.c_str(), "w"));
     if (!file->tiff) return "cannot create " + path;
-    TIFF* t = file->tiff.get();
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(page.xResolution));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(page.yResolution));
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    setPageTags(file->tiff.get(), page);
     file_ = std::move(file);
     path_ = path;
     length_ = page.length;
@@ -94,6 +98,42 @@ std::optional<std::string> writeTiffPage(const std::string& path, const Page& pa
         if (auto why = writer.writeRows(row.data(), 1)) return why;
     }
     return writer.finish();
+}
+
+std::optional<std::string> appendTiffPage(const std::string& pagePath, const std::string& multiPath) {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    std::unique_ptr<TIFF, TiffCloser> in(TIFFOpen(pagePath.c_str(), "r"));
+    if (!in) return "cannot read " + pagePath;
+    Page page;
+    float xres = 0, yres = 0;
+    TIFFGetField(in.get(), TIFFTAG_IMAGEWIDTH, &page.width);
+    TIFFGetField(in.get(), TIFFTAG_IMAGELENGTH, &page.length);
+    TIFFGetField(in.get(), TIFFTAG_SAMPLESPERPIXEL, &page.samplesPerPixel);
+    TIFFGetField(in.get(), TIFFTAG_BITSPERSAMPLE, &page.bitsPerSample);
+    TIFFGetField(in.get(), TIFFTAG_XRESOLUTION, &xres);
+    TIFFGetField(in.get(), TIFFTAG_YRESOLUTION, &yres);
+    page.xResolution = xres;
+    page.yResolution = yres;
+    const tmsize_t row = TIFFScanlineSize(in.get());
+    if (row <= 0) return "cannot read " + pagePath;
+    page.bytesPerRow = static_cast<std::uint32_t>(row);
+    if (auto why = geometryProblem(page)) return why;
+
+    // Appending writes the new directory after the pages there and links it last, so that a
+    // failure in the middle leaves the earlier pages readable.
+    std::unique_ptr<TIFF, TiffCloser> out(TIFFOpen(multiPath.c_str(), "a"));
+    if (!out) return "cannot add a page to " + multiPath;
+    TIFF* t = out.get();
+    TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    setPageTags(t, page);
+    std::vector<std::uint8_t> line(page.bytesPerRow);
+    for (std::uint32_t y = 0; y < page.length; ++y) {
+        if (TIFFReadScanline(in.get(), line.data(), y, 0) < 0) return "cannot read " + pagePath;
+        if (TIFFWriteScanline(t, line.data(), y, 0) < 0) return "cannot add a page to " + multiPath;
+    }
+    if (!TIFFWriteDirectory(t)) return "cannot add a page to " + multiPath;
+    return std::nullopt;
 }
 
 std::optional<std::string> pageFileName(const std::string& pattern, int number) {

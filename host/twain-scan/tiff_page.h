@@ -50,6 +50,10 @@ private:
     std::uint32_t next_ = 0;
 };
 
+// Adds the single page of the TIFF `page` to the end of the multi-page TIFF `multi` as one more
+// directory, the pages before it untouched; the reason when it cannot.
+std::optional<std::string> appendTiffPage(const std::string& page, const std::string& multi);
+
 // The file of page `number` (from 1): the first "%d" of `pattern` becomes the number. A pattern
 // without "%d" names page 1 only; nullopt for a later page.
 std::optional<std::string> pageFileName(const std::string& pattern, int number);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/twain-scan/options.h"
+#include "host/twain-scan/page_files.h"
 #include "host/twain-scan/twain_names.h"
 #include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
@@ -132,10 +133,10 @@ TEST(TwainScanOptions, Refusals) {
         {{"--frame", "3,0,1,2"}, "LEFT must be below RIGHT"},
         {{"--frame", "-1,0,1,2"}, "bad edge -1"},
         {{"--pages", "0"}, "--pages"},
-        {{"--pages", "2"}, "\"%d\""},
+        {{"--multipage", "--transfer", "file"}, "--multipage needs a memory or native transfer"},
         {{"-o", ""}, "-o needs a file name"},
         {{"--pages", "-2"}, "--pages"},
-        {{"--pages", "-1"}, "\"%d\""},
+        {{"--multipage", "-o", "p%d.tiff"}, "names one a page"},
         {{"--sim-model", "sim-ccd2;fault=mute"}, "without \";\""},
         {{"--sim-image", ""}, "--sim-image"},
         {{"--sim-scene", "chart;fault=mute"}, "without \";\""},
@@ -254,7 +255,9 @@ TEST(TwainScanOptions, EveryTransferRoadIsAvailable) {
     const std::vector<std::vector<std::string>> available = {
         {}, {"--trace"}, {"--source", "x.plugin", "--host-identity", "a/b/c"}, {"--transfer", "memory"},
         {"--transfer", "native"}, {"--transfer", "file"},
-        {"--no-ui", "--resolution", "300", "--pages", "2", "-o", "p%d.tif"}};
+        {"--no-ui", "--resolution", "300", "--pages", "2", "-o", "p%d.tif"},
+        // More pages than the name holds are numbered, or go into one file.
+        {"--pages", "2", "-o", "p.tif"}, {"--pages", "-1"}, {"--pages", "3", "--multipage", "-o", "all.tiff"}};
     for (const auto& args : available) EXPECT_FALSE(unavailableOption(*parseOptions(args).options)) << args.size();
 }
 
@@ -265,6 +268,148 @@ TEST(TwainScanPages, FileNames) {
     EXPECT_FALSE(pageFileName("scan.tiff", 2));
     // Only the first "%d" counts; anything else of the name is taken as it is, never as a format.
     EXPECT_EQ(pageFileName("%s-%d-%d.tif", 3), "%s-3-%d.tif");
+}
+
+TEST(TwainScanPages, NumberedNames) {
+    const std::pair<const char*, const char*> cases[] = {{"multi.tiff", "multi-2.tiff"},
+                                                         {"scan", "scan-2"},
+                                                         {"/a.b/scan", "/a.b/scan-2"},
+                                                         {"dir/p.x.tif", "dir/p.x-2.tif"},
+                                                         {".tiff", ".tiff-2"}};
+    for (const auto& [pattern, second] : cases) EXPECT_EQ(numberedFileName(pattern, 2), second) << pattern;
+}
+
+// A page of `rows` rows whose samples all hold `value`, written where `files` wants it.
+void writeFlatPage(const std::string& path, std::uint32_t rows, std::uint8_t value) {
+    Page page;
+    page.width = 4;
+    page.length = rows;
+    page.samplesPerPixel = 1;
+    page.bitsPerSample = 8;
+    page.bytesPerRow = 4;
+    page.xResolution = page.yResolution = 100;
+    page.pixels.assign(4u * rows, value);
+    ASSERT_FALSE(writeTiffPage(path, page));
+}
+
+// The directories of a TIFF: each one's length and first sample.
+std::vector<std::pair<std::uint32_t, int>> tiffDirectories(const std::string& path) {
+    std::vector<std::pair<std::uint32_t, int>> pages;
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (!t) return pages;
+    do {
+        std::uint32_t length = 0;
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &length);
+        std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize(t)));
+        TIFFReadScanline(t, line.data(), 0, 0);
+        pages.emplace_back(length, line.empty() ? -1 : line[0]);
+    } while (TIFFReadDirectory(t));
+    TIFFClose(t);
+    return pages;
+}
+
+TEST(TwainScanPages, PagesBeyondTheNameAreNumberedAndNoneToldIsTakenBack) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QL_BINARY_DIR) / ("twain-scan-pages-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string multi = (dir / "multi.tiff").string();
+    struct Case {
+        const char* name;
+        bool several;  // more than one page asked for from the start
+        std::vector<bool> more;  // what the source tells after each page
+        std::vector<std::string> names;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"one page keeps the name", false, {false}, {"multi.tiff"}, false},
+        {"the source has more", false, {true, true, false}, {"multi-1.tiff", "multi-2.tiff", "multi-3.tiff"}, true},
+        {"several asked, one came", true, {false}, {"multi-1.tiff"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        PageFiles files(multi, false, c.several);
+        int notices = 0;
+        for (std::size_t i = 0; i < c.more.size(); ++i) {
+            writeFlatPage(files.begin(static_cast<int>(i + 1)), 2, static_cast<std::uint8_t>(i));
+            std::string why;
+            const auto kept = files.keep(c.more[i], &why);
+            ASSERT_TRUE(kept) << why;
+            EXPECT_EQ(kept->name, (dir / c.names[i]).string());
+            notices += !kept->notice.empty();
+        }
+        EXPECT_EQ(notices, c.notice ? 1 : 0);
+        // A later page that fails takes its own temporary file only.
+        writeFlatPage(files.begin(static_cast<int>(c.more.size() + 1)), 2, 9);
+        files.discard();
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.names);
+    }
+
+    // --multipage: one file, a directory a page, in order; a failed page adds nothing.
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    {
+        PageFiles files(multi, true, true);
+        for (int n = 1; n <= 3; ++n) {
+            writeFlatPage(files.begin(n), static_cast<std::uint32_t>(n), static_cast<std::uint8_t>(10 * n));
+            std::string why;
+            const auto kept = files.keep(n < 3, &why);
+            ASSERT_TRUE(kept) << why;
+            EXPECT_EQ(kept->name, multi);
+            EXPECT_TRUE(kept->notice.empty());
+        }
+        writeFlatPage(files.begin(4), 4, 40);
+    }
+    EXPECT_EQ(tiffDirectories(multi), (std::vector<std::pair<std::uint32_t, int>>{{1, 10}, {2, 20}, {3, 30}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+TEST(TwainScanSource, TheSimulatedModelPicksItsOwnBundle) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QL_BINARY_DIR) / ("twain-scan-bundles-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    for (const char* b : {"twain_source.plugin", "twain_source-sim-ccd2.plugin", "twain_source-sim-ccd4.plugin"})
+        fs::create_directories(dir / b / "Contents/Resources");
+    std::ofstream(dir / "twain_source.plugin/Contents/Resources/PelvaDevice.QL1")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>DeviceName</key><string>SIM-CCD2</string></dict></plist>\n";
+    const std::string folder = dir.string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string setting;  // QL_SIM as the session runs with it
+        std::string bundle;   // empty: refused
+        std::string reason;   // a part of the refusal
+    };
+    const Case cases[] = {
+        {{}, "", folder + "/twain_source.plugin", ""},
+        {{}, "scene=book", folder + "/twain_source.plugin", ""},
+        {{}, "scene=book;model=sim-ccd4", folder + "/twain_source-sim-ccd4.plugin", ""},
+        {{"--sim-model", "sim-ccd4"}, "model=sim-ccd4", folder + "/twain_source-sim-ccd4.plugin", ""},
+        // The folder's own source is built for sim-ccd2.
+        {{}, "model=sim-ccd2", folder + "/twain_source.plugin", ""},
+        {{"--source", "/x/ds.plugin"}, "model=sim-ccd4", "/x/ds.plugin", ""},
+        {{}, "model=sim-test", "", "the simulated model sim-test: " + folder + " has no twain_source-sim-test.plugin"},
+        {{}, "model=../sim-ccd4", "", "holds no \"/\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const auto parsed = parseOptions(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        const SourceChoice choice = chooseSource(*parsed.options, c.setting, folder);
+        EXPECT_EQ(choice.bundle, c.bundle);
+        if (c.reason.empty()) {
+            EXPECT_EQ(choice.error, "");
+        } else {
+            EXPECT_NE(choice.error.find(c.reason), std::string::npos) << choice.error;
+        }
+    }
+    EXPECT_EQ(simModelOf("scene=book;model=sim-cis;fault=mute"), "sim-cis");
+    EXPECT_EQ(simModelOf("modelx=1"), "");
+    fs::remove_all(dir);
 }
 
 TEST(TwainScanPages, TiffFormsRoundTrip) {
@@ -390,6 +535,8 @@ TEST(TwainScanProgram, Runs) {
         {"--source " + bundles + "/twain_source-sim-cis.plugin", 1,
          "twain-scan: opening the data source failed: TWRC_FAILURE..."},
         {"--source /nonexistent/ds.plugin", 1, "twain-scan: no data source bundle at /nonexistent/ds.plugin\n"},
+        {"--sim-model sim-nobody", 1, "twain-scan: no data source for the simulated model sim-nobody: " + bundles +
+                                          " has no twain_source-sim-nobody.plugin (name a data source with --source)\n"},
         {"--source " + bundles, 1, "twain-scan: cannot load the data source ..."},
         {"--frame 1,2", 2, "twain-scan: --frame wants LEFT,TOP,RIGHT,BOTTOM in inches\n"},
     };
@@ -493,7 +640,8 @@ TEST_F(ScanRoad, GrayAndBlackAndWhiteTakeTheSameRoad) {
         const char* args;
         std::uint16_t samples, bits;  // 0: the source refuses the scan
     };
-    // A 16-bit scan on the platen must be colour: the source refuses a 16-bit gray request.
+    // A 16-bit scan on the platen must be colour: the source refuses the 16-bit gray depth when the
+    // host sets it, before any scan.
     const Case cases[] = {{"--mode gray --depth 8", 1, 8},
                           {"--mode gray --depth 16", 0, 0},
                           {"--mode color --depth 16", 3, 16},
@@ -505,9 +653,8 @@ TEST_F(ScanRoad, GrayAndBlackAndWhiteTakeTheSameRoad) {
         ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 " + c.args + " -o " + file);
         if (c.bits == 0) {
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(run.output, "twain-scan: the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1216 "
-                                  "(0.30.0): The scan could not continue: there is not enough memory or disk space, or "
-                                  "a file could not be read.\n");
+            EXPECT_EQ(run.output, "twain-scan: the bit depth failed: TWRC_FAILURE cc=" + std::to_string(TWCC_BADVALUE) + "\n");
+            EXPECT_FALSE(std::filesystem::exists(file));
             continue;
         }
         ASSERT_EQ(run.exitCode, 0) << run.output;

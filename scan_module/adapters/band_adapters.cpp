@@ -1,6 +1,12 @@
 // The banded film stages: dust and scratch removal (Tiva) and moire reduction. Each line goes to the
 // plug-in as it comes; the plug-in leaves cleaned lines in the adapter's band buffer and says how
 // many, and the adapter gives them out in order.
+//
+// The moire stage smooths ahead of the user tone. Smoothing averages the screen's dots; the curved
+// tone that follows would then bend the average, and a flat tint would come out darker or lighter
+// than the screened tint. When the chain names the tone that follows, the stage smooths in that
+// tone's output domain: each line goes through the tone, is smoothed, and comes back through its
+// inverse, so that the later tone gives the average of the toned dots.
 #include <algorithm>
 #include <cstring>
 
@@ -52,7 +58,69 @@ struct MoireWork {
     std::int32_t nextReady;
     std::int32_t lastBand;  // lines of the band that the last line produced
     void* interface;
+    // The following tone (three tables of 65536 entries), its inverse and the toned source line;
+    // all null when the stage smooths the samples as they come.
+    SmBlock tone;
+    SmBlock untone;
+    SmBlock tonedLine;
+    std::size_t tonedBytes;
+    std::size_t tonedPixels;
+    std::int32_t samples;
 };
+
+inline constexpr std::size_t kToneSize = 65536;
+
+// The entry of the non-decreasing table `t` nearest to each output value: t(inverse(y)) is the
+// closest to y that the table reaches. False when the table falls anywhere (no inverse).
+bool invertTone(const std::uint16_t* t, std::uint16_t* inverse) {
+    for (std::size_t i = 1; i < kToneSize; ++i)
+        if (t[i] < t[i - 1]) return false;
+    std::size_t x = 0;
+    for (std::size_t y = 0; y < kToneSize; ++y) {
+        while (x + 1 < kToneSize && t[x] < y) ++x;
+        std::size_t pick = x;
+        if (x > 0 && t[x] > y && y - t[x - 1] < t[x] - y) pick = x - 1;
+        inverse[y] = static_cast<std::uint16_t>(pick);
+    }
+    return true;
+}
+
+// Every 16-bit sample of `pixels` pixels through the table of its channel.
+void mapSamples(const std::uint16_t* tables, std::uint8_t* bytes, std::size_t pixels, std::int32_t samples) {
+    auto* p = reinterpret_cast<std::uint16_t*>(bytes);
+    for (std::size_t i = 0; i < pixels; ++i)
+        for (std::int32_t c = 0; c < samples; ++c, ++p) *p = tables[static_cast<std::size_t>(c) * kToneSize + *p];
+}
+
+// The tone the chain applies after the stage, and its inverse; false (and nothing kept) when there
+// is none or it cannot be undone, and the stage then smooths the samples as they come.
+bool takeTone(MoireWork& w, const QLGIP_struct& gip) {
+    if (!SMOptionKindIs(&gip, kQLGIPMoireTone) || gip.depth != 16 || (gip.samples != 1 && gip.samples != 3))
+        return false;
+    const auto* o = static_cast<const QLGIPMoireToneOption*>(gip.options);
+    const std::uint64_t tableBytes = kToneSize * sizeof(std::uint16_t);
+    SmBlock tone = SmAllocate(3 * tableBytes), untone = SmAllocate(3 * tableBytes);
+    const auto lineBytes = static_cast<std::size_t>(std::max<std::int64_t>(gip.nextlineOffset, 0));
+    const auto pixels = static_cast<std::size_t>(std::max<std::int64_t>(gip.width, 0));
+    if (lineBytes < pixels * static_cast<std::size_t>(gip.samples) * sizeof(std::uint16_t)) return false;
+    SmBlock line = SmAllocate(lineBytes);
+    if (!tone || !untone || !line) return false;
+    auto* forward = reinterpret_cast<std::uint16_t*>(tone.get());
+    auto* inverse = reinterpret_cast<std::uint16_t*>(untone.get());
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::uint16_t* t = o->table[o->count == 3 ? c : 0];
+        if (!t) return false;
+        std::memcpy(forward + c * kToneSize, t, tableBytes);
+        if (!invertTone(t, inverse + c * kToneSize)) return false;
+    }
+    w.tone = std::move(tone);
+    w.untone = std::move(untone);
+    w.tonedLine = std::move(line);
+    w.tonedBytes = lineBytes;
+    w.tonedPixels = pixels;
+    w.samples = static_cast<std::int32_t>(gip.samples);
+    return true;
+}
 
 }  // namespace
 
@@ -189,6 +257,7 @@ std::int32_t moire_initialize(void** slot, PlugInInfo* entry, QLGIP_struct* gip)
     e.param = s.param;
     e.paramSize = s.paramSize;
     e.deviceName = s.deviceName;
+    takeTone(*w, *gip);
     SMStoreWork(slot, w);
     return 0;
 }
@@ -200,6 +269,12 @@ std::int32_t moire_set_line(void* work, std::uint8_t* line) {
     if (w->fed + 1 >= w->total) e.lastLine = 1;
     ++w->fed;
     e.sourceBuffer = line;
+    if (w->tone) {
+        std::memcpy(w->tonedLine.get(), line, w->tonedBytes);
+        mapSamples(reinterpret_cast<const std::uint16_t*>(w->tone.get()), w->tonedLine.get(), w->tonedPixels,
+                   w->samples);
+        e.sourceBuffer = w->tonedLine.get();
+    }
     e.source.lines = 1;
     e.destination.lines = 0;
     auto execute = SMOperation<MoireExecuteFn>(w->interface, kMoireOpExecute);
@@ -223,6 +298,9 @@ std::int32_t moire_get_line(void* work, std::uint8_t* out) {
     if (w->nextReady >= w->ready) return 0;
     const auto lineBytes = static_cast<std::size_t>(w->size.destination.lineBytes);
     std::memcpy(out, w->band.get() + static_cast<std::size_t>(w->nextReady++) * lineBytes, lineBytes);
+    if (w->untone)
+        mapSamples(reinterpret_cast<const std::uint16_t*>(w->untone.get()), out,
+                   static_cast<std::size_t>(std::max(w->size.destination.width, 0)), w->samples);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -334,6 +335,70 @@ TEST_F(FakeFilters, MoireWithoutASizeFailsBeforeAnythingIsAllocated) {
     EXPECT_EQ(moire_set_line(work, line.data()), 0x0D000030);
     EXPECT_EQ(moire_get_line(work, out.data()), 0x0D000030);
     moire_terminate(&work);
+}
+
+// The tone that follows the stage: each line reaches the plug-in through the tone and comes back
+// through its inverse, so the later tone gives what the plug-in made of the toned samples. The fake
+// inverts every byte (v -> 65535 - v on 16-bit samples). A table that falls has no inverse, and a
+// depth of 8 cannot go round a 16-bit table: both leave the samples as they come.
+TEST_F(FakeFilters, MoireWorksInTheDomainOfTheToneThatFollows) {
+    auto moire = fake_filters::load("MOIRE");
+    ASSERT_TRUE(moire);
+    std::vector<std::uint16_t> rising(65536), falling(65536), flat(65536, 40000);
+    for (std::size_t i = 0; i < rising.size(); ++i) {
+        rising[i] = static_cast<std::uint16_t>(std::lround(65535 * std::sqrt(i / 65535.0)));
+        falling[i] = static_cast<std::uint16_t>(65535 - i);
+    }
+    // Per channel: a square root twice, then a table that holds one value (an output value up to it
+    // comes back as entry 0, any above as the last entry).
+    QLGIPMoireToneOption tone;
+    tone.table[0] = rising.data();
+    tone.table[1] = rising.data();
+    tone.table[2] = flat.data();
+    tone.count = 3;
+    const auto samples16 = [](const Bytes& b) {
+        std::vector<std::uint16_t> v(b.size() / 2);
+        std::memcpy(v.data(), b.data(), b.size());
+        return v;
+    };
+    const Lines in = patternLines(3, 4 * 3 * 2, 11);
+    const auto run = [&](std::int64_t depth, std::int32_t kind, void* option, Lines* out) {
+        QLGIP_struct g = descriptor(4, 3, 3, depth);
+        g.level = 1;
+        g.optionType = kind;
+        g.options = option;
+        void* work = nullptr;
+        ASSERT_EQ(moire_initialize(&work, moire.get(), &g), 0);
+        const Lines lines = depth == 16 ? in : patternLines(3, 12, 11);
+        EXPECT_EQ(pump(work, moire_set_line, moire_get_line, lines, 3, lines[0].size(), out), 0);
+        moire_terminate(&work);
+    };
+    Lines out;
+    run(16, kQLGIPMoireTone, &tone, &out);
+    ASSERT_EQ(out.size(), 3u);
+    for (std::size_t y = 0; y < 3; ++y) {
+        const auto a = samples16(in[y]), b = samples16(out[y]);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::uint16_t* t = tone.table[i % 3];
+            const int seen = 65535 - t[a[i]];  // what the plug-in gave in the tone's domain
+            if (i % 3 == 2) {
+                EXPECT_EQ(b[i], seen <= 40000 ? 0 : 65535) << i;
+            } else {
+                // The later tone brings the sample back within the table's step there.
+                const int step = b[i] + 1 < 65536 ? t[b[i] + 1] - t[b[i]] : 0;
+                EXPECT_LE(std::abs(t[b[i]] - seen), std::max(step, 1)) << y << " " << i;
+            }
+        }
+    }
+    // Without a usable tone the stage is what it was.
+    tone.table[1] = falling.data();
+    for (int depth : {16, 8}) {
+        Lines plain;
+        run(depth, kQLGIPMoireTone, &tone, &plain);
+        ASSERT_EQ(plain.size(), 3u);
+        for (std::size_t y = 0; y < 3; ++y)
+            EXPECT_EQ(plain[y], inverted(depth == 16 ? in[y] : patternLines(3, 12, 11)[y])) << depth;
+    }
 }
 
 // ---- automatic corrections ----

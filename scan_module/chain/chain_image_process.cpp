@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "scan_module/chain/chain_setup.h"
+#include "scan_module/chain/stage_tables.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/scan_interface.h"
 
@@ -40,6 +41,16 @@ std::int32_t descreenRatio(const ScanInterface_5& m, const CropSetting& crop, co
                            Trunc32(crop.ScanRect.height) != image.height / ratio))
         return 1;
     return ratio;
+}
+
+// True when the stage table of `scanflow` runs stage `later` after stage `earlier`.
+bool runsAfter(std::int32_t scanflow, std::int32_t later, std::int32_t earlier) {
+    const std::span<const SMStageEntry> table = SelectStageTable(scanflow);
+    const auto at = [&](std::int32_t code) {
+        return std::find_if(table.begin(), table.end(), [&](const SMStageEntry& e) { return e.code == code; });
+    };
+    const auto l = at(later), e = at(earlier);
+    return l != table.end() && e != table.end() && l > e;
 }
 
 }  // namespace
@@ -212,8 +223,19 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         }
         if (crop->Descreen) {
             ratio = descreenRatio(*this, *crop, out08);
-            const std::int32_t e = InitDescriptorStage(a.moire_initialize, a.moire_terminate, moireWork,
-                                                       spam->MOIRE.get(), gip_raw, ratio, 0, nullptr);
+            // The user tone that follows the stage, so that it smooths what the user will see.
+            QLGIPMoireToneOption tone;
+            const SMTone16Work* user = user_gamma_work.get();
+            const bool toned = user && runsAfter(generation, kStageUserTone, kStageMoireSetGet);
+            if (toned) {
+                tone.table[0] = user->red;
+                tone.table[1] = user->green;
+                tone.table[2] = user->blue;
+                tone.count = user->count;
+            }
+            const std::int32_t e =
+                InitDescriptorStage(a.moire_initialize, a.moire_terminate, moireWork, spam->MOIRE.get(), gip_raw,
+                                    ratio, toned ? kQLGIPMoireTone : 0, toned ? &tone : nullptr);
             if (e != 0) return e;
             if (ratio != 1) resize_flag = 1;
         }

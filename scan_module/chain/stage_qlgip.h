@@ -41,6 +41,7 @@ inline constexpr std::int32_t kQLGIPRotate = 5;
 inline constexpr std::int32_t kQLGIPInfrared = 6;
 inline constexpr std::int32_t kQLGIPTiva = 7;
 inline constexpr std::int32_t kQLGIPAutoFix = 8;
+inline constexpr std::int32_t kQLGIPMoireTone = 9;
 
 // 1: line scaling.
 struct QLGIPResizeOption {
@@ -112,4 +113,11 @@ struct QLGIPDocumentFixOption {
 // 8: photo auto-fix.
 struct QLGIPPhotoFixOption {
     const char* path = nullptr;
+};
+
+// 9: moire reduction: the user tone that the chain applies after the stage (16-bit tables of 65536
+// entries; `count` 3 for one table a channel, else the first serves every sample).
+struct QLGIPMoireToneOption {
+    const std::uint16_t* table[3] = {};
+    std::int32_t count = 0;
 };

@@ -12,17 +12,20 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // A layout in points with metrics that do not depend on the device: no hinting, no rounded glyph
-// positions, so a line breaks and sits alike at 75 and at 4800 dpi.
+// positions, so a line breaks and sits alike at 75 and at 4800 dpi. Its context is not the
+// drawing's: a context made for a surface's transformation shapes the glyphs for it, and a scan
+// whose two resolutions differ (300 by 600 dpi) would get its words letter-spaced anew.
 // Pango keeps a font map per thread; a thread's goes when it ends, the main thread's only here, so
 // that leak checks see the font caches given back.
 struct FontMapRelease {
     ~FontMapRelease() { pango_cairo_font_map_set_default(nullptr); }
 };
 
-PangoLayout* makeLayout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style) {
+PangoLayout* makeLayout(cairo_t*, double width_in, std::string_view utf8, const TextStyle& style) {
     static FontMapRelease release;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoContext* ctx = pango_layout_get_context(layout);
+    PangoContext* ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoLayout* layout = pango_layout_new(ctx);
+    g_object_unref(ctx);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);

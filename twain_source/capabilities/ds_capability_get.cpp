@@ -121,26 +121,11 @@ Code frameAnswer(const DS& ds, pTW_CAPABILITY cap) {
 }
 
 Code bitDepthList(const DS& ds, pTW_CAPABILITY cap) {
-    const bool filmWith16 =
-        ds.mScanningMode == ds::kScanningFilm && (ds.m16bitSupported == 2 || ds.m16bitSupported == 3);
-    const bool platenWith16 =
-        ds.mScanningMode == ds::kScanningPlaten && (ds.m16bitSupported == 1 || ds.m16bitSupported == 3);
-    bool with16;
-    switch (ds.mCurPixelType) {
-    case TWPT_BW:
-        return oneValue(cap, TWTY_UINT16, item32(ds.mCurBitDepth));
-    case TWPT_GRAY:
-        with16 = filmWith16;
-        break;
-    case TWPT_RGB:
-        with16 = filmWith16 || platenWith16;
-        break;
-    default:
-        // No depths to offer for a pixel type the source does not know.
-        return TWCC_BADVALUE;
-    }
+    if (ds.mCurPixelType == TWPT_BW) return oneValue(cap, TWTY_UINT16, item32(ds.mCurBitDepth));
+    // No depths to offer for a pixel type the source does not know.
+    if (ds.mCurPixelType != TWPT_GRAY && ds.mCurPixelType != TWPT_RGB) return TWCC_BADVALUE;
     const std::array<std::int16_t, 3> depths{1, 8, 16};
-    return enumeration(cap, depths, with16 ? 3 : 2, ds.mCurBitDepth, ds.mDefBitDepth);
+    return enumeration(cap, depths, offersBitDepth(ds, 16) ? 3 : 2, ds.mCurBitDepth, ds.mDefBitDepth);
 }
 
 Code feederLoaded(DS& ds, pTW_CAPABILITY cap, bool q0) {
@@ -315,6 +300,25 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
         if (const CustomCap* custom = findCustomCap(cap->Cap)) return customAnswer(ds, cap, msg, *custom);
         return TWCC_BADCAP;
     }
+}
+
+bool offersBitDepth(const DS& ds, int depth) {
+    switch (ds.mCurPixelType) {
+    case TWPT_BW:
+        return depth == 1;
+    case TWPT_GRAY:
+    case TWPT_RGB:
+        break;
+    default:
+        return false;
+    }
+    if (depth == 8) return true;
+    if (depth != 16) return false;
+    const bool filmWith16 =
+        ds.mScanningMode == ds::kScanningFilm && (ds.m16bitSupported == 2 || ds.m16bitSupported == 3);
+    const bool platenWith16 =
+        ds.mScanningMode == ds::kScanningPlaten && (ds.m16bitSupported == 1 || ds.m16bitSupported == 3);
+    return filmWith16 || (ds.mCurPixelType == TWPT_RGB && platenWith16);
 }
 
 }  // namespace ds::caps

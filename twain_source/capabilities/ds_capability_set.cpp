@@ -23,6 +23,8 @@ constexpr std::size_t kPixelTypeLimit = 144;
 constexpr std::size_t kUnitsLimit = 96;
 constexpr std::size_t kValueLimit = 80;  // scaling, threshold, brightness, contrast, resolutions
 constexpr std::size_t kBitDepthLimit = 72;
+// The resolutions the source scans at, dots per inch.
+constexpr std::int32_t kResolutionMin = 25, kResolutionMax = 9600;
 constexpr std::size_t kListLimit = 64;  // transfer mode, file format, orientations
 constexpr std::size_t kSmallLimit = 32;  // planar/chunky, pixel flavour
 
@@ -233,22 +235,20 @@ Code setBitDepth(DS& ds, pTW_CAPABILITY cap) {
     Value16 v = read16(cap, kBitDepthLimit);
     if (v.other) return TWCC_SUCCESS;
     if (v.code) return v.code;
-    bool accepted;
-    switch (v.value) {
-    case 1:
-        accepted = ds.mCurPixelType != TWPT_GRAY && ds.mCurPixelType != TWPT_RGB;
-        break;
-    case 8:
-    case 16:
-        accepted = ds.mCurPixelType != TWPT_BW;
-        break;
-    default:
-        accepted = false;
-    }
-    if (!accepted) return TWCC_BADVALUE;
+    // Only what the query offers: 16 bits where the scanner part has none would fail the scan.
+    if (!offersBitDepth(ds, v.value)) return TWCC_BADVALUE;
     ds.mCurBitDepth = static_cast<std::int16_t>(v.value);
-    if (v.fromEnumeration) ds.mDefBitDepth = static_cast<std::int16_t>(v.defaultValue);
+    if (v.fromEnumeration && offersBitDepth(ds, v.defaultValue))
+        ds.mDefBitDepth = static_cast<std::int16_t>(v.defaultValue);
     return TWCC_SUCCESS;
+}
+
+// A change of pixel type or scanner part can leave a depth in force that the new one has not
+// (16 bits set for the film, then the platen chosen): the scan then takes 8.
+void keepOfferedDepth(DS& ds) {
+    if (ds.mCurPixelType != TWPT_GRAY && ds.mCurPixelType != TWPT_RGB) return;
+    if (!offersBitDepth(ds, ds.mCurBitDepth)) ds.mCurBitDepth = 8;
+    if (!offersBitDepth(ds, ds.mDefBitDepth)) ds.mDefBitDepth = 8;
 }
 
 Code setScaling(pTW_CAPABILITY cap, float& scaling) {
@@ -342,6 +342,11 @@ Code setResolution(pTW_CAPABILITY cap, ResolutionAxis axis) {
     // The frame query and the image layout divide by the current resolution: a refused value
     // leaves the previous one in force.
     if (current <= 0) return TWCC_BADVALUE;
+    // The source scans within the range its query and reset report; a value or range beyond it
+    // would be taken and then fail the scan.
+    if (minValue < kResolutionMin || maxValue > kResolutionMax || minValue > maxValue || current < minValue ||
+        current > maxValue)
+        return TWCC_BADVALUE;
     axis.minValue = minValue;
     axis.maxValue = maxValue;
     axis.stepSize = step;
@@ -611,8 +616,8 @@ Code capabilitySet(DS& ds, pTW_CAPABILITY cap) {
 
 Code resolutionReset(pTW_CAPABILITY cap, std::int32_t& minValue, std::int32_t& maxValue, std::int32_t& step,
                      std::int32_t& def, std::int32_t& current) {
-    minValue = 25;
-    maxValue = 9600;
+    minValue = kResolutionMin;
+    maxValue = kResolutionMax;
     step = 1;
     def = 75;
     current = 75;
@@ -703,6 +708,7 @@ Code capabilityReset(DS& ds, pTW_CAPABILITY cap) {
 TW_UINT16 QLTWAIN_KV582N_180100::controlCapabilitySet(pTW_CAPABILITY capability) {
     if (!capability) return fail(TWCC_BADVALUE);
     const ds::caps::Code code = ds::caps::capabilitySet(*this, capability);
+    ds::caps::keepOfferedDepth(*this);
     return code == TWCC_SUCCESS ? TWRC_SUCCESS : fail(code);
 }
 

@@ -52,6 +52,10 @@ inline TW_FIX32 fix32Of(TW_UINT32 bits) {
 
 inline Code fix32Value(pTW_CAPABILITY cap, float value) { return oneValue(cap, TWTY_FIX32, fix32Bits(value)); }
 
+// Whether the bit-depth query offers `depth` for the current pixel type and scanner part: a set
+// takes no depth that the scan could not give.
+bool offersBitDepth(const QLTWAIN_KV582N_180100& ds, int depth);
+
 // The three queries, by message.
 Code capabilityQuery(QLTWAIN_KV582N_180100& ds, pTW_CAPABILITY cap, TW_UINT16 msg);
 

@@ -528,15 +528,33 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                     [](DS& ds) { ds.mCurBitDepth = 16; }, field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
     rows.push_back({"bit depth 1 refused for RGB", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 1), TWCC_BADVALUE, {},
                     nullptr, field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
-    rows.push_back({"bit depth 16 for RGB without 16-bit support", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 16), 0,
-                    {}, nullptr, field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 16); })});
+    // A depth the query does not offer would fail the scan: it is refused.
+    rows.push_back({"bit depth 16 refused for RGB without 16-bit support", ICAP_BITDEPTH, MSG_SET,
+                    one(TWTY_UINT16, 16), TWCC_BADVALUE, {}, nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
+    rows.push_back({"bit depth 16 refused on a platen with 16 bits on film only", ICAP_BITDEPTH, MSG_SET,
+                    one(TWTY_UINT16, 16), TWCC_BADVALUE, {}, depths(TWPT_RGB, 0, 2),
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
+    rows.push_back({"bit depth 16 refused for gray on the platen", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 16),
+                    TWCC_BADVALUE, {}, depths(TWPT_GRAY, 0, 3)});
+    rows.push_back({"bit depth 16 for RGB on the platen with 16 bits", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 16),
+                    0, {}, depths(TWPT_RGB, 0, 1), field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 16); })});
+    rows.push_back({"the platen chosen after 16 bits on film takes 8", ICAP_LIGHTPATH, MSG_SET,
+                    one(TWTY_UINT16, TWLP_REFLECTIVE), 0, {},
+                    [=](DS& ds) {
+                        depths(TWPT_RGB, 2, 2)(ds);
+                        ds.mCurBitDepth = 16;
+                    },
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
+    rows.push_back({"bit depth 16 for gray on film", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 16), 0, {},
+                    depths(TWPT_GRAY, 2, 2), field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 16); })});
     rows.push_back({"bit depth 1 for black and white", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 1), 0, {},
                     [](DS& ds) { ds.mCurPixelType = TWPT_BW; }, field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 1); })});
     rows.push_back({"bit depth 8 refused for black and white", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 8),
                     TWCC_BADVALUE, {}, depths(TWPT_BW, 0, 0)});
     rows.push_back({"bit depth 4 refused", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 4), TWCC_BADVALUE});
     rows.push_back({"bit depth from a list", ICAP_BITDEPTH, MSG_SET, enumeration(TWTY_UINT16, 2, 1, {1, 8, 16}), 0, {},
-                    nullptr, field([](DS& ds) {
+                    depths(TWPT_RGB, 0, 1), field([](DS& ds) {
                         EXPECT_EQ(ds.mCurBitDepth, 16);
                         EXPECT_EQ(ds.mDefBitDepth, 8);
                     })});
@@ -994,6 +1012,20 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                             def(ds) = 150;
                             cur(ds) = 600;
                         }});
+        // Beyond the reported range the scan could not be made: refused, the resolution in force stays.
+        for (const auto& [what, box] : {std::pair<const char*, Box>{"9601 dpi", one(TWTY_FIX32, F(9601))},
+                                        {"24 dpi", one(TWTY_FIX32, F(24))},
+                                        {"a range up to 20000 dpi", range(TWTY_FIX32, F(25), F(20000), F(1), F(75), F(75))},
+                                        {"a range from 10 dpi", range(TWTY_FIX32, F(10), F(600), F(1), F(75), F(75))},
+                                        {"a current outside its range", range(TWTY_FIX32, F(50), F(600), F(1), F(75), F(1200))},
+                                        {"a list beyond the range", enumeration(TWTY_FIX32, 1, 0, {F(150), F(12000)})}})
+            rows.push_back({std::string("resolution refused: ") + what, cap, MSG_SET, box, TWCC_BADVALUE, {},
+                            [=](DS& ds) { cur(ds) = 300; }, field([=](DS& ds) {
+                                EXPECT_EQ(cur(ds), 300);
+                                EXPECT_EQ(x ? ds.mXResMaxValue : ds.mYResMaxValue, 9600);
+                            })});
+        rows.push_back({"a resolution of 9600 dpi, the range's end", cap, MSG_SET, one(TWTY_FIX32, F(9600)), 0, {},
+                        nullptr, field([=](DS& ds) { EXPECT_EQ(cur(ds), 9600); })});
         rows.push_back({"resolution from a list", cap, MSG_SET, enumeration(TWTY_FIX32, 1, 0, {F(150), F(1200)}), 0, {},
                         nullptr, field([=](DS& ds) {
                             EXPECT_EQ(cur(ds), 1200);

@@ -115,6 +115,9 @@ TEST_F(ImageInfo, LayoutTriplets) {
         {"get when transferring", ds::kStateTransferring, MSG_GET, {}, TWRC_FAILURE, TWCC_SEQERROR},
         {"wider than the platen", ds::kStateOpen, MSG_SET, frame(0, 0, 9, 1), TWRC_FAILURE, TWCC_BADVALUE},
         {"a fitting frame", ds::kStateOpen, MSG_SET, frame(1, 1, 2, 3), TWRC_SUCCESS, TWCC_SUCCESS},
+        // The scan request takes no area under 0.16 inch a side; the frame before stays.
+        {"too narrow to scan", ds::kStateOpen, MSG_SET, frame(1, 1, 1.15f, 3), TWRC_FAILURE, TWCC_BADVALUE},
+        {"too short to scan", ds::kStateOpen, MSG_SET, frame(1, 1, 2, 1.1f), TWRC_FAILURE, TWCC_BADVALUE},
     };
     // At the optical resolution, where the platen is 20400 pixels wide.
     ds().mXResCurrentValue = ds().mYResCurrentValue = 2400;
@@ -133,6 +136,40 @@ TEST_F(ImageInfo, LayoutTriplets) {
     EXPECT_EQ(l.Frame.Right.Whole, 1);
     EXPECT_EQ(l.Frame.Bottom.Whole, 2);
     EXPECT_EQ(l.PageNumber, 1u);
+}
+
+// The smallest frame that a scan takes is 0.16 inch a side at the crop's resolution, in any unit;
+// a frame that is no scan area (an automatic job finds its own) is not held to it.
+TEST_F(ImageInfo, AFrameTooSmallToScanIsRefusedWhenItIsTheScanArea) {
+    struct Case {
+        const char* what;
+        std::int16_t unit;
+        float side;
+        std::uint16_t autoScan;
+        TW_UINT16 rc;
+    };
+    const Case cases[] = {
+        {"0.17 inch", TWUN_INCHES, 0.17f, 0, TWRC_SUCCESS},
+        {"0.1 inch", TWUN_INCHES, 0.1f, 0, TWRC_FAILURE},
+        {"0.5 cm", TWUN_CENTIMETERS, 0.5f, 0, TWRC_SUCCESS},
+        {"0.3 cm", TWUN_CENTIMETERS, 0.3f, 0, TWRC_FAILURE},
+        {"48 pixels at 300 dpi", TWUN_PIXELS, 48, 0, TWRC_SUCCESS},
+        {"47 pixels at 300 dpi", TWUN_PIXELS, 47, 0, TWRC_FAILURE},
+        {"0.1 inch for an automatic job", TWUN_INCHES, 0.1f, 1, TWRC_SUCCESS},
+    };
+    ds().mXResCurrentValue = ds().mYResCurrentValue = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ds().mCurMeasureUnit = c.unit;
+        ds().mAutoScan = c.autoScan;
+        ds().mConditionCode = 0;
+        TW_IMAGELAYOUT l = frame(1, 1, 1 + c.side, 1 + c.side);
+        EXPECT_EQ(layout(MSG_SET, l), c.rc);
+        EXPECT_EQ(ds().mConditionCode, c.rc == TWRC_SUCCESS ? TWCC_SUCCESS : TWCC_BADVALUE);
+        if (c.rc == TWRC_SUCCESS && c.autoScan == 0) {
+            EXPECT_GE(ds().mImageWidth, 48);
+        }
+    }
 }
 
 TEST_F(ImageInfo, AFrameStartingBeyondTheScanAreaKeepsNoLength) {

@@ -5,11 +5,10 @@
 //
 // The plug-in's mode follows the document type of the scan, and a scan learns one only from its
 // preview: with the list's "DOCUMENTTYPE" 0 (what the models ship) only the document analyser of
-// the list's "STAD" entry judges it, and no model names one, so the type stays 0, which the
-// containers pass through. With "DOCUMENTTYPE" set, the automatic tone of a crop takes the
-// crop's own "IMAGEDOCUMENTTYPE" as the type before it analyses the preview. The road below runs
-// that way: the laid-out list with "DOCUMENTTYPE" 1, a preview, and a photograph's type (0x3000,
-// mode 1) on the crop with "AutoTone".
+// the list's "STAD" entry judges it, and no model names one, so the type stays 0. The film
+// analyser that would tell a photograph from a text is not part of the suite: in its place the
+// shipped containers give the unknown type the photograph's repair (mode 1), so that the user's
+// "Reduce Dust" acts on every frame. The road below runs on the list as it ships.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +35,7 @@ namespace {
 
 // The module feeds the plug-in at the device's resolution; at 300 dpi no scaling follows it.
 constexpr int kDpi = 300;
-constexpr std::int32_t kPhotograph = 0x3000;
+constexpr std::int32_t kUnknownType = 0;
 
 struct Page {
     std::uint32_t width = 0, height = 0;
@@ -48,14 +47,8 @@ struct Page {
 class TivaRoad : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The model's list as it ships, laid out with its plug-ins.
         list_ = sm_testing::layOutModel(folder_.path(), "sim-ccd2").string();
-        // The laid-out list is a copy: it follows the crops' document types.
-        std::optional<cf::Value> list = cf::readPlistFile(list_);
-        ASSERT_TRUE(list && list->dictionary());
-        cf::Dictionary d2007 = list->dictionary().get("D2007").dictionary();
-        ASSERT_TRUE(d2007);
-        d2007.set("DOCUMENTTYPE", 1);
-        ASSERT_TRUE(cf::writePlistFile(list_, *list));
         const char* before = std::getenv("QL_SIM");
         if (before) savedSim_ = before;
         const auto scene = sim::scene::makeScene("film-positive", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
@@ -84,7 +77,6 @@ protected:
         info.Setting.ColorSetting = 0;
         info.CropItem[0]->Resolution = kDpi;
         info.CropItem[1]->AutoTone = 1;
-        info.CropItem[1]->IMAGEDOCUMENTTYPE = kPhotograph;
         cf::Dictionary d = CreateDictionary_ScanInfo(info);
         const cf::Array crops = d.get("CropItem").array();
         EXPECT_TRUE(crops && crops.size() == 2);
@@ -152,7 +144,7 @@ protected:
         EXPECT_EQ(started, 0) << "the module did not start on the real drivers";
         if (started != 0) return std::nullopt;
         EXPECT_TRUE(m.spam->TIVA) << "the list names no TIVA";
-        EXPECT_EQ(m.spam->DOCUMENTTYPE, 1);
+        EXPECT_EQ(m.spam->DOCUMENTTYPE, 0) << "the list as it ships";
         m.FileUtility->SetTemporaryPath(folder_.path() + "/");
         if (!preview(m)) {
             m.Terminate();
@@ -168,8 +160,9 @@ protected:
             std::future<std::optional<Page>> result = done.get_future();
             if (m.startThread("TivaRoad", [&] { done.set_value(runPage(m, *info)); })) page = result.get();
             m.cancel_cond->signal();
-            // What the plug-in was given: the crop's type, which its container maps to mode 1.
-            EXPECT_EQ(m.StadDocumentType, kPhotograph);
+            // What the plug-in was given: no analyser judged the film, and the container maps the
+            // unknown type to mode 1, the photograph's repair.
+            EXPECT_EQ(m.StadDocumentType, kUnknownType);
         }
         m.Terminate();
         return page;

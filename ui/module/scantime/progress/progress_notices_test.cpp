@@ -78,7 +78,7 @@ TEST_F(uim_progress_notices, ASecondConnectDisplayLeavesOneWindow) {
 
 TEST_F(uim_progress_notices, TheQuietTimeWindowFitsItsText) {
     // The shipped text is too long for the narrowest window: a data source with a short one.
-    registerDataSource("short-quiet", {{"The network scanner could not be registered with this computer.", "Reading..."}});
+    registerDataSource("short-quiet", {{"Reading the quiet mode setting from the scanner. Please wait.", "Reading..."}});
     dsId = "short-quiet";
     auto quiet = ZEZ1800_ProgressWindowObject::make();
     quiet->displaySilentTimeWindowMainThreadModeWithTitle(std::string("SIM-CCD2"), 0);
@@ -91,7 +91,7 @@ TEST_F(uim_progress_notices, TheQuietTimeWindowFitsItsText) {
     EXPECT_EQ(field.origin.y + field.size.height, 95 - 25);
     // A long text widens and heightens it; the second display replaces the first.
     const std::string id = "long-quiet";
-    registerDataSource(id, {{"The scanner selector could not be started.",
+    registerDataSource(id, {{"Writing the quiet mode setting to the scanner. Please wait.",
                              std::string(60, 'W') + "\\nsecond line\\nthird line"}});
     dsId = id;
     auto writing = ZEZ1800_ProgressWindowObject::make();
