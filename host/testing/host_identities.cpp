@@ -56,10 +56,10 @@ TW_IDENTITY makeIdentity(std::string_view manufacturer, std::string_view product
     id.Version.MinorNum = 0;
     id.Version.Language = TWLG_USA;
     id.Version.Country = TWCY_USA;
-    setString(id.Version.Info, "1.0", StringForm::Pascal);
+    setString(id.Version.Info, "1.0", StringForm::ZeroTerminated);
     id.ProtocolMajor = TWON_PROTOCOLMAJOR;
     id.ProtocolMinor = TWON_PROTOCOLMINOR;
-    id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    id.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
     setString(id.Manufacturer, manufacturer, form);
     setString(id.ProductFamily, productFamily, form);
     setString(id.ProductName, productName, form);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <new>
@@ -10,6 +11,7 @@
 
 #include "platform/cf/bundle.h"
 #include "platform/ns/run_loop.h"
+#include "platform/twain/twain_memory.h"
 #include "twain_source/entry/ds_dev_info.h"
 #include "twain_source/entry/ds_entry.h"
 #include "twain_source/entry/ds_strings.h"
@@ -26,6 +28,27 @@ namespace {
 // The process-wide identity record that the identity query fills.
 std::mutex gIdentityLock;
 TW_IDENTITY gIdentity{};
+// The condition code of a failed triplet answered without an object (the identity query, the
+// manager's entry points), for the status query that follows; 0 when there is none.
+std::atomic<TW_UINT16> gPendingCondition{TWCC_SUCCESS};
+
+TW_UINT16 failWithoutObject(TW_UINT16 conditionCode) {
+    gPendingCondition = conditionCode;
+    return TWRC_FAILURE;
+}
+
+// DAT_ENTRYPOINT / MSG_SET: a TWAIN 2 manager hands over its entry and memory calls before it
+// opens the source; every handle that crosses to the host then comes from them.
+TW_UINT16 setEntryPoints(TW_UINT16 MSG, TW_MEMREF pData) {
+    if (MSG != MSG_SET) return failWithoutObject(TWCC_BADPROTOCOL);
+    auto* points = static_cast<const TW_ENTRYPOINT*>(pData);
+    if (!points || points->Size < sizeof(TW_ENTRYPOINT) || !points->DSM_MemAllocate || !points->DSM_MemFree ||
+        !points->DSM_MemLock || !points->DSM_MemUnlock)
+        return failWithoutObject(TWCC_BADVALUE);
+    twain_memory::setEntryPoints(points);
+    gPendingCondition = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
 
 // An address inside this image, to find the file it was loaded from.
 const char kImageAnchor = 0;
@@ -86,12 +109,21 @@ TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
     const std::string devInfo = devInfoPath();
 
     if (DG == DG_CONTROL && DAT == DAT_IDENTITY && MSG == MSG_GET) {
+        if (!pData) return failWithoutObject(TWCC_BADVALUE);
         std::lock_guard<std::mutex> lock(gIdentityLock);
-        DSDevInfo_KV582N_180100().getDevIdentity(&gIdentity, static_cast<pTW_IDENTITY>(pData), devInfo);
+        // Without its bundle (the executable alone) the source has no identity to give.
+        if (!DSDevInfo_KV582N_180100().getDevIdentity(&gIdentity, static_cast<pTW_IDENTITY>(pData), devInfo))
+            return failWithoutObject(TWCC_BUMMER);
+        gPendingCondition = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     }
+    if (DG == DG_CONTROL && DAT == DAT_ENTRYPOINT) return setEntryPoints(MSG, pData);
 
     std::shared_ptr<QLTWAIN_KV582N_180100> object = currentOrNew();
+    // A failure answered without an object is what the next status query reports.
+    if (TW_UINT16 pending = gPendingCondition.exchange(TWCC_SUCCESS); pending != TWCC_SUCCESS &&
+        DG == DG_CONTROL && DAT == DAT_STATUS && object->getConditionCode() == TWCC_SUCCESS)
+        object->setConditionCode(pending);
     TW_UINT16 rc;
     try {
         switch (DG) {
@@ -117,7 +149,14 @@ TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
         rc = TWRC_FAILURE;
     }
     if (rc == TWRC_SUCCESS) object->setConditionCode(TWCC_SUCCESS);
-    if (object->getRequiredRelease()) releaseIfCurrent(object);
+    if (object->getRequiredRelease()) {
+        // A failed open releases the object: its condition code stays for the status query.
+        if (rc != TWRC_SUCCESS) gPendingCondition = object->getConditionCode();
+        releaseIfCurrent(object);
+        // The manager's calls hold for one session: it hands them over again before the next open,
+        // and may be gone after this close.
+        twain_memory::setEntryPoints(nullptr);
+    }
     return rc;
 }
 
