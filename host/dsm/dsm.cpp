@@ -253,6 +253,11 @@ TW_UINT16 sourceMessage(pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
     return TWRC_SUCCESS;
 }
 
+bool fromOpenSource(Manager& m, pTW_IDENTITY pOrigin) {
+    Lock lock(m.lock);
+    return pOrigin && m.openSource && pOrigin->Id == m.openSource->identity.Id;
+}
+
 TW_UINT16 parent(Manager& m, pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
     Lock lock(m.lock);
     switch (MSG) {
@@ -275,11 +280,20 @@ TW_UINT16 parent(Manager& m, pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
 }
 
 TW_UINT16 openDS(Manager& m, Lock& lock, pTW_IDENTITY record) {
-    if (m.openSource) return managerResult(m, TWRC_FAILURE, TWCC_MAXCONNECTIONS);
     if (m.listing.empty()) buildListing(m, lock);
     const Source* found = record->Id == 0 ? (m.listing.empty() ? nullptr : &m.listing.front())
                                           : listedById(m, record->Id);
     if (!found) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
+    if (m.openSource) {
+        // One source at a time; the open one answers a second open itself (a sequence error).
+        if (m.openSource->identity.Id != found->identity.Id) return managerResult(m, TWRC_FAILURE, TWCC_MAXCONNECTIONS);
+        DSENTRYPROC entry = m.openSource->entry;
+        TW_IDENTITY app = m.app;
+        lock.unlock();
+        const TW_UINT16 rc = entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, record);
+        lock.lock();
+        return managerResult(m, rc);
+    }
     Source source = *found;
     TW_IDENTITY app = m.app;
     const bool ds2 = (source.identity.SupportedGroups & DF_DS2) != 0;
@@ -381,9 +395,8 @@ TW_UINT16 forward(Manager& m, pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT3
 
 TW_UINT16 dispatch(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
                    TW_MEMREF pData) {
-    if (DG == DG_CONTROL && DAT == DAT_NULL) return sourceMessage(pOrigin, MSG);
-
     Manager& m = manager();
+    if (DG == DG_CONTROL && DAT == DAT_NULL && fromOpenSource(m, pOrigin)) return sourceMessage(pOrigin, MSG);
     if (!pOrigin) {
         Lock lock(m.lock);
         return managerResult(m, TWRC_FAILURE, TWCC_BADVALUE);

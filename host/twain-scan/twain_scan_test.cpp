@@ -379,6 +379,7 @@ TEST(TwainScanProgram, Runs) {
          "DG_CONTROL/DAT_IDENTITY/MSG_USERSELECT -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_GET -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS -> TWRC_SUCCESS cc=0 state=4\n"
+         "DG_CONTROL/DAT_CALLBACK/MSG_REGISTER_CALLBACK -> TWRC_SUCCESS cc=0 state=4\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_CLOSEDS -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_PARENT/MSG_CLOSEDSM -> TWRC_SUCCESS cc=0 state=2\n"
          "threads left: 0\n"

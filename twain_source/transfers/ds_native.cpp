@@ -273,20 +273,23 @@ std::int32_t createDIBImage(QLTWAIN_KV582N_180100& ds, TW_HANDLE& out) {
         return kStepFailed;
     }
     twain_dib::writeHeader(format, dib);
+    // The same steps of progress (and chances to cancel) as a picture's.
+    std::int32_t result = ds.setPercentageAndCheckCancel(93);
     b.Reset();
-    bool whole = true;
-    for (std::int32_t y = 0; y < format.height && whole; ++y) {
+    for (std::int32_t y = 0; y < format.height && result == 0; ++y) {
         const std::uint8_t* row = DSBitmapNextReadLine(b);
-        whole = row != nullptr && b.error == 0;
-        if (whole) twain_dib::putRow(format, dib, y, row);
+        if (!row || b.error != 0) result = kStepFailed;
+        else twain_dib::putRow(format, dib, y, row);
     }
     twain_memory::unlock(handle);
-    if (!whole) {
+    if (result == 0) result = ds.setPercentageAndCheckCancel(98);
+    if (result == 0) result = ds.setPercentageAndCheckCancel(100);
+    if (result != 0) {
         twain_memory::free(handle);
-        return kStepFailed;
+        return result;
     }
     out = handle;
-    return ds.setPercentageAndCheckCancel(93);
+    return 0;
 }
 
 // The picture handed over in TWAIN memory; nullptr when there is none or no memory for it.
