@@ -59,32 +59,59 @@ void adoptMainThread() {
     if (!ns::MainThread::hasMainThread() && gettid() == getpid()) ns::MainThread::markMainThread();
 }
 
-// <bundle>/Contents/Linux/<executable>: the bundle folder, or "" when this image is no bundle's.
-std::string ownBundlePath() {
+// The file this image was loaded from, and whether it is the program itself (the source's code
+// linked into a test) rather than a loaded source.
+struct OwnImage {
+    std::filesystem::path file;
+    bool program = false;
+};
+
+OwnImage ownImage() {
     Dl_info info{};
     if (dladdr(&kImageAnchor, &info) == 0 || !info.dli_fname) return {};
     std::error_code ec;
-    std::filesystem::path file = std::filesystem::canonical(info.dli_fname, ec);
+    OwnImage image;
+    image.file = std::filesystem::canonical(info.dli_fname, ec);
     if (ec) return {};
+    image.program = image.file == std::filesystem::canonical("/proc/self/exe", ec);
+    return image;
+}
+
+// <bundle>/Contents/Linux/<executable>: the bundle folder, or "" when this image is no bundle's.
+std::string bundleOf(const std::filesystem::path& file) {
     std::filesystem::path executableFolder = file.parent_path();
     std::filesystem::path contents = executableFolder.parent_path();
     if (executableFolder.filename() != "Linux" || contents.filename() != "Contents") return {};
     return contents.parent_path().string();
 }
 
-void registerOwnBundle() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::string path = ownBundlePath();
-        if (path.empty()) return;
-        if (auto bundle = cf::Bundle::open(path)) cf::Bundle::registerBundle(bundle);
-    });
+struct OwnBundle {
+    std::shared_ptr<cf::Bundle> bundle;  // null when the image lies in no bundle
+    bool program = false;
+};
+
+// A source manager may load several models' sources into one process, all with the same bundle
+// identifier: each source reads the list of the bundle it was loaded from.
+const OwnBundle& ownBundle() {
+    static const OwnBundle own = [] {
+        OwnBundle b;
+        const OwnImage image = ownImage();
+        b.program = image.program;
+        const std::string path = image.file.empty() ? std::string() : bundleOf(image.file);
+        if (!path.empty()) b.bundle = cf::Bundle::open(path);
+        if (b.bundle) cf::Bundle::registerBundle(b.bundle);
+        return b;
+    }();
+    return own;
 }
 
-// The device-information list of the bundle that holds the source's identifier; "" when absent.
+// The device-information list of the source's own bundle; code linked into a program takes the
+// bundle registered with the source's identifier. "" when absent: an executable copied without
+// its bundle has none.
 std::string devInfoPath() {
-    registerOwnBundle();
-    auto bundle = cf::Bundle::bundleWithIdentifier(ds::kTWAINID);
+    const OwnBundle& own = ownBundle();
+    std::shared_ptr<cf::Bundle> bundle = own.bundle;
+    if (!bundle && own.program) bundle = cf::Bundle::bundleWithIdentifier(ds::kTWAINID);
     if (!bundle) return {};
     return bundle->resourcePath(ds::kDevInfoResourceName, ds::kDevInfoResourceType).value_or("");
 }
