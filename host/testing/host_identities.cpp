@@ -79,7 +79,7 @@ const HostRow& hostRow(std::string_view row) {
 
 std::string_view identityText(const TW_STR32& field) {
     auto first = static_cast<unsigned char>(field[0]);
-    if (first < 32) return std::string_view(field + 1, first);
+    if (first <= 32) return std::string_view(field + 1, first);
     return std::string_view(field, strnlen(field, sizeof field));
 }
 

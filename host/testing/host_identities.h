@@ -33,7 +33,7 @@ TW_IDENTITY hostIdentity(const HostRow& row, StringForm form = StringForm::ZeroT
 // The row of that name (also "Generic"); an unknown name aborts the test program.
 const HostRow& hostRow(std::string_view row);
 
-// A TWAIN string as text: Pascal when the first byte is below 32, else zero-terminated.
+// A TWAIN string as text: Pascal when the first byte is 32 or below, else zero-terminated.
 std::string_view identityText(const TW_STR32& field);
 
 }  // namespace twain_testing

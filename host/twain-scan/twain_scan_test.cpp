@@ -105,6 +105,8 @@ TEST(TwainScanOptions, Values) {
     EXPECT_TRUE(o.trace);
     EXPECT_EQ(o.output, "page%d.tiff");
     EXPECT_EQ(parseOptions({"--mode", "bw"}).options->depth, 1);
+    EXPECT_EQ(parseOptions({"--dsm", "/usr/local/lib/libtwaindsm.so"}).options->dsm, "/usr/local/lib/libtwaindsm.so");
+    EXPECT_EQ(parseOptions({"--dsm", ""}).error, "--dsm needs a library path");
 }
 
 TEST(TwainScanOptions, Refusals) {

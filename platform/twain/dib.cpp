@@ -26,6 +26,15 @@ T get(const std::uint8_t* at) {
     return value;
 }
 
+// Red-green-blue pixels to blue-green-red and back: the same swap both ways.
+void swapRedAndBlue(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
+    for (std::size_t i = 0; i + 2 < bytes; i += 3) {
+        dst[i] = src[i + 2];
+        dst[i + 1] = src[i + 1];
+        dst[i + 2] = src[i];
+    }
+}
+
 std::int32_t perMetre(std::int32_t dpi) { return static_cast<std::int32_t>(std::lround(dpi * kInchesPerMetre)); }
 std::int32_t perInch(std::int32_t perMetreValue) {
     return static_cast<std::int32_t>(std::lround(perMetreValue / kInchesPerMetre));
@@ -74,15 +83,10 @@ void putRow(const Format& f, std::uint8_t* out, std::int32_t y, const std::uint8
     const std::size_t stride = bitmapRowBytes(f);
     std::uint8_t* row = out + rowsOffset(f) + stride * static_cast<std::size_t>(f.height - 1 - y);
     const std::size_t n = pageRowBytes(f);
-    if (f.bitsPerPixel == 24) {
-        for (std::size_t i = 0; i + 2 < n; i += 3) {
-            row[i] = pageRow[i + 2];
-            row[i + 1] = pageRow[i + 1];
-            row[i + 2] = pageRow[i];
-        }
-    } else {
+    if (f.bitsPerPixel == 24)
+        swapRedAndBlue(row, pageRow, n);
+    else
         std::memcpy(row, pageRow, n);
-    }
     std::memset(row + n, 0, stride - n);
 }
 
@@ -121,15 +125,10 @@ std::string decode(const std::uint8_t* data, std::size_t size, Page& page) {
     for (std::int32_t y = 0; y < f.height; ++y) {
         const std::uint8_t* row = data + rowsOffset(f) + stride * static_cast<std::size_t>(f.height - 1 - y);
         std::uint8_t* dst = page.rows.data() + n * static_cast<std::size_t>(y);
-        if (f.bitsPerPixel == 24) {
-            for (std::size_t i = 0; i + 2 < n; i += 3) {
-                dst[i] = row[i + 2];
-                dst[i + 1] = row[i + 1];
-                dst[i + 2] = row[i];
-            }
-        } else {
+        if (f.bitsPerPixel == 24)
+            swapRedAndBlue(dst, row, n);
+        else
             std::memcpy(dst, row, n);
-        }
     }
     return {};
 }

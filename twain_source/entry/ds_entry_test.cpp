@@ -189,7 +189,8 @@ TEST_F(EntryTest, HostIdentityStrings) {
     const Case cases[] = {
         {std::string(40, 'P'), StringForm::ZeroTerminated, ""},
         {std::string(31, 'P'), StringForm::ZeroTerminated, std::string(31, 'P')},
-        {std::string(32, 'P'), StringForm::ZeroTerminated, ""},
+        {std::string(32, 'P'), StringForm::ZeroTerminated, std::string(32, 'P')},
+        {std::string(33, 'P'), StringForm::ZeroTerminated, ""},
         {"Readiris", StringForm::ZeroTerminated, "Readiris"},
         {"Readiris", StringForm::Pascal, "Readiris"},
         {"", StringForm::ZeroTerminated, ""},

@@ -263,16 +263,20 @@ TEST_F(Transfers, NativePagesNoPictureCanHoldEndWithNothing32100) {
         const char* name;
         std::int32_t samples, bits, width, height, resolution;
         const char* host;
+        TW_UINT16 format;
     };
+    // A bitmap holds 1, 8 and 24 bits a pixel: its 16-bit pages end as a picture's do.
     const std::vector<Case> cases = {
-        {"16-bit gray", 1, 16, 20, 10, 300, "Generic"},
-        {"48-bit colour", 3, 16, 20, 10, 300, "Generic"},
-        {"question-9 host", 1, 8, 20, 10, 300, "Microsoft"},
-        {"frame wider than 16 bits", 1, 8, 8000, 2, 17, "Generic"},
+        {"16-bit gray", 1, 16, 20, 10, 300, "Generic", TWFF_PICT},
+        {"48-bit colour", 3, 16, 20, 10, 300, "Generic", TWFF_PICT},
+        {"question-9 host", 1, 8, 20, 10, 300, "Microsoft", TWFF_PICT},
+        {"frame wider than 16 bits", 1, 8, 8000, 2, 17, "Generic", TWFF_PICT},
+        {"16-bit gray bitmap", 1, 16, 20, 10, 300, "Generic", TWFF_BMP},
+        {"48-bit colour bitmap", 3, 16, 20, 10, 300, "Generic", TWFF_BMP},
     };
-    ds().mFileFormat = TWFF_PICT;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ds().mFileFormat = static_cast<std::int16_t>(c.format);
         ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         ds().mDeviceError = 0;
@@ -286,25 +290,6 @@ TEST_F(Transfers, NativePagesNoPictureCanHoldEndWithNothing32100) {
         EXPECT_EQ(deviceError(), 32100);
         EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
         EXPECT_EQ(ds().mIsTransferReady, 0);
-        EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
-    }
-}
-
-// A bitmap holds 1, 8 and 24 bits a pixel: a 16-bit page ends as a picture would.
-TEST_F(Transfers, NativeBitmapsOfSixteenBitPagesEndWithNothing32100) {
-    for (const std::int32_t samples : {1, 3}) {
-        SCOPED_TRACE(samples);
-        ds().mCurrentState = ds::kStateXferReady;
-        ds().mIsTransferReady = 1;
-        ds().mDeviceError = 0;
-        describe(samples, 16, 20, 10, 300);
-        Bytes page(rowBytes(20, samples * 16) * 10, 1);
-        pageInMemory(page);
-        Handle h = reinterpret_cast<Handle>(&page);  // must be cleared
-        EXPECT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &h), TWRC_FAILURE);
-        EXPECT_EQ(h, nullptr);
-        EXPECT_EQ(deviceError(), 32100);
-        EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
         EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
     }
 }
