@@ -53,14 +53,18 @@ function(ql_add_pictures target)
   add_dependencies(${target} ${target}_pictures)
 endfunction()
 
-# ql_add_bundle(<target> NAME <BundleName> INFO_PLIST <template> [EXECUTABLE <name>]
+# ql_add_bundle(<target> NAME <BundleName> INFO_PLIST <template> [EXECUTABLE <name>] [SUFFIX <.ext>]
 #               [RESOURCES <file>...] [RESOURCE_DIRS <dir>...] [OUTPUT_DIR <dir>] [PICTURES <manifest>])
-# Lays a MODULE target out as <BundleName>.plugin/Contents/{Info.plist,Linux/<exe>.so,Resources/}.
+# Lays a MODULE target out as <BundleName>.plugin/Contents/{Info.plist,Linux/<exe>.so,Resources/}
+# (SUFFIX: another extension than .so for the executable).
 # The Info.plist template is configured with @QL_BUNDLE_EXECUTABLE@ and @QL_BUNDLE_NAME@.
 # A RESOURCES entry may be "src=>dest" to rename the file inside Resources/. The pictures of
 # PICTURES (default resources/pictures/<BundleName>.txt when it exists) are drawn into Resources/.
 function(ql_add_bundle target)
-  cmake_parse_arguments(B "" "NAME;INFO_PLIST;EXECUTABLE;OUTPUT_DIR;PICTURES" "RESOURCES;RESOURCE_DIRS" ${ARGN})
+  cmake_parse_arguments(B "" "NAME;INFO_PLIST;EXECUTABLE;OUTPUT_DIR;PICTURES;SUFFIX" "RESOURCES;RESOURCE_DIRS" ${ARGN})
+  if(NOT B_SUFFIX)
+    set(B_SUFFIX ".so")
+  endif()
   if(NOT B_NAME)
     set(B_NAME ${target})
   endif()
@@ -74,12 +78,12 @@ function(ql_add_bundle target)
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${B_EXECUTABLE}
-    SUFFIX ".so"
+    SUFFIX ${B_SUFFIX}
     LIBRARY_OUTPUT_DIRECTORY ${contents}/Linux
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  set(QL_BUNDLE_EXECUTABLE ${B_EXECUTABLE}.so)
+  set(QL_BUNDLE_EXECUTABLE ${B_EXECUTABLE}${B_SUFFIX})
   set(QL_BUNDLE_NAME ${B_NAME})
   configure_file(${B_INFO_PLIST} ${contents}/Info.plist @ONLY)
   file(MAKE_DIRECTORY ${contents}/Resources)
@@ -128,7 +132,7 @@ function(ql_add_bundle target)
   endif()
 endfunction()
 
-# ql_add_plugin(NAME <target> [BUNDLE <BundleName>] [EXECUTABLE <name>] [INFO_PLIST <template>]
+# ql_add_plugin(NAME <target> [BUNDLE <BundleName>] [EXECUTABLE <name>] [SUFFIX <.ext>] [INFO_PLIST <template>]
 #               [SOURCES <file>...] [OBJECTS <object-library>] [LIBS <lib>...] [EXPORT_MAP <file>]
 #               [RESOURCES <file>...] [RESOURCE_DIRS <dir>...] [OUTPUT_DIR <dir>]
 #               [TESTS <file>...] [TEST_LIBS <lib>...] [TEST_DEPENDS <target>...] [LABELS <label>...])
@@ -139,7 +143,8 @@ endfunction()
 #                code in-process. LIBS are the object library's public links. Without SOURCES the
 #                bundle links LIBS itself (e.g. a whole static library).
 #   BUNDLE       the bundle's name (default <target>); EXECUTABLE the file in Contents/Linux
-#                without .so (default the bundle's name); INFO_PLIST default Info.plist.in.
+#                without .so (default the bundle's name), SUFFIX its extension if not .so;
+#                INFO_PLIST default Info.plist.in.
 #   EXPORT_MAP   a linker version script naming what the bundle exports. Without one, the names
 #                of the static libraries linked in stay inside the bundle (--exclude-libs).
 #   RESOURCES, RESOURCE_DIRS, OUTPUT_DIR as for ql_add_bundle; test fixtures give OUTPUT_DIR to lie
@@ -148,7 +153,7 @@ endfunction()
 #                object library and TEST_LIBS, built after the bundle and TEST_DEPENDS, labelled
 #                LABELS; registered as ql_add_test does.
 function(ql_add_plugin)
-  cmake_parse_arguments(P "" "NAME;BUNDLE;EXECUTABLE;INFO_PLIST;OBJECTS;EXPORT_MAP;OUTPUT_DIR"
+  cmake_parse_arguments(P "" "NAME;BUNDLE;EXECUTABLE;INFO_PLIST;OBJECTS;EXPORT_MAP;OUTPUT_DIR;SUFFIX"
     "SOURCES;LIBS;RESOURCES;RESOURCE_DIRS;TESTS;TEST_LIBS;TEST_DEPENDS;LABELS" ${ARGN})
   if(NOT P_NAME)
     message(FATAL_ERROR "ql_add_plugin: NAME is required")
@@ -198,6 +203,9 @@ function(ql_add_plugin)
   set(layout NAME ${P_BUNDLE} EXECUTABLE ${P_EXECUTABLE} INFO_PLIST ${P_INFO_PLIST})
   if(P_OUTPUT_DIR)
     list(APPEND layout OUTPUT_DIR ${P_OUTPUT_DIR})
+  endif()
+  if(P_SUFFIX)
+    list(APPEND layout SUFFIX ${P_SUFFIX})
   endif()
   if(P_RESOURCES)
     list(APPEND layout RESOURCES ${P_RESOURCES})

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -15,28 +16,68 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// ---- Memory ----
+
+std::mutex gMemoryLock;
+std::map<void*, std::size_t> gLive;  // block and its size
+
+TW_HANDLE memAllocate(TW_UINT32 size) {
+    void* block = std::calloc(1, size ? size : 1);
+    if (!block) return nullptr;
+    std::lock_guard<std::mutex> guard(gMemoryLock);
+    gLive.emplace(block, size);
+    return block;
+}
+
+void memFree(TW_HANDLE handle) {
+    if (!handle) return;
+    {
+        std::lock_guard<std::mutex> guard(gMemoryLock);
+        // Memory the manager never handed out is not freed here.
+        if (gLive.erase(handle) == 0) return;
+    }
+    std::free(handle);
+}
+
+TW_MEMREF memLock(TW_HANDLE handle) { return handle; }
+void memUnlock(TW_HANDLE) {}
+
+}  // namespace
+
+TW_ENTRYPOINT twain_dsm::entryPoints() {
+    TW_ENTRYPOINT points{};
+    points.Size = sizeof points;
+    points.DSM_Entry = &DSM_Entry;
+    points.DSM_MemAllocate = memAllocate;
+    points.DSM_MemFree = memFree;
+    points.DSM_MemLock = memLock;
+    points.DSM_MemUnlock = memUnlock;
+    return points;
+}
+
+namespace {
+
+// ---- Sources ----
+
 struct Source {
-    std::string bundlePath;
+    std::string path;        // the bundle of a registered source, else the .ds file
+    std::string executable;  // canonical path of the loaded file
     DSENTRYPROC entry = nullptr;
     TW_IDENTITY identity{};  // as the source last answered it, with the Id the manager gave it
-    bool open = false;
-};
-
-// One source as GETFIRST / GETNEXT list it.
-struct Listed {
-    std::string bundlePath;
-    TW_IDENTITY identity{};
 };
 
 struct Manager {
     std::mutex lock;
     bool open = false;
     TW_IDENTITY app{};
-    std::optional<Source> source;
-    std::vector<Listed> listing;
-    std::size_t listed = 0;                       // the next one GETNEXT answers
-    std::map<std::string, TW_UINT32> installedIds;  // an installed bundle keeps its Id
-    std::map<std::string, DSENTRYPROC> loaded;      // installed bundles stay loaded, as registered ones
+    std::optional<Source> registered;
+    std::vector<Source> listing;                   // GETFIRST's sources, the registered one first
+    std::size_t listed = 0;                        // the next one GETNEXT answers
+    std::optional<Source> openSource;
+    std::map<std::string, TW_UINT32> idsByFile;    // a file keeps its Id
+    std::map<std::string, DSENTRYPROC> loaded;     // loaded files stay loaded
     TW_CALLBACK callback{};
     TW_UINT16 conditionCode = TWCC_SUCCESS;
     bool userSelectCancels = false;
@@ -58,42 +99,59 @@ TW_UINT16 managerResult(Manager& m, TW_UINT16 rc, TW_UINT16 conditionCode = TWCC
     return rc;
 }
 
-// Asks the source for its identity; the manager keeps the Id it gave the source. Called unlocked.
-TW_UINT16 querySource(DSENTRYPROC entry, TW_IDENTITY app, TW_IDENTITY& out, unsigned long id) {
-    TW_IDENTITY identity{};
-    identity.Id = id;
-    TW_UINT16 rc = entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity);
-    identity.Id = id;
-    out = identity;
-    return rc;
+template <std::size_t N>
+bool terminated(const char (&field)[N]) {
+    return std::memchr(field, 0, N) != nullptr;
 }
 
-// The DS_Entry of a data source bundle. Its code stays loaded for the process: a source's code must
-// outlive every object it handed out.
-DSENTRYPROC loadEntry(const std::string& bundlePath, std::string& reason) {
-    auto bundle = cf::Bundle::open(bundlePath, &reason);
-    if (!bundle) return nullptr;
-    auto executable = bundle->executablePath();
-    if (!executable) {
-        reason = "no executable in " + bundlePath;
-        return nullptr;
-    }
-    void* image = dlopen(executable->c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+// Asks the source for its identity into a record with a guard behind it. The answer counts only
+// when it reads right in the packed layout: a source built for another layout writes past the
+// record or leaves its strings unterminated. Called unlocked.
+bool querySource(DSENTRYPROC entry, TW_IDENTITY app, TW_IDENTITY& out, TW_UINT32 id) {
+    constexpr unsigned char kGuard = 0xA5;
+    struct {
+        TW_IDENTITY identity;
+        unsigned char guard[64];
+    } record;
+    std::memset(&record, 0, sizeof record);
+    std::memset(record.guard, kGuard, sizeof record.guard);
+    record.identity.Id = id;
+    if (entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &record.identity) != TWRC_SUCCESS) return false;
+    for (unsigned char g : record.guard)
+        if (g != kGuard) return false;
+    const TW_IDENTITY& identity = record.identity;
+    if (identity.ProtocolMajor < 1 || identity.ProtocolMajor > 2) return false;
+    if (!terminated(identity.Version.Info) || !terminated(identity.Manufacturer) ||
+        !terminated(identity.ProductFamily) || !terminated(identity.ProductName))
+        return false;
+    out = identity;
+    out.Id = id;
+    return true;
+}
+
+DSENTRYPROC loadFile(const std::string& file, std::string& reason) {
+    void* image = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!image) {
         const char* why = dlerror();
-        reason = why ? why : "cannot load " + *executable;
+        reason = why ? why : "cannot load " + file;
         return nullptr;
     }
     auto entry = reinterpret_cast<DSENTRYPROC>(dlsym(image, "DS_Entry"));
-    if (!entry) reason = "no DS_Entry in " + *executable;
+    if (!entry) reason = "no DS_Entry in " + file;
     return entry;
 }
 
+std::string canonical(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = fs::canonical(path, ec);
+    return ec ? path : p.string();
+}
+
 std::vector<std::string> sourceFolders() {
-    std::vector<std::string> folders;
     const char* named = std::getenv("QL_TWAIN_SOURCES");
-    if (!named) return {sys::systemPath(twain_dsm::kDataSourceInstallFolder)};
-    std::string list = named;
+    if (!named) return {sys::systemPath(twain_dsm::kDataSourceFolder)};
+    std::vector<std::string> folders;
+    const std::string list = named;
     for (std::size_t start = 0; start <= list.size();) {
         const std::size_t end = std::min(list.find(':', start), list.size());
         if (end > start) folders.push_back(list.substr(start, end - start));
@@ -102,19 +160,19 @@ std::vector<std::string> sourceFolders() {
     return folders;
 }
 
-// The bundles in the install folders, by name within each folder.
-std::vector<std::string> installedBundles(const std::string& registered) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path skip = registered.empty() ? fs::path() : fs::weakly_canonical(registered, ec);
+// Every regular file under the folders whose name contains ".ds", by path within each folder;
+// symbolic links (to files or folders) are not followed.
+std::vector<std::string> sourceFiles() {
     std::vector<std::string> found;
     for (const std::string& folder : sourceFolders()) {
         std::vector<std::string> here;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path p = it->path();
-            if (!fs::is_regular_file(p / "Contents" / "Info.plist", ec)) continue;
-            if (!skip.empty() && fs::weakly_canonical(p, ec) == skip) continue;
-            here.push_back(p.string());
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec)) {
+            std::error_code statusError;
+            if (!fs::is_regular_file(it->symlink_status(statusError)) || statusError) continue;
+            if (it->path().filename().string().find(".ds") == std::string::npos) continue;
+            here.push_back(it->path().string());
         }
         std::sort(here.begin(), here.end());
         found.insert(found.end(), here.begin(), here.end());
@@ -122,66 +180,82 @@ std::vector<std::string> installedBundles(const std::string& registered) {
     return found;
 }
 
-// GETFIRST: the registered source, then every installed one that answers its identity. Called
-// with the lock held; it is let go while sources are loaded and asked.
+// GETFIRST: the registered source, then every file of the folders that is a source. Called with
+// the lock held; it is let go while sources are loaded and asked.
 void buildListing(Manager& m, Lock& lock) {
-    std::vector<Listed> listing;
-    const std::string registered = m.source ? m.source->bundlePath : std::string();
+    std::vector<Source> listing;
     const TW_IDENTITY app = m.app;
-    if (m.source) {
-        DSENTRYPROC entry = m.source->entry;
-        const unsigned long id = m.source->identity.Id;
+    std::string registeredFile;
+    if (m.registered) {
+        Source source = *m.registered;
+        registeredFile = source.executable;
         lock.unlock();
-        TW_IDENTITY answer{};
-        querySource(entry, app, answer, id);
+        const bool ok = querySource(source.entry, app, source.identity, source.identity.Id);
         lock.lock();
-        if (m.source) m.source->identity = answer;
-        listing.push_back({registered, answer});
+        if (ok) {
+            if (m.registered) m.registered->identity = source.identity;
+            listing.push_back(source);
+        }
     }
     lock.unlock();
-    const std::vector<std::string> bundles = installedBundles(registered);
+    const std::vector<std::string> files = sourceFiles();
     lock.lock();
-    for (const std::string& path : bundles) {
+    for (const std::string& file : files) {
+        const std::string executable = canonical(file);
+        if (executable == registeredFile) continue;
         DSENTRYPROC entry = nullptr;
-        if (auto known = m.loaded.find(path); known != m.loaded.end()) {
+        if (auto known = m.loaded.find(executable); known != m.loaded.end()) {
             entry = known->second;
         } else {
             lock.unlock();
             std::string reason;
-            entry = loadEntry(path, reason);
+            entry = loadFile(file, reason);
             lock.lock();
-            if (!entry) continue;
-            m.loaded[path] = entry;
+            m.loaded[executable] = entry;  // a file that is no source is not loaded again
         }
-        auto [slot, fresh] = m.installedIds.try_emplace(path, m.nextId);
+        if (!entry) continue;
+        auto [slot, fresh] = m.idsByFile.try_emplace(executable, m.nextId);
         if (fresh) ++m.nextId;
-        const unsigned long id = slot->second;
+        Source source{file, executable, entry, {}};
         lock.unlock();
-        TW_IDENTITY answer{};
-        const TW_UINT16 rc = querySource(entry, app, answer, id);
+        const bool ok = querySource(entry, app, source.identity, slot->second);
         lock.lock();
-        if (rc == TWRC_SUCCESS) listing.push_back({path, answer});
+        if (ok) listing.push_back(source);
     }
     m.listing = std::move(listing);
     m.listed = 0;
 }
 
-TW_UINT16 invokeCallback(pTW_IDENTITY pOrigin, TW_MEMREF pData) {
+const Source* listedById(const Manager& m, TW_UINT32 id) {
+    for (const Source& s : m.listing)
+        if (s.identity.Id == id) return &s;
+    if (m.registered && m.registered->identity.Id == id) return &*m.registered;
+    return nullptr;
+}
+
+// ---- Triplets ----
+
+TW_UINT16 sourceMessage(pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
     Manager& m = manager();
     Lock lock(m.lock);
-    // Only the open source may call the host back.
-    if (!pOrigin || !pData || !m.source || !m.source->open || pOrigin->Id != m.source->identity.Id)
-        return TWRC_FAILURE;
-    const auto message = static_cast<TW_UINT16>(static_cast<const TW_CALLBACK*>(pData)->Message);
-    m.log.push_back({message, std::this_thread::get_id()});
-    m.queue.push_back(message);
+    // Only the open source may send the application a message.
+    if (!pOrigin || !m.openSource || pOrigin->Id != m.openSource->identity.Id)
+        return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
+    if (MSG != MSG_XFERREADY && MSG != MSG_CLOSEDSREQ && MSG != MSG_CLOSEDSOK && MSG != MSG_DEVICEEVENT)
+        return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
+    m.log.push_back({MSG, std::this_thread::get_id()});
+    m.queue.push_back(MSG);
     auto proc = reinterpret_cast<DSMENTRYPROC>(m.callback.CallBackProc);
-    TW_MEMREF refCon = m.callback.RefCon;
-    TW_IDENTITY source = m.source->identity;
+    TW_IDENTITY source = m.openSource->identity;
     TW_IDENTITY app = m.app;
     lock.unlock();
-    if (proc) proc(&source, &app, DG_CONTROL, DAT_NULL, message, refCon);
+    if (proc) proc(&source, &app, DG_CONTROL, DAT_NULL, MSG, nullptr);
     return TWRC_SUCCESS;
+}
+
+bool fromOpenSource(Manager& m, pTW_IDENTITY pOrigin) {
+    Lock lock(m.lock);
+    return pOrigin && m.openSource && pOrigin->Id == m.openSource->identity.Id;
 }
 
 TW_UINT16 parent(Manager& m, pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
@@ -190,13 +264,13 @@ TW_UINT16 parent(Manager& m, pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
     case MSG_OPENDSM:
         if (m.open) return managerResult(m, TWRC_FAILURE, TWCC_SEQERROR);
         pOrigin->Id = m.nextId++;
+        if (pOrigin->SupportedGroups & DF_APP2) pOrigin->SupportedGroups |= DF_DSM2;
         m.app = *pOrigin;
         m.open = true;
         return managerResult(m, TWRC_SUCCESS);
     case MSG_CLOSEDSM:
-        // Only the application that opened the manager closes it.
-        if (!m.open || pOrigin->Id != m.app.Id || (m.source && m.source->open))
-            return managerResult(m, TWRC_FAILURE, TWCC_SEQERROR);
+        // Only the application that opened the manager closes it, and with no source open.
+        if (!m.open || pOrigin->Id != m.app.Id || m.openSource) return managerResult(m, TWRC_FAILURE, TWCC_SEQERROR);
         m.open = false;
         m.callback = TW_CALLBACK{};
         return managerResult(m, TWRC_SUCCESS);
@@ -205,55 +279,77 @@ TW_UINT16 parent(Manager& m, pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
     }
 }
 
+TW_UINT16 openDS(Manager& m, Lock& lock, pTW_IDENTITY record) {
+    if (m.listing.empty()) buildListing(m, lock);
+    const Source* found = record->Id == 0 ? (m.listing.empty() ? nullptr : &m.listing.front())
+                                          : listedById(m, record->Id);
+    if (!found) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
+    if (m.openSource) {
+        // One source at a time; the open one answers a second open itself (a sequence error).
+        if (m.openSource->identity.Id != found->identity.Id) return managerResult(m, TWRC_FAILURE, TWCC_MAXCONNECTIONS);
+        DSENTRYPROC entry = m.openSource->entry;
+        TW_IDENTITY app = m.app;
+        lock.unlock();
+        const TW_UINT16 rc = entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, record);
+        lock.lock();
+        return managerResult(m, rc);
+    }
+    Source source = *found;
+    TW_IDENTITY app = m.app;
+    const bool ds2 = (source.identity.SupportedGroups & DF_DS2) != 0;
+    m.openSource = source;  // the source may send messages from inside its open
+    lock.unlock();
+    if (ds2) {
+        TW_ENTRYPOINT points = twain_dsm::entryPoints();
+        source.entry(&app, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &points);
+    }
+    TW_IDENTITY identity = source.identity;
+    const TW_UINT16 rc = source.entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity);
+    lock.lock();
+    if (rc != TWRC_SUCCESS) {
+        m.openSource.reset();
+        return managerResult(m, rc);
+    }
+    identity.Id = source.identity.Id;
+    m.openSource->identity = identity;
+    *record = identity;
+    return managerResult(m, TWRC_SUCCESS);
+}
+
+TW_UINT16 closeDS(Manager& m, Lock& lock, pTW_IDENTITY record) {
+    if (!m.openSource || record->Id != m.openSource->identity.Id) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
+    DSENTRYPROC entry = m.openSource->entry;
+    TW_IDENTITY app = m.app;
+    lock.unlock();
+    const TW_UINT16 rc = entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, record);
+    lock.lock();
+    // A source releases everything at close, even when it answers a sequence error.
+    m.openSource.reset();
+    return managerResult(m, rc);
+}
+
 TW_UINT16 identity(Manager& m, TW_UINT16 MSG, TW_MEMREF pData) {
     auto* record = static_cast<pTW_IDENTITY>(pData);
     Lock lock(m.lock);
     if (!record) return managerResult(m, TWRC_FAILURE, TWCC_BADVALUE);
-    if (MSG == MSG_GETFIRST || MSG == MSG_GETNEXT) {
+    switch (MSG) {
+    case MSG_GETFIRST:
+    case MSG_GETNEXT:
         if (MSG == MSG_GETFIRST) buildListing(m, lock);
         if (m.listed >= m.listing.size()) return managerResult(m, TWRC_ENDOFLIST);
         *record = m.listing[m.listed++].identity;
         return managerResult(m, TWRC_SUCCESS);
-    }
-    if (MSG == MSG_USERSELECT && m.userSelectCancels) return managerResult(m, TWRC_CANCEL);
-    if (!m.source) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
-    DSENTRYPROC entry = m.source->entry;
-    TW_IDENTITY app = m.app;
-    const unsigned long id = m.source->identity.Id;
-
-    switch (MSG) {
-    case MSG_USERSELECT: {
-        lock.unlock();
-        TW_IDENTITY answer{};
-        querySource(entry, app, answer, id);
-        lock.lock();
-        if (m.source) m.source->identity = answer;
-        *record = answer;
+    case MSG_USERSELECT:
+    case MSG_GETDEFAULT:
+        if (MSG == MSG_USERSELECT && m.userSelectCancels) return managerResult(m, TWRC_CANCEL);
+        if (m.listing.empty()) buildListing(m, lock);
+        if (m.listing.empty()) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
+        *record = m.listing.front().identity;
         return managerResult(m, TWRC_SUCCESS);
-    }
-    case MSG_OPENDS: {
-        // Id 0 asks for the default source; any other must be the one offered.
-        if (record->Id != 0 && record->Id != id) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
-        record->Id = id;
-        lock.unlock();
-        TW_UINT16 rc = entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, record);
-        lock.lock();
-        if (rc == TWRC_SUCCESS && m.source) {
-            m.source->open = true;
-            m.source->identity = *record;
-            m.source->identity.Id = id;
-        }
-        return managerResult(m, rc);
-    }
-    case MSG_CLOSEDS: {
-        if (record->Id != id) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
-        lock.unlock();
-        TW_UINT16 rc = entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, record);
-        lock.lock();
-        // A source releases everything at close, even when it answers a sequence error.
-        if (m.source) m.source->open = false;
-        return managerResult(m, rc);
-    }
+    case MSG_OPENDS:
+        return openDS(m, lock, record);
+    case MSG_CLOSEDS:
+        return closeDS(m, lock, record);
     default:
         return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
     }
@@ -277,31 +373,43 @@ TW_UINT16 status(Manager& m, TW_UINT16 MSG, TW_MEMREF pData) {
     return managerResult(m, TWRC_SUCCESS);
 }
 
-TW_UINT16 forward(Manager& m, pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT,
-                  TW_UINT16 MSG, TW_MEMREF pData) {
+TW_UINT16 entryPoint(Manager& m, TW_UINT16 MSG, TW_MEMREF pData) {
     Lock lock(m.lock);
-    if (!m.source || pDest->Id != m.source->identity.Id) return managerResult(m, TWRC_FAILURE, TWCC_BADDEST);
-    DSENTRYPROC entry = m.source->entry;
+    if (MSG != MSG_GET) return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
+    auto* record = static_cast<pTW_ENTRYPOINT>(pData);
+    if (!record || !(m.app.SupportedGroups & DF_APP2)) return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
+    *record = twain_dsm::entryPoints();
+    return managerResult(m, TWRC_SUCCESS);
+}
+
+TW_UINT16 forward(Manager& m, pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                  TW_MEMREF pData) {
+    Lock lock(m.lock);
+    const Source* source = m.openSource && m.openSource->identity.Id == pDest->Id ? &*m.openSource
+                                                                                   : listedById(m, pDest->Id);
+    if (!source) return managerResult(m, TWRC_FAILURE, TWCC_BADDEST);
+    DSENTRYPROC entry = source->entry;
     lock.unlock();
     return entry(pOrigin, DG, DAT, MSG, pData);
 }
 
 TW_UINT16 dispatch(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
                    TW_MEMREF pData) {
-    if (DG == DG_CONTROL && DAT == DAT_CALLBACK && MSG == MSG_INVOKE_CALLBACK) return invokeCallback(pOrigin, pData);
-
     Manager& m = manager();
+    if (DG == DG_CONTROL && DAT == DAT_NULL && fromOpenSource(m, pOrigin)) return sourceMessage(pOrigin, MSG);
     if (!pOrigin) {
         Lock lock(m.lock);
         return managerResult(m, TWRC_FAILURE, TWCC_BADVALUE);
     }
     if (!pDest && DG == DG_CONTROL && DAT == DAT_PARENT) return parent(m, pOrigin, MSG);
     {
-        // Everything else needs the manager open, and for the host that opened it.
+        // Everything else needs the manager open, and for the application that opened it.
         Lock lock(m.lock);
         if (!m.open) return managerResult(m, TWRC_FAILURE, TWCC_SEQERROR);
         if (pOrigin->Id != m.app.Id) return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
     }
+    // The callback is the manager's, whether the application names the source or nobody.
+    if (DG == DG_CONTROL && DAT == DAT_CALLBACK) return callback(m, MSG, pData);
     if (pDest) return forward(m, pOrigin, pDest, DG, DAT, MSG, pData);
     if (DG != DG_CONTROL) {
         Lock lock(m.lock);
@@ -310,10 +418,10 @@ TW_UINT16 dispatch(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UI
     switch (DAT) {
     case DAT_IDENTITY:
         return identity(m, MSG, pData);
-    case DAT_CALLBACK:
-        return callback(m, MSG, pData);
     case DAT_STATUS:
         return status(m, MSG, pData);
+    case DAT_ENTRYPOINT:
+        return entryPoint(m, MSG, pData);
     default: {
         Lock lock(m.lock);
         return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
@@ -327,7 +435,7 @@ extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT
                                TW_UINT16 MSG, TW_MEMREF pData) {
     try {
         const TW_UINT16 rc = dispatch(pOrigin, pDest, DG, DAT, MSG, pData);
-        if (!(DG == DG_CONTROL && DAT == DAT_CALLBACK && MSG == MSG_INVOKE_CALLBACK)) {
+        if (!(DG == DG_CONTROL && DAT == DAT_NULL)) {
             Manager& m = manager();
             Lock lock(m.lock);
             m.triplets.push_back({DG, DAT, MSG, pDest != nullptr, rc});
@@ -347,18 +455,30 @@ bool registerSource(const std::string& bundlePath, std::string* error) {
     };
     Manager& m = manager();
     Lock lock(m.lock);
-    if (m.source && m.source->open) return fail("a data source is open");
-    if (m.source && m.source->bundlePath == bundlePath) return true;
+    if (m.openSource) return fail("a data source is open");
+    if (m.registered && m.registered->path == bundlePath) return true;
 
     std::string reason;
-    DSENTRYPROC entry = loadEntry(bundlePath, reason);
-    if (!entry) return fail(reason);
-
-    Source source;
-    source.bundlePath = bundlePath;
-    source.entry = entry;
-    source.identity.Id = m.nextId++;
-    m.source = source;
+    auto bundle = cf::Bundle::open(bundlePath, &reason);
+    if (!bundle) return fail(reason);
+    auto executable = bundle->executablePath();
+    if (!executable) return fail("no executable in " + bundlePath);
+    const std::string file = canonical(*executable);
+    DSENTRYPROC entry = nullptr;
+    if (auto known = m.loaded.find(file); known != m.loaded.end() && known->second) {
+        entry = known->second;
+    } else {
+        entry = loadFile(file, reason);
+        if (!entry) return fail(reason);
+        m.loaded[file] = entry;
+    }
+    Source source{bundlePath, file, entry, {}};
+    auto [slot, fresh] = m.idsByFile.try_emplace(file, m.nextId);
+    if (fresh) ++m.nextId;
+    source.identity.Id = slot->second;
+    m.registered = source;
+    m.listing.clear();
+    m.listed = 0;
     return true;
 }
 
@@ -389,6 +509,18 @@ std::optional<TW_UINT16> takeMessage() {
     return message;
 }
 
+std::size_t liveAllocations() {
+    std::lock_guard<std::mutex> guard(gMemoryLock);
+    return gLive.size();
+}
+
+std::optional<std::size_t> blockSize(TW_HANDLE handle) {
+    std::lock_guard<std::mutex> guard(gMemoryLock);
+    auto it = gLive.find(handle);
+    if (it == gLive.end()) return std::nullopt;
+    return it->second;
+}
+
 void resetForTesting() {
     Manager& m = manager();
     Lock lock(m.lock);
@@ -402,7 +534,7 @@ void resetForTesting() {
     m.queue.clear();
     m.listing.clear();
     m.listed = 0;
-    if (m.source) m.source->open = false;
+    m.openSource.reset();
 }
 
 }  // namespace twain_dsm

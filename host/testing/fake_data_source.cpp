@@ -1,6 +1,6 @@
 // A data source that only tells its identity: the product name is the bytes of "TWAINProductName"
 // (data or string) in its bundle's Info.plist, copied into the 34-byte field as they are, so that
-// tests can list unterminated and malformed names. Every other triplet fails.
+// tests can list malformed names and see unterminated ones refused. Every other triplet fails.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -32,6 +32,9 @@ extern "C" TW_UINT16 DS_Entry(pTW_IDENTITY, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT
     const TW_UINT32 id = identity->Id;
     *identity = TW_IDENTITY{};
     identity->Id = id;
+    identity->ProtocolMajor = TWON_PROTOCOLMAJOR;
+    identity->ProtocolMinor = TWON_PROTOCOLMINOR;
+    identity->SupportedGroups = DG_CONTROL | DG_IMAGE;
     const std::string name = productBytes();
     std::memcpy(identity->ProductName, name.data(), std::min(name.size(), sizeof identity->ProductName));
     return TWRC_SUCCESS;

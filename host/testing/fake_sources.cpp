@@ -16,10 +16,11 @@ std::string makeFakeSourceBundle(const std::string& folder, const std::string& n
     fs::create_directories(code, ec);
     if (ec) return {};
     // A copy per bundle, so that each loads as an image of its own and finds its own Info.plist.
-    fs::copy_file(QL_FAKE_DATA_SOURCE_MODULE, code / "fake_data_source.so", fs::copy_options::overwrite_existing, ec);
+    // Named as a source manager looks for it: a file whose name holds ".ds".
+    fs::copy_file(QL_FAKE_DATA_SOURCE_MODULE, code / "fake_data_source.ds", fs::copy_options::overwrite_existing, ec);
     if (ec) return {};
     cf::Dictionary info;
-    info.set("CFBundleExecutable", "fake_data_source.so");
+    info.set("CFBundleExecutable", "fake_data_source.ds");
     info.set("TWAINProductName", cf::Value::data(productBytes.data(), productBytes.size()));
     if (!cf::writePlistFile((bundle / "Contents" / "Info.plist").string(), info)) return {};
     return bundle.string();

@@ -56,10 +56,10 @@ TW_IDENTITY makeIdentity(std::string_view manufacturer, std::string_view product
     id.Version.MinorNum = 0;
     id.Version.Language = TWLG_USA;
     id.Version.Country = TWCY_USA;
-    setString(id.Version.Info, "1.0", StringForm::Pascal);
+    setString(id.Version.Info, "1.0", StringForm::ZeroTerminated);
     id.ProtocolMajor = TWON_PROTOCOLMAJOR;
     id.ProtocolMinor = TWON_PROTOCOLMINOR;
-    id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    id.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
     setString(id.Manufacturer, manufacturer, form);
     setString(id.ProductFamily, productFamily, form);
     setString(id.ProductName, productName, form);
@@ -79,7 +79,7 @@ const HostRow& hostRow(std::string_view row) {
 
 std::string_view identityText(const TW_STR32& field) {
     auto first = static_cast<unsigned char>(field[0]);
-    if (first < 32) return std::string_view(field + 1, first);
+    if (first <= 32) return std::string_view(field + 1, first);
     return std::string_view(field, strnlen(field, sizeof field));
 }
 

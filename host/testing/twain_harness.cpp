@@ -6,13 +6,39 @@
 
 namespace twain_testing {
 
+namespace {
+// The one harness of the process, for the callback (a TWAIN 2 reference is only 32 bits).
+TwainHarness* gHarness = nullptr;
+}  // namespace
+
 std::string defaultBundlePath() { return std::string(QL_HARNESS_BUNDLE_DIR) + "/twain_source.plugin"; }
 
 std::string modelBundlePath(std::string_view model) {
     return std::string(QL_HARNESS_BUNDLE_DIR) + "/twain_source-" + std::string(model) + ".plugin";
 }
 
+std::vector<unsigned char> handedBytes(TW_HANDLE handle) {
+    if (auto size = twain_dsm::blockSize(handle)) {
+        const auto* bytes = static_cast<const unsigned char*>(handle);
+        return std::vector<unsigned char>(bytes, bytes + *size);
+    }
+    auto h = static_cast<Handle>(handle);
+    const Size size = GetHandleSize(h);
+    if (MemError() != noErr || !*h) return {};
+    return std::vector<unsigned char>(*h, *h + size);
+}
+
+void freeHanded(TW_HANDLE handle) {
+    if (!handle) return;
+    if (twain_dsm::blockSize(handle)) {
+        twain_dsm::entryPoints().DSM_MemFree(handle);
+        return;
+    }
+    DisposeHandle(static_cast<Handle>(handle));
+}
+
 TwainHarness::TwainHarness(TW_IDENTITY app) : app_(app) {
+    gHarness = this;
     ns::MainThread::markMainThread();
     twain_dsm::resetForTesting();
 }
@@ -21,6 +47,7 @@ TwainHarness::~TwainHarness() {
     if (sourceOpen_) closeSource();
     if (managerOpen_) dsm(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
     twain_dsm::resetForTesting();
+    if (gHarness == this) gHarness = nullptr;
 }
 
 bool TwainHarness::load(const std::string& bundlePath, std::string* error) {
@@ -32,7 +59,6 @@ bool TwainHarness::load(const std::string& bundlePath, std::string* error) {
     managerOpen_ = true;
     TW_CALLBACK callback{};
     callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&TwainHarness::onCallback);
-    callback.RefCon = this;
     dsm(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
     if (dsm(DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &source_) != TWRC_SUCCESS) {
         if (error) *error = "no source to select";
@@ -61,11 +87,11 @@ TW_UINT16 TwainHarness::setOneValue(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 ite
     c.ConType = TWON_ONEVALUE;
     c.hContainer = NewHandleClear(sizeof(TW_ONEVALUE));
     if (!c.hContainer) return TWRC_FAILURE;
-    auto* one = reinterpret_cast<TW_ONEVALUE*>(*c.hContainer);
+    auto* one = reinterpret_cast<TW_ONEVALUE*>(*static_cast<Handle>(c.hContainer));
     one->ItemType = type;
     one->Item = item;
     const TW_UINT16 rc = ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
-    DisposeHandle(c.hContainer);
+    DisposeHandle(static_cast<Handle>(c.hContainer));
     return rc;
 }
 
@@ -92,9 +118,8 @@ std::vector<HarnessCallback> TwainHarness::callbacks() const {
     return callbacks_;
 }
 
-TW_UINT16 TwainHarness::onCallback(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16 MSG,
-                                   TW_MEMREF refCon) {
-    auto* self = static_cast<TwainHarness*>(refCon);
+TW_UINT16 TwainHarness::onCallback(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16 MSG, TW_MEMREF) {
+    TwainHarness* self = gHarness;
     if (!self) return TWRC_FAILURE;
     std::lock_guard<std::mutex> lock(self->callbacksLock_);
     self->callbacks_.push_back({MSG, std::this_thread::get_id(), ns::currentClock().now()});

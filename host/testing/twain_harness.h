@@ -27,6 +27,11 @@ std::string defaultBundlePath();
 // The bundle of one simulated model ("sim-cis", ...).
 std::string modelBundlePath(std::string_view model);
 
+// The bytes of a container or image the source handed over (the manager's memory, or a handle of
+// the handle library when the source was called without the manager), and its release.
+std::vector<unsigned char> handedBytes(TW_HANDLE handle);
+void freeHanded(TW_HANDLE handle);
+
 class TwainHarness {
 public:
     explicit TwainHarness(TW_IDENTITY app = hostIdentity(kGenericHost));
@@ -62,7 +67,7 @@ public:
 
 private:
     static TW_UINT16 onCallback(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT,
-                                TW_UINT16 MSG, TW_MEMREF refCon);
+                                TW_UINT16 MSG, TW_MEMREF data);
 
     TW_IDENTITY app_;
     TW_IDENTITY source_{};

@@ -122,20 +122,20 @@ TEST_F(HarnessTest, CallbacksReachTheHostWithThreadAndTime) {
     TwainHarness harness;
     load(harness);
     TW_IDENTITY source = harness.source();
-    EXPECT_EQ(dsmInvokeCallback(&source, MSG_XFERREADY), TWRC_FAILURE) << "the source is not open yet";
+    EXPECT_EQ(dsmInvokeCallback(&source, &harness.app(), MSG_XFERREADY), TWRC_FAILURE) << "the source is not open yet";
     ASSERT_EQ(harness.openSource(), TWRC_SUCCESS);
     source = harness.source();
 
     clock.advance(std::chrono::seconds(5));
-    EXPECT_EQ(dsmInvokeCallback(&source, MSG_XFERREADY), TWRC_SUCCESS);
+    EXPECT_EQ(dsmInvokeCallback(&source, &harness.app(), MSG_XFERREADY), TWRC_SUCCESS);
     std::thread::id worker;
     std::thread([&] {
         worker = std::this_thread::get_id();
-        EXPECT_EQ(dsmInvokeCallback(&source, MSG_CLOSEDSREQ), TWRC_SUCCESS);
+        EXPECT_EQ(dsmInvokeCallback(&source, &harness.app(), MSG_CLOSEDSREQ), TWRC_SUCCESS);
     }).join();
     TW_IDENTITY stranger = source;
     stranger.Id += 100;
-    EXPECT_EQ(dsmInvokeCallback(&stranger, MSG_XFERREADY), TWRC_FAILURE) << "only the open source calls back";
+    EXPECT_EQ(dsmInvokeCallback(&stranger, &harness.app(), MSG_XFERREADY), TWRC_FAILURE) << "only the open source calls back";
 
     const auto seen = harness.callbacks();
     ASSERT_EQ(seen.size(), 2u);
@@ -152,7 +152,7 @@ TEST_F(HarnessTest, CallbacksReachTheHostWithThreadAndTime) {
     EXPECT_EQ(twain_dsm::takeMessage(), std::nullopt);
 
     EXPECT_EQ(harness.closeSource(), TWRC_SUCCESS);
-    EXPECT_EQ(dsmInvokeCallback(&source, MSG_XFERREADY), TWRC_FAILURE) << "closed";
+    EXPECT_EQ(dsmInvokeCallback(&source, &harness.app(), MSG_XFERREADY), TWRC_FAILURE) << "closed";
 }
 
 TEST_F(HarnessTest, ManagerTriplets) {
@@ -196,7 +196,7 @@ TEST_F(HarnessTest, MainThreadTurnsRunOnTheTestThread) {
 }
 
 TEST_F(HarnessTest, BundleExportsOnlyTheEntry) {
-    const std::string so = defaultBundlePath() + "/Contents/Linux/twain_source.so";
+    const std::string so = defaultBundlePath() + "/Contents/Linux/twain_source.ds";
     FILE* nm = popen(("nm -D --defined-only '" + so + "'").c_str(), "r");
     ASSERT_TRUE(nm);
     std::vector<std::string> symbols;

@@ -1,5 +1,5 @@
-// twain-scan: a command-line TWAIN host. It loads a data source through the source manager
-// stand-in and walks the TWAIN states. Exit status: 0 done, 1 the session failed, 2 a command
+// twain-scan: a command-line TWAIN host. It loads a data source through our source manager (or
+// a libtwaindsm named with --dsm), as a TWAIN 2 application, and walks the TWAIN states. Exit status: 0 done, 1 the session failed, 2 a command
 // line it cannot take.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "host/dsm/dsm.h"
-#include "host/pict/pict_reader.h"
 #include "host/twain-scan/options.h"
 #include "host/twain-scan/page_files.h"
+#include "host/twain-scan/source_manager.h"
 #include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
 #include "host/twain-scan/twain_names.h"
@@ -35,6 +35,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/sys/sys.h"
 #include "platform/twain/handles.h"
+#include "platform/twain/twain_memory.h"
 
 namespace {
 
@@ -54,17 +55,13 @@ std::string bundleFolder() {
     return QL_TWAIN_SCAN_BUNDLE_DIR;
 }
 
-void setPascal(TW_STR32& field, const std::string& text) {
+// Identity strings are C strings: at most 33 bytes and the NUL.
+void setIdentityString(TW_STR32& field, const std::string& text) {
     std::memset(field, 0, sizeof field);
-    const std::size_t n = std::min<std::size_t>(text.size(), 32);
-    field[0] = static_cast<char>(n);
-    std::memcpy(field + 1, text.data(), n);
+    std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), sizeof field - 1));
 }
 
-std::string pascalText(const TW_STR32& field) {
-    const auto n = std::min<std::size_t>(static_cast<unsigned char>(field[0]), 32);
-    return std::string(field + 1, n);
-}
+std::string identityString(const TW_STR32& field) { return std::string(field, strnlen(field, sizeof field)); }
 
 // Makes the missing folders of `path` below `home`, each the user's alone (they hold settings).
 void makePrivateFolders(const std::filesystem::path& home, const std::filesystem::path& path) {
@@ -111,14 +108,14 @@ TW_IDENTITY hostIdentity(const ScanOptions& options) {
     id.Version.MinorNum = 0;
     id.Version.Language = TWLG_USA;
     id.Version.Country = TWCY_USA;
-    setPascal(id.Version.Info, "1.0");
+    setIdentityString(id.Version.Info, "1.0");
     id.ProtocolMajor = TWON_PROTOCOLMAJOR;
     id.ProtocolMinor = TWON_PROTOCOLMINOR;
-    id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    id.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
     HostName name = options.hostIdentity.value_or(HostName{"Quillora", "Tools", "twain-scan"});
-    setPascal(id.Manufacturer, name.manufacturer);
-    setPascal(id.ProductFamily, name.productFamily);
-    setPascal(id.ProductName, name.productName);
+    setIdentityString(id.Manufacturer, name.manufacturer);
+    setIdentityString(id.ProductFamily, name.productFamily);
+    setIdentityString(id.ProductName, name.productName);
     return id;
 }
 
@@ -134,6 +131,7 @@ public:
     }
 
     TW_IDENTITY& sourceIdentity() { return source_; }
+    TW_IDENTITY& appIdentity() { return app_; }
     int state() const { return state_; }
     TW_UINT16 lastConditionCode() const { return cc_; }
     bool tracing() const { return trace_; }
@@ -146,11 +144,11 @@ public:
 
 private:
     TW_UINT16 call(pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
-        TW_UINT16 rc = DSM_Entry(&app_, dest, DG, DAT, MSG, data);
+        TW_UINT16 rc = callManager(&app_, dest, DG, DAT, MSG, data);
         cc_ = TWCC_SUCCESS;
         if (rc == TWRC_FAILURE) {
             TW_STATUS status{};
-            DSM_Entry(&app_, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+            callManager(&app_, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
             cc_ = status.ConditionCode;
         }
         if (rc == TWRC_SUCCESS && DG == DG_CONTROL) {
@@ -210,28 +208,23 @@ bool scanRequested(const ScanOptions& options) {
     });
 }
 
-// A one-value container for a capability set.
+// A one-value container for a capability set, in the manager's memory.
 class OneValue {
 public:
     OneValue(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
-        handle_ = NewHandleClear(sizeof(TW_ONEVALUE));
+        handle_ = newOneValue(type, item);
         if (!handle_) return;
-        auto* one = reinterpret_cast<TW_ONEVALUE*>(*handle_);
-        one->ItemType = type;
-        one->Item = item;
         cap_.Cap = cap;
         cap_.ConType = TWON_ONEVALUE;
         cap_.hContainer = handle_;
     }
-    ~OneValue() {
-        if (handle_) DisposeHandle(handle_);
-    }
+    ~OneValue() { twain_memory::free(handle_); }
     OneValue(const OneValue&) = delete;
     OneValue& operator=(const OneValue&) = delete;
     pTW_CAPABILITY get() { return handle_ ? &cap_ : nullptr; }
 
 private:
-    Handle handle_ = nullptr;
+    TW_HANDLE handle_ = nullptr;
     TW_CAPABILITY cap_{};
 };
 
@@ -251,19 +244,7 @@ std::optional<double> getOneValue(Session& session, TW_UINT16 cap) {
     c.ConType = TWON_DONTCARE16;
     if (session.source(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &c) != TWRC_SUCCESS || !c.hContainer)
         return std::nullopt;
-    std::optional<double> value;
-    if (c.ConType == TWON_ONEVALUE && GetHandleSize(c.hContainer) >= static_cast<Size>(sizeof(TW_ONEVALUE))) {
-        const auto* one = reinterpret_cast<const TW_ONEVALUE*>(*c.hContainer);
-        if (one->ItemType == TWTY_FIX32) {
-            TW_FIX32 f;
-            std::memcpy(&f, &one->Item, sizeof f);
-            value = fromFix32(f);
-        } else {
-            value = one->Item;
-        }
-    }
-    DisposeHandle(c.hContainer);
-    return value;
+    return readOneValue(c.ConType, c.hContainer);
 }
 
 bool setCapability(Session& session, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item, const char* what) {
@@ -287,7 +268,7 @@ constexpr double kXferReadySeconds = 120.0;
 std::optional<TW_UINT16> awaitCallback(Session& session) {
     std::optional<TW_UINT16> message;
     const auto done = [&] {
-        if (!message) message = twain_dsm::takeMessage();
+        if (!message) message = takeManagerMessage();
         return message.has_value();
     };
     ns::RunLoop::main().runUntil(done, kXferReadySeconds);
@@ -405,47 +386,41 @@ int transferPage(Session& session, Page& page, const std::string* path, std::opt
     }
 }
 
-// One page by native transfer: the source's picture decoded into `page`; 0, or the exit code.
+// One page by native transfer: the source's bitmap decoded into `page`; 0, or the exit code.
 int transferNativePage(Session& session, Page& page) {
     TW_IMAGEINFO info{};
     TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     if (rc != TWRC_SUCCESS) return failed("the image information", session, rc);
     traceImageInfo(session, info);
-    TW_HANDLE picture = nullptr;
-    rc = session.source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &picture);
+    TW_HANDLE image = nullptr;
+    rc = session.source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &image);
     if (rc != TWRC_XFERDONE) {
-        DisposeHandle(picture);
+        twain_memory::free(image);
         if (rc == TWRC_SUCCESS) {
             std::fprintf(stderr, "twain-scan: the source had no page for the native transfer\n");
             return kExitFailure;
         }
         return failed("the native transfer", session, rc);
     }
-    pict::Page decoded;
-    HLock(picture);
-    const Size size = GetHandleSize(picture);
-    const std::string why = picture && *picture && size > 0
-                                ? pict::DecodePict(reinterpret_cast<const std::uint8_t*>(*picture),
-                                                   static_cast<std::size_t>(size), decoded)
-                                : std::string("the source handed over no picture");
-    HUnlock(picture);
-    DisposeHandle(picture);
+    twain_dib::Page decoded;
+    const std::string why = readNativeImage(image, decoded);
     if (!why.empty()) {
-        std::fprintf(stderr, "twain-scan: the picture of the native transfer: %s\n", why.c_str());
+        std::fprintf(stderr, "twain-scan: the bitmap of the native transfer: %s\n", why.c_str());
         return kExitFailure;
     }
+    const twain_dib::Format& f = decoded.format;
     if (session.tracing())
-        std::printf("native picture %d x %d, %d bits, %d x %d dpi, %ld bytes\n", decoded.width, decoded.height,
-                    decoded.bitsPerPixel, decoded.resolutionX, decoded.resolutionY, static_cast<long>(size));
+        std::printf("native bitmap %d x %d, %d bits, %d x %d dpi\n", f.width, f.height, f.bitsPerPixel, f.xResolution,
+                    f.yResolution);
     page = Page{};
-    page.width = static_cast<std::uint32_t>(decoded.width);
-    page.length = static_cast<std::uint32_t>(decoded.height);
-    page.samplesPerPixel = decoded.bitsPerPixel == 24 ? 3 : 1;
-    page.bitsPerSample = decoded.bitsPerPixel == 1 ? 1 : 8;
-    page.bytesPerRow = static_cast<std::uint32_t>(decoded.rowBytes());
-    page.xResolution = decoded.resolutionX;
-    page.yResolution = decoded.resolutionY;
-    page.pixels = std::move(decoded.pixels);
+    page.width = static_cast<std::uint32_t>(f.width);
+    page.length = static_cast<std::uint32_t>(f.height);
+    page.samplesPerPixel = f.bitsPerPixel == 24 ? 3 : 1;
+    page.bitsPerSample = f.bitsPerPixel == 1 ? 1 : 8;
+    page.bytesPerRow = static_cast<std::uint32_t>(twain_dib::pageRowBytes(f));
+    page.xResolution = f.xResolution;
+    page.yResolution = f.yResolution;
+    page.pixels = std::move(decoded.rows);
     return 0;
 }
 
@@ -568,7 +543,7 @@ int scan(Session& session, const ScanOptions& options) {
     if (window) {
         std::string why;
         const bool arrived = window->runUntil([&] {
-            if (!message) message = twain_dsm::takeMessage();
+            if (!message) message = takeManagerMessage();
             return message.has_value();
         }, &why);
         if (arrived) {
@@ -697,6 +672,33 @@ std::size_t threadsBesideThisOne() {
     return n > 0 ? n - 1 : 0;
 }
 
+// The source to open. Ours is offered the bundle and selects it; the standard manager has no
+// dialog on Linux, so the first listed source whose product name is the bundle's is taken (or the
+// first of ours, or the manager's default).
+TW_UINT16 selectSource(Session& session, const std::string& bundle, bool standardManager) {
+    if (!standardManager) return session.manager(DAT_IDENTITY, MSG_USERSELECT, &session.sourceIdentity());
+    std::string wanted;
+    if (auto list = cf::readPlistFile((std::filesystem::path(bundle) / "Contents" / "Resources" / "PelvaDevice.QL1").string())) {
+        const cf::Dictionary root = list->dictionary();
+        const cf::Dictionary identity = root ? root.get("IDENTITY").dictionary() : cf::Dictionary::null();
+        if (identity) wanted = identity.get("DSName").stringValue();
+    }
+    std::optional<TW_IDENTITY> ours;
+    TW_IDENTITY listed{};
+    for (TW_UINT16 MSG = MSG_GETFIRST; session.manager(DAT_IDENTITY, MSG, &listed) == TWRC_SUCCESS; MSG = MSG_GETNEXT) {
+        if (!wanted.empty() && identityString(listed.ProductName) == wanted) {
+            session.sourceIdentity() = listed;
+            return TWRC_SUCCESS;
+        }
+        if (!ours && identityString(listed.Manufacturer) == "PELVA") ours = listed;
+    }
+    if (ours) {
+        session.sourceIdentity() = *ours;
+        return TWRC_SUCCESS;
+    }
+    return session.manager(DAT_IDENTITY, MSG_GETDEFAULT, &session.sourceIdentity());
+}
+
 int run(const ScanOptions& options) {
     // The simulated model's own source unless one is named: a source opens only its own model.
     const char* simulated = std::getenv("QL_SIM");
@@ -714,7 +716,13 @@ int run(const ScanOptions& options) {
     prepareUserFolders(bundle);
     if (auto opened = cf::Bundle::open(bundle)) gMessageTexts = opened->stringsTable(kMessageTable);
     std::string why;
-    if (!twain_dsm::registerSource(bundle, &why)) {
+    if (!options.dsm.empty()) {
+        // The standard manager finds the sources installed in its folder; ours is offered the bundle.
+        if (!useManagerLibrary(options.dsm, &why)) {
+            std::fprintf(stderr, "twain-scan: cannot load the source manager %s: %s\n", options.dsm.c_str(), why.c_str());
+            return kExitFailure;
+        }
+    } else if (!twain_dsm::registerSource(bundle, &why)) {
         std::fprintf(stderr, "twain-scan: cannot load the data source %s: %s\n", bundle.c_str(), why.c_str());
         return kExitFailure;
     }
@@ -774,8 +782,10 @@ int run(const ScanOptions& options) {
     TW_UINT16 rc = session.manager(DAT_PARENT, MSG_OPENDSM, nullptr);
     if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
 
+    takeManagerMemory(session.appIdentity());
+
     int exitCode = 0;
-    rc = session.manager(DAT_IDENTITY, MSG_USERSELECT, &session.sourceIdentity());
+    rc = selectSource(session, bundle, !options.dsm.empty());
     if (rc != TWRC_SUCCESS) {
         exitCode = failed("selecting the data source", session, rc);
     } else {
@@ -787,7 +797,11 @@ int run(const ScanOptions& options) {
         } else if ((rc = session.manager(DAT_IDENTITY, MSG_OPENDS, &session.sourceIdentity())) != TWRC_SUCCESS) {
             exitCode = failed("opening the data source", session, rc);
         } else {
-            const std::string name = pascalText(session.sourceIdentity().ProductName);
+            // A TWAIN 2 manager passes the source's messages to this procedure.
+            TW_CALLBACK callback{};
+            callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&onManagerCallback);
+            session.source(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
+            const std::string name = identityString(session.sourceIdentity().ProductName);
             if (scanRequested(options)) exitCode = scan(session, options);
             rc = session.manager(DAT_IDENTITY, MSG_CLOSEDS, &session.sourceIdentity());
             if (rc != TWRC_SUCCESS) {

@@ -114,7 +114,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return result;
         }
         static const std::vector<std::string_view> kFlags = {"--no-ui", "--ui", "--trace", "--multipage"};
-        static const std::vector<std::string_view> kValued = {"--source", "--host-identity", "--transfer",
+        static const std::vector<std::string_view> kValued = {"--source", "--dsm", "--host-identity", "--transfer",
                                                               "--resolution", "--mode", "--depth",
                                                               "--frame", "--pages", "-o",
                                                               "--sim-model", "--sim-image", "--sim-feeder",
@@ -155,6 +155,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (arg == "--source") {
             if (value.empty()) return error("--source needs a bundle path");
             o.source = value;
+        } else if (arg == "--dsm") {
+            if (value.empty()) return error("--dsm needs a library path");
+            o.dsm = value;
         } else if (arg == "--host-identity") {
             auto parts = split(value, '/', 3);
             if (parts.size() != 3) return error("--host-identity wants MANUFACTURER/FAMILY/PRODUCT");

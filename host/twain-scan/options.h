@@ -1,5 +1,5 @@
 // The command line of twain-scan:
-//   twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui | --ui]
+//   twain-scan [--source DS_BUNDLE] [--dsm LIBTWAINDSM] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui | --ui]
 //              [--ui-script FILE]
 //              [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]
 //              [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--cap ID=VALUE]...
@@ -46,6 +46,7 @@ inline constexpr const char* kDefaultFileTransferOutput = "scan.jpg";
 
 struct ScanOptions {
     std::string source;  // empty: the data source of the build
+    std::string dsm;     // --dsm: a TWAIN 2 source manager library to run through; empty: ours
     std::optional<HostName> hostIdentity;
     bool noUI = true;  // --ui: the source shows its window
     std::string uiScript;  // --ui-script: actions for the window, one a line (implies --ui)
@@ -78,6 +79,7 @@ struct ParseResult {
 
 inline constexpr std::string_view kUsage =
     "usage: twain-scan [--source DS_BUNDLE] [--host-identity MANUFACTURER/FAMILY/PRODUCT] [--no-ui | --ui]\n"
+    "                  [--dsm LIBTWAINDSM] (a TWAIN 2 source manager, which finds the source installed)\n"
     "                  [--ui-script FILE] (with --no-ui: answers the window-less source's messages)\n"
     "                  [--transfer memory|native|file] [--resolution DPI] [--mode bw|gray|color]\n"
     "                  [--depth 1|8|16] [--frame LEFT,TOP,RIGHT,BOTTOM] [--pages N] [--trace] -o OUTPUT\n"

@@ -106,6 +106,8 @@ TEST(TwainScanOptions, Values) {
     EXPECT_TRUE(o.trace);
     EXPECT_EQ(o.output, "page%d.tiff");
     EXPECT_EQ(parseOptions({"--mode", "bw"}).options->depth, 1);
+    EXPECT_EQ(parseOptions({"--dsm", "/usr/local/lib/libtwaindsm.so"}).options->dsm, "/usr/local/lib/libtwaindsm.so");
+    EXPECT_EQ(parseOptions({"--dsm", ""}).error, "--dsm needs a library path");
 }
 
 TEST(TwainScanOptions, Refusals) {
@@ -524,6 +526,7 @@ TEST(TwainScanProgram, Runs) {
          "DG_CONTROL/DAT_IDENTITY/MSG_USERSELECT -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_GET -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS -> TWRC_SUCCESS cc=0 state=4\n"
+         "DG_CONTROL/DAT_CALLBACK/MSG_REGISTER_CALLBACK -> TWRC_SUCCESS cc=0 state=4\n"
          "DG_CONTROL/DAT_IDENTITY/MSG_CLOSEDS -> TWRC_SUCCESS cc=0 state=3\n"
          "DG_CONTROL/DAT_PARENT/MSG_CLOSEDSM -> TWRC_SUCCESS cc=0 state=2\n"
          "threads left: 0\n"
@@ -708,6 +711,33 @@ TEST_F(ScanRoad, ANativePageEqualsTheMemoryPage) {
         for (const auto& e : std::filesystem::directory_iterator(home / "Library/Preferences"))
             EXPECT_NE(e.path().filename().string().rfind("TMP_", 0), 0u) << "left behind: " << e.path();
     }
+}
+
+// Through a TWAIN 2 source manager library named with --dsm: it finds the source by its folder
+// walk (not offered the bundle), and the page is the one our own manager gives.
+TEST_F(ScanRoad, ThroughAManagerLibraryThePageIsTheSame) {
+    const std::string environment = "QL_TWAIN_SOURCES='" + root_.string() + "'";
+    const std::string args = source() + " --no-ui --resolution 150 --frame 0,0,1,1 --mode gray --depth 8";
+    const std::string ours = out("ours.tiff"), theirs = out("through-dsm.tiff");
+    ProgramRun direct = runTwainScan(args + " -o " + ours);
+    ASSERT_EQ(direct.exitCode, 0) << direct.output;
+    ProgramRun viaLibrary =
+        runTwainScan(args + " --trace --dsm " + std::string(QL_TWAIN_DSM_LIBRARY) + " -o " + theirs, environment);
+    ASSERT_EQ(viaLibrary.exitCode, 0) << viaLibrary.output;
+    EXPECT_NE(viaLibrary.output.find("DG_CONTROL/DAT_IDENTITY/MSG_GETFIRST -> TWRC_SUCCESS"), std::string::npos)
+        << viaLibrary.output;
+    EXPECT_EQ(viaLibrary.output.find("MSG_USERSELECT"), std::string::npos) << "no selection dialog on Linux";
+    EXPECT_NE(viaLibrary.output.find("callback MSG_XFERREADY state=6"), std::string::npos) << viaLibrary.output;
+    const TiffPage a = readTiff(ours), b = readTiff(theirs);
+    EXPECT_EQ(b.width, 150u);
+    EXPECT_EQ(b.width, a.width);
+    EXPECT_EQ(b.length, a.length);
+    EXPECT_TRUE(b.pixels == a.pixels);
+
+    ProgramRun missing = runTwainScan(args + " --dsm /nonexistent/libtwaindsm.so -o " + theirs);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.output.rfind("twain-scan: cannot load the source manager /nonexistent/libtwaindsm.so: ", 0), 0u)
+        << missing.output;
 }
 
 TEST_F(ScanRoad, AFileTransferGoesToOneHostOnly) {

@@ -1,15 +1,15 @@
-// Records and constants of the TWAIN standard (release 1.9, with the few later additions this
-// suite uses), in the 64-bit layout with natural alignment: 32-bit integers are 32 bits,
-// TW_HANDLE and TW_MEMREF are pointers, and an identity's Id is pointer-wide.
+// Records and constants of TWAIN 2 in the layout of the Linux TWAIN headers: every record packed
+// to 2 bytes, 32-bit TW_INT32 / TW_UINT32 (an identity's Id too), TW_HANDLE and TW_MEMREF plain
+// pointers. A source manager or application built against any TWAIN 2 header for Linux reads the
+// same bytes.
 //
-// Strings that a data source fills are Pascal strings: a length byte, then the characters.
-// Containers end in a one-element ItemList that stands for the items that follow the header.
+// Strings are NUL-terminated C strings in fixed arrays (a TW_STR32 holds at most 33 characters
+// and its NUL). Containers end in a one-element ItemList that stands for the items that follow
+// the header.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
-
-#include "platform/twain/handles.h"
 
 // ---- Basic types ----
 
@@ -31,9 +31,9 @@ typedef TW_UINT16* pTW_UINT16;
 typedef TW_UINT32* pTW_UINT32;
 
 typedef void* TW_MEMREF;
-typedef Handle TW_HANDLE;
+typedef void* TW_HANDLE;
 
-// ---- Records ----
+#pragma pack(push, 2)
 
 // Fixed point: Whole + Frac / 65536.
 typedef struct {
@@ -57,7 +57,7 @@ typedef struct {
 } TW_VERSION, *pTW_VERSION;
 
 typedef struct {
-    unsigned long Id;  // pointer-wide; assigned by the source manager
+    TW_UINT32 Id;  // assigned by the source manager
     TW_VERSION Version;
     TW_UINT16 ProtocolMajor;
     TW_UINT16 ProtocolMinor;
@@ -184,18 +184,42 @@ typedef struct {
 
 typedef struct {
     TW_MEMREF CallBackProc;
-    TW_MEMREF RefCon;
+    TW_UINT32 RefCon;
     TW_INT16 Message;
 } TW_CALLBACK, *pTW_CALLBACK;
 
+// The source manager's entry and memory calls, handed to a TWAIN 2 application (MSG_GET) and to
+// a DF_DS2 source (MSG_SET). On Linux a handle is the memory itself; lock answers it.
+typedef TW_UINT16 (*DSMENTRYPROC)(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG,
+                                  TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData);
+typedef TW_HANDLE (*DSM_MEMALLOCATE)(TW_UINT32 size);
+typedef void (*DSM_MEMFREE)(TW_HANDLE handle);
+typedef TW_MEMREF (*DSM_MEMLOCK)(TW_HANDLE handle);
+typedef void (*DSM_MEMUNLOCK)(TW_HANDLE handle);
+
+typedef struct {
+    TW_UINT32 Size;  // sizeof(TW_ENTRYPOINT)
+    DSMENTRYPROC DSM_Entry;
+    DSM_MEMALLOCATE DSM_MemAllocate;
+    DSM_MEMFREE DSM_MemFree;
+    DSM_MEMLOCK DSM_MemLock;
+    DSM_MEMUNLOCK DSM_MemUnlock;
+} TW_ENTRYPOINT, *pTW_ENTRYPOINT;
+
+#pragma pack(pop)
+
 // ---- Protocol, groups, language ----
 
-#define TWON_PROTOCOLMINOR 9
-#define TWON_PROTOCOLMAJOR 1
+#define TWON_PROTOCOLMINOR 4
+#define TWON_PROTOCOLMAJOR 2
 
 #define DG_CONTROL 0x0001
 #define DG_IMAGE 0x0002
 #define DG_AUDIO 0x0004
+// SupportedGroups flags: the manager, the application and the source speak TWAIN 2.
+#define DF_DSM2 0x10000000U
+#define DF_APP2 0x20000000U
+#define DF_DS2 0x40000000U
 
 #define TWLG_USA 13
 #define TWCY_USA 1
@@ -246,6 +270,7 @@ typedef struct {
 #define DAT_IMAGENATIVEXFER 0x0104
 #define DAT_IMAGEFILEXFER 0x0105
 #define DAT_SETUPFILEXFER2 0x0301
+#define DAT_ENTRYPOINT 0x0403
 
 // ---- Messages ----
 
@@ -261,6 +286,7 @@ typedef struct {
 #define MSG_XFERREADY 0x0101
 #define MSG_CLOSEDSREQ 0x0102
 #define MSG_CLOSEDSOK 0x0103
+#define MSG_DEVICEEVENT 0x0104
 #define MSG_OPENDSM 0x0301
 #define MSG_CLOSEDSM 0x0302
 #define MSG_OPENDS 0x0401
@@ -462,14 +488,12 @@ __attribute__((visibility("default"))) TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin,
                                                            pTW_IDENTITY pDest, TW_UINT32 DG,
                                                            TW_UINT16 DAT, TW_UINT16 MSG,
                                                            TW_MEMREF pData);
-typedef TW_UINT16 (*DSMENTRYPROC)(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG,
-                                  TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData);
 
 #ifdef __cplusplus
 }
 #endif
 
-// ---- Layout checks (64-bit, natural alignment) ----
+// ---- Layout checks (x86-64 and every LP64 target, 2-byte packing) ----
 
 #ifdef __cplusplus
 #define TW_LAYOUT_ASSERT(cond, what) static_assert(cond, what)
@@ -477,29 +501,11 @@ typedef TW_UINT16 (*DSMENTRYPROC)(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_U
 #define TW_LAYOUT_ASSERT(cond, what) _Static_assert(cond, what)
 #endif
 
-TW_LAYOUT_ASSERT(sizeof(void*) == 8 && sizeof(unsigned long) == 8, "a 64-bit LP64 target");
-TW_LAYOUT_ASSERT(sizeof(TW_STR32) == 34 && sizeof(TW_STR64) == 66, "TW_STR32/64");
-TW_LAYOUT_ASSERT(sizeof(TW_STR128) == 130 && sizeof(TW_STR255) == 256, "TW_STR128/255");
-TW_LAYOUT_ASSERT(sizeof(TW_FIX32) == 4, "TW_FIX32");
-TW_LAYOUT_ASSERT(sizeof(TW_FRAME) == 16, "TW_FRAME");
-TW_LAYOUT_ASSERT(sizeof(TW_VERSION) == 42, "TW_VERSION");
-TW_LAYOUT_ASSERT(sizeof(TW_IDENTITY) == 168, "TW_IDENTITY");
-TW_LAYOUT_ASSERT(sizeof(TW_CAPABILITY) == 16, "TW_CAPABILITY");
-TW_LAYOUT_ASSERT(sizeof(TW_ONEVALUE) == 8, "TW_ONEVALUE");
-TW_LAYOUT_ASSERT(sizeof(TW_RANGE) == 24, "TW_RANGE");
-TW_LAYOUT_ASSERT(sizeof(TW_ARRAY) == 12, "TW_ARRAY");
-TW_LAYOUT_ASSERT(sizeof(TW_ENUMERATION) == 20, "TW_ENUMERATION");
-TW_LAYOUT_ASSERT(sizeof(TW_USERINTERFACE) == 16, "TW_USERINTERFACE");
-TW_LAYOUT_ASSERT(sizeof(TW_PENDINGXFERS) == 8, "TW_PENDINGXFERS");
-TW_LAYOUT_ASSERT(sizeof(TW_SETUPMEMXFER) == 12, "TW_SETUPMEMXFER");
-TW_LAYOUT_ASSERT(sizeof(TW_SETUPFILEXFER) == 260, "TW_SETUPFILEXFER");
-TW_LAYOUT_ASSERT(sizeof(TW_SETUPFILEXFER2) == 24, "TW_SETUPFILEXFER2");
-TW_LAYOUT_ASSERT(sizeof(TW_IMAGEINFO) == 44, "TW_IMAGEINFO");
-TW_LAYOUT_ASSERT(sizeof(TW_IMAGELAYOUT) == 28, "TW_IMAGELAYOUT");
-TW_LAYOUT_ASSERT(sizeof(TW_MEMORY) == 16, "TW_MEMORY");
-TW_LAYOUT_ASSERT(sizeof(TW_IMAGEMEMXFER) == 48, "TW_IMAGEMEMXFER");
-TW_LAYOUT_ASSERT(sizeof(TW_STATUS) == 4, "TW_STATUS");
-TW_LAYOUT_ASSERT(sizeof(TW_EVENT) == 16, "TW_EVENT");
-TW_LAYOUT_ASSERT(sizeof(TW_CALLBACK) == 24, "TW_CALLBACK");
+TW_LAYOUT_ASSERT(sizeof(void*) == 8, "a 64-bit target");
+TW_LAYOUT_ASSERT(sizeof(TW_IDENTITY) == 156, "TW_IDENTITY");
+TW_LAYOUT_ASSERT(sizeof(TW_CAPABILITY) == 12, "TW_CAPABILITY");
+TW_LAYOUT_ASSERT(sizeof(TW_IMAGEMEMXFER) == 42, "TW_IMAGEMEMXFER");
+TW_LAYOUT_ASSERT(sizeof(TW_CALLBACK) == 14, "TW_CALLBACK");
+TW_LAYOUT_ASSERT(sizeof(TW_ENTRYPOINT) == 44, "TW_ENTRYPOINT");
 
 #undef TW_LAYOUT_ASSERT

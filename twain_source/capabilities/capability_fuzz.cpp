@@ -37,17 +37,17 @@ const std::vector<TW_UINT16>& listedCapabilities() {
         TW_IDENTITY app = hostIdentity();
         TW_CAPABILITY cap{CAP_SUPPORTEDCAPS, 0, nullptr};
         if (DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap) == TWRC_SUCCESS && cap.hContainer) {
-            const Size size = GetHandleSize(cap.hContainer);
+            const Size size = GetHandleSize(static_cast<Handle>(cap.hContainer));
             // An array: item type (2), count (4), then 16-bit ids.
             std::uint32_t count = 0;
-            if (size >= 6) std::memcpy(&count, *cap.hContainer + 2, 4);
+            if (size >= 6) std::memcpy(&count, *static_cast<Handle>(cap.hContainer) + 2, 4);
             for (std::uint32_t i = 0; i < count && 6 + 2 * (i + 1) <= static_cast<std::uint64_t>(size); ++i) {
                 TW_UINT16 id;
-                std::memcpy(&id, *cap.hContainer + 6 + 2 * i, 2);
+                std::memcpy(&id, *static_cast<Handle>(cap.hContainer) + 6 + 2 * i, 2);
                 out.push_back(id);
             }
         }
-        if (cap.hContainer) DisposeHandle(cap.hContainer);
+        if (cap.hContainer) DisposeHandle(static_cast<Handle>(cap.hContainer));
         ds::testing::installDataSource(nullptr);
         if (out.empty()) out.push_back(ICAP_XRESOLUTION);
         return out;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         DisposeHandle(host);
     }
-    if (cap.hContainer && cap.hContainer != host) DisposeHandle(cap.hContainer);
+    if (cap.hContainer && cap.hContainer != host) DisposeHandle(static_cast<Handle>(cap.hContainer));
     ds::testing::installDataSource(nullptr);
     return 0;
 }

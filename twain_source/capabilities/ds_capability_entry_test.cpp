@@ -24,28 +24,25 @@ struct Answer {
 Answer capability(TwainHarness& h, TW_UINT16 msg, TW_UINT16 id, const void* hostBytes = nullptr,
                   std::size_t hostSize = 0, TW_UINT16 hostKind = 0) {
     TW_CAPABILITY cap{id, hostKind, nullptr};
-    if (hostBytes) PtrToHand(hostBytes, &cap.hContainer, static_cast<long>(hostSize));
+    if (hostBytes) PtrToHand(hostBytes, reinterpret_cast<Handle*>(&cap.hContainer), static_cast<long>(hostSize));
     Answer a{};
     a.rc = h.ds(DG_CONTROL, DAT_CAPABILITY, msg, &cap);
     a.cc = a.rc == TWRC_SUCCESS ? 0 : h.conditionCode();
     a.kind = cap.ConType;
     if (cap.hContainer) {
-        const Size size = GetHandleSize(cap.hContainer);
-        for (Size at = 4; at + 4 <= size; at += 4) {
+        // The words after the 16-bit item type, in the packed layout.
+        const std::vector<unsigned char> bytes = handedBytes(cap.hContainer);
+        for (std::size_t at = 2; at + 4 <= bytes.size(); at += 4) {
             TW_UINT32 w;
-            std::memcpy(&w, *cap.hContainer + at, 4);
+            std::memcpy(&w, bytes.data() + at, 4);
             a.words.push_back(w);
         }
-        DisposeHandle(cap.hContainer);
+        freeHanded(cap.hContainer);
     }
     return a;
 }
 
-struct OneValue {
-    TW_UINT16 type;
-    TW_UINT16 pad;
-    TW_UINT32 item;
-};
+using OneValue = TW_ONEVALUE;
 
 TEST(CapabilityTriplets, ThroughTheSourceManager) {
     TwainHarness h;
@@ -67,13 +64,13 @@ TEST(CapabilityTriplets, ThroughTheSourceManager) {
     EXPECT_EQ(a.kind, TWON_RANGE);
     EXPECT_EQ(a.words, (std::vector<TW_UINT32>{25, 9600, 1, 75, 75}));
 
-    const OneValue dpi300{TWTY_FIX32, 0, 300};
+    const OneValue dpi300{TWTY_FIX32, 300};
     a = capability(h, MSG_SET, ICAP_XRESOLUTION, &dpi300, sizeof dpi300, TWON_ONEVALUE);
     EXPECT_EQ(a.rc, TWRC_SUCCESS);
     a = capability(h, MSG_GETCURRENT, ICAP_XRESOLUTION);
     EXPECT_EQ(a.words, (std::vector<TW_UINT32>{300}));
 
-    const OneValue gray{TWTY_UINT16, 0, TWPT_GRAY};
+    const OneValue gray{TWTY_UINT16, TWPT_GRAY};
     EXPECT_EQ(capability(h, MSG_SET, ICAP_PIXELTYPE, &gray, sizeof gray, TWON_ONEVALUE).rc, TWRC_SUCCESS);
     a = capability(h, MSG_GET, ICAP_BITDEPTH);
     EXPECT_EQ(a.kind, TWON_ENUMERATION);
@@ -86,7 +83,7 @@ TEST(CapabilityTriplets, ThroughTheSourceManager) {
     a = capability(h, MSG_RESET, ICAP_XRESOLUTION);
     EXPECT_EQ(a.words, (std::vector<TW_UINT32>{25, 9600, 1, 75, 75}));
 
-    const OneValue zero{TWTY_INT16, 0, 0};
+    const OneValue zero{TWTY_INT16, 0};
     a = capability(h, MSG_SET, CAP_XFERCOUNT, &zero, sizeof zero, TWON_ONEVALUE);
     EXPECT_EQ(a.cc, TWCC_BADVALUE);
     EXPECT_EQ(h.conditionCode(), TWCC_SUCCESS) << "the status query cleared it";
@@ -108,15 +105,15 @@ TEST(CapabilityTriplets, AnEnabledSourceRefusesSetAndReset) {
 
     TW_CAPABILITY cap{ICAP_XRESOLUTION, 0, nullptr};
     EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap), TWRC_SUCCESS);
-    DisposeHandle(cap.hContainer);
+    DisposeHandle(static_cast<Handle>(cap.hContainer));
 
-    const OneValue dpi300{TWTY_FIX32, 0, 300};
+    const OneValue dpi300{TWTY_FIX32, 300};
     TW_CAPABILITY set{ICAP_XRESOLUTION, TWON_ONEVALUE, nullptr};
-    PtrToHand(&dpi300, &set.hContainer, sizeof dpi300);
+    PtrToHand(&dpi300, reinterpret_cast<Handle*>(&set.hContainer), sizeof dpi300);
     EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &set), TWRC_FAILURE);
     EXPECT_EQ(object->getConditionCode(), TWCC_SEQERROR);
     EXPECT_EQ(object->mXResCurrentValue, 75);
-    DisposeHandle(set.hContainer);
+    DisposeHandle(static_cast<Handle>(set.hContainer));
 
     TW_CAPABILITY reset{ICAP_XRESOLUTION, 0, nullptr};
     EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &reset), TWRC_FAILURE);

@@ -114,9 +114,17 @@ Code frameAnswer(const DS& ds, pTW_CAPABILITY cap) {
             return std::nullopt;
         }
     };
-    const auto left = edge(ds.mFrame.Left);
+    DS::PixelFrame pixels = ds.mFrame;
+    // No frame set: the area that is scanned, the largest one unless a resolution cut it.
+    if (pixels.Left == 0 && pixels.Top == 0 && pixels.Right == 0 && pixels.Bottom == 0 && ds.mYResCurrentValue > 0) {
+        const double yToX = resolution / ds.mYResCurrentValue;
+        pixels = {static_cast<double>(ds.mImageLeft), ds.mImageTop * yToX,
+                  static_cast<double>(ds.mImageLeft) + ds.mImageWidth,
+                  (static_cast<double>(ds.mImageTop) + ds.mImageLength) * yToX};
+    }
+    const auto left = edge(pixels.Left);
     if (!left) return TWCC_BADVALUE;
-    TW_FRAME frame{*left, *edge(ds.mFrame.Top), *edge(ds.mFrame.Right), *edge(ds.mFrame.Bottom)};
+    TW_FRAME frame{*left, *edge(pixels.Top), *edge(pixels.Right), *edge(pixels.Bottom)};
     return built(TWAINHandler::setupOneValueFrame(cap, TWTY_FRAME, frame));
 }
 
@@ -144,10 +152,10 @@ Code feederLoaded(DS& ds, pTW_CAPABILITY cap, bool q0) {
 
 Code outputProfile(DS& ds, pTW_CAPABILITY cap) {
     if (auto profile = ds.getOutputProfile()) {
-        const std::size_t length = std::min<std::size_t>(profile->size(), 255);
+        // The host reads a C string: at most 255 bytes and the NUL.
+        const std::size_t length = std::min<std::size_t>(profile->size(), ds.mProfileStr.size() - 1);
         ds.mProfileStr.fill(0);
-        ds.mProfileStr[0] = static_cast<unsigned char>(length);
-        std::memcpy(ds.mProfileStr.data() + 1, profile->data(), length);
+        std::memcpy(ds.mProfileStr.data(), profile->data(), length);
     }
     return built(TWAINHandler::setupOneValueStr255(cap, TWTY_STR255, ds.mProfileStr.data()));
 }

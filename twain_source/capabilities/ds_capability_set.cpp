@@ -72,8 +72,8 @@ Code readEnumeration(pTW_CAPABILITY cap, std::size_t limit, Enumeration& e) {
         return TWCC_BADVALUE;
     // The reader hands the indices cut to 16 bits; judge them by the container's own 32 bits,
     // which the reader has found inside the handle.
-    std::memcpy(&e.currentIndex, *cap->hContainer + offsetof(TW_ENUMERATION, CurrentIndex), sizeof e.currentIndex);
-    std::memcpy(&e.defaultIndex, *cap->hContainer + offsetof(TW_ENUMERATION, DefaultIndex), sizeof e.defaultIndex);
+    std::memcpy(&e.currentIndex, *static_cast<Handle>(cap->hContainer) + offsetof(TW_ENUMERATION, CurrentIndex), sizeof e.currentIndex);
+    std::memcpy(&e.defaultIndex, *static_cast<Handle>(cap->hContainer) + offsetof(TW_ENUMERATION, DefaultIndex), sizeof e.defaultIndex);
     if (e.currentIndex >= e.count || e.defaultIndex >= e.count) return TWCC_BADVALUE;
     return TWCC_SUCCESS;
 }

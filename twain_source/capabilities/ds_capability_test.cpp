@@ -102,27 +102,28 @@ std::vector<unsigned char> encode(const Box& box) {
         if (box.type == TWTY_FRAME)
             for (std::size_t i = 0; i < 4; ++i) put(b, 2 + 4 * i, box.words[i]);
         else
-            put(b, 4, box.words.at(0));
+            put(b, 2, box.words.at(0));
         break;
     case TWON_RANGE:
-        for (std::size_t i = 0; i < 5; ++i) put(b, 4 + 4 * i, box.words.at(i));
+        for (std::size_t i = 0; i < 5; ++i) put(b, 2 + 4 * i, box.words.at(i));
         break;
     case TWON_ENUMERATION: {
+        // Packed to 2 bytes: count at 2, indices at 6 and 10, items at 14 (the record is 16).
         std::vector<TW_UINT32> items(box.words.begin() + 2, box.words.end());
         const std::size_t perItem = box.type == TWTY_FRAME ? 4 : 1;
-        put(b, 4, static_cast<TW_UINT32>(items.size() / perItem));
-        put(b, 8, box.words[0]);
-        put(b, 12, box.words[1]);
-        b.resize(16);
-        putItems(b, 16, box.type, items);
-        b.resize(std::max<std::size_t>(b.size() + 4, 20));
+        put(b, 2, static_cast<TW_UINT32>(items.size() / perItem));
+        put(b, 6, box.words[0]);
+        put(b, 10, box.words[1]);
+        b.resize(14);
+        putItems(b, 14, box.type, items);
+        b.resize(std::max<std::size_t>(b.size() + 2, 16));
         break;
     }
     case TWON_ARRAY:
-        put(b, 4, static_cast<TW_UINT32>(box.words.size()));
-        b.resize(8);
-        putItems(b, 8, box.type, box.words);
-        b.resize(std::max<std::size_t>(b.size() + 4, 12));
+        put(b, 2, static_cast<TW_UINT32>(box.words.size()));
+        b.resize(6);
+        putItems(b, 6, box.type, box.words);
+        b.resize(std::max<std::size_t>(b.size() + 2, 8));
         break;
     }
     return b;
@@ -144,8 +145,8 @@ std::vector<TW_UINT32> readItems(const unsigned char* p, TW_UINT16 type, TW_UINT
 Box decode(const TW_CAPABILITY& cap) {
     Box box;
     box.kind = cap.ConType;
-    const auto* p = reinterpret_cast<const unsigned char*>(*cap.hContainer);
-    const Size size = GetHandleSize(cap.hContainer);
+    const auto* p = reinterpret_cast<const unsigned char*>(*static_cast<Handle>(cap.hContainer));
+    const Size size = GetHandleSize(static_cast<Handle>(cap.hContainer));
     box.type = get<TW_UINT16>(p, 0);
     switch (cap.ConType) {
     case TWON_ONEVALUE:
@@ -154,28 +155,29 @@ Box decode(const TW_CAPABILITY& cap) {
             box.words = readItems(p + 2, TWTY_FRAME, 1);
         } else if (box.type == TWTY_STR255) {
             EXPECT_EQ(size, 258);
-            box.text.assign(reinterpret_cast<const char*>(p + 3), p[2]);
+            // A C string, as the host reads it.
+            box.text.assign(reinterpret_cast<const char*>(p + 2), strnlen(reinterpret_cast<const char*>(p + 2), 256));
         } else {
-            EXPECT_EQ(size, 8);
-            box.words = {get<TW_UINT32>(p, 4)};
+            EXPECT_EQ(size, 6);
+            box.words = {get<TW_UINT32>(p, 2)};
         }
         break;
     case TWON_RANGE:
-        EXPECT_EQ(size, 24);
-        for (int i = 0; i < 5; ++i) box.words.push_back(get<TW_UINT32>(p, 4 + 4 * static_cast<std::size_t>(i)));
+        EXPECT_EQ(size, 22);
+        for (int i = 0; i < 5; ++i) box.words.push_back(get<TW_UINT32>(p, 2 + 4 * static_cast<std::size_t>(i)));
         break;
     case TWON_ENUMERATION: {
-        const auto count = get<TW_UINT32>(p, 4);
-        EXPECT_EQ(static_cast<std::size_t>(size), 20 + count * itemSize(box.type));
-        box.words = {get<TW_UINT32>(p, 8), get<TW_UINT32>(p, 12)};
-        auto items = readItems(p + 16, box.type, count);
+        const auto count = get<TW_UINT32>(p, 2);
+        EXPECT_EQ(static_cast<std::size_t>(size), 16 + count * itemSize(box.type));
+        box.words = {get<TW_UINT32>(p, 6), get<TW_UINT32>(p, 10)};
+        auto items = readItems(p + 14, box.type, count);
         box.words.insert(box.words.end(), items.begin(), items.end());
         break;
     }
     case TWON_ARRAY: {
-        const auto count = get<TW_UINT32>(p, 4);
-        EXPECT_EQ(static_cast<std::size_t>(size), 12 + count * itemSize(box.type));
-        box.words = readItems(p + 8, box.type, count);
+        const auto count = get<TW_UINT32>(p, 2);
+        EXPECT_EQ(static_cast<std::size_t>(size), 8 + count * itemSize(box.type));
+        box.words = readItems(p + 6, box.type, count);
         break;
     }
     default:
@@ -262,9 +264,9 @@ void runRow(const Row& r, int state) {
     if (r.msg == MSG_SET) {
         hostBytes = encode(r.in);
         cap.ConType = r.in.kind;
-        ASSERT_EQ(PtrToHand(hostBytes.data(), &cap.hContainer, static_cast<long>(hostBytes.size())), noErr);
+        ASSERT_EQ(PtrToHand(hostBytes.data(), reinterpret_cast<Handle*>(&cap.hContainer), static_cast<long>(hostBytes.size())), noErr);
     }
-    const Handle given = cap.hContainer;
+    const Handle given = static_cast<Handle>(cap.hContainer);
     TW_IDENTITY app = identityOf(r.host);
     const TW_UINT16 rc = ds.controlCapability(&app, r.msg, &cap);
 
@@ -278,13 +280,13 @@ void runRow(const Row& r, int state) {
     if (r.msg == MSG_SET) {
         // The host's container is read, never freed or changed.
         EXPECT_EQ(cap.hContainer, given);
-        ASSERT_EQ(GetHandleSize(cap.hContainer), static_cast<Size>(hostBytes.size()));
-        EXPECT_EQ(std::memcmp(*cap.hContainer, hostBytes.data(), hostBytes.size()), 0);
-        DisposeHandle(cap.hContainer);
+        ASSERT_EQ(GetHandleSize(static_cast<Handle>(cap.hContainer)), static_cast<Size>(hostBytes.size()));
+        EXPECT_EQ(std::memcmp(*static_cast<Handle>(cap.hContainer), hostBytes.data(), hostBytes.size()), 0);
+        DisposeHandle(static_cast<Handle>(cap.hContainer));
     } else if (cc == 0) {
         ASSERT_NE(cap.hContainer, nullptr);
         EXPECT_EQ(decode(cap), r.out);
-        DisposeHandle(cap.hContainer);
+        DisposeHandle(static_cast<Handle>(cap.hContainer));
     } else {
         EXPECT_EQ(cap.hContainer, nullptr) << "no container with a failure";
     }
@@ -598,14 +600,15 @@ std::vector<Row> standardRows(const Preferences& prefs) {
     rows.push_back({"planar: another kind accepted", ICAP_PLANARCHUNKY, MSG_SET, array(TWTY_UINT16, {1}), 0});
 
     // ICAP_FRAMES
-    getOnly(rows, "frame", ICAP_FRAMES, frameOne(F(0), F(0), F(0), F(0)));
+    // No frame set: the largest area, the platen of 20400 x 28062 pixels at 2400 dpi, at 75 dpi.
+    getOnly(rows, "frame", ICAP_FRAMES, frameOne(F(0), F(0), F(8, 0x7e4b), F(11, 0xae15)));
     rows.push_back({"frame has no reset", ICAP_FRAMES, MSG_RESET, {}, TWCC_BADCAP});
     rows.push_back({"one frame in inches", ICAP_FRAMES, MSG_SET, frameOne(F(1), F(1), F(2), F(2, 32768)), 0, {},
                     nullptr, field([](DS& ds) {
                         // Kept in pixels at the X resolution (75 dpi); the scan area is left alone.
                         EXPECT_DOUBLE_EQ(ds.mFrame.Left, 75);
                         EXPECT_DOUBLE_EQ(ds.mFrame.Bottom, 187.5);
-                        EXPECT_EQ(ds.mImageWidth, 0);
+                        EXPECT_EQ(ds.mImageWidth, 637) << "the largest area's width at 75 dpi";
                     })});
     rows.push_back({"frame in pixels", ICAP_FRAMES, MSG_GET, {}, 0, frameOne(F(10), F(20), F(300), F(400, 32768)),
                     [](DS& ds) {
@@ -1034,7 +1037,7 @@ std::vector<Row> standardRows(const Preferences& prefs) {
         rows.push_back({"resolution 0 refused, the previous one stays", cap, MSG_SET, one(TWTY_FIX32, F(0)),
                         TWCC_BADVALUE, {}, [=](DS& ds) { cur(ds) = 200; }, field([=](DS& ds) {
                             EXPECT_EQ(cur(ds), 200);
-                            EXPECT_EQ(length(ds), 0);
+                            EXPECT_EQ(length(ds), cap == ICAP_XRESOLUTION ? 637 : 876) << "the largest area";
                         })});
         rows.push_back({"negative resolution refused", cap, MSG_SET, one(TWTY_FIX32, F(-300)), TWCC_BADVALUE, {},
                         nullptr, field([=](DS& ds) { EXPECT_EQ(cur(ds), 75); })});
@@ -1344,14 +1347,13 @@ std::vector<Row> customRows(const Preferences& prefs) {
     readOnly(rows, "output profile", CCAP_OUTPUTPROFILE);
     rows.push_back({"the output profile of the preferences", CCAP_OUTPUTPROFILE, MSG_GET, {}, 0, str255("sRGB Profile"),
                     [&prefs](DS& ds) { ds.mPrefPathStr = prefs.profile; },
-                    field([](DS& ds) { EXPECT_EQ(ds.mProfileStr[0], 12); })});
+                    field([](DS& ds) { EXPECT_EQ(ds.mProfileStr[12], 0) << "a C string of 12 bytes"; })});
     rows.push_back({"the previous profile without one in the preferences", CCAP_OUTPUTPROFILE, MSG_GET, {}, 0,
                     str255("old"), [&prefs](DS& ds) {
                         ds.mPrefPathStr = prefs.noKey;
-                        ds.mProfileStr[0] = 3;
-                        std::memcpy(&ds.mProfileStr[1], "old", 3);
+                        std::memcpy(&ds.mProfileStr[0], "old", 4);
                     }});
-    rows.push_back({"a long profile name cut to 255 bytes", CCAP_OUTPUTPROFILE, MSG_GET, {}, 0,
+    rows.push_back({"a long profile name cut to 255 bytes and its NUL", CCAP_OUTPUTPROFILE, MSG_GET, {}, 0,
                     str255(std::string(255, 'p')), [&prefs](DS& ds) { ds.mPrefPathStr = prefs.longProfile; }});
     return rows;
 }
@@ -1408,14 +1410,14 @@ TEST_F(CapabilityConformance, FramesComeBackInTheHostsUnit) {
                                                      : enumeration(TWTY_FRAME, 0, 0, words);
                 const auto bytes = encode(in);
                 TW_CAPABILITY set{ICAP_FRAMES, kind, nullptr};
-                ASSERT_EQ(PtrToHand(bytes.data(), &set.hContainer, static_cast<long>(bytes.size())), noErr);
+                ASSERT_EQ(PtrToHand(bytes.data(), reinterpret_cast<Handle*>(&set.hContainer), static_cast<long>(bytes.size())), noErr);
                 ASSERT_EQ(ds.controlCapabilitySet(&set), TWRC_SUCCESS);
-                DisposeHandle(set.hContainer);
+                DisposeHandle(static_cast<Handle>(set.hContainer));
 
                 TW_CAPABILITY get{ICAP_FRAMES, 0, nullptr};
                 ASSERT_EQ(ds.controlCapabilityGet(&get), TWRC_SUCCESS);
                 const Box out = decode(get);
-                DisposeHandle(get.hContainer);
+                DisposeHandle(static_cast<Handle>(get.hContainer));
                 ASSERT_EQ(out.words.size(), 4u);
                 for (std::size_t i = 0; i < 4; ++i)
                     EXPECT_LE(std::abs(units(ds::caps::fix32Of(out.words[i])) - units(ds::caps::fix32Of(words[i]))), 1)
@@ -1468,16 +1470,16 @@ TEST_F(CapabilityConformance, HostileContainersAreRefusedWithoutChange) {
         DS ds;
         ds.mCurrentState = ds::kStateOpen;
         TW_CAPABILITY cap{c.cap, c.kind, NewHandleClear(static_cast<Size>(c.bytes.size()))};
-        if (!c.bytes.empty()) std::memcpy(*cap.hContainer, c.bytes.data(), c.bytes.size());
-        const Handle given = cap.hContainer;
+        if (!c.bytes.empty()) std::memcpy(*static_cast<Handle>(cap.hContainer), c.bytes.data(), c.bytes.size());
+        const Handle given = static_cast<Handle>(cap.hContainer);
         EXPECT_EQ(ds.controlCapabilitySet(&cap), TWRC_FAILURE);
         EXPECT_EQ(ds.mConditionCode, TWCC_BADVALUE);
         EXPECT_EQ(cap.hContainer, given);
-        EXPECT_EQ(GetHandleSize(cap.hContainer), static_cast<Size>(c.bytes.size()));
+        EXPECT_EQ(GetHandleSize(static_cast<Handle>(cap.hContainer)), static_cast<Size>(c.bytes.size()));
         EXPECT_EQ(ds.mXResCurrentValue, 75);
         EXPECT_EQ(ds.mCurPixelType, TWPT_RGB);
         EXPECT_EQ(ds.mXferCount, -1);
-        DisposeHandle(cap.hContainer);
+        DisposeHandle(static_cast<Handle>(cap.hContainer));
     }
 }
 

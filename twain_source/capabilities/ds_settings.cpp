@@ -4,6 +4,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/sys/sys.h"
+#include "twain_source/capabilities/ds_convert.h"
 #include "twain_source/entry/ds_alm_data.h"
 #include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
@@ -111,6 +112,17 @@ void QLTWAIN_KV582N_180100::dsSet() {
     mDSInitPathStr.clear();
     mDSNameTitleStr.clear();
     myAlmDic = cf::Dictionary::null();
+    setLargestFrame();
+}
+
+void QLTWAIN_KV582N_180100::setLargestFrame() {
+    const bool feeder = mScanningMode == ds::kScanningFeeder;
+    const float maxHeight = feeder ? mMaxPixelADFHeight : mMaxPixelHeight;
+    const float maxWidth = feeder ? mMaxPixelADFWidth : mMaxPixelWidth;
+    if (mOpticalXRes <= 0 || mOpticalYRes <= 0) return;
+    mImageLeft = mImageTop = 0;
+    mImageWidth = truncateToInt32(static_cast<float>(mXResCurrentValue) * pixelToInch(maxWidth, mOpticalXRes));
+    mImageLength = truncateToInt32(static_cast<float>(mYResCurrentValue) * pixelToInch(maxHeight, mOpticalYRes));
 }
 
 void QLTWAIN_KV582N_180100::dsReset() {

@@ -2,7 +2,11 @@
 #include "twain_source/capabilities/twain_handler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/twain/handles.h"
+#include "platform/twain/twain_memory.h"
 
 namespace {
 
@@ -15,17 +19,32 @@ constexpr Size kOneValueInline = sizeof(TW_UINT16);
 constexpr Size kOneValueFrameSize = kOneValueInline + sizeof(TW_FRAME);
 constexpr Size kOneValueStr255Size = kOneValueInline + sizeof(TW_STR255);
 
-// Allocates the container and hangs it on the capability; the kind is set even when that fails.
-OSErr allocate(pTW_CAPABILITY cap, TW_UINT16 kind, Size size, char** block) {
-    cap->ConType = kind;
-    cap->hContainer = NewHandleClear(size);
-    if (!cap->hContainer) return memFullErr;
-    *block = *cap->hContainer;
-    return noErr;
-}
+// Allocates the container in TWAIN memory and hangs it on the capability; the kind is set even
+// when that fails. The block is written while locked (Container's destructor unlocks it).
+class Container {
+public:
+    Container(pTW_CAPABILITY cap, TW_UINT16 kind, Size size) {
+        cap->ConType = kind;
+        cap->hContainer = twain_memory::allocate(static_cast<TW_UINT32>(size));
+        handle_ = cap->hContainer;
+        block_ = static_cast<char*>(twain_memory::lock(handle_));
+    }
+    ~Container() { twain_memory::unlock(handle_); }
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
+    // noErr with the block to write, or memFullErr.
+    OSErr result() const { return block_ ? noErr : memFullErr; }
+    char* block() const { return block_; }
 
-// The host's container, once its kind and its size allow the bytes to be read. It is not locked:
-// nothing here moves a block, and unlocking afterwards would undo a lock the host holds.
+private:
+    TW_HANDLE handle_ = nullptr;
+    char* block_ = nullptr;
+};
+
+// The host's container, once its kind and its size allow the bytes to be read. A handle of the
+// handle library is measured and read as it is: locking and unlocking it afterwards would undo
+// a lock the host holds. A source manager's block has no size to ask (TWAIN gives no call for
+// it), so its header is trusted and every copy stays within the reader's own buffer.
 class HostContainer {
 public:
     HostContainer(pTW_CAPABILITY cap, TW_UINT16 kind) : cap_(cap) {
@@ -34,14 +53,25 @@ public:
             return;
         }
         if (!cap->hContainer) return;
-        size_ = GetHandleSize(cap->hContainer);
-        // An unknown handle is refused by the library before anything dereferences it.
-        if (MemError() != noErr || !*cap->hContainer) {
+        if (auto size = twain_memory::knownSize(cap->hContainer)) {
+            bytes_ = *static_cast<Handle>(cap->hContainer);
+            size_ = *size;
+        } else {
+            bytes_ = static_cast<const char*>(twain_memory::lock(cap->hContainer));
+            locked_ = bytes_ != nullptr;
+            size_ = SIZE_MAX;
+        }
+        if (!bytes_) {
             size_ = 0;
             return;
         }
         result_ = noErr;
     }
+    ~HostContainer() {
+        if (locked_) twain_memory::unlock(cap_->hContainer);
+    }
+    HostContainer(const HostContainer&) = delete;
+    HostContainer& operator=(const HostContainer&) = delete;
 
     static constexpr OSErr kWrongKind = 1;  // told apart from paramErr for the array reader
 
@@ -49,7 +79,7 @@ public:
     OSErr result() const { return result_; }
     // Whether the handle holds `bytes` (64-bit arithmetic, never overflowing).
     bool holds(std::uint64_t bytes) const { return result_ == noErr && bytes <= static_cast<std::uint64_t>(size_); }
-    const char* bytes() const { return *cap_->hContainer; }
+    const char* bytes() const { return bytes_; }
     template <class T>
     T at(Size offset) const {
         T value;
@@ -57,14 +87,19 @@ public:
         return value;
     }
     void dispose() {
-        DisposeHandle(cap_->hContainer);
+        if (locked_) twain_memory::unlock(cap_->hContainer);
+        locked_ = false;
+        twain_memory::free(cap_->hContainer);
         cap_->hContainer = nullptr;
+        bytes_ = nullptr;
     }
 
 private:
     pTW_CAPABILITY cap_;
     OSErr result_ = paramErr;
-    Size size_ = 0;
+    const char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    bool locked_ = false;
 };
 
 std::uint64_t itemBytes(TW_UINT16 itemType, std::uint64_t count) {
@@ -120,8 +155,9 @@ std::int32_t TWAINHandler::copyItems(const void* src, void* dst, TW_UINT16 itemT
 }
 
 OSErr TWAINHandler::setupOneValue(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UINT32 value) {
-    char* block = nullptr;
-    if (OSErr err = allocate(cap, TWON_ONEVALUE, sizeof(TW_ONEVALUE), &block)) return err;
+    Container c(cap, TWON_ONEVALUE, sizeof(TW_ONEVALUE));
+    if (OSErr err = c.result()) return err;
+    char* block = c.block();
     TW_ONEVALUE oneValue{};
     oneValue.ItemType = itemType;
     oneValue.Item = value;
@@ -130,16 +166,18 @@ OSErr TWAINHandler::setupOneValue(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UIN
 }
 
 OSErr TWAINHandler::setupOneValueFrame(pTW_CAPABILITY cap, TW_UINT16 itemType, const TW_FRAME& frame) {
-    char* block = nullptr;
-    if (OSErr err = allocate(cap, TWON_ONEVALUE, kOneValueFrameSize, &block)) return err;
+    Container c(cap, TWON_ONEVALUE, kOneValueFrameSize);
+    if (OSErr err = c.result()) return err;
+    char* block = c.block();
     std::memcpy(block, &itemType, sizeof itemType);
     std::memcpy(block + kOneValueInline, &frame, sizeof frame);
     return noErr;
 }
 
 OSErr TWAINHandler::setupOneValueStr255(pTW_CAPABILITY cap, TW_UINT16 itemType, const unsigned char* str255) {
-    char* block = nullptr;
-    if (OSErr err = allocate(cap, TWON_ONEVALUE, kOneValueStr255Size, &block)) return err;
+    Container c(cap, TWON_ONEVALUE, kOneValueStr255Size);
+    if (OSErr err = c.result()) return err;
+    char* block = c.block();
     std::memcpy(block, &itemType, sizeof itemType);
     if (str255) std::memcpy(block + kOneValueInline, str255, sizeof(TW_STR255));
     return noErr;
@@ -147,8 +185,9 @@ OSErr TWAINHandler::setupOneValueStr255(pTW_CAPABILITY cap, TW_UINT16 itemType, 
 
 OSErr TWAINHandler::setupRange(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UINT32 minValue, TW_UINT32 maxValue,
                                TW_UINT32 stepSize, TW_UINT32 defaultValue, TW_UINT32 currentValue) {
-    char* block = nullptr;
-    if (OSErr err = allocate(cap, TWON_RANGE, sizeof(TW_RANGE), &block)) return err;
+    Container c(cap, TWON_RANGE, sizeof(TW_RANGE));
+    if (OSErr err = c.result()) return err;
+    char* block = c.block();
     TW_RANGE range{};
     range.ItemType = itemType;
     range.MinValue = minValue;
@@ -163,8 +202,9 @@ OSErr TWAINHandler::setupRange(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UINT32
 OSErr TWAINHandler::setupArray(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_INT16 count, const void* items) {
     const TW_UINT32 n = count > 0 ? static_cast<TW_UINT32>(count) : 0;
     const auto bytes = static_cast<Size>(itemBytes(itemType, n));
-    char* block = nullptr;
-    if (OSErr err = allocate(cap, TWON_ARRAY, static_cast<Size>(sizeof(TW_ARRAY)) + bytes, &block)) return err;
+    Container c(cap, TWON_ARRAY, static_cast<Size>(sizeof(TW_ARRAY)) + bytes);
+    if (OSErr err = c.result()) return err;
+    char* block = c.block();
     std::memcpy(block + offsetof(TW_ARRAY, ItemType), &itemType, sizeof itemType);
     std::memcpy(block + offsetof(TW_ARRAY, NumItems), &n, sizeof n);
     copyItems(items, block + kArrayHeader, itemType, n);
@@ -175,9 +215,9 @@ OSErr TWAINHandler::setupEnumeration(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_
                                      TW_INT16 defaultIndex, const void* items) {
     const TW_UINT32 n = count > 0 ? static_cast<TW_UINT32>(count) : 0;
     const auto bytes = static_cast<Size>(itemBytes(itemType, n));
-    char* block = nullptr;
-    if (OSErr err = allocate(cap, TWON_ENUMERATION, static_cast<Size>(sizeof(TW_ENUMERATION)) + bytes, &block))
-        return err;
+    Container c(cap, TWON_ENUMERATION, static_cast<Size>(sizeof(TW_ENUMERATION)) + bytes);
+    if (OSErr err = c.result()) return err;
+    char* block = c.block();
     const auto current = static_cast<TW_UINT32>(static_cast<TW_INT32>(currentIndex));
     const auto def = static_cast<TW_UINT32>(static_cast<TW_INT32>(defaultIndex));
     std::memcpy(block + offsetof(TW_ENUMERATION, ItemType), &itemType, sizeof itemType);

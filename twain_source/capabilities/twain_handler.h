@@ -1,11 +1,13 @@
 // TWAINHandler: the capability containers that travel inside a TW_CAPABILITY, and an
 // application's client of the TWAIN source manager.
 //
-// Containers are relocatable handles of the process's one handle library. The builders allocate
-// a new, zero-filled container and set the capability's kind and handle; the host owns it then.
-// The readers check the host's container before they touch it: its kind, and that the handle is
-// one of the library's and at least as large as the kind's header plus count x item size (in 64
-// bits), so that a lying count can neither over-read the host's memory nor overflow the size.
+// Containers are TWAIN memory (platform/twain/twain_memory.h): the source manager's blocks once it
+// handed over its calls, else handles of the process's handle library. The builders allocate a
+// new, zero-filled container and set the capability's kind and handle; the host owns it then.
+// The readers check the host's container before they touch it: its kind, and for a handle of the
+// library that it is at least as large as the kind's header plus count x item size (in 64 bits),
+// so that a lying count can neither over-read the host's memory nor overflow the size. A
+// manager's block cannot be measured; its items are copied only into a buffer that holds them.
 // A reader that fails reads nothing and frees nothing, even when asked to free the handle.
 //
 // Results are the memory manager's codes: 0, -50 (paramErr) for a wrong kind, a missing or short
@@ -15,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/twain/handles.h"
 #include "platform/twain/twain.h"
 
 // Copies a Pascal string, length byte and characters, into a buffer of dstSize bytes; a string
@@ -32,7 +35,7 @@ public:
 
     static OSErr setupOneValue(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UINT32 value);
     static OSErr setupOneValueFrame(pTW_CAPABILITY cap, TW_UINT16 itemType, const TW_FRAME& frame);
-    // All 256 bytes of the Pascal string buffer are copied.
+    // All 256 bytes of the string buffer are copied.
     static OSErr setupOneValueStr255(pTW_CAPABILITY cap, TW_UINT16 itemType, const unsigned char* str255);
     static OSErr setupRange(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UINT32 minValue, TW_UINT32 maxValue,
                             TW_UINT32 stepSize, TW_UINT32 defaultValue, TW_UINT32 currentValue);
@@ -61,9 +64,10 @@ public:
     // Results are the source manager's return codes widened with sign, or -1 where noted. The
     // manager is the host process's DSM_Entry; without one every call answers TWRC_FAILURE.
 
-    // Four Pascal strings (each cut to 31 characters): the application's identity. Id 0 (the
-    // manager assigns it), version 1.0, language 13, country 1, protocol 1.9, groups control and
-    // image.
+    // Four Pascal strings, kept as the identity's C strings (each cut to 33 characters): the
+    // application's identity. Id 0 (the manager assigns it), version 1.0, language 13, country 1,
+    // protocol 2, groups control and image with DF_APP2. Opening the manager takes its memory
+    // calls (DAT_ENTRYPOINT) when it offers them.
     TWAINHandler(const unsigned char* manufacturer, const unsigned char* productFamily,
                  const unsigned char* productName, const unsigned char* versionInfo);
     // Disables, closes the source and closes the manager, each only when its flag is set.

@@ -1,7 +1,9 @@
 // The source-manager half of TWAINHandler: an application's calls to DSM_Entry.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/twain/twain_memory.h"
 #include "twain_source/capabilities/twain_handler.h"
 
 // The manager lives in the host process. The reference is weak, so that the data source bundle,
@@ -16,11 +18,12 @@ int callDSM(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT,
     return static_cast<TW_INT16>(rc);
 }
 
-void setPascal(TW_STR32& field, const unsigned char* text) {
+// The Pascal text as the identity's C string: at most 33 characters and the NUL.
+void setCString(TW_STR32& field, const unsigned char* text) {
     std::memset(field, 0, sizeof field);
-    // At most 31 characters: readers take a first byte below 32 for a Pascal length and anything
-    // else for the start of zero-terminated text.
-    if (text) pstrcopy(reinterpret_cast<unsigned char*>(field), text, 32);
+    if (!text) return;
+    const std::size_t n = std::min<std::size_t>(text[0], sizeof field - 1);
+    std::memcpy(field, text + 1, n);
 }
 
 }  // namespace
@@ -32,13 +35,13 @@ TWAINHandler::TWAINHandler(const unsigned char* manufacturer, const unsigned cha
     appIdentity.Version.MinorNum = 0;
     appIdentity.Version.Language = TWLG_USA;
     appIdentity.Version.Country = TWCY_USA;
-    setPascal(appIdentity.Version.Info, versionInfo);
+    setCString(appIdentity.Version.Info, versionInfo);
     appIdentity.ProtocolMajor = TWON_PROTOCOLMAJOR;
     appIdentity.ProtocolMinor = TWON_PROTOCOLMINOR;
-    appIdentity.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    setPascal(appIdentity.Manufacturer, manufacturer);
-    setPascal(appIdentity.ProductFamily, productFamily);
-    setPascal(appIdentity.ProductName, productName);
+    appIdentity.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+    setCString(appIdentity.Manufacturer, manufacturer);
+    setCString(appIdentity.ProductFamily, productFamily);
+    setCString(appIdentity.ProductName, productName);
 }
 
 TWAINHandler::~TWAINHandler() {
@@ -52,7 +55,16 @@ TWAINHandler::~TWAINHandler() {
 
 int TWAINHandler::openDSM() {
     dsmOpen = 1;
-    return callDSM(&appIdentity, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr);
+    const int rc = callDSM(&appIdentity, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr);
+    // A TWAIN 2 manager hands its memory calls to a DF_APP2 application; containers the source
+    // makes come from them and go back to them.
+    if (rc == TWRC_SUCCESS) {
+        TW_ENTRYPOINT points{};
+        points.Size = sizeof points;
+        if (callDSM(&appIdentity, nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &points) == TWRC_SUCCESS)
+            twain_memory::setEntryPoints(&points);
+    }
+    return rc;
 }
 
 int TWAINHandler::ensureDSM() {
@@ -140,7 +152,7 @@ int TWAINHandler::registerCallback(DSMENTRYPROC callback, TW_UINT32 refCon) {
     if (ensureDSM() != 0) return -1;
     TW_CALLBACK record{};
     record.CallBackProc = reinterpret_cast<TW_MEMREF>(callback);
-    record.RefCon = reinterpret_cast<TW_MEMREF>(static_cast<std::uintptr_t>(refCon));
+    record.RefCon = refCon;
     record.Message = 0;
     return callDSM(&appIdentity, nullptr, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &record);
 }

@@ -77,18 +77,18 @@ TEST_F(HandlerDsmTest, IdentityOfTheApplication) {
     EXPECT_EQ(h->appIdentity.Version.MinorNum, 0);
     EXPECT_EQ(h->appIdentity.Version.Language, TWLG_USA);
     EXPECT_EQ(h->appIdentity.Version.Country, TWCY_USA);
-    EXPECT_EQ(h->appIdentity.ProtocolMajor, 1);
-    EXPECT_EQ(h->appIdentity.ProtocolMinor, 9);
-    EXPECT_EQ(h->appIdentity.SupportedGroups, 3u);
+    EXPECT_EQ(h->appIdentity.ProtocolMajor, 2);
+    EXPECT_EQ(h->appIdentity.ProtocolMinor, TWON_PROTOCOLMINOR);
+    EXPECT_EQ(h->appIdentity.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_APP2);
     EXPECT_EQ(twain_testing::identityText(h->appIdentity.ProductName), "Selector");
     EXPECT_EQ(twain_testing::identityText(h->appIdentity.Version.Info), "1.0");
     EXPECT_FALSE(h->dsmOpen || h->dsOpen || h->dsSelected || h->dsEnabled);
 
-    // A longer name is cut to 31 characters, so that its length byte still marks a Pascal string.
+    // The identity holds C strings; a longer name is cut to 33 characters and its NUL.
     unsigned char longName[41] = {40};
     std::memset(longName + 1, 'x', 40);
     TWAINHandler cut(kMaker, kFamily, longName, kVersion);
-    EXPECT_EQ(twain_testing::identityText(cut.appIdentity.ProductName).size(), 31u);
+    EXPECT_EQ(strnlen(cut.appIdentity.ProductName, sizeof cut.appIdentity.ProductName), 33u);
 }
 
 TEST_F(HandlerDsmTest, SelectOpenMessageAndClose) {
@@ -109,15 +109,12 @@ TEST_F(HandlerDsmTest, SelectOpenMessageAndClose) {
     TW_STATUS status{};
     EXPECT_EQ(h->messageDSM(DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
 
-    // The source calls the host back through the manager: the registered procedure gets the
-    // reference value in the pointer-sized field.
-    TW_CALLBACK ready{};
-    ready.Message = MSG_XFERREADY;
-    ASSERT_EQ(DSM_Entry(&h->dsIdentity, nullptr, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, &ready),
-              TWRC_SUCCESS);
+    // The source tells the host through the manager, as a DAT_NULL message to the application:
+    // the registered procedure gets the message and no data.
+    ASSERT_EQ(DSM_Entry(&h->dsIdentity, &h->appIdentity, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr), TWRC_SUCCESS);
     EXPECT_EQ(gSeen.calls, 1);
     EXPECT_EQ(gSeen.message, MSG_XFERREADY);
-    EXPECT_EQ(gSeen.refCon, reinterpret_cast<TW_MEMREF>(std::uintptr_t{0x1234}));
+    EXPECT_EQ(gSeen.refCon, nullptr);
 
     EXPECT_EQ(h->closeDS(), TWRC_SUCCESS);
     EXPECT_FALSE(h->dsOpen);
@@ -126,7 +123,8 @@ TEST_F(HandlerDsmTest, SelectOpenMessageAndClose) {
     EXPECT_EQ(h->closeDSM(), -1) << "already closed";
 
     const std::vector<Triplet> expected = {
-        {DAT_PARENT, MSG_OPENDSM, false},     {DAT_CALLBACK, MSG_REGISTER_CALLBACK, false},
+        {DAT_PARENT, MSG_OPENDSM, false},     {DAT_ENTRYPOINT, MSG_GET, false},
+        {DAT_CALLBACK, MSG_REGISTER_CALLBACK, false},
         {DAT_IDENTITY, MSG_USERSELECT, false}, {DAT_IDENTITY, MSG_OPENDS, false},
         {DAT_XFERGROUP, MSG_GET, true},        {DAT_STATUS, MSG_GET, false},
         {DAT_IDENTITY, MSG_CLOSEDS, false},    {DAT_PARENT, MSG_CLOSEDSM, false},

@@ -20,14 +20,14 @@ struct Cap {
     Cap(TW_UINT16 kind, const std::vector<unsigned char>& bytes) {
         cap.ConType = kind;
         cap.hContainer = NewHandleClear(static_cast<Size>(bytes.size()));
-        if (!bytes.empty()) std::memcpy(*cap.hContainer, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(*static_cast<Handle>(cap.hContainer), bytes.data(), bytes.size());
     }
-    ~Cap() { DisposeHandle(cap.hContainer); }
+    ~Cap() { DisposeHandle(static_cast<Handle>(cap.hContainer)); }
     Cap(const Cap&) = delete;
     Cap& operator=(const Cap&) = delete;
     std::vector<unsigned char> bytes() const {
-        const Size n = GetHandleSize(cap.hContainer);
-        return std::vector<unsigned char>(*cap.hContainer, *cap.hContainer + n);
+        const Size n = GetHandleSize(static_cast<Handle>(cap.hContainer));
+        return std::vector<unsigned char>(*static_cast<Handle>(cap.hContainer), *static_cast<Handle>(cap.hContainer) + n);
     }
 };
 
@@ -40,7 +40,7 @@ void putAt(std::vector<unsigned char>& bytes, std::size_t offset, T value) {
 std::vector<unsigned char> header(std::size_t size, TW_UINT16 itemType, TW_UINT32 count) {
     std::vector<unsigned char> bytes(size);
     putAt(bytes, 0, itemType);
-    if (size >= 8) putAt(bytes, 4, count);
+    if (size >= 6) putAt(bytes, 2, count);
     return bytes;
 }
 
@@ -57,7 +57,7 @@ TEST(TWAINHandlerContainers, BuildersWriteTheLayoutsTheReadersRead) {
         Cap c;
         ASSERT_EQ(TWAINHandler::setupOneValue(&c.cap, TWTY_UINT16, 0x00020002), noErr);
         EXPECT_EQ(c.cap.ConType, TWON_ONEVALUE);
-        EXPECT_EQ(GetHandleSize(c.cap.hContainer), 8);
+        EXPECT_EQ(GetHandleSize(static_cast<Handle>(c.cap.hContainer)), 6) << "packed: the item at offset 2";
         TW_UINT16 type = 0;
         TW_UINT32 item = 0;
         EXPECT_EQ(TWAINHandler::getOneValue(&c.cap, &type, &item, false), noErr);
@@ -68,7 +68,7 @@ TEST(TWAINHandlerContainers, BuildersWriteTheLayoutsTheReadersRead) {
         Cap c;
         const TW_FRAME frame{fix(1, 2), fix(3, 4), fix(5, 6), fix(-7, 8)};
         ASSERT_EQ(TWAINHandler::setupOneValueFrame(&c.cap, TWTY_FRAME, frame), noErr);
-        EXPECT_EQ(GetHandleSize(c.cap.hContainer), 18) << "the frame follows the item type directly";
+        EXPECT_EQ(GetHandleSize(static_cast<Handle>(c.cap.hContainer)), 18) << "the frame follows the item type directly";
         TW_FRAME back{};
         EXPECT_EQ(TWAINHandler::getOneValueFrame(&c.cap, nullptr, &back, false), noErr);
         EXPECT_EQ(std::memcmp(&back, &frame, sizeof frame), 0);
@@ -78,8 +78,8 @@ TEST(TWAINHandlerContainers, BuildersWriteTheLayoutsTheReadersRead) {
         unsigned char text[256] = {3, 'a', 'b', 'c'};
         text[255] = 0x5a;
         ASSERT_EQ(TWAINHandler::setupOneValueStr255(&c.cap, TWTY_STR255, text), noErr);
-        ASSERT_EQ(GetHandleSize(c.cap.hContainer), 258);
-        EXPECT_EQ(std::memcmp(*c.cap.hContainer + 2, text, 256), 0) << "all 256 bytes";
+        ASSERT_EQ(GetHandleSize(static_cast<Handle>(c.cap.hContainer)), 258);
+        EXPECT_EQ(std::memcmp(*static_cast<Handle>(c.cap.hContainer) + 2, text, 256), 0) << "all 256 bytes";
     }
     {
         Cap c;
@@ -93,9 +93,9 @@ TEST(TWAINHandlerContainers, BuildersWriteTheLayoutsTheReadersRead) {
         Cap c;
         const TW_UINT16 items[] = {0, 1, 5};
         ASSERT_EQ(TWAINHandler::setupEnumeration(&c.cap, TWTY_UINT16, 3, -1, 2, items), noErr);
-        EXPECT_EQ(GetHandleSize(c.cap.hContainer), 20 + 6);
+        EXPECT_EQ(GetHandleSize(static_cast<Handle>(c.cap.hContainer)), 16 + 6);
         TW_UINT32 current = 0;
-        std::memcpy(&current, *c.cap.hContainer + 8, 4);
+        std::memcpy(&current, *static_cast<Handle>(c.cap.hContainer) + 6, 4);
         EXPECT_EQ(current, 0xFFFFFFFFu) << "the index is widened with sign";
         TW_UINT16 type = 0, count = 0, cur = 0, def = 0, back[3] = {};
         EXPECT_EQ(TWAINHandler::getEnumeration(&c.cap, &type, &count, &cur, &def, back, sizeof back, false), noErr);
@@ -108,7 +108,7 @@ TEST(TWAINHandlerContainers, BuildersWriteTheLayoutsTheReadersRead) {
         Cap c;
         const TW_UINT16 items[] = {9};
         ASSERT_EQ(TWAINHandler::setupArray(&c.cap, 13, 1, items), noErr);
-        EXPECT_EQ(GetHandleSize(c.cap.hContainer), 12) << "an unknown item type has no item bytes";
+        EXPECT_EQ(GetHandleSize(static_cast<Handle>(c.cap.hContainer)), 8) << "an unknown item type has no item bytes";
     }
 }
 
@@ -194,14 +194,14 @@ TEST(TWAINHandlerContainers, HostileContainersAreRefused) {
         OSErr expected;
     };
     const Case cases[] = {
-        {"one value shorter than its 8 bytes", TWON_ONEVALUE, header(6, TWTY_UINT16, 0), oneValue, paramErr},
+        {"one value shorter than its 6 bytes", TWON_ONEVALUE, header(5, TWTY_UINT16, 0), oneValue, paramErr},
         {"empty one value", TWON_ONEVALUE, {}, oneValue, paramErr},
         {"one value read from a range", TWON_RANGE, header(24, TWTY_UINT16, 0), oneValue, paramErr},
         {"frame one value shorter than 18 bytes", TWON_ONEVALUE, header(17, TWTY_FRAME, 0), frame, paramErr},
-        {"range shorter than 24 bytes", TWON_RANGE, header(20, TWTY_FIX32, 0), range, paramErr},
+        {"range shorter than 22 bytes", TWON_RANGE, header(21, TWTY_FIX32, 0), range, paramErr},
         {"range read from an enumeration", TWON_ENUMERATION, header(24, TWTY_FIX32, 0), range, paramErr},
         {"enumeration shorter than its header", TWON_ENUMERATION, header(12, TWTY_UINT16, 0), enumeration, paramErr},
-        {"enumeration count beyond the handle", TWON_ENUMERATION, header(20 + 4, TWTY_UINT16, 5), enumeration,
+        {"enumeration count beyond the handle", TWON_ENUMERATION, header(14 + 8, TWTY_UINT16, 5), enumeration,
          paramErr},
         {"enumeration count beyond the handle, no buffer", TWON_ENUMERATION, header(20, TWTY_UINT16, 1000),
          enumerationNoBuffer, paramErr},
@@ -211,13 +211,13 @@ TEST(TWAINHandlerContainers, HostileContainersAreRefused) {
         {"enumeration read from an array", TWON_ARRAY, header(24, TWTY_UINT16, 1), enumeration, paramErr},
         {"array count beyond the handle", TWON_ARRAY, header(12, TWTY_UINT16, 65), array, paramErr},
         {"array count x size overflowing 32 bits", TWON_ARRAY, header(16, TWTY_STR255, 0x01000001), array, paramErr},
-        {"array shorter than its header", TWON_ARRAY, header(6, TWTY_UINT16, 0), array, paramErr},
+        {"array shorter than its header", TWON_ARRAY, header(5, TWTY_UINT16, 0), array, paramErr},
         {"array read from a one value", TWON_ONEVALUE, header(8, TWTY_UINT16, 0), array, noErr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Cap host(c.kind, c.bytes);
-        const Handle handle = host.cap.hContainer;
+        const Handle handle = static_cast<Handle>(host.cap.hContainer);
         const auto before = host.bytes();
         TW_UINT32 out = kSentinel;
         EXPECT_EQ(c.read(&host.cap, &out), c.expected);

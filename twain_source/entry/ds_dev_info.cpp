@@ -139,19 +139,18 @@ std::string expandPrefPath(std::string_view prefPath, std::string_view home) {
     return out;
 }
 
-void setPascalString(TW_STR32& field, std::string_view text) {
+void setIdentityString(TW_STR32& field, std::string_view text) {
     std::memset(field, 0, sizeof field);
-    if (text.size() >= 32) return;
-    field[0] = static_cast<char>(text.size());
-    std::memcpy(field + 1, text.data(), text.size());
+    if (text.size() >= kIdentityStringBytes) return;
+    std::memcpy(field, text.data(), text.size());
 }
 
 }  // namespace ds
 
-void DSDevInfo_KV582N_180100::getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY host,
+bool DSDevInfo_KV582N_180100::getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY host,
                                              const std::string& path) const {
     auto list = load(path);
-    if (!list || !identity) return;
+    if (!list || !identity) return false;
     TW_IDENTITY rec{};
     if (host) rec.Id = host->Id;
     cf::Dictionary id = list->root.get(key::kIdentity).dictionary();
@@ -160,15 +159,16 @@ void DSDevInfo_KV582N_180100::getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY
     rec.Version.MinorNum = static_cast<TW_UINT16>(integerOf(id ? id.get(key::kMinorNum) : none).value_or(0));
     rec.Version.Language = TWLG_USA;
     rec.Version.Country = TWCY_USA;
-    ds::setPascalString(rec.Version.Info, stringOf(list->root.get(key::kVersion)).value_or(""));
+    ds::setIdentityString(rec.Version.Info, stringOf(list->root.get(key::kVersion)).value_or(""));
     rec.ProtocolMajor = TWON_PROTOCOLMAJOR;
     rec.ProtocolMinor = TWON_PROTOCOLMINOR;
-    rec.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    ds::setPascalString(rec.Manufacturer, ds::kManufacturer);
-    ds::setPascalString(rec.ProductFamily, ds::kProductFamily);
-    ds::setPascalString(rec.ProductName, stringOf(id ? id.get(key::kDSName) : none).value_or(""));
+    rec.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_DS2;
+    ds::setIdentityString(rec.Manufacturer, ds::kManufacturer);
+    ds::setIdentityString(rec.ProductFamily, ds::kProductFamily);
+    ds::setIdentityString(rec.ProductName, stringOf(id ? id.get(key::kDSName) : none).value_or(""));
     *identity = rec;
     if (host) std::memcpy(host, &rec, sizeof rec);
+    return true;
 }
 
 void DSDevInfo_KV582N_180100::createSMStartDic(cf::Dictionary dic, const std::string& path,

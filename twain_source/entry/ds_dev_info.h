@@ -7,6 +7,7 @@
 // the bundle's Resources folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,9 +19,10 @@
 class DSDevInfo_KV582N_180100 {
 public:
     // Fills *identity from the list: the host's Id (when host is given), version numbers, language
-    // 13, country 1, "Version", protocol 1.9, groups 3, "PELVA", "Quillora", "DSName"; then copies
-    // the whole record into *host. Nothing happens when the file cannot be read.
-    void getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY host, const std::string& path) const;
+    // 13, country 1, "Version", protocol 2, groups control and image with DF_DS2, "PELVA",
+    // "Quillora", "DSName" (C strings); then copies the whole record into *host. Nothing happens,
+    // and false is answered, when the file cannot be read.
+    bool getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY host, const std::string& path) const;
 
     // Fills the start dictionary in the order of its keys and makes the preference folders.
     // Nothing happens without a dictionary or a readable file.
@@ -57,8 +59,10 @@ namespace ds {
 // other character, "%" sequences included, stays as it is (the value is never a format).
 std::string expandPrefPath(std::string_view prefPath, std::string_view home);
 
-// Stores text as a Pascal string in a 34-byte TWAIN string: the UTF-8 bytes after a length byte,
-// the rest zero; text of 32 bytes or more gives the empty string.
-void setPascalString(TW_STR32& field, std::string_view text);
+// An identity string holds at most this many bytes with its NUL.
+inline constexpr std::size_t kIdentityStringBytes = 33;
+// Stores text as a C string in a 34-byte TWAIN string: the UTF-8 bytes, the rest zero; text of
+// kIdentityStringBytes bytes or more gives the empty string.
+void setIdentityString(TW_STR32& field, std::string_view text);
 
 }  // namespace ds

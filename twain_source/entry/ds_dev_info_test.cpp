@@ -125,13 +125,13 @@ TEST_F(DevInfoTest, MaxScanSizeClamps) {
 }
 
 TEST_F(DevInfoTest, IdentityTakesTheListAndKeepsTheHostsId) {
-    const std::string name31(31, 'N');
     const std::string name32(32, 'N');
+    const std::string name33(33, 'N');
     struct Case {
         std::string dsName;
         std::string expectedName;
     };
-    const Case cases[] = {{name31, name31}, {name32, ""}, {"Quillora Fixture", "Quillora Fixture"}};
+    const Case cases[] = {{name32, name32}, {name33, ""}, {"Quillora Fixture", "Quillora Fixture"}};
     for (const auto& c : cases) {
         const std::string path = write("<key>IDENTITY</key><dict><key>DSName</key><string>" + c.dsName +
                                        "</string><key>MajorNum</key><integer>2</integer>"
@@ -144,7 +144,7 @@ TEST_F(DevInfoTest, IdentityTakesTheListAndKeepsTheHostsId) {
         EXPECT_EQ(std::memcmp(&filled, &host, sizeof host), 0) << "the host gets the whole record";
         EXPECT_EQ(host.Id, 4242u);
         EXPECT_EQ(identityText(host.ProductName), c.expectedName);
-        EXPECT_EQ(static_cast<unsigned char>(host.ProductName[0]), c.expectedName.size());
+        EXPECT_EQ(strnlen(host.ProductName, sizeof host.ProductName), c.expectedName.size()) << "a C string";
         EXPECT_EQ(identityText(host.Manufacturer), "PELVA");
         EXPECT_EQ(identityText(host.ProductFamily), "Quillora");
         EXPECT_EQ(identityText(host.Version.Info), "2.7.1");
@@ -152,9 +152,9 @@ TEST_F(DevInfoTest, IdentityTakesTheListAndKeepsTheHostsId) {
         EXPECT_EQ(host.Version.MinorNum, 7);
         EXPECT_EQ(host.Version.Language, 13);
         EXPECT_EQ(host.Version.Country, 1);
-        EXPECT_EQ(host.ProtocolMajor, 1);
-        EXPECT_EQ(host.ProtocolMinor, 9);
-        EXPECT_EQ(host.SupportedGroups, 3u);
+        EXPECT_EQ(host.ProtocolMajor, 2);
+        EXPECT_EQ(host.ProtocolMinor, TWON_PROTOCOLMINOR);
+        EXPECT_EQ(host.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_DS2);
     }
 }
 

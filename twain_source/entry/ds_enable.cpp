@@ -48,11 +48,8 @@ std::string withoutNetworkSuffix(std::string name) {
     return name;
 }
 
-// The device name of a Pascal identity string.
-std::string pascalText(const TW_STR32& field) {
-    const std::size_t n = std::min<std::size_t>(static_cast<unsigned char>(field[0]), sizeof field - 1);
-    return std::string(field + 1, n);
-}
+// The device name of an identity's C string.
+std::string identityString(const TW_STR32& field) { return std::string(field, strnlen(field, sizeof field)); }
 
 }  // namespace
 
@@ -112,7 +109,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
         if (myUIM || !myUIController) return;
         cf::Dictionary request;
         request.set(kADFPrefetch, static_cast<std::int32_t>(mAdfAsyncroRead));
-        if (withTitle) request.set(kDeviceNameTitle, withoutNetworkSuffix(pascalText(mQLDSIdentity.ProductName)));
+        if (withTitle) request.set(kDeviceNameTitle, withoutNetworkSuffix(identityString(mQLDSIdentity.ProductName)));
         myUIM = myUIController->initUIM(request);
         if (myUIM) dsAddObserver(1, myUIM.get());
     };
@@ -166,8 +163,13 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
     // 8.
     if (appManipulation(19)) mActivateForMemxfer = 1;
     if (appManipulation(20)) mActivateForMainWin = 1;
-    // 9.
-    if (result != TWRC_SUCCESS) return result;
+    // 9. A transfer-ready signal that reached no host leaves the source enabled, not ready, and
+    // the failure's code for the status query.
+    if (result != TWRC_SUCCESS) {
+        mCurrentState = ds::kStateEnabled;
+        mIsTransferReady = 0;
+        return fail(TWCC_OPERATIONERROR);
+    }
     mCalledEnableDsCmd = 1;
     return TWRC_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <new>
@@ -10,6 +11,7 @@
 
 #include "platform/cf/bundle.h"
 #include "platform/ns/run_loop.h"
+#include "platform/twain/twain_memory.h"
 #include "twain_source/entry/ds_dev_info.h"
 #include "twain_source/entry/ds_entry.h"
 #include "twain_source/entry/ds_strings.h"
@@ -26,6 +28,27 @@ namespace {
 // The process-wide identity record that the identity query fills.
 std::mutex gIdentityLock;
 TW_IDENTITY gIdentity{};
+// The condition code of a failed triplet answered without an object (the identity query, the
+// manager's entry points), for the status query that follows; 0 when there is none.
+std::atomic<TW_UINT16> gPendingCondition{TWCC_SUCCESS};
+
+TW_UINT16 failWithoutObject(TW_UINT16 conditionCode) {
+    gPendingCondition = conditionCode;
+    return TWRC_FAILURE;
+}
+
+// DAT_ENTRYPOINT / MSG_SET: a TWAIN 2 manager hands over its entry and memory calls before it
+// opens the source; every handle that crosses to the host then comes from them.
+TW_UINT16 setEntryPoints(TW_UINT16 MSG, TW_MEMREF pData) {
+    if (MSG != MSG_SET) return failWithoutObject(TWCC_BADPROTOCOL);
+    auto* points = static_cast<const TW_ENTRYPOINT*>(pData);
+    if (!points || points->Size < sizeof(TW_ENTRYPOINT) || !points->DSM_MemAllocate || !points->DSM_MemFree ||
+        !points->DSM_MemLock || !points->DSM_MemUnlock)
+        return failWithoutObject(TWCC_BADVALUE);
+    twain_memory::setEntryPoints(points);
+    gPendingCondition = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
 
 // An address inside this image, to find the file it was loaded from.
 const char kImageAnchor = 0;
@@ -36,32 +59,59 @@ void adoptMainThread() {
     if (!ns::MainThread::hasMainThread() && gettid() == getpid()) ns::MainThread::markMainThread();
 }
 
-// <bundle>/Contents/Linux/<executable>: the bundle folder, or "" when this image is no bundle's.
-std::string ownBundlePath() {
+// The file this image was loaded from, and whether it is the program itself (the source's code
+// linked into a test) rather than a loaded source.
+struct OwnImage {
+    std::filesystem::path file;
+    bool program = false;
+};
+
+OwnImage ownImage() {
     Dl_info info{};
     if (dladdr(&kImageAnchor, &info) == 0 || !info.dli_fname) return {};
     std::error_code ec;
-    std::filesystem::path file = std::filesystem::canonical(info.dli_fname, ec);
+    OwnImage image;
+    image.file = std::filesystem::canonical(info.dli_fname, ec);
     if (ec) return {};
+    image.program = image.file == std::filesystem::canonical("/proc/self/exe", ec);
+    return image;
+}
+
+// <bundle>/Contents/Linux/<executable>: the bundle folder, or "" when this image is no bundle's.
+std::string bundleOf(const std::filesystem::path& file) {
     std::filesystem::path executableFolder = file.parent_path();
     std::filesystem::path contents = executableFolder.parent_path();
     if (executableFolder.filename() != "Linux" || contents.filename() != "Contents") return {};
     return contents.parent_path().string();
 }
 
-void registerOwnBundle() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::string path = ownBundlePath();
-        if (path.empty()) return;
-        if (auto bundle = cf::Bundle::open(path)) cf::Bundle::registerBundle(bundle);
-    });
+struct OwnBundle {
+    std::shared_ptr<cf::Bundle> bundle;  // null when the image lies in no bundle
+    bool program = false;
+};
+
+// A source manager may load several models' sources into one process, all with the same bundle
+// identifier: each source reads the list of the bundle it was loaded from.
+const OwnBundle& ownBundle() {
+    static const OwnBundle own = [] {
+        OwnBundle b;
+        const OwnImage image = ownImage();
+        b.program = image.program;
+        const std::string path = image.file.empty() ? std::string() : bundleOf(image.file);
+        if (!path.empty()) b.bundle = cf::Bundle::open(path);
+        if (b.bundle) cf::Bundle::registerBundle(b.bundle);
+        return b;
+    }();
+    return own;
 }
 
-// The device-information list of the bundle that holds the source's identifier; "" when absent.
+// The device-information list of the source's own bundle; code linked into a program takes the
+// bundle registered with the source's identifier. "" when absent: an executable copied without
+// its bundle has none.
 std::string devInfoPath() {
-    registerOwnBundle();
-    auto bundle = cf::Bundle::bundleWithIdentifier(ds::kTWAINID);
+    const OwnBundle& own = ownBundle();
+    std::shared_ptr<cf::Bundle> bundle = own.bundle;
+    if (!bundle && own.program) bundle = cf::Bundle::bundleWithIdentifier(ds::kTWAINID);
     if (!bundle) return {};
     return bundle->resourcePath(ds::kDevInfoResourceName, ds::kDevInfoResourceType).value_or("");
 }
@@ -86,12 +136,21 @@ TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
     const std::string devInfo = devInfoPath();
 
     if (DG == DG_CONTROL && DAT == DAT_IDENTITY && MSG == MSG_GET) {
+        if (!pData) return failWithoutObject(TWCC_BADVALUE);
         std::lock_guard<std::mutex> lock(gIdentityLock);
-        DSDevInfo_KV582N_180100().getDevIdentity(&gIdentity, static_cast<pTW_IDENTITY>(pData), devInfo);
+        // Without its bundle (the executable alone) the source has no identity to give.
+        if (!DSDevInfo_KV582N_180100().getDevIdentity(&gIdentity, static_cast<pTW_IDENTITY>(pData), devInfo))
+            return failWithoutObject(TWCC_BUMMER);
+        gPendingCondition = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     }
+    if (DG == DG_CONTROL && DAT == DAT_ENTRYPOINT) return setEntryPoints(MSG, pData);
 
     std::shared_ptr<QLTWAIN_KV582N_180100> object = currentOrNew();
+    // A failure answered without an object is what the next status query reports.
+    if (TW_UINT16 pending = gPendingCondition.exchange(TWCC_SUCCESS); pending != TWCC_SUCCESS &&
+        DG == DG_CONTROL && DAT == DAT_STATUS && object->getConditionCode() == TWCC_SUCCESS)
+        object->setConditionCode(pending);
     TW_UINT16 rc;
     try {
         switch (DG) {
@@ -117,7 +176,14 @@ TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
         rc = TWRC_FAILURE;
     }
     if (rc == TWRC_SUCCESS) object->setConditionCode(TWCC_SUCCESS);
-    if (object->getRequiredRelease()) releaseIfCurrent(object);
+    if (object->getRequiredRelease()) {
+        // A failed open releases the object: its condition code stays for the status query.
+        if (rc != TWRC_SUCCESS) gPendingCondition = object->getConditionCode();
+        releaseIfCurrent(object);
+        // The manager's calls hold for one session: it hands them over again before the next open,
+        // and may be gone after this close.
+        twain_memory::setEntryPoints(nullptr);
+    }
     return rc;
 }
 

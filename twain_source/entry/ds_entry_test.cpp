@@ -1,7 +1,9 @@
 // The entry and the control operations of the data source, called as the host does.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
 #include "host/testing/host_identities.h"
@@ -55,9 +57,9 @@ void expectFixtureIdentity(const TW_IDENTITY& id, unsigned long hostId) {
     EXPECT_EQ(identityText(id.Version.Info), "3.4.0");
     EXPECT_EQ(id.Version.MajorNum, 3);
     EXPECT_EQ(id.Version.MinorNum, 4);
-    EXPECT_EQ(id.ProtocolMajor, 1);
-    EXPECT_EQ(id.ProtocolMinor, 9);
-    EXPECT_EQ(id.SupportedGroups, 3u);
+    EXPECT_EQ(id.ProtocolMajor, 2);
+    EXPECT_EQ(id.ProtocolMinor, TWON_PROTOCOLMINOR);
+    EXPECT_EQ(id.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_DS2);
     EXPECT_EQ(id.Version.Language, 13);
     EXPECT_EQ(id.Version.Country, 1);
 }
@@ -68,7 +70,10 @@ TEST_F(EntryTest, IdentityQueryNeedsNoObject) {
     EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
     expectFixtureIdentity(id, 77);
     EXPECT_EQ(QLTWAIN_KV582N_180100::liveCount(), 0);
-    EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_SUCCESS);
+    EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(status(), TWCC_BADVALUE) << "a failure answered without an object is still reported";
+    EXPECT_EQ(status(), TWCC_SUCCESS);
+    ds::testing::installDataSource(nullptr);
 
     // With an object alive the query is still answered without it, and leaves its code alone.
     EXPECT_EQ(call(3, DAT_STATUS, MSG_GET, nullptr), TWRC_FAILURE);
@@ -83,15 +88,22 @@ TEST_F(EntryTest, IdentityQueryNeedsNoObject) {
     EXPECT_EQ(object->getConditionCode(), TWCC_BADPROTOCOL);
 }
 
-TEST_F(EntryTest, IdentityQueryWithoutAListFillsNothing) {
+// Without its list (the executable without its bundle) the source has no identity: a failure
+// the manager sees, with TWCC_BUMMER for the status query, and nothing written.
+TEST_F(EntryTest, IdentityQueryWithoutAListFailsAndFillsNothing) {
     ds_test::FixtureBundle::get().removeDevInfo();
     TW_IDENTITY id = twain_testing::hostIdentity(twain_testing::kGenericHost);
     const TW_IDENTITY before = id;
-    EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
+    EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_FAILURE);
     EXPECT_EQ(std::memcmp(&id, &before, sizeof id), 0);
-    // Without the list there is no parameter list for the scan module either: the open fails.
+    EXPECT_EQ(QLTWAIN_KV582N_180100::liveCount(), 0);
+    EXPECT_EQ(status(), TWCC_BUMMER);
+    // Without the list there is no parameter list for the scan module either: the open fails,
+    // and its condition code outlives the object the failure released.
     EXPECT_EQ(open(), TWRC_FAILURE);
     EXPECT_FALSE(ds::testing::currentDataSource());
+    EXPECT_EQ(status(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(status(), TWCC_SUCCESS);
 }
 
 TEST_F(EntryTest, OpenFillsBothIdentitiesAndCloseReleasesTheObject) {
@@ -177,7 +189,8 @@ TEST_F(EntryTest, HostIdentityStrings) {
     const Case cases[] = {
         {std::string(40, 'P'), StringForm::ZeroTerminated, ""},
         {std::string(31, 'P'), StringForm::ZeroTerminated, std::string(31, 'P')},
-        {std::string(32, 'P'), StringForm::ZeroTerminated, ""},
+        {std::string(32, 'P'), StringForm::ZeroTerminated, std::string(32, 'P')},
+        {std::string(33, 'P'), StringForm::ZeroTerminated, ""},
         {"Readiris", StringForm::ZeroTerminated, "Readiris"},
         {"Readiris", StringForm::Pascal, "Readiris"},
         {"", StringForm::ZeroTerminated, ""},
@@ -272,7 +285,88 @@ TEST_F(EntryTest, NoExceptionLeavesTheEntry) {
 
 TEST_F(EntryTest, CallbackWithoutASourceManagerFails) {
     TW_IDENTITY source{};
-    EXPECT_EQ(dsmInvokeCallback(&source, MSG_XFERREADY), TWRC_FAILURE);
+    EXPECT_EQ(dsmInvokeCallback(&source, &app_, MSG_XFERREADY), TWRC_FAILURE);
+}
+
+// A manager's entry points, as a TWAIN 2 manager hands them over before it opens the source.
+struct RecordingManager {
+    struct Call {
+        TW_UINT32 origin, destination, DG;
+        TW_UINT16 DAT, MSG;
+        TW_MEMREF data;
+    };
+    static inline std::vector<Call> calls;
+    static TW_UINT16 entry(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                           TW_MEMREF data) {
+        calls.push_back({origin ? origin->Id : 0, dest ? dest->Id : 0, DG, DAT, MSG, data});
+        return TWRC_SUCCESS;
+    }
+    static TW_HANDLE allocate(TW_UINT32 size) { return std::calloc(1, size); }
+    static void release(TW_HANDLE h) { std::free(h); }
+    static TW_MEMREF lock(TW_HANDLE h) { return h; }
+    static void unlock(TW_HANDLE) {}
+    static TW_ENTRYPOINT points() {
+        TW_ENTRYPOINT p{};
+        p.Size = sizeof p;
+        p.DSM_Entry = entry;
+        p.DSM_MemAllocate = allocate;
+        p.DSM_MemFree = release;
+        p.DSM_MemLock = lock;
+        p.DSM_MemUnlock = unlock;
+        return p;
+    }
+};
+
+TEST_F(EntryTest, MessagesGoAsDatNullThroughTheHandedEntry) {
+    RecordingManager::calls.clear();
+    TW_ENTRYPOINT points = RecordingManager::points();
+    ASSERT_EQ(call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &points), TWRC_SUCCESS);
+    EXPECT_EQ(QLTWAIN_KV582N_180100::liveCount(), 0) << "taken without an object";
+    TW_IDENTITY source{};
+    source.Id = 5;
+    app_.Id = 6;
+    for (TW_UINT16 message : {MSG_XFERREADY, MSG_CLOSEDSREQ})
+        EXPECT_EQ(dsmInvokeCallback(&source, &app_, message), TWRC_SUCCESS);
+    ASSERT_EQ(RecordingManager::calls.size(), 2u);
+    for (const auto& c : RecordingManager::calls) {
+        EXPECT_EQ(c.origin, 5u);
+        EXPECT_EQ(c.destination, 6u);
+        EXPECT_EQ(c.DG, static_cast<TW_UINT32>(DG_CONTROL));
+        EXPECT_EQ(c.DAT, DAT_NULL);
+        EXPECT_EQ(c.data, nullptr);
+    }
+    EXPECT_EQ(RecordingManager::calls[0].MSG, MSG_XFERREADY);
+    EXPECT_EQ(RecordingManager::calls[1].MSG, MSG_CLOSEDSREQ);
+
+    // A close ends the session the calls were handed over for.
+    source_.Id = 9;
+    ASSERT_EQ(open(), TWRC_SUCCESS);
+    ASSERT_EQ(close(), TWRC_SUCCESS);
+    EXPECT_EQ(dsmInvokeCallback(&source, &app_, MSG_XFERREADY), TWRC_FAILURE);
+    EXPECT_EQ(RecordingManager::calls.size(), 2u);
+}
+
+TEST_F(EntryTest, EntryPointsThatCannotServeAreRefused) {
+    TW_ENTRYPOINT noFree = RecordingManager::points();
+    noFree.DSM_MemFree = nullptr;
+    TW_ENTRYPOINT small = RecordingManager::points();
+    small.Size = 8;
+    const struct {
+        const char* what;
+        TW_UINT16 MSG;
+        TW_ENTRYPOINT* points;
+        TW_UINT16 conditionCode;
+    } cases[] = {
+        {"no record", MSG_SET, nullptr, TWCC_BADVALUE},
+        {"no free", MSG_SET, &noFree, TWCC_BADVALUE},
+        {"too small", MSG_SET, &small, TWCC_BADVALUE},
+        {"a get", MSG_GET, &noFree, TWCC_BADPROTOCOL},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(call(DG_CONTROL, DAT_ENTRYPOINT, c.MSG, c.points), TWRC_FAILURE) << c.what;
+        EXPECT_EQ(status(), c.conditionCode) << c.what;
+        ds::testing::installDataSource(nullptr);
+    }
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ void QLTWAIN_KV582N_180100::setDeviceDictionary(const cf::Dictionary& device) {
     mMaxPixelADFHeight = realAsFloat(adf, kH);
     mMaxPixelADFWidth = realAsFloat(adf, kW);
     if (device.contains(kTPU_RGB)) mFAUSupported = 1;
+    // A host that sets no frame scans the whole area of the device now described.
+    setLargestFrame();
 }
 
 void QLTWAIN_KV582N_180100::createOpenLocks() {

@@ -1,10 +1,11 @@
-// The data source's one call into the source manager.
+// The data source's calls into the source manager.
 #pragma once
 
 #include "platform/twain/twain.h"
 
-// Calls the host back: DG_CONTROL / DAT_CALLBACK / MSG_INVOKE_CALLBACK, from `origin` (the source's
-// own identity) to no destination, with a callback record that carries `message`
-// (MSG_XFERREADY or MSG_CLOSEDSREQ) and no procedure or reference. Answers the manager's code, or
-// TWRC_FAILURE when the host process has no source manager.
-TW_UINT16 dsmInvokeCallback(pTW_IDENTITY origin, TW_UINT16 message);
+// Tells the host `message` (MSG_XFERREADY, MSG_CLOSEDSREQ, MSG_CLOSEDSOK or MSG_DEVICEEVENT) as a
+// TWAIN 2 source does: DSM_Entry(origin, destination, DG_CONTROL, DAT_NULL, message, nullptr),
+// through the entry the manager handed over with DAT_ENTRYPOINT, or, before any was handed over,
+// the DSM_Entry of the host process. `origin` is the source's own identity, `destination` the
+// application's. Answers the manager's code, or TWRC_FAILURE when there is no manager to call.
+TW_UINT16 dsmInvokeCallback(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT16 message);

@@ -137,15 +137,19 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlXferGroup(pTW_IDENTITY, TW_UINT16 MSG, T
 
 namespace {
 
-// One identity string: a first byte below 32 is a Pascal length and is kept; anything else is
-// zero-terminated text, made Pascal when its zero lies within the first 32 bytes, else empty.
+// Identity strings hold at most this many characters (33 bytes with the NUL).
+constexpr std::size_t kIdentityChars = 32;
+
+// One identity string, kept as a Pascal string for the host table: a first byte up to 32 is a
+// Pascal length and is kept; anything else is zero-terminated text, made Pascal when its zero lies
+// within the first 33 bytes, else empty.
 void normalise(TW_STR32& field) {
     auto first = static_cast<unsigned char>(field[0]);
-    if (first < 32) return;
+    if (first <= kIdentityChars) return;
     std::size_t length = 0;
-    while (length < 32 && field[length] != 0) ++length;
-    if (length == 32) length = 0;
-    char text[32];
+    while (length <= kIdentityChars && field[length] != 0) ++length;
+    if (length > kIdentityChars) length = 0;
+    char text[kIdentityChars];
     std::memcpy(text, field, length);
     std::memset(field, 0, sizeof field);
     field[0] = static_cast<char>(length);

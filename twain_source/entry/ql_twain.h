@@ -23,6 +23,7 @@
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
+#include "platform/twain/handles.h"
 #include "platform/twain/twain.h"
 #include "scan_module/session/scan_info.h"
 #include "twain_source/entry/ds_states.h"
@@ -103,6 +104,9 @@ public:
     void dsSet();
     void dsReset();
     void dsClear();
+    // The scan area with no frame set: the whole of the current unit's area (platen or feeder)
+    // at the current resolutions.
+    void setLargestFrame();
 
     // The capability triplets; the three queries and the set and reset behind the state gate.
     TW_UINT16 controlCapabilityGet(pTW_CAPABILITY capability);
@@ -434,7 +438,7 @@ public:
         double Left = 0, Top = 0, Right = 0, Bottom = 0;
     };
     PixelFrame mFrame;
-    std::array<unsigned char, 256> mProfileStr{};  // Pascal string
+    std::array<unsigned char, 256> mProfileStr{};  // C string, as the host reads it
 
     // One field per custom capability.
     std::uint16_t mColorMatching = 3;

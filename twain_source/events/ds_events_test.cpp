@@ -42,12 +42,12 @@ std::vector<Callback> callbacks() {
 }
 }  // namespace
 
+// The source's messages arrive as DAT_NULL triplets with no data.
 extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
                                TW_MEMREF pData) {
-    if (DG == DG_CONTROL && DAT == DAT_CALLBACK && MSG == MSG_INVOKE_CALLBACK && pData) {
+    if (DG == DG_CONTROL && DAT == DAT_NULL && !pData) {
         std::lock_guard<std::mutex> g(gCallbackLock);
-        gCallbacks.push_back({static_cast<TW_UINT16>(static_cast<pTW_CALLBACK>(pData)->Message),
-                              std::this_thread::get_id()});
+        gCallbacks.push_back({MSG, std::this_thread::get_id()});
     }
     return TWRC_SUCCESS;
 }
@@ -104,7 +104,7 @@ protected:
     }
     QLTWAIN_KV582N_180100& ds() { return *ds_; }
     const void* sm() { return ds_->mySMInterface.get(); }
-    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row)); }
+    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal); }
     void post(const char* name, cf::Dictionary info = cf::Dictionary::null()) {
         ns::NotificationCenter::defaultCenter().post(name, sm(), info);
     }

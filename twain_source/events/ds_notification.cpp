@@ -363,7 +363,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::dsInvokeXferReady() {
     mTWMessage = MSG_XFERREADY;
     mCurrentState = ds::kStateXferReady;
     mIsTransferReady = 1;
-    const TW_UINT16 rc = dsmInvokeCallback(&mQLDSIdentity, MSG_XFERREADY);
+    const TW_UINT16 rc = dsmInvokeCallback(&mQLDSIdentity, &mQLAppIdentity, MSG_XFERREADY);
     mXferReadyDone = 1;
     return rc;
 }
@@ -371,7 +371,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::dsInvokeXferReady() {
 void QLTWAIN_KV582N_180100::dsInvokeCloseDSReq() {
     mTWMessage = MSG_CLOSEDSREQ;
     mCurrentState = ds::kStateEnabled;
-    dsmInvokeCallback(&mQLDSIdentity, MSG_CLOSEDSREQ);
+    dsmInvokeCallback(&mQLDSIdentity, &mQLAppIdentity, MSG_CLOSEDSREQ);
     mCloseDSReqDone = 1;
     mCloseDSReqWillCall = 0;
 }

@@ -24,11 +24,12 @@ void clearCallbacks() {
 
 }  // namespace ds_test
 
+// The source's messages arrive as DAT_NULL triplets with no data.
 extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
                                TW_MEMREF pData) {
-    if (DG == DG_CONTROL && DAT == DAT_CALLBACK && MSG == MSG_INVOKE_CALLBACK && pData) {
+    if (DG == DG_CONTROL && DAT == DAT_NULL && !pData) {
         std::lock_guard<std::mutex> g(gCallbackLock);
-        gCallbacks.push_back(static_cast<TW_UINT16>(static_cast<pTW_CALLBACK>(pData)->Message));
+        gCallbacks.push_back(MSG);
     }
     return TWRC_SUCCESS;
 }

@@ -136,7 +136,7 @@ protected:
     }
     QLTWAIN_KV582N_180100& ds() { return *ds_; }
     const void* sm() { return ds_->mySMInterface.get(); }
-    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row)); }
+    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal); }
     void post(const char* name, cf::Dictionary info = cf::Dictionary::null()) {
         ns::NotificationCenter::defaultCenter().post(name, sm(), info);
     }

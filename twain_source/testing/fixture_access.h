@@ -13,7 +13,7 @@ inline std::string bundlePath() { return DS_FIXTURE_BUNDLE; }
 
 template <class F>
 F* exported(const char* name) {
-    const std::string executable = bundlePath() + "/Contents/Linux/twain_source.so";
+    const std::string executable = bundlePath() + "/Contents/Linux/twain_source.ds";
     void* image = dlopen(executable.c_str(), RTLD_NOW | RTLD_NOLOAD);
     return image ? reinterpret_cast<F*>(dlsym(image, name)) : nullptr;
 }

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "platform/ns/notification_center.h"
 #include "platform/sys/sys.h"
+#include "platform/twain/twain_memory.h"
 #include "scan_module/session/scan_interface.h"
 #include "twain_source/entry/ds_perform_method.h"
 #include "twain_source/entry/ds_strings.h"
@@ -218,6 +220,7 @@ struct Strip {
     std::size_t rowBytes = 0;
     std::int32_t rows = 0;
     std::uint8_t* dest = nullptr;
+    std::shared_ptr<void> handleLock;  // unlocks a TWMF_HANDLE buffer with the strip's last copy
 };
 
 Strip beginStrip(const TW_IMAGEINFO& info, std::int32_t rowsDone, pTW_IMAGEMEMXFER memXfer) {
@@ -229,7 +232,12 @@ Strip beginStrip(const TW_IMAGEINFO& info, std::int32_t rowsDone, pTW_IMAGEMEMXF
         return s;
     }
     void* mem = memXfer->Memory.TheMem;
-    if (mem && (memXfer->Memory.Flags & TWMF_HANDLE)) mem = *static_cast<void**>(mem);
+    // A handle is the application's TWAIN memory: locked for the strip, unlocked when it is done.
+    if (mem && (memXfer->Memory.Flags & TWMF_HANDLE)) {
+        TW_HANDLE handle = mem;
+        mem = twain_memory::lock(handle);
+        if (mem) s.handleLock = std::shared_ptr<void>(handle, [](void* h) { twain_memory::unlock(h); });
+    }
     if (!mem) {
         s.code = kBadStrip;
         return s;

@@ -1,5 +1,7 @@
-// DAT_IMAGENATIVEXFER: the whole page as a QuickDraw picture in a handle. The page is gathered
-// into a page copy, saved as a temporary TIFF, turned into a PICT file and read into the handle.
+// DAT_IMAGENATIVEXFER: the whole page in a handle of TWAIN memory, as a device-independent bitmap
+// (what Linux applications take), or as a QuickDraw picture when the host asked for the picture
+// format. The page is gathered into a page copy; a picture goes through a temporary TIFF and a
+// PICT file.
 // Also the scan-result copy of a memory-transferred page, which uses the same page copy.
 #include <unistd.h>
 
@@ -12,7 +14,9 @@
 
 #include "platform/qd/pict.h"
 #include "platform/sys/sys.h"
+#include "platform/twain/dib.h"
 #include "platform/twain/handles.h"
+#include "platform/twain/twain_memory.h"
 #include "scan_module/files/ds_create_file.h"
 #include "scan_module/session/scan_interface.h"
 #include "twain_source/entry/ds_file_mgr.h"
@@ -253,6 +257,56 @@ std::int32_t createPictImage(QLTWAIN_KV582N_180100& ds) {
 
 std::int32_t createPictImageQD(QLTWAIN_KV582N_180100&) { return kNoPicture; }
 
+std::int32_t createDIBImage(QLTWAIN_KV582N_180100& ds, TW_HANDLE& out) {
+    out = nullptr;
+    if (!ds.myBitmap) return kStepFailed;
+    DSBITMAP_KV582N_180100& b = *ds.myBitmap;
+    const twain_dib::Format format{b.width, b.height, b.samples * b.depth, b.resolution_x, b.resolution_y};
+    const auto bytes = twain_dib::imageBytes(format);
+    if (!bytes || static_cast<std::int64_t>(twain_dib::pageRowBytes(format)) > b.lineBytesNB) return kNoPicture;
+    if (const std::int32_t r = ds.setPercentageAndCheckCancel(88)) return r;
+    if (!b.fileMode() && !b.image) return kStepFailed;
+    TW_HANDLE handle = twain_memory::allocate(static_cast<TW_UINT32>(*bytes));
+    auto* dib = static_cast<std::uint8_t*>(twain_memory::lock(handle));
+    if (!dib) {
+        twain_memory::free(handle);
+        return kStepFailed;
+    }
+    twain_dib::writeHeader(format, dib);
+    // The same steps of progress (and chances to cancel) as a picture's.
+    std::int32_t result = ds.setPercentageAndCheckCancel(93);
+    b.Reset();
+    for (std::int32_t y = 0; y < format.height && result == 0; ++y) {
+        const std::uint8_t* row = DSBitmapNextReadLine(b);
+        if (!row || b.error != 0) result = kStepFailed;
+        else twain_dib::putRow(format, dib, y, row);
+    }
+    twain_memory::unlock(handle);
+    if (result == 0) result = ds.setPercentageAndCheckCancel(98);
+    if (result == 0) result = ds.setPercentageAndCheckCancel(100);
+    if (result != 0) {
+        twain_memory::free(handle);
+        return result;
+    }
+    out = handle;
+    return 0;
+}
+
+// The picture handed over in TWAIN memory; nullptr when there is none or no memory for it.
+TW_HANDLE pictureForHost(Handle picture) {
+    const Size size = picture ? GetHandleSize(picture) : 0;
+    if (size <= 0 || !*picture) return nullptr;
+    TW_HANDLE handle = twain_memory::allocate(static_cast<TW_UINT32>(size));
+    void* block = twain_memory::lock(handle);
+    if (!block) {
+        twain_memory::free(handle);
+        return nullptr;
+    }
+    std::memcpy(block, *picture, static_cast<std::size_t>(size));
+    twain_memory::unlock(handle);
+    return handle;
+}
+
 }  // namespace ds::native
 
 // ---- The scan-result copy of a memory transfer ----
@@ -311,10 +365,19 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageNativeXfer(pTW_IDENTITY, TW_UINT16 MSG, TW
     // 2. to 4.
     std::int32_t r = mySMInterface ? dsStartPage(1) : 0;
     if (r == 0) r = ds::native::getScanImageFile(*this, 0);
-    if (r == 0) r = appManipulation(9) ? ds::native::createPictImageQD(*this) : ds::native::createPictImage(*this);
+    TW_HANDLE image = nullptr;
+    const bool picture = mFileFormat == TWFF_PICT;
+    if (r == 0 && picture)
+        r = appManipulation(9) ? ds::native::createPictImageQD(*this) : ds::native::createPictImage(*this);
+    if (r == 0 && picture) {
+        image = ds::native::pictureForHost(mPictureHdl);
+        if (!image) r = kStepFailed;
+    }
+    if (r == 0 && !picture) r = ds::native::createDIBImage(*this, image);
     // 5.
     if (r == 0 && deviceError(*this) == 0) {
-        *handle = mPictureHdl;
+        *handle = image;
+        DisposeHandle(mPictureHdl);
         mPictureHdl = nullptr;
         mIsTransferReady = 0;
         mXferDone = 1;
@@ -336,6 +399,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageNativeXfer(pTW_IDENTITY, TW_UINT16 MSG, TW
         rc = dsTransferErrorEnding(r, 0);
     }
     *handle = nullptr;
+    twain_memory::free(image);
     DisposeHandle(mPictureHdl);
     mPictureHdl = nullptr;
     mIsTransferReady = 0;

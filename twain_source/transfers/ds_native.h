@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/twain/handles.h"
+#include "platform/twain/twain.h"
+
 class QLTWAIN_KV582N_180100;
 class DSBITMAP_KV582N_180100;
 
@@ -20,6 +23,11 @@ std::int32_t getScanImageFile(QLTWAIN_KV582N_180100& ds, std::int32_t kind);
 std::int32_t createPictImage(QLTWAIN_KV582N_180100& ds);
 // createPictImageQD: the picture kind is not available (-2).
 std::int32_t createPictImageQD(QLTWAIN_KV582N_180100& ds);
+// The page copy as a device-independent bitmap in a new handle of TWAIN memory (`out`, which
+// the host owns then); 0, 255, -2 (a depth or size no bitmap holds) or a cancel code.
+std::int32_t createDIBImage(QLTWAIN_KV582N_180100& ds, TW_HANDLE& out);
+// The picture's bytes in a new handle of TWAIN memory; nullptr without a picture or memory.
+TW_HANDLE pictureForHost(Handle picture);
 // savePictFile:TIF:SIZE:: the picture file from the TIFF file; 0 or 255.
 std::int32_t savePictFile(QLTWAIN_KV582N_180100& ds, const std::string& pict, const std::string& tif,
                           std::uint32_t& size);

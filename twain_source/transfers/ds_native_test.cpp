@@ -16,6 +16,7 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "platform/sys/testing/sys_testing.h"
+#include "platform/twain/dib.h"
 #include "platform/twain/handles.h"
 #include "scan_module/testing/file_test_support.h"
 #include "scan_module/files/tiff.h"
@@ -112,7 +113,7 @@ protected:
     QLTWAIN_KV582N_180100& ds() { return *ds_; }
     std::string prefs() const { return dir_.path() + "Library/Preferences/"; }
     std::string temp() const { return dir_.path() + "tmp/"; }
-    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row)); }
+    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal); }
 
     // A progress window that cancels at `percent`.
     std::shared_ptr<CancellingProgress> cancelAt(std::int16_t percent) {
@@ -195,9 +196,13 @@ TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
         {1, 1, 2550, 3, 300, true},
     };
     unsigned seed = 1;
+    // A bitmap unless the host asked for the picture format.
+    for (const TW_UINT16 format : {TWFF_BMP, TWFF_PICT})
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.samples * c.bits
-                                        << (c.file ? " from a page file" : " from page memory"));
+                                        << (c.file ? " from a page file" : " from page memory")
+                                        << (format == TWFF_PICT ? ", picture" : ", bitmap"));
+        ds().mFileFormat = static_cast<std::int16_t>(format);
         ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         describe(c.samples, c.bits, c.width, c.height, c.resolution);
@@ -212,21 +217,33 @@ TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
         EXPECT_EQ(ds().mIsTransferReady, 0);
         ASSERT_NE(picture.h, nullptr);
         EXPECT_EQ(ds().mPictureHdl, nullptr);
-        pict::Page decoded;
-        ASSERT_EQ(pict::DecodePict(reinterpret_cast<const std::uint8_t*>(*picture.h),
-                                   static_cast<std::size_t>(GetHandleSize(picture.h)), decoded),
-                  "");
-        EXPECT_EQ(decoded.width, c.width);
-        EXPECT_EQ(decoded.height, c.height);
-        EXPECT_EQ(decoded.bitsPerPixel, c.samples * c.bits);
-        EXPECT_EQ(decoded.resolutionX, c.resolution);
-        EXPECT_TRUE(decoded.pixels == page);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(*picture.h);
+        const auto size = static_cast<std::size_t>(GetHandleSize(picture.h));
+        if (format == TWFF_PICT) {
+            pict::Page decoded;
+            ASSERT_EQ(pict::DecodePict(bytes, size, decoded), "");
+            EXPECT_EQ(decoded.width, c.width);
+            EXPECT_EQ(decoded.height, c.height);
+            EXPECT_EQ(decoded.bitsPerPixel, c.samples * c.bits);
+            EXPECT_EQ(decoded.resolutionX, c.resolution);
+            EXPECT_TRUE(decoded.pixels == page);
+        } else {
+            twain_dib::Page decoded;
+            ASSERT_EQ(twain_dib::decode(bytes, size, decoded), "");
+            EXPECT_EQ(size, *twain_dib::imageBytes(decoded.format)) << "the handle holds the bitmap exactly";
+            EXPECT_EQ(decoded.format.width, c.width);
+            EXPECT_EQ(decoded.format.height, c.height);
+            EXPECT_EQ(decoded.format.bitsPerPixel, c.samples * c.bits);
+            EXPECT_EQ(decoded.format.xResolution, c.resolution);
+            EXPECT_TRUE(decoded.rows == page);
+        }
         EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
         endPage();  // releases the copy (and with it the page file)
     }
 }
 
 TEST_F(Transfers, NativeFrameIsThePageAtSeventyTwoDpi) {
+    ds().mFileFormat = TWFF_PICT;
     describe(1, 1, 5100, 7014, 600);
     Bytes page(rowBytes(5100, 1) * 7014, 0xA5);
     pageInMemory(page);
@@ -246,15 +263,20 @@ TEST_F(Transfers, NativePagesNoPictureCanHoldEndWithNothing32100) {
         const char* name;
         std::int32_t samples, bits, width, height, resolution;
         const char* host;
+        TW_UINT16 format;
     };
+    // A bitmap holds 1, 8 and 24 bits a pixel: its 16-bit pages end as a picture's do.
     const std::vector<Case> cases = {
-        {"16-bit gray", 1, 16, 20, 10, 300, "Generic"},
-        {"48-bit colour", 3, 16, 20, 10, 300, "Generic"},
-        {"question-9 host", 1, 8, 20, 10, 300, "Microsoft"},
-        {"frame wider than 16 bits", 1, 8, 8000, 2, 17, "Generic"},
+        {"16-bit gray", 1, 16, 20, 10, 300, "Generic", TWFF_PICT},
+        {"48-bit colour", 3, 16, 20, 10, 300, "Generic", TWFF_PICT},
+        {"question-9 host", 1, 8, 20, 10, 300, "Microsoft", TWFF_PICT},
+        {"frame wider than 16 bits", 1, 8, 8000, 2, 17, "Generic", TWFF_PICT},
+        {"16-bit gray bitmap", 1, 16, 20, 10, 300, "Generic", TWFF_BMP},
+        {"48-bit colour bitmap", 3, 16, 20, 10, 300, "Generic", TWFF_BMP},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ds().mFileFormat = static_cast<std::int16_t>(c.format);
         ds().mCurrentState = ds::kStateXferReady;
         ds().mIsTransferReady = 1;
         ds().mDeviceError = 0;
