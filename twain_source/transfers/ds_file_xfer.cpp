@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 
 #include "scan_module/session/scan_interface.h"
 #include "twain_source/entry/ql_twain.h"
@@ -53,8 +55,7 @@ TW_UINT16 conditionOf(std::int32_t r) {
     case kFormatRefused: return TWCC_BADVALUE;
     case kDiskRefused: return TWCC_DENIED;
     case kDiskFull:
-    case kWriteFailed:
-    case kMoveFailed: return TWCC_FILEWRITEERROR;
+    case kWriteFailed: return TWCC_FILEWRITEERROR;
     default: return TWCC_OPERATIONERROR;
     }
 }
@@ -77,26 +78,31 @@ std::int32_t convertImageFileXfers(QLTWAIN_KV582N_180100& ds) {
     const std::uint16_t format = ds.mGlobalSetupFile.Format;
     std::shared_ptr<DSBITMAP_KV582N_180100> copy = createDSBitmap2(ds);
     const bool pageFile = !ds.mFilePathStr.empty();
+    // A copy of the page file would remove it with itself: it stays the scan module's until the
+    // page is in the host's file.
+    const auto keepPageFile = [&] {
+        if (!copy || !pageFile) return;
+        if (copy->fp) std::fclose(copy->fp);
+        copy->fp = nullptr;
+        copy->filename.clear();
+    };
     if (pageFile && (!copy || !holdsRawRows(ds.mFilePathStr, *copy))) {
-        if (copy) {
-            // Not the copy's to remove: the page file is moved as it is.
-            std::fclose(copy->fp);
-            copy->fp = nullptr;
-            copy->filename.clear();
-            copy.reset();
-        }
+        keepPageFile();
+        copy.reset();
         // The host's old file stays until the new one replaces it whole.
         if (DSMoveFile(ds.mFilePathStr, ds.mFileCurFullPathStr) != 0) return kMoveFailed;
         ds.mFilePathStr.clear();  // moved: the page has no file of the scan module any more
         return 0;
     }
-    if (!writesPageFormat(format)) return kFormatRefused;
     if (!copy) return kWriteFailed;
     const std::int32_t r = writeFailure(writePageFile(*copy, format, ds.mFileCurFullPathStr));
-    // A copy of the page file removes it with itself.
+    if (r != 0) {
+        keepPageFile();
+        return r;
+    }
     copy.reset();
-    if (pageFile) ds.mFilePathStr.clear();
-    return r;
+    if (pageFile) ds.mFilePathStr.clear();  // the copy removed it
+    return 0;
 }
 
 }  // namespace ds::native
