@@ -76,7 +76,10 @@ namespace ds::native {
 std::int32_t convertImageFileXfers(QLTWAIN_KV582N_180100& ds) {
     if (ds.mFileCurFullPathStr.empty()) return kNoName;
     const std::uint16_t format = ds.mGlobalSetupFile.Format;
-    std::shared_ptr<DSBITMAP_KV582N_180100> copy = createDSBitmap2(ds);
+    // The page as described to the host (the description is made now when the host asked for
+    // none); a page that cannot be described has no copy and is moved as it is.
+    if (ds.mCalledImageInfo < ds.mDoingDSpage) ds.getImageInfo();
+    std::shared_ptr<DSBITMAP_KV582N_180100> copy = ds.mImageInfoFallback ? nullptr : createDSBitmap2(ds);
     const bool pageFile = !ds.mFilePathStr.empty();
     // A copy of the page file would remove it with itself: it stays the scan module's until the
     // page is in the host's file.
