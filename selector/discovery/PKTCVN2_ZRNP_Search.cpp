@@ -113,7 +113,10 @@ void PKTCVN2_ZRNP_Search::registerNewDevice(PKTCVN2_PrinterList& list) {
             PKTCVN2_PrinterItem* item = list.Get_Current();
             if (PKTCVN2_PrinterItem* known = pList->FindMAC(*item)) {
                 // A device that moved or changed model is shown, saved and scanned where it is now.
-                if (known->Get_IP_Addr() != item->Get_IP_Addr() || known->Get_product() != item->Get_product()) {
+                const bool moved = known->Get_IP_Addr() != item->Get_IP_Addr();
+                // A move to an address that already stands for its share of devices is not taken.
+                if (moved && !roomAt(item->Get_IP_Addr())) continue;
+                if (moved || known->Get_product() != item->Get_product()) {
                     known->Lock();
                     known->Copy(*item);
                     known->UnLock();
@@ -130,16 +133,19 @@ void PKTCVN2_ZRNP_Search::registerNewDevice(PKTCVN2_PrinterList& list) {
     if (changed) publish();
 }
 
+bool PKTCVN2_ZRNP_Search::roomAt(const std::string& ip) {
+    int atAddress = 0;
+    for (pList->GoTop(); !pList->NoData(); pList->GoNext())
+        if (pList->Get_Current()->Get_IP_Addr() == ip) ++atAddress;
+    if (atAddress < kZrnpMaxDevicesPerAddress) return true;
+    discoveryDrops().tooManyAt(ip);
+    return false;
+}
+
 bool PKTCVN2_ZRNP_Search::roomFor(const PKTCVN2_PrinterItem& item) {
-    int all = 0, atAddress = 0;
-    for (pList->GoTop(); !pList->NoData(); pList->GoNext()) {
-        ++all;
-        if (pList->Get_Current()->Get_IP_Addr() == item.Get_IP_Addr()) ++atAddress;
-    }
-    if (atAddress >= kZrnpMaxDevicesPerAddress) {
-        discoveryDrops().tooManyAt(item.Get_IP_Addr());
-        return false;
-    }
+    if (!roomAt(item.Get_IP_Addr())) return false;
+    int all = 0;
+    for (pList->GoTop(); !pList->NoData(); pList->GoNext()) ++all;
     if (all >= kZrnpMaxDevices) {
         discoveryDrops().listFull();
         return false;

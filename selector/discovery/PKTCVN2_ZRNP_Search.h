@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,7 @@ private:
     // Whether a device not yet known may join pList (caps per address and in all; a drop is
     // logged once); the caller holds pList's lock.
     bool roomFor(const PKTCVN2_PrinterItem& item);
+    bool roomAt(const std::string& ip);  // fewer than the share of devices at `ip`
     // Builds the records of pList; the caller holds pList's lock.
     std::vector<PKTCVN2_DeviceInfo> recordsLocked();
     // Builds the records (under pList's lock), keeps them, then posts with no lock of ours held
