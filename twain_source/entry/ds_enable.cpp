@@ -411,7 +411,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         mCurrentState = ds::kStateEnabled;
         mIsTransferReady = 0;
         rc = dsGetErrorInfo();
-        checkCloseDSReq(rc != TWRC_SUCCESS ? 1 : mCloseQuilloraUI);
+        checkCloseDSReq(rc != TWRC_SUCCESS ? 1 : mCloseQuilloraUI.load());
         reenableControls();
     } else if (mCurrentState == ds::kStateXferReady) {
         // 4.
