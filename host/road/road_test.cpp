@@ -2025,6 +2025,37 @@ TEST_F(Road, AHomeTheSourceCannotWriteToStillScans) {
     }
 }
 
+// The file transfer writes the format the host set: a page asked for as TIFF is one that libtiff
+// reads, with the memory transfer's pixels, and only the page is left in the host's folder.
+TEST_F(Road, AFileTransferIsATiffEqualToTheMemoryTransfersPage) {
+    for (const char* mode : {"color", "gray"}) {
+        SCOPED_TRACE(mode);
+        // The same host for both: the file transfer's host gets the file transfer.
+        const std::string args = std::string("--host-identity 'Maker/Family/Dravensholme EX YX' --no-ui --resolution 75 "
+                                             "--frame 0,0,2,1 --mode ") + mode;
+        const fs::path memory = out(std::string("memory-") + mode + ".tiff");
+        const fs::path file = out(std::string("file-") + mode + ".tiff");
+        const ScanRun byMemory = scan(args + " --transfer memory -o '" + memory.string() + "'", "model=sim-ccd2");
+        ASSERT_EQ(byMemory.exitCode, 0) << byMemory.output;
+        const ScanRun byFile = scan(args + " --transfer file -o '" + file.string() + "'", "model=sim-ccd2");
+        ASSERT_EQ(byFile.exitCode, 0) << byFile.output;
+        const auto a = readTiff(memory), b = readTiff(file);
+        ASSERT_TRUE(a) << memory;
+        ASSERT_TRUE(b) << "not a TIFF libtiff reads: " << file << " (" << fs::file_size(file) << " bytes)\n"
+                       << byFile.output;
+        EXPECT_EQ(b->width, a->width);
+        EXPECT_EQ(b->length, a->length);
+        EXPECT_EQ(b->samples, a->samples);
+        EXPECT_EQ(b->bits, a->bits);
+        EXPECT_EQ(b->photometric, a->photometric);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < std::min(a->pixels.size(), b->pixels.size()); ++i) differ += a->pixels[i] != b->pixels[i];
+        EXPECT_EQ(differ, 0u) << "bytes that differ of " << a->pixels.size();
+        EXPECT_EQ(b->pixels.size(), a->pixels.size());
+        for (const auto& f : filesIn(work_ / "tmp")) ADD_FAILURE() << f << " is left";
+    }
+}
+
 // With --ui the driver's window opens headless: the script takes its picture, which is the
 // window's golden (the basic tab as the host shows it, with the platen's preview area), and
 // clicks Close; the source asks to close and the host shuts it down.

@@ -961,7 +961,9 @@ std::optional<Value> readPlist(std::string_view xml, std::string* error, int kep
 }
 
 std::optional<Value> readPlistFile(const std::string& path, std::string* error, int keptDepth) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO planted where a property list is expected must not wait for a writer;
+    // it is then refused as no regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail<std::optional<Value>>(error, "cannot open " + path + ": " + errnoText());
     std::string doc, why;
     struct stat st {};

@@ -442,6 +442,13 @@ TEST_F(CfPlistFile, MissingUnreadableOrMalformedFilesAnswerNothingWithAReason) {
     EXPECT_FALSE(cf::readPlistFile(dir_, &error));
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 
+    // A FIFO in a property list's place: refused at once, never waited on for a writer.
+    const fs::path fifo = dir_ / "fifo.plist";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    error.clear();
+    EXPECT_FALSE(cf::readPlistFile(fifo, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
     const fs::path cut = dir_ / "cut.plist";
     std::ofstream(cut) << doc("<dict><key>a</key>");
     error.clear();

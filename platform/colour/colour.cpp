@@ -49,7 +49,8 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
 // Reads the whole file; cmFileNotFoundErr when it cannot be, cmProfileError when its size is not
 // that of a profile.
 CMError readFile(const char* path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO named as a profile is refused below instead of waiting for a writer.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return cmFileNotFoundErr;
     struct stat st {};
     CMError result = cmNoErr;

@@ -197,7 +197,7 @@ void reportBytes(IRWork& w, std::chrono::steady_clock::time_point* last, bool fo
     const auto now = std::chrono::steady_clock::now();
     if (!force && *last != std::chrono::steady_clock::time_point{} && now - *last < kEstimateInterval) return;
     *last = now;
-    w.progress->smif_setEstimatedRemainingTime(static_cast<double>(*w.byteCounter));
+    w.progress->smif_setEstimatedRemainingTime(static_cast<double>(std::atomic_ref<std::int64_t>(*w.byteCounter).load()));
 }
 
 // Every line the zoom has ready, into the infrared bitmap (never past its last line).
@@ -318,7 +318,8 @@ std::int32_t IR_main(void* work) {
     for (std::int32_t i = 0; i < w->infraredLines; ++i) {
         if (const std::uint32_t r = w->mld->smif_scan_ReadScan(w->mldWork, w->infraredLine.get()); r != 0)
             return static_cast<std::int32_t>(r);
-        if (w->byteCounter) *w->byteCounter += w->readWidth;
+        // The film byte count is read by the start thread while the scan thread adds to it.
+        if (w->byteCounter) std::atomic_ref<std::int64_t>(*w->byteCounter).fetch_add(w->readWidth);
         if (w->zoom) {
             if (const std::int32_t r = resize_set_line(w->zoom, w->infraredLine.get()); r != 0) return r;
             if (const std::int32_t r = drainZoom(*w, &stored); r != 0) return r;
@@ -432,7 +433,8 @@ std::int32_t SIR_main(void* work) {
     auto* w = static_cast<SIRWork*>(work);
     gSIRCancel.store(0);
     if (w->progress && w->byteCounter)
-        w->progress->smif_setEstimatedRemainingTime(static_cast<double>(*w->byteCounter));
+        w->progress->smif_setEstimatedRemainingTime(
+            static_cast<double>(std::atomic_ref<std::int64_t>(*w->byteCounter).load()));
     w->colour->Reset();
     if (const std::int32_t r = SaveTiff(w->path3, *w->colour, 0, 0); r != 0) return SMAdapterError(kSMModuleIR, 0, r);
     const auto level = static_cast<std::uint16_t>(w->level);

@@ -1,5 +1,6 @@
 // The device side of one scan: the parameters sent before the start, the device-start thread and
 // the wait for it, the stop, and the line reader that runs without the pump.
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -84,9 +85,11 @@ void ScanInterface_5::DoScanStart() {
         case kRefSum: p.smif_progress_scan_refsum(); break;
         default: break;
         }
-        if (DSS_progress == kFilm && FilmReadBytes == 0 && DSS_progress_num == 1 && mld_procs) {
+        // The scan thread counts the film bytes while this thread looks.
+        const std::int64_t filmRead = std::atomic_ref<std::int64_t>(FilmReadBytes).load();
+        if (DSS_progress == kFilm && filmRead == 0 && DSS_progress_num == 1 && mld_procs) {
             p.setScanLineTime(mld_procs->smif_scan_Get_ScanLineTime(mld_work));
-            p.smif_setEstimatedRemainingTime(static_cast<double>(FilmReadBytes));
+            p.smif_setEstimatedRemainingTime(static_cast<double>(filmRead));
         }
     }
     if (!DSS_cond) return;

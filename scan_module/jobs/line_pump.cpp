@@ -3,6 +3,7 @@
 // that exist (fusing neighbouring tone stages), and the pump thread walks it: an entry answers 1
 // (go on), 0 (go back to the last entry that can give a line) or an error (stop).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -710,11 +711,14 @@ void ScanInterface_5::ScanAndGoMain() {
         case kStageFilmProgress: {
             const double now = ns::currentClock().nowSeconds();
             if (FilmLastTime == 0 || now - FilmLastTime >= Progress_Update_SaG) {
-                if (ProgressDialog) ProgressDialog->smif_setEstimatedRemainingTime(static_cast<double>(FilmReadBytes));
+                if (ProgressDialog)
+                    ProgressDialog->smif_setEstimatedRemainingTime(
+                        static_cast<double>(std::atomic_ref<std::int64_t>(FilmReadBytes).load()));
                 FilmLastTime = now;
                 Progress_Update_SaG = 30;
             }
-            FilmReadBytes += FilmBytesPerLine;
+            // The start thread reads the count while this one adds to it.
+            std::atomic_ref<std::int64_t>(FilmReadBytes).fetch_add(FilmBytesPerLine);
             d = 1;
             break;
         }

@@ -194,11 +194,11 @@ TEST_F(PumpJob, ScanEndsAtACancelAndAtADeviceError) {
 }
 
 // A device that sends no line for a while in the page (the driver waiting out its read
-// time-outs): once the notice is due (30 s; here a tenth of a second) the progress window's
+// time-outs): once the notice is due (15 s; here a tenth of a second) the progress window's
 // message field says so, and once lines come again it shows the scan's message; the page is whole.
 TEST_F(PumpJob, ADeviceThatSendsNothingIsShownInTheProgressWindow) {
     ScanInterface_5& m = start(2, 16, 10);
-    EXPECT_EQ(m.ScanAndGo_silent_notice, std::chrono::seconds(30));
+    EXPECT_EQ(m.ScanAndGo_silent_notice, std::chrono::seconds(15));
     m.ScanAndGo_silent_notice = std::chrono::milliseconds(100);
     // The message fields, each with whether the held read was waiting when it came (a loaded
     // machine may also make an ordinary read outlast a tenth of a second).

@@ -2,6 +2,7 @@
 // the page loop (device set-up, pump, device end, hand-over) and tells the data source what happens
 // through the page and document events, whose order is the contract with the data source.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -702,11 +703,12 @@ std::int32_t ScanJob::pumpPage(ScanInfo& info, bool& early) {
             m_.SendPageStart(kSM_PAGE_START, nullptr, 0, cf::Dictionary::null());
     }
     if (isFilmSource(info.InputSource) && t == 1) {
-        m_.FilmReadBytes = 0;
+        // The start thread reads the count while this one sets it.
+        std::atomic_ref<std::int64_t>(m_.FilmReadBytes).store(0);
         m_.ScanLineTime = m_.mld_procs ? m_.mld_procs->smif_scan_Get_ScanLineTime(m_.mld_work) : 0;
         if (m_.ScanLineTime != 0 && m_.ProgressDialog) {
             m_.ProgressDialog->setScanLineTime(m_.ScanLineTime);
-            m_.ProgressDialog->smif_setEstimatedRemainingTime(static_cast<double>(m_.FilmReadBytes));
+            m_.ProgressDialog->smif_setEstimatedRemainingTime(0.0);
         }
     }
     m_.FilmBytesPerLine = static_cast<std::int64_t>(6 * m_.ImageX);

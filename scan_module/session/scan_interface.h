@@ -516,7 +516,7 @@ public:
     std::atomic<bool> ScanAndGo_read_signal{false};
     // How long one device read may last before the progress window says the device is silent
     // (real time: a notice to the user, not part of any time-out).
-    ns::Clock::Duration ScanAndGo_silent_notice = std::chrono::seconds(30);
+    ns::Clock::Duration ScanAndGo_silent_notice = std::chrono::seconds(15);
     // Awaits the pump's end; meanwhile a device that has sent no line for ScanAndGo_silent_notice
     // is shown in the progress window, and the scan's message again once it sends.
     void awaitScanAndGoEnd();

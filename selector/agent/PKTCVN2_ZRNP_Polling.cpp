@@ -174,7 +174,18 @@ void PKTCVN2_ZRNP_Polling::startPolling() {
     if (renewComptureName(&output) == 1) socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (socket >= 0) {
         std::uint16_t last = 0;
-        while (!mStopFlg.load()) last = pollingMain(socket);
+        // A scanner that answers at once in a state we do not expect must not be asked back to
+        // back: cycles to one device start at least a second apart.
+        auto previous = std::chrono::steady_clock::time_point::min();
+        while (!mStopFlg.load()) {
+            const auto next = previous + zrnp::scaled(std::chrono::seconds(kMinCycleSeconds));
+            while (!mStopFlg.load() && std::chrono::steady_clock::now() < next)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    next - std::chrono::steady_clock::now(), std::chrono::milliseconds(kStopWaitStepMs)));
+            if (mStopFlg.load()) break;
+            previous = std::chrono::steady_clock::now();
+            last = pollingMain(socket);
+        }
         const std::uint32_t state = mNotifyState.load();
         if (last == 0 && (state == kStatePolling || state == kStateUpdate || state == kStateEventWaiting))
             notify_Cancel(socket, 0);
@@ -393,7 +404,8 @@ std::uint16_t PKTCVN2_ZRNP_Polling::pollingMain(int socket) {
     if (!checkAddress(socket, cycleDone)) return 0;
 
     std::uint16_t result = 0;
-    switch (mNotifyState.load()) {
+    const std::uint32_t before = mNotifyState.load();
+    switch (before) {
     case kStateInquire: result = notify_Inquire(socket); break;
     case kStateRegister: result = notify_Register(socket, 0); break;
     case kStateUpdate: result = notify_Update(socket, 0); break;
@@ -442,6 +454,9 @@ std::uint16_t PKTCVN2_ZRNP_Polling::pollingMain(int socket) {
     default:
         if (mNotifyState.load() == kStatePolling && !stopped) {
             notify_Update(socket, 0);
+            sleep(kPollingPauseSeconds);
+        } else if (mNotifyState.load() == before && !stopped) {
+            // A status that moved nothing: the same request would go out again at once.
             sleep(kPollingPauseSeconds);
         }
         break;

@@ -63,6 +63,7 @@ inline constexpr int kPollingPauseSeconds = 4;
 inline constexpr int kWaitPauseSeconds = 10;
 inline constexpr int kFailurePauseSeconds = 20;
 inline constexpr int kBonjourRetrySeconds = 1;
+inline constexpr int kMinCycleSeconds = 1;  // between two cycles to one device
 inline constexpr int kStopWaitStepMs = 10;
 
 // The host-name field: UTF-16 code units of the text, at most 32, each big-endian, zero-padded to

@@ -218,6 +218,50 @@ TEST_F(Polling, StatusStopEndsTheThreadWithoutCancel) {
     EXPECT_EQ(subCommands(*responder_), (std::vector<int>{kNotifyInquire, kNotifyRegister, kNotifyPolling}));
 }
 
+// A scanner that answers in a state we do not expect: each answer once a second at most, however
+// fast it answers, and the request it refused is not repeated at once.
+TEST_F(Polling, UnexpectedStatusesAreNotAnsweredBackToBack) {
+    struct Row {
+        int sub;
+        std::uint16_t status;
+    };
+    for (const Row row : {Row{kNotifyInquire, 2}, Row{kNotifyInquire, 0x8000}, Row{kNotifyInquire, 0x1234},
+                          Row{kNotifyRegister, 0x1234}, Row{kNotifyUpdate, 2}}) {
+        SCOPED_TRACE(testing::Message() << "sub-command " << row.sub << " status " << row.status);
+        script(row.sub, {row.status});
+        if (row.sub == kNotifyUpdate) {
+            // Registered, then Polling answers 2 for ever and Update answers 2 for ever.
+            zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
+            s.statusScript[kNotifyPolling] = {kNotifyStatusUpdate};
+            s.statusScript[kNotifyUpdate] = {2};
+            std::string why;
+            transport_.reset();
+            responder_ = zrnp_testing::startResponder({s}, why);
+            ASSERT_TRUE(responder_) << why;
+            transport_ = std::make_unique<zrnp_testing::ScopedTransport>(responder_->port(), kScale);
+        }
+        PKTCVN2_ZRNP_Polling p;
+        p.setPollingInfo(std::nullopt, std::string(kScanner), std::nullopt, std::string(kMAC), std::string("SIM-NET1"));
+        const auto start = std::chrono::steady_clock::now();
+        p.detatchPollingThread();
+        ASSERT_TRUE(waitFor([&] { return notifies(*responder_).size() >= 6; }, std::chrono::seconds(30)));
+        p.deletePollingThread();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const double second = kScale;  // one scaled second, in real seconds
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        const auto log = notifies(*responder_);
+        const std::size_t cycles = responder_->requestCount(kScanner, 0x01);
+        EXPECT_LE(static_cast<double>(cycles), seconds / second + 1) << "address checks, one per cycle";
+        // Each cycle sends one notify, two where Polling's answer leads to Update at once.
+        EXPECT_LE(static_cast<double>(log.size()), 2 * (seconds / second + 1));
+        const int refused = static_cast<int>(std::count_if(log.begin(), log.end(), [&](const auto& r) {
+            return r.subCommand == row.sub;
+        }));
+        // The refused request waits the polling pause before it goes out again.
+        EXPECT_LE(static_cast<double>(refused), seconds / (kPollingPauseSeconds * second) + 1);
+    }
+}
+
 TEST_F(Polling, AStopAfterACycleThatDidNotReturnZeroSendsNoCancel) {
     script(kNotifyPolling, {kNotifyStatusWait});
     polling_.detatchPollingThread();

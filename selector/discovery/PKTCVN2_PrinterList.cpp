@@ -2,12 +2,16 @@
 
 #include <cstdio>
 
-std::string cutDeviceText(std::string_view text) {
-    if (text.size() <= kDeviceTextBytes) return std::string(text);
+#include "selector/common/writable_text.h"
+
+std::string cutDeviceText(std::string_view given) {
+    // A name from the network is stored in the selection file: only what its writer can store.
+    const std::string text = selector_text::writable(given);
+    if (text.size() <= kDeviceTextBytes) return text;
     std::size_t end = kDeviceTextBytes;
     // Back off continuation bytes so that no character is cut in two.
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return std::string(text.substr(0, end));
+    return text.substr(0, end);
 }
 
 void PKTCVN2_PrinterItem::Clear() {

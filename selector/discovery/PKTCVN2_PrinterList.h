@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-// Device texts keep at most this many bytes, cut on a UTF-8 character boundary.
+// Device texts keep at most this many bytes, cut on a UTF-8 character boundary, and only what the
+// selection file's writer can store (selector_text::writable).
 inline constexpr std::size_t kDeviceTextBytes = 255;
 std::string cutDeviceText(std::string_view text);
 

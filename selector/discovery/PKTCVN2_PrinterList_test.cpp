@@ -149,6 +149,20 @@ TEST(PrinterItem, BytesToTextsAndLongTextsCutOnACharacterBoundary) {
     EXPECT_EQ(item.Get_product().size(), 255u);
 }
 
+// Texts from the network keep only what the selection file's writer stores.
+TEST(PrinterItem, DeviceTextsDropWhatTheWriterRefuses) {
+    struct Row {
+        std::string given, kept;
+    };
+    for (const Row& row : std::vector<Row>{{"Scan\x01ner", "Scanner"},
+                                           {"tab\tand\nline", "tab\tand\nline"},
+                                           {"caf\xc3\xa9", "caf\xc3\xa9"},
+                                           {"bad\xff", "bad\xef\xbf\xbd"},
+                                           {std::string("nul\0in", 6), "nulin"}}) {
+        EXPECT_EQ(cutDeviceText(row.given), row.kept);
+    }
+}
+
 TEST(ThreadList, AllOverOfAnEmptyListIsTrueAtOnce) {
     PKTCVN2_THREAD_LIST list;
     // Twenty calls well within the 200 ms that twenty busy answers would pause.

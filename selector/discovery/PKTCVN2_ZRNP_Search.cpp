@@ -3,8 +3,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "platform/ns/notification_center.h"
 #include "selector/common/PKTCVN2_ZRNP_Transfer.h"
@@ -36,7 +38,10 @@ void removeItem(PKTCVN2_PrinterList& list, PKTCVN2_PrinterItem* item) {
 PKTCVN2_ZRNP_Search::PKTCVN2_ZRNP_Search()
     : pList(std::make_unique<PKTCVN2_PrinterList>()), CandidateDeletePList(std::make_unique<PKTCVN2_PrinterList>()) {}
 
-PKTCVN2_ZRNP_Search::~PKTCVN2_ZRNP_Search() { stopZRNPSearch(); }
+PKTCVN2_ZRNP_Search::~PKTCVN2_ZRNP_Search() {
+    stopZRNPSearch();
+    joinProbes();  // probes started without the search thread
+}
 
 void PKTCVN2_ZRNP_Search::startZRNPThread() {
     std::lock_guard<std::mutex> hold(mThread_mutex);
@@ -108,7 +113,10 @@ void PKTCVN2_ZRNP_Search::registerNewDevice(PKTCVN2_PrinterList& list) {
             PKTCVN2_PrinterItem* item = list.Get_Current();
             if (PKTCVN2_PrinterItem* known = pList->FindMAC(*item)) {
                 // A device that moved or changed model is shown, saved and scanned where it is now.
-                if (known->Get_IP_Addr() != item->Get_IP_Addr() || known->Get_product() != item->Get_product()) {
+                const bool moved = known->Get_IP_Addr() != item->Get_IP_Addr();
+                // A move to an address that already stands for its share of devices is not taken.
+                if (moved && !roomAt(item->Get_IP_Addr())) continue;
+                if (moved || known->Get_product() != item->Get_product()) {
                     known->Lock();
                     known->Copy(*item);
                     known->UnLock();
@@ -116,12 +124,33 @@ void PKTCVN2_ZRNP_Search::registerNewDevice(PKTCVN2_PrinterList& list) {
                 }
                 continue;
             }
+            if (!roomFor(*item)) continue;
             PKTCVN2_PrinterItem* added = pList->Add();
             added->Copy(*item);
             changed = true;
         }
     }
     if (changed) publish();
+}
+
+bool PKTCVN2_ZRNP_Search::roomAt(const std::string& ip) {
+    int atAddress = 0;
+    for (pList->GoTop(); !pList->NoData(); pList->GoNext())
+        if (pList->Get_Current()->Get_IP_Addr() == ip) ++atAddress;
+    if (atAddress < kZrnpMaxDevicesPerAddress) return true;
+    discoveryDrops().tooManyAt(ip);
+    return false;
+}
+
+bool PKTCVN2_ZRNP_Search::roomFor(const PKTCVN2_PrinterItem& item) {
+    if (!roomAt(item.Get_IP_Addr())) return false;
+    int all = 0;
+    for (pList->GoTop(); !pList->NoData(); pList->GoNext()) ++all;
+    if (all >= kZrnpMaxDevices) {
+        discoveryDrops().listFull();
+        return false;
+    }
+    return true;
 }
 
 bool PKTCVN2_ZRNP_Search::makeCanddidatePrinterList(PKTCVN2_PrinterList& list) {
@@ -142,21 +171,34 @@ bool PKTCVN2_ZRNP_Search::makeCanddidatePrinterList(PKTCVN2_PrinterList& list) {
 }
 
 void PKTCVN2_ZRNP_Search::detachDeletePrinterlist() {
-    std::lock_guard<std::mutex> hold(CandidateDeletePList->mutex());
-    int count = 0;
-    for (CandidateDeletePList->GoTop(); !CandidateDeletePList->NoData(); CandidateDeletePList->GoNext()) ++count;
-    CandidateDeleteDeviceNum = count;
-    FinishDeleteThreadNum = 0;
-    for (CandidateDeletePList->GoTop(); !CandidateDeletePList->NoData(); CandidateDeletePList->GoNext()) {
-        const PKTCVN2_PrinterItem* c = CandidateDeletePList->Get_Current();
-        std::string ip = c->Get_IP_Addr(), mac = c->Get_MAC_Addr();
+    // One probe per candidate, run by a fixed pool of threads: a list of many missing devices
+    // must not start a thread for each.
+    auto probes = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    {
+        std::lock_guard<std::mutex> hold(CandidateDeletePList->mutex());
+        for (CandidateDeletePList->GoTop(); !CandidateDeletePList->NoData(); CandidateDeletePList->GoNext()) {
+            const PKTCVN2_PrinterItem* c = CandidateDeletePList->Get_Current();
+            probes->emplace_back(c->Get_IP_Addr(), c->Get_MAC_Addr());
+        }
+        CandidateDeleteDeviceNum = static_cast<std::int32_t>(probes->size());
+        FinishDeleteThreadNum = 0;
+    }
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    const std::size_t workers = std::min<std::size_t>(probes->size(), kZrnpProbeThreads);
+    std::size_t started = 0;
+    for (; started < workers; ++started) {
         // Tracked, not detached: the search waits for its probes before it ends.
         try {
-            mProbes.emplace_back([this, ip, mac] { deletePrinterItem(ip, mac); });
+            mProbes.emplace_back([this, probes, next] {
+                for (std::size_t i; (i = next->fetch_add(1)) < probes->size();)
+                    deletePrinterItem((*probes)[i].first, (*probes)[i].second);
+            });
         } catch (const std::system_error&) {
-            ++FinishDeleteThreadNum;
+            break;
         }
     }
+    // Without any worker no probe runs: each counts as finished, so the next pass can start anew.
+    if (started == 0) FinishDeleteThreadNum = static_cast<std::int32_t>(probes->size());
 }
 
 void PKTCVN2_ZRNP_Search::deletePrinterItem(const std::string& ip, const std::string& mac) {

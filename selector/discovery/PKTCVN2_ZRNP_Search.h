@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@
 inline constexpr char kZRNPDeviceNotification[] = "PKTCV2_ZRNPDeviceNotification";
 inline constexpr int kZrnpSearchPauseMs = 5000;  // after an interface list that cannot be read
 inline constexpr int kZrnpPassPollMs = 1000;
+inline constexpr std::size_t kZrnpProbeThreads = 8;  // removal probes that run at once
 
 enum ZrnpSearchStatus : std::int32_t { kSearchNotStarted = 0, kSearchRunning = 1, kSearchEnded = 2 };
 
@@ -45,6 +47,10 @@ public:
     std::int32_t threadStatus() const { return mThreadStatus.load(); }
 
 private:
+    // Whether a device not yet known may join pList (caps per address and in all; a drop is
+    // logged once); the caller holds pList's lock.
+    bool roomFor(const PKTCVN2_PrinterItem& item);
+    bool roomAt(const std::string& ip);  // fewer than the share of devices at `ip`
     // Builds the records of pList; the caller holds pList's lock.
     std::vector<PKTCVN2_DeviceInfo> recordsLocked();
     // Builds the records (under pList's lock), keeps them, then posts with no lock of ours held

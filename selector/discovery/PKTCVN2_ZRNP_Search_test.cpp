@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <map>
 #include <mutex>
@@ -229,6 +231,133 @@ TEST(ZrnpDiscovery, IgnoresForeignRepliesAndQueriesAFloodOnce) {
     EXPECT_EQ(found.Get_Current()->Get_ZRNP(), "127.0.0.9;00.80.92.5a.00.23;SIM-FLOOD");
     found.GoNext();
     EXPECT_TRUE(found.NoData());
+}
+
+// One host that answers every discover with 64 devices of fresh MACs and answers for each.
+class MakeBelieveHost {
+public:
+    bool open(const char* ip) { return device_.open(ip, 0); }
+    std::uint16_t port() const { return device_.port(); }
+    void start(const char* ip) {
+        thread_ = std::thread([this, ip] {
+            sockaddr_in from{};
+            while (!stop_) {
+                const int command = device_.receive(from, 50ms);
+                if (command == 0x01) {
+                    for (int i = 0; i < 64; ++i) {
+                        zrnp_replies::Bytes b = discoverReply(static_cast<std::uint8_t>(next_), ip);
+                        b[26] = static_cast<std::uint8_t>(next_ >> 8);
+                        ++next_;
+                        device_.send(b, from);
+                    }
+                } else if (command == 0x30) {
+                    ++queries_;
+                    device_.send(zrnp_replies::deviceId("MFG:Pelva;MDL:SIM-FLOOD;SOJ:none;"), from);
+                }
+            }
+        });
+    }
+    ~MakeBelieveHost() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    int madeUp() const { return next_; }
+    int queries() const { return queries_; }
+
+private:
+    FakeDevice device_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> next_{0}, queries_{0};
+};
+
+TEST(ZrnpSearch, AHostThatMakesUpDevicesFillsNoMoreThanItsShare) {
+    MakeBelieveHost host;
+    if (!host.open("127.0.0.9")) GTEST_SKIP() << "loopback address refused in this sandbox";
+    zrnp_testing::ScopedTransport transport(host.port(), 0.05);
+    ScopedInterfaces interfaces(std::make_shared<net::FakeInterfaceList>(
+        std::vector<net::InterfaceEntry>{
+            entry("eth-fake", net::kLinkTypeEthernet, kUpRunningBroadcast, "255.255.255.0", "127.0.0.9")},
+        address("127.0.0.10")));
+    std::mutex logLock;
+    std::vector<std::string> logged;
+    discoveryDrops().reset();
+    setDiscoveryLogger([&](const std::string& line) {
+        std::lock_guard<std::mutex> hold(logLock);
+        logged.push_back(line);
+    });
+    const int threadsBefore = threadCount();
+    int threadsAtMost = threadsBefore;
+    host.start("127.0.0.9");
+    {
+        PKTCVN2_ZRNP_Search search;
+        Posts posts(search);
+        search.startZRNPThread();
+        // Several passes, each made up of 64 new devices.
+        ASSERT_TRUE(waitFor([&] {
+            threadsAtMost = std::max(threadsAtMost, threadCount());
+            return host.madeUp() >= 64 * 5;
+        }, 60s));
+        search.stopZRNPSearch();
+        for (const auto& post : posts.all()) EXPECT_LE(post.size(), static_cast<std::size_t>(kZrnpMaxDevicesPerAddress));
+        EXPECT_EQ(posts.last().size(), static_cast<std::size_t>(kZrnpMaxDevicesPerAddress));
+    }
+    setDiscoveryLogger({});
+    // The host, the search, a discovery thread per target, a few queries and the probe pool: never
+    // one thread per reply.
+    EXPECT_LE(threadsAtMost, threadsBefore + 1 + 1 + 2 + kZrnpMaxDevicesPerAddress + static_cast<int>(kZrnpProbeThreads));
+    // Per pass a query for each device admitted and a probe for each known one it missed.
+    const int passes = host.madeUp() / 64;
+    EXPECT_LE(host.queries(), passes * 2 * kZrnpMaxDevicesPerAddress) << "a few queries a pass, not 64";
+    std::lock_guard<std::mutex> hold(logLock);
+    ASSERT_EQ(logged.size(), 1u) << "the drop is said once";
+    EXPECT_NE(logged[0].find("127.0.0.9"), std::string::npos) << logged[0];
+}
+
+// A list made of many addresses: a few devices per address and a bounded list; the removal probes
+// of a list that all went missing run on a fixed pool of threads.
+TEST(ZrnpSearch, TheKnownListIsCappedAndProbesRunOnAPool) {
+    FakeDevice silent;
+    if (!silent.open("127.0.0.9", 0)) GTEST_SKIP() << "loopback address refused in this sandbox";
+    zrnp_testing::ScopedTransport transport(silent.port(), 0.01);  // a silent probe lasts about 0.1 s
+    discoveryDrops().reset();
+    std::vector<std::string> logged;
+    setDiscoveryLogger([&](const std::string& line) { logged.push_back(line); });
+    PKTCVN2_ZRNP_Search search;
+    PKTCVN2_PrinterList offered;
+    for (int i = 0; i < 400; ++i) {
+        PKTCVN2_PrinterItem* item = offered.Add();
+        // 10 devices at 127.0.3.1, then one each at 127.0.4.x and 127.0.5.x...
+        const std::string ip = i < 10 ? "127.0.3.1" : "127.0." + std::to_string(4 + i / 200) + "." +
+                                                          std::to_string(i % 200 + 1);
+        item->Set_IP_Addr(ip);
+        char text[32];
+        std::snprintf(text, sizeof text, "00.80.92.5a.%02x.%02x", i >> 8, i & 0xFF);
+        item->Set_MAC_Addr(text);
+        item->Set_product("SIM-NET1");
+    }
+    search.registerNewDevice(offered);
+    auto records = search.getZRNPDeviceList();
+    ASSERT_TRUE(records.has_value());
+    EXPECT_EQ(records->size(), static_cast<std::size_t>(kZrnpMaxDevices));
+    std::map<std::string, int> perAddress;
+    for (const auto& r : *records) ++perAddress[r.IPAdress().value_or("")];
+    EXPECT_EQ(perAddress["127.0.3.1"], kZrnpMaxDevicesPerAddress);
+    EXPECT_EQ(logged.size(), 2u) << "one line for the address, one for the full list";
+    setDiscoveryLogger({});
+
+    // Every known device missed the pass, and none answers its probe.
+    PKTCVN2_PrinterList empty;
+    const int threadsBefore = threadCount();
+    int threadsAtMost = threadsBefore;
+    ASSERT_TRUE(search.makeCanddidatePrinterList(empty));
+    search.detachDeletePrinterlist();
+    EXPECT_TRUE(waitFor([&] {
+        threadsAtMost = std::max(threadsAtMost, threadCount());
+        auto now = search.getZRNPDeviceList();
+        return now && now->empty();
+    }, 120s));
+    EXPECT_LE(threadsAtMost, threadsBefore + static_cast<int>(kZrnpProbeThreads));
 }
 
 TEST(ZrnpDiscovery, AStreamOfDatagramsDoesNotHoldTheListeningOpen) {

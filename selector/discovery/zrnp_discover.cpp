@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -25,17 +27,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Admission of device queries within one pass: each (MAC, IP) once, a bounded number at a time.
-// A host flooding valid replies would otherwise start threads without bound.
+std::mutex loggerLock;
+std::function<void(const std::string&)> logger;
+
+std::string dotted(const std::uint8_t ip[4]) {
+    return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
+           std::to_string(ip[3]);
+}
+
+// Admission of device queries within one pass: each (MAC, IP) once, a bounded number at a time,
+// a few devices per address and a bounded number in all. A host flooding valid replies would
+// otherwise start threads without bound.
 class QueryGate {
 public:
     bool admit(const std::uint8_t mac[6], const std::uint8_t ip[4]) {
         std::array<std::uint8_t, 10> key{};
         std::memcpy(key.data(), mac, 6);
         std::memcpy(key.data() + 6, ip, 4);
+        std::uint32_t address;
+        std::memcpy(&address, ip, 4);
         std::lock_guard<std::mutex> hold(lock_);
         if (running_ >= kZrnpMaxQueriesPerPass || seen_.count(key)) return false;
+        if (perAddress_[address] >= kZrnpMaxDevicesPerAddress) {
+            discoveryDrops().tooManyAt(dotted(ip));
+            return false;
+        }
+        if (static_cast<int>(seen_.size()) >= kZrnpMaxDevices) {
+            discoveryDrops().listFull();
+            return false;
+        }
         seen_.insert(key);
+        ++perAddress_[address];
         ++running_;
         return true;
     }
@@ -47,6 +69,7 @@ public:
 private:
     std::mutex lock_;
     std::set<std::array<std::uint8_t, 10>> seen_;
+    std::map<std::uint32_t, int> perAddress_;  // at most kZrnpMaxDevices entries
     int running_ = 0;
 };
 
@@ -222,6 +245,58 @@ void query(QueryInput& in) {
 }
 
 }  // namespace
+
+void setDiscoveryLogger(std::function<void(const std::string&)> l) {
+    std::lock_guard<std::mutex> hold(loggerLock);
+    logger = std::move(l);
+}
+
+void discoveryLog(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> hold(loggerLock);
+        if (logger) {
+            logger(line);
+            return;
+        }
+    }
+    ::syslog(LOG_WARNING, "%s", line.c_str());
+}
+
+DropLog& discoveryDrops() {
+    static DropLog drops;
+    return drops;
+}
+
+void DropLog::reset() {
+    std::lock_guard<std::mutex> hold(lock_);
+    addresses_.clear();
+    full_ = addressesFull_ = false;
+}
+
+void DropLog::tooManyAt(const std::string& ip) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (addresses_.count(ip)) return;
+    if (addresses_.size() >= static_cast<std::size_t>(kZrnpMaxDevices)) {
+        if (addressesFull_) return;
+        addressesFull_ = true;
+        hold.unlock();
+        discoveryLog("ZRNP search: more addresses answer with too many devices; they are no longer named");
+        return;
+    }
+    addresses_.insert(ip);
+    hold.unlock();
+    discoveryLog("ZRNP search: " + ip + " answers for more than " + std::to_string(kZrnpMaxDevicesPerAddress) +
+                 " devices; the others are not listed");
+}
+
+void DropLog::listFull() {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (full_) return;
+    full_ = true;
+    hold.unlock();
+    discoveryLog("ZRNP search: " + std::to_string(kZrnpMaxDevices) +
+                 " devices are listed; further devices are not listed");
+}
 
 bool zrnpAcceptDiscoverReply(const std::uint8_t* datagram, std::size_t received, const sockaddr_in& from,
                              std::uint32_t netmask, std::uint32_t subnet, std::uint8_t mac[6], std::uint8_t ip[4]) {

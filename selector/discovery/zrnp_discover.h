@@ -7,6 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "selector/discovery/PKTCVN2_PrinterList.h"
 #include "selector/discovery/PKTCVN2_THREAD_LIST.h"
@@ -17,6 +21,29 @@ inline constexpr int kZrnpListenWindowMs = 5000;
 inline constexpr int kZrnpAfterListenMs = 1000;
 // Device queries of one pass that may run at once; replies beyond are dropped.
 inline constexpr int kZrnpMaxQueriesPerPass = 64;
+// Devices one address may stand for, and devices listed in all: one host on the network must not
+// fill the list (or start a thread per device it makes up).
+inline constexpr int kZrnpMaxDevicesPerAddress = 4;
+inline constexpr int kZrnpMaxDevices = 256;
+
+// Where discovery says what it dropped (syslog unless a test sets a logger; empty: syslog again).
+void setDiscoveryLogger(std::function<void(const std::string&)> logger);
+void discoveryLog(const std::string& line);
+
+// Says each kind of drop once per process: per address for "too many devices at one address",
+// once for the total cap. Safe from any thread.
+class DropLog {
+public:
+    void tooManyAt(const std::string& ip);
+    void listFull();
+    void reset();  // tests
+
+private:
+    std::mutex lock_;
+    std::set<std::string> addresses_;
+    bool full_ = false;
+    bool addressesFull_ = false;
+};
 
 // The discover reply of a datagram received in host order: true with the device's MAC and IPv4
 // bytes when it is a whole, valid reply to our request from the address it names, inside the
@@ -30,6 +57,8 @@ int zrnpStartDiscoverThreads(PKTCVN2_PrinterList* found, PKTCVN2_THREAD_LIST* th
 
 void zrnpDiscoverThread(PKTCVN2_THREAD_ITEM* item);
 void zrnpDeviceQueryThread(PKTCVN2_THREAD_ITEM* item);
+
+DropLog& discoveryDrops();
 
 class PKTCVN2_WrapMakePrinerList {
 public:

@@ -9,9 +9,19 @@
 #include "platform/cf/plist.h"
 #include "selector/common/PCVSelector_keys.h"
 #include "selector/common/selection_file_lock.h"
+#include "selector/common/writable_text.h"
 #include "selector/main/PKTCVN2_SelectorMain.h"
 
 namespace {
+
+// The selection file as read, its texts cleaned of what the writer refuses (a control character
+// another program or a device name put there), so that every later save succeeds; none when it
+// cannot be read as a dictionary.
+cf::Dictionary readSelection(const std::string& path) {
+    const auto root = cf::readPlistFile(path);
+    if (!root || !root->dictionary()) return cf::Dictionary::null();
+    return selector_text::writableCopy(*root).dictionary();
+}
 
 OptionalText textAt(const cf::Dictionary& d, const char* key) {
     if (!d) return std::nullopt;
@@ -147,8 +157,7 @@ void PKTCVN2_SelectorMain::loadScanInfo(const std::string& scanInfoPath) {
 bool PKTCVN2_SelectorMain::loadPCVSelectorPlist() {
     struct stat st {};
     const bool exists = ::stat(selectionFilePath().c_str(), &st) == 0;
-    const auto root = cf::readPlistFile(selectionFilePath());
-    const cf::Dictionary d = root ? root->dictionary() : cf::Dictionary::null();
+    const cf::Dictionary d = readSelection(selectionFilePath());
     if (!d) return exists;
     if (const OptionalText enable = textAt(d, kSelNSUEnableKey)) mPanelScanEnable = intOfText(enable) != 0;
     const cf::Array pc = d.get(kSelPCScanKey).array();
@@ -243,8 +252,7 @@ bool PKTCVN2_SelectorMain::savePCVSelectorPlist() {
     }
     cf::Dictionary root = renderFile();
     // Models this table does not hold keep the entries another process wrote meanwhile.
-    const auto current = cf::readPlistFile(selectionFilePath());
-    if (const cf::Dictionary read = current ? current->dictionary() : cf::Dictionary::null()) {
+    if (const cf::Dictionary read = readSelection(selectionFilePath())) {
         std::set<std::string> ours;
         for (const Group& group : mDeviceList) ours.insert(group->deviceName().value_or(""));
         for (const char* key : {kSelPCScanKey, kSelPanelScanKey}) {
@@ -269,10 +277,9 @@ bool PKTCVN2_SelectorMain::savePCVSelectorPlist_OnlyPollingState() {
             reportSaveFailure();
             return false;
         }
-        const auto current = cf::readPlistFile(selectionFilePath());
-        const cf::Dictionary read = current ? current->dictionary() : cf::Dictionary::null();
+        const cf::Dictionary read = readSelection(selectionFilePath());
         if (read) {
-            root = read.deepCopy();
+            root = read;
             root.set(kSelNSUEnableKey, mPanelScanEnable ? "1" : "0");
             return writeFile(root);
         }

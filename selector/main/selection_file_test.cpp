@@ -163,6 +163,34 @@ TEST_F(SelectionFileTest, FirstStartAndThePollingStateWrite) {
     EXPECT_TRUE(read() == expected) << cf::writePlist(read()).value_or("");
 }
 
+// A control character in a name (a device's, or another program's entry) is dropped on reading, so
+// that the file saves again, by both writers; everything else is kept.
+TEST_F(SelectionFileTest, ATextTheWriterRefusesIsCleanedSoTheFileSavesAgain) {
+    const std::string raw = std::string(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>NSUEnable</key><string>1</string>"
+        "<key>Other</key><string>x\x01y</string>"
+        "<key>PCScan</key><array><dict><key>Data Source</key><string>Pelva SIM-NET1 Network</string>"
+        "<key>Device</key><string>SIM-NET1</string><key>LIST</key><array><dict>"
+        "<key>IP</key><string>10.0.0.2</string><key>MAC</key><string>00.80.92.5a.00.01</string>"
+        "<key>BonjourName</key><string>Scan\x1bner</string><key>NoPushScan</key><string>0</string>"
+        "</dict></array></dict></array>"
+        "<key>PanelScan</key><array/></dict></plist>\n");
+    { std::ofstream(path(), std::ios::binary) << raw; }
+    ASSERT_TRUE(read()) << "the reader takes the file";
+    ASSERT_TRUE(main->loadPCVSelectorPlist());
+    main->mPanelScanEnable = false;
+    ASSERT_TRUE(main->savePCVSelectorPlist_OnlyPollingState());
+    EXPECT_EQ(read().get("Other").stringValue(), "xy");
+    ASSERT_TRUE(main->savePCVSelectorPlist());
+    const cf::Dictionary saved = read();
+    ASSERT_TRUE(saved);
+    const cf::Dictionary device = saved.get(kSelPCScanKey).array().at(0).dictionary().get(kSelListKey).array().at(0).dictionary();
+    EXPECT_EQ(device.get(kSelBonjourNameKey).stringValue(), "Scanner");
+    EXPECT_EQ(device.get(kSelMACKey).stringValue(), "00.80.92.5a.00.01");
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(SelectionFileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstFullWrite) {
     { std::ofstream(path()) << "<plist>not a selection file"; }
     main->loadSelectionAtStart();  // it exists: not rewritten at start

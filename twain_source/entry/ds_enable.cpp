@@ -11,6 +11,7 @@
 #include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "scan_module/session/scan_interface.h"
+#include "twain_source/entry/ds_file_mgr.h"
 #include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
 #include "twain_source/entry/ui_controller.h"
@@ -26,7 +27,9 @@ using sm::kInitFile;
 using sm::kShutOffLampTime;
 constexpr char kDeviceNameTitle[] = "DeviceNameTitle";
 constexpr char kNetworkSuffix[] = " Network";
-constexpr char kDefaultTransferFile[] = "/tmp/Quillora.jpg";
+// The default name of a file transfer, in the user's private temporary folder: a fixed name in a
+// folder every user writes could be planted beforehand.
+constexpr char kDefaultTransferFile[] = "Quillora.jpg";
 
 constexpr std::int32_t kErrorRefused = 1110;
 constexpr std::int16_t kCountScanError = static_cast<std::int16_t>(65534);
@@ -410,7 +413,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG
         mCurrentState = ds::kStateEnabled;
         mIsTransferReady = 0;
         rc = dsGetErrorInfo();
-        checkCloseDSReq(rc != TWRC_SUCCESS ? 1 : mCloseQuilloraUI);
+        checkCloseDSReq(rc != TWRC_SUCCESS ? 1 : mCloseQuilloraUI.load());
         reenableControls();
     } else if (mCurrentState == ds::kStateXferReady) {
         // 4.
@@ -494,7 +497,9 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupMemXfer(pTW_IDENTITY, TW_UINT16 MSG
 TW_UINT16 QLTWAIN_KV582N_180100::controlSetupFileXfer2(pTW_IDENTITY, TW_UINT16 MSG, pTW_SETUPFILEXFER2 setup) {
     if (MSG != MSG_GET && MSG != MSG_GETDEFAULT && MSG != MSG_SET && MSG != MSG_RESET) return fail(TWCC_BADPROTOCOL);
     if (!ds::isOpenBeforeTransfer(mCurrentState)) return fail(TWCC_SEQERROR);
-    if (mFileDefFullPathStr.empty()) mFileDefFullPathStr = kDefaultTransferFile;
+    if (mFileDefFullPathStr.empty())
+        mFileDefFullPathStr = ds::privateTemporaryFolder(mySMInterface ? mySMInterface->TemporaryPath : "") +
+                              kDefaultTransferFile;
     const auto resetToDefault = [&] {
         mGlobalSetupFileName = mFileDefFullPathStr;
         mGlobalSetupFile.FileName = mGlobalSetupFileName.data();
@@ -539,8 +544,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupFileXfer2(pTW_IDENTITY, TW_UINT16 M
     mGlobalSetupFileName.assign(name, length);
     mGlobalSetupFile.FileName = mGlobalSetupFileName.data();
     mFileCurFullPathStr = mGlobalSetupFileName;
-    // A file that cannot be made now is reported by the transfer itself.
-    if (std::FILE* f = std::fopen(mFileCurFullPathStr.c_str(), "wb")) std::fclose(f);
+    // Nothing is made under the name now: the transfer writes the page there whole, or reports why.
     return TWRC_SUCCESS;
 }
 

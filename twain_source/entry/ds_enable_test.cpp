@@ -1,9 +1,12 @@
 // Enabling and disabling, the pending-transfers triplet and the two transfer set-ups, on a
 // data-source object with an idle scan module and the user-interface doubles.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "twain_source/testing/ds_test_fixture.h"
@@ -217,7 +220,11 @@ TEST_F(Enable, SetupFileXfer2) {
     EXPECT_EQ(s.FileNameType, 0);
     EXPECT_EQ(s.Format, 0);
     ASSERT_EQ(call(MSG_GETDEFAULT, &s), TWRC_SUCCESS);
-    EXPECT_STREQ(static_cast<const char*>(s.FileName), "/tmp/Quillora.jpg");
+    // The default name lies in the user's private temporary folder, not in one every user writes.
+    const std::string byDefault = static_cast<const char*>(s.FileName);
+    const std::filesystem::path defaultFolder = std::filesystem::path(byDefault).parent_path();
+    EXPECT_EQ(std::filesystem::path(byDefault).filename(), "Quillora.jpg");
+    EXPECT_EQ(std::filesystem::status(defaultFolder).permissions(), std::filesystem::perms::owner_all) << byDefault;
     EXPECT_EQ(s.FileNameType, TWTY_STR1024);
     EXPECT_EQ(s.Format, TWFF_SPIFF);
 
@@ -242,12 +249,35 @@ TEST_F(Enable, SetupFileXfer2) {
     EXPECT_EQ(call(MSG_SET, &set), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_BADVALUE);
     ASSERT_EQ(call(MSG_GET, &got), TWRC_SUCCESS);
-    EXPECT_STREQ(static_cast<const char*>(got.FileName), "/tmp/Quillora.jpg");
+    EXPECT_EQ(static_cast<const char*>(got.FileName), byDefault);
     EXPECT_EQ(call(MSG_SET, nullptr), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_BADVALUE);
     ds().mCurrentState = ds::kStateTransferring;
     EXPECT_EQ(call(MSG_GET, &got), TWRC_FAILURE);
     EXPECT_EQ(ds().mConditionCode, TWCC_SEQERROR);
+}
+
+// Setting a name makes nothing under it: a link planted there is not followed, its target not
+// truncated, and a FIFO is not opened.
+TEST_F(Enable, SettingAFileNameTouchesNothingThere) {
+    ds().mCurrentState = ds::kStateOpen;
+    const std::filesystem::path dir = std::string(QL_BINARY_DIR) + "/setup-file-planted";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "victim") << "keep me\n"; }
+    std::filesystem::create_symlink(dir / "victim", dir / "link.tiff");
+    ASSERT_EQ(::mkfifo((dir / "fifo.tiff").c_str(), 0600), 0);
+    for (const char* leaf : {"link.tiff", "fifo.tiff", "new.tiff"}) {
+        std::string name = (dir / leaf).string();
+        TW_SETUPFILEXFER2 set{};
+        set.FileName = name.data();
+        set.FileNameType = TWTY_STR1024;
+        set.Format = TWFF_TIFF;
+        EXPECT_EQ(ds().controlSetupFileXfer2(nullptr, MSG_SET, &set), TWRC_SUCCESS) << leaf;
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "victim"), 8u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.tiff"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Enable, ResetAndGetOfPendingTransfers) {

@@ -132,8 +132,10 @@ std::int32_t QLTWAIN_KV582N_180100::getLampOffTime() {
 std::string QLTWAIN_KV582N_180100::getUILessTempPath() {
     const DSFileMgr_KV582N_180100 files;
     if (auto path = text(readPreferences(mPrefPathStr), p::kTempFilePath)) {
-        const std::string folder = expandHome(*path);
-        if (files.isEnabledFile(folder, 0)) return folder;
+        // Joined as the user interface's reader joins it: page files go inside the folder.
+        std::string folder = expandHome(*path);
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        if (folder != "/" && files.isEnabledFile(folder, 0)) return folder;
     }
     std::string prefs = expandHome(mPrefPathStr);
     if (!prefs.empty() && prefs.back() != '/') prefs += '/';

@@ -1,6 +1,7 @@
 // The window-less scan request: what the negotiated values and the preferences make of it, and
 // the requests that are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,50 @@ TEST_F(UILessRequest, AnUncreatablePreferencesFolderGivesThePrivateTemporaryFold
     EXPECT_EQ(temp.rfind(home.string(), 0), std::string::npos) << temp;
     EXPECT_TRUE(std::filesystem::is_regular_file(home / "Library"));
     std::filesystem::remove_all(home);
+}
+
+// A temporary folder named without its trailing "/": the page files go inside it, as the user
+// interface's reader has them.
+TEST_F(UILessRequest, ATemporaryFolderWithoutItsSlashHoldsThePages) {
+    const std::string prefs = std::string(QL_BINARY_DIR) + "/uiless-temp-prefs/";
+    const std::string pages = std::string(QL_BINARY_DIR) + "/uiless-temp-pages";
+    std::filesystem::remove_all(prefs);
+    std::filesystem::create_directories(prefs);
+    std::filesystem::create_directories(pages);
+    for (const std::string& named : {pages, pages + "/"}) {
+        cf::Dictionary root;
+        root.set("TempFilePath", named);
+        ASSERT_TRUE(cf::writePlistFile(prefs + "Preference.xml", root));
+        ds().mPrefPathStr = prefs;
+        EXPECT_EQ(ds().getUILessTempPath(), pages + "/") << named;
+    }
+    std::filesystem::remove_all(prefs);
+    std::filesystem::remove_all(pages);
+}
+
+// A FIFO planted as the preferences file and as the profile it names: nothing waits for a writer
+// that never comes; the defaults stand.
+TEST_F(UILessRequest, PlantedFifosAreNotWaitedFor) {
+    const std::string prefs = std::string(QL_BINARY_DIR) + "/uiless-fifo-prefs/";
+    std::filesystem::remove_all(prefs);
+    std::filesystem::create_directories(prefs);
+    ASSERT_EQ(::mkfifo((prefs + "Preference.xml").c_str(), 0600), 0);
+    ds().mPrefPathStr = prefs;
+    EXPECT_EQ(ds().getLampOffTime(), 12);
+    std::filesystem::remove(prefs + "Preference.xml");
+
+    const std::string profile = prefs + "paper.icc";
+    ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    cf::Dictionary color;
+    color.set("ColorSync", 1);
+    color.set("InProfileFilePath", profile);
+    cf::Dictionary root;
+    root.set("Color", color);
+    ASSERT_TRUE(cf::writePlistFile(prefs + "Preference.xml", root));
+    std::unique_ptr<ScanInfo> info = ds().getScanInfoForSM();
+    ASSERT_TRUE(info);
+    Free_ScanInfo(info);
+    std::filesystem::remove_all(prefs);
 }
 
 }  // namespace

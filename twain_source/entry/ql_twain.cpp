@@ -19,7 +19,7 @@ QLTWAIN_KV582N_180100::QLTWAIN_KV582N_180100() {
     std::memset(&mQLAppIdentity, 0, sizeof mQLAppIdentity);
     // Whole records, padding included: the button-stopper's open hands this one to the host as it is.
     std::memset(&mQLDSIdentity, 0, sizeof mQLDSIdentity);
-    mFileDefFullPathStr = "/tmp/Quillora.jpg";
+    mFileDefFullPathStr.clear();  // made in the private temporary folder when first asked for
     mFileCurFullPathStr.clear();
     getDefaultImageLayout(&mImageLayout);
 }

@@ -336,12 +336,14 @@ public:
     std::string mGlobalSetupFileName;
 
     // ---- TWAIN state and entry bookkeeping ----
+    // The atomic fields here and below are written by the scan module's notification handlers on
+    // its threads and read by the host's thread (or the other way round) without a lock.
     // Written by the host's thread, read by the scan module's error-notification thread.
     std::atomic<std::int16_t> mCurrentState{ds::kStateLoaded};
     TW_UINT16 mConditionCode = 0;
     std::int16_t mQLTWAINProcessing = 0;
     std::mutex QLTWAIN_ENTRY_LOCK;
-    std::int16_t mPostCancelScan = 0;
+    std::atomic<std::int16_t> mPostCancelScan{0};
     std::int16_t mCreatedProgressWin = 0;
     // The scan-module state word; written under DS_NTC_STATE_SM_LOCK, polled by the waits.
     std::atomic<std::int16_t> mReceivedSMnc{0};
@@ -371,7 +373,7 @@ public:
     // ---- Read by the host questions ----
     std::uint8_t mCalledCloseDSReq = 0;
     std::uint8_t mCloseDSReqWillCall = 0;
-    std::int16_t mCloseQuilloraUI = 0;
+    std::atomic<std::int16_t> mCloseQuilloraUI{0};
 
     // ---- Locks of the open source (made at open, released by dsClear) ----
     // Makes the six, as the open does; fixtures that stand for an open source call it as well.
@@ -386,7 +388,7 @@ public:
     // ---- Settings record: what a host can negotiate (defaults are dsSet's) ----
     std::int16_t mXferCount = -1;  // under DS_NTC_XFERCOUNT_LOCK
     std::uint8_t mShowIndicators = 1;
-    std::int16_t mScanningMode = ds::kScanningPlaten;  // ds::kScanning*
+    std::atomic<std::int16_t> mScanningMode{ds::kScanningPlaten};  // ds::kScanning*
     std::int32_t mADFSupported = 0;  // 0 none, 1 one-sided, 2 two-sided
     std::int16_t mADFOption = 0;     // 2: two-sided feeding
     std::int32_t mFAUSupported = 0;
@@ -394,7 +396,7 @@ public:
     std::int32_t m16bitSupported = 0;  // bit 0 on the platen, bit 1 with the film unit
     std::int16_t mIsOrgFileTransfer = 0;
     std::int32_t mDeviceError = 0;  // under DS_ERR_NUMBER_LOCK
-    std::int16_t mDoingDSpage = 1;
+    std::atomic<std::int16_t> mDoingDSpage{1};
     std::array<std::int16_t, 3> mPixelTypes{TWPT_BW, TWPT_GRAY, TWPT_RGB};
     std::int16_t mNumPixelTypes = 3;
     std::int16_t mCurPixelType = TWPT_RGB;
@@ -487,7 +489,7 @@ public:
 
     // Per-scan state: messages, pages and transfers.
     std::int16_t mTWMessage = -1;
-    std::int16_t mIsTransferReady = 0;
+    std::atomic<std::int16_t> mIsTransferReady{0};
     std::int16_t mIsUILessMode = 0;
     double mImageWidthDouble = 0.0;
     double mImageLengthDouble = 0.0;
@@ -496,18 +498,18 @@ public:
     std::int16_t mDoingSMpage = 0;
     std::int16_t mYXControlUInc = 0;  // under DS_NTC_STATE_YX_LOCK
     std::int16_t mRemainTransData = 0;
-    std::int16_t mIsFinalLine = 0;
+    std::atomic<std::int16_t> mIsFinalLine{0};
     std::int16_t mXferReadyDone = 0;
     std::int16_t mXferDone = 0;
-    std::int16_t mReverseImage = 0;
+    std::atomic<std::int16_t> mReverseImage{0};
     std::int16_t mNeedAlignWidth = 0;
-    std::int16_t mDoneScaling = 0;
+    std::atomic<std::int16_t> mDoneScaling{0};
     // Read by the scan module's error thread while the host's thread counts its waits.
     std::atomic<std::int32_t> mMainLoopCount{0};
     std::int32_t mRowsTransfered = 0;
-    std::int32_t mCurImageBlock = 0;
+    std::atomic<std::int32_t> mCurImageBlock{0};
     std::atomic<std::int16_t> mShowErrorDialog{0};  // the message gate: 0 open, 1 up, 2 closed
-    std::int16_t mStartedScan = 0;
+    std::atomic<std::int16_t> mStartedScan{0};
     std::int16_t mControlMainWindow = 0;
     std::int16_t mCalledEnableDsCmd = 0;
 
@@ -535,7 +537,7 @@ public:
     std::int32_t mErrWillOccur = 0;   // an error is forecast, under DS_ERR_FORECAST_LOCK
     std::uint8_t mSkipOpenDsErr = 0;  // a start failure let through, shown at enable
     std::uint8_t mIsTavolineToolbox = 0;
-    std::uint16_t mQLHostError = 0;
+    std::atomic<std::uint16_t> mQLHostError{0};
     // Set by the scan module's page events on its thread, cleared by the host's end of the scan.
     std::atomic<std::int16_t> mDoneNextPage{0};
     std::uint8_t mCalledSMMultiPage = 0;
@@ -547,15 +549,15 @@ public:
     // ---- Scan-module events, waits and errors ----
     std::int32_t mCancelEventMode = 0;  // the pump mode of the waits
     std::uint8_t mNeedShowErrDlg = 0;
-    std::int32_t mDocEndInfo = 0;
-    std::int16_t mNeedResultWindow = 0;
+    std::atomic<std::int32_t> mDocEndInfo{0};
+    std::atomic<std::int16_t> mNeedResultWindow{0};
     std::int16_t mShowingResWin = 0;
-    std::int16_t mClosedProgressWin = 0;
+    std::atomic<std::int16_t> mClosedProgressWin{0};
     std::int16_t mActivateForMainWin = 0;
     std::atomic<std::int16_t> mImageInfoDummy{0};  // 10 after a dummy page, 20 after its 1224
     std::int16_t mErrorProcessing = 0;             // under DS_ERR_NOTIFY_LOCK
     cf::Dictionary myAdfDic = cf::Dictionary::null();  // under DS_ERR_NOTIFY_LOCK
-    std::int16_t mDataTransMode = 0;  // 1 line ring, 2 page file, 3 page memory
+    std::atomic<std::int16_t> mDataTransMode{0};  // 1 line ring, 2 page file, 3 page memory
     void* mPointerPath = nullptr;
     struct SmImageInfo {
         std::int32_t crops = 0;

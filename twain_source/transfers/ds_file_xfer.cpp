@@ -1,10 +1,19 @@
-// DAT_IMAGEFILEXFER: the scan module's page file moved to the host's file name. Only the host
-// that the host table names for it gets a file transfer.
+// DAT_IMAGEFILEXFER: the page under the host's file name, in the format the host set (the scan
+// module's page file moved there when it already is the device's own encoded page). Only the
+// host that the host table names for it gets a file transfer.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
 #include "scan_module/session/scan_interface.h"
 #include "twain_source/entry/ql_twain.h"
 #include "twain_source/events/ds_events.h"
+#include "twain_source/transfers/ds_bitmap.h"
 #include "twain_source/transfers/ds_file_move.h"
 #include "twain_source/transfers/ds_native.h"
+#include "twain_source/transfers/ds_page_file.h"
 
 using namespace events;
 
@@ -14,7 +23,51 @@ constexpr std::int32_t kStepFailed = 255;
 constexpr std::int32_t kNoName = -2;
 // The page file could not be moved into place.
 constexpr std::int32_t kMoveFailed = -3;
+// The page could not be written in the host's format: a format the source does not write, a disk
+// that is full or refuses the file, any other failure of the write.
+constexpr std::int32_t kFormatRefused = -4;
+constexpr std::int32_t kDiskFull = -5;
+constexpr std::int32_t kDiskRefused = -6;
+constexpr std::int32_t kWriteFailed = -7;
 constexpr std::int32_t kErrorRefused = 1110;
+
+std::int32_t writeFailure(int e) {
+    switch (e) {
+    case 0: return 0;
+    case EINVAL: return kFormatRefused;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case EISDIR: return kDiskRefused;
+    default: return kWriteFailed;
+    }
+}
+
+// The condition code a failed conversion tells the host.
+TW_UINT16 conditionOf(std::int32_t r) {
+    switch (r) {
+    case kFormatRefused: return TWCC_BADVALUE;
+    case kDiskRefused: return TWCC_DENIED;
+    case kDiskFull:
+    case kWriteFailed: return TWCC_FILEWRITEERROR;
+    default: return TWCC_OPERATIONERROR;
+    }
+}
+
+bool isConversionFailure(std::int32_t r) { return r <= kMoveFailed && r >= kWriteFailed; }
+
+// Whether the scan module's page file holds the raw rows of the copy (and not the device's own
+// encoded page, which only a move hands over unchanged).
+bool holdsRawRows(const std::string& file, const DSBITMAP_KV582N_180100& copy) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && static_cast<std::int64_t>(st.st_size) == copy.size;
+}
 
 }  // namespace
 
@@ -22,9 +75,36 @@ namespace ds::native {
 
 std::int32_t convertImageFileXfers(QLTWAIN_KV582N_180100& ds) {
     if (ds.mFileCurFullPathStr.empty()) return kNoName;
-    // The host's old file stays until the new one replaces it whole.
-    if (DSMoveFile(ds.mFilePathStr, ds.mFileCurFullPathStr) != 0) return kMoveFailed;
-    ds.mFilePathStr.clear();  // moved: the page has no file of the scan module any more
+    const std::uint16_t format = ds.mGlobalSetupFile.Format;
+    // The page as described to the host (the description is made now when the host asked for
+    // none); a page that cannot be described has no copy and is moved as it is.
+    if (ds.mCalledImageInfo < ds.mDoingDSpage) ds.getImageInfo();
+    std::shared_ptr<DSBITMAP_KV582N_180100> copy = ds.mImageInfoFallback ? nullptr : createDSBitmap2(ds);
+    const bool pageFile = !ds.mFilePathStr.empty();
+    // A copy of the page file would remove it with itself: it stays the scan module's until the
+    // page is in the host's file.
+    const auto keepPageFile = [&] {
+        if (!copy || !pageFile) return;
+        if (copy->fp) std::fclose(copy->fp);
+        copy->fp = nullptr;
+        copy->filename.clear();
+    };
+    if (pageFile && (!copy || !holdsRawRows(ds.mFilePathStr, *copy))) {
+        keepPageFile();
+        copy.reset();
+        // The host's old file stays until the new one replaces it whole.
+        if (DSMoveFile(ds.mFilePathStr, ds.mFileCurFullPathStr) != 0) return kMoveFailed;
+        ds.mFilePathStr.clear();  // moved: the page has no file of the scan module any more
+        return 0;
+    }
+    if (!copy) return kWriteFailed;
+    const std::int32_t r = writeFailure(writePageFile(*copy, format, ds.mFileCurFullPathStr));
+    if (r != 0) {
+        keepPageFile();
+        return r;
+    }
+    copy.reset();
+    if (pageFile) ds.mFilePathStr.clear();  // the copy removed it
     return 0;
 }
 
@@ -67,11 +147,12 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageFileXfer(pTW_IDENTITY, TW_UINT16 MSG, TW_M
         mCurrentState = ds::kStateXferReady;
         return dsGetErrorInfo();
     }
-    // A move that failed is the host's failure to know of, not a transferred page.
-    if (r == kMoveFailed && deviceError() == 0) {
+    // A page that did not reach the host's file is the host's failure to know of, not a
+    // transferred page.
+    if (isConversionFailure(r) && deviceError() == 0) {
         mIsTransferReady = 0;
         mCurrentState = ds::kStateXferReady;
-        return fail(TWCC_OPERATIONERROR);
+        return fail(conditionOf(r));
     }
     // 5.
     if (r == kStepFailed && (deviceError() == 0 || deviceError() == kErrorRefused)) {

@@ -36,8 +36,10 @@ std::int32_t savePictFile(QLTWAIN_KV582N_180100& ds, const std::string& pict, co
 
 namespace ds::native {
 
-// convertImageFileXfers: moves the page file to the host's file name (DSMoveFile); 0, -2 without
-// a host name, -3 when the move failed (the host's old file is then intact).
+// convertImageFileXfers: the page under the host's file name in the host's format (TIFF or BMP),
+// or the device's own encoded page file moved there (DSMoveFile); 0, -2 without a host name, -3
+// when the move failed, -4 for a format the source does not write, -5 a full disk, -6 a disk or
+// folder that refuses the file, -7 any other failed write (the host's old file is then intact).
 std::int32_t convertImageFileXfers(QLTWAIN_KV582N_180100& ds);
 
 }  // namespace ds::native

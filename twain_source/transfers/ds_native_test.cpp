@@ -2,6 +2,8 @@
 // open-source locks and the user-interface doubles, the page given as the scan module hands it
 // over (page memory or page file). No device.
 #include <gtest/gtest.h>
+#include <tiffio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -475,6 +477,150 @@ TEST_F(Transfers, FileTransferOfAnyOtherHostTransfersNothing) {
     EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
     EXPECT_TRUE(smtest::exists(pageFile));
     EXPECT_FALSE(smtest::exists(ds().mFileCurFullPathStr));
+}
+
+// ---- File transfer in the host's format ----
+
+struct TiffBack {
+    std::uint32_t width = 0, length = 0;
+    std::uint16_t samples = 0, bits = 0;
+    Bytes pixels;
+};
+
+TiffBack readTiff(const std::string& path) {
+    TiffBack p;
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (!t) return p;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &p.width);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &p.length);
+    TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &p.samples);
+    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &p.bits);
+    Bytes line(static_cast<std::size_t>(TIFFScanlineSize(t)));
+    for (std::uint32_t y = 0; y < p.length; ++y) {
+        if (TIFFReadScanline(t, line.data(), y, 0) < 0) break;
+        p.pixels.insert(p.pixels.end(), line.begin(), line.end());
+    }
+    TIFFClose(t);
+    return p;
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
+}
+
+class FileFormats : public Transfers {
+protected:
+    void SetUp() override {
+        Transfers::SetUp();
+        setHost("DravensholmeYX");
+        ds().mIsOrgFileTransfer = 2;
+        fs::create_directories(host());
+    }
+    std::string host() const { return dir_.path() + "host/"; }
+    TW_UINT16 transfer(const std::string& name, TW_UINT16 format) {
+        ds().mCurrentState = ds::kStateXferReady;
+        ds().mIsTransferReady = 1;
+        ds().mFileCurFullPathStr = name;
+        ds().mGlobalSetupFile.Format = format;
+        return ds().imageFileXfer(nullptr, MSG_GET, nullptr);
+    }
+    std::size_t hostFiles() const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(host())) ++n;
+        return n;
+    }
+};
+
+// A raw page (in a page file or in memory) asked for as TIFF is a TIFF that libtiff reads with
+// the page's rows; asked for as BMP it is a BMP with the same pixels bottom-up.
+TEST_F(FileFormats, ARawPageIsWrittenInTheHostsFormat) {
+    struct Shape {
+        std::int32_t samples, bits;
+    };
+    for (const Shape shape : {Shape{3, 8}, Shape{1, 8}, Shape{1, 1}}) {
+        for (const bool inFile : {true, false}) {
+            SCOPED_TRACE(testing::Message() << shape.samples << " x " << shape.bits << (inFile ? " file" : " memory"));
+            const std::int32_t w = 37, h = 11;
+            describe(shape.samples, shape.bits, w, h, 150);
+            const std::size_t row = rowBytes(w * shape.samples, shape.bits);
+            Bytes page = smtest::randomBytes(row * h, 9);
+            std::string pageFile;
+            if (inFile) pageFile = pageInFile(page);
+            else pageInMemory(page);
+
+            ASSERT_EQ(transfer(host() + "x.tiff", TWFF_TIFF), TWRC_XFERDONE) << ds().getConditionCode();
+            const TiffBack back = readTiff(host() + "x.tiff");
+            EXPECT_EQ(back.width, static_cast<std::uint32_t>(w));
+            EXPECT_EQ(back.length, static_cast<std::uint32_t>(h));
+            EXPECT_EQ(back.samples, shape.samples);
+            EXPECT_EQ(back.bits, shape.bits);
+            EXPECT_TRUE(back.pixels == page);
+            EXPECT_EQ(fs::status(host() + "x.tiff").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+            if (inFile) {
+                EXPECT_FALSE(smtest::exists(pageFile)) << "the scan module's page file is used up";
+                pageFile = pageInFile(page);
+            }
+
+            ASSERT_EQ(transfer(host() + "x.bmp", TWFF_BMP), TWRC_XFERDONE) << ds().getConditionCode();
+            const Bytes bmp = smtest::readFile(host() + "x.bmp");
+            ASSERT_GE(bmp.size(), 54u);
+            EXPECT_EQ(bmp[0], 'B');
+            EXPECT_EQ(bmp[1], 'M');
+            EXPECT_EQ(le32(bmp, 2), bmp.size());
+            EXPECT_EQ(le32(bmp, 18), static_cast<std::uint32_t>(w));
+            EXPECT_EQ(le32(bmp, 22), static_cast<std::uint32_t>(h));
+            const std::size_t stride = ((static_cast<std::size_t>(w) * (shape.bits == 1 ? 1 : 8 * shape.samples) + 31) / 32) * 4;
+            const std::size_t offset = le32(bmp, 10);
+            ASSERT_EQ(bmp.size(), offset + stride * h);
+            for (std::int32_t y = 0; y < h; ++y) {
+                const std::uint8_t* stored = bmp.data() + offset + stride * static_cast<std::size_t>(h - 1 - y);
+                const std::uint8_t* given = page.data() + row * static_cast<std::size_t>(y);
+                for (std::size_t i = 0; i < row; ++i) {
+                    const std::size_t at = shape.samples == 3 ? i - i % 3 + (2 - i % 3) : i;
+                    ASSERT_EQ(stored[at], given[i]) << "row " << y << " byte " << i;
+                }
+            }
+            EXPECT_EQ(hostFiles(), 2u) << "no temporary file beside the host's";
+            fs::remove(host() + "x.tiff");
+            fs::remove(host() + "x.bmp");
+            ds().mFilePathStr.clear();
+            ds().mPointerPath = nullptr;
+        }
+    }
+}
+
+// What the source cannot write, and a folder that refuses the file: a failure with its
+// condition code, the host's old file as it was, nothing else left behind; a link planted at
+// the name is replaced, not followed.
+TEST_F(FileFormats, FailuresSayWhatFailedAndKeepTheHostsFile) {
+    describe(3, 8, 20, 5, 150);
+    const Bytes page = smtest::randomBytes(300, 4);
+    const Bytes old(10, 1);
+    smtest::writeFile(host() + "page.jpg", old);
+    pageInFile(page);
+    EXPECT_EQ(transfer(host() + "page.jpg", TWFF_SPIFF), TWRC_FAILURE);
+    EXPECT_EQ(ds().getConditionCode(), TWCC_BADVALUE);
+    EXPECT_TRUE(smtest::readFile(host() + "page.jpg") == old);
+
+    if (::geteuid() != 0) {
+        pageInFile(page);
+        fs::permissions(host(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(transfer(host() + "page.jpg", TWFF_TIFF), TWRC_FAILURE);
+        EXPECT_EQ(ds().getConditionCode(), TWCC_DENIED);
+        fs::permissions(host(), fs::perms::owner_all);
+        EXPECT_TRUE(smtest::readFile(host() + "page.jpg") == old);
+        EXPECT_EQ(hostFiles(), 1u);
+    }
+
+    const std::string victim = dir_.path() + "victim";
+    smtest::writeFile(victim, old);
+    fs::create_symlink(victim, host() + "link.tiff");
+    pageInFile(page);
+    ASSERT_EQ(transfer(host() + "link.tiff", TWFF_TIFF), TWRC_XFERDONE);
+    EXPECT_TRUE(smtest::readFile(victim) == old) << "the link's target untouched";
+    EXPECT_FALSE(fs::is_symlink(host() + "link.tiff"));
+    EXPECT_TRUE(readTiff(host() + "link.tiff").pixels == page);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "twain_source/transfers/ds_save_tiff.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <cstdio>
@@ -47,10 +51,25 @@ struct CloseFile {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
 
+// Opens the page file, private to the user whatever the folder's mode: with `exclusive` a new
+// file only (a name someone planted, even a dangling link, is refused with EEXIST); otherwise an
+// existing regular file is truncated, never followed through a link, never a FIFO waited on.
+std::FILE* openPage(const std::string& path, bool exclusive) {
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (exclusive ? O_EXCL : 0);
+    const int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 && ::fchmod(fd, 0600) == 0)
+        file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
+}
+
 // `opened` tells whether the file at `path` was created or truncated, so that only a file of ours
 // is removed after a failure.
 std::int32_t saveTiff(const std::string& path, DSBITMAP_KV582N_180100& bitmap, std::int32_t order,
-                      std::int32_t invert, bool& opened) {
+                      std::int32_t invert, bool& opened, bool exclusive = false) {
     opened = false;
     const std::uint64_t strip = stripBytes(bitmap);
     if (strip > std::numeric_limits<std::uint32_t>::max()) return -1;
@@ -66,7 +85,7 @@ std::int32_t saveTiff(const std::string& path, DSBITMAP_KV582N_180100& bitmap, s
     if (!row || !header) return 1;
     buildHeader(*header, bitmap, big, static_cast<std::uint32_t>(strip));
 
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "wb"));
+    const std::unique_ptr<std::FILE, CloseFile> file(openPage(path, exclusive));
     if (!file) return -1;
     opened = true;
     if (std::fwrite(header->data(), 1, header->size(), file.get()) != header->size()) return -1;
@@ -83,12 +102,15 @@ std::int32_t saveTiff(const std::string& path, DSBITMAP_KV582N_180100& bitmap, s
 }
 
 // The save operations leave no partial file behind.
-std::int32_t saveOrRemove(const std::string& path, DSBITMAP_KV582N_180100& bitmap, std::int32_t order) {
+std::int32_t saveOrRemove(const std::string& path, DSBITMAP_KV582N_180100& bitmap, std::int32_t order,
+                          bool exclusive = false) {
     bool opened = false;
-    const std::int32_t r = saveTiff(path, bitmap, order, 0, opened);
+    const std::int32_t r = saveTiff(path, bitmap, order, 0, opened, exclusive);
     if (r != 0 && opened) ::unlink(path.c_str());
     return r;
 }
+
+constexpr int kTemporaryNameTries = 8;
 
 }  // namespace
 
@@ -100,9 +122,15 @@ std::int32_t DSSaveTiff(const std::string& path, DSBITMAP_KV582N_180100& bitmap,
 
 std::string SaveBitmapTemporary(DSCreateFile_KV582N_180100& files, DSBITMAP_KV582N_180100* bitmap) {
     if (bitmap == nullptr) return {};
-    std::string name = files.GetTemporaryFileName();
-    if (saveOrRemove(name, *bitmap, files.order) != 0) return {};
-    return name;
+    // A new file under a new name: a name that is taken (by another process, or planted) is
+    // passed over, never written through.
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        std::string name = files.GetTemporaryFileName();
+        errno = 0;
+        if (saveOrRemove(name, *bitmap, files.order, true) == 0) return name;
+        if (errno != EEXIST) break;
+    }
+    return {};
 }
 
 std::int32_t SaveTiffSpecifiedPath(DSCreateFile_KV582N_180100& files, DSBITMAP_KV582N_180100* bitmap,

@@ -1,6 +1,7 @@
 #include "twain_source/transfers/ds_save_tiff.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -154,6 +155,38 @@ TEST(DSCreateFileSave, SaveTiffSpecifiedPathReportsAndCleansUpFailures) {
     cut.fp = std::fopen(cut.filename.c_str(), "rb");
     EXPECT_EQ(SaveTiffSpecifiedPath(files, &cut, dir.file("a.tif")), -1);
     EXPECT_FALSE(smtest::exists(dir.file("a.tif")));
+}
+
+// Page copies are the user's alone whatever the folder and the umask; a planted link or FIFO at
+// the named path is neither followed nor waited on.
+TEST(DSCreateFileSave, PagesArePrivateAndPlantedNamesAreRefused) {
+    const ScratchFolder dir;
+    const FakeFreeSpace space;
+    ::chmod(dir.path().c_str(), 0755);
+    const mode_t was = ::umask(022);
+    DSCreateFile_KV582N_180100 files;
+    files.SetTemporaryPath(dir.path());
+    DSBITMAP_KV582N_180100 page;
+    ASSERT_EQ(page.CreateSMBitmap(0, 1, 8, 2, 1, 8, 300, 300, ""), 0);
+    fill(page, smtest::randomBytes(16, 5));
+    const std::string name = SaveBitmapTemporary(files, &page);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(std::filesystem::status(name).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_EQ(SaveTiffSpecifiedPath(files, &page, dir.file("b.tif")), 0);
+    EXPECT_EQ(std::filesystem::status(dir.file("b.tif")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ::umask(was);
+
+    smtest::writeFile(dir.file("victim"), std::vector<std::uint8_t>(5, 7));
+    std::filesystem::create_symlink(dir.file("victim"), dir.file("link.tif"));
+    EXPECT_EQ(SaveTiffSpecifiedPath(files, &page, dir.file("link.tif")), -1);
+    EXPECT_EQ(smtest::readFile(dir.file("victim")), std::vector<std::uint8_t>(5, 7)) << "the link's target untouched";
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.tif")));
+
+    ASSERT_EQ(::mkfifo(dir.file("fifo.tif").c_str(), 0600), 0);
+    EXPECT_EQ(SaveTiffSpecifiedPath(files, &page, dir.file("fifo.tif")), -1);
+    EXPECT_EQ(DSSaveTiff(dir.file("fifo.tif"), page, 0, 0), -1);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ void check(const ZEZ1800_CropInfo& crop) {
     std::int64_t sum = 0;
     for (int c = 0; c < kToneCurveChannels; ++c) {
         if (t.setPointCount[c] < 0 || t.setPointCount[c] > kToneCurveSlots) std::abort();
-        for (int i = 0; i < t.setPointCount[c]; ++i) sum += t.setPoint[c][i].h + t.squarePoint[c][i].v;
+        // In 64 bits: two points' coordinates may add past an int.
+        for (int i = 0; i < t.setPointCount[c]; ++i)
+            sum += static_cast<std::int64_t>(t.setPoint[c][i].h) + static_cast<std::int64_t>(t.squarePoint[c][i].v);
     }
     const std::int32_t retain = crop.getRetainNumber();
     if (retain < 0 || retain > uim::kMaxRetainNumber) std::abort();
