@@ -54,6 +54,18 @@ void swap16(std::uint8_t* p, std::uint64_t bytes) {
     }
 }
 
+// swap16 while copying: one pass over the row.
+void swapCopy16(std::uint8_t* to, const std::uint8_t* from, std::uint64_t bytes) {
+    std::uint64_t i = 0;
+    for (; i + 1 < bytes; i += 2) {
+        std::uint16_t v;
+        std::memcpy(&v, from + i, 2);
+        v = __builtin_bswap16(v);
+        std::memcpy(to + i, &v, 2);
+    }
+    if (i < bytes) to[i] = from[i];
+}
+
 void invertBytes(std::uint8_t* p, std::uint64_t bytes) {
     for (std::uint64_t i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(~p[i]);
 }
@@ -232,15 +244,20 @@ std::int32_t parseHeader(const Header& h, bool& big, TiffImage& img) {
     return 0;
 }
 
-// Rows are written in runs of about this many bytes: few system calls, little memory.
-constexpr std::uint64_t kWriteRunBytes = 64 * 1024;
+// Rows that need a copy (swapped, inverted, read from a file store) are written in runs of about
+// this many bytes: few system calls, little memory (runs of 64 KB left a byte-swapped page slower
+// than one write of the whole strip). A memory store's rows need no copy and go out in runs of up
+// to kDirectRunBytes straight from the store.
+constexpr std::uint64_t kWriteRunBytes = 256 * 1024;
+constexpr std::uint64_t kDirectRunBytes = 8 * 1024 * 1024;
 
 // The pixel rows of a bitmap in file order, one run of whole rows per write.
 class RowWriter {
 public:
     RowWriter(smBITMAP_5& bitmap, bool invert, bool swap)
         : bitmap_(bitmap), invert_(invert), swap_(swap), row_(bitmap.lineBytesNB),
-          runRows_(std::max<std::uint64_t>(1, kWriteRunBytes / std::max<std::uint64_t>(row_, 1))) {}
+          runRows_(std::max<std::uint64_t>(1, (direct() ? kDirectRunBytes : kWriteRunBytes) /
+                                                   std::max<std::uint64_t>(row_, 1))) {}
 
     // A memory store whose rows lie back to back with nothing to change is written in place.
     bool direct() const { return bitmap_.fp == 0 && !invert_ && !swap_ && bitmap_.lineBytes == row_; }
@@ -279,11 +296,12 @@ private:
                 line = bitmap_.readPoint;
                 bitmap_.readPoint += bitmap_.lineBytes;
             }
-            std::memcpy(to, line, row_);
+            if (swap_)
+                swapCopy16(to, line, row_);
+            else
+                std::memcpy(to, line, row_);
         }
-        const std::uint64_t bytes = rows * row_;
-        if (invert_) invertBytes(run_.get(), bytes);
-        if (swap_) swap16(run_.get(), bytes);
+        if (invert_) invertBytes(run_.get(), rows * row_);
         return run_.get();
     }
 

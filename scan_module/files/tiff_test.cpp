@@ -102,11 +102,12 @@ TEST(SmTiff, PagesOfManyWriteRunsAreTheRowByRowFile) {
     struct Case {
         std::int32_t store, boundary, width, height, samples, depth, order, invert;
     };
-    // Pages of several 64 KB runs and a short last run; rows that are padded in memory, longer than
+    // Pages of several write runs and a short last run; rows that are padded in memory, longer than
     // a run, swapped, inverted, or read back through a file store.
     const Case cases[] = {
         {0, 1, 301, 97, 3, 8, 0, 0},  {0, 4, 301, 97, 3, 8, 0, 0},  {0, 1, 301, 97, 3, 16, 1, 0},
-        {0, 1, 301, 97, 3, 16, 0, 0}, {0, 1, 517, 130, 1, 8, 0, 1}, {0, 1, 999, 70, 1, 1, 0, 1},
+        {0, 1, 301, 97, 3, 16, 0, 0}, {0, 1, 1001, 400, 3, 16, 1, 0}, {1, 1, 1001, 400, 3, 8, 0, 0},
+        {0, 1, 3001, 1000, 3, 8, 0, 0}, {0, 1, 517, 130, 1, 8, 0, 1}, {0, 1, 999, 70, 1, 1, 0, 1},
         {0, 1, 23000, 3, 3, 8, 0, 0}, {1, 1, 301, 97, 3, 8, 0, 0},  {1, 1, 301, 97, 3, 16, 1, 0},
         {0, 1, 5, 1, 1, 8, 0, 0},
     };
