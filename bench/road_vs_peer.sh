@@ -29,14 +29,19 @@ trap 'rm -rf "$out" "$home"' EXIT
 export QL_SIM_LIBRARY=$prefix/lib/libql_sim.so
 side=$(awk 'BEGIN { printf "%.4f", 200 / 25.4 }')
 
-ours() {  # $1: file, then extra options (later ones win)
+# $res and $xfer (default 600 and memory) pick the resolution and transfer of one run; $wrap, a
+# command that runs the scan (the peak memory's /usr/bin/time).
+wrap=()
+ours() {  # $1: file, then extra options
   local file=$1; shift
-  HOME=$home TMPDIR=$home QL_RMPS_FOLDER=$home "$prefix/bin/twain-scan" --no-ui --sim-model sim-ccd2 \
-    --sim-scene chart --mode color --resolution 600 --transfer memory "$@" -o "$file" >/dev/null
+  "${wrap[@]}" env HOME="$home" TMPDIR="$home" QL_RMPS_FOLDER="$home" "$prefix/bin/twain-scan" --no-ui \
+    --sim-model sim-ccd2 --sim-scene chart --mode color --resolution "${res:-600}" --transfer "${xfer:-memory}" \
+    "$@" -o "$file" >/dev/null
 }
-peer() {  # $1: file, then extra options (later ones win)
+peer() {  # $1: file, then the area (-x, -y in mm; default 200 x 200)
   local file=$1; shift
-  scanimage -d test --mode Color --resolution 600 -x 200 -y 200 --format=tiff "$@" >"$file"
+  [ $# -gt 0 ] || set -- -x 200 -y 200
+  "${wrap[@]}" scanimage -d test --mode Color --resolution "${res:-600}" "$@" --format=tiff >"$file"
 }
 now() { date +%s.%N; }
 # MB/s of one run: $1 the command, $2 the file it writes.
@@ -60,8 +65,8 @@ done
 o=$(median <"$out/ours"); p=$(median <"$out/peer")
 
 # The fixed cost: a tiny window-less scan, from process start to its end, each side.
-ourTiny() { ours "$1" --resolution 75 --frame 0,0,0.5,0.5; }
-peerTiny() { peer "$1" --resolution 75 -x 12.7 -y 12.7; }
+ourTiny() { res=75 ours "$1" --frame 0,0,0.5,0.5; }
+peerTiny() { res=75 peer "$1" -x 13 -y 13; }  # whole millimetres, as the peer rounds
 : >"$out/fixed.ours"; : >"$out/fixed.peer"
 for i in $(seq $runs); do
   t0=$(now); ourTiny "$out/small.tiff"; t1=$(now)
@@ -72,10 +77,10 @@ done
 fo=$(median <"$out/fixed.ours"); fp=$(median <"$out/fixed.peer")
 
 # Peak memory: the maximum resident set (kB) of one letter page at 600 dpi, colour.
-peakOf() { /usr/bin/time -f %M -o "$out/rss" "$@" >/dev/null 2>&1; cat "$out/rss"; }
+peakOf() { local wrap=(/usr/bin/time -f %M -o "$out/rss"); "$@" 2>/dev/null; cat "$out/rss"; }
 letter=(--frame 0,0,8.5,11)
 mo=$(peakOf ours "$out/letter.tiff" "${letter[@]}")
-mn=$(peakOf ours "$out/letter.tiff" "${letter[@]}" --transfer native)
+mn=$(xfer=native peakOf ours "$out/letter.tiff" "${letter[@]}")
 mp=$(peakOf peer "$out/letter.tiff" -x 215.9 -y 279.4)
 rm -f "$out/letter.tiff"
 
