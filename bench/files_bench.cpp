@@ -11,6 +11,10 @@
 #include "scan_module/files/temporary_folder.h"
 #include "scan_module/files/tiff.h"
 
+#if QL_HAVE_LIBTIFF
+#include <tiffio.h>
+#endif
+
 namespace {
 
 constexpr std::int64_t kStoreBytes = 64 << 20;  // per pass of the line benchmarks
@@ -115,6 +119,38 @@ void BM_LoadTiff(benchmark::State& state) {
     ::unlink(path.c_str());
     state.SetBytesProcessed(state.iterations() * b.GetBitmapSize());
 }
+
+#if QL_HAVE_LIBTIFF
+// The anchor: libtiff writing the same page as one uncompressed strip in the same byte order.
+void BM_SaveTiff_Libtiff(benchmark::State& state) {
+    const Page& p = kPages[state.range(0)];
+    state.SetLabel(std::string(p.order ? "MM " : "II ") + std::to_string(p.depth) + "-bit");
+    smBITMAP_5 b;
+    if (!makePage(b, p, state)) return;
+    const std::string path = scratchName("libtiff");
+    for (auto _ : state) {
+        TIFF* t = TIFFOpen(path.c_str(), p.order ? "wb" : "wl");
+        if (!t) {
+            state.SkipWithError("TIFFOpen failed");
+            break;
+        }
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(b.width));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(b.height));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(b.depth));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(3));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(b.height));
+        if (TIFFWriteEncodedStrip(t, 0, b.GetBitmapPointer(), b.GetBitmapSize()) < 0)
+            state.SkipWithError("write failed");
+        TIFFClose(t);
+    }
+    ::unlink(path.c_str());
+    state.SetBytesProcessed(state.iterations() * b.GetBitmapSize());
+}
+BENCHMARK(BM_SaveTiff_Libtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 BENCHMARK(BM_SaveTiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadTiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -297,6 +297,14 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
                          l.q[1] == 0 && l.q[2] == 0 && l.q[3] == 0)) &&
               l.blocks == 1;
     if (scene_ && !direct_) planSceneOrder();
+    if (scene_) {
+        // The scene keeps the lines that the sensor's latest row still needs.
+        std::int64_t late = std::max({delay_[0], delay_[1], delay_[2], std::int64_t{0}});
+        std::int64_t rowLateMost = 0;
+        for (const LateGroup& g : groups_) rowLateMost = std::max(rowLateMost, g.late);
+        late += rowLateMost;
+        scene_->keepBehind(static_cast<std::uint32_t>(std::min<std::int64_t>(late, window.lines)));
+    }
     if (scene_ && direct_) {
         // The rendered lines are the page already.
     } else if (setting.memory) {
@@ -552,10 +560,15 @@ void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
 
 void RawPage::take(std::uint64_t n, std::vector<std::uint8_t>& out) {
     n = std::min(n, totalBytes() - sent_);
-    if (scene_ && direct_ && n > 0) {
-        const std::uint8_t* from = scene_->lines(static_cast<std::uint32_t>((sent_ + n + lineBytes_ - 1) / lineBytes_)) + sent_;
-        out.insert(out.end(), from, from + n);
-        sent_ += n;
+    if (scene_ && direct_) {
+        while (n > 0) {
+            const std::uint64_t k = sent_ / lineBytes_, within = sent_ % lineBytes_;
+            const std::uint64_t part = std::min(n, lineBytes_ - within);
+            const std::uint8_t* from = scene_->line(static_cast<std::uint32_t>(k)) + within;
+            out.insert(out.end(), from, from + part);
+            sent_ += part;
+            n -= part;
+        }
         return;
     }
     if (page_ && !page_->empty()) {

@@ -23,7 +23,9 @@ std::optional<double> real(std::string_view text, double low, double high) {
 }
 
 // Rows the renderer draws at a time: a strip of a 600 dpi letter line is a few megabytes.
-constexpr int kStripRows = 64;
+constexpr int kStripRows = static_cast<int>(SceneLines::kStripLines);
+// Strips kept at least, for the sensor rows' lateness and the lines the reader is between.
+constexpr std::uint32_t kKeptStrips = 4;
 
 // The platen's infrared where nothing blocks it, as the scenes' default infrared plane has it.
 constexpr double kOpenInfrared = 0.92 * 255;
@@ -183,8 +185,6 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
             lines->tone8_[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
     }
 
-    lines->data_.reset(new (std::nothrow) std::uint8_t[lines->lineBytes_ * w.lines]);
-    if (!lines->data_) return nullptr;
     lines->stripStride_ = std::size_t{w.width} * samples;
     lines->strip_.resize(lines->stripStride_ * kStripRows);
     lines->widened_.resize(wide ? lines->stripStride_ : 0);
@@ -192,38 +192,62 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
     if (document) lines->document_.emplace(*document);
     // A window the renderer refuses is refused at its first strip, as it is at every other.
     std::lock_guard guard(lines->renderLock_);
-    if (!lines->renderStrip(0)) return nullptr;
+    if (!lines->allocateSlots(kKeptStrips) || !lines->renderStrip(0)) return nullptr;
     return lines;
+}
+
+bool SceneLines::allocateSlots(std::uint32_t slots) const {
+    // A window of fewer strips is kept whole.
+    const std::uint32_t strips = (lines_ + kStripLines - 1) / kStripLines;
+    slots = std::max<std::uint32_t>(1, std::min(slots, strips));
+    if (data_ && slots <= slots_) return true;
+    std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[lineBytes_ * kStripLines * slots]);
+    std::unique_ptr<std::atomic<std::uint32_t>[]> held(new (std::nothrow) std::atomic<std::uint32_t>[slots]);
+    if (!data || !held) return false;
+    for (std::uint32_t i = 0; i < slots; ++i) held[i].store(0, std::memory_order_relaxed);
+    data_ = std::move(data);
+    held_ = std::move(held);
+    slots_ = slots;
+    return true;
+}
+
+void SceneLines::keepLinesBehind(const SceneLines& lines, std::uint32_t behind) {
+    std::lock_guard guard(lines.renderLock_);
+    // The newest strip, the ones the late lines lie in, and one for the line that straddles.
+    const std::uint64_t strips = (std::uint64_t{behind} + kStripLines - 1) / kStripLines + 2;
+    lines.allocateSlots(
+        static_cast<std::uint32_t>(std::max<std::uint64_t>(kKeptStrips, std::min<std::uint64_t>(strips, lines.lines_))));
 }
 
 void SceneLines::renderThrough(const SceneLines& lines, std::uint32_t y) {
     std::lock_guard guard(lines.renderLock_);
     // The window was accepted at its first strip: every later one renders too.
-    for (std::uint32_t done; (done = lines.rendered_.load(std::memory_order_relaxed)) <= y && done < lines.lines_;)
-        lines.renderStrip(done);
+    const std::uint32_t strip = y / kStripLines;
+    if (lines.held_[strip % lines.slots_].load(std::memory_order_relaxed) != strip + 1) lines.renderStrip(strip);
 }
 
-bool SceneLines::renderStrip(std::uint32_t row0) const {
-    const int rows = std::min(kStripRows, window_.height_px - static_cast<int>(row0));
+bool SceneLines::renderStrip(std::uint32_t strip) const {
+    const auto row0 = static_cast<int>(strip * kStripLines);
+    const int rows = std::min(kStripRows, window_.height_px - row0);
     if (scene_) {
-        if (!scene::renderRows(*scene_, window_, static_cast<int>(row0), rows, planes_, strip_.data(), stripStride_))
-            return false;
+        if (!scene::renderRows(*scene_, window_, row0, rows, planes_, strip_.data(), stripStride_)) return false;
     } else {
-        document_->renderRows(window_, static_cast<int>(row0), rows, planes_, strip_.data(), stripStride_);
+        document_->renderRows(window_, row0, rows, planes_, strip_.data(), stripStride_);
     }
+    const std::uint32_t slot = strip % slots_;
     for (int r = 0; r < rows; ++r) {
         const std::uint8_t* in = strip_.data() + stripStride_ * static_cast<std::size_t>(r);
-        std::uint8_t* out = data_.get() + lineBytes_ * (std::size_t{row0} + static_cast<std::size_t>(r));
+        std::uint8_t* out = data_.get() + lineBytes_ * (std::size_t{slot} * kStripLines + static_cast<std::size_t>(r));
         if (!wide_) {
             for (std::size_t i = 0; i < stripStride_; ++i) out[i] = tone8_[in[i]];
             continue;
         }
-        scene::widen16(in, stripStride_, static_cast<int>(row0) + r, widened_.data());
+        scene::widen16(in, stripStride_, row0 + r, widened_.data());
         for (std::uint16_t& v : widened_) v = tone16_[v];
         std::memcpy(out, widened_.data(), 2 * stripStride_);
     }
-    // Every line is toned before the count lets another thread read it.
-    rendered_.store(row0 + static_cast<std::uint32_t>(rows), std::memory_order_release);
+    // Every line is toned before the mark lets the reader take it.
+    held_[slot].store(strip + 1, std::memory_order_release);
     return true;
 }
 

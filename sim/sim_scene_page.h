@@ -58,11 +58,18 @@ private:
 };
 
 // The document lines of one start, toned, in the page's sample format (16-bit samples in host
-// order): line y of the window at line(y). The window is rendered in strips as its lines are
-// first asked for, so that the first chunk of a page goes out before the rest is drawn; the
-// strips come in order, each exactly as a render of the whole window would have drawn it.
+// order): line y of the window at line(y). The window is rendered in strips of kStripLines as its
+// lines are asked for, so that the first chunk of a page goes out before the rest is drawn; each
+// strip comes exactly as a render of the whole window would have drawn it. Only the last few
+// strips are kept (enough for the lines a sensor's rows see late, keepBehind), so that a page
+// costs a band of lines and not a page of memory; a strip asked for again is drawn again, the same.
+//
+// One reader at a time: line(y) may draw over the strip that held an older line, and a pointer it
+// gave stays good only while the lines asked for after it lie within the kept strips.
 class SceneLines {
 public:
+    static constexpr std::uint32_t kStripLines = 64;
+
     // Renders the window's first strip and keeps what renders the rest; `scene` or `document` is
     // the source (one of them given). Null for a window the renderer refuses.
     static std::shared_ptr<const SceneLines> render(std::shared_ptr<const scene::Scene> scene,
@@ -73,28 +80,33 @@ public:
 
     std::uint64_t lineBytes() const { return lineBytes_; }
     const std::uint8_t* line(std::uint32_t y) const {
-        if (y >= rendered_.load(std::memory_order_acquire)) renderThrough_(*this, y);
-        return data_.get() + lineBytes_ * y;
+        const std::uint32_t strip = y / kStripLines, slot = strip % slots_;
+        if (held_[slot].load(std::memory_order_acquire) != strip + 1) renderThrough_(*this, y);
+        return data_.get() + lineBytes_ * (std::size_t{slot} * kStripLines + y % kStripLines);
     }
-    // Lines [0, end) side by side from line(0).
-    const std::uint8_t* lines(std::uint32_t end) const {
-        if (end > 0) line(end - 1);
-        return data_.get();
-    }
+    // Keeps every line from `lines` before the newest one asked for: the most a sensor's row sees a
+    // line late. Called before the lines are read.
+    void keepBehind(std::uint32_t lines) const { keepBehind_(*this, lines); }
     // The toned sample of a dark line (before the document's first line).
     std::uint16_t dark() const { return dark_; }
 
 private:
     // Reached through a pointer, so that readers of the lines need not link the renderer.
     static void renderThrough(const SceneLines& lines, std::uint32_t y);
+    static void keepLinesBehind(const SceneLines& lines, std::uint32_t behind);
     void (*renderThrough_)(const SceneLines&, std::uint32_t) = renderThrough;
-    bool renderStrip(std::uint32_t row0) const;
+    void (*keepBehind_)(const SceneLines&, std::uint32_t) = keepLinesBehind;
+    bool renderStrip(std::uint32_t strip) const;
+    bool allocateSlots(std::uint32_t slots) const;
 
     std::uint64_t lineBytes_ = 0;
     std::uint16_t dark_ = 0;
-    // Every line is written once by a strip: the memory is not cleared first (a page's worth).
-    std::unique_ptr<std::uint8_t[]> data_;
-    // What draws the strips still to come, and the tone they get.
+    // The kept strips: strip s in slot s % slots_, held_[slot] = s + 1 once drawn there (0: none).
+    // Every line is written by a strip before it is read: the memory is not cleared first.
+    mutable std::unique_ptr<std::uint8_t[]> data_;
+    mutable std::unique_ptr<std::atomic<std::uint32_t>[]> held_;
+    mutable std::uint32_t slots_ = 1;
+    // What draws the strips, and the tone they get.
     std::shared_ptr<const scene::Scene> scene_;
     std::optional<PlacedDocument> document_;
     scene::Window window_{};
@@ -104,10 +116,9 @@ private:
     bool wide_ = false;
     std::array<std::uint8_t, 256> tone8_{};
     std::vector<std::uint16_t> tone16_;
-    mutable std::mutex renderLock_;                // the strips below
+    mutable std::mutex renderLock_;                // the strips and the slots
     mutable std::vector<std::uint8_t> strip_;      // under renderLock_
     mutable std::vector<std::uint16_t> widened_;   // under renderLock_
-    mutable std::atomic<std::uint32_t> rendered_{0};  // lines drawn; grows under renderLock_
 };
 
 // The planes a start of `bits` per pixel from a source code (1 platen, 2 feeder, 3 infrared film,

@@ -203,6 +203,57 @@ TEST(SimScenePage, TheReferenceOfADelayedSensorIsTheScene) {
     EXPECT_EQ(text.substr(header.size()), std::string(shown.begin(), shown.end()));
 }
 
+// The kept strips of a window are the whole window's render, whatever order the lines are asked in:
+// forward, with a reader that looks far behind, backward (each strip drawn again) and at random.
+TEST(SimScenePage, KeptStripsServeTheWholeWindowsRenderInAnyOrder) {
+    const std::shared_ptr<const sim::scene::Scene> chart = sim::scene::makeScene("chart", sim::kPlatenWidthInches,
+                                                                       sim::kPlatenHeightInches);
+    ASSERT_TRUE(chart);
+    const auto identity = [](const void*, std::uint16_t v) { return v; };
+    for (const std::uint8_t bits : {std::uint8_t{24}, std::uint8_t{48}, std::uint8_t{8}}) {
+        SCOPED_TRACE(testing::Message() << int{bits} << " bits");
+        sim::RawPage::Window w;
+        w.left = 40, w.top = 25, w.width = 90, w.lines = 700;
+        w.xResolution = w.yResolution = 150;
+        w.bits = bits;
+        const sim::scene::Planes planes = sim::planesFor(bits, 1);
+        const auto lines = sim::SceneLines::render(chart, std::nullopt, w, planes, +identity, nullptr);
+        ASSERT_TRUE(lines);
+        // The old road: the whole window drawn at once, widened row by row.
+        const std::size_t stride = std::size_t{w.width} * static_cast<std::size_t>(sim::scene::bytesPerPixel(planes));
+        Bytes whole(stride * w.lines);
+        ASSERT_TRUE(sim::scene::renderRows(*chart, sim::scene::Window{40.0 / 150, 25.0 / 150, 90, 700, 150, 150}, 0, 700,
+                                      planes, whole.data(), stride));
+        const auto expected = [&](std::uint32_t y) {
+            if (bits != 48) return Bytes(whole.begin() + y * stride, whole.begin() + (y + 1) * stride);
+            std::vector<std::uint16_t> wide(stride);
+            sim::scene::widen16(whole.data() + y * stride, stride, static_cast<int>(y), wide.data());
+            const auto* b = reinterpret_cast<const std::uint8_t*>(wide.data());
+            return Bytes(b, b + 2 * stride);
+        };
+        ASSERT_EQ(lines->lineBytes(), expected(0).size());
+        const auto got = [&](std::uint32_t y) {
+            const std::uint8_t* p = lines->line(y);
+            return Bytes(p, p + lines->lineBytes());
+        };
+        constexpr std::uint32_t kBehind = 200;
+        lines->keepBehind(kBehind);
+        for (std::uint32_t y = 0; y < w.lines; ++y) {
+            const std::uint8_t* now = lines->line(y);
+            ASSERT_EQ(Bytes(now, now + lines->lineBytes()), expected(y)) << "line " << y;
+            if (y >= kBehind) {
+                // A line the sensor's late row still reads stays where it was given.
+                const std::uint8_t* late = lines->line(y - kBehind);
+                ASSERT_EQ(Bytes(late, late + lines->lineBytes()), expected(y - kBehind)) << "line " << y - kBehind;
+                ASSERT_EQ(Bytes(now, now + lines->lineBytes()), expected(y)) << "line " << y << " after the late one";
+            }
+        }
+        for (std::uint32_t y = w.lines; y-- > 0;) ASSERT_EQ(got(y), expected(y)) << "backward, line " << y;
+        std::uint32_t y = 17;
+        for (int i = 0; i < 300; ++i, y = (y * 7919 + 13) % w.lines) ASSERT_EQ(got(y), expected(y)) << "line " << y;
+    }
+}
+
 // The feeder's sheets are the scene's variants in turn; truth=PATH writes each start's truth.
 TEST(SimScenePage, FeederSheetsAndTruth) {
     const ql_testing::TempFolder folder("sim-scene");

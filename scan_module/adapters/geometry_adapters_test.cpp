@@ -110,6 +110,31 @@ TEST_F(RotateAdapter, EveryTurnWithAndWithoutMirrorEqualsTheReference) {
             }
 }
 
+// Pages of several bands and tiles with short last ones, in every pixel size: the turn in bands
+// gives the page of the plain pixel-at-a-time turn.
+TEST_F(RotateAdapter, BandedTurnsInMemoryEqualTheReferenceAcrossBandsAndTiles) {
+    struct Form {
+        std::int32_t samples, depth;
+    };
+    for (const Form form : {Form{1, 8}, Form{1, 16}, Form{3, 8}, Form{3, 16}})
+        for (const auto& [w, h] : {std::pair{150, 71}, std::pair{64, 32}, std::pair{1, 40}, std::pair{70, 1}})
+            for (std::int32_t rotation = 1; rotation <= 3; ++rotation)
+                for (std::int32_t mirror = 0; mirror <= 1; ++mirror) {
+                    SCOPED_TRACE(testing::Message() << form.samples << "x" << form.depth << " " << w << "x" << h
+                                                    << " rotation " << rotation << " mirror " << mirror);
+                    const std::int32_t f = form.samples * form.depth / 8;
+                    const Lines in = patternLines(h, static_cast<std::size_t>(w * f), w + h);
+                    void* work = nullptr;
+                    ASSERT_EQ(init(&work, w, h, rotation, mirror, 0, form.samples, form.depth), 0);
+                    const std::int32_t turns = mirror && rotation != 2 ? 4 - rotation : rotation;
+                    const Lines want = referenceRotate(in, w, f, turns, mirror);
+                    Lines out;
+                    EXPECT_EQ(pump(work, rotate_set_line, rotate_get_line, in, want.size(), want[0].size(), &out), 0);
+                    EXPECT_EQ(out, want);
+                    rotate_terminate(&work);
+                }
+}
+
 TEST_F(RotateAdapter, SixBytePixelsScatterInMemory) {
     constexpr std::int32_t w = 4, h = 3, f = 6;
     const Lines in = patternLines(h, w * f, 9);

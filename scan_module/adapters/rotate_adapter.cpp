@@ -39,6 +39,8 @@ struct RotateWork {
     std::uint8_t* writeAt;
     std::int64_t nextLine;
     std::int64_t nextPixel;
+    SmBlock turnBand;  // quarter turns: the lines not yet turned
+    std::int32_t turnHas;
     // Banded rotation.
     std::atomic<void*> band{nullptr};
     std::uint8_t* bandBuffer;
@@ -75,11 +77,83 @@ inline void copyPixel(std::uint8_t* to, const std::uint8_t* from, std::int32_t b
     }
 }
 
+template <std::int32_t F>
+inline void copyPixelOf(std::uint8_t* to, const std::uint8_t* from) {
+    std::memcpy(to, from, F);
+}
+
+template <std::int32_t F>
+void scatterLine(std::uint8_t* to, const std::uint8_t* line, std::int32_t pixels, std::int64_t step) {
+    for (std::int32_t x = 0; x < pixels; ++x, line += F, to += step) copyPixelOf<F>(to, line);
+}
+
+// A half turn writes each line reversed into its row: the row is written in order, so one line at a
+// time is already a sequential copy.
 void scatter(RotateWork& w, const std::uint8_t* line) {
     std::uint8_t* to = w.writeAt;
     const std::int32_t f = w.bytesPerPixel;
-    for (std::int32_t x = 0; x < w.pixels; ++x, line += f, to += w.nextPixel) copyPixel(to, line, f);
+    switch (f) {
+        case 1: scatterLine<1>(to, line, w.pixels, w.nextPixel); break;
+        case 3: scatterLine<3>(to, line, w.pixels, w.nextPixel); break;
+        case 6: scatterLine<6>(to, line, w.pixels, w.nextPixel); break;
+        default:
+            for (std::int32_t x = 0; x < w.pixels; ++x, line += f, to += w.nextPixel) copyPixel(to, line, f);
+            break;
+    }
     w.writeAt += w.nextLine;
+}
+
+// A quarter turn makes each input line an output column. Lines wait in a band until kTurnBandLines
+// have come; the band is then turned in tiles of kTurnTilePixels columns, so that each output row
+// gets the band's pixels as one run and the lines read stay in the cache.
+constexpr std::int32_t kTurnBandLines = 32;
+constexpr std::int32_t kTurnTilePixels = 64;
+
+template <std::int32_t F>
+void turnTiles(const std::uint8_t* band, std::size_t bandRow, std::int32_t lines, std::int32_t pixels,
+               std::uint8_t* base, std::int64_t nextLine, std::int64_t nextPixel) {
+    for (std::int32_t x0 = 0; x0 < pixels; x0 += kTurnTilePixels) {
+        const std::int32_t x1 = std::min(pixels, x0 + kTurnTilePixels);
+        for (std::int32_t x = x0; x < x1; ++x) {
+            std::uint8_t* to = base + x * nextPixel;
+            const std::uint8_t* from = band + static_cast<std::size_t>(x) * F;
+            for (std::int32_t k = 0; k < lines; ++k, to += nextLine, from += bandRow) copyPixelOf<F>(to, from);
+        }
+    }
+}
+
+void turnBand(RotateWork& w) {
+    const std::int32_t lines = w.turnHas;
+    if (lines == 0) return;
+    const std::uint8_t* band = w.turnBand.get();
+    const std::size_t row = w.mirrorBytes;
+    const std::int32_t f = w.bytesPerPixel;
+    switch (f) {
+        case 1: turnTiles<1>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
+        case 2: turnTiles<2>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
+        case 3: turnTiles<3>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
+        case 6: turnTiles<6>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
+        default:
+            for (std::int32_t x = 0; x < w.pixels; ++x) {
+                std::uint8_t* to = w.writeAt + x * w.nextPixel;
+                const std::uint8_t* from = band + static_cast<std::size_t>(x) * static_cast<std::size_t>(f);
+                for (std::int32_t k = 0; k < lines; ++k, to += w.nextLine, from += row) copyPixel(to, from, f);
+            }
+            break;
+    }
+    w.writeAt += lines * w.nextLine;
+    w.turnHas = 0;
+}
+
+// One line into the memory output: straight into its row for a half turn, through the band for a
+// quarter turn (turned when the band is full or the page's last line has come).
+void placeLine(RotateWork& w, const std::uint8_t* line) {
+    if (!w.turnBand) {
+        scatter(w, line);
+        return;
+    }
+    std::memcpy(w.turnBand.get() + static_cast<std::size_t>(w.turnHas) * w.mirrorBytes, line, w.mirrorBytes);
+    if (++w.turnHas == kTurnBandLines || w.fed == w.total) turnBand(w);
 }
 
 std::atomic<std::int64_t> gMemoryLimit{-1};
@@ -162,6 +236,10 @@ std::int32_t rotate_initialze(void** slot, PlugInInfo* entry, QLGIP_struct* gip)
                     w->nextPixel = row;
                     break;
             }
+            if (!half) {
+                w->turnBand = SmAllocate(w->mirrorBytes * kTurnBandLines);
+                if (!w->turnBand) return fail(SMMemoryError(kSMModuleRotate));
+            }
         }
         w->output = std::move(out);
         w->left = oh;
@@ -198,7 +276,7 @@ std::int32_t rotate_set_line(void* work, std::uint8_t* line) {
         if (w->input->error != 0) return w->error = storeError(w->input->error);
         return 0;
     }
-    scatter(*w, from);
+    placeLine(*w, from);
     return 0;
 }
 

@@ -64,6 +64,52 @@ TEST(CreateGamma, ThreeChannelsCopyTheWholeFirstTable) {
     EXPECT_EQ(CompareTables_16(words(full)), 0);
 }
 
+// The Part's rule entry by entry, one power each: what every table must equal, however it is made.
+std::vector<std::uint8_t> referenceGamma(std::int32_t count, std::int32_t range, bool swap, std::int32_t channels,
+                                         double gamma) {
+    const double e = 1.0 / gamma, last = count - 1.0;
+    std::vector<std::uint8_t> first;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (range == 256) {
+            first.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(std::pow(i / last, e) * 65535.0) >> 8));
+            continue;
+        }
+        auto v = static_cast<std::uint16_t>(static_cast<std::uint32_t>(std::pow(i / last, e) * (range - 1.0)));
+        if (swap) v = static_cast<std::uint16_t>(v << 8 | v >> 8);
+        first.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        first.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    std::vector<std::uint8_t> all;
+    for (std::int32_t c = 0; c < channels; ++c) all.insert(all.end(), first.begin(), first.end());
+    return all;
+}
+
+TEST(CreateGamma, RepeatedRequestsInAnyOrderGiveThePlainTableEveryTime) {
+    // The same curve asked again (served without computing it anew) and curves that differ in one
+    // parameter only, interleaved: each is the plain table of its own parameters.
+    struct Ask {
+        std::int32_t count, range, swap, channels;
+        double gamma;
+    };
+    const Ask asks[] = {{65536, 65536, 0, 3, 1 / 2.2}, {65536, 65536, 0, 1, 1 / 2.2}, {65536, 65536, 1, 1, 1 / 2.2},
+                        {65536, 256, 0, 3, 1 / 2.2},   {256, 65536, 0, 1, 1 / 2.2},   {256, 65536, 0, 1, 2.2},
+                        {65536, 65536, 0, 1, 2.2},     {65536, 4096, 0, 1, 1.8},      {256, 256, 0, 1, 1.0},
+                        {65536, 65536, 0, 3, 1 / 2.2}, {256, 65536, 1, 3, 2.2},       {65536, 65536, 0, 1, 0.45},
+                        {65536, 65536, 0, 1, 1.5},     {65536, 65536, 0, 1, 1.7},     {65536, 65536, 0, 1, 1.9},
+                        {65536, 65536, 0, 1, 1 / 2.2}, {256, 65536, 0, 1, 2.2},       {65536, 256, 0, 1, 1 / 2.2}};
+    for (int round = 0; round < 2; ++round)
+        for (const Ask& a : asks) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ": " << a.count << " " << a.range << " " << a.swap
+                                            << " " << a.channels << " " << a.gamma);
+            SmBlock t = CreateGamma(a.count, a.range, a.swap, a.channels, a.gamma);
+            ASSERT_TRUE(t);
+            const std::vector<std::uint8_t> want = referenceGamma(a.count, a.range, a.swap != 0, a.channels, a.gamma);
+            ASSERT_EQ(std::vector<std::uint8_t>(t.get(), t.get() + want.size()), want);
+            // A caller may change its copy: the next request still gets the plain table.
+            t.get()[0] ^= 0xFF;
+        }
+}
+
 TEST(CreateGamma, AGammaThatCannotBeInvertedCountsAsOne) {
     // A request without "MonitorGamma" reads 0.0; its table is the identity, not infinite powers.
     for (double bad : {0.0, -2.2, std::numeric_limits<double>::infinity(), std::nan("")}) {

@@ -1,6 +1,11 @@
 // CreateGamma, the table checks and the plain 16-to-8-bit conversion.
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "scan_module/chain/stage_filters.h"
 
@@ -12,36 +17,90 @@ double usableGamma(double gamma) { return std::isfinite(gamma) && gamma > 0.0 ? 
 
 }  // namespace
 
-SmBlock CreateGamma(std::int32_t count, std::int32_t range, std::int32_t swap, std::int32_t channels, double gamma) {
-    if (count < 2 || channels < 1) return nullptr;
+namespace {
+
+// The first channel of a table as CreateGamma computes it: one power per entry.
+std::vector<std::uint8_t> computeGamma(std::int32_t count, std::int32_t range, std::int32_t swap, double gamma) {
     const double e = 1.0 / usableGamma(gamma);
     const double last = static_cast<double>(count - 1);
     const std::size_t n = static_cast<std::size_t>(count);
-    const std::size_t c = static_cast<std::size_t>(channels);
     if (range == 256) {
-        SmBlock block = SmAllocate(n * c);
-        if (!block) return nullptr;
-        std::uint8_t* t = block.get();
+        std::vector<std::uint8_t> t(n);
         for (std::size_t i = 0; i < n; ++i) {
             const double v = std::pow(static_cast<double>(i) / last, e) * 65535.0;
             t[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> 8);
         }
-        // Every further channel is a copy of the whole first table.
-        for (std::size_t k = 1; k < c; ++k) std::memcpy(t + k * n, t, n);
-        return block;
+        return t;
     }
-    SmBlock block = SmAllocate(n * 2 * c);
-    if (!block) return nullptr;
-    auto* t = reinterpret_cast<std::uint16_t*>(block.get());
+    std::vector<std::uint8_t> bytes(n * 2);
     const double top = static_cast<double>(range) - 1.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double v = std::pow(static_cast<double>(i) / last, e) * top;
         // A range outside 16 bits still gives an unsigned 16-bit entry, as the table is stored.
-        t[i] = static_cast<std::uint16_t>(v >= 0.0 && v < 4294967296.0 ? static_cast<std::uint32_t>(v) : 0u);
+        auto entry = static_cast<std::uint16_t>(v >= 0.0 && v < 4294967296.0 ? static_cast<std::uint32_t>(v) : 0u);
+        if (swap) entry = static_cast<std::uint16_t>(entry << 8 | entry >> 8);
+        std::memcpy(bytes.data() + 2 * i, &entry, 2);
     }
-    if (swap)
-        for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<std::uint16_t>(t[i] << 8 | t[i] >> 8);
-    for (std::size_t k = 1; k < c; ++k) std::memcpy(t + k * n, t, n * 2);
+    return bytes;
+}
+
+// A scan asks for the same few curves again and again (each page's set-up, each stage that needs
+// one): each is computed once per process and then copied. The values are those of the first
+// computation, so nothing changes but the time.
+class GammaCache {
+public:
+    std::shared_ptr<const std::vector<std::uint8_t>> get(std::int32_t count, std::int32_t range, std::int32_t swap,
+                                                         double gamma) {
+        const Key key{count, range, swap != 0 && range != 256, std::bit_cast<std::uint64_t>(gamma)};
+        {
+            std::lock_guard lock(mutex_);
+            for (const Entry& e : entries_)
+                if (e.key == key) return e.table;
+        }
+        auto table = std::make_shared<const std::vector<std::uint8_t>>(computeGamma(count, range, swap, gamma));
+        std::lock_guard lock(mutex_);
+        if (entries_.size() == kEntries) entries_.erase(entries_.begin());
+        entries_.push_back(Entry{key, table});
+        return table;
+    }
+
+private:
+    struct Key {
+        std::int32_t count, range;
+        bool swap;
+        std::uint64_t gammaBits;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        std::shared_ptr<const std::vector<std::uint8_t>> table;
+    };
+    static constexpr std::size_t kEntries = 8;
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+GammaCache& gammaCache() {
+    static GammaCache cache;
+    return cache;
+}
+
+}  // namespace
+
+SmBlock CreateGamma(std::int32_t count, std::int32_t range, std::int32_t swap, std::int32_t channels, double gamma) {
+    if (count < 2 || channels < 1) return nullptr;
+    std::shared_ptr<const std::vector<std::uint8_t>> first;
+    try {
+        first = gammaCache().get(count, range, swap, gamma);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    const std::size_t bytes = first->size();
+    SmBlock block = SmAllocate(bytes * static_cast<std::size_t>(channels));
+    if (!block) return nullptr;
+    // Every further channel is a copy of the whole first table.
+    for (std::size_t k = 0; k < static_cast<std::size_t>(channels); ++k)
+        std::memcpy(block.get() + k * bytes, first->data(), bytes);
     return block;
 }
 

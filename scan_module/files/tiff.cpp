@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -51,6 +52,18 @@ void swap16(std::uint8_t* p, std::uint64_t bytes) {
         v = __builtin_bswap16(v);
         std::memcpy(p + i, &v, 2);
     }
+}
+
+// swap16 while copying: one pass over the row.
+void swapCopy16(std::uint8_t* to, const std::uint8_t* from, std::uint64_t bytes) {
+    std::uint64_t i = 0;
+    for (; i + 1 < bytes; i += 2) {
+        std::uint16_t v;
+        std::memcpy(&v, from + i, 2);
+        v = __builtin_bswap16(v);
+        std::memcpy(to + i, &v, 2);
+    }
+    if (i < bytes) to[i] = from[i];
 }
 
 void invertBytes(std::uint8_t* p, std::uint64_t bytes) {
@@ -231,6 +244,73 @@ std::int32_t parseHeader(const Header& h, bool& big, TiffImage& img) {
     return 0;
 }
 
+// Rows that need a copy (swapped, inverted, read from a file store) are written in runs of about
+// this many bytes: few system calls, little memory (runs of 64 KB left a byte-swapped page slower
+// than one write of the whole strip). A memory store's rows need no copy and go out in runs of up
+// to kDirectRunBytes straight from the store.
+constexpr std::uint64_t kWriteRunBytes = 256 * 1024;
+constexpr std::uint64_t kDirectRunBytes = 8 * 1024 * 1024;
+
+// The pixel rows of a bitmap in file order, one run of whole rows per write.
+class RowWriter {
+public:
+    RowWriter(smBITMAP_5& bitmap, bool invert, bool swap)
+        : bitmap_(bitmap), invert_(invert), swap_(swap), row_(bitmap.lineBytesNB),
+          runRows_(std::max<std::uint64_t>(1, (direct() ? kDirectRunBytes : kWriteRunBytes) /
+                                                   std::max<std::uint64_t>(row_, 1))) {}
+
+    // A memory store whose rows lie back to back with nothing to change is written in place.
+    bool direct() const { return bitmap_.fp == 0 && !invert_ && !swap_ && bitmap_.lineBytes == row_; }
+
+    std::int32_t allocate() {
+        if (direct()) return 0;
+        run_ = SmAllocate(runRows_ * row_);
+        return run_ ? 0 : kSmErrMemory;
+    }
+
+    std::int32_t writeAll(int fd) {
+        const auto height = static_cast<std::uint64_t>(bitmap_.height);
+        for (std::uint64_t y = 0; y < height;) {
+            const std::uint64_t rows = std::min(runRows_, height - y);
+            const std::uint8_t* data = direct() ? takeInPlace(rows) : gather(rows);
+            if (smWriteAll(fd, data, rows * row_) != 0) return kSmErrWrite;
+            y += rows;
+        }
+        return 0;
+    }
+
+private:
+    const std::uint8_t* takeInPlace(std::uint64_t rows) {
+        const std::uint8_t* first = bitmap_.readPoint;
+        bitmap_.readPoint += rows * bitmap_.lineBytes;
+        return first;
+    }
+
+    const std::uint8_t* gather(std::uint64_t rows) {
+        std::uint8_t* to = run_.get();
+        for (std::uint64_t i = 0; i < rows; ++i, to += row_) {
+            const std::uint8_t* line;
+            if (bitmap_.fp != 0) {
+                line = bitmap_.ReadNext();
+            } else {
+                line = bitmap_.readPoint;
+                bitmap_.readPoint += bitmap_.lineBytes;
+            }
+            if (swap_)
+                swapCopy16(to, line, row_);
+            else
+                std::memcpy(to, line, row_);
+        }
+        if (invert_) invertBytes(run_.get(), rows * row_);
+        return run_.get();
+    }
+
+    smBITMAP_5& bitmap_;
+    bool invert_, swap_;
+    std::uint64_t row_, runRows_;
+    SmBlock run_;
+};
+
 std::int32_t saveTiff(const std::string& path, int openFlags, smBITMAP_5& bitmap, std::int32_t order,
                       std::int32_t invert) {
     const std::uint64_t strip = stripBytes(bitmap);
@@ -241,34 +321,15 @@ std::int32_t saveTiff(const std::string& path, int openFlags, smBITMAP_5& bitmap
     const bool big = order != 0;
     const bool swap = bitmap.depth == 16 && big != machineIsBigEndian();
     const bool inv = invert != 0 && bitmap.samples == 1;
-    SmBlock row;
-    if (swap || inv) {
-        row = SmAllocate(bitmap.lineBytesNB);
-        if (!row) return kSmErrMemory;
-    }
+    RowWriter rows(bitmap, inv, swap);
+    if (const std::int32_t r = rows.allocate(); r != 0) return r;
     Header header;
     buildHeader(header, bitmap, big, static_cast<std::uint32_t>(strip));
 
     const Descriptor fd(::open(path.c_str(), openFlags, 0600));
     if (fd.get() < 0) return kSmErrOpen;
     if (smWriteAll(fd.get(), header.data(), header.size()) != 0) return kSmErrWrite;
-    const std::uint64_t n = bitmap.lineBytesNB;
-    for (std::int32_t y = 0; y < bitmap.height; ++y) {
-        const std::uint8_t* line;
-        if (bitmap.fp != 0) {
-            line = bitmap.ReadNext();
-        } else {
-            line = bitmap.readPoint;
-            bitmap.readPoint += bitmap.lineBytes;
-        }
-        if (row) {
-            std::memcpy(row.get(), line, n);
-            if (inv) invertBytes(row.get(), n);
-            if (swap) swap16(row.get(), n);
-            line = row.get();
-        }
-        if (smWriteAll(fd.get(), line, n) != 0) return kSmErrWrite;
-    }
+    if (const std::int32_t r = rows.writeAll(fd.get()); r != 0) return r;
     // A file-backed store that could not be read must not pass as a saved image.
     return bitmap.error;
 }

@@ -78,6 +78,58 @@ TEST(SmTiff, WriteThenReadIsIdentityInBothByteOrders) {
             }
 }
 
+// The file as a row-at-a-time writer lays it out: the header, then each row (inverted or byte-swapped
+// as asked) in turn.
+std::vector<std::uint8_t> rowByRowFile(smBITMAP_5& b, std::int32_t order, bool invert) {
+    std::vector<std::uint8_t> file(kTiffPixelOffset);
+    const std::uint64_t strip = b.lineBytesNB * static_cast<std::uint64_t>(b.height);
+    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width), static_cast<std::uint32_t>(b.height),
+                              static_cast<std::uint32_t>(b.samples), static_cast<std::uint32_t>(b.depth),
+                              static_cast<std::int32_t>(b.resolution_x), static_cast<std::int32_t>(b.resolution_y)};
+    BuildTiffHeader(file.data(), info, order != 0, static_cast<std::uint32_t>(strip));
+    std::vector<std::uint8_t> rows = smtest::readRows(b);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (invert) rows[i] = static_cast<std::uint8_t>(~rows[i]);
+        if (b.depth == 16 && order != 0 && i % 2 == 0 && i + 1 < rows.size()) std::swap(rows[i], rows[i + 1]);
+    }
+    file.insert(file.end(), rows.begin(), rows.end());
+    return file;
+}
+
+TEST(SmTiff, PagesOfManyWriteRunsAreTheRowByRowFile) {
+    ScratchFolder dir;
+    FakeFreeSpace plenty;
+    struct Case {
+        std::int32_t store, boundary, width, height, samples, depth, order, invert;
+    };
+    // Pages of several write runs and a short last run; rows that are padded in memory, longer than
+    // a run, swapped, inverted, or read back through a file store.
+    const Case cases[] = {
+        {0, 1, 301, 97, 3, 8, 0, 0},  {0, 4, 301, 97, 3, 8, 0, 0},  {0, 1, 301, 97, 3, 16, 1, 0},
+        {0, 1, 301, 97, 3, 16, 0, 0}, {0, 1, 1001, 400, 3, 16, 1, 0}, {1, 1, 1001, 400, 3, 8, 0, 0},
+        {0, 1, 3001, 1000, 3, 8, 0, 0}, {0, 1, 517, 130, 1, 8, 0, 1}, {0, 1, 999, 70, 1, 1, 0, 1},
+        {0, 1, 23000, 3, 3, 8, 0, 0}, {1, 1, 301, 97, 3, 8, 0, 0},  {1, 1, 301, 97, 3, 16, 1, 0},
+        {0, 1, 5, 1, 1, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "store " << c.store << " boundary " << c.boundary << " " << c.width
+                                          << "x" << c.height << "x" << c.samples << " depth " << c.depth
+                                          << " order " << c.order << " invert " << c.invert);
+        smBITMAP_5 probe;
+        ASSERT_EQ(probe.CreateSMBitmap(-1, c.boundary, c.width, c.height, c.samples, c.depth, 300, 300, {}), 0);
+        const auto rows = smtest::randomBytes(probe.lineBytesNB * static_cast<std::uint64_t>(c.height),
+                                              static_cast<unsigned>(c.width + c.depth));
+        smBITMAP_5 src;
+        ASSERT_EQ(src.CreateSMBitmap(c.store, c.boundary, c.width, c.height, c.samples, c.depth, 300, 300,
+                                     c.store ? dir.file("src") : std::string{}),
+                  0);
+        smtest::writeRows(src, rows);
+        const auto expected = rowByRowFile(src, c.order, c.invert != 0 && c.samples == 1);
+        ASSERT_EQ(SaveTiff(dir.file("run.tif"), src, c.order, c.invert), 0);
+        EXPECT_EQ(smtest::readFile(dir.file("run.tif")), expected);
+    }
+}
+
 // libtiff's complaints while a file is read: warnings and errors counted apart.
 struct LibtiffComplaints {
     static inline int warnings = 0;

@@ -468,9 +468,10 @@ void RingBuffer::assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) co
 }
 
 std::uint8_t RingBuffer::allocateRing(std::uint64_t window, std::uint64_t rawLines, std::uint64_t largestWrite) {
-    // Three windows with a floor, and room for one more read beside a full window so that the
-    // writer can always go on once the reader has drained; never more than the whole scan.
-    std::uint64_t size = std::max({3 * window, 2 * window + largestWrite, std::uint64_t{kRingFloor}});
+    // Three windows with a floor of the stall lines, and room for one more read beside a full window
+    // so that the writer can always go on once the reader has drained; never more than the whole scan.
+    const std::uint64_t stall = std::min<std::uint64_t>(std::uint64_t{kRingStallLines} * mRawLineBytes, kRingFloor);
+    std::uint64_t size = std::max({3 * window, 2 * window + largestWrite, stall});
     size = std::min(size, rawLines * mRawLineBytes + window);
     std::uint64_t limit = kRingCeiling;
     if (const std::uint32_t testLimit = sSizeLimit.load()) limit = std::min<std::uint64_t>(limit, testLimit);

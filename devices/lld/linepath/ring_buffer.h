@@ -29,6 +29,10 @@ struct LLDContext;
 enum class StaggerKind : std::uint8_t { None, TwoLine, FourLine };
 
 inline constexpr std::uint32_t kRingFloor = 33554432;  // 32 MiB
+// Raw lines the ring holds at least: about 2 s of a sensor that reads a line every 5 ms, quicker than
+// any flatbed we drive, so that a host that stalls that long does not stop the device. The ring
+// still never needs more than kRingFloor for this.
+inline constexpr std::uint32_t kRingStallLines = 400;
 // The ring never grows past this: its positions are 32-bit, and no sensible scan needs more.
 inline constexpr std::uint64_t kRingCeiling = 1ull << 30;
 inline constexpr std::uint32_t kMaxGroups = 16;

@@ -301,6 +301,27 @@ TEST(RingBufferSize, AScanBeyondFourGigabytesGetsAWholeRing) {
     EXPECT_GE(ring.wrapPoint(), ring.window() + CalMaxRequestSize(c.get()));
 }
 
+TEST(RingBufferSize, APageMuchTallerThanTheStallLinesGetsThemAndNoMore) {
+    // A 600 dpi colour letter page: the ring holds the stall lines (2 s of the device) and the
+    // windows, a few MB instead of a fixed floor, and the page still comes through it whole.
+    Geometry g = ccd(24, 0, 0, 5100);
+    g.rawWidth = 5100;
+    g.height = 6600;
+    ContextPtr c = makeContext(g);
+    ASSERT_TRUE(c);
+    RingBuffer ring;
+    ASSERT_EQ(ring.InitRingBuffer(c.get()), 1) << std::hex << lastStatusCode(c.get());
+    const std::uint64_t line = 5100 * 3;
+    const std::uint64_t needed =
+        std::max({std::uint64_t{3} * ring.window(), std::uint64_t{2} * ring.window() + CalMaxRequestSize(c.get()),
+                  kRingStallLines * line});
+    EXPECT_EQ(ring.ringSize(), needed);
+    EXPECT_LT(ring.ringSize(), kRingFloor / 4);
+    Geometry shorter = g;
+    shorter.height = 1500;  // several turns of the ring
+    expectImage(shorter, 60000);
+}
+
 TEST_F(SmallRing, PlainReadsTakeWhatIsThere) {
     init(160);
     for (std::uint32_t i = 0; i < 40; ++i) bytes[i] = static_cast<std::uint8_t>(i);
