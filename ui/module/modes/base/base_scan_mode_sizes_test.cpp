@@ -199,6 +199,21 @@ TEST(uim_size_tables, DefaultListsComeFromTheModesMenus) {
     EXPECT_TRUE(none.printArray()->empty());
 }
 
+// Each simulated model gives the basic tab its own print and display sizes, as it gives the
+// advanced tab: a basic tab without them offers no fixed size at all.
+TEST(uim_size_tables, EachSimulatedModelGivesTheBasicTabItsSizes) {
+    for (const char* model : {"sim-ccd2/QLSIM-CCD2.xml", "sim-ccd4/QLSIM-CCD4.xml", "sim-cis/QLSIM-CIS.xml"}) {
+        SCOPED_TRACE(model);
+        ZEZ1800_BaseScanMode basic;
+        basic.setScannerInfo(scannerOf("1400"));
+        basic.setDefaultSettingFilePath(std::string(QL_SOURCE_DIR) + "/resources/models/" + model);
+        basic.createOutputSizeObjects();
+        ASSERT_TRUE(basic.printArray() && basic.displayArray());
+        EXPECT_EQ(basic.printArray()->size(), 15u);
+        EXPECT_EQ(basic.displayArray()->size(), 9u);
+    }
+}
+
 TEST(uim_size_tables, TheUsersSizesJoinTheirListAndBadEntriesAreSkipped) {
     ZEZ1800_BaseScanMode mode;
     mode.setScannerInfo(scannerOf("1600"));
