@@ -189,12 +189,12 @@ TEST(uim_size_tables, DefaultListsComeFromTheModesMenus) {
 
     // Names for the output-size dialog: both modes, print before display.
     EXPECT_EQ(basic.getDefaultOutputSizeName(),
-              (std::vector<std::string>{"Flexible", "Add_Delete", "OUTPUTSIZE_1500_1", "OUTPUTSIZE_1500_3",
+              (std::vector<std::string>{"Flexible", "Add/Delete", "OUTPUTSIZE_1500_1", "OUTPUTSIZE_1500_3",
                                         "OUTPUTSIZE_1500_10", "OUTPUTSIZE_1500_17", "OUTPUTSIZE_1500_18",
                                         "OUTPUTSIZE_1500_2", "OUTPUTSIZE_1500_19", "OUTPUTSIZE_1500_24"}));
     ZEZ1800_BaseScanMode none;
     none.setDefaultSettingFilePath(kFolder + "missing.plist");
-    EXPECT_EQ(none.getDefaultOutputSizeName(), (std::vector<std::string>{"Flexible", "Add_Delete"}));
+    EXPECT_EQ(none.getDefaultOutputSizeName(), (std::vector<std::string>{"Flexible", "Add/Delete"}));
     none.createOutputSizeObjects();
     EXPECT_TRUE(none.printArray()->empty());
 }
