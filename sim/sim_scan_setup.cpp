@@ -100,8 +100,11 @@ Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t
     const bool hasTable = model_.table != nullptr;
     const auto offers = [&](std::int32_t source) { return !hasTable || model_.table->hasMainNumber(2, source); };
     const bool feeder = unit.feeder.value_or(setting_.sheetsGiven || (hasTable && model_.table->hasMainNumber(2, 2)));
-    // With "feeder=", paper lies in the feeder until its last sheet was pulled in.
-    const bool empty = setting_.sheetsGiven ? sheetsTaken_ >= setting_.sheets : unit.paper;
+    // With "feeder=", paper lies in the feeder until its last sheet was pulled in. A model's own
+    // feeder holds nothing unless sheets were laid in: a host that looks before it scans (the
+    // automatic scan) must find the platen's document, not an endless stack of blank pages.
+    const bool empty = setting_.sheetsGiven ? sheetsTaken_ >= setting_.sheets
+                                            : unit.paper.value_or(!unit.feeder.has_value());
     const auto refuse = [&](const char* why) {
         replyError(5, 0x24, 0x00, why);
         return SetupAnswer::Refused;

@@ -16,7 +16,9 @@ namespace sim {
 //   calibrate calibration status replies that say "calibrating" after each scan request (0)
 //   feeder    1: the unit has a document feeder (default: what the model's table lists)
 //   film      1: the unit has a film unit, lit by lamps 4 and 8 (default: what the model's table lists)
-//   paper     1: the paper flags of an empty feeder (unit-status byte 1 bit 0, byte 2 = 1)
+//   paper     1: the paper flags of an empty feeder (unit-status byte 1 bit 0, byte 2 = 1); 0: paper
+//             that never runs out (default: empty, as a feeder with nothing laid in, unless
+//             "feeder:1" declares the unit, whose feeder then never runs empty)
 //   status1   further unit-status byte 1 bits (feeder states)
 //   variant   unit-status byte 3 (sensor variant)
 //   coded11, coded12  unit-status bytes 11 and 12: the reflective and film modes (default 1, the
@@ -27,7 +29,7 @@ struct UnitSetting {
     std::uint32_t calibrate = 0;
     std::optional<bool> feeder;
     std::optional<bool> film;
-    bool paper = false;
+    std::optional<bool> paper;
     std::uint8_t status1 = 0;
     std::uint8_t variant = 0;
     std::uint8_t coded11 = 1;

@@ -473,6 +473,28 @@ TEST(SimulatedScanner, FeederSheets) {
         EXPECT_EQ(ql_sim_open(bad), nullptr) << bad;
 }
 
+// A model's own feeder is empty until sheets are laid in ("feeder=N"); "unit=feeder:1" declares a
+// feeder that never runs empty, and "paper" says outright which it is.
+TEST(SimulatedScanner, FeederPaperByDefault) {
+    struct Row {
+        const char* setting;
+        int flags;  // feeder bit 0x100, byte 1 bit 0 as 0x10, byte 2
+    } rows[] = {
+        {"model=sim-test", 0x10 | 1},
+        {"model=sim-test;feeder=3", 0x100},
+        {"model=sim-test;unit=feeder:1", 0x100},
+        {"model=sim-test;unit=paper:0", 0},
+        {"model=sim-test;unit=feeder:1,paper:1", 0x100 | 0x10 | 1},
+    };
+    for (const Row& row : rows) {
+        Sim s(row.setting);
+        ASSERT_TRUE(s.sim) << row.setting;
+        const Bytes r = talk(s.sim, block(0xF3, 16));
+        ASSERT_EQ(r.size(), 24u) << row.setting;
+        EXPECT_EQ((r[8] & 0x02 ? 0x100 : 0) | (r[9] & 0x01) << 4 | r[10], row.flags) << row.setting;
+    }
+}
+
 // "raw=pace:MS": every data chunk takes MS on the scanner's clock, the replies without data none.
 TEST(SimulatedScanner, PacedDataChunks) {
     ns::ManualClock clock;

@@ -1,6 +1,9 @@
 // Automatic gamma: the plug-in builds an interleaved 16-bit table (red, green, blue per entry) from
 // a region of the preview and the device's automatic-gamma data.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "filters/outside/ag_filter.h"
 #include "scan_module/adapters/adapter_common.h"
@@ -115,6 +118,77 @@ std::int32_t agCreateGamma(void* work, std::int32_t keep, smBITMAP_5* bitmap, st
                                  &size, 0, &flagByte, static_cast<std::uint8_t>(value), 0, 0, 0);
     if (r != 0) return SMPlugInError(kSMModuleAG, r);
     if (keep == 0) w->table = std::move(fresh);
+    return 0;
+}
+
+namespace {
+
+// The sample at (x, y), channel c, of an 8- or 16-bit store as a 16-bit value.
+std::uint32_t sample16(const smBITMAP_5& b, std::int32_t x, std::int32_t y, std::int32_t c) {
+    const std::uint8_t* row = b.GetBitmapPointer() + static_cast<std::uint64_t>(y) * b.lineBytes;
+    const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(b.samples) + static_cast<std::size_t>(c);
+    if (b.depth == 16) {
+        std::uint16_t v;
+        std::memcpy(&v, row + 2 * at, 2);
+        return v;
+    }
+    return row[at] * 257u;
+}
+
+// The value below which `share` of the counted samples lie.
+std::uint32_t percentile(const std::vector<std::uint32_t>& counts, std::uint64_t total, double share) {
+    const auto wanted = static_cast<std::uint64_t>(share * static_cast<double>(total));
+    std::uint64_t seen = 0;
+    for (std::size_t v = 0; v < counts.size(); ++v) {
+        seen += counts[v];
+        if (seen > wanted) return static_cast<std::uint32_t>(v) << 8;
+    }
+    return 65535;
+}
+
+}  // namespace
+
+std::int32_t agNegativeInitialize(void** slot, std::int32_t width, std::int32_t samples, const smBITMAP_5* bitmap,
+                                  std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    SMStoreWork(slot, nullptr);
+    // Without the frame's pixels there is nothing to measure the film by: no stage.
+    if (!bitmap || !bitmap->GetBitmapPointer() || (bitmap->depth != 8 && bitmap->depth != 16) || bitmap->samples < 1 ||
+        bitmap->samples > 3)
+        return 0;
+    x = std::clamp(x, 0, bitmap->width);
+    y = std::clamp(y, 0, bitmap->height);
+    w = std::clamp(w, 0, bitmap->width - x);
+    h = std::clamp(h, 0, bitmap->height - y);
+    if (w <= 0 || h <= 0) x = y = 0, w = bitmap->width, h = bitmap->height;
+    if (w <= 0 || h <= 0) return 0;
+    auto* work = SMNewWork<AGWork>();
+    if (!work) return SMMemoryError(kSMModuleAG);
+    work->width = width;
+    work->samples = samples;
+    work->table = SmAllocate(kTableBytes);
+    if (!work->table) {
+        SMDiscardWork(work);
+        return SMMemoryError(kSMModuleAG);
+    }
+    // Each dye layer is stretched between its own densest and clearest parts of the frame and
+    // turned over, which takes the mask's colour out with the inversion.
+    const std::int32_t step = std::max(1, static_cast<std::int32_t>(std::sqrt(double(w) * double(h) / 250000.0)));
+    std::uint16_t* t = table(work);
+    for (std::int32_t c = 0; c < 3; ++c) {
+        const std::int32_t from = std::min(c, bitmap->samples - 1);
+        std::vector<std::uint32_t> counts(256, 0);
+        std::uint64_t total = 0;
+        for (std::int32_t row = y; row < y + h; row += step)
+            for (std::int32_t col = x; col < x + w; col += step, ++total) ++counts[sample16(*bitmap, col, row, from) >> 8];
+        const double lo = percentile(counts, total, 0.001), hi = std::max<double>(lo + 256, percentile(counts, total, 0.999));
+        for (std::size_t i = 0; i < kEntries; ++i) {
+            const double v = std::clamp((hi - static_cast<double>(i)) / (hi - lo), 0.0, 1.0);
+            t[3 * i + static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(std::lround(v * 65535));
+        }
+    }
+    work->mode = 0;
+    work->interface = nullptr;
+    SMStoreWork(slot, work);
     return 0;
 }
 

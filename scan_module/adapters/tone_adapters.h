@@ -31,6 +31,11 @@ std::int32_t agCreateGamma(void* work, std::int32_t keep, smBITMAP_5* bitmap, st
                            std::int32_t width, std::int32_t height, std::int32_t value, std::int32_t film,
                            std::int32_t flag, const void* info, std::int32_t infoSize);
 std::int32_t aggamma_set_and_get_line(void* work, std::uint8_t* line);
+// Without an automatic-gamma plug-in, a negative is turned into its positive by a table of the
+// scan module's own, measured on the frame (x, y, width, height) of `bitmap`: the same stage, the
+// same lines. No pixels to measure leave no stage (0, the slot null).
+std::int32_t agNegativeInitialize(void** work, std::int32_t width, std::int32_t samples, const smBITMAP_5* bitmap,
+                                  std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 // The kept 44 bytes, or null before agCreateGamma.
 const std::uint8_t* agGetAGInfo(void* work);
 // A new planar table (red, green, blue planes of 65536 entries); 0x0C080000 before a table exists.

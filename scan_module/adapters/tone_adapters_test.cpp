@@ -683,6 +683,38 @@ TEST_F(ToneAdapters, AutomaticGamma) {
     aggamma_terminate(&work);
 }
 
+// Without the plug-in a negative still gets its stage: each channel of the measured frame is
+// turned over between its own clearest and densest samples (the orange mask goes with it), and
+// the rest of the store around the frame does not count.
+TEST_F(ToneAdapters, ANegativeIsTurnedOverOnItsOwnFrame) {
+    // A 3 x 1 frame at (1, 1) of an 8-bit store; around it the holder, black and white.
+    auto bitmap = memoryBitmap(5, 3, 3, 8, 300, 300);
+    std::uint8_t* b = bitmap->GetBitmapPointer();
+    for (std::int32_t y = 0; y < 3; ++y)
+        for (std::int32_t x = 0; x < 5; ++x)
+            for (int c = 0; c < 3; ++c) b[y * bitmap->lineBytes + std::size_t(x) * 3 + std::size_t(c)] = (x + y) % 2 ? 255 : 0;
+    // Mask-coloured film: dense (dark) and clear (bright) parts with red above blue.
+    const std::uint8_t frame[3][3] = {{220, 150, 100}, {120, 90, 60}, {20, 30, 10}};
+    for (int x = 0; x < 3; ++x) std::memcpy(b + bitmap->lineBytes + std::size_t(x + 1) * 3, frame[x], 3);
+    void* work = nullptr;
+    ASSERT_EQ(agNegativeInitialize(&work, 3, 3, bitmap.get(), 1, 1, 3, 1), 0);
+    ASSERT_NE(work, nullptr);
+    std::uint16_t line[9];
+    for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < 3; ++c) line[3 * x + c] = static_cast<std::uint16_t>(frame[x][c] * 257);
+    EXPECT_EQ(aggamma_set_and_get_line(work, reinterpret_cast<std::uint8_t*>(line)), 1);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(line[c], 1000) << "the clearest film is the darkest print, channel " << c;
+        EXPECT_GT(line[6 + c], 64535) << "the densest film is the brightest print, channel " << c;
+        EXPECT_GT(line[3 + c], line[c]);
+        EXPECT_LT(line[3 + c], line[6 + c]);
+    }
+    aggamma_terminate(&work);
+    // Nothing to measure: no stage.
+    EXPECT_EQ(agNegativeInitialize(&work, 3, 3, nullptr, 0, 0, 3, 1), 0);
+    EXPECT_EQ(work, nullptr);
+}
+
 // ---- the start steps of ScanInterface_5 ----
 
 TEST_F(ToneAdapters, StartStepsLoadTheirFilesAndFailWithoutThem) {

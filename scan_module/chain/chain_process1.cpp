@@ -145,7 +145,9 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
         depth = request.OnePass != 0 ? 8 : InputBitDepth;
         if (depth == 0) return 0;
     }
-    if (generation >= 2008) return 0;
+    // From 2008 on the 3D table gives the gray line; without that table nothing else would, and
+    // the three-sample line would be read as three gray pixels.
+    if (generation >= 2008 && ktfshlib_work) return 0;
     const std::int32_t greenOnly =
         spam->SFS && ScannerAbilityXp && ScannerAbilityXp->SensorType == 1 && !film ? 1 : 0;
     return rgbToGray_initialize(rgbToGray_work, greenOnly, width, height, depth, 1);

@@ -239,6 +239,11 @@ TEST_F(ChainSetup, FirstGroupByColourModeSettingAndGeneration) {
          0x9011, 3, 1, 0},
         {"2008 linear colour: nothing", 2008, 1, 0, 2, 2, 2, 0, 4, 16, 0, 0, false, false, false, false, 0, 0, 0,
          0},
+        // Without the 3D-table list nothing else makes the gray line of a three-sample preview.
+        {"2008 gray crop correction, no 3D-table list", 2008, 0, 0, 1, 0, 6, 1, 0, 8, 0, 1.8, false, false, false,
+         false, 0, 0, 0, 16},
+        {"2008 black and white preview, no 3D-table list", 2008, 0, 0, 0, 0, 0, 0, 0, 8, 0, 1.8, false, false, false,
+         false, 0, 0, 0, 16},
         {"2007 3D-table list, gray scan with STAD", 2007, 1, 1, 1, 0, 2, 0, 0, 8, 0, -1, false, false, false, false, 0,
          0, 0, 16},
     };

@@ -170,9 +170,18 @@ std::int32_t ScanInterface_5::AGSetup(ScanInfo& request, void** work, std::int32
                                       std::int32_t samples, std::int32_t mode) {
     if (!work) return kSMErrorStartUp;
     *work = nullptr;
-    // Without an automatic-gamma plug-in there is no stage.
-    if (!spam || !spam->AG) return 0;
+    if (!spam) return 0;
     const CropSetting* crop = TargetCrop(request);
+    // Without an automatic-gamma plug-in only a negative gets a stage: it must be turned over.
+    if (!spam->AG) {
+        if (!isNegativeFilmSource(request.InputSource)) return 0;
+        if (!crop) return kSMErrorStartUp;
+        std::int32_t X = 0, Y = 0, W = 0, H = 0;
+        std::shared_ptr<smBITMAP_5> image = smBitmapRAW;
+        if (const std::int32_t r = GetFilmXYWH(request, crop->AGRect, &X, &Y, &W, &H, &image); r != 0) return r;
+        if (ActionMode == kSMActionZoomPreview && smBitmapRAWinZoom) image = smBitmapRAWinZoom;
+        return agNegativeInitialize(work, width, samples, image.get(), X, Y, W, H);
+    }
     if (!crop) return kSMErrorStartUp;
     // 1.
     if (!stage_adapters.aggammma_initialize) return kSMErrorStartUp;

@@ -309,9 +309,9 @@ void ZEZ1800_ExtendMode::didShowWindow(bool firstShow) {
     showImageDialogs(currentColorMode());
     // 2.
     if (mInfoDialog && mInfoDialog->isHidden()) {
-        mInfoDialog->setLLDVersionStr(mLLDversionStr.value_or(""));
-        mInfoDialog->setInterfaceStr(mInterfaceStr.value_or(""));
-        mInfoDialog->setDriverVersionStr(mDriverVersionStr.value_or(""));
+        mInfoDialog->setLLDVersionStr(lldVersionText());
+        mInfoDialog->setInterfaceStr(interfaceText());
+        mInfoDialog->setDriverVersionStr(driverVersionText());
         mInfoDialog->showScanInfoDialog();
         mInfoDialog->setHidden(false);
         mInfoDialog->setHasOpened(true);

@@ -69,6 +69,14 @@ TEST_F(uim_output_size, WithoutAFileTheEditorOffersTheDefaultSize) {
     EXPECT_EQ(d->unitPopup()->getRepresentedNumber(), 2);
 }
 
+// The name is typed: its field is editable and drawn as an editable field, not greyed.
+TEST_F(uim_output_size, TheNameFieldLooksAsEditableAsItIs) {
+    auto d = make(1, 0, 1300);
+    const auto& field = *d->nameField()->getTextF();
+    EXPECT_TRUE(field.isEditable());
+    EXPECT_EQ(field.backgroundColor(), ui::Color::whiteColor());
+}
+
 TEST_F(uim_output_size, NamesAreProposedTrimmedAndCheckedOverBothLists) {
     writeEntries(file().string(), {entry("new setting", 1, 1, 2, 800, 600), entry("Photo", 2, 0, 0, 4, 6),
                                    entry("Screen", 3, 1, 2, 1024, 768)});

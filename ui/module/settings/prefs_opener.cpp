@@ -26,7 +26,9 @@ PrefsEnding runPreferencesDialog(std::shared_ptr<ZEZ1800_PrefsDialog>& holder, Z
                                  const OpenerInputs& in) {
     if (!preferences) return PrefsEnding::Cancel;
     const ZEZ1800_UIScannerInfo* info = in.scannerInfo.get();
-    const bool autoReflective = info && info->isVer1600Later() && in.fromMultiScan && !in.filmMode;
+    // The automatic-scan tab scans reflective originals: a film mode left behind in the basic tab
+    // does not carry over into its preferences.
+    const bool autoReflective = info && info->isVer1600Later() && in.fromMultiScan && in.filmMode;
     const std::int32_t sourceType = autoReflective ? 0 : in.sourceType;
     if (!usableFolder(preferences->getTempPath()) && in.defaultTempPath) {
         preferences->setTempPath(in.defaultTempPath);

@@ -241,6 +241,20 @@ TEST_F(uim_prefs_tabs, SixteenBitsAreOfferedWhereTheSourceAllowsThem) {
     }
 }
 
+// From the automatic-scan tab of generation 1600 on, a film mode left in the basic tab gives way to
+// the reflective settings.
+TEST_F(uim_prefs_tabs, TheAutomaticTabOpensReflectiveSettingsOverFilm) {
+    then([this] {
+        EXPECT_FALSE(dialog->mFilmMode);
+        clickOk();
+    });
+    open(generation(1600, [](Model& m) { m.fau = true; }), [](OpenerInputs& in) {
+        in.fromMultiScan = true;
+        in.filmMode = true;
+        in.sourceType = 1;
+    });
+}
+
 TEST_F(uim_prefs_tabs, ASizeCodeNotInTheListSelectsNothingAndIsKept) {
     prefs->setAutoMode_ADFSize(7);
     prefs->setAutoMode_ADFSize_TwoSide(2);

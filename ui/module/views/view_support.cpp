@@ -26,7 +26,14 @@ std::shared_ptr<ui::Image> loadBundlePicture(const std::string& bundleIdentifier
     if (!bundle) return nullptr;
     std::optional<std::string> path = ui::pathForImageResource(*bundle, name);
     if (!path) return nullptr;
-    return ui::Image::initWithContentsOfFile(*path);
+    std::shared_ptr<ui::Image> image = ui::Image::initWithContentsOfFile(*path);
+    // Our icon files are drawn on a 128-pixel canvas for sharpness; they are shown at the 32-point
+    // size of the frames that hold them, their large entry scaled down, never cut to a fragment.
+    constexpr double kIconPoints = 32;
+    if (image && name.size() > 5 && name.compare(name.size() - 5, 5, ".icns") == 0 &&
+        image->size().width > kIconPoints && image->size().height > kIconPoints)
+        image->setSize(ui::Size{kIconPoints, kIconPoints * image->size().height / image->size().width});
+    return image;
 }
 
 void loadPictureInto(std::shared_ptr<ui::Image>& field, const std::string& bundleIdentifier, const std::string& name) {

@@ -76,9 +76,15 @@ void addHead(ZEZ1800_UI_Adv_PopupView& section, ZEZ1800_UI_Adv_OpenButton& open,
 }
 
 // The remove-dust label before its first " :"; a label without one is used whole.
+// The label before its " :"; a label whose colon follows the word ("Dust Removal:") loses that
+// colon too, or the reshaped title would carry two of them and wrap.
 std::string removeDustPrefix(const std::string& label) {
     const std::size_t at = label.find(" :");
-    return at == std::string::npos ? label : label.substr(0, at);
+    if (at != std::string::npos) return label.substr(0, at);
+    std::string prefix = label;
+    if (!prefix.empty() && prefix.back() == ':') prefix.pop_back();
+    while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+    return prefix;
 }
 
 }  // namespace

@@ -299,7 +299,9 @@ TEST(adv_imageset, TheRemoveDustTitleMakesRoomForItsMarkBefore1600) {
         bool picture;
     } rows[] = {
         {"1500", "Dust A : more : end", "lune.tif", "Dust A (            ) :", true},
-        {"1500", "Dust Removal:", "lune.tif", "Dust Removal: (            ) :", true},  // no " :": the whole label
+        // No " :": the colon that follows the word goes, so that the title carries one and fits.
+        {"1500", "Dust Removal:", "lune.tif", "Dust Removal (            ) :", true},
+        {"1500", "Dust Removal", "lune.tif", "Dust Removal (            ) :", true},
         {"1500", "Dust Removal:", "", "Dust Removal:", false},
         {"1600", "Dust Removal:", "lune.tif", "Removal 1600", false},
     };

@@ -194,9 +194,9 @@ void ZEZ1800_ExtendMode::toolScanInfoButtonClick(const ns::Notification&) {
                                    (v.origin.y + v.size.height - f.size.height) * 0.5});
             }
         }
-        mInfoDialog->setLLDVersionStr(mLLDversionStr.value_or(""));
-        mInfoDialog->setInterfaceStr(mInterfaceStr.value_or(""));
-        mInfoDialog->setDriverVersionStr(mDriverVersionStr.value_or(""));
+        mInfoDialog->setLLDVersionStr(lldVersionText());
+        mInfoDialog->setInterfaceStr(interfaceText());
+        mInfoDialog->setDriverVersionStr(driverVersionText());
         mInfoDialog->showScanInfoDialog();
         mInfoDialog->setHidden(false);
         mInfoDialog->setHasOpened(true);

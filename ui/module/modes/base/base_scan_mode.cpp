@@ -149,3 +149,15 @@ void ZEZ1800_BaseScanMode::inputSourceChangePostToSM() {
     info.set(kInputSource, mInputSourceToSM);
     ns::NotificationCenter::defaultCenter().post(kChangeInputSourcePost, mUIMObject, info);
 }
+
+std::string ZEZ1800_BaseScanMode::lldVersionText() const {
+    return mLLDversionStr ? *mLLDversionStr : mPending ? mPending->lldVersion : std::string();
+}
+
+std::string ZEZ1800_BaseScanMode::interfaceText() const {
+    return mInterfaceStr ? *mInterfaceStr : mPending ? mPending->interfaceInfo : std::string();
+}
+
+std::string ZEZ1800_BaseScanMode::driverVersionText() const {
+    return mDriverVersionStr ? *mDriverVersionStr : mPending ? mPending->driverVersion : std::string();
+}

@@ -153,6 +153,11 @@ public:
     void setLLDVersion(const std::optional<std::string>& text) { if (text) mLLDversionStr = text; }
     void setInterfaceInfo(const std::optional<std::string>& text) { if (text) mInterfaceStr = text; }
     void setDriverVersion(const std::optional<std::string>& text) { if (text) mDriverVersionStr = text; }
+    // The texts the scan-information dialog shows: what was set, else what the start settings
+    // gave while the mode was waiting to be built.
+    std::string lldVersionText() const;
+    std::string interfaceText() const;
+    std::string driverVersionText() const;
     std::int32_t getScanMode() const { return mScanMode; }
     bool isFilmMode() const { return uim::modes::isFilmScanMode(mScanMode); }
     bool isThumbnailMode() const { return uim::modes::isThumbnailScanMode(mScanMode); }

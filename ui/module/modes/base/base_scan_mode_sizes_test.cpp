@@ -189,14 +189,29 @@ TEST(uim_size_tables, DefaultListsComeFromTheModesMenus) {
 
     // Names for the output-size dialog: both modes, print before display.
     EXPECT_EQ(basic.getDefaultOutputSizeName(),
-              (std::vector<std::string>{"Flexible", "Add_Delete", "OUTPUTSIZE_1500_1", "OUTPUTSIZE_1500_3",
+              (std::vector<std::string>{"Flexible", "Add/Delete", "OUTPUTSIZE_1500_1", "OUTPUTSIZE_1500_3",
                                         "OUTPUTSIZE_1500_10", "OUTPUTSIZE_1500_17", "OUTPUTSIZE_1500_18",
                                         "OUTPUTSIZE_1500_2", "OUTPUTSIZE_1500_19", "OUTPUTSIZE_1500_24"}));
     ZEZ1800_BaseScanMode none;
     none.setDefaultSettingFilePath(kFolder + "missing.plist");
-    EXPECT_EQ(none.getDefaultOutputSizeName(), (std::vector<std::string>{"Flexible", "Add_Delete"}));
+    EXPECT_EQ(none.getDefaultOutputSizeName(), (std::vector<std::string>{"Flexible", "Add/Delete"}));
     none.createOutputSizeObjects();
     EXPECT_TRUE(none.printArray()->empty());
+}
+
+// Each simulated model gives the basic tab its own print and display sizes, as it gives the
+// advanced tab: a basic tab without them offers no fixed size at all.
+TEST(uim_size_tables, EachSimulatedModelGivesTheBasicTabItsSizes) {
+    for (const char* model : {"sim-ccd2/QLSIM-CCD2.xml", "sim-ccd4/QLSIM-CCD4.xml", "sim-cis/QLSIM-CIS.xml"}) {
+        SCOPED_TRACE(model);
+        ZEZ1800_BaseScanMode basic;
+        basic.setScannerInfo(scannerOf("1400"));
+        basic.setDefaultSettingFilePath(std::string(QL_SOURCE_DIR) + "/resources/models/" + model);
+        basic.createOutputSizeObjects();
+        ASSERT_TRUE(basic.printArray() && basic.displayArray());
+        EXPECT_EQ(basic.printArray()->size(), 15u);
+        EXPECT_EQ(basic.displayArray()->size(), 9u);
+    }
 }
 
 TEST(uim_size_tables, TheUsersSizesJoinTheirListAndBadEntriesAreSkipped) {

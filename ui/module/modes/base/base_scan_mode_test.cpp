@@ -12,6 +12,7 @@
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "scan_module/session/scan_info.h"
+#include "ui/module/core/pending_parts.h"
 #include "scan_module/session/sm_keys.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/preview_names.h"
@@ -90,6 +91,26 @@ TEST_F(uim_base_mode, StartsWithTheTablesAndStateOfAFreshMode) {
     EXPECT_EQ(mode.getSZoomRate(5), 1.0) << "outside the table";
     EXPECT_EQ(ext.mUIMode, kUIModeAdvanced);
     EXPECT_FALSE(ext.mSelectAllThumbnail);
+}
+
+// The scan-information texts: the start settings' versions and interface while the mode has had
+// none set (a mode built after the start), what was set once it has.
+TEST(uim_base_mode_texts, VersionTextsComeFromTheStartSettingsUntilSet) {
+    ZEZ1800_BaseScanMode mode;
+    EXPECT_EQ(mode.driverVersionText(), "");
+    uim::PendingModeState pending;
+    pending.driverVersion = "1.1.0";
+    pending.lldVersion = "3.8.0";
+    pending.interfaceInfo = "USB2.0";
+    mode.setPendingState(&pending);
+    EXPECT_EQ(mode.driverVersionText(), "1.1.0");
+    EXPECT_EQ(mode.lldVersionText(), "3.8.0");
+    EXPECT_EQ(mode.interfaceText(), "USB2.0");
+    mode.setDriverVersion(std::string("2.0"));
+    mode.setLLDVersion(std::nullopt);
+    EXPECT_EQ(mode.driverVersionText(), "2.0");
+    EXPECT_EQ(mode.lldVersionText(), "3.8.0") << "no text leaves the start's";
+    mode.setPendingState(nullptr);
 }
 
 TEST_F(uim_base_mode, ObservesBySenderAndForgetsEverythingWhenItGoes) {

@@ -38,7 +38,8 @@ inline constexpr const char* kPrint = "Print";
 inline constexpr const char* kDisplay = "Display";
 inline constexpr const char* kOutputSizeFile = "OutputSize.xml";
 inline constexpr const char* kFlexible = "Flexible";
-inline constexpr const char* kAdd_Delete = "Add_Delete";
+// The table's key of the menus' last item, so that its shown text is refused as a size name.
+inline constexpr const char* kAdd_Delete = "Add/Delete";
 inline constexpr const char* kOutputSize1600Key = "OUTPUTSIZE_1600_%d";
 inline constexpr const char* kOutputSize1500Key = "OUTPUTSIZE_1500_%d";
 inline constexpr const char* kOutputSize1300Key = "OUTPUTSIZE_1300_%d";

@@ -32,7 +32,7 @@ TEST(uim_multiscan_e2e, TheOneButtonScanOfTheChart) {
     const fs::path prefix = install.path(), work = prefix / "run";
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(work / folder);
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/multiscan_scan.ui";
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;unit=paper:1' HOME='" +
+    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
                                 (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
                                 "' QL_RMPS_FOLDER='" + (work / "handover").string() + "' QL_SIM_LIBRARY='" +
                                 (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +

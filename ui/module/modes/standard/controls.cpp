@@ -661,9 +661,9 @@ void ZEZ1800_StandardMode::toolScanInfoButtonClick(const ns::Notification&) {
         d.getWindow()->setFrame(frame, false);
     }
     // 4.
-    if (mLLDversionStr) d.setLLDVersionStr(*mLLDversionStr);
-    if (mInterfaceStr) d.setInterfaceStr(*mInterfaceStr);
-    if (mDriverVersionStr) d.setDriverVersionStr(*mDriverVersionStr);
+    d.setLLDVersionStr(lldVersionText());
+    d.setInterfaceStr(interfaceText());
+    d.setDriverVersionStr(driverVersionText());
     d.showScanInfoDialog();
     d.setHidden(false);
     d.setHasOpened(true);

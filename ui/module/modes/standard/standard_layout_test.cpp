@@ -348,4 +348,19 @@ TEST(uim_basic_tab, EveryPictureTheTabAsksForIsInTheManifest) {
     }
 }
 
+// The icon files are drawn on a 128-pixel canvas; they present at the 32 points of the frames that
+// show them, so that a step number or a toolbar icon is drawn whole, not as a corner of itself.
+TEST(uim_basic_tab, IconPicturesPresentAtTheirFramesSize) {
+    Tab t(scannerOf("1400"));
+    int icons = 0;
+    for (const std::string& name : t.mode->pictureNames()) {
+        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".icns") != 0) continue;
+        const auto image = ZEZ1800_StandardMode::getImageFromFile(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->size(), (ui::Size{32, 32})) << name;
+        ++icons;
+    }
+    EXPECT_GT(icons, 5);
+}
+
 }  // namespace

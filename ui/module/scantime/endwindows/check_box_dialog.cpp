@@ -123,6 +123,8 @@ std::shared_ptr<ui::Button> NoticeWindow::makeButton(const ui::Rect& frame, cons
 }
 
 int NoticeWindow::runNotice() {
+    // Built at the origin; a question belongs where the eye is, not in the screen's corner.
+    center();
     const int code = ui::App().runModalForWindow(this);
     mCloseFlg = true;
     close();

@@ -6,6 +6,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/image_file.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/no_focus_controls.h"
@@ -68,6 +69,23 @@ TEST_F(uim_notices, TheFocusButtonDecidesWhatReturnDoes) {
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->level(), 12);
     }
+}
+
+// A notice is asked where the eye is: centred across the screen, above its middle, not at the
+// origin it was built at.
+TEST_F(uim_notices, ANoticeOpensCentredOnTheScreen) {
+    auto dialog = ZEZ1800_CheckBoxDialog::initWithMessageID("1611", "Message", 1);
+    ui::Rect shown;
+    run<ZEZ1800_CheckBoxDialog>(*dialog, [&shown](Driver& d, ZEZ1800_CheckBoxDialog& w) {
+        shown = w.frame();
+        d.key("\r", 36);
+    });
+    ui::Screen* screen = dialog->screen();
+    ASSERT_TRUE(screen);
+    const ui::Rect v = screen->visibleFrame();
+    EXPECT_NEAR(shown.midX(), v.midX(), 1);
+    EXPECT_GT(shown.minY(), v.minY() + (v.height() - shown.height()) / 2 - 1);
+    EXPECT_LE(shown.maxY(), v.maxY());
 }
 
 TEST_F(uim_notices, TheTableFormCountsDisplayRowsOfEachLine) {

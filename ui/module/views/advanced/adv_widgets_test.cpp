@@ -715,6 +715,13 @@ TEST_F(uim_adv_widgets, ExposureButtonsShowAndEnableTheButtonThatCanAct) {
         EXPECT_EQ(b.getResetBT()->isEnabled(), c.resetEnabled);
         EXPECT_EQ(b.isOnState(), c.on);
     }
+    // Both disabled (a scan under way) leave the state as it was set.
+    for (const bool on : {false, true}) {
+        ZEZ1800_UI_Adv_ExposureButtons b;
+        b.setOnState(on);
+        b.setEnabled(false);
+        EXPECT_EQ(b.isOnState(), on);
+    }
     // Showing again shows both, also in one-button mode, until the next setOnState.
     buttons.setTwoButtons(false);
     buttons.setOnState(true);

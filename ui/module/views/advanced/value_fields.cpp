@@ -204,6 +204,7 @@ void ZEZ1800_UI_Adv_ExposureButtons::changeCropTitle(bool crop) {
 }
 
 void ZEZ1800_UI_Adv_ExposureButtons::setOnState(bool on) {
+    mOn = on;
     mApplyBT->setEnabled(!on);
     mResetBT->setEnabled(on);
     if (mIsHidden || mTwoButtons) return;
@@ -211,9 +212,8 @@ void ZEZ1800_UI_Adv_ExposureButtons::setOnState(bool on) {
     mResetBT->setHidden(!on);
 }
 
-bool ZEZ1800_UI_Adv_ExposureButtons::isOnState() const {
-    return !mApplyBT->isEnabled() || mResetBT->isEnabled();
-}
+// The state is what was last set: both buttons disabled during a scan say nothing about it.
+bool ZEZ1800_UI_Adv_ExposureButtons::isOnState() const { return mOn; }
 
 void ZEZ1800_UI_Adv_ExposureButtons::setEnabled(bool enabled) {
     mApplyBT->setEnabled(enabled);

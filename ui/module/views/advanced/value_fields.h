@@ -129,4 +129,5 @@ private:
     bool mIsCropTitle = false;
     bool mIsHidden = false;
     bool mTwoButtons = true;
+    bool mOn = false;
 };

@@ -12,8 +12,10 @@ using zez1800::widgets::post;
 
 namespace zez1800::dialogs {
 
+// A name the user types: the text background of every editable field, so that it does not read
+// as a greyed-out one.
 void makeNameField(ui::TextField& field) {
-    field.setBackgroundColor(zez1800::controlHighlightColor());
+    field.setBackgroundColor(ui::Color::whiteColor());
     field.textFieldCell()->setScrollable(true);
     field.setSelectable(true);
 }
