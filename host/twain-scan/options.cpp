@@ -293,7 +293,8 @@ SourceChoice chooseSource(const ScanOptions& o, const std::string& setting, cons
     // The folder's own source is built for one model; it serves that model as the model's bundle does.
     if (const auto list = cf::readPlistFile(defaultBundle + "/Contents/Resources/PelvaDevice.QL1")) {
         const cf::Dictionary root = list->dictionary();
-        const std::string* device = root ? root.get("DeviceName").string() : nullptr;
+        const std::string device_name = root ? root.get("DeviceName").stringValue() : std::string();
+        const std::string* device = device_name.empty() ? nullptr : &device_name;
         if (device && device->size() == model.size() &&
             std::equal(model.begin(), model.end(), device->begin(), [](char a, char b) {
                 return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));

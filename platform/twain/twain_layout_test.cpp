@@ -118,12 +118,12 @@ TEST(TwainLayout, IdentityBytesFromAnotherModule) {
 
     TW_IDENTITY identity;
     std::memcpy(&identity, bytes, sizeof identity);
-    EXPECT_EQ(identity.Id, id);
+    EXPECT_EQ(+identity.Id, id);
     EXPECT_EQ(identity.Version.MinorNum, 5);
     EXPECT_EQ(identity.Version.Country, TWCY_USA);
-    EXPECT_EQ(identity.ProtocolMajor, 2);
-    EXPECT_EQ(identity.ProtocolMinor, 4);
-    EXPECT_EQ(identity.SupportedGroups, 0x40000003u);
+    EXPECT_EQ(+identity.ProtocolMajor, 2);
+    EXPECT_EQ(+identity.ProtocolMinor, 4);
+    EXPECT_EQ(+identity.SupportedGroups, 0x40000003u);
     EXPECT_STREQ(identity.Manufacturer, "Maker");
     EXPECT_EQ(std::strlen(identity.ProductName), 33u);
 }

@@ -24,7 +24,11 @@ struct Answer {
 Answer capability(TwainHarness& h, TW_UINT16 msg, TW_UINT16 id, const void* hostBytes = nullptr,
                   std::size_t hostSize = 0, TW_UINT16 hostKind = 0) {
     TW_CAPABILITY cap{id, hostKind, nullptr};
-    if (hostBytes) PtrToHand(hostBytes, reinterpret_cast<Handle*>(&cap.hContainer), static_cast<long>(hostSize));
+    if (hostBytes) {
+        Handle h = nullptr;  // the record is packed: the handle goes through an aligned local
+        PtrToHand(hostBytes, &h, static_cast<long>(hostSize));
+        cap.hContainer = h;
+    }
     Answer a{};
     a.rc = h.ds(DG_CONTROL, DAT_CAPABILITY, msg, &cap);
     a.cc = a.rc == TWRC_SUCCESS ? 0 : h.conditionCode();
@@ -109,7 +113,9 @@ TEST(CapabilityTriplets, AnEnabledSourceRefusesSetAndReset) {
 
     const OneValue dpi300{TWTY_FIX32, 300};
     TW_CAPABILITY set{ICAP_XRESOLUTION, TWON_ONEVALUE, nullptr};
-    PtrToHand(&dpi300, reinterpret_cast<Handle*>(&set.hContainer), sizeof dpi300);
+    Handle h300 = nullptr;  // the record is packed: the handle goes through an aligned local
+    PtrToHand(&dpi300, &h300, sizeof dpi300);
+    set.hContainer = h300;
     EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &set), TWRC_FAILURE);
     EXPECT_EQ(object->getConditionCode(), TWCC_SEQERROR);
     EXPECT_EQ(object->mXResCurrentValue, 75);
@@ -118,7 +124,7 @@ TEST(CapabilityTriplets, AnEnabledSourceRefusesSetAndReset) {
     TW_CAPABILITY reset{ICAP_XRESOLUTION, 0, nullptr};
     EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &reset), TWRC_FAILURE);
     EXPECT_EQ(object->getConditionCode(), TWCC_SEQERROR);
-    EXPECT_EQ(reset.hContainer, nullptr);
+    EXPECT_EQ(+reset.hContainer, nullptr);
     ds::testing::installDataSource(nullptr);
 }
 

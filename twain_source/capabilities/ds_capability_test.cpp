@@ -264,7 +264,9 @@ void runRow(const Row& r, int state) {
     if (r.msg == MSG_SET) {
         hostBytes = encode(r.in);
         cap.ConType = r.in.kind;
-        ASSERT_EQ(PtrToHand(hostBytes.data(), reinterpret_cast<Handle*>(&cap.hContainer), static_cast<long>(hostBytes.size())), noErr);
+        Handle handed = nullptr;  // the record is packed: the handle goes through an aligned local
+        ASSERT_EQ(PtrToHand(hostBytes.data(), &handed, static_cast<long>(hostBytes.size())), noErr);
+        cap.hContainer = handed;
     }
     const Handle given = static_cast<Handle>(cap.hContainer);
     TW_IDENTITY app = identityOf(r.host);
@@ -279,16 +281,16 @@ void runRow(const Row& r, int state) {
 
     if (r.msg == MSG_SET) {
         // The host's container is read, never freed or changed.
-        EXPECT_EQ(cap.hContainer, given);
+        EXPECT_EQ(+cap.hContainer, given);
         ASSERT_EQ(GetHandleSize(static_cast<Handle>(cap.hContainer)), static_cast<Size>(hostBytes.size()));
         EXPECT_EQ(std::memcmp(*static_cast<Handle>(cap.hContainer), hostBytes.data(), hostBytes.size()), 0);
         DisposeHandle(static_cast<Handle>(cap.hContainer));
     } else if (cc == 0) {
-        ASSERT_NE(cap.hContainer, nullptr);
+        ASSERT_NE(+cap.hContainer, nullptr);
         EXPECT_EQ(decode(cap), r.out);
         DisposeHandle(static_cast<Handle>(cap.hContainer));
     } else {
-        EXPECT_EQ(cap.hContainer, nullptr) << "no container with a failure";
+        EXPECT_EQ(+cap.hContainer, nullptr) << "no container with a failure";
     }
     if (!refused && r.check) r.check(ds);
 }
@@ -1410,7 +1412,9 @@ TEST_F(CapabilityConformance, FramesComeBackInTheHostsUnit) {
                                                      : enumeration(TWTY_FRAME, 0, 0, words);
                 const auto bytes = encode(in);
                 TW_CAPABILITY set{ICAP_FRAMES, kind, nullptr};
-                ASSERT_EQ(PtrToHand(bytes.data(), reinterpret_cast<Handle*>(&set.hContainer), static_cast<long>(bytes.size())), noErr);
+                Handle given = nullptr;  // the record is packed: the handle goes through an aligned local
+                ASSERT_EQ(PtrToHand(bytes.data(), &given, static_cast<long>(bytes.size())), noErr);
+                set.hContainer = given;
                 ASSERT_EQ(ds.controlCapabilitySet(&set), TWRC_SUCCESS);
                 DisposeHandle(static_cast<Handle>(set.hContainer));
 
@@ -1437,7 +1441,7 @@ TEST_F(CapabilityConformance, AContainerThatCannotBeAllocatedIsLowMemory) {
         EXPECT_EQ(ds.controlCapability(&app, msg, &cap), TWRC_FAILURE) << msg;
         QLHandlesFailAfter(-1);
         EXPECT_EQ(ds.mConditionCode, TWCC_LOWMEMORY);
-        EXPECT_EQ(cap.hContainer, nullptr);
+        EXPECT_EQ(+cap.hContainer, nullptr);
     }
 }
 
@@ -1474,7 +1478,7 @@ TEST_F(CapabilityConformance, HostileContainersAreRefusedWithoutChange) {
         const Handle given = static_cast<Handle>(cap.hContainer);
         EXPECT_EQ(ds.controlCapabilitySet(&cap), TWRC_FAILURE);
         EXPECT_EQ(ds.mConditionCode, TWCC_BADVALUE);
-        EXPECT_EQ(cap.hContainer, given);
+        EXPECT_EQ(+cap.hContainer, given);
         EXPECT_EQ(GetHandleSize(static_cast<Handle>(cap.hContainer)), static_cast<Size>(c.bytes.size()));
         EXPECT_EQ(ds.mXResCurrentValue, 75);
         EXPECT_EQ(ds.mCurPixelType, TWPT_RGB);

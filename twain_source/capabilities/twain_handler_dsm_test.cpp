@@ -72,14 +72,14 @@ protected:
 
 TEST_F(HandlerDsmTest, IdentityOfTheApplication) {
     auto h = newHandler();
-    EXPECT_EQ(h->appIdentity.Id, 0u);
+    EXPECT_EQ(+h->appIdentity.Id, 0u);
     EXPECT_EQ(h->appIdentity.Version.MajorNum, 1);
     EXPECT_EQ(h->appIdentity.Version.MinorNum, 0);
     EXPECT_EQ(h->appIdentity.Version.Language, TWLG_USA);
     EXPECT_EQ(h->appIdentity.Version.Country, TWCY_USA);
-    EXPECT_EQ(h->appIdentity.ProtocolMajor, 2);
-    EXPECT_EQ(h->appIdentity.ProtocolMinor, TWON_PROTOCOLMINOR);
-    EXPECT_EQ(h->appIdentity.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_APP2);
+    EXPECT_EQ(+h->appIdentity.ProtocolMajor, 2);
+    EXPECT_EQ(+h->appIdentity.ProtocolMinor, TWON_PROTOCOLMINOR);
+    EXPECT_EQ(+h->appIdentity.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_APP2);
     EXPECT_EQ(twain_testing::identityText(h->appIdentity.ProductName), "Selector");
     EXPECT_EQ(twain_testing::identityText(h->appIdentity.Version.Info), "1.0");
     EXPECT_FALSE(h->dsmOpen || h->dsOpen || h->dsSelected || h->dsEnabled);
@@ -95,7 +95,7 @@ TEST_F(HandlerDsmTest, SelectOpenMessageAndClose) {
     auto h = newHandler();
     ASSERT_EQ(h->registerCallback(&onCallback, 0x1234), TWRC_SUCCESS) << "opens the manager first";
     EXPECT_TRUE(h->dsmOpen);
-    EXPECT_NE(h->appIdentity.Id, 0u) << "the manager gave the application its id";
+    EXPECT_NE(+h->appIdentity.Id, 0u) << "the manager gave the application its id";
 
     ASSERT_EQ(h->selectDS(), TWRC_SUCCESS);
     EXPECT_TRUE(h->dsSelected);
@@ -137,7 +137,7 @@ TEST_F(HandlerDsmTest, ACancelledSelectionStillMarksTheSourceSelected) {
     twain_dsm::setUserSelectCancels(true);
     EXPECT_EQ(h->selectDS(), TWRC_CANCEL);
     EXPECT_TRUE(h->dsSelected);
-    EXPECT_EQ(h->dsIdentity.Id, 0u) << "no identity was chosen";
+    EXPECT_EQ(+h->dsIdentity.Id, 0u) << "no identity was chosen";
 }
 
 TEST_F(HandlerDsmTest, CallsThatNeedAClosedOrFailedManagerAnswerMinusOne) {
@@ -194,7 +194,7 @@ TEST_F(HandlerDsmTest, TheInstalledSourcesAreListedAfterTheRegisteredOne) {
     EXPECT_EQ(std::set<TW_UINT32>(ids.begin(), ids.end()).size(), 4u) << "every source has an id of its own";
     EXPECT_EQ(h->getDSCount(), 4);
     EXPECT_EQ(h->getDSIdentity(0), TWRC_SUCCESS) << "GETFIRST starts again";
-    EXPECT_EQ(h->dsIdentity.Id, ids[0]);
+    EXPECT_EQ(+h->dsIdentity.Id, ids[0]);
 
     // A second application, refused by the manager, marks nothing open and lists nothing.
     auto second = newHandler();

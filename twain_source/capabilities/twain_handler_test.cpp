@@ -127,10 +127,10 @@ TEST(TWAINHandlerContainers, AReaderFreesTheHandleOnlyWhenItSucceeds) {
         TW_UINT16 small[2];
         EXPECT_EQ(TWAINHandler::getEnumeration(&cap, nullptr, nullptr, nullptr, nullptr, small, sizeof small, true),
                   paramErr);
-        ASSERT_NE(cap.hContainer, nullptr) << "a failed read frees nothing";
+        ASSERT_NE(+cap.hContainer, nullptr) << "a failed read frees nothing";
         TW_UINT16 all[3];
         EXPECT_EQ(TWAINHandler::getEnumeration(&cap, nullptr, nullptr, nullptr, nullptr, all, sizeof all, true), noErr);
-        EXPECT_EQ(cap.hContainer, nullptr);
+        EXPECT_EQ(+cap.hContainer, nullptr);
     }
     {
         TW_CAPABILITY cap{};
@@ -139,11 +139,11 @@ TEST(TWAINHandlerContainers, AReaderFreesTheHandleOnlyWhenItSucceeds) {
         EXPECT_EQ(TWAINHandler::getArray(&cap, nullptr, &count, small, sizeof small, true), noErr)
             << "an array answers 0 for a small buffer";
         EXPECT_EQ(count, 0) << "and reads nothing";
-        ASSERT_NE(cap.hContainer, nullptr);
+        ASSERT_NE(+cap.hContainer, nullptr);
         TW_UINT16 all[3];
         EXPECT_EQ(TWAINHandler::getArray(&cap, nullptr, &count, all, sizeof all, true), noErr);
         EXPECT_EQ(count, 3);
-        EXPECT_EQ(cap.hContainer, nullptr);
+        EXPECT_EQ(+cap.hContainer, nullptr);
     }
     EXPECT_EQ(QLHandlesLiveCount(), live);
 }
@@ -222,7 +222,7 @@ TEST(TWAINHandlerContainers, HostileContainersAreRefused) {
         TW_UINT32 out = kSentinel;
         EXPECT_EQ(c.read(&host.cap, &out), c.expected);
         EXPECT_EQ(out, kSentinel) << "nothing read";
-        EXPECT_EQ(host.cap.hContainer, handle) << "nothing freed";
+        EXPECT_EQ(+host.cap.hContainer, handle) << "nothing freed";
         EXPECT_EQ(host.bytes(), before);
     }
 
@@ -244,11 +244,11 @@ TEST(TWAINHandlerContainers, AFailedAllocationLeavesTheKindAndNoHandle) {
     QLHandlesFailAfter(1);
     EXPECT_EQ(TWAINHandler::setupOneValue(&cap, TWTY_INT16, 1), memFullErr);
     EXPECT_EQ(cap.ConType, TWON_ONEVALUE);
-    EXPECT_EQ(cap.hContainer, nullptr);
+    EXPECT_EQ(+cap.hContainer, nullptr);
     QLHandlesFailAfter(1);
     EXPECT_EQ(TWAINHandler::setupEnumeration(&cap, TWTY_UINT16, 0, 0, 0, nullptr), memFullErr);
     EXPECT_EQ(cap.ConType, TWON_ENUMERATION);
-    EXPECT_EQ(cap.hContainer, nullptr);
+    EXPECT_EQ(+cap.hContainer, nullptr);
 }
 
 TEST(TWAINHandlerContainers, PascalStringCopyKeepsToTheBuffer) {

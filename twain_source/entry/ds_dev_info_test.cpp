@@ -142,7 +142,7 @@ TEST_F(DevInfoTest, IdentityTakesTheListAndKeepsTheHostsId) {
         host.Id = 4242;
         info_.getDevIdentity(&filled, &host, path);
         EXPECT_EQ(std::memcmp(&filled, &host, sizeof host), 0) << "the host gets the whole record";
-        EXPECT_EQ(host.Id, 4242u);
+        EXPECT_EQ(+host.Id, 4242u);
         EXPECT_EQ(identityText(host.ProductName), c.expectedName);
         EXPECT_EQ(strnlen(host.ProductName, sizeof host.ProductName), c.expectedName.size()) << "a C string";
         EXPECT_EQ(identityText(host.Manufacturer), "PELVA");
@@ -152,9 +152,9 @@ TEST_F(DevInfoTest, IdentityTakesTheListAndKeepsTheHostsId) {
         EXPECT_EQ(host.Version.MinorNum, 7);
         EXPECT_EQ(host.Version.Language, 13);
         EXPECT_EQ(host.Version.Country, 1);
-        EXPECT_EQ(host.ProtocolMajor, 2);
-        EXPECT_EQ(host.ProtocolMinor, TWON_PROTOCOLMINOR);
-        EXPECT_EQ(host.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_DS2);
+        EXPECT_EQ(+host.ProtocolMajor, 2);
+        EXPECT_EQ(+host.ProtocolMinor, TWON_PROTOCOLMINOR);
+        EXPECT_EQ(+host.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_DS2);
     }
 }
 
@@ -165,9 +165,9 @@ TEST_F(DevInfoTest, IdentityOfAMissingListTouchesNothing) {
     const TW_IDENTITY before = host;
     info_.getDevIdentity(&filled, &host, lists_ / "absent.QL1");
     EXPECT_EQ(std::memcmp(&host, &before, sizeof host), 0);
-    EXPECT_EQ(filled.Id, 5u);
+    EXPECT_EQ(+filled.Id, 5u);
     info_.getDevIdentity(&filled, nullptr, write("<key>IDENTITY</key><dict/>"));  // no host record
-    EXPECT_EQ(filled.Id, 0u);
+    EXPECT_EQ(+filled.Id, 0u);
     EXPECT_EQ(identityText(filled.Manufacturer), "PELVA");
 }
 

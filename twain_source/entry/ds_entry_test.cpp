@@ -50,16 +50,16 @@ protected:
 };
 
 void expectFixtureIdentity(const TW_IDENTITY& id, unsigned long hostId) {
-    EXPECT_EQ(id.Id, hostId);
+    EXPECT_EQ(+id.Id, hostId);
     EXPECT_EQ(identityText(id.Manufacturer), "PELVA");
     EXPECT_EQ(identityText(id.ProductFamily), "Quillora");
     EXPECT_EQ(identityText(id.ProductName), "DSName");
     EXPECT_EQ(identityText(id.Version.Info), "3.4.0");
     EXPECT_EQ(id.Version.MajorNum, 3);
     EXPECT_EQ(id.Version.MinorNum, 4);
-    EXPECT_EQ(id.ProtocolMajor, 2);
-    EXPECT_EQ(id.ProtocolMinor, TWON_PROTOCOLMINOR);
-    EXPECT_EQ(id.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_DS2);
+    EXPECT_EQ(+id.ProtocolMajor, 2);
+    EXPECT_EQ(+id.ProtocolMinor, TWON_PROTOCOLMINOR);
+    EXPECT_EQ(+id.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_DS2);
     EXPECT_EQ(id.Version.Language, 13);
     EXPECT_EQ(id.Version.Country, 1);
 }

@@ -196,7 +196,7 @@ protected:
             TW_IMAGEMEMXFER x;
             rc = strip(buffer, x);
             if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
-            rows.push_back(x.Rows);
+            rows.push_back(TW_UINT32{x.Rows});  // a copy: the record is packed
             const std::size_t at = std::size_t{x.YOffset} * x.BytesPerRow;
             if (page.size() < at + x.BytesWritten) page.resize(at + x.BytesWritten);
             if (x.BytesWritten != 0) std::memcpy(page.data() + at, buffer.data(), x.BytesWritten);
