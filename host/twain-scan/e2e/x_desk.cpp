@@ -284,6 +284,18 @@ double Picture::darkest(const Box& b) const {
     return low;
 }
 
+std::optional<Box> Picture::boxOf(int r, int g, int b, int tolerance, int fromRow) const {
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = std::max(0, fromRow); y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* q = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            if (std::abs(q[0] - r) > tolerance || std::abs(q[1] - g) > tolerance || std::abs(q[2] - b) > tolerance) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return std::nullopt;
+    return Box{double(x0), double(y0), double(x1 - x0 + 1), double(y1 - y0 + 1)};
+}
+
 // ---- the program
 
 Program::~Program() {
@@ -424,6 +436,20 @@ std::optional<xcb_window_t> Desk::waitWindow(const std::string& title, double li
             return found.has_value();
         },
         limit);
+    return found;
+}
+
+std::optional<xcb_window_t> Desk::frontWindow() {
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+    if (!tree) return std::nullopt;
+    std::optional<xcb_window_t> found;
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && !found; --i) {
+        auto* attr = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, kids[i]), nullptr);
+        if (attr && attr->map_state == XCB_MAP_STATE_VIEWABLE && attr->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) found = kids[i];
+        std::free(attr);
+    }
+    std::free(tree);
     return found;
 }
 

@@ -52,6 +52,9 @@ struct Picture {
     // Mean and spread of the grey values inside the box (clipped to the picture).
     double mean(const Box& b) const;
     double spread(const Box& b) const;
+    // The bounding box of the pixels within tolerance of that colour, in the rows from fromRow
+    // down; none when there are none.
+    std::optional<Box> boxOf(int r, int g, int b, int tolerance, int fromRow = 0) const;
     // The darkest grey inside the box (255 for an empty box): black text shows an enabled button.
     double darkest(const Box& b) const;
 };
@@ -89,6 +92,8 @@ public:
 
     // The shown top-level window with that title, waited for at most seconds.
     std::optional<xcb_window_t> waitWindow(const std::string& title, double seconds);
+    // The front-most shown top-level window, whatever its title.
+    std::optional<xcb_window_t> frontWindow();
     // Whether a shown top-level window has that title now.
     bool hasWindow(const std::string& title);
     // The window's frame on the root window: x, y from the top-left corner of the screen.
