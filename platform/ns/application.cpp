@@ -76,7 +76,14 @@ bool Application::dispatchUntil(const std::function<bool()>& done, double timeou
             double left = -1;
             if (bounded) {
                 left = end - currentClock().nowSeconds();
-                if (left <= 0) return done();
+                if (left <= 0) {
+                    // One turn without waiting still tells the loop's observers, as runOnce(0) does.
+                    loop.runOnce(0, mode);
+                    event = take(kAnyEventMask, true);
+                    if (!event) return done();
+                    sendEvent(*event);
+                    continue;
+                }
             }
             bool finished = false;
             loop.runUntil(
