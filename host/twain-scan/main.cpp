@@ -30,6 +30,7 @@
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
+#include "platform/ns/application.h"
 #include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
@@ -180,13 +181,19 @@ private:
     TW_UINT16 cc_ = TWCC_SUCCESS;
 };
 
+// One turn of the main loop without waiting: queued work, and the input queued for the source's
+// windows dispatched.
+void turnMainLoop() {
+    ns::Application::shared().dispatchUntil([] { return false; }, 0);
+}
+
 // The source's "Message" table, for the messages it shows.
 std::shared_ptr<const cf::StringsTable> gMessageTexts;
 
 // A line of a failure with the message the source showed for it, if any. A message that the
 // source queued for the main thread (an error taken in on a scan-module thread) is shown first.
 void tellFailure(const std::string& line) {
-    ns::RunLoop::main().runOnce(0);
+    turnMainLoop();
     const auto message = takeSourceMessage();
     const std::string why = message ? ": " + describeSourceMessage(*message, gMessageTexts.get()) : std::string();
     std::fprintf(stderr, "twain-scan: %s%s\n", line.c_str(), why.c_str());
@@ -271,7 +278,8 @@ std::optional<TW_UINT16> awaitCallback(Session& session) {
         if (!message) message = takeManagerMessage();
         return message.has_value();
     };
-    ns::RunLoop::main().runUntil(done, kXferReadySeconds);
+    // The source's own windows (a frame picker of a window-less film scan) take input meanwhile.
+    ns::Application::shared().dispatchUntil(done, kXferReadySeconds);
     done();
     if (message) session.callback(*message);
     return message;
@@ -378,7 +386,7 @@ int transferPage(Session& session, Page& page, const std::string* path, std::opt
         progress.rows(received, page.length, ++strips);
         // Between strips the main loop gets its turn, as in any application, so that the source's
         // own windows (the progress bar and its Cancel) stay live during the transfer.
-        for (int turn = 0; turn < 2 && rc == TWRC_SUCCESS; ++turn) ns::RunLoop::main().runOnce(0);
+        if (rc == TWRC_SUCCESS) turnMainLoop();
         if (rc == TWRC_XFERDONE) {
             if (path && !written) written = writer.finish();
             return 0;
@@ -525,6 +533,8 @@ int scan(Session& session, const ScanOptions& options) {
 #else
     struct NoWindow {
         bool runUntil(const std::function<bool()>&, std::string*) { return false; }
+        bool scriptEnded() const { return true; }
+        bool wantsMore() const { return false; }
     };
     std::unique_ptr<NoWindow> window;
     if (!options.noUI) {
@@ -540,15 +550,20 @@ int scan(Session& session, const ScanOptions& options) {
     int exitCode = 0;
     int scanned = 0;
     std::optional<TW_UINT16> message;
-    if (window) {
-        std::string why;
+    // The source's next message, waited for while its window takes the user's input.
+    const auto awaitWindow = [&](std::string* why) {
+        message.reset();
         const bool arrived = window->runUntil([&] {
             if (!message) message = takeManagerMessage();
             return message.has_value();
-        }, &why);
-        if (arrived) {
-            session.callback(*message);
-        } else {
+        }, why);
+        if (arrived) session.callback(*message);
+        return arrived;
+    };
+    if (window) {
+        std::string why;
+        const bool arrived = awaitWindow(&why);
+        if (!arrived) {
             std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
             exitCode = kExitFailure;
         }
@@ -618,7 +633,21 @@ int scan(Session& session, const ScanOptions& options) {
             if (exitCode == 0) exitCode = failed("ending the transfer", session, rc);
             break;
         }
-        if (pending.Count == 0) break;
+        if (pending.Count == 0) {
+            // With its window the source stays enabled after the job: the user may scan again (its
+            // "Ask after each scan", a new job) until the window is closed or the script ends.
+            if (!window || exitCode != 0 || !window->wantsMore()) break;
+            std::string why;
+            if (!awaitWindow(&why)) {
+                if (!window->scriptEnded()) {
+                    std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
+                    exitCode = kExitFailure;
+                }
+                break;
+            }
+            if (*message != MSG_XFERREADY) break;
+            continue;
+        }
         if (exitCode != 0) {
             TW_PENDINGXFERS reset{};
             session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);

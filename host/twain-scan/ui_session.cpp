@@ -630,10 +630,32 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     return fail("unknown action");
 }
 
+bool UISession::wantsMore() const {
+    if (display_) return true;
+    if (!driver_ || !failure_.empty()) return false;
+    for (std::size_t i = next_; i < script_.actions.size(); ++i) {
+        switch (script_.actions[i].kind) {
+        case UIAction::Kind::ClickTitle:
+        case UIAction::Kind::ClickTag:
+        case UIAction::Kind::ClickToolTip:
+        case UIAction::Kind::ClickId:
+        case UIAction::Kind::ClickTab:
+        case UIAction::Kind::ClickFraction:
+        case UIAction::Kind::Choose:
+        case UIAction::Kind::Type:
+        case UIAction::Kind::SelectAll:
+        case UIAction::Kind::Drag:
+        case UIAction::Kind::DragFraction: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
 bool UISession::runUntil(const std::function<bool()>& arrived, std::string* error) {
     if (display_) {
-        ns::RunLoop::main().runUntil(arrived, kDisplayWaitSeconds);
-        if (arrived()) return true;
+        // The user's clicks and keys are dispatched while the host waits.
+        if (ui::App().runUntil(arrived, kDisplayWaitSeconds)) return true;
         *error = "the source asked for nothing";
         return false;
     }
@@ -641,6 +663,7 @@ bool UISession::runUntil(const std::function<bool()>& arrived, std::string* erro
         *error = "no window session";
         return false;
     }
+    ended_ = false;
     driver_->runUntilIdle();
     if (arrived()) return true;
     arrived_ = &arrived;
@@ -657,6 +680,7 @@ bool UISession::runUntil(const std::function<bool()>& arrived, std::string* erro
         }
         if (arrived()) return true;
     }
+    ended_ = true;
     *error = "the script ended before the source asked for a transfer or to be closed";
     return false;
 }

@@ -43,6 +43,13 @@ public:
     // False and a reason when the script ended, an action failed, or nothing can make it arrive.
     bool runUntil(const std::function<bool()>& arrived, std::string* error);
 
+    // The last runUntil answered false because the script had no more actions (the user of a
+    // scripted session is done), not because an action failed.
+    bool scriptEnded() const { return ended_; }
+    // After a job: whether the user may still do something in the window (a display's user
+    // always may; a script when an input is left in it), so that the source stays enabled.
+    bool wantsMore() const;
+
     // Window-less: why the script did not run to its end ("" when it did).
     std::string unfinished() const;
 
@@ -64,6 +71,7 @@ private:
     UIScript script_;
     std::size_t next_ = 0;
     bool display_ = false;
+    bool ended_ = false;
     int observer_ = -1;
     bool pumping_ = false;
     int pumpingModalDepth_ = 0;  // the modal depth the running pump began at

@@ -61,6 +61,50 @@ std::optional<Event> Application::nextEvent(std::uint64_t mask, double untilSeco
     return event;
 }
 
+bool Application::dispatchUntil(const std::function<bool()>& done, double timeoutSeconds, RunLoopModes mode) {
+    if (!MainThread::isMainThread()) return done();
+    const bool bounded = timeoutSeconds >= 0 && std::isfinite(timeoutSeconds);
+    const double end = bounded ? currentClock().nowSeconds() + timeoutSeconds : 0;
+    RunLoop& loop = RunLoop::main();
+    for (;;) {
+        if (done()) return true;
+        if (waitsInterrupted()) return done();
+        loop.runPending(mode);
+        if (done()) return true;
+        std::optional<Event> event = take(kAnyEventMask, true);
+        if (!event) {
+            double left = -1;
+            if (bounded) {
+                left = end - currentClock().nowSeconds();
+                if (left <= 0) {
+                    // One turn without waiting still tells the loop's observers, as runOnce(0) does.
+                    loop.runOnce(0, mode);
+                    event = take(kAnyEventMask, true);
+                    if (!event) return done();
+                    sendEvent(*event);
+                    continue;
+                }
+            }
+            bool finished = false;
+            loop.runUntil(
+                [&] {
+                    if (waitsInterrupted() || done()) return finished = true;
+                    event = take(kAnyEventMask, true);
+                    return event.has_value();
+                },
+                left, mode);
+            if (!event && !finished) return done();  // the time ran out
+        }
+        if (event) sendEvent(*event);
+    }
+}
+
+bool Application::dispatchNextEvent(double untilSeconds, RunLoopModes mode) {
+    std::optional<Event> event = nextEvent(kAnyEventMask, untilSeconds, true, mode);
+    if (event) sendEvent(*event);
+    return event.has_value();
+}
+
 void Application::sendEvent(const Event& event) {
     EventHandler handler;
     {
@@ -124,22 +168,7 @@ int Application::runModal() {
         std::lock_guard lock(mutex_);
         modal_.push_back(session);
     }
-    RunLoop& loop = RunLoop::main();
-    while (!stopped(session)) {
-        loop.runPending(kModalPanelRunLoopMode);  // due work before the next event
-        if (stopped(session)) break;
-        std::optional<Event> event = take(kAnyEventMask, true);
-        if (!event) {
-            loop.runUntil(
-                [&] {
-                    if (stopped(session)) return true;
-                    event = take(kAnyEventMask, true);
-                    return event.has_value();
-                },
-                -1, kModalPanelRunLoopMode);
-        }
-        if (event) sendEvent(*event);
-    }
+    dispatchUntil([&] { return stopped(session); }, -1, kModalPanelRunLoopMode);
     std::lock_guard lock(mutex_);
     modal_.erase(std::find(modal_.begin(), modal_.end(), session));
     return session->code;

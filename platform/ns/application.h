@@ -81,6 +81,18 @@ public:
     std::optional<Event> nextEvent(std::uint64_t mask, double untilSeconds, bool dequeue,
                                    RunLoopModes mode = kDefaultRunLoopMode);
 
+    // The one way to wait on the main thread (the thread that owns the windows): turns the main
+    // loop in mode and hands every event it finds queued to sendEvent, one at a time, until
+    // done() holds or timeoutSeconds have passed on currentClock() (negative or infinite: no
+    // limit). done() is tested before each event and each turn; queued calls and timers run
+    // between events, so input cannot starve them nor they the input. Answers done(); off the
+    // main thread, or while waits are interrupted, answers done() at once.
+    bool dispatchUntil(const std::function<bool()>& done, double timeoutSeconds,
+                       RunLoopModes mode = kDefaultRunLoopMode);
+    // Main thread: takes the next event of any type (waiting up to untilSeconds, as nextEvent)
+    // and hands it to sendEvent. Answers whether there was one.
+    bool dispatchNextEvent(double untilSeconds, RunLoopModes mode = kDefaultRunLoopMode);
+
     // Main thread: hands the event to the installed handler (nothing happens without one).
     void sendEvent(const Event& event);
     // Any thread: installs the dispatcher of sendEvent (an empty handler removes it).

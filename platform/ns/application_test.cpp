@@ -171,11 +171,48 @@ TEST_F(NsApplication, NestedModalLoopsStopInnermostFirst) {
     EXPECT_EQ(log, (std::vector<std::string>{"depth 2", "inner 20", "depth 1", "outer 10"}));
 }
 
+// The one wait of the main thread: input queued before or during it is dispatched in order,
+// with the calls other threads queue, until the condition holds; a limit ends it in virtual time.
+TEST_F(NsApplication, DispatchUntilDispatchesInputWhileItWaits) {
+    std::vector<std::int64_t> got;
+    bool done = false;
+    app.setEventHandler([&](const ns::Event& e) {
+        got.push_back(e.data1);
+        if (e.data1 == 2) {
+            // Input that comes while the wait runs, from another thread's queued call.
+            std::thread([&] {
+                ns::MainThread::performOnMainThread([&] { app.postEvent(event(ns::Event::LeftMouseUp, 3)); }, false);
+            }).join();
+        }
+        if (e.data1 == 3) done = true;
+    });
+    app.postEvent(event(ns::Event::KeyDown, 1));
+    app.postEvent(event(ns::Event::LeftMouseDown, 2));
+    EXPECT_TRUE(app.dispatchUntil([&] { return done; }, -1));
+    EXPECT_EQ(got, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(clock.elapsed(), 0s);
+
+    // Already done: nothing is taken.
+    app.postEvent(event(ns::Event::KeyDown, 4));
+    EXPECT_TRUE(app.dispatchUntil([] { return true; }, -1));
+    EXPECT_TRUE(app.hasQueuedEvents());
+    // A limit: the queued event is dispatched, then the wait gives up at the limit.
+    EXPECT_FALSE(app.dispatchUntil([] { return false; }, 3.0));
+    EXPECT_EQ(got.back(), 4);
+    EXPECT_EQ(clock.elapsed(), 3s);
+    // A timer that makes the condition hold ends it early.
+    bool fired = false;
+    ns::RunLoop::main().addTimer(1.0, false, [&] { fired = true; });
+    EXPECT_TRUE(app.dispatchUntil([&] { return fired; }, 10.0));
+    EXPECT_EQ(clock.elapsed(), 4s);
+}
+
 TEST_F(NsApplication, OffTheMainThreadEventsAndModalLoopsAnswerAtOnce) {
     app.postEvent(event(ns::Event::KeyDown));
     std::thread other([&] {
         EXPECT_FALSE(app.nextEvent(ns::kAnyEventMask, -1, true));
         EXPECT_EQ(app.runModal(), ns::kModalResponseAbort);
+        EXPECT_FALSE(app.dispatchUntil([] { return false; }, -1));
     });
     other.join();
     EXPECT_TRUE(app.nextEvent(ns::kAnyEventMask, 0, true));  // still queued for the main thread

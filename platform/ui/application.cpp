@@ -7,7 +7,9 @@
 
 #include "platform/ns/notification_center.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/menu_bar.h"
 #include "platform/ui/thread_check.h"
+#include "platform/ui/tool_tip.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -64,7 +66,7 @@ Application& Application::sharedApplication() {
     return *app;
 }
 
-Application::Application() : backend_(chooseBackend()) {
+Application::Application() : backend_(chooseBackend()), toolTips_(std::make_unique<ToolTips>()) {
     if (!ns::MainThread::hasMainThread()) ns::MainThread::markMainThread();
     ns::Application::shared().setEventHandler([this](const ns::Event& e) { dispatch(e); });
     ns::RunLoop& loop = ns::RunLoop::main();
@@ -74,7 +76,9 @@ Application::Application() : backend_(chooseBackend()) {
 }
 
 void Application::setBackend(std::unique_ptr<Backend> backend) {
-    if (backend) backend_ = std::move(backend);
+    if (!backend) return;
+    backend_ = std::move(backend);
+    MenuBar::update();
 }
 
 bool Application::idleHook(ns::RunLoopModes mode, ns::Clock::Duration wait) {
@@ -113,8 +117,9 @@ Window* Application::windowWithWindowNumber(int number) const {
 }
 
 Window* Application::windowAtScreenPoint(const Point& p) const {
+    const Window* tip = toolTips_->shownWindow();  // shown over the windows, never in the way
     for (Window* w : orderedWindows()) {
-        if (PointInRect(p, w->frame())) return w;
+        if (w != tip && PointInRect(p, w->frame())) return w;
     }
     return nullptr;
 }
@@ -175,6 +180,7 @@ void Application::setMainWindow(Window* window) {
 }
 
 void Application::windowOrderedOut(Window* window) {
+    if (window != toolTips_->shownWindow()) toolTips_->hide();
     if (main_ == window) setMainWindow(nullptr);
     if (key_ != window) return;
     // The key window passes to the frontmost remaining window that can become key.
@@ -221,6 +227,7 @@ bool Application::acceptsEventsFor(const Window* window) const {
 void Application::dispatch(const ns::Event& raw) {
     if (!modal_.empty() && isMouseOrKey(raw.type)) modal_.back().hadInput = true;
     Event e(raw);
+    toolTips_->eventDispatched(e);
     sendEvent(e);
     updateWindows();
     displayWindowsIfNeeded();
@@ -272,15 +279,18 @@ void Application::displayWindowsIfNeeded() {
 
 void Application::sendAnyEvents(bool wait) {
     ns::Application& q = ns::Application::shared();
-    std::optional<ns::Event> raw;
-    if (wait) {
-        q.startPeriodicEvents(0, 0.1);
-        raw = q.nextEvent(ns::kAnyEventMask, -1, true, ns::kDefaultRunLoopMode);
-        q.stopPeriodicEvents();
-    } else {
-        raw = q.nextEvent(ns::kAnyEventMask, 0, true, ns::kDefaultRunLoopMode);
+    if (!wait) {
+        q.dispatchNextEvent(0, ns::kDefaultRunLoopMode);
+        return;
     }
-    if (raw) dispatch(*raw);
+    q.startPeriodicEvents(0, 0.1);
+    q.dispatchNextEvent(-1, ns::kDefaultRunLoopMode);
+    q.stopPeriodicEvents();
+}
+
+bool Application::runUntil(const std::function<bool()>& done, double timeoutSeconds, ns::RunLoopModes mode) {
+    QL_UI_MAIN_THREAD("Application::runUntil");
+    return ns::Application::shared().dispatchUntil(done, timeoutSeconds, mode);
 }
 
 void Application::performMethods() {
@@ -295,23 +305,7 @@ void Application::run() {
     running_ = true;
     stopRequested_ = terminated_;
     finishLaunching();
-    ns::Application& q = ns::Application::shared();
-    while (!stopRequested_) {
-        std::optional<ns::Event> raw;
-        ns::RunLoop::main().runPending(ns::kDefaultRunLoopMode);
-        if (stopRequested_) break;
-        raw = q.nextEvent(ns::kAnyEventMask, 0, true, ns::kDefaultRunLoopMode);
-        if (!raw) {
-            ns::RunLoop::main().runUntil(
-                [&] {
-                    if (stopRequested_) return true;
-                    raw = q.nextEvent(ns::kAnyEventMask, 0, true, ns::kDefaultRunLoopMode);
-                    return raw.has_value();
-                },
-                -1, ns::kDefaultRunLoopMode);
-        }
-        if (raw) dispatch(*raw);
-    }
+    runUntil([this] { return stopRequested_; }, -1, ns::kDefaultRunLoopMode);
     running_ = false;
 }
 
@@ -354,8 +348,9 @@ bool Application::handleReopen() {
 }
 
 void Application::windowClosed(Window* window) {
+    toolTips_->hide();
     for (Window* w : windows_) {
-        if (w != window && w->isVisible()) return;
+        if (w != window && w != MenuBar::window() && w->isVisible()) return;
     }
     auto d = delegate();
     if (d && d->applicationShouldTerminateAfterLastWindowClosed(this)) terminate();
@@ -373,6 +368,7 @@ bool Application::useDisplay() {
         return false;
     }
     backend_ = std::move(x);
+    MenuBar::update();
     return true;
 }
 
@@ -394,6 +390,17 @@ int Application::runModalForWindow(Window* window) {
     answer.invalidate();
     modal_.erase(std::remove_if(modal_.begin(), modal_.end(), [&](const ModalSession& s) { return s.id == id; }),
                  modal_.end());
+    // A dialog ordered out inside its own session could not hand the keys on (the other windows
+    // took no input then): the front window gets them now, or the user's next click there would
+    // only make it key.
+    if (!key_ || !key_->isVisible()) {
+        for (Window* w : orderedWindows()) {
+            if (w->isVisible() && w->canBecomeKeyWindow() && acceptsEventsFor(w)) {
+                w->makeKeyWindow();
+                if (key_ == w) break;
+            }
+        }
+    }
     return code;
 }
 
@@ -446,6 +453,8 @@ void Application::setUnwinding(bool on) {
 void Application::resetForTesting() {
     ns::Application::shared().stopAllModal(kRunAbortedResponse);
     modal_.clear();
+    toolTips_->hide();
+    toolTips_ = std::make_unique<ToolTips>();
     for (Window* w : std::vector<Window*>(windows_)) w->orderOut();
     setKeyWindow(nullptr);
     setMainWindow(nullptr);

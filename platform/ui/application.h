@@ -19,6 +19,7 @@ namespace ui {
 
 class Window;
 class Cursor;
+class ToolTips;
 
 inline constexpr const char* kApplicationDidUpdateNotification = "NSApplicationDidUpdateNotification";
 inline constexpr const char* kApplicationWillUpdateNotification = "NSApplicationWillUpdateNotification";
@@ -89,6 +90,13 @@ public:
     // Draws every visible window's marked views.
     void displayWindowsIfNeeded();
 
+    // Every wait on the main thread goes through here: turns the main loop in mode and dispatches
+    // every queued input event until done() holds or timeoutSeconds pass (negative: no limit), so
+    // that a window stays live whoever waits (ns::Application::dispatchUntil, for code below the
+    // toolkit). Answers done().
+    bool runUntil(const std::function<bool()>& done, double timeoutSeconds,
+                  ns::RunLoopModes mode = ns::kDefaultRunLoopMode);
+
     // The event pump of the host's waits: take the next event of any type in the default mode,
     // waiting (bounded by periodic events every 0.1 s) or not, and dispatch it.
     void sendAnyEvents(bool wait);
@@ -140,6 +148,9 @@ public:
     int requestUserAttention(RequestUserAttentionType type);
     void cancelUserAttentionRequest(int request);
     int attentionRequests() const { return attentionRequests_; }
+
+    // The tool tips shown as the pointer rests over views.
+    ToolTips& toolTips() { return *toolTips_; }
 
     // The cursor shown now.
     std::shared_ptr<Cursor> currentCursor() const { return cursor_; }
@@ -200,6 +211,7 @@ private:
     bool unwinding_ = false;
     int nestedLoops_ = 0;
     int observer_ = 0;
+    std::unique_ptr<ToolTips> toolTips_;
 };
 
 // AppKit's global.

@@ -39,6 +39,9 @@ public:
     virtual void present(Window& window, const Rect& damage) = 0;
 
     virtual void setCursor(const Cursor& cursor) = 0;
+    // Whether the desktop shows the application's main menu itself; without, the toolkit draws a
+    // menu bar window (menu_bar.h).
+    virtual bool hasMenuBar() const { return true; }
     // The application asks for (or stops asking for) the user's attention.
     virtual void setUrgent(bool) {}
 };

@@ -11,6 +11,11 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/image.h"
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/matrix.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/ui/tool_tip.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/probe_view.h"
@@ -291,6 +296,85 @@ TEST_F(UiDisplay, FindersAndTheDumpNameTheViews) {
     const std::string dump = ui::testing::Dump::tree();
     EXPECT_NE(dump.find("\"identifier\": \"probe\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"key\": true"), std::string::npos) << dump;
+}
+
+// A tip shows once the pointer has rested on its view for the toolkit's delay, below the
+// pointer and inside the screen; a move to a view without one, or a press, hides it. A matrix
+// shows the tip of the cell under the pointer.
+TEST_F(UiDisplay, ToolTipsShowAfterTheDelayAndHideOnMoveOrPress) {
+    ui::ToolTips& tips = ui::App().toolTips();
+    auto tipped = std::make_shared<ProbeView>(Rect(10, 10, 100, 50), log, "T");
+    tipped->setToolTip("Scans the page.");
+    view->addSubview(tipped);
+    auto matrix = std::make_shared<ui::Matrix>(Rect(150, 10, 100, 80), ui::RadioModeMatrix, ui::Matrix::CellFactory{}, 2, 1);
+    matrix->setToolTipForCell("the second", matrix->cellAtRow(1, 0));
+    view->addSubview(matrix);
+    driver.runUntilIdle();
+
+    driver.moveTo(window.get(), {50, 30});
+    driver.advance(ui::ToolTips::kDelaySeconds * 0.6);
+    driver.moveTo(window.get(), {52, 31});  // still moving: the count starts again
+    driver.advance(ui::ToolTips::kDelaySeconds * 0.6);
+    EXPECT_EQ(tips.shownWindow(), nullptr);
+    driver.advance(ui::ToolTips::kDelaySeconds * 0.5);
+    ASSERT_NE(tips.shownWindow(), nullptr);
+    EXPECT_EQ(tips.shownText(), "Scans the page.");
+    const Rect tipFrame = tips.shownWindow()->frame();
+    const Point pointer = window->convertBaseToScreen({52, 31});
+    EXPECT_LT(tipFrame.maxY(), pointer.y);  // below the pointer
+    EXPECT_GE(tipFrame.minX(), pointer.x - 1);
+    EXPECT_EQ(ui::App().windowAtScreenPoint({tipFrame.midX(), tipFrame.midY()}), window.get())
+        << "the tip never takes the clicks meant for the window under it";
+
+    driver.moveTo(window.get(), {200, 150});  // no tip there
+    EXPECT_EQ(tips.shownWindow(), nullptr);
+
+    const Point second = matrix->convertPointToView({50, matrix->isFlipped() ? 60.0 : 20.0}, nullptr);
+    driver.moveTo(window.get(), second);
+    driver.advance(ui::ToolTips::kDelaySeconds + 0.1);
+    EXPECT_EQ(tips.shownText(), "the second");
+    driver.click(window.get(), second);
+    EXPECT_EQ(tips.shownWindow(), nullptr);
+}
+
+// On a desktop without a menu bar of its own the main menu gets one from the toolkit: its titles
+// along the top of the screen, a press on one opens that menu and the item chosen acts. A desktop
+// with one (the headless default) gets none; the bar never keeps the application from ending.
+TEST_F(UiDisplay, TheMainMenuGetsABarWhereTheDesktopHasNone) {
+    auto& headless = static_cast<ui::HeadlessBackend&>(ui::App().backend());
+    auto main = std::make_shared<ui::Menu>("Main");
+    auto appMenu = std::make_shared<ui::Menu>("App");
+    appMenu->addItemWithTitle("About");
+    auto fileMenu = std::make_shared<ui::Menu>("File");
+    fileMenu->addItemWithTitle("Open");
+    int chosen = 0;
+    fileMenu->addItemWithTitle("Preferences...", ui::Action{"prefs", [&](ui::Responder*) { ++chosen; }});
+    main->addItemWithTitle("App")->setSubmenu(appMenu);
+    main->addItemWithTitle("File")->setSubmenu(fileMenu);
+    ui::Menu::setMainMenu(main);
+    EXPECT_EQ(ui::MenuBar::window(), nullptr) << "the desktop shows the menu itself";
+
+    headless.setHasMenuBar(false);
+    ui::MenuBar::update();
+    ui::Window* bar = ui::MenuBar::window();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->frame().maxY(), 900);
+    EXPECT_EQ(bar->frame().width(), 1440);
+    EXPECT_FALSE(bar->canBecomeKeyWindow());
+    driver.runUntilIdle();
+
+    driver.onMenu([&](ui::testing::Driver& d, ui::Window* w) {
+        const Rect r = fileMenu->rectOfItem(1);
+        d.click(w, {r.midX(), r.midY()});
+    });
+    const Rect title = ui::MenuBar::titleRect(1);
+    driver.click(bar, {title.midX(), title.midY()});
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(window->isKeyWindow()) << "the bar takes no keys";
+
+    ui::Menu::setMainMenu(nullptr);
+    EXPECT_EQ(ui::MenuBar::window(), nullptr);
+    headless.setHasMenuBar(true);
 }
 
 }  // namespace

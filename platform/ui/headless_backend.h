@@ -26,6 +26,10 @@ public:
     void present(Window& window, const Rect& damage) override;
     void setCursor(const Cursor& cursor) override;
 
+    // Stands for a desktop with its own menu bar, unless a test says otherwise.
+    bool hasMenuBar() const override { return hasMenuBar_; }
+    void setHasMenuBar(bool on) { hasMenuBar_ = on; }
+
     // Tests: no screen at all, or another size.
     void setScreens(std::vector<std::pair<Rect, Rect>> screens) { screens_ = std::move(screens); }
 
@@ -45,6 +49,7 @@ private:
     std::vector<std::pair<Rect, Rect>> screens_;
     std::map<int, cairo_surface_t*> stores_;
     int presents_ = 0;
+    bool hasMenuBar_ = true;
     const Cursor* cursor_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ui/bezier_path.h"
 #include "platform/ui/cell.h"
 #include "platform/ui/graphics_context.h"
+#include "platform/ui/menu_bar.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/thread_check.h"
@@ -249,7 +250,10 @@ bool Menu::performKeyEquivalent(const Event& e) {
 
 Menu* Menu::mainMenu() { return mainMenuSlot().get(); }
 
-void Menu::setMainMenu(std::shared_ptr<Menu> menu) { mainMenuSlot() = std::move(menu); }
+void Menu::setMainMenu(std::shared_ptr<Menu> menu) {
+    mainMenuSlot() = std::move(menu);
+    MenuBar::update();
+}
 
 Window* Menu::trackingWindow() { return gTrackingWindow; }
 

@@ -182,6 +182,23 @@ TEST_F(UiModes, OnlyTheModalWindowItsChildAndPanelsThatWorkWhenModalGetClicks) {
     EXPECT_FALSE(plainPanel->isKeyWindow());
 }
 
+// A dialog that closes itself ends its session: the window under it becomes key again, so the
+// user's next click there reaches its view at once instead of only making the window key.
+TEST_F(UiModes, TheWindowUnderADialogTakesTheFirstClickAfterTheDialogCloses) {
+    auto view = std::make_shared<ProbeView>(Rect(0, 0, 100, 100), log, "main");
+    window->contentView()->addSubview(view);  // takes no first click
+    auto dialog = std::make_shared<ui::Window>(Rect(150, 150, 100, 100), ui::TitledWindowMask);
+    driver.onModal([&](ui::Window* w) { return w == dialog.get(); },
+                   [&](ui::testing::Driver&) {
+                       dialog->orderOut();  // the dialog's OK: out first, then the session ends
+                       ui::App().stopModalWithCode(ui::kOKButton);
+                   });
+    EXPECT_EQ(ui::App().runModalForWindow(dialog.get()), ui::kOKButton);
+    EXPECT_TRUE(window->isKeyWindow());
+    driver.click(window.get(), {50, 50});
+    EXPECT_NE(std::find(log.begin(), log.end(), "main down"), log.end()) << "the first click was lost";
+}
+
 TEST_F(UiModes, ATrackingLoopLeavesOtherEventsInPlaceAndThePumpReturnsInATenthOfASecond) {
     auto v = std::make_shared<ProbeView>(Rect(10, 10, 100, 100), log, "V");
     v->acceptsFirstResponderAnswer = true;

@@ -547,8 +547,8 @@ void X11Backend::Impl::create(Window& w, Win& win) {
     int x, y, wd, ht;
     geometry(w, &x, &y, &wd, &ht);
     win.id = xcb_generate_id(c);
-    // Menus are the toolkit's own transient windows: no window manager places or focuses them.
-    const std::uint32_t overrideRedirect = w.level() >= PopUpMenuWindowLevel ? 1 : 0;
+    // Menus and the menu bar are the toolkit's own windows: no window manager places or focuses them.
+    const std::uint32_t overrideRedirect = w.level() >= PopUpMenuWindowLevel || w.level() == MainMenuWindowLevel ? 1 : 0;
     const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                  XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                  XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |

@@ -35,6 +35,8 @@ public:
     void present(Window& window, const Rect& damage) override;
     void setCursor(const Cursor& cursor) override;
     void setUrgent(bool on) override;
+    // X has no menu bar of its own: the toolkit draws one.
+    bool hasMenuBar() const override { return false; }
 
     // Tests and tools.
     xcb_connection_t* connection() const;

@@ -60,7 +60,15 @@ int main(int argc, char** argv) {
                     return std::nullopt;
                 return replyTo(event, future.get());
             });
-        if (!server) return 1;  // another copy holds the channel
+        if (!server) {
+            // Another copy holds the channel (its OK put its windows away, it still runs): it is
+            // asked to show its window again, as opening a running program does.
+            launch::AppleEvent reopen;
+            reopen.eventClass = launch::kCoreEventClass;
+            reopen.eventID = launch::kAEReopenApplication;
+            launch::AppleEvent reply;
+            return launch::sendEvent(bundle->identifier(), reopen, kAnswerSeconds, &reply) == 0 ? 0 : 1;
+        }
     }
     app.run();
     server.reset();

@@ -1,5 +1,6 @@
 #include "twain_source/entry/ds_perform_method.h"
 
+#include "platform/ns/application.h"
 #include "platform/ns/clock.h"
 #include "platform/ns/run_loop.h"
 
@@ -30,19 +31,31 @@ void DSPerformMethod_KV582N_180100::checkProcessingStatus() {
 void DSPerformMethod_KV582N_180100::sendAnyEvents(std::int32_t mode) {
     const std::uint64_t pump = enter();
     if (!pump) return;
-    if (!ns::MainThread::isMainThread())
+    if (!ns::MainThread::isMainThread()) {
         ns::yieldThread();
-    else
-        ns::RunLoop::main().runOnce(mode == 1 ? kPumpPeriod : 0.0);
+    } else if (mode == 1) {
+        // Periodic events bound the wait for the next event to one period.
+        ns::Application& app = ns::Application::shared();
+        app.startPeriodicEvents(0, kPumpPeriod);
+        app.dispatchNextEvent(-1);
+        app.stopPeriodicEvents();
+    } else {
+        ns::Application::shared().dispatchNextEvent(0);
+    }
     leave(pump);
 }
 
 void DSPerformMethod_KV582N_180100::performMethods() {
     const std::uint64_t pump = enter();
     if (!pump) return;
-    if (!ns::MainThread::isMainThread())
+    if (!ns::MainThread::isMainThread()) {
         ns::yieldThread();
-    else
-        ns::RunLoop::main().runOnce(kPumpPeriod);
+    } else {
+        // Only the periodic event is taken: queued main-thread work runs while it is awaited.
+        ns::Application& app = ns::Application::shared();
+        app.startPeriodicEvents(0, kPumpPeriod);
+        app.nextEvent(ns::eventMask(ns::Event::Periodic), -1, true);
+        app.stopPeriodicEvents();
+    }
     leave(pump);
 }

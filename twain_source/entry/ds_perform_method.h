@@ -8,11 +8,13 @@
 
 class DSPerformMethod_KV582N_180100 {
 public:
-    // On the main thread: mode 1 runs the main loop until one item ran or 0.1 s passed; any other
-    // mode runs what is ready without waiting. Off the main thread: only yields.
+    // On the main thread: mode 1 takes the next event of any type, waiting at most about 0.1 s
+    // (periodic events bound the wait) while queued work runs, and dispatches it; any other mode
+    // dispatches an event already queued. Off the main thread: only yields.
     void sendAnyEvents(std::int32_t mode);
-    // On the main thread: runs the main loop's queued work for up to one turn of 0.1 s, so that
-    // calls other threads queued there get done. Off the main thread: only yields.
+    // On the main thread: waits for the next periodic event (at once, then every 0.1 s), taking
+    // no other event, while the main loop runs the work other threads queued there. Off the main
+    // thread: only yields.
     void performMethods();
     // Lets the waits of a shutdown pump again from inside a running pump. The interrupted pump
     // then leaves a later pump's mark alone.

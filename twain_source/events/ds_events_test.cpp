@@ -15,6 +15,7 @@
 
 #include "host/testing/host_identities.h"
 #include "platform/cf/bundle.h"
+#include "platform/ns/application.h"
 #include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
@@ -392,6 +393,38 @@ TEST_F(Events, WaitsOnAnIdleModuleEndAfterTwoSeconds) {
         EXPECT_GE(clock.elapsed() - before, std::chrono::seconds(2));
         EXPECT_LT(clock.elapsed() - before, std::chrono::seconds(3));
     }
+}
+
+// The pump of the waits hands the window its input: a click on Cancel queued while pages
+// transfer reaches the window in either pump mode, one event a pump, in the order it came.
+TEST_F(Events, ThePumpDispatchesQueuedInput) {
+    ns::ManualClock clock;
+    ns::ScopedClock use(clock);
+    auto& pm = *ds().myPMethod;
+    ns::Application& app = ns::Application::shared();
+    std::vector<int> got;
+    app.setEventHandler([&](const ns::Event& e) { got.push_back(e.type); });
+    for (const std::int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        got.clear();
+        ns::Event down;
+        down.type = ns::Event::LeftMouseDown;
+        ns::Event up = down;
+        up.type = ns::Event::LeftMouseUp;
+        app.postEvent(down);
+        app.postEvent(up);
+        pm.sendAnyEvents(mode);
+        EXPECT_EQ(got, std::vector<int>{ns::Event::LeftMouseDown});
+        pm.sendAnyEvents(mode);
+        EXPECT_EQ(got, (std::vector<int>{ns::Event::LeftMouseDown, ns::Event::LeftMouseUp}));
+        EXPECT_FALSE(app.hasQueuedEvents());
+    }
+    // With nothing queued, mode 1 waits no longer than its periodic event.
+    const auto before = clock.elapsed();
+    pm.sendAnyEvents(1);
+    EXPECT_LT(clock.elapsed() - before, std::chrono::milliseconds(200));
+    app.setEventHandler({});
+    EXPECT_EQ(pm.mProcessing, 0);
 }
 
 // A disable that arrives inside a running pump lets the shutdown's waits pump again.

@@ -1,0 +1,387 @@
+// The source's windows as a user meets them on an X desktop: the installed twain-scan runs with
+// the x11 backend on a private Xvfb, and every input is a real XTest press, motion or key that the
+// X server delivers. Each case reads what the windows show (their pixels from the server) and
+// what was written (the pages). Where a control sits comes from a view-tree dump of the same
+// window that a headless run of the same build writes first: the layout is the toolkit's own and
+// does not depend on the backend.
+//
+// Pictures of the windows walked go to $QL_UI_SHOTS when it is set (docs/ui.md shows them),
+// else beside each run.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "host/twain-scan/e2e/x_desk.h"
+#include "platform/testing/installed_copy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenW = 1440, kScreenH = 877;  // the headless screen below its menu bar: windows of the same size
+constexpr double kPatience = 120;  // seconds: generous bounds, each wait ends at its success
+constexpr const char* kMainTitle = "Quillora Scan";
+
+struct Session {
+    fs::path work;
+    std::string command;
+};
+
+struct TiffSize {
+    int width = 0, height = 0;
+};
+
+std::optional<TiffSize> tiffSize(const fs::path& file) {
+    TIFF* t = TIFFOpen(file.c_str(), "r");
+    if (!t) return std::nullopt;
+    TiffSize s;
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    TIFFClose(t);
+    s.width = static_cast<int>(w);
+    s.height = static_cast<int>(h);
+    return s;
+}
+
+int pagesIn(const fs::path& folder, const std::string& stem) {
+    int n = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().starts_with(stem)) ++n;
+    return n;
+}
+
+class UiE2E : public ::testing::Test {
+protected:
+    static inline e2e::Desk* desk = nullptr;
+    static inline ql_testing::InstalledCopy* install = nullptr;
+    static inline std::string skipReason;
+    static inline int runs = 0;
+
+    static void SetUpTestSuite() {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+            skipReason = "no Xvfb on this machine";
+            return;
+        }
+        desk = new e2e::Desk;
+        std::string why;
+        if (!desk->start(kScreenW, kScreenH, &why)) {
+            skipReason = why;  // reported as a failure below: Xvfb is there but unusable
+            return;
+        }
+        install = new ql_testing::InstalledCopy(QL_BINARY_DIR, "ui-e2e");
+    }
+    static void TearDownTestSuite() {
+        delete install;
+        install = nullptr;
+        delete desk;
+        desk = nullptr;
+    }
+
+    void SetUp() override {
+        if (!desk) GTEST_SKIP() << skipReason;
+        ASSERT_TRUE(skipReason.empty()) << skipReason;
+        ASSERT_TRUE(install->ok()) << install->error();
+    }
+
+    // A run's private folder with a home, a temporary folder and a hand-over folder, and the
+    // command line of twain-scan there (the scene on sim-ccd2, the given options).
+    static Session prepare(const std::string& tag, const std::string& options, bool display) {
+        Session r;
+        r.work = fs::path(install->path()) / ("run-" + tag + "-" + std::to_string(++runs));
+        for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(r.work / folder);
+        const fs::path prefix(install->path());
+        std::string env = std::string(display ? "env" : "env -u DISPLAY -u QL_UI_BACKEND") + " QL_SIM='model=sim-ccd2' HOME='" +
+                          (r.work / "home").string() + "' TMPDIR='" +
+                          (r.work / "tmp").string() + "' QL_RMPS_FOLDER='" + (r.work / "handover").string() +
+                          "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "'";
+        if (display) env += " DISPLAY='" + desk->display() + "' QL_UI_BACKEND=x11";
+        r.command = env + " '" + (prefix / "bin/twain-scan").string() + "' " + options;
+        return r;
+    }
+
+    // A headless run whose script dumps the windows the case will use; the dumps by name.
+    static std::map<std::string, e2e::WindowDump> layout(const std::string& tag, const std::string& options,
+                                                         const std::string& script) {
+        Session r = prepare(tag + "-layout", options, false);
+        std::ofstream(r.work / "layout.ui") << script;
+        const ql_testing::CommandRun run =
+            ql_testing::runCommand("cd '" + r.work.string() + "' && " + r.command + " --ui-script layout.ui 2>&1");
+        std::map<std::string, e2e::WindowDump> dumps;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(r.work, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() != ".json") continue;
+            std::string why;
+            if (auto d = e2e::readWindowDump(it->path().string(), &why)) dumps[it->path().stem().string()] = *d;
+        }
+        if (dumps.empty()) ADD_FAILURE() << "the layout run wrote no dump:\n" << run.output;
+        return dumps;
+    }
+
+    static void shot(xcb_window_t window, const Session& r, const std::string& name) {
+        const auto picture = desk->capture(window);
+        ASSERT_TRUE(picture) << name;
+        const char* shots = std::getenv("QL_UI_SHOTS");
+        const fs::path folder = shots && *shots ? fs::path(shots) : r.work;
+        fs::create_directories(folder);
+        EXPECT_TRUE(picture->writePNG((folder / (name + ".png")).string())) << name;
+    }
+
+    // ok, and when it is not, a picture of the whole screen as the failure left it.
+    static bool orScreen(bool ok, const Session& r, const std::string& name) {
+        if (ok) return true;
+        const char* shots = std::getenv("QL_UI_SHOTS");
+        const fs::path folder = shots && *shots ? fs::path(shots) : r.work;
+        fs::create_directories(folder);
+        if (const auto p = desk->captureScreen()) p->writePNG((folder / (name + "-failed.png")).string());
+        return false;
+    }
+
+    static void clickBox(xcb_window_t window, const std::optional<e2e::Box>& box, const std::string& what) {
+        ASSERT_TRUE(box) << "the layout has no " << what;
+        desk->click(window, box->midX(), box->midY());
+    }
+
+    // Waits until the box of the window shows a picture (a spread of greys above `spread`) that
+    // stays the same for two looks in a row: drawn, and done drawing.
+    static bool waitPicture(xcb_window_t window, const e2e::Box& box, double spread) {
+        std::vector<std::uint8_t> last;
+        return e2e::Desk::waitFor(
+            [&] {
+                const auto p = desk->capture(window);
+                if (!p || p->spread(box) < spread) return false;
+                const bool same = p->rgb == last;
+                last = p->rgb;
+                return same;
+            },
+            kPatience);
+    }
+};
+
+// Whether the window's work is over: the button's caption is black again (grey while the window
+// is masked for a preview, a scan or a redraw), the same on two looks in a row.
+bool idleAt(const e2e::Box& button, xcb_window_t window, e2e::Desk& desk) {
+    int dark = 0;
+    return e2e::Desk::waitFor(
+        [&] {
+            const auto p = desk.capture(window);
+            dark = p && p->darkest(button) < 60 ? dark + 1 : 0;
+            return dark >= 2;
+        },
+        kPatience);
+}
+
+// Open, Preview, a crop drawn with the mouse, Scan; the window stays for more until Close.
+TEST_F(UiE2E, PreviewACropAndScanThroughTheWindow) {
+    const std::string options = "--ui --sim-scene photos --resolution 150 -o page-%d.tiff";
+    auto dumps = layout("main", options,
+                        "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Close\n");
+    ASSERT_TRUE(dumps.count("main"));
+    const e2e::WindowDump& main = dumps["main"];
+    const auto preview = main.byClass("ZEZ1800_PreviewView");
+    ASSERT_TRUE(preview);
+
+    Session r = prepare("main", options, true);
+    e2e::Program host;
+    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+    const auto window = desk->waitWindow(kMainTitle, kPatience);
+    ASSERT_TRUE(window) << host.output();
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->w, main.width);
+    EXPECT_EQ(frame->h, main.height);
+    ASSERT_TRUE(waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+    shot(*window, r, "main-window");
+    const double before = desk->capture(*window)->spread(*preview);
+
+    const auto previewButton = main.byTitle("Preview");
+    ASSERT_TRUE(previewButton);
+    clickBox(*window, previewButton, "Preview button");
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience))
+        << "the preview never came: the click was not taken\n" << host.output();
+    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    shot(*window, r, "main-window-preview");
+    const auto previewed = desk->capture(*window);
+
+    // The automatic frame goes (a press on it, then Delete) and one is drawn by hand.
+    const auto share = [&](double fx, double fy) { return std::make_pair(preview->x + fx * preview->w, preview->y + fy * preview->h); };
+    const auto centre = share(0.5, 0.5);
+    desk->click(*window, centre.first, centre.second);
+    desk->key(XK_BackSpace);
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->rgb != previewed->rgb; }, kPatience))
+        << "the press and Delete changed nothing";
+    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    const auto cleared = desk->capture(*window);
+    const auto [x1, y1] = share(0.08, 0.08);
+    const auto [x2, y2] = share(0.48, 0.38);
+    desk->drag(*window, x1, y1, x2, y2);
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->rgb != cleared->rgb; }, kPatience))
+        << "the drag changed nothing";
+    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    shot(*window, r, "main-window-crop");
+
+    clickBox(*window, main.byTitle("Scan"), "Scan button");
+    // The session stays for the source's question after the scan ("Ask after each scan"): a
+    // second window of the source's title, in front. Return takes its default.
+    const auto asks = [&] {
+        const auto front = desk->waitWindow(kMainTitle, 0);
+        return front && *front != *window ? front : std::nullopt;
+    };
+    ASSERT_TRUE(orScreen(e2e::Desk::waitFor([&] { return asks().has_value(); }, kPatience), r, "scan"))
+        << host.output();
+    const auto ask = asks();
+    ASSERT_TRUE(ask);
+    const auto askFrame = desk->frame(*ask);
+    ASSERT_TRUE(waitPicture(*ask, e2e::Box{0, 0, askFrame->w, askFrame->h}, 5));
+    shot(*ask, r, "ask-after-scan");
+    EXPECT_TRUE(host.running()) << host.output();
+    desk->key(XK_Return);
+    // The answer closes the question; the main window is then closed by its own button.
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return !host.running() || !asks(); }, kPatience)) << host.output();
+    if (host.running()) {
+        ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+        clickBox(*window, main.byTitle("Close"), "Close button");
+    }
+    const auto code = host.wait(kPatience);
+    ASSERT_TRUE(orScreen(code.has_value(), r, "close")) << "Close did not end the session\n" << host.output();
+    EXPECT_EQ(*code, 0) << host.output();
+
+    // One page, of the frame drawn: its sides in the ratio of the drag's.
+    EXPECT_EQ(pagesIn(r.work, "page-"), 1);
+    const auto page = tiffSize(r.work / "page-1.tiff");
+    ASSERT_TRUE(page) << host.output();
+    const double want = (x2 - x1) / (y2 - y1), got = double(page->width) / page->height;
+    EXPECT_NEAR(got / want, 1.0, 0.12) << page->width << " x " << page->height;
+    // The session's temporary files went with it.
+    EXPECT_TRUE(fs::is_empty(r.work / "tmp"));
+}
+
+// A dialog opened and closed with the mouse; the first click after it reaches the window.
+TEST_F(UiE2E, ADialogAndTheFirstClickAfterIt) {
+    const std::string options = "--ui --sim-scene chart -o page.tiff";
+    auto dumps = layout("dialog", options,
+                        "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Preferences...\n"
+                        "wait window Preferences\nwait idle\ndump preferences.json\nclick title OK\nclick title Close\n");
+    ASSERT_TRUE(dumps.count("main") && dumps.count("preferences"));
+    Session r = prepare("dialog", options, true);
+    e2e::Program host;
+    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+    const auto window = desk->waitWindow(kMainTitle, kPatience);
+    ASSERT_TRUE(window) << host.output();
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5));
+
+    clickBox(*window, dumps["main"].byTitle("Preferences..."), "Preferences button");
+    const auto dialog = desk->waitWindow("Preferences", kPatience);
+    ASSERT_TRUE(dialog) << "the dialog never opened\n" << host.output();
+    const auto dialogFrame = desk->frame(*dialog);
+    ASSERT_TRUE(waitPicture(*dialog, e2e::Box{0, 0, dialogFrame->w, dialogFrame->h}, 5));
+    shot(*dialog, r, "preferences");
+    // On the screen, whole.
+    EXPECT_GE(dialogFrame->x, 0);
+    EXPECT_GE(dialogFrame->y, 0);
+    EXPECT_LE(dialogFrame->x + dialogFrame->w, kScreenW);
+    EXPECT_LE(dialogFrame->y + dialogFrame->h, kScreenH);
+
+    clickBox(*dialog, dumps["preferences"].byTitle("OK"), "OK button");
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return !desk->hasWindow("Preferences"); }, kPatience)) << host.output();
+    clickBox(*window, dumps["main"].byTitle("Close"), "Close button");
+    const auto code = host.wait(kPatience);
+    ASSERT_TRUE(code) << "the first click after the dialog was lost\n" << host.output();
+    EXPECT_EQ(*code, 0) << host.output();
+}
+
+// A feeder of 999 sheets, cancelled from the progress window after a few pages: it stops within
+// a page.
+TEST_F(UiE2E, CancelStopsAFeederScanWithinAPage) {
+    const std::string options = "--no-ui --sim-feeder 999 --pages -1 --mode gray --resolution 75 -o sheet-%d.tiff";
+    auto dumps = layout("feeder", options, "wait-value tag 106 >= 1\ndump progress.json\nclick title Cancel\n");
+    ASSERT_TRUE(dumps.count("progress"));
+    const e2e::WindowDump& progress = dumps["progress"];
+    Session r = prepare("feeder", options, true);
+    e2e::Program host;
+    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+    const auto window = desk->waitWindow(progress.title, kPatience);
+    ASSERT_TRUE(window) << host.output();
+    // The files of the pages begun (the one coming is written as it comes).
+    const auto sheets = [&] { return pagesIn(r.work, "sheet-"); };
+    ASSERT_TRUE(orScreen(e2e::Desk::waitFor([&] { return sheets() >= 3; }, kPatience), r, "feeder")) << host.output();
+    shot(*window, r, "progress");
+    const int atCancel = sheets();
+    clickBox(*window, progress.byTitle("Cancel"), "Cancel button");
+    // The feeder's cancel is told in a message; its default button (the blue one) ends it.
+    std::optional<xcb_window_t> message;
+    std::optional<e2e::Box> ok;
+    ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                             [&] {
+                                 if (!host.running()) return true;
+                                 message = desk->frontWindow();
+                                 if (!message || *message == *window) return false;
+                                 const auto p = desk->capture(*message);
+                                 return p && (ok = p->boxOf(0x3b, 0x82, 0xdb, 24, p->height * 2 / 3)).has_value();  // the buttons' row
+                             },
+                             kPatience),
+                         r, "feeder-cancel"))
+        << "Cancel did not stop the feeder\n" << host.output();
+    if (host.running()) {
+        shot(*message, r, "feeder-cancelled");
+        desk->click(*message, ok->midX(), ok->midY());
+    }
+    const auto code = host.wait(kPatience);
+    ASSERT_TRUE(orScreen(code.has_value(), r, "feeder-cancel")) << "Cancel did not stop the feeder\n" << host.output();
+    EXPECT_LE(sheets(), atCancel + 1) << host.output();
+}
+
+// The film frame picker of a window-less film scan: the frames checked by hand are scanned, and
+// its Cancel ends the session without a page.
+// The picker opens on the display but its thumbnails never come there (they do in the headless
+// road test): kept to be switched on once that is found.
+TEST_F(UiE2E, DISABLED_TheFramePickerScansTheCheckedFrameAndCancels) {
+    const std::string options = "--no-ui --film negative --sim-scene film-negative --resolution 300 -o frame-%d.tiff";
+    auto dumps = layout("picker", options, "wait window Quillora Scan\nexpect-text 6\ndump picker.json\nclick title Cancel\n");
+    ASSERT_TRUE(dumps.count("picker"));
+    const e2e::WindowDump& picker = dumps["picker"];
+    const auto thumbnails = picker.byClass("ZEZ1800_PreviewFrameView");
+    ASSERT_TRUE(thumbnails);
+
+    for (const bool scan : {true, false}) {
+        SCOPED_TRACE(scan ? "scan" : "cancel");
+        Session r = prepare("picker", options, true);
+        e2e::Program host;
+        ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+        const auto window = desk->waitWindow(kMainTitle, kPatience);
+        ASSERT_TRUE(window) << host.output();
+        ASSERT_TRUE(orScreen(waitPicture(*window, *thumbnails, 10), r, "picker")) << "no thumbnails\n" << host.output();
+        if (!scan) {
+            clickBox(*window, picker.byTitle("Cancel"), "Cancel button");
+            const auto code = host.wait(kPatience);
+            ASSERT_TRUE(code) << "Cancel did not end the picker\n" << host.output();
+            EXPECT_EQ(pagesIn(r.work, "frame-"), 0);
+            continue;
+        }
+        shot(*window, r, "frame-picker");
+        // Every frame unticked (the box ticked and unticked, the second press a little aside: not
+        // a double click), then frame 3 ticked and Scan.
+        const auto all = picker.byTitle("Check all frames");
+        ASSERT_TRUE(all);
+        desk->click(*window, all->midX() - 8, all->midY());
+        desk->click(*window, all->midX() + 8, all->midY());
+        clickBox(*window, picker.byTitle("3"), "frame 3's box");
+        clickBox(*window, picker.byToolTip("Scans the checked frames."), "Scan button");
+        const auto code = host.wait(kPatience);
+        ASSERT_TRUE(code) << "Scan did not end the picker\n" << host.output();
+        EXPECT_EQ(*code, 0) << host.output();
+        EXPECT_EQ(pagesIn(r.work, "frame-"), 1) << host.output();
+    }
+}
+
+}  // namespace
