@@ -7,6 +7,9 @@
 namespace {
 // The periodic events of one pump: one turn of the main loop waits at most this long.
 constexpr double kPumpPeriod = 0.1;
+// A pump run inside another (a queued call that pumps) stops the periodic events when it leaves:
+// the outer wait then ends by this bound instead of waiting for an event that no longer comes.
+constexpr double kPumpWaitLimit = 2 * kPumpPeriod;
 }  // namespace
 
 std::uint64_t DSPerformMethod_KV582N_180100::enter() {
@@ -37,7 +40,7 @@ void DSPerformMethod_KV582N_180100::sendAnyEvents(std::int32_t mode) {
         // Periodic events bound the wait for the next event to one period.
         ns::Application& app = ns::Application::shared();
         app.startPeriodicEvents(0, kPumpPeriod);
-        app.dispatchNextEvent(-1);
+        app.dispatchNextEvent(kPumpWaitLimit);
         app.stopPeriodicEvents();
     } else {
         ns::Application::shared().dispatchNextEvent(0);
@@ -54,7 +57,7 @@ void DSPerformMethod_KV582N_180100::performMethods() {
         // Only the periodic event is taken: queued main-thread work runs while it is awaited.
         ns::Application& app = ns::Application::shared();
         app.startPeriodicEvents(0, kPumpPeriod);
-        app.nextEvent(ns::eventMask(ns::Event::Periodic), -1, true);
+        app.nextEvent(ns::eventMask(ns::Event::Periodic), kPumpWaitLimit, true);
         app.stopPeriodicEvents();
     }
     leave(pump);
