@@ -246,12 +246,23 @@ set(QL_INSTALL_LIB_DIR lib)
 
 # Collects the shared libraries of the tree once every folder is read: each is installed, and
 # every installed bundle's executable also looks for them from Contents/Linux.
-function(_ql_collect_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+# Every folder of the tree below `dir`, `dir` first.
+function(_ql_all_directories dir out)
+  set(dirs ${dir})
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirs)
-    _ql_collect_targets(${sub} more)
-    list(APPEND targets ${more})
+    _ql_all_directories(${sub} more)
+    list(APPEND dirs ${more})
+  endforeach()
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
+function(_ql_collect_targets dir out)
+  _ql_all_directories(${dir} dirs)
+  set(targets)
+  foreach(d IN LISTS dirs)
+    get_property(here DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND targets ${here})
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()

@@ -104,16 +104,6 @@ set(QL_UNITY_SKIPS
   ui/module/views/image_data_process_panel.cpp
 )
 
-function(_ql_all_directories dir out)
-  set(dirs ${dir})
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _ql_all_directories(${sub} more)
-    list(APPEND dirs ${more})
-  endforeach()
-  set(${out} ${dirs} PARENT_SCOPE)
-endfunction()
-
 function(_ql_apply_unity_skips)
   _ql_all_directories(${CMAKE_SOURCE_DIR} dirs)
   foreach(src IN LISTS QL_UNITY_SKIPS)
