@@ -30,6 +30,8 @@
 
 #include "platform/testing/temp_folder.h"
 
+#include "platform/testing/unix_socket.h"
+
 extern char** environ;
 
 namespace net_testing {
@@ -233,15 +235,7 @@ public:
     ~PrivateNetwork() { stopDaemons(); }
 
 private:
-    static bool connectable(const std::string& path) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un at{};
-        at.sun_family = AF_UNIX;
-        std::snprintf(at.sun_path, sizeof at.sun_path, "%s", path.c_str());
-        const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-        if (fd >= 0) ::close(fd);
-        return ok;
-    }
+    static bool connectable(const std::string& path) { return ql_testing::unixSocketAccepts(path); }
 
     static bool doEnter(std::string& why) {
         if (::geteuid() != 0) {

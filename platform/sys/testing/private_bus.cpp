@@ -16,19 +16,13 @@
 
 extern char** environ;
 
+#include "platform/testing/unix_socket.h"
+
 namespace sys::testing {
 
 namespace {
 
-bool connectable(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un at{};
-    at.sun_family = AF_UNIX;
-    std::snprintf(at.sun_path, sizeof at.sun_path, "%s", path.c_str());
-    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    if (fd >= 0) ::close(fd);
-    return ok;
-}
+bool connectable(const std::string& path) { return ql_testing::unixSocketAccepts(path); }
 
 std::string findProgram(const std::string& name) {
     for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/usr/local/bin"}) {
