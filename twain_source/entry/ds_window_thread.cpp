@@ -8,6 +8,7 @@
 #include "platform/ns/application.h"
 #include "platform/ns/run_loop.h"
 #include "platform/twain/twain.h"
+#include "twain_source/entry/ui_surface.h"
 
 namespace ds {
 
@@ -75,6 +76,8 @@ bool WindowThread::start() {
     try {
         thread_ = std::thread([this, previous] {
             ns::MainThread::markMainThread();
+            // The host shows no windows of its own: the source's go to the user's display.
+            if (auto surface = ui_surface::provider()) surface->useDisplay();
             {
                 std::lock_guard<std::mutex> guard(lock_);
                 id_ = std::this_thread::get_id();
@@ -94,28 +97,40 @@ bool WindowThread::start() {
 
 void WindowThread::loop(ns::MainThread::Mark previous) {
     ns::Application& app = ns::Application::shared();
+    bool flushed = false;  // the main loop's queued work ran since the end was asked for
     for (;;) {
         // The window's input and the main loop's work until a call is handed over or the end is
         // asked for; a wait inside a window's handler (a modal session) keeps the calls waiting,
         // as a host's own main thread calls in only from the top of its loop.
         const bool woken = app.dispatchUntil([this] { return hasWork(); }, -1);
         std::shared_ptr<Call> call;
+        bool flush = false;
         {
             std::unique_lock<std::mutex> guard(lock_);
             if (!calls_.empty()) {
                 call = calls_.front();
                 calls_.pop_front();
-            } else if (stopAsked_) {
+            } else if (stopAsked_ && flushed) {
                 // Under the lock: a call handed over from now on runs on its caller's thread.
                 ns::MainThread::handBackMainThread(previous);
                 running_ = false;
                 id_ = std::thread::id{};
                 changed_.notify_all();
                 return;
+            } else if (stopAsked_) {
+                flush = true;
             } else if (!woken) {
                 changed_.wait_for(guard, kInterruptedLook, [this] { return !calls_.empty() || stopAsked_; });
             }
         }
+        if (flush) {
+            // What was queued for the windows before the end runs here: the mark may go back to
+            // a host thread that never turns the loop, or to none.
+            ns::RunLoop::main().runPending(ns::kCommonRunLoopModes);
+            flushed = true;
+            continue;
+        }
+        flushed = false;
         if (!call) continue;
         try {
             (*call->fn)();
