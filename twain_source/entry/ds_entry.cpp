@@ -134,8 +134,8 @@ void releaseIfCurrent(const std::shared_ptr<QLTWAIN_KV582N_180100>& object) {
 }
 
 // One triplet of the data-source object; nothing unwinds past it.
-TW_UINT16 dispatchTriplet(QLTWAIN_KV582N_180100& object, pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
-                          TW_MEMREF pData, const std::string& devInfo) {
+TW_UINT16 dispatchTriplet(QLTWAIN_KV582N_180100& object, pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT,
+                          TW_UINT16 MSG, TW_MEMREF pData, const std::string& devInfo) {
     TW_UINT16 rc;
     try {
         switch (DG) {

@@ -5,8 +5,8 @@
 // window, on a private Xvfb, scan a page; the application takes it by memory transfer, and the
 // window's Close ends the session. Where the buttons sit comes from a view-tree dump that a
 // headless twain-scan run of the same build writes first.
-#include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kScreenW = 1440, kScreenH = 877;  // the headless screen below its menu bar
-constexpr double kPatience = 120;                // seconds: generous bounds, each wait ends at its success
+constexpr double kPatience = 120;               // seconds: generous bounds, each wait ends at its success
 constexpr const char* kMainTitle = "Quillora Scan";
 constexpr const char* kSim = "model=sim-ccd2;scene=chart";
 
@@ -95,33 +95,23 @@ Session runApplication(const std::string& managerLibrary) {
 
 class Twain2WindowE2E : public ::testing::Test {
 protected:
+    static inline e2e::Stage stage;
     static inline e2e::Desk* desk = nullptr;
     static inline ql_testing::InstalledCopy* install = nullptr;
-    static inline std::string skipReason;
 
     static void SetUpTestSuite() {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
-            skipReason = "no Xvfb on this machine";
-            return;
-        }
-        desk = new e2e::Desk;
-        std::string why;
-        if (!desk->start(kScreenW, kScreenH, &why)) {
-            skipReason = why;  // reported as a failure below: Xvfb is there but unusable
-            return;
-        }
-        install = new ql_testing::InstalledCopy(QL_BINARY_DIR, "twain2-window");
+        stage.open(kScreenW, kScreenH, "twain2-window");
+        desk = stage.desk();
+        install = stage.install();
     }
     static void TearDownTestSuite() {
-        delete install;
-        install = nullptr;
-        delete desk;
+        stage.close();
         desk = nullptr;
+        install = nullptr;
     }
     void SetUp() override {
-        if (!desk) GTEST_SKIP() << skipReason;
-        ASSERT_TRUE(skipReason.empty()) << skipReason;
-        ASSERT_TRUE(install->ok()) << install->error();
+        stage.enter();
+        if (IsSkipped() || HasFatalFailure()) return;
         work_ = fs::path(install->path()) / "run";
         for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(work_ / folder);
     }
@@ -129,15 +119,16 @@ protected:
     std::string environment() const {
         const fs::path prefix(install->path());
         return std::string("QL_SIM='") + kSim + "' HOME='" + (work_ / "home").string() + "' TMPDIR='" +
-               (work_ / "tmp").string() + "' QL_RMPS_FOLDER='" + (work_ / "handover").string() +
-               "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "'";
+               (work_ / "tmp").string() + "' QL_RMPS_FOLDER='" + (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
+               (prefix / "lib/libql_sim.so").string() + "'";
     }
 
     // The main window's layout, from a headless twain-scan run of the same build.
     std::optional<e2e::WindowDump> mainLayout() const {
         const fs::path layout = work_ / "layout";
         fs::create_directories(layout);
-        std::ofstream(layout / "layout.ui") << "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Close\n";
+        std::ofstream(layout / "layout.ui")
+            << "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Close\n";
         const ql_testing::CommandRun run = ql_testing::runCommand(
             "cd '" + layout.string() + "' && env -u DISPLAY -u QL_UI_BACKEND " + environment() + " '" +
             (fs::path(install->path()) / "bin/twain-scan").string() + "' --ui --ui-script layout.ui -o page.tiff 2>&1");
@@ -161,33 +152,6 @@ protected:
         ::setenv("QL_UI_BACKEND", "x11", 1);
     }
 
-    // Waits until the window shows a picture that stays the same for two looks: drawn, and done.
-    static bool waitDrawn(xcb_window_t window) {
-        std::vector<std::uint8_t> last;
-        return e2e::Desk::waitFor(
-            [&] {
-                const auto frame = desk->frame(window);
-                const auto p = desk->capture(window);
-                if (!frame || !p || p->spread(e2e::Box{0, 0, frame->w, frame->h}) < 5) return false;
-                const bool same = p->rgb == last;
-                last = p->rgb;
-                return same;
-            },
-            kPatience);
-    }
-
-    // Whether the window's work is over: the button's caption black again, on two looks in a row.
-    static bool idleAt(xcb_window_t window, const e2e::Box& button) {
-        int dark = 0;
-        return e2e::Desk::waitFor(
-            [&] {
-                const auto p = desk->capture(window);
-                dark = p && p->darkest(button) < 60 ? dark + 1 : 0;
-                return dark >= 2;
-            },
-            kPatience);
-    }
-
     fs::path work_;
 };
 
@@ -207,7 +171,10 @@ TEST_F(Twain2WindowE2E, AScanFromTheWindowReachesAnApplicationThatTurnsNoLoopOfO
 
     const auto window = desk->waitWindow(kMainTitle, kPatience);
     ASSERT_TRUE(window) << "the source's window never opened";
-    ASSERT_TRUE(waitDrawn(*window)) << "the window was never drawn: nothing turns its loop";
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(e2e::waitPicture(*desk, *window, e2e::Box{0, 0, frame->w, frame->h}, 5, kPatience))
+        << "the window was never drawn: nothing turns its loop";
     desk->click(*window, scan->midX(), scan->midY());
 
     // After the page the source asks what next ("Ask after each scan"), in a window of its own
@@ -223,7 +190,7 @@ TEST_F(Twain2WindowE2E, AScanFromTheWindowReachesAnApplicationThatTurnsNoLoopOfO
         ASSERT_TRUE(e2e::Desk::waitFor([&] { return !asks() || finished(0); }, kPatience));
     }
     if (!finished(0)) {
-        ASSERT_TRUE(idleAt(*window, *scan));
+        ASSERT_TRUE(e2e::idleAt(*scan, *window, *desk, kPatience));
         desk->click(*window, close->midX(), close->midY());
     }
     if (!finished(kPatience)) {
