@@ -6,8 +6,8 @@
 // loop, as a host's own main thread would call in. The source's messages to the host (transfer
 // ready, close request) then leave from this thread as well.
 //
-// A host that turns our loop itself (one of our own, which marks its main thread before it first
-// calls the source) keeps today's road: the source's window lives on that host's main thread.
+// A host that turns our loop itself (one of our own, which marks its main thread before it
+// enables the source) keeps its road: the source's window lives on that host's main thread.
 #pragma once
 
 #include <condition_variable>
