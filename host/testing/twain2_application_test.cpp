@@ -1,198 +1,39 @@
-// A TWAIN 2 application as a Linux one is written: it loads the source manager library itself
-// (our host/dsm, never linked in), finds the data source by the manager's folder walk, and speaks
-// nothing but DSM_Entry and the manager's memory calls. The source is the fixture bundle on the
-// fake drivers, installed into a folder of the test's own.
+// A TWAIN 2 application as a Linux one is written (twain2_application.h) drives our source manager
+// (host/dsm, loaded as a library) and finds the data source by the manager's folder walk. The
+// source is the fixture bundle on the fake drivers, installed into a folder of the test's own.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "host/testing/twain2_application.h"
+#include "platform/ns/notification_center.h"
+#include "platform/ns/run_loop.h"
 #include "platform/twain/dib.h"
 #include "platform/twain/twain.h"
 #include "scan_module/testing/mld_fake/fake_mld_access.h"
+#include "twain_source/entry/ds_strings.h"
 #include "twain_source/testing/fixture_access.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The manager's DAT_NULL messages, as the registered callback received them.
-std::mutex gMessagesLock;
-std::vector<TW_UINT16> gMessages;
-
-TW_UINT16 onMessage(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
-    if (DG != DG_CONTROL || DAT != DAT_NULL || data) return TWRC_FAILURE;
-    std::lock_guard<std::mutex> guard(gMessagesLock);
-    gMessages.push_back(MSG);
-    return TWRC_SUCCESS;
-}
+using twain2::Application;
 
 std::vector<TW_UINT16> messages() {
-    std::lock_guard<std::mutex> guard(gMessagesLock);
-    return gMessages;
+    std::vector<TW_UINT16> out;
+    for (const twain2::Message& m : twain2::messages()) out.push_back(m.message);
+    return out;
 }
-
-// The application: its identity, the manager's entry and memory, and the source it talks to.
-class Application {
-public:
-    Application() {
-        library_ = dlopen(QL_TWAIN_DSM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (library_) entry_ = reinterpret_cast<DSMENTRYPROC>(dlsym(library_, "DSM_Entry"));
-        app_.Version.MajorNum = 1;
-        app_.Version.Language = TWLG_USA;
-        app_.Version.Country = TWCY_USA;
-        std::strcpy(app_.Version.Info, "1.0");
-        app_.ProtocolMajor = 2;
-        app_.ProtocolMinor = 4;
-        app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
-        std::strcpy(app_.Manufacturer, "Test Works");
-        std::strcpy(app_.ProductFamily, "TWAIN 2 Tests");
-        std::strcpy(app_.ProductName, "Linux Application");
-    }
-    bool loaded() const { return entry_ != nullptr; }
-
-    TW_UINT16 manager(TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
-        return entry_(&app_, nullptr, DG_CONTROL, DAT, MSG, data);
-    }
-    TW_UINT16 source(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
-        return entry_(&app_, &source_, DG, DAT, MSG, data);
-    }
-    TW_UINT16 managerCode() {
-        TW_STATUS status{};
-        entry_(&app_, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        return status.ConditionCode;
-    }
-    TW_UINT16 sourceCode() {
-        TW_STATUS status{};
-        entry_(&app_, &source_, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        return status.ConditionCode;
-    }
-
-    // Opens the manager and takes its memory calls, as TWAIN 2 asks of an application.
-    void openManager() {
-        ASSERT_EQ(manager(DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_SUCCESS);
-        EXPECT_NE(app_.SupportedGroups & DF_DSM2, 0u) << "a TWAIN 2 manager says so";
-        mem_.Size = sizeof mem_;
-        ASSERT_EQ(manager(DAT_ENTRYPOINT, MSG_GET, &mem_), TWRC_SUCCESS);
-        ASSERT_TRUE(mem_.DSM_MemAllocate && mem_.DSM_MemFree && mem_.DSM_MemLock && mem_.DSM_MemUnlock);
-    }
-
-    // The listed sources, GETFIRST then GETNEXT to the end of the list.
-    std::vector<TW_IDENTITY> list() {
-        std::vector<TW_IDENTITY> out;
-        TW_IDENTITY id{};
-        TW_UINT16 rc = manager(DAT_IDENTITY, MSG_GETFIRST, &id);
-        while (rc == TWRC_SUCCESS && out.size() < 20) {
-            out.push_back(id);
-            rc = manager(DAT_IDENTITY, MSG_GETNEXT, &id);
-        }
-        EXPECT_EQ(rc, TWRC_ENDOFLIST);
-        return out;
-    }
-
-    void openSource(const TW_IDENTITY& which) {
-        source_ = which;
-        ASSERT_EQ(manager(DAT_IDENTITY, MSG_OPENDS, &source_), TWRC_SUCCESS) << managerCode();
-        TW_CALLBACK callback{};
-        callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&onMessage);
-        ASSERT_EQ(source(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback), TWRC_SUCCESS);
-    }
-
-    // A one value set in the manager's memory, which the application frees afterwards.
-    TW_UINT16 setOneValue(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
-        TW_CAPABILITY c{cap, TWON_ONEVALUE, mem_.DSM_MemAllocate(sizeof(TW_ONEVALUE))};
-        auto* one = static_cast<TW_ONEVALUE*>(mem_.DSM_MemLock(c.hContainer));
-        one->ItemType = type;
-        one->Item = item;
-        mem_.DSM_MemUnlock(c.hContainer);
-        const TW_UINT16 rc = source(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
-        mem_.DSM_MemFree(c.hContainer);
-        return rc;
-    }
-
-    // A query's container as bytes (the application knows their layout), freed with the manager.
-    struct Container {
-        TW_UINT16 rc = 0, kind = 0;
-        std::vector<unsigned char> bytes;
-        template <class T>
-        T at(std::size_t offset) const {
-            T v{};
-            if (offset + sizeof v <= bytes.size()) std::memcpy(&v, bytes.data() + offset, sizeof v);
-            return v;
-        }
-    };
-    Container query(TW_UINT16 cap, TW_UINT16 MSG, std::size_t bytes) {
-        TW_CAPABILITY c{cap, TWON_DONTCARE16, nullptr};
-        Container out;
-        out.rc = source(DG_CONTROL, DAT_CAPABILITY, MSG, &c);
-        out.kind = c.ConType;
-        if (c.hContainer) {
-            const auto* p = static_cast<const unsigned char*>(mem_.DSM_MemLock(c.hContainer));
-            out.bytes.assign(p, p + bytes);
-            mem_.DSM_MemUnlock(c.hContainer);
-            mem_.DSM_MemFree(c.hContainer);
-        }
-        return out;
-    }
-
-    // Waits for the manager to pass a message on (the source sends it from a thread of its own or
-    // from inside a triplet); the application's own loop does nothing but look.
-    bool awaitMessage(std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (messages().size() < count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
-    // The page by memory transfer into buffers of the manager's memory (TWMF_HANDLE), row by row.
-    std::vector<unsigned char> memoryPage(const TW_IMAGEINFO& info, TW_UINT16& rc) {
-        TW_SETUPMEMXFER setup{};
-        EXPECT_EQ(source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
-        std::vector<unsigned char> page;
-        TW_HANDLE buffer = mem_.DSM_MemAllocate(setup.Preferred);
-        do {
-            TW_IMAGEMEMXFER strip{};
-            strip.Memory.Flags = TWMF_APPOWNS | TWMF_HANDLE;
-            strip.Memory.Length = setup.Preferred;
-            strip.Memory.TheMem = buffer;
-            rc = source(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
-            if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
-            EXPECT_EQ(strip.YOffset * strip.BytesPerRow, page.size());
-            const auto* p = static_cast<const unsigned char*>(mem_.DSM_MemLock(buffer));
-            page.insert(page.end(), p, p + strip.BytesWritten);
-            mem_.DSM_MemUnlock(buffer);
-        } while (rc == TWRC_SUCCESS);
-        mem_.DSM_MemFree(buffer);
-        EXPECT_EQ(page.size(), twain_dib::pageRowBytes({info.ImageWidth, 1, info.BitsPerPixel, 0, 0}) *
-                                   static_cast<std::size_t>(info.ImageLength));
-        return page;
-    }
-
-    TW_UINT16 endTransfer(TW_PENDINGXFERS& pending) {
-        return source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    }
-
-    TW_ENTRYPOINT& memory() { return mem_; }
-    TW_IDENTITY& identity() { return app_; }
-
-private:
-    void* library_ = nullptr;
-    DSMENTRYPROC entry_ = nullptr;
-    TW_IDENTITY app_{};
-    TW_IDENTITY source_{};
-    TW_ENTRYPOINT mem_{};
-};
 
 template <std::size_t N>
 std::string text(const char (&field)[N]) {
@@ -232,10 +73,7 @@ protected:
         fs::remove_all(root_);
     }
     void SetUp() override {
-        {
-            std::lock_guard<std::mutex> guard(gMessagesLock);
-            gMessages.clear();
-        }
+        twain2::clearMessages();
         fake_mld::control().reset();
         ASSERT_TRUE(app_.loaded()) << dlerror();
     }
@@ -260,8 +98,18 @@ protected:
         EXPECT_EQ(app_.manager(DAT_IDENTITY, MSG_CLOSEDS, &lastOpen_), TWRC_SUCCESS);
         EXPECT_EQ(app_.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
     }
+    // A test export of the installed copy that the manager loaded.
+    template <class F>
+    static F* copyExport(const char* name) {
+        const fs::path executable = root_ / "twain/FixtureDS.plugin/Contents/Linux/twain_source.ds";
+        void* image = dlopen(executable.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        F* f = image ? reinterpret_cast<F*>(dlsym(image, name)) : nullptr;
+        if (image) dlclose(image);  // the manager's own reference keeps it
+        if (!f) ADD_FAILURE() << name << " not in " << executable;
+        return f ? f : +[]() -> std::invoke_result_t<F> { return nullptr; };
+    }
     static fs::path root_;
-    Application app_;
+    Application app_{QL_TWAIN_DSM_LIBRARY};
     TW_IDENTITY lastOpen_{};
 };
 fs::path Twain2Application::root_;
@@ -284,7 +132,7 @@ TEST_F(Twain2Application, ListsTheSourceWithCStringsAndProtocolTwo) {
     TW_IDENTITY def{};
     EXPECT_EQ(app_.manager(DAT_IDENTITY, MSG_GETDEFAULT, &def), TWRC_SUCCESS);
     EXPECT_EQ(def.Id, id.Id);
-    Application other;
+    Application other{QL_TWAIN_DSM_LIBRARY};
     EXPECT_EQ(other.manager(DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_FAILURE);
     EXPECT_EQ(app_.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
 }
@@ -355,7 +203,7 @@ TEST_F(Twain2Application, APlatenPageByMemoryAndByNativeBitmap) {
         TW_USERINTERFACE ui{};
         const std::size_t seen = messages().size();
         ASSERT_EQ(app_.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << app_.sourceCode();
-        ASSERT_TRUE(app_.awaitMessage(seen + 1));
+        ASSERT_TRUE(twain2::awaitMessages(seen + 1));
         EXPECT_EQ(messages().back(), MSG_XFERREADY);
         TW_IMAGEINFO info{};
         ASSERT_EQ(app_.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
@@ -404,7 +252,7 @@ TEST_F(Twain2Application, AFeederOfThreeSheetsAndACancel) {
     ASSERT_EQ(app_.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS);
     TW_USERINTERFACE ui{};
     ASSERT_EQ(app_.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
-    ASSERT_TRUE(app_.awaitMessage(1));
+    ASSERT_TRUE(twain2::awaitMessages(1));
     std::vector<TW_UINT16> counts;
     for (int sheet = 0; sheet < 4; ++sheet) {
         TW_IMAGEINFO info{};
@@ -424,12 +272,57 @@ TEST_F(Twain2Application, AFeederOfThreeSheetsAndACancel) {
     useFeeder(3);
     const std::size_t seen = messages().size();
     ASSERT_EQ(app_.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
-    ASSERT_TRUE(app_.awaitMessage(seen + 1));
+    ASSERT_TRUE(twain2::awaitMessages(seen + 1));
     TW_PENDINGXFERS pending{};
     EXPECT_EQ(app_.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS) << app_.sourceCode();
     EXPECT_EQ(pending.Count, 0);
     EXPECT_EQ(app_.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     closeAll();
+}
+
+// With its window, under an application that turns no loop of ours, the source's window runs on a
+// thread of the source's own, the main thread while the source is enabled: the window is made and
+// shown there, its Close reaches the application from there as MSG_CLOSEDSREQ through the
+// manager, and the disable ends the thread, giving the main-thread mark back as it was. A second
+// enable makes the thread again; the close leaves no window object behind.
+TEST_F(Twain2Application, TheWindowRunsOnAThreadOfTheSourcesOwnWhileEnabled) {
+    lastOpen_ = openTheSource();
+    ui_doubles::Doubles* doubles = copyExport<ui_doubles::Doubles*()>("ds_testing_ui_doubles")();
+    ASSERT_TRUE(doubles);  // the source's windows from now on
+    const ns::MainThread::Mark before = ns::MainThread::currentMark();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        doubles->clear();
+        TW_USERINTERFACE ui{};
+        ui.ShowUI = 1;
+        ASSERT_EQ(app_.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << app_.sourceCode();
+        const std::vector<ui_doubles::Call> shown = doubles->calls("module.showMainWindowMainThreadMode");
+        ASSERT_EQ(shown.size(), 1u);
+        const std::thread::id window = shown[0].thread;
+        EXPECT_TRUE(shown[0].onMainThread);
+        EXPECT_NE(window, std::this_thread::get_id());
+        EXPECT_EQ(ns::MainThread::mainThreadId(), window);
+
+        // The user closes the window: its module posts the close on the window's thread.
+        const void* module = copyExport<QLTWAIN_KV582N_180100*()>("ds_testing_data_source")()->myUIM.get();
+        ASSERT_TRUE(module);
+        const std::size_t seen = twain2::messages().size();
+        ns::MainThread::performOnMainThread(
+            [module] { ns::NotificationCenter::defaultCenter().post(std::string(ds::ntf::kClickCloseButton), module); },
+            false);
+        ASSERT_TRUE(twain2::awaitMessages(seen + 1));
+        EXPECT_EQ(twain2::messages().back().message, MSG_CLOSEDSREQ);
+        EXPECT_EQ(twain2::messages().back().thread, window);
+
+        ASSERT_EQ(app_.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << app_.sourceCode();
+        const std::vector<ui_doubles::Call> closed = doubles->calls("module.terminateMainWindowMainThreadMode");
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_EQ(closed[0].thread, window);
+        EXPECT_EQ(ns::MainThread::mainThreadId(), before.thread) << "the window's thread gave the mark back";
+        EXPECT_EQ(ns::MainThread::currentMark().byProgram, before.byProgram);
+    }
+    closeAll();
+    EXPECT_EQ(doubles->liveObjects(), 0);
 }
 
 }  // namespace

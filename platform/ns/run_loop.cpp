@@ -29,6 +29,7 @@ namespace {
 using detail::TimerState;
 
 std::atomic<std::thread::id> gMainThread{};
+std::atomic<bool> gMarkByProgram{false};
 thread_local std::unique_ptr<RunLoop> tOwnLoop;
 
 // Shortest repeat interval, so that a zero interval cannot spin a loop.
@@ -314,9 +315,27 @@ Timer performAfterDelay(std::function<void()> fn, double seconds, RunLoopModes m
 
 void MainThread::markMainThread() {
     gMainThread.store(std::this_thread::get_id());
+    gMarkByProgram.store(true);
     // The thread's own loop is emptied, not destroyed: the mark may be set from inside one of its
     // callbacks.
     if (tOwnLoop) RunLoop::main().adoptFrom(*tOwnLoop);
+}
+
+bool MainThread::adoptMainThread() {
+    std::thread::id none{};
+    if (!gMainThread.compare_exchange_strong(none, std::this_thread::get_id())) return false;
+    gMarkByProgram.store(false);
+    if (tOwnLoop) RunLoop::main().adoptFrom(*tOwnLoop);
+    return true;
+}
+
+MainThread::Mark MainThread::currentMark() { return Mark{gMainThread.load(), gMarkByProgram.load()}; }
+
+bool MainThread::handBackMainThread(Mark previous) {
+    std::thread::id self = std::this_thread::get_id();
+    if (!gMainThread.compare_exchange_strong(self, previous.thread)) return false;
+    gMarkByProgram.store(previous.byProgram);
+    return true;
 }
 
 bool MainThread::isMainThread() { return gMainThread.load() == std::this_thread::get_id(); }

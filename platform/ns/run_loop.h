@@ -162,11 +162,31 @@ private:
 Timer performAfterDelay(std::function<void()> fn, double seconds, RunLoopModes modes = kDefaultRunLoopMode);
 
 // Which thread is the main thread is the caller's decision: the program (or each test) marks it.
+// A library loaded into a host that names none may stand one in (adoptMainThread); the mark then
+// says so, and a thread that takes the mark for a while gives it back as it found it.
 class MainThread {
 public:
-    // Makes the calling thread the main thread; calls and timers it had on its own loop move to
-    // the main loop. Marking another thread later moves the mark (the main loop stays the same).
+    // Who holds the mark, and whether the program itself set it (markMainThread), as opposed to a
+    // library's stand-in.
+    struct Mark {
+        std::thread::id thread;  // std::thread::id{} when none is marked
+        bool byProgram = false;
+    };
+
+    // The program names its main thread, the one that turns the main loop: the calling thread
+    // becomes it; calls and timers it had on its own loop move to the main loop. Marking another
+    // thread later moves the mark (the main loop stays the same).
     static void markMainThread();
+    // A library's stand-in for a host that names no main thread: marks the calling thread as
+    // markMainThread does, but only when no thread is marked, and not as the program's mark.
+    // Answers whether it marked.
+    static bool adoptMainThread();
+    static Mark currentMark();
+    // Only on the main thread: gives the mark back to `previous` (what currentMark() answered
+    // before this thread took it), so that a thread that served as the main thread for a while
+    // leaves it as it found it. Calls and timers queued to the main loop stay there for the next
+    // main thread. Answers false, changing nothing, off the main thread.
+    static bool handBackMainThread(Mark previous);
     static bool isMainThread();
     static bool hasMainThread();
     static std::thread::id mainThreadId();  // std::thread::id{} when none is marked

@@ -193,4 +193,33 @@ TEST_F(NsRunLoop, EachThreadRunsItsOwnLoopAndMarkingMovesItsWorkToTheMainLoop) {
     EXPECT_TRUE(main.runUntil([&] { return mainCallRan && movedRan; }, 10));
 }
 
+// A library's stand-in mark takes only an unmarked main thread and is not the program's; a thread
+// that took the mark for a while gives it back as it found it, and the work queued for the main
+// loop meanwhile waits for the next main thread. Only the main thread can give the mark away.
+TEST_F(NsRunLoop, StandInMarksAndAThreadThatBorrowedTheMarkHandsItBack) {
+    const std::thread::id owner = std::this_thread::get_id();
+    EXPECT_TRUE(ns::MainThread::currentMark().byProgram);
+    EXPECT_FALSE(ns::MainThread::adoptMainThread()) << "a thread is marked already";
+    ASSERT_TRUE(ns::MainThread::handBackMainThread({}));
+    EXPECT_FALSE(ns::MainThread::hasMainThread());
+    EXPECT_TRUE(ns::MainThread::adoptMainThread());
+    EXPECT_EQ(ns::MainThread::mainThreadId(), owner);
+    EXPECT_FALSE(ns::MainThread::currentMark().byProgram);
+
+    bool queuedRan = false;
+    std::thread borrower([&] {
+        const ns::MainThread::Mark previous = ns::MainThread::currentMark();
+        ns::MainThread::markMainThread();
+        EXPECT_TRUE(ns::MainThread::currentMark().byProgram);
+        ns::MainThread::performOnMainThread([&] { queuedRan = true; }, false);
+        EXPECT_TRUE(ns::MainThread::handBackMainThread(previous));
+        EXPECT_FALSE(ns::MainThread::isMainThread());
+        EXPECT_FALSE(ns::MainThread::handBackMainThread({})) << "no longer its mark to give";
+    });
+    borrower.join();
+    EXPECT_EQ(ns::MainThread::mainThreadId(), owner);
+    EXPECT_FALSE(ns::MainThread::currentMark().byProgram) << "given back as it was found";
+    EXPECT_TRUE(main.runUntil([&] { return queuedRan; }, 10));
+}
+
 }  // namespace

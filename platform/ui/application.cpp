@@ -67,7 +67,8 @@ Application& Application::sharedApplication() {
 }
 
 Application::Application() : backend_(chooseBackend()), toolTips_(std::make_unique<ToolTips>()) {
-    if (!ns::MainThread::hasMainThread()) ns::MainThread::markMainThread();
+    // A program names its main thread itself; a library's windows take the creating thread as a stand-in.
+    ns::MainThread::adoptMainThread();
     ns::Application::shared().setEventHandler([this](const ns::Event& e) { dispatch(e); });
     ns::RunLoop& loop = ns::RunLoop::main();
     observer_ = loop.addBeforeWaitingObserver([this](ns::RunLoopModes) { displayWindowsIfNeeded(); });

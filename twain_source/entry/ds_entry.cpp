@@ -14,7 +14,9 @@
 #include "platform/twain/twain_memory.h"
 #include "twain_source/entry/ds_dev_info.h"
 #include "twain_source/entry/ds_entry.h"
+#include "twain_source/entry/ds_states.h"
 #include "twain_source/entry/ds_strings.h"
+#include "twain_source/entry/ds_window_thread.h"
 #include "twain_source/entry/ql_twain.h"
 
 namespace ds {
@@ -54,9 +56,9 @@ TW_UINT16 setEntryPoints(TW_UINT16 MSG, TW_MEMREF pData) {
 const char kImageAnchor = 0;
 
 // Hosts that name no main thread get the process's initial thread, which is where a desktop
-// host runs its event loop.
+// host runs its event loop; the mark stays a stand-in, not the host's own.
 void adoptMainThread() {
-    if (!ns::MainThread::hasMainThread() && gettid() == getpid()) ns::MainThread::markMainThread();
+    if (gettid() == getpid()) ns::MainThread::adoptMainThread();
 }
 
 // The file this image was loaded from, and whether it is the program itself (the source's code
@@ -131,6 +133,36 @@ void releaseIfCurrent(const std::shared_ptr<QLTWAIN_KV582N_180100>& object) {
     if (ds::gDataSource.object == object) dropped.swap(ds::gDataSource.object);
 }
 
+// One triplet of the data-source object; nothing unwinds past it.
+TW_UINT16 dispatchTriplet(QLTWAIN_KV582N_180100& object, pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT,
+                          TW_UINT16 MSG, TW_MEMREF pData, const std::string& devInfo) {
+    TW_UINT16 rc;
+    try {
+        switch (DG) {
+        case DG_CONTROL:
+            rc = object.control(pOrigin, DAT, MSG, pData, devInfo);
+            break;
+        case DG_IMAGE:
+            rc = object.image(pOrigin, DAT, MSG, pData, devInfo);
+            break;
+        case DG_AUDIO:
+            rc = TWRC_SUCCESS;
+            break;
+        default:
+            object.setConditionCode(TWCC_BADPROTOCOL);
+            rc = TWRC_FAILURE;
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        object.setConditionCode(TWCC_LOWMEMORY);
+        rc = TWRC_FAILURE;
+    } catch (...) {
+        object.setConditionCode(TWCC_BUMMER);
+        rc = TWRC_FAILURE;
+    }
+    return rc;
+}
+
 TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData) {
     adoptMainThread();
     const std::string devInfo = devInfoPath();
@@ -151,30 +183,17 @@ TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
     if (TW_UINT16 pending = gPendingCondition.exchange(TWCC_SUCCESS); pending != TWCC_SUCCESS &&
         DG == DG_CONTROL && DAT == DAT_STATUS && object->getConditionCode() == TWCC_SUCCESS)
         object->setConditionCode(pending);
-    TW_UINT16 rc;
-    try {
-        switch (DG) {
-        case DG_CONTROL:
-            rc = object->control(pOrigin, DAT, MSG, pData, devInfo);
-            break;
-        case DG_IMAGE:
-            rc = object->image(pOrigin, DAT, MSG, pData, devInfo);
-            break;
-        case DG_AUDIO:
-            rc = TWRC_SUCCESS;
-            break;
-        default:
-            object->setConditionCode(TWCC_BADPROTOCOL);
-            rc = TWRC_FAILURE;
-            break;
-        }
-    } catch (const std::bad_alloc&) {
-        object->setConditionCode(TWCC_LOWMEMORY);
-        rc = TWRC_FAILURE;
-    } catch (...) {
-        object->setConditionCode(TWCC_BUMMER);
-        rc = TWRC_FAILURE;
-    }
+    // While the source's window has a thread of its own, the triplet runs there; the window goes,
+    // and its thread ends, when the source is no longer enabled.
+    ds::WindowThread& window = ds::WindowThread::shared();
+    if (ds::opensWindowWithoutHostLoop(DG, DAT, MSG, pData)) window.start();
+    TW_UINT16 rc = TWRC_FAILURE;
+    bool enabled = false;
+    window.perform([&] {
+        rc = dispatchTriplet(*object, pOrigin, DG, DAT, MSG, pData, devInfo);
+        enabled = object->mCurrentState >= ds::kStateEnabled;
+    });
+    if (!enabled) window.stop();
     if (rc == TWRC_SUCCESS) object->setConditionCode(TWCC_SUCCESS);
     if (object->getRequiredRelease()) {
         // A failed open releases the object: its condition code stays for the status query.

@@ -62,36 +62,23 @@ int pagesIn(const fs::path& folder, const std::string& stem) {
 
 class UiE2E : public ::testing::Test {
 protected:
+    static inline e2e::Stage stage;
     static inline e2e::Desk* desk = nullptr;
     static inline ql_testing::InstalledCopy* install = nullptr;
-    static inline std::string skipReason;
     static inline int runs = 0;
 
     static void SetUpTestSuite() {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
-            skipReason = "no Xvfb on this machine";
-            return;
-        }
-        desk = new e2e::Desk;
-        std::string why;
-        if (!desk->start(kScreenW, kScreenH, &why)) {
-            skipReason = why;  // reported as a failure below: Xvfb is there but unusable
-            return;
-        }
-        install = new ql_testing::InstalledCopy(QL_BINARY_DIR, "ui-e2e");
+        stage.open(kScreenW, kScreenH, "ui-e2e");
+        desk = stage.desk();
+        install = stage.install();
     }
     static void TearDownTestSuite() {
-        delete install;
-        install = nullptr;
-        delete desk;
+        stage.close();
         desk = nullptr;
+        install = nullptr;
     }
 
-    void SetUp() override {
-        if (!desk) GTEST_SKIP() << skipReason;
-        ASSERT_TRUE(skipReason.empty()) << skipReason;
-        ASSERT_TRUE(install->ok()) << install->error();
-    }
+    void SetUp() override { stage.enter(); }
 
     // A run's private folder with a home, a temporary folder and a hand-over folder, and the
     // command line of twain-scan there (the scene on sim-ccd2, the given options).
@@ -151,33 +138,13 @@ protected:
         desk->click(window, box->midX(), box->midY());
     }
 
-    // Waits until the box of the window shows a picture (a spread of greys above `spread`) that
-    // stays the same for two looks in a row: drawn, and done drawing.
     static bool waitPicture(xcb_window_t window, const e2e::Box& box, double spread) {
-        std::vector<std::uint8_t> last;
-        return e2e::Desk::waitFor(
-            [&] {
-                const auto p = desk->capture(window);
-                if (!p || p->spread(box) < spread) return false;
-                const bool same = p->rgb == last;
-                last = p->rgb;
-                return same;
-            },
-            kPatience);
+        return e2e::waitPicture(*desk, window, box, spread, kPatience);
     }
 };
 
-// Whether the window's work is over: the button's caption is black again (grey while the window
-// is masked for a preview, a scan or a redraw), the same on two looks in a row.
 bool idleAt(const e2e::Box& button, xcb_window_t window, e2e::Desk& desk) {
-    int dark = 0;
-    return e2e::Desk::waitFor(
-        [&] {
-            const auto p = desk.capture(window);
-            dark = p && p->darkest(button) < 60 ? dark + 1 : 0;
-            return dark >= 2;
-        },
-        kPatience);
+    return e2e::idleAt(button, window, desk, kPatience);
 }
 
 // Open, Preview, a crop drawn with the mouse, Scan; the window stays for more until Close.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -544,6 +545,57 @@ void Desk::key(std::uint32_t keysym) {
     if (!code) return;
     fake(XCB_KEY_PRESS, code, 0, 0);
     fake(XCB_KEY_RELEASE, code, 0, 0);
+}
+
+bool waitPicture(Desk& desk, xcb_window_t window, const Box& box, double spread, double limit) {
+    std::vector<std::uint8_t> last;
+    return Desk::waitFor(
+        [&] {
+            const auto p = desk.capture(window);
+            if (!p || p->spread(box) < spread) return false;
+            const bool same = p->rgb == last;
+            last = p->rgb;
+            return same;
+        },
+        limit);
+}
+
+bool idleAt(const Box& button, xcb_window_t window, Desk& desk, double limit) {
+    int dark = 0;
+    return Desk::waitFor(
+        [&] {
+            const auto p = desk.capture(window);
+            dark = p && p->darkest(button) < 60 ? dark + 1 : 0;
+            return dark >= 2;
+        },
+        limit);
+}
+
+void Stage::open(int width, int height, const std::string& copyName) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+        skipReason_ = "no Xvfb on this machine";
+        return;
+    }
+    desk_ = new Desk;
+    std::string why;
+    if (!desk_->start(width, height, &why)) {
+        skipReason_ = why.empty() ? "Xvfb did not start" : why;  // a failure in enter(): Xvfb is there but unusable
+        return;
+    }
+    install_ = new ql_testing::InstalledCopy(QL_BINARY_DIR, copyName);
+}
+
+void Stage::close() {
+    delete install_;
+    install_ = nullptr;
+    delete desk_;
+    desk_ = nullptr;
+}
+
+void Stage::enter() const {
+    if (!desk_) GTEST_SKIP() << skipReason_;
+    ASSERT_TRUE(skipReason_.empty()) << skipReason_;
+    ASSERT_TRUE(install_->ok()) << install_->error();
 }
 
 }  // namespace e2e

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/installed_copy.h"
 #include "platform/ui/testing/xvfb.h"
 
 namespace e2e {
@@ -119,6 +120,32 @@ private:
     ui::testing::Xvfb server_;
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
+};
+
+// Waits until the box of the window shows a picture (a spread of greys above `spread`) that stays
+// the same for two looks in a row: drawn, and done drawing.
+bool waitPicture(Desk& desk, xcb_window_t window, const Box& box, double spread, double seconds);
+// Whether the window's work is over: the button's caption is black again (grey while the window
+// is masked for a preview, a scan or a redraw), the same on two looks in a row.
+bool idleAt(const Box& button, xcb_window_t window, Desk& desk, double seconds);
+
+// What the cases of a suite share: the desk and the tree installed as a user gets it, made once
+// for the suite. A machine without Xvfb skips the cases; one whose Xvfb does not start fails them.
+class Stage {
+public:
+    // SetUpTestSuite: the screen's size and the start of the installed copy's folder name.
+    void open(int width, int height, const std::string& copyName);
+    // TearDownTestSuite.
+    void close();
+    // SetUp: skips or fails the case as the stage came out.
+    void enter() const;
+    Desk* desk() const { return desk_; }
+    ql_testing::InstalledCopy* install() const { return install_; }
+
+private:
+    Desk* desk_ = nullptr;
+    ql_testing::InstalledCopy* install_ = nullptr;
+    std::string skipReason_;
 };
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "platform/ui/application.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/scantime/progress/progress_window.h"
@@ -26,6 +27,7 @@ public:
         return std::make_shared<ZEZ1800_UserInterfaceModuleObject>();
     }
     std::shared_ptr<ZEZ1800_ProgressWindow> newProgressWindow() override { return ZEZ1800_ProgressWindowObject::make(); }
+    bool useDisplay() override { return ui::App().useDisplay(); }
     std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                         std::int32_t n3) override {
         if (!mes::someoneCanAnswer()) return showByHost("MES_ShowMessageAndNumberMainThreadMode", id, n1, n2, n3);

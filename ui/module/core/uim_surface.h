@@ -96,6 +96,9 @@ public:
     virtual ~UISurfaceProvider() = default;
     virtual std::shared_ptr<ZEZ1800_UserInterfaceModule> newUserInterfaceModule() = 0;
     virtual std::shared_ptr<ZEZ1800_ProgressWindow> newProgressWindow() = 0;
+    // On the main thread, before the first window of a host that shows none of its own: the
+    // windows go to the user's display when there is one. Whether they do.
+    virtual bool useDisplay() { return false; }
     // The message of `id` with its three numbers (no format arguments follow); the button pressed.
     virtual std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                                 std::int32_t n3) = 0;

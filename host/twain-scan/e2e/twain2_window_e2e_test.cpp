@@ -1,0 +1,219 @@
+// The source's window under a TWAIN 2 application on Linux that turns no run loop of ours: this
+// test process is that application. It loads the installed source manager library itself, opens
+// the installed sim-ccd2 source and enables it with its window, then only waits on a condition
+// variable for the manager's callbacks (twain2_application.h). A user's real XTest clicks on the
+// window, on a private Xvfb, scan a page; the application takes it by memory transfer, and the
+// window's Close ends the session. Where the buttons sit comes from a view-tree dump that a
+// headless twain-scan run of the same build writes first.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/testing/twain2_application.h"
+#include "host/twain-scan/e2e/x_desk.h"
+#include "platform/testing/installed_copy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenW = 1440, kScreenH = 877;  // the headless screen below its menu bar
+constexpr double kPatience = 120;               // seconds: generous bounds, each wait ends at its success
+constexpr const char* kMainTitle = "Quillora Scan";
+constexpr const char* kSim = "model=sim-ccd2;scene=chart";
+
+// What the application saw, step by step, for the test's thread to check once it is done.
+struct Session {
+    std::vector<std::string> failures;  // steps that went wrong, with their codes
+    TW_IMAGEINFO info{};
+    std::vector<unsigned char> page;
+    TW_UINT16 pending = 0xFFFF;
+    std::vector<twain2::Message> messages;
+    std::thread::id application;
+};
+
+void step(Session& s, bool ok, const std::string& what, TW_UINT16 code = 0) {
+    if (!ok) s.failures.push_back(what + " (cc " + std::to_string(code) + ")");
+}
+
+// The application: enable with the window, then nothing but waits for the callback. The user's
+// scan comes as MSG_XFERREADY, the page goes by memory transfer; the window's close comes as
+// MSG_CLOSEDSREQ and the application disables and closes.
+Session runApplication(const std::string& managerLibrary) {
+    Session s;
+    s.application = std::this_thread::get_id();
+    twain2::Application app(managerLibrary);
+    if (!app.loaded()) {
+        s.failures.push_back("the manager library did not load");
+        return s;
+    }
+    app.openManager();
+    const std::vector<TW_IDENTITY> listed = app.list();
+    if (listed.size() != 1) {
+        s.failures.push_back("sources listed: " + std::to_string(listed.size()));
+        return s;
+    }
+    TW_IDENTITY source = listed[0];
+    app.openSource(source);
+    step(s, app.setOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY) == TWRC_SUCCESS, "memory transfer");
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 1;
+    const TW_UINT16 enabled = app.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    step(s, enabled == TWRC_SUCCESS, "enable with the window", app.sourceCode());
+    if (enabled == TWRC_SUCCESS) {
+        const bool ready = twain2::awaitMessages(1, kPatience) && twain2::messages()[0].message == MSG_XFERREADY;
+        step(s, ready, "MSG_XFERREADY");
+        if (ready) {
+            step(s, app.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &s.info) == TWRC_SUCCESS, "image info",
+                 app.sourceCode());
+            TW_UINT16 rc = 0;
+            s.page = app.memoryPage(s.info, rc);
+            step(s, rc == TWRC_XFERDONE, "memory transfer", app.sourceCode());
+            TW_PENDINGXFERS pending{};
+            step(s, app.endTransfer(pending) == TWRC_SUCCESS, "end of transfer", app.sourceCode());
+            s.pending = pending.Count;
+        }
+        const bool closeAsked = twain2::awaitMessages(2, kPatience) && twain2::messages()[1].message == MSG_CLOSEDSREQ;
+        step(s, closeAsked, "MSG_CLOSEDSREQ");
+        step(s, app.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui) == TWRC_SUCCESS, "disable",
+             app.sourceCode());
+    }
+    step(s, app.manager(DAT_IDENTITY, MSG_CLOSEDS, &source) == TWRC_SUCCESS, "close", app.managerCode());
+    step(s, app.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr) == TWRC_SUCCESS, "manager close", app.managerCode());
+    s.messages = twain2::messages();
+    return s;
+}
+
+class Twain2WindowE2E : public ::testing::Test {
+protected:
+    static inline e2e::Stage stage;
+    static inline e2e::Desk* desk = nullptr;
+    static inline ql_testing::InstalledCopy* install = nullptr;
+
+    static void SetUpTestSuite() {
+        stage.open(kScreenW, kScreenH, "twain2-window");
+        desk = stage.desk();
+        install = stage.install();
+    }
+    static void TearDownTestSuite() {
+        stage.close();
+        desk = nullptr;
+        install = nullptr;
+    }
+    void SetUp() override {
+        stage.enter();
+        if (IsSkipped() || HasFatalFailure()) return;
+        work_ = fs::path(install->path()) / "run";
+        for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(work_ / folder);
+    }
+
+    std::string environment() const {
+        const fs::path prefix(install->path());
+        return std::string("QL_SIM='") + kSim + "' HOME='" + (work_ / "home").string() + "' TMPDIR='" +
+               (work_ / "tmp").string() + "' QL_RMPS_FOLDER='" + (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
+               (prefix / "lib/libql_sim.so").string() + "'";
+    }
+
+    // The main window's layout, from a headless twain-scan run of the same build.
+    std::optional<e2e::WindowDump> mainLayout() const {
+        const fs::path layout = work_ / "layout";
+        fs::create_directories(layout);
+        std::ofstream(layout / "layout.ui")
+            << "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Close\n";
+        const ql_testing::CommandRun run = ql_testing::runCommand(
+            "cd '" + layout.string() + "' && env -u DISPLAY -u QL_UI_BACKEND " + environment() + " '" +
+            (fs::path(install->path()) / "bin/twain-scan").string() + "' --ui --ui-script layout.ui -o page.tiff 2>&1");
+        std::string why;
+        auto dump = e2e::readWindowDump((layout / "main.json").string(), &why);
+        if (!dump) ADD_FAILURE() << "the layout run wrote no dump (" << why << "):\n" << run.output;
+        return dump;
+    }
+
+    // This process as the application sees it: the installed source alone in the manager's
+    // folder, the simulated scanner, the display.
+    void becomeTheApplication() const {
+        const fs::path prefix(install->path());
+        ::setenv("QL_TWAIN_SOURCES", (prefix / "bundles/twain_source-sim-ccd2.plugin").c_str(), 1);
+        ::setenv("QL_SIM", kSim, 1);
+        ::setenv("QL_SIM_LIBRARY", (prefix / "lib/libql_sim.so").c_str(), 1);
+        ::setenv("HOME", (work_ / "home").c_str(), 1);
+        ::setenv("TMPDIR", (work_ / "tmp").c_str(), 1);
+        ::setenv("QL_RMPS_FOLDER", (work_ / "handover").c_str(), 1);
+        ::setenv("DISPLAY", desk->display().c_str(), 1);
+        ::setenv("QL_UI_BACKEND", "x11", 1);
+    }
+
+    fs::path work_;
+};
+
+TEST_F(Twain2WindowE2E, AScanFromTheWindowReachesAnApplicationThatTurnsNoLoopOfOurs) {
+    const auto layout = mainLayout();
+    ASSERT_TRUE(layout);
+    const auto scan = layout->byTitle("Scan");
+    const auto close = layout->byTitle("Close");
+    ASSERT_TRUE(scan && close) << "the layout has no Scan or Close button";
+
+    becomeTheApplication();
+    const std::string manager = (fs::path(install->path()) / "lib/libtwain_dsm.so").string();
+    std::future<Session> application = std::async(std::launch::async, [manager] { return runApplication(manager); });
+    const auto finished = [&](double seconds) {
+        return application.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
+    };
+
+    const auto window = desk->waitWindow(kMainTitle, kPatience);
+    ASSERT_TRUE(window) << "the source's window never opened";
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(e2e::waitPicture(*desk, *window, e2e::Box{0, 0, frame->w, frame->h}, 5, kPatience))
+        << "the window was never drawn: nothing turns its loop";
+    desk->click(*window, scan->midX(), scan->midY());
+
+    // After the page the source asks what next ("Ask after each scan"), in a window of its own
+    // title in front; Return takes its default. The main window's Close then ends the session.
+    const auto asks = [&]() -> std::optional<xcb_window_t> {
+        const auto front = desk->waitWindow(kMainTitle, 0);
+        return front && *front != *window ? front : std::nullopt;
+    };
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return asks().has_value() || finished(0); }, kPatience))
+        << "nothing came of the Scan click";
+    if (asks()) {
+        desk->key(XK_Return);
+        ASSERT_TRUE(e2e::Desk::waitFor([&] { return !asks() || finished(0); }, kPatience));
+    }
+    if (!finished(0)) {
+        ASSERT_TRUE(e2e::idleAt(*scan, *window, *desk, kPatience));
+        desk->click(*window, close->midX(), close->midY());
+    }
+    if (!finished(kPatience)) {
+        // A session that hangs must not hang the suite: the failure is the process's end.
+        std::fprintf(stderr, "the application never finished its session\n");
+        std::abort();
+    }
+    const Session s = application.get();
+    EXPECT_TRUE(s.failures.empty()) << ::testing::PrintToString(s.failures);
+
+    // The page the window scanned, whole.
+    EXPECT_GT(s.info.ImageWidth, 0);
+    EXPECT_GT(s.info.ImageLength, 0);
+    ASSERT_FALSE(s.page.empty());
+    EXPECT_NE(*std::min_element(s.page.begin(), s.page.end()), *std::max_element(s.page.begin(), s.page.end()))
+        << "the chart, not a blank page";
+    EXPECT_EQ(s.pending, 0);
+    // Both messages came through the manager's callback, from the source's window thread.
+    ASSERT_EQ(s.messages.size(), 2u);
+    EXPECT_EQ(s.messages[0].message, MSG_XFERREADY);
+    EXPECT_EQ(s.messages[1].message, MSG_CLOSEDSREQ);
+    EXPECT_NE(s.messages[0].thread, s.application);
+    EXPECT_FALSE(desk->hasWindow(kMainTitle)) << "the window went with the disable";
+}
+
+}  // namespace
