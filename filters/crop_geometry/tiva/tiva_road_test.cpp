@@ -175,24 +175,12 @@ protected:
     sim::scene::TruthBox frame_;
 };
 
-// "ReduceDust" 3 (level 1) on frame 2 of the positive strip: the truth's specks and scratch come
-// back near the dust-free strip scanned alike, and the rest of the frame stays as the scan without
-// dust removal has it. The road reaches the plug-in in mode 1 (sim-ccd2's 300-dpi level-1 entry:
-// radius 2.5, edge threshold 120, median threshold 24), and mode 1 cannot hold "every damaged
-// sample within 8 levels" and "nothing else moved by more than 1" at once on this frame: the specks
-// (one to three pixels across) come back to a mean of 3.4 levels from the clean strip (27 of 33
-// damaged samples within 8, worst 32 where dust.3 lies on a hill's edge), the scratch to 3.2 (1491
-// of 1651, worst 88 where it crosses a hill's outline, since there the window's median is the
-// hill's colour; the faint pixels on its left side are too shallow an edge to start a repair). And
-// the repair rounds the picture's own corners (flat hill tops, tree tips, trunks): up to 91 levels,
-// 135 samples (0.04 % of the frame) moved by more than 1. Other thresholds trade one for the other:
-// radius 3.5, edge 30, median 6 leave the dirt at worst 83 and move 1535 samples (worst 111); edge
-// 240, median 60 move 3 (worst 46) and leave the dirt at worst 136. Run over the plug-in's own input
-// of this scan, no mode-1 set of radius 0.5 to 3.5, distances 1 to 6, edge 40 to 400, steps 8 to 64,
-// shares 20 to 95 % and median thresholds 8 to 64 brings the scratch's worst below 83, and those that
-// mend as many samples as the shipped set move at least 68 elsewhere; mode 2 takes every speck to
-// within 1 level and moves nothing else, but no spot window holds the scratch. So the dirt is held by
-// its mean and the share mended, the rest by the share of samples moved.
+// "ReduceDust" 3 (level 1) on frame 2 of the positive strip: every sample that the truth's speck
+// and scratch darken comes back within 8 levels of the dust-free strip scanned alike, and the rest
+// of the frame stays within 2 levels of the scan without dust removal. The road reaches the
+// plug-in in mode 1 (sim-ccd2's 300-dpi level-1 entry: runs of up to 3 pixels, 12 levels in all
+// below two sides that agree within 30), where the hills' outlines, the trees' tips and trunks and
+// the lake's shore all lie: none of them is dirt.
 TEST_F(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     const std::optional<Page> plain = scan("film-positive", 0);
     const std::optional<Page> cleaned = scan("film-positive", 3);
@@ -260,11 +248,11 @@ TEST_F(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
         SCOPED_TRACE(names[k]);
         ASSERT_GT(t.samples, 20);
         EXPECT_GT(t.before / t.samples, 20) << "the dirt shows in the plain scan";
-        EXPECT_LE(t.after / t.samples, 5) << "and is gone from the cleaned one";
-        EXPECT_GE(t.mended, t.samples * 8 / 10);
+        EXPECT_EQ(t.mended, t.samples) << "every damaged sample within 8 levels of the clean strip";
+        EXPECT_LE(t.worst, 8);
     }
     ASSERT_GT(elsewhere, 100000);
-    EXPECT_LE(moved, elsewhere / 1000) << "of " << elsewhere << " samples away from the dirt";
+    EXPECT_LE(worstElsewhere, 2) << "of " << elsewhere << " samples away from the dirt";
 }
 
 }  // namespace
