@@ -381,16 +381,6 @@ Window buildWindow(double radius) {
     return w;
 }
 
-ValueRanges buildValueRanges(std::uint8_t step, double gamma) {
-    ValueRanges v;
-    if (step == 0 || !(gamma > 0)) return v;
-    auto f = [gamma](int x) {
-        return static_cast<std::uint8_t>(std::clamp(std::trunc(255 * std::pow(x / 255.0, 1 / gamma)), 0.0, 255.0));
-    };
-    for (int i = 0; i <= 256 - step; ++i) v.ranges.push_back({f(i), f(i + step - 1)});
-    return v;
-}
-
 Kernel prepareKernel(const Lune2ParamRecord& record, Format format, std::size_t lineBytes) {
     Kernel k;
     k.format = format;
@@ -398,10 +388,6 @@ Kernel prepareKernel(const Lune2ParamRecord& record, Format format, std::size_t 
     k.record = record;
     k.window = buildWindow(record.mode == 1 ? record.medianRadius : record.spotRadius);
     const int n = k.window.count();
-    if (record.mode == 1) {
-        for (int ch = 0; ch < 3; ++ch) k.ranges[ch] = buildValueRanges(record.clusterStep[ch], record.clusterGamma);
-        k.share = record.clusterPercent * n / 100;
-    }
     const int bpp = bytesPerPixel(format);
     auto offsets = [&](const std::vector<Point>& from, std::vector<std::ptrdiff_t>& to) {
         for (const Point& p : from)

@@ -250,15 +250,4 @@ TEST(TivaMode1, GrayAndSixteenBitLinesAreFilled) {
     EXPECT_EQ(out[5 * 15 + 6], 150 * 257 + 3);
 }
 
-TEST(TivaValueRanges, FollowTheStepAndTheGamma) {
-    const ValueRanges flat = buildValueRanges(16, 1.0);
-    ASSERT_EQ(flat.ranges.size(), 241u);
-    EXPECT_EQ(flat.ranges[0][0], 0);
-    EXPECT_EQ(flat.ranges[0][1], 15);
-    EXPECT_EQ(flat.ranges.back()[1], 255);
-    const ValueRanges curved = buildValueRanges(16, 2.0);
-    EXPECT_GT(curved.ranges[0][1], 15);  // sqrt lifts the dark end
-    EXPECT_TRUE(buildValueRanges(0, 1.0).ranges.empty());
-}
-
 }  // namespace
