@@ -175,6 +175,17 @@ template <class P>
 void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t step, int widest, Run& best) {
     using M = Mode1Pixels<P>;
     const int here = M::sum(p);
+    // Most pixels lie on the picture with no run through them: neither some pixel on each side
+    // is edgeThreshold brighter than they are, nor some pixel on each side as much darker.
+    int brightest[2] = {0, 0}, darkest[2] = {765, 765};
+    for (int i = 1; i <= widest; ++i)
+        for (int side = 0; side < 2; ++side) {
+            const int s = M::sum(p + (side ? i : -i) * step);
+            brightest[side] = std::max(brightest[side], s), darkest[side] = std::min(darkest[side], s);
+        }
+    const bool mayBeDark = here + r.edgeThreshold <= std::min(brightest[0], brightest[1]);
+    const bool mayBeBright = here >= std::max(darkest[0], darkest[1]) + r.edgeThreshold;
+    if (!mayBeDark && !mayBeBright) return;
     for (int i = 1; i <= widest; ++i) {
         const std::uint8_t* a = p - i * step;
         for (int j = 1; i + j - 1 <= widest; ++j) {

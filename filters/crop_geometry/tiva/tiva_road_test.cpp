@@ -33,8 +33,6 @@
 
 namespace {
 
-// The module feeds the plug-in at the device's resolution; at 300 dpi no scaling follows it.
-constexpr int kDpi = 300;
 constexpr std::int32_t kUnknownType = 0;
 
 struct Page {
@@ -44,7 +42,9 @@ struct Page {
     int at(std::uint32_t x, std::uint32_t y, int c) const { return pixels[y * lineBytes + 3 * std::size_t{x} + c]; }
 };
 
-class TivaRoad : public ::testing::Test {
+// The module feeds the plug-in at the device's resolution; at these no scaling follows it. The
+// dirt is twice as many pixels across at 600 dpi as at 300.
+class TivaRoad : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         // The model's list as it ships, laid out with its plug-ins.
@@ -65,17 +65,18 @@ protected:
             unsetenv("QL_SIM");
     }
 
-    // Frame 2 of the strip (its scratch and a speck) at kDpi, monitor gamma 1.0 without colour
+    // Frame 2 of the strip (its scratch and a speck) at the resolution, monitor gamma 1.0 without colour
     // matching (the data reach the plug-in at gamma 2.2), a photograph with automatic tone, and the
     // crop's "ReduceDust".
     cf::Dictionary request(std::int32_t reduceDust) const {
-        const int w = int(frame_.w * kDpi), h = int(frame_.h * kDpi);
-        ScanInfo info = sm_testing::identityRequest(w, h, kDpi);
-        const double x = std::round(frame_.x * kDpi), y = std::round(frame_.y * kDpi);
+        const int dpi = GetParam();
+        const int w = int(frame_.w * dpi), h = int(frame_.h * dpi);
+        ScanInfo info = sm_testing::identityRequest(w, h, dpi);
+        const double x = std::round(frame_.x * dpi), y = std::round(frame_.y * dpi);
         info.CropItem[1]->ScanRect = {x, y, double(w), double(h)};
-        info.Setting.ScanRect = {x / kDpi, y / kDpi, double(w) / kDpi, double(h) / kDpi};
+        info.Setting.ScanRect = {x / dpi, y / dpi, double(w) / dpi, double(h) / dpi};
         info.Setting.ColorSetting = 0;
-        info.CropItem[0]->Resolution = kDpi;
+        info.CropItem[0]->Resolution = dpi;
         info.CropItem[1]->AutoTone = 1;
         cf::Dictionary d = CreateDictionary_ScanInfo(info);
         const cf::Array crops = d.get("CropItem").array();
@@ -178,28 +179,29 @@ protected:
 // "ReduceDust" 3 (level 1) on frame 2 of the positive strip: every sample that the truth's speck
 // and scratch darken comes back within 8 levels of the dust-free strip scanned alike, and the rest
 // of the frame stays within 2 levels of the scan without dust removal. The road reaches the
-// plug-in in mode 1 (sim-ccd2's 300-dpi level-1 entry: runs of up to 3 pixels, 12 levels in all
-// below two sides that agree within 30), where the hills' outlines, the trees' tips and trunks and
-// the lake's shore all lie: none of them is dirt.
-TEST_F(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
+// plug-in in mode 1 (sim-ccd2's level-1 entries: runs of up to 3 pixels at 300 dpi and 6 at 600,
+// 9 levels in all below two sides that agree within 30), where the hills' outlines, the trees'
+// tips and trunks and the lake's shore all lie: none of them is dirt.
+TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
+    const int dpi = GetParam();
     const std::optional<Page> plain = scan("film-positive", 0);
     const std::optional<Page> cleaned = scan("film-positive", 3);
     const std::optional<Page> clean = scan("film-positive-clean", 0);
     ASSERT_TRUE(plain && cleaned && clean);
     for (const Page* p : {&*plain, &*cleaned, &*clean}) {
-        EXPECT_EQ(p->width, std::uint32_t(frame_.w * kDpi));
-        EXPECT_EQ(p->height, std::uint32_t(frame_.h * kDpi));
+        EXPECT_EQ(p->width, std::uint32_t(frame_.w * dpi));
+        EXPECT_EQ(p->height, std::uint32_t(frame_.h * dpi));
     }
     ASSERT_EQ(plain->pixels.size(), cleaned->pixels.size());
     ASSERT_EQ(clean->pixels.size(), cleaned->pixels.size());
-    const double x0 = std::round(frame_.x * kDpi) / kDpi, y0 = std::round(frame_.y * kDpi) / kDpi;
+    const double x0 = std::round(frame_.x * dpi) / dpi, y0 = std::round(frame_.y * dpi) / dpi;
     // The page's pixels that the dirt covers: where the dusty and the clean strip differ, inside a
     // speck's or the scratch's box; tallied apart, specks first.
     const std::vector<const sim::scene::TruthBox*> specks = truth_.withPrefix("dust.");
     const sim::scene::TruthBox* scratch = truth_.find("scratch");
     ASSERT_TRUE(scratch);
     auto inBox = [&](const sim::scene::TruthBox& b, std::uint32_t x, std::uint32_t y, double margin) {
-        const double px = x0 + (x + 0.5) / kDpi, py = y0 + (y + 0.5) / kDpi;
+        const double px = x0 + (x + 0.5) / dpi, py = y0 + (y + 0.5) / dpi;
         return px >= b.x - margin && px <= b.x + b.w + margin && py >= b.y - margin && py <= b.y + b.h + margin;
     };
     // 0 a speck, 1 the scratch, -1 neither.
@@ -254,5 +256,7 @@ TEST_F(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     ASSERT_GT(elsewhere, 100000);
     EXPECT_LE(worstElsewhere, 2) << "of " << elsewhere << " samples away from the dirt";
 }
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, TivaRoad, ::testing::Values(300, 600));
 
 }  // namespace
