@@ -110,8 +110,10 @@ struct Offsets {
 // Mode 1 finds a defect as a run of pixels across which the picture does not change: a run along
 // the line or the column of at most min(farDistance, trunc(medianRadius)) pixels (the kernel's
 // margins before and after it), whose two bounding pixels agree within `medianThreshold` and
-// every pixel of which lies at least `edgeThreshold` below (or above) both. A picture edge has two different sides, so it never
-// bounds a run, and a defect is filled from the two sides of its run, never from across an edge.
+// every pixel of which lies at least `edgeThreshold` below (or above) both. The window's median
+// that the run would take rounds the picture's corners and erases its thin parts, and where a
+// scratch crosses an outline it is the other side's colour; a picture edge has two different
+// sides, so it never bounds a run, and a defect is filled from the two sides of its own run.
 //
 // A dark run must also be dirt, not a dark part of the picture: a speck or a scratch shadows the
 // film and dims each channel of the colour it lies on alike, so its change from the sides points
@@ -209,6 +211,8 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
     }
 }
 
+// `Mapped`: the band has second places for repairs (a template flag, so that the loops of bands
+// without them stay as lean as they were).
 template <class P, bool Mapped>
 void mode1Line(const Kernel& k, const Band& b, int y, int x0, int x1) {
     const Lune2ParamRecord& r = k.record;
