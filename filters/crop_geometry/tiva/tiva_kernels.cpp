@@ -116,12 +116,13 @@ struct Offsets {
 // sides, so it never bounds a run, and a defect is filled from the two sides of its own run.
 //
 // A dark run must also be dirt, not a dark part of the picture: a speck or a scratch shadows the
-// film and dims each channel of the colour it lies on alike, so its change from the sides points
-// from their colour towards black. A dark detail of the picture has a hue of its own (a tree's
-// green tip on a hill, a brown trunk) and points elsewhere. A bright run is light through film
-// that lost its dye: its brightest pixel goes at least halfway from the sides to white in every
-// channel.
-constexpr double kDirtAlignment = 0.97;  // the least cosine between the change and the sides' colour
+// film, mixing the colour it lies on with the dark of dirt, which passes a little light, so its
+// change from the sides points from their colour towards that dark. A dark detail of the picture
+// has a hue of its own (a tree's green tip on a hill, a brown trunk) and points elsewhere. A
+// bright run is light through film that lost its dye: its brightest pixel goes at least halfway
+// from the sides to white in every channel.
+constexpr double kDirtDark = 16;         // the 8-bit level of dirt in every channel
+constexpr double kDirtAlignment = 0.96;  // the least cosine between the change and the way to that dark
 constexpr int kClearShare = 2;           // a bright run's brightest pixel: 1 / kClearShare of the way to white
 
 struct Run {
@@ -144,20 +145,21 @@ struct Mode1Pixels {
         for (int ch = 0; ch < P::kChannels; ++ch) s += diff[P::value(p, ch) * 256 + P::value(q, ch)];
         return P::kChannels == 1 ? 3 * s : s;
     }
-    // Whether the change from the bounds' mean to `p` points at black (dark) or white (bright).
+    // Whether the change from the bounds' mean to `p` points at the dark of dirt (dark runs) or
+    // at white (bright runs). Bounds as dark as dirt leave nothing to judge.
     static bool aligned(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, bool dark) {
         if constexpr (P::kChannels == 1) {
             return true;
         } else {
             double dot = 0, changed = 0, colour = 0;
             for (int ch = 0; ch < 3; ++ch) {
-                // Twice the bounds' mean, as distances from black or from white.
+                // Twice the bounds' mean and twice the pixel, as distances from black or from white.
                 double side = P::value(a, ch) + P::value(b, ch), here = 2.0 * P::value(p, ch);
                 if (!dark) side = 510 - side, here = 510 - here;
-                const double change = side - here;
-                dot += change * side, changed += change * change, colour += side * side;
+                const double change = side - here, towards = std::max(side - 2 * kDirtDark, 0.0);
+                dot += change * towards, changed += change * change, colour += towards * towards;
             }
-            return dot > 0 && dot * dot >= kDirtAlignment * kDirtAlignment * changed * colour;
+            return colour == 0 || (dot > 0 && dot * dot >= kDirtAlignment * kDirtAlignment * changed * colour);
         }
     }
     // A bright run's pixel that goes at least kClearShare's part of the way to white in every channel.

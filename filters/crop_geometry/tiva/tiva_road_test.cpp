@@ -1,5 +1,5 @@
-// The request road for the film dust removal: the scan module on sim-ccd2's laid-out list, with the
-// real drivers against the simulated scanner and the real filter bundles, runs a preview and then
+// The request road for the film dust removal: the scan module on a film model's laid-out list, with
+// the real drivers against the simulated scanner and the real filter bundles, runs a preview and then
 // one scan job per request dictionary. The window-less request of the data source never asks for
 // "ReduceDust", so this is the road on which the plug-in meets a scanned strip of film.
 //
@@ -42,13 +42,18 @@ struct Page {
     int at(std::uint32_t x, std::uint32_t y, int c) const { return pixels[y * lineBytes + 3 * std::size_t{x} + c]; }
 };
 
-// The module feeds the plug-in at the device's resolution; at these no scaling follows it. The
-// dirt is twice as many pixels across at 600 dpi as at 300.
-class TivaRoad : public ::testing::TestWithParam<int> {
+// A film model and a resolution. The module feeds the plug-in at the device's resolution; at
+// these no scaling follows it. The dirt is twice as many pixels across at 600 dpi as at 300.
+struct RoadCase {
+    const char* model;
+    int dpi;
+};
+
+class TivaRoad : public ::testing::TestWithParam<RoadCase> {
 protected:
     void SetUp() override {
         // The model's list as it ships, laid out with its plug-ins.
-        list_ = sm_testing::layOutModel(folder_.path(), "sim-ccd2").string();
+        list_ = sm_testing::layOutModel(folder_.path(), GetParam().model).string();
         const char* before = std::getenv("QL_SIM");
         if (before) savedSim_ = before;
         const auto scene = sim::scene::makeScene("film-positive", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
@@ -69,7 +74,7 @@ protected:
     // matching (the data reach the plug-in at gamma 2.2), a photograph with automatic tone, and the
     // crop's "ReduceDust".
     cf::Dictionary request(std::int32_t reduceDust) const {
-        const int dpi = GetParam();
+        const int dpi = GetParam().dpi;
         const int w = int(frame_.w * dpi), h = int(frame_.h * dpi);
         ScanInfo info = sm_testing::identityRequest(w, h, dpi);
         const double x = std::round(frame_.x * dpi), y = std::round(frame_.y * dpi);
@@ -139,7 +144,7 @@ protected:
     }
 
     std::optional<Page> scan(const char* scene, std::int32_t reduceDust) {
-        setenv("QL_SIM", (std::string("model=sim-ccd2;scene=") + scene).c_str(), 1);
+        setenv("QL_SIM", (std::string("model=") + GetParam().model + ";scene=" + scene).c_str(), 1);
         ScanInterface_5 m;
         const std::int32_t started = m.InitSetting_object(sm_testing::startDictionary(list_, folder_), nullptr);
         EXPECT_EQ(started, 0) << "the module did not start on the real drivers";
@@ -179,11 +184,11 @@ protected:
 // "ReduceDust" 3 (level 1) on frame 2 of the positive strip: every sample that the truth's speck
 // and scratch darken comes back within 8 levels of the dust-free strip scanned alike, and the rest
 // of the frame stays within 2 levels of the scan without dust removal. The road reaches the
-// plug-in in mode 1 (sim-ccd2's level-1 entries: runs of up to 3 pixels at 300 dpi and 6 at 600,
+// plug-in in mode 1 (the level-1 entries: runs of up to 3 pixels at 300 dpi and 6 at 600,
 // 9 levels in all below two sides that agree within 30), where the hills' outlines, the trees'
 // tips and trunks and the lake's shore all lie: none of them is dirt.
 TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
-    const int dpi = GetParam();
+    const int dpi = GetParam().dpi;
     const std::optional<Page> plain = scan("film-positive", 0);
     const std::optional<Page> cleaned = scan("film-positive", 3);
     const std::optional<Page> clean = scan("film-positive-clean", 0);
@@ -257,6 +262,14 @@ TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     EXPECT_LE(worstElsewhere, 2) << "of " << elsewhere << " samples away from the dirt";
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, TivaRoad, ::testing::Values(300, 600));
+// sim-ccd4's optics spread a 600-dpi scratch over a tail too faint and too green for its colour to
+// tell from the picture's own dark parts; at 300 dpi its scratch is held as sim-ccd2's.
+INSTANTIATE_TEST_SUITE_P(FilmModels, TivaRoad,
+                         ::testing::Values(RoadCase{"sim-ccd2", 300}, RoadCase{"sim-ccd2", 600}, RoadCase{"sim-ccd4", 300}),
+                         [](const ::testing::TestParamInfo<RoadCase>& i) {
+                             std::string n = std::string(i.param.model) + "_" + std::to_string(i.param.dpi);
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
 
 }  // namespace
