@@ -195,6 +195,12 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
         EXPECT_EQ(outRgb(g, 5, 5), hill);
         EXPECT_EQ(outRgb(g, 6 + c.width, 5), hill);
     }
+    // On ground as dark as dirt itself there is no colour to judge: a darker line is dirt.
+    const Rgb night{10, 14, 8};
+    const GrayBand dark = runColour(runRecord(), night, [](GrayBand& b) {
+        for (int y = 0; y < 11; ++y) paint(b, 7, y, {2, 3, 1});
+    });
+    EXPECT_EQ(outRgb(dark, 7, 5), night);
     // A step from one colour to another: the sides never agree.
     const Rgb sky{120, 150, 200};
     const GrayBand step = runColour(runRecord(), sky, [&](GrayBand& b) {
