@@ -37,8 +37,8 @@ Window buildWindow(double radius);
 
 // The working band: lines `lineBytes` apart, working line 0 first; `destination[i]` is where the
 // repaired pixels of working line i go (null: nowhere). `mapped[i]`, when given, is a second
-// place for them, which takes `mappedValue[m]` for a median m instead of the sample value (data
-// converted back from gamma 2.2).
+// place for them, which takes `mappedValue[m]` for a repair value m instead of the sample value
+// (data converted back from gamma 2.2).
 struct Band {
     const std::uint8_t* lines;
     std::size_t lineBytes;
