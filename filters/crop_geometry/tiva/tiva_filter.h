@@ -35,7 +35,11 @@ inline constexpr std::int32_t kLuneNoLine = -1;  // an input band's firstLine
 
 // The parameter record that Lune2Param fills (direction 1) or writes back (direction 0).
 struct Lune2ParamRecord {
-    std::uint8_t mode;  // 0 pass-through, 1 edge-triggered median repair, 2 spot repair
+    std::uint8_t mode;  // 0 pass-through, 1 run repair (filled from its two sides), 2 spot repair
+    // Mode 1: a run of dirt is at most min(farDistance, trunc(medianRadius)) pixels, every pixel
+    // of it edgeThreshold (summed over the channels) beyond two bounds that agree within
+    // medianThreshold. The near distance and the cluster fields are read, checked and written back,
+    // not consulted.
     std::uint8_t nearDistance, farDistance;
     std::uint16_t edgeThreshold;
     std::uint8_t clusterStep[3];

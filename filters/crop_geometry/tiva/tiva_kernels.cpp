@@ -107,91 +107,139 @@ struct Offsets {
     explicit Offsets(const Kernel& k) : all(k.allAt), right(k.rightAt), left(k.leftAt), border(k.borderAt) {}
 };
 
-// Keeps channel histograms on the complete window at one column of a line: slides by one
-// column, or fills afresh after a gap.
+// Mode 1 finds a defect as a run of pixels across which the picture does not change: a run along
+// the line or the column of at most min(farDistance, trunc(medianRadius)) pixels (the kernel's
+// margins before and after it), whose two bounding pixels agree within `medianThreshold` and
+// every pixel of which lies at least `edgeThreshold` below (or above) both. The window's median
+// that the run would take rounds the picture's corners and erases its thin parts, and where a
+// scratch crosses an outline it is the other side's colour; a picture edge has two different
+// sides, so it never bounds a run, and a defect is filled from the two sides of its own run.
+//
+// A dark run must also be dirt, not a dark part of the picture: a speck or a scratch shadows the
+// film, mixing the colour it lies on with the dark of dirt, which passes a little light, so its
+// change from the sides points from their colour towards that dark. A dark detail of the picture
+// has a hue of its own (a tree's green tip on a hill, a brown trunk) and points elsewhere. A
+// bright run is light through film that lost its dye: its brightest pixel goes at least halfway
+// from the sides to white in every channel.
+constexpr double kDirtDark = 16;         // the 8-bit level of dirt in every channel
+constexpr double kDirtAlignment = 0.96;  // the least cosine between the change and the way to that dark
+constexpr int kClearShare = 2;           // a bright run's brightest pixel: 1 / kClearShare of the way to white
+
+struct Run {
+    int before = 0, after = 0;  // the bounding pixels' distances from the pixel
+    int surround = -1;          // the bounds' dimmer sum (dark runs) or 765 - their brighter sum
+    const std::uint8_t* start = nullptr;  // the bounding pixels
+    const std::uint8_t* end = nullptr;
+};
+
 template <class P>
-struct RunningWindow {
-    Histogram h[P::kChannels];
-    int at = INT_MIN;
-    const Offsets& o;
-    const std::uint8_t* row;
-    RunningWindow(const Offsets& offsets, const std::uint8_t* r) : o(offsets), row(r) {}
-    void moveTo(int x) {
-        if (at == x) return;
-        if (at == x - 1) {
-            const std::uint8_t* before = row + static_cast<std::ptrdiff_t>(x - 1) * P::kBytes;
-            const std::uint8_t* here = before + P::kBytes;
-            for (std::ptrdiff_t d : o.left)
-                for (int ch = 0; ch < P::kChannels; ++ch) h[ch].remove(P::value(before + d, ch));
-            for (std::ptrdiff_t d : o.right)
-                for (int ch = 0; ch < P::kChannels; ++ch) h[ch].add(P::value(here + d, ch));
+struct Mode1Pixels {
+    static int sum(const std::uint8_t* p) {
+        int s = 0;
+        for (int ch = 0; ch < P::kChannels; ++ch) s += P::value(p, ch);
+        return P::kChannels == 1 ? 3 * s : s;
+    }
+    static int distance(const std::uint8_t* p, const std::uint8_t* q) {
+        const std::uint8_t* diff = absoluteDifferences();
+        int s = 0;
+        for (int ch = 0; ch < P::kChannels; ++ch) s += diff[P::value(p, ch) * 256 + P::value(q, ch)];
+        return P::kChannels == 1 ? 3 * s : s;
+    }
+    // Whether the change from the bounds' mean to `p` points at the dark of dirt (dark runs) or
+    // at white (bright runs). Bounds as dark as dirt leave nothing to judge.
+    static bool aligned(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, bool dark) {
+        if constexpr (P::kChannels == 1) {
+            return true;
         } else {
-            const std::uint8_t* here = row + static_cast<std::ptrdiff_t>(x) * P::kBytes;
-            for (auto& c : h) c.clear();
-            for (std::ptrdiff_t d : o.all)
-                for (int ch = 0; ch < P::kChannels; ++ch) h[ch].add(P::value(here + d, ch));
+            double dot = 0, changed = 0, colour = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                // Twice the bounds' mean and twice the pixel, as distances from black or from white.
+                double side = P::value(a, ch) + P::value(b, ch), here = 2.0 * P::value(p, ch);
+                if (!dark) side = 510 - side, here = 510 - here;
+                const double change = side - here, towards = std::max(side - 2 * kDirtDark, 0.0);
+                dot += change * towards, changed += change * change, colour += towards * towards;
+            }
+            return colour == 0 || (dot > 0 && dot * dot >= kDirtAlignment * kDirtAlignment * changed * colour);
         }
-        at = x;
+    }
+    // A bright run's pixel that goes at least kClearShare's part of the way to white in every channel.
+    static bool clear(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b) {
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            const int side = P::value(a, ch) + P::value(b, ch), here = 2 * P::value(p, ch);
+            if (kClearShare * (here - side) < 510 - side) return false;
+        }
+        return true;
     }
 };
 
-int clusterCount(const Histogram& h, const ValueRanges& vr) {
-    int prefix[257];
-    prefix[0] = 0;
-    for (int v = 0; v < 256; ++v) prefix[v + 1] = prefix[v] + h.fine[v];
-    int best = 0;
-    for (const auto& r : vr.ranges) best = std::max(best, prefix[r[1] + 1] - prefix[r[0]]);
-    return best;
+// The best run of at most `widest` pixels through the pixel at `p` along `step` bytes (a line or
+// a column), kept in `best` when its surround is brighter (dark runs) or darker (bright runs) than
+// the best so far.
+template <class P>
+void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t step, int widest, Run& best) {
+    using M = Mode1Pixels<P>;
+    const int here = M::sum(p);
+    // Most pixels lie on the picture with no run through them: neither some pixel on each side
+    // is edgeThreshold brighter than they are, nor some pixel on each side as much darker.
+    int brightest[2] = {0, 0}, darkest[2] = {765, 765};
+    for (int i = 1; i <= widest; ++i)
+        for (int side = 0; side < 2; ++side) {
+            const int s = M::sum(p + (side ? i : -i) * step);
+            brightest[side] = std::max(brightest[side], s), darkest[side] = std::min(darkest[side], s);
+        }
+    const bool mayBeDark = here + r.edgeThreshold <= std::min(brightest[0], brightest[1]);
+    const bool mayBeBright = here >= std::max(darkest[0], darkest[1]) + r.edgeThreshold;
+    if (!mayBeDark && !mayBeBright) return;
+    for (int i = 1; i <= widest; ++i) {
+        const std::uint8_t* a = p - i * step;
+        for (int j = 1; i + j - 1 <= widest; ++j) {
+            const std::uint8_t* b = p + j * step;
+            if (M::distance(a, b) > r.medianThreshold) continue;
+            const int sa = M::sum(a), sb = M::sum(b);
+            const bool dark = here + r.edgeThreshold <= std::min(sa, sb);
+            if (!dark && here < std::max(sa, sb) + r.edgeThreshold) continue;
+            const int surround = dark ? std::min(sa, sb) : 765 - std::max(sa, sb);
+            if (surround <= best.surround) continue;
+            bool run = true, clear = dark;
+            for (int t = 1 - i; t < j && run; ++t) {
+                const std::uint8_t* q = p + t * step;
+                const int s = M::sum(q);
+                run = (dark ? s + r.edgeThreshold <= std::min(sa, sb) : s >= std::max(sa, sb) + r.edgeThreshold) &&
+                      M::aligned(q, a, b, dark);
+                if (!clear) clear = M::clear(q, a, b);
+            }
+            if (run && clear) best = Run{i, j, surround, a, b};
+        }
+    }
 }
 
 // `Mapped`: the band has second places for repairs (a template flag, so that the loops of bands
 // without them stay as lean as they were).
 template <class P, bool Mapped>
-void mode1Line(const Kernel& k, const Offsets& o, const Band& b, int y, int x0, int x1) {
+void mode1Line(const Kernel& k, const Band& b, int y, int x0, int x1) {
     const Lune2ParamRecord& r = k.record;
-    const std::uint8_t* diff = absoluteDifferences();
+    // Every pixel of a run finds it from where it stands, within the margins before and after it.
+    const int widest = std::min(static_cast<int>(r.farDistance), static_cast<int>(std::trunc(r.medianRadius)));
+    if (widest < 1) return;
     const std::uint8_t* row = b.lines + static_cast<std::size_t>(y) * b.lineBytes;
-    const std::uint8_t* nearRow = row - static_cast<std::ptrdiff_t>(r.nearDistance) * static_cast<std::ptrdiff_t>(b.lineBytes);
-    const std::uint8_t* farRow = row - static_cast<std::ptrdiff_t>(r.farDistance) * static_cast<std::ptrdiff_t>(b.lineBytes);
-    const std::ptrdiff_t nearLeft = r.nearDistance * P::kBytes, farLeft = r.farDistance * P::kBytes;
-    auto D = [diff](const std::uint8_t* p, const std::uint8_t* q) {
-        int s = 0;
-        for (int ch = 0; ch < P::kChannels; ++ch) s += diff[P::value(p, ch) * 256 + P::value(q, ch)];
-        return P::kChannels == 1 ? 3 * s : s;
-    };
-    const int threshold = r.edgeThreshold;
-    const int runLength = static_cast<int>(std::trunc(r.medianRadius)) + 1;
-    const int rank = (k.window.count() + 1) / 2;
-    RunningWindow<P> w(o, row);
+    const auto down = static_cast<std::ptrdiff_t>(b.lineBytes);
     std::uint8_t* out = b.destination[y];
-    int run = 0;
     for (int x = x0; x < x1; ++x) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * P::kBytes;
-        const std::uint8_t* px = row + at;
-        if (run == 0) {
-            if (D(px, px - nearLeft) + D(px, px - farLeft) < threshold &&
-                D(px, nearRow + at) + D(px, farRow + at) < threshold)
-                continue;
-            run = runLength;
-        }
-        w.moveTo(x);
-        for (int ch = 0; ch < P::kChannels && run; ++ch)
-            if (clusterCount(w.h[ch], k.ranges[P::kChannels == 1 ? 1 : ch]) < k.share) run = 0;
-        if (!run) continue;
+        Run best;
+        findRun<P>(r, row + at, P::kBytes, widest, best);
+        findRun<P>(r, row + at, down, widest, best);
+        if (best.surround < 0) continue;
+        // The fill: from one bound to the other in proportion to the distances.
         std::uint8_t m[P::kChannels];
-        bool close = true;
+        const int span = best.before + best.after;
         for (int ch = 0; ch < P::kChannels; ++ch) {
-            m[ch] = w.h[ch].rankValue(rank);
-            if (std::abs(int{P::value(px, ch)} - int{m[ch]}) >= r.medianThreshold) close = false;
-        }
-        if (close) {
-            run = 0;
-            continue;
+            const int lo = P::value(best.start, ch), hi = P::value(best.end, ch);
+            m[ch] = static_cast<std::uint8_t>((lo * 2 * best.after + hi * 2 * best.before + span) / (2 * span));
         }
         if (out)
             for (int ch = 0; ch < P::kChannels; ++ch) P::put(out + at, ch, m[ch]);
         if constexpr (Mapped) P::putMapped(b, y, at, m);
-        --run;
     }
 }
 
@@ -294,11 +342,11 @@ void runFormat(const Kernel& k, const Band& b, int y, int x0, int x1) {
     const Offsets o(k);
     if (b.mapped) {
         if (k.record.mode == 1)
-            mode1Line<P, true>(k, o, b, y, x0, x1);
+            mode1Line<P, true>(k, b, y, x0, x1);
         else if (k.record.mode == 2)
             mode2Line<P, true>(k, o, b, y, x0, x1);
     } else if (k.record.mode == 1) {
-        mode1Line<P, false>(k, o, b, y, x0, x1);
+        mode1Line<P, false>(k, b, y, x0, x1);
     } else if (k.record.mode == 2) {
         mode2Line<P, false>(k, o, b, y, x0, x1);
     }
@@ -350,16 +398,6 @@ Window buildWindow(double radius) {
     return w;
 }
 
-ValueRanges buildValueRanges(std::uint8_t step, double gamma) {
-    ValueRanges v;
-    if (step == 0 || !(gamma > 0)) return v;
-    auto f = [gamma](int x) {
-        return static_cast<std::uint8_t>(std::clamp(std::trunc(255 * std::pow(x / 255.0, 1 / gamma)), 0.0, 255.0));
-    };
-    for (int i = 0; i <= 256 - step; ++i) v.ranges.push_back({f(i), f(i + step - 1)});
-    return v;
-}
-
 Kernel prepareKernel(const Lune2ParamRecord& record, Format format, std::size_t lineBytes) {
     Kernel k;
     k.format = format;
@@ -367,10 +405,6 @@ Kernel prepareKernel(const Lune2ParamRecord& record, Format format, std::size_t 
     k.record = record;
     k.window = buildWindow(record.mode == 1 ? record.medianRadius : record.spotRadius);
     const int n = k.window.count();
-    if (record.mode == 1) {
-        for (int ch = 0; ch < 3; ++ch) k.ranges[ch] = buildValueRanges(record.clusterStep[ch], record.clusterGamma);
-        k.share = record.clusterPercent * n / 100;
-    }
     const int bpp = bytesPerPixel(format);
     auto offsets = [&](const std::vector<Point>& from, std::vector<std::ptrdiff_t>& to) {
         for (const Point& p : from)

@@ -1,12 +1,11 @@
-// The detection and repair kernels of the film dust removal: a square window (or the cross of
-// radii below 1) around each pixel of a processed line, running histograms of its 8-bit values,
-// and the per-channel median as the repair. Mode 1 repairs short runs after a steep edge, mode 2
-// whole spots that are the darkest or brightest point of a uniform surrounding. The band streaming
+// The detection and repair kernels of the film dust removal. Mode 1 fills short runs of dirt along
+// a line or a column from the two pixels that bound them; mode 2 repairs whole spots that are the
+// darkest or brightest point of a uniform surrounding, with a square window (or the cross of radii
+// below 1) around each pixel, running histograms of its 8-bit values and the per-channel median. The band streaming
 // (tiva_stream) supplies the working band and says which lines and columns are processed; tests
 // drive these directly.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,16 +35,10 @@ struct Window {
 };
 Window buildWindow(double radius);
 
-// The 256-entry value ranges [f(i), f(i + step - 1)] of mode 1, f(x) = trunc(255 (x / 255)^(1 / g)).
-struct ValueRanges {
-    std::vector<std::array<std::uint8_t, 2>> ranges;
-};
-ValueRanges buildValueRanges(std::uint8_t step, double gamma);
-
 // The working band: lines `lineBytes` apart, working line 0 first; `destination[i]` is where the
 // repaired pixels of working line i go (null: nowhere). `mapped[i]`, when given, is a second
-// place for them, which takes `mappedValue[m]` for a median m instead of the sample value (data
-// converted back from gamma 2.2).
+// place for them, which takes `mappedValue[m]` for a repair value m instead of the sample value
+// (data converted back from gamma 2.2).
 struct Band {
     const std::uint8_t* lines;
     std::size_t lineBytes;
@@ -61,8 +54,6 @@ struct Kernel {
     Format format = Format::Rgb24;
     Lune2ParamRecord record{};
     Window window;
-    ValueRanges ranges[3];  // mode 1, per channel (gray images use the second)
-    int share = 0;          // mode 1: floor(clusterPercent N / 100)
     int brightShare = 0, darkShare = 0;
     // The point lists as byte offsets in a band of `lineBytes`.
     std::size_t lineBytes = 0;

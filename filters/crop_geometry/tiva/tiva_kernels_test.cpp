@@ -1,7 +1,9 @@
 // The kernels driven directly on small bands: the window shapes, the dark spot and border-point
-// rules of mode 2, the end of a mode-1 run at the median threshold, and the gray bright band.
+// rules of mode 2 and its gray bright band, and which runs mode 1 takes for dirt and how it fills
+// them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "filters/crop_geometry/tiva/tiva_kernels.h"
@@ -128,36 +130,130 @@ TEST(TivaMode2, TheGrayBrightBandIsOneValueNarrowerThanTheColourOne) {
     }
 }
 
-TEST(TivaMode1, ARunEndsWithoutAChangeWhereThePixelIsNearItsMedian) {
+Lune2ParamRecord runRecord() {
     Lune2ParamRecord r{};
     r.mode = 1;
-    r.nearDistance = 1, r.farDistance = 2, r.edgeThreshold = 60;
-    r.clusterStep[0] = r.clusterStep[1] = r.clusterStep[2] = 40;
-    r.clusterPercent = 30;
-    r.medianRadius = 2.0;
+    r.nearDistance = 1, r.farDistance = 3, r.edgeThreshold = 12;
+    r.clusterStep[0] = r.clusterStep[1] = r.clusterStep[2] = 32;
+    r.clusterPercent = 40;
+    r.medianRadius = 3.5;  // three pixels' reach after the pixel, as farDistance before it
+    r.medianThreshold = 30;
     r.clusterGamma = 1.0;
-    for (int threshold : {20, 60}) {
-        SCOPED_TRACE(threshold);
-        r.medianThreshold = static_cast<std::uint8_t>(threshold);
-        const Kernel k = prepareKernel(r, Format::Gray8, 12);
-        GrayBand g(12, 9, 100);
-        // A step of 30 levels: an edge (3 x 30 x 2 >= 60), but the pixel is 30 from its median.
-        for (int y = 0; y < 9; ++y) g.at(6, y) = 130;
-        const Band b = g.band();
-        runLine(k, b, 4, 2, 10);
-        EXPECT_EQ(g.outAt(6, 4), threshold == 20 ? 100 : 130);
-    }
+    return r;
 }
 
-TEST(TivaValueRanges, FollowTheStepAndTheGamma) {
-    const ValueRanges flat = buildValueRanges(16, 1.0);
-    ASSERT_EQ(flat.ranges.size(), 241u);
-    EXPECT_EQ(flat.ranges[0][0], 0);
-    EXPECT_EQ(flat.ranges[0][1], 15);
-    EXPECT_EQ(flat.ranges.back()[1], 255);
-    const ValueRanges curved = buildValueRanges(16, 2.0);
-    EXPECT_GT(curved.ranges[0][1], 15);  // sqrt lifts the dark end
-    EXPECT_TRUE(buildValueRanges(0, 1.0).ranges.empty());
+using Rgb = std::array<int, 3>;
+
+// An RGB band of 15 x 11 pixels of `ground` with `put` drawing on it; mode 1 run over every
+// pixel that has its context. Answers the output.
+template <class Put>
+GrayBand runColour(const Lune2ParamRecord& r, Rgb ground, Put put) {
+    GrayBand g(15, 11, 0, 3);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 15; ++x)
+            for (int ch = 0; ch < 3; ++ch) g.at(x, y, 3, ch) = static_cast<std::uint8_t>(ground[std::size_t(ch)]);
+    put(g);
+    const Kernel k = prepareKernel(r, Format::Rgb24, 15 * 3);
+    const Band b = g.band(3);
+    for (int y = 3; y < 8; ++y) runLine(k, b, y, 3, 12);
+    return g;
+}
+
+Rgb outRgb(const GrayBand& g, int x, int y) { return {g.outAt(x, y, 3, 0), g.outAt(x, y, 3, 1), g.outAt(x, y, 3, 2)}; }
+
+void paint(GrayBand& g, int x, int y, Rgb c) {
+    for (int ch = 0; ch < 3; ++ch) g.at(x, y, 3, ch) = static_cast<std::uint8_t>(c[std::size_t(ch)]);
+}
+
+// A dark run between two sides that agree is dirt when it dims the sides' colour towards black,
+// and is filled from the sides; a dark part of the picture with a hue of its own, a run wider
+// than the reach, a bright run short of halfway to white and a step between two colours stay.
+TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
+    const Rgb hill{64, 112, 60};
+    struct Case {
+        const char* what;
+        int width;  // columns 6.. of every line
+        Rgb colour;
+        bool repaired;
+    } cases[] = {
+        {"a shadow of the hill's colour", 1, {38, 67, 36}, true},
+        {"a two-pixel scratch, nearly black", 2, {8, 12, 7}, true},
+        {"a three-pixel speck", 3, {20, 34, 19}, true},
+        {"a green tip, as deep but of its own hue", 1, {34, 85, 37}, false},
+        {"a trunk of four pixels", 4, {8, 12, 7}, false},
+        {"too faint: 11 levels in all", 1, {60, 108, 57}, false},
+        {"bright, but short of halfway to white", 1, {120, 160, 115}, false},
+        {"bright, clear film", 1, {240, 245, 238}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GrayBand g = runColour(runRecord(), hill, [&](GrayBand& b) {
+            for (int y = 0; y < 11; ++y)
+                for (int x = 6; x < 6 + c.width; ++x) paint(b, x, y, c.colour);
+        });
+        for (int x = 6; x < 6 + c.width; ++x) EXPECT_EQ(outRgb(g, x, 5), c.repaired ? hill : c.colour) << x;
+        EXPECT_EQ(outRgb(g, 5, 5), hill);
+        EXPECT_EQ(outRgb(g, 6 + c.width, 5), hill);
+    }
+    // On ground as dark as dirt itself there is no colour to judge: a darker line is dirt.
+    const Rgb night{10, 14, 8};
+    const GrayBand dark = runColour(runRecord(), night, [](GrayBand& b) {
+        for (int y = 0; y < 11; ++y) paint(b, 7, y, {2, 3, 1});
+    });
+    EXPECT_EQ(outRgb(dark, 7, 5), night);
+    // A step from one colour to another: the sides never agree.
+    const Rgb sky{120, 150, 200};
+    const GrayBand step = runColour(runRecord(), sky, [&](GrayBand& b) {
+        for (int y = 0; y < 11; ++y)
+            for (int x = 7; x < 15; ++x) paint(b, x, y, hill);
+    });
+    for (int x = 3; x < 12; ++x) EXPECT_EQ(outRgb(step, x, 5), x < 7 ? sky : hill) << x;
+}
+
+// The fill follows the picture across the run: between 100 and 109 gray, two dark pixels take
+// 103 and 106; across a hill's outline (the sides of the line above and below differ), the
+// scratch takes the colour beside it on its own line.
+TEST(TivaMode1, TheFillRunsFromOneSideToTheOther) {
+    const GrayBand g = runColour(runRecord(), {100, 100, 100}, [](GrayBand& b) {
+        for (int y = 0; y < 11; ++y) {
+            paint(b, 5, y, {100, 100, 100});
+            paint(b, 6, y, {20, 20, 20});
+            paint(b, 7, y, {24, 24, 24});
+            for (int x = 8; x < 15; ++x) paint(b, x, y, {109, 109, 109});
+        }
+    });
+    EXPECT_EQ(outRgb(g, 6, 5), (Rgb{103, 103, 103}));
+    EXPECT_EQ(outRgb(g, 7, 5), (Rgb{106, 106, 106}));
+    const Rgb sky{120, 150, 200}, hill{64, 112, 60};
+    const GrayBand outline = runColour(runRecord(), sky, [&](GrayBand& b) {
+        for (int y = 5; y < 11; ++y)
+            for (int x = 0; x < 15; ++x) paint(b, x, y, hill);
+        for (int y = 0; y < 11; ++y) paint(b, 7, y, {10, 12, 14});
+    });
+    for (int y = 3; y < 8; ++y) EXPECT_EQ(outRgb(outline, 7, y), y < 5 ? sky : hill) << y;
+}
+
+// Gray and 16-bit bands: a dark line is filled (a gray pixel has no hue to judge), 16-bit samples
+// judged by their high bytes and filled with the 8-bit value times 257.
+TEST(TivaMode1, GrayAndSixteenBitLinesAreFilled) {
+    const Kernel k8 = prepareKernel(runRecord(), Format::Gray8, 15);
+    GrayBand g(15, 11, 150);
+    for (int y = 0; y < 11; ++y) g.at(7, y) = 40;
+    const Band b = g.band();
+    for (int y = 3; y < 8; ++y) runLine(k8, b, y, 3, 12);
+    EXPECT_EQ(g.outAt(7, 5), 150);
+    EXPECT_EQ(g.outAt(6, 5), 150);
+
+    const Kernel k16 = prepareKernel(runRecord(), Format::Gray16, 30);
+    std::vector<std::uint16_t> px(15 * 11, 150 * 257 + 3);
+    for (int y = 0; y < 11; ++y) px[std::size_t(y) * 15 + 7] = 40 * 257;
+    std::vector<std::uint16_t> out = px;
+    std::vector<std::uint8_t*> rows(11);
+    for (int i = 0; i < 11; ++i) rows[std::size_t(i)] = reinterpret_cast<std::uint8_t*>(out.data() + i * 15);
+    const Band b16{reinterpret_cast<const std::uint8_t*>(px.data()), 30, 11, 15, rows.data()};
+    for (int y = 3; y < 8; ++y) runLine(k16, b16, y, 3, 12);
+    EXPECT_EQ(out[5 * 15 + 7], 150 * 257);
+    EXPECT_EQ(out[5 * 15 + 6], 150 * 257 + 3);
 }
 
 }  // namespace

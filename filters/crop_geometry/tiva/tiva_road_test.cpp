@@ -1,5 +1,5 @@
-// The request road for the film dust removal: the scan module on sim-ccd2's laid-out list, with the
-// real drivers against the simulated scanner and the real filter bundles, runs a preview and then
+// The request road for the film dust removal: the scan module on a film model's laid-out list, with
+// the real drivers against the simulated scanner and the real filter bundles, runs a preview and then
 // one scan job per request dictionary. The window-less request of the data source never asks for
 // "ReduceDust", so this is the road on which the plug-in meets a scanned strip of film.
 //
@@ -33,8 +33,6 @@
 
 namespace {
 
-// The module feeds the plug-in at the device's resolution; at 300 dpi no scaling follows it.
-constexpr int kDpi = 300;
 constexpr std::int32_t kUnknownType = 0;
 
 struct Page {
@@ -44,11 +42,18 @@ struct Page {
     int at(std::uint32_t x, std::uint32_t y, int c) const { return pixels[y * lineBytes + 3 * std::size_t{x} + c]; }
 };
 
-class TivaRoad : public ::testing::Test {
+// A film model and a resolution. The module feeds the plug-in at the device's resolution; at
+// these no scaling follows it. The dirt is twice as many pixels across at 600 dpi as at 300.
+struct RoadCase {
+    const char* model;
+    int dpi;
+};
+
+class TivaRoad : public ::testing::TestWithParam<RoadCase> {
 protected:
     void SetUp() override {
         // The model's list as it ships, laid out with its plug-ins.
-        list_ = sm_testing::layOutModel(folder_.path(), "sim-ccd2").string();
+        list_ = sm_testing::layOutModel(folder_.path(), GetParam().model).string();
         const char* before = std::getenv("QL_SIM");
         if (before) savedSim_ = before;
         const auto scene = sim::scene::makeScene("film-positive", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
@@ -65,17 +70,18 @@ protected:
             unsetenv("QL_SIM");
     }
 
-    // Frame 2 of the strip (its scratch and a speck) at kDpi, monitor gamma 1.0 without colour
+    // Frame 2 of the strip (its scratch and a speck) at the resolution, monitor gamma 1.0 without colour
     // matching (the data reach the plug-in at gamma 2.2), a photograph with automatic tone, and the
     // crop's "ReduceDust".
     cf::Dictionary request(std::int32_t reduceDust) const {
-        const int w = int(frame_.w * kDpi), h = int(frame_.h * kDpi);
-        ScanInfo info = sm_testing::identityRequest(w, h, kDpi);
-        const double x = std::round(frame_.x * kDpi), y = std::round(frame_.y * kDpi);
+        const int dpi = GetParam().dpi;
+        const int w = int(frame_.w * dpi), h = int(frame_.h * dpi);
+        ScanInfo info = sm_testing::identityRequest(w, h, dpi);
+        const double x = std::round(frame_.x * dpi), y = std::round(frame_.y * dpi);
         info.CropItem[1]->ScanRect = {x, y, double(w), double(h)};
-        info.Setting.ScanRect = {x / kDpi, y / kDpi, double(w) / kDpi, double(h) / kDpi};
+        info.Setting.ScanRect = {x / dpi, y / dpi, double(w) / dpi, double(h) / dpi};
         info.Setting.ColorSetting = 0;
-        info.CropItem[0]->Resolution = kDpi;
+        info.CropItem[0]->Resolution = dpi;
         info.CropItem[1]->AutoTone = 1;
         cf::Dictionary d = CreateDictionary_ScanInfo(info);
         const cf::Array crops = d.get("CropItem").array();
@@ -138,7 +144,7 @@ protected:
     }
 
     std::optional<Page> scan(const char* scene, std::int32_t reduceDust) {
-        setenv("QL_SIM", (std::string("model=sim-ccd2;scene=") + scene).c_str(), 1);
+        setenv("QL_SIM", (std::string("model=") + GetParam().model + ";scene=" + scene).c_str(), 1);
         ScanInterface_5 m;
         const std::int32_t started = m.InitSetting_object(sm_testing::startDictionary(list_, folder_), nullptr);
         EXPECT_EQ(started, 0) << "the module did not start on the real drivers";
@@ -175,43 +181,32 @@ protected:
     sim::scene::TruthBox frame_;
 };
 
-// "ReduceDust" 3 (level 1) on frame 2 of the positive strip: the truth's specks and scratch come
-// back near the dust-free strip scanned alike, and the rest of the frame stays as the scan without
-// dust removal has it. The road reaches the plug-in in mode 1 (sim-ccd2's 300-dpi level-1 entry:
-// radius 2.5, edge threshold 120, median threshold 24), and mode 1 cannot hold "every damaged
-// sample within 8 levels" and "nothing else moved by more than 1" at once on this frame: the specks
-// (one to three pixels across) come back to a mean of 3.4 levels from the clean strip (27 of 33
-// damaged samples within 8, worst 32 where dust.3 lies on a hill's edge), the scratch to 3.2 (1491
-// of 1651, worst 88 where it crosses a hill's outline, since there the window's median is the
-// hill's colour; the faint pixels on its left side are too shallow an edge to start a repair). And
-// the repair rounds the picture's own corners (flat hill tops, tree tips, trunks): up to 91 levels,
-// 135 samples (0.04 % of the frame) moved by more than 1. Other thresholds trade one for the other:
-// radius 3.5, edge 30, median 6 leave the dirt at worst 83 and move 1535 samples (worst 111); edge
-// 240, median 60 move 3 (worst 46) and leave the dirt at worst 136. Run over the plug-in's own input
-// of this scan, no mode-1 set of radius 0.5 to 3.5, distances 1 to 6, edge 40 to 400, steps 8 to 64,
-// shares 20 to 95 % and median thresholds 8 to 64 brings the scratch's worst below 83, and those that
-// mend as many samples as the shipped set move at least 68 elsewhere; mode 2 takes every speck to
-// within 1 level and moves nothing else, but no spot window holds the scratch. So the dirt is held by
-// its mean and the share mended, the rest by the share of samples moved.
-TEST_F(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
+// "ReduceDust" 3 (level 1) on frame 2 of the positive strip: every sample that the truth's speck
+// and scratch darken comes back within 8 levels of the dust-free strip scanned alike, and the rest
+// of the frame stays within 2 levels of the scan without dust removal. The road reaches the
+// plug-in in mode 1 (the level-1 entries: runs of up to 3 pixels at 300 dpi and 6 at 600,
+// 9 levels in all below two sides that agree within 30), where the hills' outlines, the trees'
+// tips and trunks and the lake's shore all lie: none of them is dirt.
+TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
+    const int dpi = GetParam().dpi;
     const std::optional<Page> plain = scan("film-positive", 0);
     const std::optional<Page> cleaned = scan("film-positive", 3);
     const std::optional<Page> clean = scan("film-positive-clean", 0);
     ASSERT_TRUE(plain && cleaned && clean);
     for (const Page* p : {&*plain, &*cleaned, &*clean}) {
-        EXPECT_EQ(p->width, std::uint32_t(frame_.w * kDpi));
-        EXPECT_EQ(p->height, std::uint32_t(frame_.h * kDpi));
+        EXPECT_EQ(p->width, std::uint32_t(frame_.w * dpi));
+        EXPECT_EQ(p->height, std::uint32_t(frame_.h * dpi));
     }
     ASSERT_EQ(plain->pixels.size(), cleaned->pixels.size());
     ASSERT_EQ(clean->pixels.size(), cleaned->pixels.size());
-    const double x0 = std::round(frame_.x * kDpi) / kDpi, y0 = std::round(frame_.y * kDpi) / kDpi;
+    const double x0 = std::round(frame_.x * dpi) / dpi, y0 = std::round(frame_.y * dpi) / dpi;
     // The page's pixels that the dirt covers: where the dusty and the clean strip differ, inside a
     // speck's or the scratch's box; tallied apart, specks first.
     const std::vector<const sim::scene::TruthBox*> specks = truth_.withPrefix("dust.");
     const sim::scene::TruthBox* scratch = truth_.find("scratch");
     ASSERT_TRUE(scratch);
     auto inBox = [&](const sim::scene::TruthBox& b, std::uint32_t x, std::uint32_t y, double margin) {
-        const double px = x0 + (x + 0.5) / kDpi, py = y0 + (y + 0.5) / kDpi;
+        const double px = x0 + (x + 0.5) / dpi, py = y0 + (y + 0.5) / dpi;
         return px >= b.x - margin && px <= b.x + b.w + margin && py >= b.y - margin && py <= b.y + b.h + margin;
     };
     // 0 a speck, 1 the scratch, -1 neither.
@@ -260,11 +255,21 @@ TEST_F(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
         SCOPED_TRACE(names[k]);
         ASSERT_GT(t.samples, 20);
         EXPECT_GT(t.before / t.samples, 20) << "the dirt shows in the plain scan";
-        EXPECT_LE(t.after / t.samples, 5) << "and is gone from the cleaned one";
-        EXPECT_GE(t.mended, t.samples * 8 / 10);
+        EXPECT_EQ(t.mended, t.samples) << "every damaged sample within 8 levels of the clean strip";
+        EXPECT_LE(t.worst, 8);
     }
     ASSERT_GT(elsewhere, 100000);
-    EXPECT_LE(moved, elsewhere / 1000) << "of " << elsewhere << " samples away from the dirt";
+    EXPECT_LE(worstElsewhere, 2) << "of " << elsewhere << " samples away from the dirt";
 }
+
+// sim-ccd4's optics spread a 600-dpi scratch over a tail too faint and too green for its colour to
+// tell from the picture's own dark parts; at 300 dpi its scratch is held as sim-ccd2's.
+INSTANTIATE_TEST_SUITE_P(FilmModels, TivaRoad,
+                         ::testing::Values(RoadCase{"sim-ccd2", 300}, RoadCase{"sim-ccd2", 600}, RoadCase{"sim-ccd4", 300}),
+                         [](const ::testing::TestParamInfo<RoadCase>& i) {
+                             std::string n = std::string(i.param.model) + "_" + std::to_string(i.param.dpi);
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
 
 }  // namespace

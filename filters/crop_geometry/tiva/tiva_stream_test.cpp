@@ -400,9 +400,13 @@ TEST(TivaStream, LinearDataGiveWhatConvertingEachBandThereAndBackGives) {
 }
 
 // The strips at every depth, a line per call: specks and the scratch come back within 8 levels of
-// the clean film, and pixels away from the damage are the input's, byte for byte.
+// the clean film, and pixels away from the damage are the input's, byte for byte. A run of three
+// pixels needs three pixels' reach on both sides, and the sides of a run six pixels apart differ
+// by the strip's gradient and grain.
 TEST(TivaStream, EachStripsSpecksAndScratchAreRepairedAndTheRestIsKept) {
-    std::vector<std::uint8_t> c = container();
+    Mode1 m1;
+    m1.farD = 3, m1.radius = 35, m1.threshold = 30;
+    std::vector<std::uint8_t> c = container(source(m1));
     for (int bits : {8, 16, 24, 48}) {
         SCOPED_TRACE(bits);
         const Strip s = filmStrip(bits);
