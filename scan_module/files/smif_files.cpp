@@ -18,19 +18,12 @@ std::string FormatTemporaryFileName(std::string_view folder, std::string_view ti
     return name;
 }
 
-namespace {
-
-std::string asFolder(std::string_view path) {
-    std::string folder(path);
-    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
-    return folder;
+void smif_files_5::SetPreferencePath(std::string_view path) {
+    PreferencePath.assign(path);
+    if (!PreferencePath.empty() && PreferencePath.back() != '/') PreferencePath.push_back('/');
 }
 
-}  // namespace
-
-void smif_files_5::SetPreferencePath(std::string_view path) { PreferencePath = asFolder(path); }
-
-void smif_files_5::SetTemporaryPath(std::string_view path) { TemporaryPath = asFolder(path); }
+void smif_files_5::SetTemporaryPath(std::string_view path) { TemporaryPath.assign(path); }
 
 std::optional<std::string> smif_files_5::CopyPrefernceFileName(std::string_view name) const {
     if (name.empty()) return std::nullopt;

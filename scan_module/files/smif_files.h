@@ -29,8 +29,8 @@ public:
     smif_files_5(const smif_files_5&) = delete;
     smif_files_5& operator=(const smif_files_5&) = delete;
 
-    // Folders end with '/': names are appended without a separator, so a folder given without
-    // one gets it (the data source names its preference folder bare).
+    // Folders end with '/': names are appended without a separator. The preference folder given
+    // without one gets it (the data source names it bare).
     void SetPreferencePath(std::string_view path);
     void SetTemporaryPath(std::string_view path);
 
