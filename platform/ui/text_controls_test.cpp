@@ -330,6 +330,24 @@ TEST_F(UiText, ClickingAFieldMakesItsEditorFirstResponderAndEveryChangePassesThe
     EXPECT_EQ(std::count(log.begin(), log.end(), "didBegin"), 0);
 }
 
+TEST_F(UiText, AValueSetWhileTheFieldIsEditedIsWhatTheEditorShowsAndCommits) {
+    auto field = loggingField(Rect(20, 150, 200, 22), log, "name");
+    window->contentView()->addSubview(field);
+    driver.click(window.get(), {100, 160});
+    auto* editor = dynamic_cast<ui::FieldEditor*>(window->firstResponder());
+    ASSERT_NE(editor, nullptr);
+    driver.type("ab");
+    field->setStringValue("300");
+    EXPECT_EQ(editor->string(), "300");
+    field->setIntValue(600);
+    EXPECT_EQ(editor->string(), "600");
+    driver.type("0");
+    log.clear();
+    driver.key("\r");
+    EXPECT_EQ(field->stringValue(), "6000");
+    EXPECT_EQ(log.back(), "action name 6000");
+}
+
 TEST_F(UiText, EditingEndsOnReturnTabNilAndCloseAndARefusalKeepsTheFocus) {
     auto first = loggingField(Rect(20, 170, 150, 22), log, "first");
     auto second = loggingField(Rect(20, 130, 150, 22), log, "second");

@@ -18,7 +18,10 @@ std::string FormatTemporaryFileName(std::string_view folder, std::string_view ti
     return name;
 }
 
-void smif_files_5::SetPreferencePath(std::string_view path) { PreferencePath.assign(path); }
+void smif_files_5::SetPreferencePath(std::string_view path) {
+    PreferencePath.assign(path);
+    if (!PreferencePath.empty() && PreferencePath.back() != '/') PreferencePath.push_back('/');
+}
 
 void smif_files_5::SetTemporaryPath(std::string_view path) { TemporaryPath.assign(path); }
 
@@ -65,11 +68,13 @@ std::optional<std::string> smif_files_5::SaveBitmapTemporary(smBITMAP_5* bitmap)
     return name;
 }
 
-std::string smif_files_5::stadFileName(std::int32_t number) const {
+std::string StadTableFileName(std::int32_t number) {
     char name[32];
     std::snprintf(name, sizeof name, "stad%2.2d.sm", static_cast<int>(number));
-    return PreferencePath + name;
+    return name;
 }
+
+std::string smif_files_5::stadFileName(std::int32_t number) const { return PreferencePath + StadTableFileName(number); }
 
 std::int32_t smif_files_5::SaveStadInfo(const std::uint16_t* table, std::int32_t number) const {
     const std::string path = stadFileName(number);

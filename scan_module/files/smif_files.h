@@ -20,13 +20,17 @@ using SmStadTable = std::unique_ptr<std::uint16_t, SmFree>;
 // "TMP_" + time part + "_" + the counter as at least four digits, appended to `folder`.
 std::string FormatTemporaryFileName(std::string_view folder, std::string_view time, std::uint32_t counter);
 
+// "stad%2.2d.sm" with the table's slot number.
+std::string StadTableFileName(std::int32_t number);
+
 class smif_files_5 {
 public:
     smif_files_5() = default;
     smif_files_5(const smif_files_5&) = delete;
     smif_files_5& operator=(const smif_files_5&) = delete;
 
-    // Folders end with '/': names are appended without a separator.
+    // Folders end with '/': names are appended without a separator. The preference folder given
+    // without one gets it (the data source names it bare).
     void SetPreferencePath(std::string_view path);
     void SetTemporaryPath(std::string_view path);
 

@@ -249,6 +249,7 @@ std::int32_t ScanInterface_5::InitSetting_object(const cf::Dictionary& start, co
         SENSOR_TYPE = 0;
         SMAC_ON_ALL_COLOR = 1;
         FileUtility->SetPreferencePath(PreferencePath);
+        RemoveMisplacedBackups(PreferencePath);
 
         // 3.
         const std::string listPath = startString(start, kSMPARAM);

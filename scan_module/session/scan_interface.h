@@ -203,6 +203,9 @@ public:
     // helpers' codes ORed in). A failed resume keeps what it restored before the failure.
     std::int32_t ScanModuleBackupMain();
     std::int32_t ScanModuleResumeMain();
+    // Earlier starts joined the file names to a folder given without its separator and left the
+    // backup (a preview can be hundreds of megabytes) beside the folder; those files go at start.
+    void RemoveMisplacedBackups(const std::string& folder) const;
     // "newPoints" into `target` when the auto-crop plug-in narrows the frame of "points".
     void AutoCropMain(const cf::Dictionary& userInfo, const cf::Dictionary& target);
     // 0 when the quiet time (the automatic power-off) can be set: -3 no driver, -4 interface

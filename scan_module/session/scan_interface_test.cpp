@@ -6,12 +6,15 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/cf/plugin.h"
 #include "scan_module/session/error_decode.h"
+#include "scan_module/session/sm_commands.h"
 #include "scan_module/testing/sm_fixture.h"
 #include "scan_module/testing/sm_recorder.h"
 
@@ -461,6 +464,28 @@ TEST_F(ScanInterfaceTest, TerminateReleasesEverythingAndAModuleStartsAgain) {
         module().Terminate();  // a second time does nothing
         module_.reset();
     }
+}
+
+TEST_F(ScanInterfaceTest, BackupGoesIntoAPreferenceFolderNamedWithoutItsSeparator) {
+    // The data source names the folder bare; the files belong inside it, where the window's start
+    // sweeps the ".sm" files, and a start removes the ones an earlier build left beside it.
+    const std::string folder = folder_ / "MODEL";
+    std::filesystem::create_directory(folder);
+    for (const char* stray : {"MODELbk1.sm", "MODELsmp.sm", "MODELstad07.sm"}) std::ofstream(folder_ / stray) << "old";
+    std::ofstream(folder_ / "MODELnotes.txt") << "keep";
+    ASSERT_EQ(start(fixture("SMPARAM-v7.plist"), nullptr, [&](cf::Dictionary& d) { d.set("PREFERENCE", folder); }),
+              0);
+    for (const char* stray : {"MODELbk1.sm", "MODELsmp.sm", "MODELstad07.sm"})
+        EXPECT_FALSE(std::filesystem::exists(folder_ / stray)) << stray;
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "MODELnotes.txt"));
+
+    std::int32_t result = 12345;
+    cf::Dictionary info;
+    info.set(sm::kSMResult, cf::Value::pointer(&result, sizeof result));
+    module().ScanModuleBackup2(ns::Notification{sm::kScanModule_Backup2, &dataSource_, info});
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/smp.sm"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "smp.sm"));
 }
 
 // ---- the request -------------------------------------------------------------------------------

@@ -1,9 +1,13 @@
 // ScanInterface_5: the preview-data commands: backup and resume of the last preview, its release,
 // pixel and histogram requests, the automatic crop frame, and scaling and colour balance of a
 // picture in the poster's memory.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "filters/crop_geometry/acrop/acrop_filter.h"
 #include "scan_module/adapters/adapter_common.h"
@@ -138,6 +142,18 @@ std::int32_t ScanInterface_5::ScanModuleBackupMain() {
     for (std::int32_t i = 0; i < kStadSlots; ++i) result |= files.SaveStadInfo(stad_tbl[i].get(), i);
     if (ActionMode == kSMActionZoomPreview && !MC2_Array) result = -1;
     return result;
+}
+
+void ScanInterface_5::RemoveMisplacedBackups(const std::string& folder) const {
+    if (folder.empty() || folder.back() == '/') return;
+    std::vector<std::string> names{kBackupStateFile, kBackupRawFile, kBackupRawZoomFile, kBackupMultiCropFile};
+    for (std::int32_t i = 0; i < kStadSlots; ++i) names.push_back(StadTableFileName(i));
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        // Only a regular file of that name: a link or a folder is not ours to remove.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
 }
 
 std::int32_t ScanInterface_5::ScanModuleResumeMain() {

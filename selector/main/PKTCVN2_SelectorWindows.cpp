@@ -153,8 +153,10 @@ ui::ApplicationTerminateReply PKTCVN2_SelectorWindows::applicationShouldTerminat
 }
 
 bool PKTCVN2_SelectorWindows::applicationShouldHandleReopen(ui::Application*, bool) {
-    // Opened again after its OK button put the windows away: back with discovery running.
+    // Opened again while its windows are put away: back with discovery running.
     if (mMainWindow && !mMainWindow->isVisible()) {
+        // A put-away window emptied the table: the choices come back from the file first.
+        if (mMain->mDeviceList.empty()) mMain->loadPCVSelectorPlist();
         mMain->startGetNetworkDeviceList();
         mMainWindow->makeKeyAndOrderFront();
     }
@@ -442,6 +444,9 @@ void PKTCVN2_SelectorWindows::clickExtiButton() {
     updateDeviceListOutlineViewWithOpenChild(false);
     for (const auto& w : {mPreferencesWindow, mAboutWindow, mMainWindow})
         if (w) w->orderOut();
+    // With its last window put away the application ends, as when that window is closed: a copy
+    // left running without a window would answer the next start with an emptied table.
+    if (applicationShouldTerminateAfterLastWindowClosed(&ui::App())) ui::App().terminate();
 }
 
 bool PKTCVN2_SelectorWindows::windowShouldClose() {

@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
                 return replyTo(event, future.get());
             });
         if (!server) {
-            // Another copy holds the channel (its OK put its windows away, it still runs): it is
-            // asked to show its window again, as opening a running program does.
+            // Another copy holds the channel (its windows may be hidden): it is asked to show its
+            // window again, as opening a running program does.
             launch::AppleEvent reopen;
             reopen.eventClass = launch::kCoreEventClass;
             reopen.eventID = launch::kAEReopenApplication;

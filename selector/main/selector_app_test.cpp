@@ -266,6 +266,34 @@ TEST_F(SelectorApp, AClickIsAppliedAfterATenthOfASecondAndTheDriverFindsTheChoic
     EXPECT_EQ(device.get(kSelIPKey).stringValue(), "10.0.0.3");
 }
 
+TEST_F(SelectorApp, OkEndsTheApplicationAndTheChoiceIsShownAgain) {
+    start();
+    discover();
+    clickRecord(app->deviceListOutlineView(), record("SIM-NET1", kMacB));
+    driver.advance(0.1);
+    const std::vector<std::string> chosen = mainRows();
+    ASSERT_EQ(chosen[3], "  [x] 00.80.92.5a.00.02");
+
+    app->exitButton()->performClick();
+    driver.runUntilIdle();
+    EXPECT_FALSE(app->mainWindow()->isVisible());
+    EXPECT_TRUE(ui::App().isTerminating()) << "no copy stays running without a window";
+
+    // Opened again before it is gone: the emptied table takes the file's choice back.
+    EXPECT_TRUE(app->applicationShouldHandleReopen(&ui::App(), false));
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    discover();
+    EXPECT_EQ(mainRows(), chosen);
+
+    // Started anew: the same list.
+    app.reset();
+    ui::App().resetForTesting();
+    start();
+    discover();
+    EXPECT_EQ(mainRows(), chosen);
+    EXPECT_FALSE(ui::App().isTerminating());
+}
+
 TEST_F(SelectorApp, AChoiceAtMaxButtonTakesThePanelPlaceOfTheLeastRecentlyUsedDevice) {
     reported.push_back(found("SIM-NET1", "00.80.92.5a.00.06", "10.0.0.7"));
     start();

@@ -277,17 +277,25 @@ bool Module::setInitSetting_Os10xPlugin(const ZEZ1800_UIScannerInfo& info) {
 void Module::setInitSetting_ProfilePath(const cf::Dictionary& settings, const cf::Dictionary& model,
                                         ZEZ1800_ProfileCMList& profiles) {
     const cf::Dictionary names = model ? model.get(kColorProfiles).dictionary() : cf::Dictionary::null();
-    const bool initFile = settings && settings.get(kInitFile).string();
+    const std::optional<std::string> initFile = stringOf(settings, kInitFile);
     std::string folder = stringOf(settings, kInitPath).value_or("");
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     folder = (std::filesystem::path(folder).parent_path() / kColorProfilesFolder).string();
+    // With "InitFile" a name is a whole path; our models' data source hands over the model file in
+    // its bundle, and a relative name there lies beside that file.
+    const std::filesystem::path modelFolder = std::filesystem::path(initFile.value_or("")).parent_path();
     std::vector<std::string> paths;
     for (const char* key : {"R", "N", "P"}) {
         const auto name = stringOf(names, key);
         if (!name || name->empty()) continue;
-        // A name is one file of the folder; with "InitFile" it is a whole path.
-        if (!pathPartAllowed(*name, "ColorProfiles", initFile)) continue;
-        paths.push_back(initFile ? *name : (std::filesystem::path(folder) / *name).string());
+        // Otherwise a name is one file of the folder.
+        if (!pathPartAllowed(*name, "ColorProfiles", initFile.has_value())) continue;
+        if (!initFile)
+            paths.push_back((std::filesystem::path(folder) / *name).string());
+        else if ((*name)[0] == '/' || modelFolder.empty())
+            paths.push_back(*name);
+        else
+            paths.push_back((modelFolder / *name).string());
     }
     profiles.setDefaultInputProfilePathList(std::move(paths));
 }

@@ -1,9 +1,18 @@
 // The main-window and window-less starts from start dictionaries of the test.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/colour/colour.h"
+#include "platform/colour/testing/icc_writer.h"
+#include "platform/launch/help.h"
+#include "platform/launch/testing/recorders.h"
 #include "platform/sys/testing/sys_testing.h"
+#include "platform/testing/tree_paths.h"
 #include "platform/ui/window.h"
 #include "ui/controls/display_manager.h"
 #include "ui/module/core/testing/start_fixture.h"
@@ -230,13 +239,61 @@ TEST(uim_start, PathsFromOutsideStayInTheirFolders) {
         auto refused = g.start(e);
         EXPECT_FALSE(refused->scannerInfo()->isVer1300Later()) << initPath << " " << model;
     }
-    // With "InitFile" the names are whole paths.
+    // With "InitFile" the names are whole paths, or lie beside the model file.
     names.set("N", f.dir / "n.icc");
     traits.extra = extra;
     StartFixture h;
-    auto whole = h.start(h.settings(h.writeModel(traits)));
+    const std::string modelFile = h.writeModel(traits);
+    auto whole = h.start(h.settings(modelFile));
     EXPECT_EQ(*whole->pendingParts().extend.profileCMList->getDefaultInputProfilePathList(),
-              (std::vector<std::string>{"reflective.icc", f.dir / "n.icc"}));
+              (std::vector<std::string>{(fs::path(modelFile).parent_path() / "reflective.icc").string(),
+                                        f.dir / "n.icc"}));
+}
+
+// sim-ccd2 as its data source starts the window: the Source profile list holds the installed scanner
+// profiles and then the model's own three, and Help opens the model's help book at the tab's part.
+TEST(uim_start, TheSimulatedModelsProfilesAndHelpBook) {
+    ui::testing::Driver driver;
+    StartFixture f;
+    const std::string icc = f.dir / "icc";
+    fs::create_directories(icc);
+    ASSERT_TRUE(colour::testing::WriteHeaderProfile(icc + "/installed.icc", 2.1, 0x73636e72, 0x52474220,
+                                                    "Installed Scanner"));
+    ::setenv(colour::kProfileFoldersVariable, icc.c_str(), 1);
+    const std::string model = std::string(QL_BUNDLE_DIR) + "/twain_source-sim-ccd2.plugin/Contents/Resources/QLSIM-CCD2.xml";
+    ASSERT_TRUE(fs::exists(model)) << "the data source bundle is not built";
+    auto m = f.start(f.settings(model));
+    const auto profiles = m->pendingParts().extend.profileCMList;
+    ASSERT_TRUE(profiles);
+    ZEZ1800_PrefProfileManager().checkAndSetProfilesData(*profiles, *m->preferenceInfo());
+    ::unsetenv(colour::kProfileFoldersVariable);
+    ASSERT_TRUE(profiles->getInputProfileList());
+    std::vector<std::string> shown;
+    for (const auto& e : *profiles->getInputProfileList())
+        shown.push_back(e->getProfileName().value_or("?") + (e->isDefault() ? " *" + std::to_string(e->getSourceType()) : ""));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Installed Scanner", "SIM-CCD2 Document *0", "SIM-CCD2 Negative *1",
+                                               "SIM-CCD2 Positive *2"}));
+    EXPECT_EQ(m->preferenceInfo()->getInputPf_Name(1), "SIM-CCD2 Negative");
+
+    // The desktop's opener gets the page that holds the advanced tab's anchor.
+    const std::string bin = f.dir / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/false\n";
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", bin.c_str(), 1);
+    auto spawner = std::make_shared<launch::testing::RecordingSpawner>();
+    launch::setSpawner(spawner);
+    cf::Dictionary info;
+    info.set("HelpMode", 2);
+    ns::NotificationCenter::defaultCenter().post("OpenHelpBookPost", &f, info);
+    launch::setSpawner(nullptr);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_EQ(spawner->requests.size(), 1u);
+    const fs::path page = fs::canonical(fs::path(QL_SOURCE_DIR) / "resources/twain_source/QLHelp.help/Contents/Resources/index.html");
+    EXPECT_EQ(spawner->requests[0].argv,
+              (std::vector<std::string>{bin + "/xdg-open", launch::fileURLOfPath(page.string()) + "#advanced"}));
 }
 
 TEST(uim_start, LocaleUnitsAndScaleFromThePlugIn) {

@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 
+#include "platform/cf/bundle.h"
 #include "ui/module/core/pending_parts.h"
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/modes/base/base_scan_mode.h"
@@ -33,6 +37,38 @@ std::vector<std::int32_t> indexes(const OutputSizeList* list) {
 }
 
 }  // namespace
+
+// Every generation's names of the paper rows (the shipped table) say the row's size: written from
+// the paper table, and no two rows share a name, so that a menu offering both keeps both.
+TEST(uim_size_tables, ThePaperNamesMatchThePaperTable) {
+    std::ifstream in(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/UserInterface.strings");
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto table = cf::parseStringsTable(bytes.str());
+    ASSERT_TRUE(table);
+    const std::vector<std::string> expected = {
+        "Full Platen", "Business Card", "L Portrait", "L Landscape", "4x6", "6x4", "PostCard Portrait",
+        "PostCard Landscape", "2L Portrait", "2L Landscape", "A4", "A4 Portrait", "A4 Landscape", "A5",
+        "A5 Portrait", "A5 Landscape", "B5", "Letter", "Letter Portrait", "Letter Landscape", "Legal"};
+    for (const char* prefix : {"PAPERSIZE_", "PAPERSIZE_1300_", "PAPERSIZE_1500_", "PAPERSIZE_1600_"}) {
+        SCOPED_TRACE(prefix);
+        std::vector<std::string> names;
+        for (std::size_t row = 0; row < expected.size(); ++row) {
+            const auto found = table->find(prefix + std::to_string(row));
+            names.push_back(found == table->end() ? "(none)" : found->second);
+            // A name that says portrait or landscape agrees with the row's shape.
+            const SSizeDouble size = ZEZ1800_BaseScanMode::sPaperSizeTable[row];
+            if (names.back().find("Portrait") != std::string::npos) {
+                EXPECT_LT(size.width, size.height) << row;
+            }
+            if (names.back().find("Landscape") != std::string::npos) {
+                EXPECT_GT(size.width, size.height) << row;
+            }
+        }
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    }
+}
 
 TEST(uim_size_tables, PaperCodesGiveTheirAreaOrRowInPreviewPixels) {
     ZEZ1800_BaseScanMode mode;

@@ -139,7 +139,7 @@ void ZEZ1800_UI_HelpControl::openHelpBook(const ns::Notification& n) {
         return;
     }
     // 3. and 4.
-    const auto book = canonicalExisting(mHelpBundleFilePath.value_or(""));
+    const auto book = helpBookPath();
     if (!book) {
         openInstallPage();
         return;
@@ -153,9 +153,22 @@ void ZEZ1800_UI_HelpControl::openHelpBook(const ns::Notification& n) {
     launch::gotoHelpPage(name, std::nullopt, std::nullopt);
 }
 
+// A relative book path names a book in the data source's Resources folder, where our models keep
+// theirs (the same rule as the data source's own relative paths); it must stay inside that folder.
+std::optional<std::string> ZEZ1800_UI_HelpControl::helpBookPath() const {
+    const std::string path = mHelpBundleFilePath.value_or("");
+    if (path.empty() || path[0] == '/') return canonicalExisting(path);
+    const auto bundle = mdsBundleURL ? cf::Bundle::bundleWithIdentifier(*mdsBundleURL) : nullptr;
+    const auto resources = bundle ? canonicalExisting(bundle->resourcesPath()) : std::nullopt;
+    if (!resources) return std::nullopt;
+    const auto book = canonicalExisting(*resources + "/" + path);
+    if (!book || !isInside(*book, *resources)) return std::nullopt;
+    return book;
+}
+
 void ZEZ1800_UI_HelpControl::openHelpBookFromBundleID(const ns::Notification& n) {
     // 1. and 2. The book is found by its path; the identifier only chooses this route.
-    const auto book = canonicalExisting(mHelpBundleFilePath.value_or(""));
+    const auto book = helpBookPath();
     if (!book) {
         openInstallPage();
         return;

@@ -58,6 +58,8 @@ public:
     bool mVer1500L = false;
 
 private:
+    // The help book's canonical folder from mHelpBundleFilePath; nullopt when there is none.
+    std::optional<std::string> helpBookPath() const;
     // The anchor field of the notification's "HelpMode"; none without userInfo or for another mode.
     const std::optional<std::string>& anchorOf(const ns::Notification& n) const;
     void openInstallPage();

@@ -142,6 +142,25 @@ TEST_F(uim_help, WithoutAManualListRouteOneIsNeverTaken) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(uim_help, ARelativeBookPathLiesInTheDataSourcesResources) {
+    control.setHelpBundleID(std::string("com.pelva.quillora.help"), std::nullopt);
+    control.setSettingHelpFilePath(std::string("QLHelp.help"), std::nullopt, std::string(uim::testing::kDataSourceId));
+    ask(1);
+    const cf::Bundle* resources = cf::Bundle::bundleWithIdentifier(uim::testing::kDataSourceId).get();
+    ASSERT_TRUE(resources);
+    const std::string book = fs::canonical(fs::path(resources->resourcesPath()) / "QLHelp.help").string();
+    EXPECT_EQ(help->calls, (std::vector<Call>{{"register", std::nullopt, book, std::nullopt},
+                                              {"anchor", std::string("Quillora Scanner Help"), std::nullopt,
+                                               std::string("BASIC")}}));
+    // A relative path out of the Resources folder is no book: the (absent) installation page.
+    for (const char* outside : {"../models", "..", ".", "missing.help"}) {
+        help->calls.clear();
+        control.setSettingHelpFilePath(std::string(outside), std::nullopt, std::string(uim::testing::kDataSourceId));
+        ask(1);
+        EXPECT_TRUE(help->calls.empty()) << outside;
+    }
+}
+
 TEST_F(uim_help, RouteThreeOpensTheStartPageOfTheTablesBook) {
     ask(2);
     ASSERT_EQ(help->calls.size(), 2u);
