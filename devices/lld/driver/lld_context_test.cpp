@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "devices/lld/driver/adf_auto_read_handler.h"
@@ -13,6 +15,33 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Virtual time that makes a stop at the first pause of the thread that waits on it.
+class StopAtFirstPause final : public ns::Clock {
+public:
+    StopAtFirstPause(ns::ManualClock& time, std::function<void()> stop) : time_(time), stop_(std::move(stop)) {}
+    TimePoint now() const override { return time_.now(); }
+    void sleepFor(Duration d) override {
+        stopOnce();
+        time_.sleepFor(d);
+    }
+    bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Duration d,
+                 const std::function<bool()>& done) override {
+        lock.unlock();
+        stopOnce();
+        lock.lock();
+        return time_.waitFor(cv, lock, d, done);
+    }
+    bool stopped() const { return stopped_.load(); }
+
+private:
+    void stopOnce() {
+        if (!stopped_.exchange(true)) stop_();
+    }
+    ns::ManualClock& time_;
+    std::function<void()> stop_;
+    std::atomic<bool> stopped_{false};
+};
 
 // The unit-status command as a test scripts it.
 class ScriptedUnitStatus final : public UnitStatusSource {
@@ -321,21 +350,15 @@ TEST_F(DriverContext, WaitForThePageEndEndsWhenTheDeviceNeverEndsThePage) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ns::ManualClock clock;
-        ns::ScopedClock scoped(clock);
         FakeReadThread& thread = startReadThread({.state = k.state});
+        // The stop comes at the wait's first pause, however the machine schedules the threads.
+        StopAtFirstPause stopping(clock, [&] { thread.read_thread_cancel(); });
+        ns::ScopedClock scoped(k.stopped ? static_cast<ns::Clock&>(stopping) : clock);
         c->modeFlags->lastLine = k.lastLine ? 1 : 0;
-        std::thread stopper;
-        if (k.stopped)
-            stopper = std::thread([&] {
-                // Once the wait has begun: it polls or waits in virtual time.
-                while (clock.elapsed() == 0s && !c->callerWaiting.load()) std::this_thread::yield();
-                thread.read_thread_cancel();
-            });
         waitWEtoPE(c.get());
-        if (stopper.joinable()) stopper.join();
         if (k.stopped) {
-            // Before the limit: the stop is seen once it comes. The stopper runs in real time, so
-            // how far the virtual clock got by then depends on the machine's load.
+            // Before the limit: the stop is seen once it comes.
+            EXPECT_TRUE(stopping.stopped());
             EXPECT_LT(clock.elapsed(), 120s);
         } else {
             EXPECT_GE(clock.elapsed(), 120s);
