@@ -1523,7 +1523,9 @@ TEST_F(Road, ASilentScannerIsGivenUpInBoundedTime) {
 
     std::smatch after;
     ASSERT_TRUE(std::regex_search(run.output, after, std::regex("threads left: (\\d+)"))) << run.output;
-    EXPECT_EQ(after[1], left[1]) << "a fault-free session leaves " << left[1];
+    // No more than a fault-free session leaves; a thread that is still ending when either counts
+    // (a loaded machine) is not one the failure left.
+    EXPECT_LE(std::stoi(after[1]), std::stoi(left[1])) << "a fault-free session leaves " << left[1];
 }
 
 // Pages through the geometry plug-ins: sim-ccd2 reads 200 dpi at 300 and the line scaler reduces

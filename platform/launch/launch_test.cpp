@@ -291,12 +291,20 @@ TEST(ProcessList, TerminateChecksTheExecutableThenEscalates) {
     setSignalSender([&](pid_t pid, int sig) {
         sent.emplace_back(pid, sig);
         if (pid == 40 && sig == SIGTERM) proc.remove(40);  // 41 ignores SIGTERM
+        if (pid == 41 && sig == SIGKILL) proc.remove(41);
+        if (pid == 42 && sig == SIGKILL) {  // 42 is not ours to kill
+            errno = EPERM;
+            return -1;
+        }
         return 0;
     });
     EXPECT_TRUE(terminate(40, exe));
     EXPECT_TRUE(terminate(41, "/Apps/Other.app/Contents/Linux/Other")) << "pid reused: nothing to end";
     EXPECT_TRUE(terminate(41, exe));
-    const std::vector<std::pair<pid_t, int>> expected = {{40, SIGTERM}, {41, SIGTERM}, {41, SIGKILL}};
+    proc.add(42, exe, ::getuid());
+    EXPECT_FALSE(terminate(42, exe)) << "a kill that was refused";
+    const std::vector<std::pair<pid_t, int>> expected = {{40, SIGTERM}, {41, SIGTERM}, {41, SIGKILL},
+                                                         {42, SIGTERM}, {42, SIGKILL}};
     EXPECT_EQ(sent, expected);
 }
 
