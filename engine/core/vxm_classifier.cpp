@@ -140,9 +140,19 @@ HaarRect MapRect(const PointMap& map, HaarRect r) {
 }
 
 template <class Node>
+int32_t FeaturesUsed(const Node& n) {
+    if constexpr (Node::kCapacity == kLeafCapacity)
+        return LeafFeatures(n);
+    else
+        return Node::kCapacity;
+}
+
+// Only the features a node uses are written: a leaf's unused slots are never read.
+template <class Node>
 void TransformNode(const Node& in, Node& out, const ScanTransform& t, const PointMap& map, float margin) {
     out.featureCount = in.featureCount;
-    for (int i = 0; i < Node::kCapacity; ++i) {
+    const int32_t used = FeaturesUsed(in);
+    for (int i = 0; i < used; ++i) {
         const HaarFeature& f = in.features[i];
         HaarFeature& g = out.features[i];
         g.rectCount = f.rectCount;
@@ -285,9 +295,11 @@ int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
     }
     const FaceClassifierWork& w = *s.work;
     for (int32_t h = 0; h < s.count; ++h) {
-        const HaarFeature* f = w.level5[s.nodes[h]].features;
+        const Level5Node& leaf = w.level5[s.nodes[h]];
+        const HaarFeature* f = leaf.features;
         float score = s.scores[h];
-        for (int32_t i = 4; i < Level5Node::kCapacity; ++i) {
+        const int32_t used = LeafFeatures(leaf);
+        for (int32_t i = 4; i < used; ++i) {
             // A feature of one rectangle weighted 0 (the leaves' padding votes) answers 0 in any
             // window: its box and the mean are finite.
             const float response = f[i].rectCount == 1 && f[i].weights[0] == 0 ? 0.0f : FeatureResponse(s, f[i]);
