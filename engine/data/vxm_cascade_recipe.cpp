@@ -16,8 +16,8 @@ namespace vxm::data {
 namespace {
 
 // The tree's nodes that carry the cascade: the root, level 2's middle node (one child), its child,
-// both of that child's children and the first upright view (tilt 0) under each. Every other node
-// turns its hypothesis away at its first feature, so a window ends in view 8, view 10 or nowhere.
+// both of that child's children and the upright views (tilt 0) under them. Every other node turns
+// its hypothesis away at its first feature, so a window ends in views 8 to 11 or nowhere.
 // Score rejections are read from level 2's third feature on (slot 4 of the first stage); level 1
 // and level 2's first two features reject only on a response.
 constexpr int kFirstScoreCheck = 4;
