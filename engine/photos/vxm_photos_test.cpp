@@ -53,10 +53,9 @@ TEST(VXMFacePhotos, ThePortraitsFaceIsFoundAndTexturesAndPagesGiveNone) {
     }
 }
 
-// The whole set (15 faces in four portraits, twelve pictures without a person) at the ends and the
-// middle of the sizes: at most one false face in all the pictures without a person together, and
-// at most one of the 15 faces missed (the figures the classifier of real faces reaches: the
-// benchmark prints them for every size).
+// The whole set (15 faces in four portraits, twelve pictures without a person) at the ends of the
+// sizes and between: every face found, at most one false face in all the pictures without a
+// person together (the benchmark prints the figures of every size).
 TEST(VXMFacePhotos, TheWholeSetAtEverySize) {
     ASSERT_TRUE(photos::PhotosInstalled()) << "the test pictures are missing: run scripts/setup";
     ASSERT_NE(EngineData(), nullptr);
@@ -71,7 +70,7 @@ TEST(VXMFacePhotos, TheWholeSetAtEverySize) {
         }
         std::printf("%5.1f MP faces %d found %d false on pictures without a person %d\n", mp, faces, found, falseOnOthers);
         EXPECT_EQ(faces, 15);
-        EXPECT_GE(found, faces - 1) << mp << " MP";
+        EXPECT_EQ(found, faces) << mp << " MP";
         EXPECT_LE(falseOnOthers, 1) << mp << " MP";
     }
 }
