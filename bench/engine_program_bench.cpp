@@ -1,6 +1,7 @@
 // The photo engine's road: the host conversions run over every pixel of a photo (both ways), and a
 // whole run of the backlit photo through the front end (file, segment, spawn of the program,
-// read-back) is one photo's share of the scan's time goal, with its profile stage by stage.
+// read-back) is one photo's share of the scan's time goal, with its profile stage by stage; the same
+// on two real photographs.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include "engine/core/vxm_exception.h"
 #include "engine/core/vxm_host.h"
 #include "engine/facegen/facegen.h"
+#include "engine/photos/vxm_photos.h"
 #include "engine/program/vxm_program.h"
 #include "filters/crop_geometry/vxm/vxm_frontend.h"
 
@@ -59,6 +61,20 @@ const facegen::Picture& BacklitPhoto() {
     static const facegen::Picture photo =
         facegen::ScenePicture(facegen::SceneKind::kBacklit, 3872, 2592).picture;
     return photo;
+}
+
+// A real photograph of the test set (the portrait; the cat, whose fur the skin mask takes for skin
+// everywhere, so that the detector tries the most windows) at 10 Mpixel, or an empty picture when
+// the pictures are not installed.
+facegen::Picture RealPhoto(const char* name) {
+    for (const vxm::photos::Photo& p : vxm::photos::PhotoSet())
+        if (p.name == name) {
+            const vxm::photos::Photo r = vxm::photos::Resized(p, 10.0);
+            facegen::Picture picture(r.width, r.height);
+            picture.rgb = r.rgb;
+            return picture;
+        }
+    return {};
 }
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -113,8 +129,11 @@ void StageProfile(benchmark::State& state, const facegen::Picture& photo) {
 // The 10-Mpixel backlit photo through the front end: lines in, the run (image file, segment,
 // spawn of the program, its engine run and the read-back of the file), lines out. The run's
 // phases and the program's own CPU time are counters, with the engine's stage profile.
-void BM_EngineProgram(benchmark::State& state) {
-    const facegen::Picture& photo = BacklitPhoto();
+void EngineProgram(benchmark::State& state, const facegen::Picture& photo) {
+    if (photo.width == 0) {
+        state.SkipWithError("the test pictures are missing: run scripts/setup");
+        return;
+    }
     const int32_t w = photo.width, h = photo.height;
     const std::string program = std::string(VXM_BUNDLE) + "/Contents/Linux/vxmm64_105";
     std::vector<uint8_t> line(static_cast<size_t>(w) * 3);
@@ -151,6 +170,22 @@ void BM_EngineProgram(benchmark::State& state) {
     state.counters["program cpu ms"] = (ChildCpuMilliseconds() - childCpu) / n;
     StageProfile(state, photo);
 }
+void BM_EngineProgram(benchmark::State& state) { EngineProgram(state, BacklitPhoto()); }
 BENCHMARK(BM_EngineProgram)->Name("BM_EngineProgram/10Mpx")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on real photographs: detection on a real face, and on the picture that costs the
+// detector most.
+void BM_EngineProgramPhoto(benchmark::State& state, const char* name) {
+    static const facegen::Picture portrait = RealPhoto("astronaut"), cat = RealPhoto("chelsea");
+    EngineProgram(state, std::string(name) == "astronaut" ? portrait : cat);
+}
+BENCHMARK_CAPTURE(BM_EngineProgramPhoto, portrait, "astronaut")
+    ->Name("BM_EngineProgram/10Mpx_portrait")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_EngineProgramPhoto, cat, "chelsea")
+    ->Name("BM_EngineProgram/10Mpx_cat")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

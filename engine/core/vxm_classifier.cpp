@@ -140,9 +140,19 @@ HaarRect MapRect(const PointMap& map, HaarRect r) {
 }
 
 template <class Node>
+int32_t FeaturesUsed(const Node& n) {
+    if constexpr (Node::kCapacity == kLeafCapacity)
+        return LeafFeatures(n);
+    else
+        return Node::kCapacity;
+}
+
+// Only the features a node uses are written: a leaf's unused slots are never read.
+template <class Node>
 void TransformNode(const Node& in, Node& out, const ScanTransform& t, const PointMap& map, float margin) {
     out.featureCount = in.featureCount;
-    for (int i = 0; i < Node::kCapacity; ++i) {
+    const int32_t used = FeaturesUsed(in);
+    for (int i = 0; i < used; ++i) {
         const HaarFeature& f = in.features[i];
         HaarFeature& g = out.features[i];
         g.rectCount = f.rectCount;
@@ -182,18 +192,29 @@ int TransformClassifier(FaceClassifierWork* work, const FaceClassifierTable* tab
     return 0;
 }
 
-float FeatureResponse(const CascadeState& s, const HaarFeature& f) {
-    const float* base = s.integral + static_cast<ptrdiff_t>(s.y) * s.stride + s.x;
+namespace {
+
+// The response with the window's corner in the integral image already found: the leaf cascades
+// read some hundred features a window, so it is inlined into their loops.
+inline float ResponseAt(const float* base, ptrdiff_t stride, float mean, float invStd, const HaarFeature& f) {
     float sum = 0;
     const int32_t n = std::clamp(f.rectCount, 0, 5);
     for (int32_t r = 0; r < n; ++r) {
         const HaarRect& q = f.rects[r];
-        const float* top = base + static_cast<ptrdiff_t>(q.y0) * s.stride;
-        const float* bottom = base + static_cast<ptrdiff_t>(q.y1) * s.stride;
+        const float* top = base + static_cast<ptrdiff_t>(q.y0) * stride;
+        const float* bottom = base + static_cast<ptrdiff_t>(q.y1) * stride;
         const float box = bottom[q.x1] + top[q.x0] - bottom[q.x0] - top[q.x1];
-        sum += f.weights[r] * (box - static_cast<float>(f.areas[r]) * s.mean);
+        sum += f.weights[r] * (box - static_cast<float>(f.areas[r]) * mean);
     }
-    return s.invStd * sum;
+    return invStd * sum;
+}
+
+const float* WindowBase(const CascadeState& s) { return s.integral + static_cast<ptrdiff_t>(s.y) * s.stride + s.x; }
+
+}  // namespace
+
+float FeatureResponse(const CascadeState& s, const HaarFeature& f) {
+    return ResponseAt(WindowBase(s), s.stride, s.mean, s.invStd, f);
 }
 
 int32_t EvaluateLevel(CascadeState* state) {
@@ -212,11 +233,12 @@ int32_t EvaluateLevel(CascadeState* state) {
     const int32_t features = level == 5 ? 4 : kLevelCapacity[level - 1];
     const int32_t earlyRejectEnd = w.level2[0].trailer.earlyRejectEnd - 2;
     const int32_t scoreRejectStart = w.level2[0].trailer.scoreRejectStart - 2;
+    const float* base = WindowBase(s);
     for (int32_t h = 0; h < s.count; ++h) {
         float score = s.scores[h];
         const HaarFeature* f = FeaturesOf(w, level, s.nodes[h]);
         for (int32_t i = 0; i < features; ++i) {
-            const float response = FeatureResponse(s, f[i]);
+            const float response = ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
             if ((level == 1 || (level == 2 && i <= earlyRejectEnd)) && f[i].rejectResponse > kRejected &&
                 response < f[i].rejectResponse) {
                 score = kRejected;
@@ -285,12 +307,16 @@ int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
     }
     const FaceClassifierWork& w = *s.work;
     for (int32_t h = 0; h < s.count; ++h) {
-        const HaarFeature* f = w.level5[s.nodes[h]].features;
+        const float* base = WindowBase(s);
+        const Level5Node& leaf = w.level5[s.nodes[h]];
+        const HaarFeature* f = leaf.features;
         float score = s.scores[h];
-        for (int32_t i = 4; i < Level5Node::kCapacity; ++i) {
+        const int32_t used = LeafFeatures(leaf);
+        for (int32_t i = 4; i < used; ++i) {
             // A feature of one rectangle weighted 0 (the leaves' padding votes) answers 0 in any
             // window: its box and the mean are finite.
-            const float response = f[i].rectCount == 1 && f[i].weights[0] == 0 ? 0.0f : FeatureResponse(s, f[i]);
+            const float response =
+                f[i].rectCount == 1 && f[i].weights[0] == 0 ? 0.0f : ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
             score += response > f[i].threshold ? f[i].alpha : -f[i].alpha;
             if (score < f[i].rejectScore) {
                 score = kRejected;

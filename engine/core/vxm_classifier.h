@@ -48,21 +48,31 @@ struct ClassifierNode {
     NodeTrailer trailer;
 };
 
+// A view's leaf cascade holds up to kLeafCapacity features: a whole cascade of real faces (some
+// 2,150 votes) does not fit the 387 of a table fitted for the tree, and a leaf that is cut short
+// takes textures for faces. A leaf's `featureCount` says how many it uses (4 at least: level 5
+// reads its first four); levels 1 to 4 always use their capacity.
+inline constexpr int kLeafCapacity = 2200;
+inline constexpr int kTreeLeafFeatures = 387;  // the leaves of a table fitted for the tree alone
 inline constexpr int kLevelNodes[5] = {1, 3, 5, 10, 20};
-inline constexpr int kLevelCapacity[5] = {2, 4, 3, 4, 387};
+inline constexpr int kLevelCapacity[5] = {2, 4, 3, 4, kLeafCapacity};
 inline constexpr int kViews = 20;
 
 using Level1Node = ClassifierNode<2>;
 using Level2Node = ClassifierNode<4>;
 using Level3Node = ClassifierNode<3>;
 using Level4Node = ClassifierNode<4>;
-using Level5Node = ClassifierNode<387>;
+using Level5Node = ClassifierNode<kLeafCapacity>;
 static_assert(sizeof(Level1Node) == 232 && sizeof(Level2Node) == 400 && sizeof(Level3Node) == 316);
-static_assert(sizeof(Level4Node) == 400 && sizeof(Level5Node) == 32572);
+static_assert(sizeof(Level4Node) == 400 && sizeof(Level5Node) == 64 + 84 * kLeafCapacity);
+
+// The features a leaf uses: its count within 4 and the capacity.
+inline int32_t LeafFeatures(const Level5Node& node) {
+    return node.featureCount < 4 ? 4 : node.featureCount > kLeafCapacity ? kLeafCapacity : static_cast<int32_t>(node.featureCount);
+}
 
 // The stored table and the working copy that the transform writes: the records of each level
-// back to back. (The data file stores the stored table with each level on a 32-byte boundary,
-// 658,512 bytes: vxm_face_tables.h.)
+// back to back. (The data file stores each leaf with only the features it uses: vxm_face_tables.h.)
 #pragma pack(push, 4)
 struct FaceClassifierWork {
     Level1Node level1[1];
@@ -73,7 +83,7 @@ struct FaceClassifierWork {
 };
 #pragma pack(pop)
 using FaceClassifierTable = FaceClassifierWork;
-static_assert(sizeof(FaceClassifierWork) == 658452);
+static_assert(sizeof(FaceClassifierWork) == 7012 + 20 * sizeof(Level5Node));
 static_assert(offsetof(FaceClassifierWork, level2) == 232 && offsetof(FaceClassifierWork, level3) == 1432);
 static_assert(offsetof(FaceClassifierWork, level4) == 3012 && offsetof(FaceClassifierWork, level5) == 7012);
 

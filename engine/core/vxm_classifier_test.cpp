@@ -16,7 +16,8 @@ namespace {
 template <class Node>
 void Weak(Node& n) {
     std::memset(static_cast<void*>(&n), 0, sizeof n);
-    n.featureCount = Node::kCapacity;
+    // The leaves as long as a table fitted for the tree holds them.
+    n.featureCount = Node::kCapacity == kLeafCapacity ? kTreeLeafFeatures : Node::kCapacity;
     for (HaarFeature& f : n.features) {
         f.rectCount = 1;
         f.rects[0] = {0, 0, 1, 1};
@@ -204,6 +205,28 @@ TEST_F(VXMCascade, ViewsEndingAtOrBelowTheirFinalThresholdAreNoFace) {
     EXPECT_EQ(r.views[0], 3);
     EXPECT_FLOAT_EQ(r.scores[0], 2);
     EXPECT_EQ(r.views[1], 7);
+}
+
+TEST_F(VXMCascade, ALeafRunsTheFeaturesItHoldsAndNoMore) {
+    // Leaf 0 is long (a whole cascade), leaf 1 holds only level 5's four; the slots past a leaf's
+    // count are never read, so a rejecting feature there changes nothing.
+    table->level5[0].featureCount = kLeafCapacity;
+    table->level5[1].featureCount = 4;
+    table->level5[1].features[4].rejectScore = 1e9f;
+    table->level5[2].featureCount = 1;  // below level 5's four: the four are read
+    for (auto& n : table->level5)
+        n.trailer.finalThreshold = 0;
+    Transform();
+    CascadeState s = plane.State(work.get());
+    CascadeResult r;
+    ASSERT_EQ(EvaluateWindow(&s, &r), kCascadeFace);
+    float scoreOf[kViews] = {};
+    for (int i = 0; i < r.count; ++i)
+        scoreOf[r.views[i]] = r.scores[i];
+    EXPECT_FLOAT_EQ(scoreOf[0], 2 + 4 + 3 + 4 + kLeafCapacity);
+    EXPECT_FLOAT_EQ(scoreOf[1], 2 + 4 + 3 + 4 + 4);
+    EXPECT_FLOAT_EQ(scoreOf[2], 2 + 4 + 3 + 4 + 4);
+    EXPECT_FLOAT_EQ(scoreOf[3], 2 + 4 + 3 + 4 + kTreeLeafFeatures);
 }
 
 TEST_F(VXMCascade, ScoreRejectionsFollowTheTreeAndTheLevelTwoSwitchPoints) {

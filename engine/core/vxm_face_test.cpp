@@ -435,13 +435,16 @@ TEST(VXMFaceData, TheTablesHoldWhatTheDetectorReadsAndTheKnownRows) {
     for (const auto& n : t.level2) trailer(n.trailer), features += static_cast<int32_t>(n.featureCount);
     for (const auto& n : t.level3) trailer(n.trailer), features += static_cast<int32_t>(n.featureCount);
     for (const auto& n : t.level4) trailer(n.trailer), features += static_cast<int32_t>(n.featureCount);
-    for (const auto& n : t.level5) {
+    EXPECT_EQ(features, 2 + 3 * 4 + 5 * 3 + 10 * 4);
+    // The upright views 8 to 11 hold the whole cascade of real faces (its 2,132 stumps after the
+    // first stage, a vote per stage and the merge's vote); every other view ends at level 5's four.
+    for (int v = 0; v < kViews; ++v) {
+        const Level5Node& n = t.level5[v];
         trailer(n.trailer);
-        features += static_cast<int32_t>(n.featureCount);
+        EXPECT_EQ(n.featureCount, v >= 8 && v <= 11 ? 4u + 2132 + 21 + 1 : 4u) << "view " << v;
         EXPECT_GE(n.trailer.finalThreshold, -0.3f);
         EXPECT_LE(n.trailer.finalThreshold, 4.3f);
     }
-    EXPECT_EQ(features, 7809);
 }
 
 TEST(VXMFaceData, ABadClassifierSectionGivesNoFaceAndNoError) {
@@ -456,6 +459,10 @@ TEST(VXMFaceData, ABadClassifierSectionGivesNoFaceAndNoError) {
         {"a rectangle beyond the window", [](std::vector<double>& v) { v[4 + 2] = 21; }},
         {"x0 equal to x1", [](std::vector<double>& v) { v[4 + 2] = v[4]; }},
         {"a feature count below the capacity", [](std::vector<double>& v) { v[data::kStoredLevelOffsets[1]] = 3; }},
+        {"a leaf of three features", [](std::vector<double>& v) { v[data::kStoredLevelOffsets[4]] = 3; }},
+        {"a leaf count above the capacity", [](std::vector<double>& v) { v[data::kStoredLevelOffsets[4] + 1] = 0x20; }},
+        {"a section cut inside its last leaf", [](std::vector<double>& v) { v.resize(v.size() - 4); }},
+        {"a byte after the last leaf", [](std::vector<double>& v) { v.push_back(0); }},
         {"a NaN threshold", [](std::vector<double>& v) {
              for (int i = 0; i < 4; ++i) v[4 + 68 + static_cast<size_t>(i)] = i == 3 ? 0x7F : i == 2 ? 0xC0 : 0;
          }},

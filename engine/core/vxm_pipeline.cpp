@@ -50,6 +50,12 @@ void Logged(VXMContext& c, const char* label, Op&& op) {
 void DetectRedEyeList(VXMContext& c, const VXMWorkImages& images, VXMRectArray& list, int32_t& count,
                       VXMRedEyeParam& param, bool forAuto) {
     list.Clear();
+    // Red eyes belong to faces: a picture without a found face is not searched, so red buttons,
+    // berries or grass of a photo without people stay as they are.
+    if (c.faces.count() == 0) {
+        count = 0;
+        return;
+    }
     VXMFaceArray workFaces;
     FacesSrcToWork(c.sizeMap, c.faces, workFaces);
     DetectRedEyes(c, images, workFaces, list, count, param, forAuto);

@@ -13,6 +13,7 @@
 #include "engine/core/vxm_host.h"
 #include "engine/core/vxm_pipeline.h"
 #include "engine/core/vxm_redeye.h"
+#include "engine/data/vxm_data.h"
 #include "engine/facegen/facegen.h"
 
 namespace vxm {
@@ -510,9 +511,15 @@ struct RunResult {
     int32_t countA = 0, countB = 0;
 };
 
-RunResult Process(const Photo& photo, uint32_t flash, bool redEyeOn, bool job2, bool paramsMade = true) {
+// With `faces`, the run finds the drawn faces first (the tables fitted to facegen's drawings).
+RunResult Process(const Photo& photo, uint32_t flash, bool redEyeOn, bool job2, bool paramsMade = true,
+                  bool faces = true) {
     VXMHandle handle{nullptr, 0};
     handle.context = VXMCreate(&handle);
+    if (faces) {
+        handle.context->dataFile = data::VXMDataFile::Open(VXM_DATA_FILE);
+        VXMEnableFaceDetection(&handle);
+    }
     VXMSetFlash(&handle, flash);
     VXMSetAutoCorrection(&handle, redEyeOn ? 1 : 0, 0);
     // Parameter making is not under test; without the data file it would end soft and forget
@@ -567,6 +574,12 @@ TEST(VXMRedEyeProcessTest, JobOneAndJobTwoOnAPhoto) {
                 ++changedFar;
         }
     EXPECT_EQ(changedFar, 0);
+
+    // Without a found face nothing is searched: the red pupils stay as they are.
+    const RunResult faceless = Process(photo, 1, true, true, true, false);
+    EXPECT_EQ(faceless.countA, 0);
+    EXPECT_EQ(faceless.countB, 0);
+    EXPECT_EQ(faceless.out, Process(photo, 1, false, false, true, false).out);
 
     const RunResult noFlash = Process(photo, 0, true, false);
     EXPECT_EQ(noFlash.countA, 0);

@@ -16,8 +16,8 @@ namespace vxm::data {
 namespace {
 
 // The tree's nodes that carry the cascade: the root, level 2's middle node (one child), its child,
-// both of that child's children and the first upright view (tilt 0) under each. Every other node
-// turns its hypothesis away at its first feature, so a window ends in view 8, view 10 or nowhere.
+// both of that child's children and the upright views (tilt 0) under them. Every other node turns
+// its hypothesis away at its first feature, so a window ends in views 8 to 11 or nowhere.
 // Score rejections are read from level 2's third feature on (slot 4 of the first stage); level 1
 // and level 2's first two features reject only on a response.
 constexpr int kFirstScoreCheck = 4;
@@ -182,7 +182,10 @@ void AppendStages(const std::vector<Stage>& stages, const std::vector<std::vecto
     // classifier's is the weighted sum of (sum - area x mean) over the deviation, the same for
     // the cascade's features, whose weighted areas add up to 0.
     constexpr double kNormArea = 18.0 * 18.0;
+    // The face sits `raise` of the window above the centre where the shrunk face leaves room.
+    const double up = std::min(r.raise * 20, (1 - size) * 10);
     const auto place = [&](int v) { return static_cast<int>(std::lround(10 + size * (v - 10))); };
+    const auto placeY = [&](int v) { return static_cast<int>(std::lround(10 - up + size * (v - 10))); };
     for (int32_t k = first; k < last; ++k) {
         const Stage& stage = stages[static_cast<size_t>(k)];
         const double weight = r.scale * std::pow(r.growth, k - (r.stages - 1));
@@ -196,8 +199,8 @@ void AppendStages(const std::vector<Stage>& stages, const std::vector<std::vecto
             f.rectCount = static_cast<int32_t>(rects.size());
             for (size_t i = 0; i < rects.size(); ++i) {
                 const Rect& q = rects[i];
-                const int x0 = place(q.x), y0 = place(q.y);
-                const int x1 = std::max(x0 + 1, place(q.x + q.w)), y1 = std::max(y0 + 1, place(q.y + q.h));
+                const int x0 = place(q.x), y0 = placeY(q.y);
+                const int x1 = std::max(x0 + 1, place(q.x + q.w)), y1 = std::max(y0 + 1, placeY(q.y + q.h));
                 f.rects[i] = {static_cast<uint8_t>(x0), static_cast<uint8_t>(y0), static_cast<uint8_t>(x1),
                               static_cast<uint8_t>(y1)};
                 f.areas[i] = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
@@ -227,9 +230,10 @@ std::unique_ptr<FaceClassifierTable> BuildCascadeClassifier(const CascadeRecipe&
         return nullptr;
     }
 
-    // Levels 1 to 3 (9 features) hold the first stage, shared by both views; level 4's two nodes
-    // under it and their first views (level 5) hold the other stages, one at the window's size
-    // and one at `small` times it, so that faces between the scan's window sizes meet one of them.
+    // Levels 1 to 3 (9 features) hold the first stage, shared by every view; level 4's nodes 4
+    // and 5 under it pass every window on, and their children, the upright views 8 to 11, each
+    // hold the other stages with the face at one of the sizes, so that faces between the scan's
+    // window sizes meet one of them. The views end in the vote that weighs each hit in the merge.
     std::vector<HaarFeature> prefix;
     // Slot 0: the eye band over the cheek band, kept as the table's first feature without a vote.
     HaarFeature known = Filler();
@@ -242,37 +246,42 @@ std::unique_ptr<FaceClassifierTable> BuildCascadeClassifier(const CascadeRecipe&
     known.threshold = 0;
     prefix.push_back(known);
     AppendStages(stages, features, 0, 1, r, 1.0, prefix);
-    constexpr size_t kPrefixSlots = 2 + 4 + 3, kViewSlots = 4 + 387;
-    std::vector<HaarFeature> large, small;
-    AppendStages(stages, features, 1, r.stages, r, 1.0, large);
-    AppendStages(stages, features, 1, r.stages, r, r.small, small);
-    if (prefix.size() > kPrefixSlots || large.size() > kViewSlots) {
+    constexpr size_t kPrefixSlots = 2 + 4 + 3, kViewSlots = kLeafCapacity;
+    std::vector<std::vector<HaarFeature>> views;
+    for (double size : r.sizes) {
+        std::vector<HaarFeature>& v = views.emplace_back(4, Filler());  // level 5's first four: no test
+        AppendStages(stages, features, 1, r.stages, r, size, v);
+        v.push_back(Constant(r.vote));
+    }
+    if (prefix.size() > kPrefixSlots || views.front().size() > kViewSlots) {
         error = "cascade: " + std::to_string(r.stages) + " stages need " + std::to_string(prefix.size()) + " and " +
-                std::to_string(large.size()) + " features; the classifier holds " + std::to_string(kPrefixSlots) +
-                " and " + std::to_string(kViewSlots);
+                std::to_string(views.front().size()) + " features; the classifier holds " +
+                std::to_string(kPrefixSlots) + " and " + std::to_string(kViewSlots);
         return nullptr;
     }
+    const size_t leafUsed = views.front().size();
     prefix.resize(kPrefixSlots, Filler());
-    large.resize(kViewSlots, Filler());
-    small.resize(kViewSlots, Filler());
+    const std::vector<HaarFeature> pass(4, Filler());
 
     auto table = std::make_unique<FaceClassifierTable>();
     std::memset(static_cast<void*>(table.get()), 0, sizeof *table);
-    const auto fill = [](auto* nodes, int count, int level, std::initializer_list<std::pair<int, const HaarFeature*>> used) {
+    const auto fill = [leafUsed](auto* nodes, int count, int level, std::initializer_list<std::pair<int, const HaarFeature*>> used) {
         for (int n = 0; n < count; ++n) {
             auto& node = nodes[n];
             using Node = std::remove_reference_t<decltype(node)>;
+            const HaarFeature* from = nullptr;
+            for (const auto& u : used)
+                if (u.first == n && u.second)
+                    from = u.second;
             node.featureCount = Node::kCapacity;
+            if constexpr (Node::kCapacity == kLeafCapacity)
+                node.featureCount = static_cast<uint32_t>(from ? leafUsed : 4);
             node.window = {0, 0, 20, 20};
             node.trailer = Trailer();
             for (int f = 0; f < Node::kCapacity; ++f)
                 node.features[f] = Filler();
-            const HaarFeature* from = nullptr;
-            for (const auto& u : used)
-                if (u.first == n)
-                    from = u.second;
             if (from)
-                std::copy(from, from + Node::kCapacity, node.features);
+                std::copy(from, from + node.featureCount, node.features);
             else if (level == 2)
                 node.features[0].rejectResponse = kAlways;
             else
@@ -282,8 +291,9 @@ std::unique_ptr<FaceClassifierTable> BuildCascadeClassifier(const CascadeRecipe&
     fill(table->level1, 1, 1, {{0, prefix.data()}});
     fill(table->level2, 3, 2, {{1, prefix.data() + 2}});
     fill(table->level3, 5, 3, {{2, prefix.data() + 6}});
-    fill(table->level4, 10, 4, {{4, large.data()}, {5, small.data()}});
-    fill(table->level5, 20, 5, {{8, large.data() + 4}, {10, small.data() + 4}});
+    fill(table->level4, 10, 4, {{4, pass.data()}, {5, pass.data()}});
+    const auto view = [&](size_t i) { return i < views.size() ? views[i].data() : nullptr; };
+    fill(table->level5, 20, 5, {{8, view(0)}, {9, view(1)}, {10, view(2)}, {11, view(3)}});
     return table;
 }
 

@@ -98,7 +98,8 @@ std::span<const uint8_t> VXMDataFile::CheckedSection(const SectionRule& rule) co
     const uint64_t begin = e.offset;
     const uint64_t end = begin + e.length;
     const uint64_t directoryEnd = kHeaderBytes + kEntryBytes * directory_.size();
-    if (e.layout != rule.layout || e.elementSize != ElementSize(rule.layout) || e.count != rule.count ||
+    if (e.layout != rule.layout || e.elementSize != ElementSize(rule.layout) ||
+        (rule.upTo ? e.count > rule.count : e.count != rule.count) ||
         static_cast<uint64_t>(e.count) * e.elementSize != e.length || begin < directoryEnd || end > bytes_.size())
         Raise(kVXMComputation);
     for (const DirectoryEntry& other : directory_) {

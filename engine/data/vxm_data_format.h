@@ -32,6 +32,7 @@ struct SectionRule {
     double minValue;
     double maxValue;
     const char* name;
+    bool upTo = false;  // the count is the most the section may hold (a table of its own length)
 };
 
 // Skin-hue bounds of the region correction: 256 low bounds, then 256 high bounds.
@@ -39,8 +40,10 @@ inline constexpr SectionRule kSkinHueBounds{Tag("SHUE"), kLayoutInt32, 512, 0, 3
 // Job 18's random exchange offsets, read cyclically.
 inline constexpr SectionRule kJob18Offsets{Tag("J18R"), kLayoutInt32, 2048, 0, 624, "job-18 offsets"};
 
-// The face classifier's stored table, byte for byte (vxm_face_tables.h).
-inline constexpr SectionRule kFaceClassifier{Tag("FCLS"), kLayoutBytes, 658512, 0, 255, "face classifier"};
+// The face classifier's stored table, its leaves as long as they are (vxm_face_tables.h).
+inline constexpr uint32_t kMostClassifierBytes = 7072 + 20 * (64 + 84 * 2200);
+inline constexpr SectionRule kFaceClassifier{Tag("FCLS"), kLayoutBytes, kMostClassifierBytes, 0, 255,
+                                             "face classifier", true};
 // Skin occurrence counts of the 17 x 17 x 17 colour cells of 16 levels.
 inline constexpr SectionRule kSkinColors{Tag("SKIN"), kLayoutInt32, 4913, 0, 2147483647.0, "skin colour table"};
 

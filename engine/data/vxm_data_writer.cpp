@@ -210,15 +210,26 @@ bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::strin
     return true;
 }
 
-// cascade file=PATH stages=N scale=K growth=G small=F: the stored classifier, byte for byte, from
-// the first N stages of a rectangle-stump cascade's XML file (BuildCascadeClassifier).
+// cascade file=PATH stages=N scale=K growth=G sizes=F,... vote=V [raise=R]: the stored classifier, byte for
+// byte, from the first N stages of a rectangle-stump cascade's XML file (BuildCascadeClassifier).
 bool RecipeCascade(const Options& o, std::vector<double>& out, std::string& error) {
     CascadeRecipe r;
     double stages;
-    if (!o.count("file") || !Number(o, "stages", stages) || stages < 1 || stages > 100 ||
+    r.sizes.clear();
+    if (!o.count("file") || !Number(o, "stages", stages) || stages < 2 || stages > 100 ||
         !Number(o, "scale", r.scale) || !(r.scale > 0 && r.scale < 1000) || !Number(o, "growth", r.growth) ||
-        !(r.growth >= 1 && r.growth <= 100) || !Number(o, "small", r.small) || !(r.small >= 0.5 && r.small < 1)) {
-        error = "cascade needs file=PATH stages=N scale=K growth=G small=F";
+        !(r.growth >= 1 && r.growth <= 100) || !Number(o, "vote", r.vote) || !(r.vote >= 0 && r.vote < 1000) ||
+        !o.count("sizes") || !ParseNumbers(o.at("sizes"), ',', r.sizes) || r.sizes.empty() || r.sizes.size() > 4 ||
+        std::any_of(r.sizes.begin(), r.sizes.end(), [](double v) { return !(v >= 0.5 && v <= 1); }) ||
+        (o.count("raise") && (!Number(o, "raise", r.raise) || !(r.raise >= 0 && r.raise <= 0.25)))) {
+        error = "cascade needs file=PATH stages=N scale=K growth=G sizes=F,... (one to four, 0.5 to 1) vote=V "
+                "[raise=R (0 to 0.25)]";
+        return false;
+    }
+    // The earliest stage's votes must stay normal floats.
+    if (!(r.scale * std::pow(r.growth, -(stages - 1)) > 1e-30)) {
+        error = "cascade: growth " + std::to_string(r.growth) + " over " + std::to_string(static_cast<int>(stages)) +
+                " stages leaves the first stages' votes too small for a float";
         return false;
     }
     r.file = o.at("file");

@@ -914,8 +914,10 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
     const HaarFeature weak = WeakVote();
     const auto finish = [&](auto& node, float finalThreshold, size_t used) {
         using NodeType = std::remove_reference_t<decltype(node)>;
-        node.featureCount = NodeType::kCapacity;
-        for (size_t k = used; k < static_cast<size_t>(NodeType::kCapacity); ++k)
+        // The leaves of the tree's own fit hold the tree's 387 features.
+        constexpr int32_t kUsed = NodeType::kCapacity == kLeafCapacity ? kTreeLeafFeatures : NodeType::kCapacity;
+        node.featureCount = kUsed;
+        for (size_t k = used; k < static_cast<size_t>(kUsed); ++k)
             node.features[k] = weak;
         node.window = {0, 0, 20, 20};
         FillTrailer(node.trailer, finalThreshold);
@@ -931,7 +933,7 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
                 for (size_t j = 0; j < score[n.index].size(); ++j)
                     if (alive[n.index][j])
                         standing.push_back(score[n.index][j]);
-                const double weakVotes = (Level5Node::kCapacity - static_cast<double>(n.chosen.size())) * weak.alpha;
+                const double weakVotes = (kTreeLeafFeatures - static_cast<double>(n.chosen.size())) * weak.alpha;
                 const float f = Stored(Quantile(standing, 0.02) + weakVotes - 0.05);
                 finish(table->level5[n.index], std::clamp(f, -0.3f, 4.3f), n.chosen.size());
             }

@@ -45,11 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();
     });
     Refusable([&] {
-        // A table that loads is one the detector can scan with.
+        // A table that loads is one the detector can scan with: every leaf's features in use.
         const vxm::FaceClassifierTable& t = file.FaceClassifier();
-        for (const auto& f : t.level5[19].features)
-            if (f.rectCount < 1 || f.rectCount > 5 || f.rects[0].x1 > 20)
+        for (const auto& leaf : t.level5) {
+            const int32_t used = vxm::LeafFeatures(leaf);
+            if (leaf.featureCount != static_cast<uint32_t>(used))
                 __builtin_trap();
+            for (int32_t i = 0; i < used; ++i) {
+                const vxm::HaarFeature& f = leaf.features[i];
+                if (f.rectCount < 1 || f.rectCount > 5 || f.rects[0].x1 > 20)
+                    __builtin_trap();
+            }
+        }
     });
     // A prototype set that loads adds up: every class as often as its count says.
     for (int set = 0; set < 2; ++set)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/vxm_face.h"
 #include "engine/data/vxm_data.h"
@@ -49,6 +50,28 @@ TEST(VXMFacePhotos, ThePortraitsFaceIsFoundAndTexturesAndPagesGiveNone) {
                 EXPECT_EQ(t.falseFaces, 0) << p.name << " at " << mp << " MP";
             }
         }
+    }
+}
+
+// The whole set (15 faces in four portraits, twelve pictures without a person) at the ends of the
+// sizes and between: every face found, at most one false face in all the pictures without a
+// person together (the benchmark prints the figures of every size).
+TEST(VXMFacePhotos, TheWholeSetAtEverySize) {
+    ASSERT_TRUE(photos::PhotosInstalled()) << "the test pictures are missing: run scripts/setup";
+    ASSERT_NE(EngineData(), nullptr);
+    const std::vector<photos::Photo> set = photos::PhotoSet();
+    for (double mp : {0.3, 1.0, 12.0}) {
+        int32_t faces = 0, found = 0, falseOnOthers = 0;
+        for (const photos::Photo& original : set) {
+            const photos::Tally t = Detect(photos::Resized(original, mp));
+            faces += t.faces, found += t.found;
+            if (original.faces.empty())
+                falseOnOthers += t.falseFaces;
+        }
+        std::printf("%5.1f MP faces %d found %d false on pictures without a person %d\n", mp, faces, found, falseOnOthers);
+        EXPECT_EQ(faces, 15);
+        EXPECT_EQ(found, faces) << mp << " MP";
+        EXPECT_LE(falseOnOthers, 1) << mp << " MP";
     }
 }
 
