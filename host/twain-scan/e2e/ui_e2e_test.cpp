@@ -11,6 +11,7 @@
 #include <tiffio.h>
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -346,13 +347,12 @@ TEST_F(UiE2E, CancelStopsAFeederScanWithinAPage) {
 }
 
 // The film frame picker of a window-less film scan: the frames checked by hand are scanned, and
-// its Cancel ends the session without a page.
-// The picker opens on the display but its thumbnails never come there (they do in the headless
-// road test): kept to be switched on once that is found.
-TEST_F(UiE2E, DISABLED_TheFramePickerScansTheCheckedFrameAndCancels) {
+// its Cancel ends the session without a page. The user takes their time: the host waits on.
+TEST_F(UiE2E, TheFramePickerScansTheCheckedFrameAndCancels) {
     const std::string options = "--no-ui --film negative --sim-scene film-negative --resolution 300 -o frame-%d.tiff";
-    auto dumps = layout("picker", options, "wait window Quillora Scan\nexpect-text 6\ndump picker.json\nclick title Cancel\n");
-    ASSERT_TRUE(dumps.count("picker"));
+    auto dumps = layout("picker", options, "wait window Quillora Scan\nexpect-text 6\ndump picker.json\nclick title Cancel\n"
+                        "dump give-up.json\nclick title OK\n");
+    ASSERT_TRUE(dumps.count("picker") && dumps.count("give-up"));
     const e2e::WindowDump& picker = dumps["picker"];
     const auto thumbnails = picker.byClass("ZEZ1800_PreviewFrameView");
     ASSERT_TRUE(thumbnails);
@@ -362,11 +362,34 @@ TEST_F(UiE2E, DISABLED_TheFramePickerScansTheCheckedFrameAndCancels) {
         Session r = prepare("picker", options, true);
         e2e::Program host;
         ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-        const auto window = desk->waitWindow(kMainTitle, kPatience);
-        ASSERT_TRUE(window) << host.output();
+        // The preview's progress window goes first under the same title: the picker is the one of
+        // the picker's size.
+        std::optional<xcb_window_t> window;
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                                 [&] {
+                                     window = desk->waitWindow(kMainTitle, 0);
+                                     const auto f = window ? desk->frame(*window) : std::nullopt;
+                                     return f && std::abs(f->w - picker.width) < 1 && std::abs(f->h - picker.height) < 1;
+                                 },
+                                 kPatience),
+                             r, "picker"))
+            << "no window of " << picker.width << " x " << picker.height << "\n" << host.output();
         ASSERT_TRUE(orScreen(waitPicture(*window, *thumbnails, 10), r, "picker")) << "no thumbnails\n" << host.output();
         if (!scan) {
+            // Given up, once the question is answered.
             clickBox(*window, picker.byTitle("Cancel"), "Cancel button");
+            std::optional<xcb_window_t> question;
+            ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                                     [&] {
+                                         question = desk->frontWindow();
+                                         return question && *question != *window;
+                                     },
+                                     kPatience),
+                                 r, "give-up"))
+                << host.output();
+            const auto questionFrame = desk->frame(*question);
+            ASSERT_TRUE(waitPicture(*question, e2e::Box{0, 0, questionFrame->w, questionFrame->h}, 5));
+            clickBox(*question, dumps["give-up"].byTitle("OK"), "OK button");
             const auto code = host.wait(kPatience);
             ASSERT_TRUE(code) << "Cancel did not end the picker\n" << host.output();
             EXPECT_EQ(pagesIn(r.work, "frame-"), 0);
