@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,27 @@ std::optional<TiffSize> tiffSize(const fs::path& file) {
     s.width = static_cast<int>(w);
     s.height = static_cast<int>(h);
     return s;
+}
+
+// The mean red, green and blue of a page; none when it cannot be read.
+std::optional<std::array<double, 3>> meanColour(const fs::path& file) {
+    TIFF* t = TIFFOpen(file.c_str(), "r");
+    if (!t) return std::nullopt;
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<std::uint32_t> pixels(std::size_t{w} * h);
+    const bool read = w > 0 && h > 0 && TIFFReadRGBAImage(t, w, h, pixels.data(), 0) == 1;
+    TIFFClose(t);
+    if (!read) return std::nullopt;
+    std::array<double, 3> sum{};
+    for (const std::uint32_t p : pixels) {
+        sum[0] += TIFFGetR(p);
+        sum[1] += TIFFGetG(p);
+        sum[2] += TIFFGetB(p);
+    }
+    for (double& c : sum) c /= double(pixels.size());
+    return sum;
 }
 
 int pagesIn(const fs::path& folder, const std::string& stem) {
@@ -361,6 +383,57 @@ TEST_F(UiE2E, APhotoSetCroppedOneByOneWithMultiCrop) {
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i] / want[i], 1.0, 0.04) << i;
+}
+
+// A negative film strip in the advanced tab: its preview shows a thumbnail a frame, and Scan
+// writes the frame checked, inverted (the orange mask gone) and of a frame's size.
+TEST_F(UiE2E, ANegativeStripPreviewedAndScannedInTheAdvancedTab) {
+    const std::string options = "--ui --sim-scene film-negative -o film-%d.tiff";
+    // The window opens on the advanced tab with colour negative film, where an earlier session
+    // left it.
+    const Session seed = prepare("film-seed", options, false);
+    const ql_testing::CommandRun seeded = scripted(
+        seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\nchoose Platen 1\nwait idle\n"
+              "click title Close\n");
+    ASSERT_EQ(seeded.status, 0) << seeded.output;
+    auto dumps = layout("film", options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
+                        seed.work / "home");
+    ASSERT_TRUE(dumps.count("advanced"));
+    const e2e::WindowDump& advanced = dumps["advanced"];
+    const auto preview = advanced.byClass("ZEZ1800_PreviewFrameView");
+    const auto previewButton = advanced.byTitle("Preview");
+    ASSERT_TRUE(preview && previewButton);
+
+    Session r = prepare("film", options, true, seed.work / "home");
+    e2e::Program host;
+    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+    const auto window = desk->waitWindow(kMainTitle, kPatience);
+    ASSERT_TRUE(window) << host.output();
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+    const double before = desk->capture(*window)->spread(*preview);
+    clickBox(*window, previewButton, "Preview button");
+    ASSERT_TRUE(orScreen(
+        e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience), r,
+        "film-preview"))
+        << "no thumbnails\n" << host.output();
+    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    shot(*window, r, "advanced-film-preview");
+    clickBox(*window, advanced.byTitle("Scan"), "Scan button");
+    const auto code = endAfterScan(host, *window, advanced, r);
+    ASSERT_TRUE(code) << host.output();
+    EXPECT_EQ(*code, 0) << host.output();
+
+    ASSERT_EQ(pagesIn(r.work, "film-"), 1) << host.output();
+    const auto page = tiffSize(r.work / "film-1.tiff");
+    ASSERT_TRUE(page);
+    // A 35 mm frame, 36 by 24 mm, whichever way it lies.
+    EXPECT_NEAR(double(std::max(page->width, page->height)) / std::min(page->width, page->height), 1.5, 0.05);
+    const auto colour = meanColour(r.work / "film-1.tiff");
+    ASSERT_TRUE(colour);
+    // The strip's orange mask makes an uninverted frame red above blue; the picture is blue sky
+    // and water over dark hills.
+    EXPECT_GT((*colour)[2], (*colour)[0]) << (*colour)[0] << " " << (*colour)[1] << " " << (*colour)[2];
 }
 
 // A dialog opened and closed with the mouse; the first click after it reaches the window.
