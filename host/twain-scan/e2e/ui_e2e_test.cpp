@@ -78,11 +78,22 @@ std::optional<std::array<double, 3>> meanColour(const fs::path& file) {
     return sum;
 }
 
+// The names of a folder's files, for a failure's message.
+std::string namesIn(const fs::path& folder) {
+    std::string names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        names += it->path().filename().string() + " ";
+    return names;
+}
+
+// The page files (begun or whole) of that stem; the pictures of the windows, which may lie beside
+// them, are none.
 int pagesIn(const fs::path& folder, const std::string& stem) {
     int n = 0;
     std::error_code ec;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->path().filename().string().starts_with(stem)) ++n;
+        if (it->path().filename().string().starts_with(stem) && it->path().extension() != ".png") ++n;
     return n;
 }
 
@@ -577,7 +588,7 @@ TEST_F(UiE2E, TheFramePickerScansTheCheckedFrameAndCancels) {
         const auto code = host.wait(kPatience);
         ASSERT_TRUE(code) << "Scan did not end the picker\n" << host.output();
         EXPECT_EQ(*code, 0) << host.output();
-        EXPECT_EQ(pagesIn(r.work, "frame-"), 1) << host.output();
+        EXPECT_EQ(pagesIn(r.work, "frame-"), 1) << namesIn(r.work) << "\n" << host.output();
     }
 }
 
