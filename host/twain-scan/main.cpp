@@ -271,6 +271,10 @@ bool setCapability(Session& session, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 it
 // How long the host waits for the source to say a transfer is ready.
 constexpr double kXferReadySeconds = 120.0;
 
+#if !QL_TWAIN_SCAN_UI
+bool sourceWindowOnDisplay() { return false; }
+#endif
+
 // Runs main-thread turns until the source calls back; the message, or nullopt after the limit.
 std::optional<TW_UINT16> awaitCallback(Session& session) {
     std::optional<TW_UINT16> message;
@@ -278,8 +282,10 @@ std::optional<TW_UINT16> awaitCallback(Session& session) {
         if (!message) message = takeManagerMessage();
         return message.has_value();
     };
-    // The source's own windows (a frame picker of a window-less film scan) take input meanwhile.
-    ns::Application::shared().dispatchUntil(done, kXferReadySeconds);
+    // The source's own windows (a frame picker of a window-less film scan) take input meanwhile;
+    // while one is up on a display its user may take as long as they like.
+    while (!ns::Application::shared().dispatchUntil(done, kXferReadySeconds) && sourceWindowOnDisplay()) {
+    }
     done();
     if (message) session.callback(*message);
     return message;

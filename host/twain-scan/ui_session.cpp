@@ -1,6 +1,8 @@
 #include "host/twain-scan/ui_session.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/menu_bar.h"
 #include "platform/ui/pop_up_button.h"
 #include "platform/ui/tab_view.h"
 #include "platform/ui/testing/driver.h"
@@ -650,6 +653,13 @@ bool UISession::wantsMore() const {
         }
     }
     return false;
+}
+
+bool sourceWindowOnDisplay() {
+    ui::Application& app = ui::App();
+    if (std::strcmp(app.backend().name(), "x11") != 0) return false;
+    const std::vector<ui::Window*> shown = app.orderedWindows();
+    return std::any_of(shown.begin(), shown.end(), [](ui::Window* w) { return w != ui::MenuBar::window(); });
 }
 
 bool UISession::runUntil(const std::function<bool()>& arrived, std::string* error) {

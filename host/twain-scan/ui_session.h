@@ -27,6 +27,9 @@ class Driver;
 
 namespace twain_scan {
 
+// Whether a window of the source is up on a display now (its user may take their time there).
+bool sourceWindowOnDisplay();
+
 class UISession {
 public:
     // Before the source is enabled, so that its windows open on the session's backend. error is

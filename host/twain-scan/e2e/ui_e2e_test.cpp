@@ -11,6 +11,9 @@
 #include <tiffio.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,8 @@
 
 #include "host/twain-scan/e2e/x_desk.h"
 #include "platform/testing/installed_copy.h"
+#include "sim/scene/scene.h"
+#include "sim/sim_scene_page.h"
 
 namespace {
 
@@ -52,13 +57,47 @@ std::optional<TiffSize> tiffSize(const fs::path& file) {
     return s;
 }
 
+// The mean red, green and blue of a page; none when it cannot be read.
+std::optional<std::array<double, 3>> meanColour(const fs::path& file) {
+    TIFF* t = TIFFOpen(file.c_str(), "r");
+    if (!t) return std::nullopt;
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<std::uint32_t> pixels(std::size_t{w} * h);
+    const bool read = w > 0 && h > 0 && TIFFReadRGBAImage(t, w, h, pixels.data(), 0) == 1;
+    TIFFClose(t);
+    if (!read) return std::nullopt;
+    std::array<double, 3> sum{};
+    for (const std::uint32_t p : pixels) {
+        sum[0] += TIFFGetR(p);
+        sum[1] += TIFFGetG(p);
+        sum[2] += TIFFGetB(p);
+    }
+    for (double& c : sum) c /= double(pixels.size());
+    return sum;
+}
+
+// The names of a folder's files, for a failure's message.
+std::string namesIn(const fs::path& folder) {
+    std::string names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        names += it->path().filename().string() + " ";
+    return names;
+}
+
+// The page files (begun or whole) of that stem; the pictures of the windows, which may lie beside
+// them, are none.
 int pagesIn(const fs::path& folder, const std::string& stem) {
     int n = 0;
     std::error_code ec;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->path().filename().string().starts_with(stem)) ++n;
+        if (it->path().filename().string().starts_with(stem) && it->path().extension() != ".png") ++n;
     return n;
 }
+
+bool idleAt(const e2e::Box& button, xcb_window_t window, e2e::Desk& desk);
 
 class UiE2E : public ::testing::Test {
 protected:
@@ -82,10 +121,12 @@ protected:
 
     // A run's private folder with a home, a temporary folder and a hand-over folder, and the
     // command line of twain-scan there (the scene on sim-ccd2, the given options).
-    static Session prepare(const std::string& tag, const std::string& options, bool display) {
+    // A home to start from (the settings an earlier session left) is copied in.
+    static Session prepare(const std::string& tag, const std::string& options, bool display, const fs::path& home = {}) {
         Session r;
         r.work = fs::path(install->path()) / ("run-" + tag + "-" + std::to_string(++runs));
         for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(r.work / folder);
+        if (!home.empty()) fs::copy(home, r.work / "home", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         const fs::path prefix(install->path());
         std::string env = std::string(display ? "env" : "env -u DISPLAY -u QL_UI_BACKEND") + " QL_SIM='model=sim-ccd2' HOME='" +
                           (r.work / "home").string() + "' TMPDIR='" +
@@ -98,11 +139,9 @@ protected:
 
     // A headless run whose script dumps the windows the case will use; the dumps by name.
     static std::map<std::string, e2e::WindowDump> layout(const std::string& tag, const std::string& options,
-                                                         const std::string& script) {
-        Session r = prepare(tag + "-layout", options, false);
-        std::ofstream(r.work / "layout.ui") << script;
-        const ql_testing::CommandRun run =
-            ql_testing::runCommand("cd '" + r.work.string() + "' && " + r.command + " --ui-script layout.ui 2>&1");
+                                                         const std::string& script, const fs::path& home = {}) {
+        Session r = prepare(tag + "-layout", options, false, home);
+        const ql_testing::CommandRun run = scripted(r, script);
         std::map<std::string, e2e::WindowDump> dumps;
         std::error_code ec;
         for (auto it = fs::directory_iterator(r.work, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -112,6 +151,40 @@ protected:
         }
         if (dumps.empty()) ADD_FAILURE() << "the layout run wrote no dump:\n" << run.output;
         return dumps;
+    }
+
+    // The session's headless run with that script.
+    static ql_testing::CommandRun scripted(const Session& r, const std::string& script) {
+        std::ofstream(r.work / "layout.ui") << script;
+        return ql_testing::runCommand("cd '" + r.work.string() + "' && " + r.command + " --ui-script layout.ui 2>&1");
+    }
+
+    // After a scan: the source's question ("Ask after each scan", a second window of the
+    // source's title in front) answered with its default, then the main window closed by its
+    // own button. The host's exit code, none when it did not end.
+    static std::optional<int> endAfterScan(e2e::Program& host, xcb_window_t window, const e2e::WindowDump& main,
+                                           const Session& r) {
+        const auto asks = [&] {
+            const auto front = desk->waitWindow(kMainTitle, 0);
+            return front && *front != window ? front : std::nullopt;
+        };
+        if (!orScreen(e2e::Desk::waitFor([&] { return !host.running() || asks().has_value(); }, kPatience), r, "scan"))
+            return std::nullopt;
+        if (const auto ask = asks()) {
+            const auto askFrame = desk->frame(*ask);
+            if (askFrame) waitPicture(*ask, e2e::Box{0, 0, askFrame->w, askFrame->h}, 5);
+            desk->key(XK_Return);
+            e2e::Desk::waitFor([&] { return !host.running() || !asks(); }, kPatience);
+        }
+        if (host.running()) {
+            const auto previewButton = main.byTitle("Preview");
+            const auto close = main.byTitle("Close");
+            if (!previewButton || !close || !idleAt(*previewButton, window, *desk)) return std::nullopt;
+            desk->click(window, close->midX(), close->midY());
+        }
+        const auto code = host.wait(kPatience);
+        orScreen(code.has_value(), r, "close");
+        return code;
     }
 
     static void shot(xcb_window_t window, const Session& r, const std::string& name) {
@@ -232,6 +305,115 @@ TEST_F(UiE2E, PreviewACropAndScanThroughTheWindow) {
     EXPECT_TRUE(fs::is_empty(r.work / "tmp"));
 }
 
+// A photo set on the platen: the advanced tab's multi-crop frames each print at the preview's
+// scale, and Scan writes a page of each print's own shape.
+TEST_F(UiE2E, APhotoSetCroppedOneByOneWithMultiCrop) {
+    const std::string options = "--ui --sim-scene photos -o photo-%d.tiff";
+    // The window opens on the advanced tab, where an earlier session left it.
+    const Session seed = prepare("photos-seed", options, false);
+    const ql_testing::CommandRun seeded =
+        scripted(seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\nclick title Close\n");
+    ASSERT_EQ(seeded.status, 0) << seeded.output;
+    auto dumps = layout("photos", options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
+                        seed.work / "home");
+    ASSERT_TRUE(dumps.count("advanced"));
+    const e2e::WindowDump& advanced = dumps["advanced"];
+    const auto preview = advanced.byClass("ZEZ1800_PreviewView");
+    const auto previewButton = advanced.byTitle("Preview");
+    ASSERT_TRUE(preview && previewButton);
+
+    Session r = prepare("photos", options, true, seed.work / "home");
+    e2e::Program host;
+    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+    const auto window = desk->waitWindow(kMainTitle, kPatience);
+    ASSERT_TRUE(window) << host.output();
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+    const double before = desk->capture(*window)->spread(*preview);
+    clickBox(*window, previewButton, "Preview button");
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience))
+        << host.output();
+    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    const auto previewed = desk->capture(*window);
+
+    clickBox(*window, advanced.byTitle("Apply Multi-Crop"), "Apply Multi-Crop button");
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->rgb != previewed->rgb; }, kPatience))
+        << "Apply Multi-Crop changed nothing\n" << host.output();
+    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    shot(*window, r, "advanced-multi-crop");
+    clickBox(*window, advanced.byTitle("Scan"), "Scan button");
+    const auto code = endAfterScan(host, *window, advanced, r);
+    ASSERT_TRUE(code) << host.output();
+    EXPECT_EQ(*code, 0) << host.output();
+
+    // A page a print, each of a print's shape (the sides' ratios, in order).
+    const auto scene = sim::scene::makeScene("photos", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(scene);
+    std::vector<double> want, got;
+    const sim::scene::Truth truth = scene->truth();
+    for (const auto* print : truth.withPrefix("photo.")) want.push_back(print->w / print->h);
+    ASSERT_EQ(pagesIn(r.work, "photo-"), int(want.size())) << host.output();
+    for (std::size_t i = 1; i <= want.size(); ++i) {
+        const auto page = tiffSize(r.work / ("photo-" + std::to_string(i) + ".tiff"));
+        ASSERT_TRUE(page) << i;
+        got.push_back(double(page->width) / page->height);
+    }
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i] / want[i], 1.0, 0.04) << i;
+}
+
+// A negative film strip in the advanced tab: its preview shows a thumbnail a frame, and Scan
+// writes the frame checked, inverted (the orange mask gone) and of a frame's size.
+TEST_F(UiE2E, ANegativeStripPreviewedAndScannedInTheAdvancedTab) {
+    const std::string options = "--ui --sim-scene film-negative -o film-%d.tiff";
+    // The window opens on the advanced tab with colour negative film, where an earlier session
+    // left it.
+    const Session seed = prepare("film-seed", options, false);
+    const ql_testing::CommandRun seeded = scripted(
+        seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\nchoose Platen 1\nwait idle\n"
+              "click title Close\n");
+    ASSERT_EQ(seeded.status, 0) << seeded.output;
+    auto dumps = layout("film", options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
+                        seed.work / "home");
+    ASSERT_TRUE(dumps.count("advanced"));
+    const e2e::WindowDump& advanced = dumps["advanced"];
+    const auto preview = advanced.byClass("ZEZ1800_PreviewFrameView");
+    const auto previewButton = advanced.byTitle("Preview");
+    ASSERT_TRUE(preview && previewButton);
+
+    Session r = prepare("film", options, true, seed.work / "home");
+    e2e::Program host;
+    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+    const auto window = desk->waitWindow(kMainTitle, kPatience);
+    ASSERT_TRUE(window) << host.output();
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+    const double before = desk->capture(*window)->spread(*preview);
+    clickBox(*window, previewButton, "Preview button");
+    ASSERT_TRUE(orScreen(
+        e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience), r,
+        "film-preview"))
+        << "no thumbnails\n" << host.output();
+    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    shot(*window, r, "advanced-film-preview");
+    clickBox(*window, advanced.byTitle("Scan"), "Scan button");
+    const auto code = endAfterScan(host, *window, advanced, r);
+    ASSERT_TRUE(code) << host.output();
+    EXPECT_EQ(*code, 0) << host.output();
+
+    ASSERT_EQ(pagesIn(r.work, "film-"), 1) << host.output();
+    const auto page = tiffSize(r.work / "film-1.tiff");
+    ASSERT_TRUE(page);
+    // A 35 mm frame, 36 by 24 mm, whichever way it lies.
+    EXPECT_NEAR(double(std::max(page->width, page->height)) / std::min(page->width, page->height), 1.5, 0.05);
+    const auto colour = meanColour(r.work / "film-1.tiff");
+    ASSERT_TRUE(colour);
+    // The strip's orange mask makes an uninverted frame red above blue; the picture is blue sky
+    // and water over dark hills.
+    EXPECT_GT((*colour)[2], (*colour)[0]) << (*colour)[0] << " " << (*colour)[1] << " " << (*colour)[2];
+}
+
 // A dialog opened and closed with the mouse; the first click after it reaches the window.
 TEST_F(UiE2E, ADialogAndTheFirstClickAfterIt) {
     const std::string options = "--ui --sim-scene chart -o page.tiff";
@@ -313,13 +495,12 @@ TEST_F(UiE2E, CancelStopsAFeederScanWithinAPage) {
 }
 
 // The film frame picker of a window-less film scan: the frames checked by hand are scanned, and
-// its Cancel ends the session without a page.
-// The picker opens on the display but its thumbnails never come there (they do in the headless
-// road test): kept to be switched on once that is found.
-TEST_F(UiE2E, DISABLED_TheFramePickerScansTheCheckedFrameAndCancels) {
+// its Cancel ends the session without a page. The user takes their time: the host waits on.
+TEST_F(UiE2E, TheFramePickerScansTheCheckedFrameAndCancels) {
     const std::string options = "--no-ui --film negative --sim-scene film-negative --resolution 300 -o frame-%d.tiff";
-    auto dumps = layout("picker", options, "wait window Quillora Scan\nexpect-text 6\ndump picker.json\nclick title Cancel\n");
-    ASSERT_TRUE(dumps.count("picker"));
+    auto dumps = layout("picker", options, "wait window Quillora Scan\nexpect-text 6\ndump picker.json\nclick title Cancel\n"
+                        "dump give-up.json\nclick title OK\n");
+    ASSERT_TRUE(dumps.count("picker") && dumps.count("give-up"));
     const e2e::WindowDump& picker = dumps["picker"];
     const auto thumbnails = picker.byClass("ZEZ1800_PreviewFrameView");
     ASSERT_TRUE(thumbnails);
@@ -329,11 +510,34 @@ TEST_F(UiE2E, DISABLED_TheFramePickerScansTheCheckedFrameAndCancels) {
         Session r = prepare("picker", options, true);
         e2e::Program host;
         ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-        const auto window = desk->waitWindow(kMainTitle, kPatience);
-        ASSERT_TRUE(window) << host.output();
+        // The preview's progress window goes first under the same title: the picker is the one of
+        // the picker's size.
+        std::optional<xcb_window_t> window;
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                                 [&] {
+                                     window = desk->waitWindow(kMainTitle, 0);
+                                     const auto f = window ? desk->frame(*window) : std::nullopt;
+                                     return f && std::abs(f->w - picker.width) < 1 && std::abs(f->h - picker.height) < 1;
+                                 },
+                                 kPatience),
+                             r, "picker"))
+            << "no window of " << picker.width << " x " << picker.height << "\n" << host.output();
         ASSERT_TRUE(orScreen(waitPicture(*window, *thumbnails, 10), r, "picker")) << "no thumbnails\n" << host.output();
         if (!scan) {
+            // Given up, once the question is answered.
             clickBox(*window, picker.byTitle("Cancel"), "Cancel button");
+            std::optional<xcb_window_t> question;
+            ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                                     [&] {
+                                         question = desk->frontWindow();
+                                         return question && *question != *window;
+                                     },
+                                     kPatience),
+                                 r, "give-up"))
+                << host.output();
+            const auto questionFrame = desk->frame(*question);
+            ASSERT_TRUE(waitPicture(*question, e2e::Box{0, 0, questionFrame->w, questionFrame->h}, 5));
+            clickBox(*question, dumps["give-up"].byTitle("OK"), "OK button");
             const auto code = host.wait(kPatience);
             ASSERT_TRUE(code) << "Cancel did not end the picker\n" << host.output();
             EXPECT_EQ(pagesIn(r.work, "frame-"), 0);
@@ -351,7 +555,7 @@ TEST_F(UiE2E, DISABLED_TheFramePickerScansTheCheckedFrameAndCancels) {
         const auto code = host.wait(kPatience);
         ASSERT_TRUE(code) << "Scan did not end the picker\n" << host.output();
         EXPECT_EQ(*code, 0) << host.output();
-        EXPECT_EQ(pagesIn(r.work, "frame-"), 1) << host.output();
+        EXPECT_EQ(pagesIn(r.work, "frame-"), 1) << namesIn(r.work) << "\n" << host.output();
     }
 }
 

@@ -473,9 +473,17 @@ std::optional<Picture> Desk::capture(xcb_window_t window) {
     const auto f = frame(window);
     if (!f) return std::nullopt;
     const int w = int(f->w), h = int(f->h);
+    // Only the part on the screen can be read (the server refuses a box past its edges); the
+    // rest stays black, the picture keeps the window's own coordinates.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const int left = std::max(0, int(f->x)), top = std::max(0, int(f->y));
+    const int right = std::min<int>(screen->width_in_pixels, int(f->x) + w);
+    const int bottom = std::min<int>(screen->height_in_pixels, int(f->y) + h);
+    if (right <= left || bottom <= top) return std::nullopt;
+    const int sw = right - left, sh = bottom - top;
     auto* img = xcb_get_image_reply(
-        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(f->x), static_cast<std::int16_t>(f->y),
-                          static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u),
+        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                          static_cast<std::uint16_t>(sw), static_cast<std::uint16_t>(sh), ~0u),
         nullptr);
     if (!img) return std::nullopt;
     Picture p;
@@ -484,12 +492,16 @@ std::optional<Picture> Desk::capture(xcb_window_t window) {
     p.rgb.resize(static_cast<std::size_t>(w) * h * 3);
     const std::uint8_t* data = xcb_get_image_data(img);
     const int length = xcb_get_image_data_length(img);
-    if (length >= w * h * 4) {
-        for (int i = 0; i < w * h; ++i) {  // 32 bits a pixel, blue first
-            p.rgb[i * 3] = data[i * 4 + 2];
-            p.rgb[i * 3 + 1] = data[i * 4 + 1];
-            p.rgb[i * 3 + 2] = data[i * 4];
-        }
+    const int dx = left - int(f->x), dy = top - int(f->y);
+    if (length >= sw * sh * 4) {
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {  // 32 bits a pixel, blue first
+                const std::uint8_t* in = data + (static_cast<std::size_t>(y) * sw + x) * 4;
+                std::uint8_t* out = p.rgb.data() + ((static_cast<std::size_t>(y) + dy) * w + x + dx) * 3;
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
     }
     std::free(img);
     return p;

@@ -204,6 +204,8 @@ public:
     const std::shared_ptr<ZEZ1800_UI_PopupButton>& getImgSrcPopup() const { return mImgSrcPopup; }
     const std::shared_ptr<ZEZ1800_UI_Adv_PaperSizePopup>& getPaperSizePopup() const { return mPaperSizePopup; }
     const std::shared_ptr<ZEZ1800_UI_Adv_FilmSizePopup>& getFilmSizePopup() const { return mFilmSizePopup; }
+    // The film size chosen in the tab (the pop-up's represented number: a film size code).
+    std::int32_t getFilmSizePopupNumber() const override;
     const std::shared_ptr<ZEZ1800_UI_Adv_ColorModePopup>& getColorModePopup() const { return mColorModePopup; }
     bool getDoublePreview() const { return mDoublePreview; }
     void setDoublePreview(bool on) { mDoublePreview = on; log(on ? "setDoublePreview:1" : "setDoublePreview:0"); }

@@ -36,6 +36,13 @@ void retainRule(CropSetting& r, const ZEZ1800_CropInfo& crop) {
     }
 }
 
+// A multi-crop item's frame goes, as its corners do, in pixels of the multi-crop search, which
+// may have seen the preview coarser than it was read.
+void toMultiCropPixels(ScanRect& r, const ZEZ1800_UIScannerInfo* info) {
+    const double preview = info ? info->platenPreviewResolution() : 0, search = info ? info->platenAutoCropResolution() : 0;
+    if (preview > 0 && search > 0 && preview != search) convertRect(r, preview, search);
+}
+
 // Slot 0 becomes a copy of slot 1, which must exist.
 void copySlot1(ScanInfo& info) {
     if (info.CropItem[1]) info.CropItem[0] = std::make_shared<CropSetting>(*info.CropItem[1]);
@@ -216,6 +223,7 @@ void Model::scanSettingPlatenCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mod
             setCornerShape(r->CropShape, corners);
             const SRectDouble cor = item->cropCorRect();
             r->ScanRect = {cor.x, cor.y, cor.width, cor.height};
+            toMultiCropPixels(r->ScanRect, mUIScannerInfo.get());
             info.CropItem[info.crop_num++] = r;
         }
         copySlot1(info);
@@ -290,6 +298,7 @@ void Model::scanSettingPlatenCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mod
             setCornerShape(r->CropShape, corners);
             const SRectDouble cor = crop.cropCorRect();
             r->ScanRect = {cor.x, cor.y, cor.width + 1, cor.height + 1};
+            toMultiCropPixels(r->ScanRect, mUIScannerInfo.get());
         } else {
             r->Scale = crop.getMagnification();
             r->RangeMode = 1;

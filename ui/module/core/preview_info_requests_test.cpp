@@ -375,6 +375,19 @@ TEST_F(uim_requests, AdvancedScan) {
     EXPECT_EQ(rectOf(slot(outside, 1), kScanRect).get(kHeight).realValue(), 701);
     EXPECT_EQ(slot(outside, 0), slot(outside, 1));
 
+    // A preview read at 600 dpi and searched at 75: the item's frame goes in the search's pixels,
+    // as its corners do.
+    info->setPlatenPreviewResolution(600);
+    ext.mMultiCrop = true;
+    ext.mCropList = {item({800, 1600, 2400, 1800})};
+    const cf::Dictionary finer = request(kScanSettingFromExtPost, &ext);
+    const cf::Dictionary finerRect = rectOf(slot(finer, 1), kScanRect);
+    EXPECT_DOUBLE_EQ(finerRect.get(kX).realValue(), 100);
+    EXPECT_DOUBLE_EQ(finerRect.get(kWidth).realValue(), 300);
+    EXPECT_DOUBLE_EQ(finerRect.get(kHeight).realValue(), 225);
+    info->setPlatenPreviewResolution(75);
+    ext.mMultiCrop = false;
+
     // Auto tone 5 with retain number 7.
     auto kept = crop({0, 0, 1200, 1200});
     kept->setAutoTone(5);

@@ -2,16 +2,21 @@
 // enabling and disabling, termination; the start settings as far as the window needs them.
 #include "ui/module/core/user_interface_module.h"
 
+#include <cstdio>
+
 #include "platform/ns/run_loop.h"
+#include "platform/ui/application.h"
 #include "ui/controls/display_manager.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/core/module_names.h"
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/service_names.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/modes/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"
@@ -218,6 +223,14 @@ void Module::terminateMainWindowMainThreadMode() {
 
 void Module::startUILessScanMainThreadMode(const cf::Dictionary& request) {
     if (!mUILessMode) return;
+    // The frames are picked by someone at the window: it asks for the display when there is one;
+    // with nobody to see it the scan is given up at once rather than left waiting for a click
+    // that cannot come.
+    if (!mes::someoneCanAnswer() && !ui::App().useDisplay()) {
+        std::fprintf(stderr, "frame picker: no display to pick the film frames on; the scan is given up\n");
+        post(kUILessModeCancelClosePost);
+        return;
+    }
     mUILessMode->setScanDic(request);
     mUILessMode->previewStart();
 }

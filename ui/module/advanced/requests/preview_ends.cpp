@@ -18,6 +18,13 @@ constexpr std::int32_t kMsgNoFrame = 1500;
 constexpr std::int32_t kCropKeep = 1;
 constexpr std::size_t kMaxMultiCrops = 10;
 constexpr std::int32_t kMultiCropMaxResolution = 600;
+
+// Preview pixels per pixel of the multi-crop search (1 when the model gives no resolutions).
+double multiCropToPreviewScale(const ZEZ1800_UIScannerInfo* info) {
+    if (!info) return 1;
+    const double from = info->platenAutoCropResolution(), to = info->platenPreviewResolution();
+    return from > 0 && to > 0 ? to / from : 1;
+}
 // Below this many preview pixels a found document is no document (1700 and later).
 constexpr double kLeastAutoCropSide = 12;
 constexpr std::int32_t kNoFrameFilmSize = 21;
@@ -198,13 +205,16 @@ void ZEZ1800_ExtendMode::setMultiCropPoints(ZEZ1800_PreviewInfo* model) {
     if (M && PW > 0 && PH > 0) {
         const ui::Rect view = mPreview ? mPreview->getImageViewRect() : ui::Rect();
         const double IW = view.size.width, IH = view.size.height;
+        // The search reports its corners at the automatic-crop resolution, the preview may have
+        // been read finer: the geometry takes them at the preview's own scale.
+        const double k = multiCropToPreviewScale(mScannerInfo.get());
         const std::size_t n = std::min(M.size(), kMaxMultiCrops);
         for (std::size_t i = 0; i < n; ++i) {
             SPointDouble corners[4];
             // Fewer than four corners, or one that is not a number, make no frame.
             if (!readLocatedCorners(M.at(i), corners)) continue;
             SPointDouble p[4];
-            for (int k = 0; k < 4; ++k) p[k] = {corners[k].x, PH - corners[k].y};
+            for (int c = 0; c < 4; ++c) p[c] = {corners[c].x * k, PH - corners[c].y * k};
             double angle = std::atan2(p[1].y - p[0].y, p[1].x - p[0].x) * 180 / std::numbers::pi;
             if (angle < 0) angle += 360;
             if (angle >= 360) angle -= 360;

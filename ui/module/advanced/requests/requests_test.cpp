@@ -463,6 +463,36 @@ TEST(adv_requests, TwelveMultiCropEntriesGiveTenCropsAtMost600DpiTurnedAsTheirFi
     EXPECT_EQ(r.m.mCropList.size(), 10u) << "crop after preview 0: the frame is removed";
 }
 
+// The search sees the platen at its own resolution (75 dpi) whatever the preview was read at:
+// its corners are taken at the preview's scale.
+TEST(adv_requests, MultiCropCornersOfACoarserSearchLieAtThePreviewsScale) {
+    RequestsTab r;
+    r.m.getScannerInfo()->setPlatenPreviewResolution(600);
+    r.showPreview();
+    r.model.setPreviewWidth(5100);
+    r.model.setPreviewHeight(7020);
+    cf::Array items;
+    items.push_back(entry({{0, 0}, {637, 0}, {637, 877}, {0, 877}}));
+    // One inch in from the top left, four inches across and three down, at 75 dpi.
+    items.push_back(entry({{75, 75}, {375, 75}, {375, 300}, {75, 300}}));
+    r.model.setmultiCropPointArray(items, false, 0, 1);
+    r.m.setMultiCropPoints(&r.model);
+    std::shared_ptr<ZEZ1800_CropInfo> multi;
+    for (const auto& c : r.m.mCropList)
+        if (c->isMultiCrop()) multi = c;
+    ASSERT_TRUE(multi);
+    // Its outline in the preview's image view: the shares of the platen (8.5 by 11.7 inches).
+    ASSERT_TRUE(multi->getCropView());
+    const ui::Rect view = r.m.mPreview->getImageViewRect(), frame = multi->getCropView()->frame();
+    ASSERT_GT(view.size.width, 0);
+    EXPECT_NEAR(frame.origin.x / view.size.width, 600.0 / 5100, 0.01);
+    EXPECT_NEAR(frame.size.width / view.size.width, 2400.0 / 5100, 0.01);
+    EXPECT_NEAR(frame.size.height / view.size.height, 1800.0 / 7020, 0.01);
+    SPointDouble kept[4];
+    multi->getMultiCropCorPoints(kept);
+    EXPECT_EQ(kept[1].x, 375) << "the corners go to the scan as the search gave them";
+}
+
 TEST(adv_requests, MultiCropResultsThatCannotBePlacedMakeNoCrop) {
     RequestsTab r;
     r.showPreview();

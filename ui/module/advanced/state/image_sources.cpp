@@ -412,6 +412,10 @@ void ZEZ1800_ExtendMode::changeToADF(std::int32_t source) {
 
 // ---- the film-size change
 
+std::int32_t ZEZ1800_ExtendMode::getFilmSizePopupNumber() const {
+    return mFilmSizePopup ? mFilmSizePopup->getRepresentedNumber() : 0;
+}
+
 void ZEZ1800_ExtendMode::filmSizeChange(const ns::Notification&) {
     log("filmSizeChange");
     // 1.

@@ -41,17 +41,19 @@ struct FilmRun {
     fs::path work;
 };
 
+// Without a script nobody can answer the picker: no display, no test driver.
 FilmRun scanFilm(const ql_testing::InstalledCopy& install, const std::string& script, const std::string& tag) {
     FilmRun r;
     const fs::path prefix = install.path();
     r.work = prefix / ("run-" + tag);
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(r.work / folder);
     const std::string command =
-        "cd '" + r.work.string() + "' && env QL_SIM='model=sim-ccd2;truth=" + (r.work / "truth.plist").string() +
+        "cd '" + r.work.string() + "' && env -u DISPLAY -u QL_UI_BACKEND QL_SIM='model=sim-ccd2;truth=" + (r.work / "truth.plist").string() +
         "' HOME='" + (r.work / "home").string() + "' TMPDIR='" + (r.work / "tmp").string() + "' QL_RMPS_FOLDER='" +
         (r.work / "handover").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
         (prefix / "bin/twain-scan").string() + "' --no-ui --trace --film negative --sim-scene film-negative --resolution " +
-        std::to_string(kDpi) + " --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "' -o f3.tiff 2>&1";
+        std::to_string(kDpi) + (script.empty() ? "" : " --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "'") +
+        " -o f3.tiff 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[1024];
@@ -152,6 +154,18 @@ TEST(uim_framepicker_e2e, GivingUpWritesNoPage) {
     ASSERT_TRUE(install.ok()) << install.error();
     const FilmRun r = scanFilm(install, "cancel.txt", "cancel");
     EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("MSG_CLOSEDSREQ"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(r.work / "f3.tiff"));
+}
+
+// With nobody to pick the frames (no display, no script) the scan is given up at once with the
+// reason, not left waiting for a click.
+TEST(uim_framepicker_e2e, NobodyToPickTheFramesEndsTheScanAtOnce) {
+    ql_testing::InstalledCopy install(QL_BINARY_DIR, "framepicker-nobody");
+    ASSERT_TRUE(install.ok()) << install.error();
+    const FilmRun r = scanFilm(install, "", "nobody");
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("no display to pick the film frames on"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("MSG_CLOSEDSREQ"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(r.work / "f3.tiff"));
 }
