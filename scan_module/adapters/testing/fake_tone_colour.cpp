@@ -83,12 +83,12 @@ struct Held {
 };
 Held gAUSM, gSMAC, gGERCG, gFILTER;
 
-template <const char* Kind, Held* H>
-std::int32_t heldInitialize(void* param, std::int32_t size, const char* name, void* options, SMPlugInImageInfo* in,
+// Typed as the plug-in's own entry: a call through a pointer of another function type is undefined.
+template <const char* Kind, Held* H, typename Options>
+std::int32_t heldInitialize(void* param, std::int32_t size, const char* name, Options* options, SMPlugInImageInfo* in,
                             SMPlugInImageInfo* out) {
-    const std::size_t optionBytes = std::strcmp(Kind, "AUSM") == 0 ? sizeof(AUSMOptions) : sizeof(SMACOptions);
     log(Kind, 3, {size, param ? 1 : 0},
-        {text(name), rec(static_cast<const std::uint8_t*>(options), optionBytes), rec(in), rec(out)});
+        {text(name), rec(options), rec(in), rec(out)});
     // The end of the image is the flush call, not the line count.
     H->reset(in->lineBytes, static_cast<std::int32_t>(in->lines), 0, holdBack());
     const std::int32_t r = result(Kind, 3);
@@ -430,9 +430,9 @@ void fillAG(void** s, std::size_t) {
     setSlot(s, kAGOpAnalyse, static_cast<AGAnalyseFn>(agAnalyse));
     setSlot(s, kAGOpMakeTable, static_cast<AGMakeTableFn>(agMakeTable));
 }
-template <const char* Kind, Held* H>
+template <const char* Kind, Held* H, typename Options>
 void fillHeld(void** s, std::size_t) {
-    setSlot(s, kAUSMOpInitialize, heldInitialize<Kind, H>);
+    setSlot(s, kAUSMOpInitialize, heldInitialize<Kind, H, Options>);
     setSlot(s, kAUSMOpTerminate, static_cast<AUSMTerminateFn>(heldTerminate<Kind, H>));
     setSlot(s, kAUSMOpExecute, static_cast<AUSMExecuteFn>(heldExecute<Kind, H>));
 }
@@ -507,10 +507,10 @@ CFPLUGIN_EXPORT void* FakeFilterAG(void*, const CFUUIDBytes* t) noexcept {
     return Factory<FAKE_KIND("AG"), 8, fillAG>::make(t);
 }
 CFPLUGIN_EXPORT void* FakeFilterAUSM(void*, const CFUUIDBytes* t) noexcept {
-    return Factory<FAKE_KIND("AUSM"), 6, fillHeld<kAUSM, &gAUSM>>::make(t);
+    return Factory<FAKE_KIND("AUSM"), 6, fillHeld<kAUSM, &gAUSM, AUSMOptions>>::make(t);
 }
 CFPLUGIN_EXPORT void* FakeFilterSMAC(void*, const CFUUIDBytes* t) noexcept {
-    return Factory<FAKE_KIND("SMAC"), 6, fillHeld<kSMAC, &gSMAC>>::make(t);
+    return Factory<FAKE_KIND("SMAC"), 6, fillHeld<kSMAC, &gSMAC, SMACOptions>>::make(t);
 }
 CFPLUGIN_EXPORT void* FakeFilterGERCG(void*, const CFUUIDBytes* t) noexcept {
     return Factory<FAKE_KIND("GERCG"), 6, fillGERCG>::make(t);

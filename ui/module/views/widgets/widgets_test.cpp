@@ -635,10 +635,10 @@ TEST_F(uim_widgets, ToolButtonPicturesSlotsAndSets) {
     ZEZ1800_ToolButton* b = tool.getToolBT().get();
     struct Probe : ZEZ1800_ToolButton {
         static const std::shared_ptr<ui::Image>& exit(const ZEZ1800_ToolButton& t) {
-            return static_cast<const Probe&>(t).mExitImage;
+            return t.*(&Probe::mExitImage);  // no downcast: t is no Probe
         }
         static const std::shared_ptr<ui::Image>& enter(const ZEZ1800_ToolButton& t) {
-            return static_cast<const Probe&>(t).mEnterImage;
+            return t.*(&Probe::mEnterImage);
         }
     };
     const auto helpExit = Probe::exit(*b);
