@@ -1,6 +1,8 @@
 // StartScanEx, ReadScan, StopScanEx, GetDataStatus, GetReadStatus and GetCropStatus.
 #include "devices/lld/linepath/scan_operations.h"
 
+#include <immintrin.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -103,8 +105,8 @@ bool lineToneApplies(const LLDContext* c) {
            c->expansionTable && c->linesRead == 0;
 }
 
-// The device's bytes of one line toned in place through the page's composed tables.
-void applyLineTone(const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
+// The reference: one look-up a sample.
+void applyLineTonePlain(const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
     if (tone.channels == 3) {
         const std::uint8_t* r = tone.table[0];
         const std::uint8_t* g = tone.table[1];
@@ -121,6 +123,69 @@ void applyLineTone(const LLDContext::LineTone& tone, std::uint8_t* line, std::ui
     }
     const std::uint8_t* t = tone.table[0];
     for (std::uint32_t i = 0; i < n; ++i) line[i] = t[line[i]];
+}
+
+// The composed 256-entry table of one channel in four registers, looked up 64 bytes at a time: two
+// two-register permutes cover the low and the high half of the entries, the index's top bit picks.
+struct ToneRegisters {
+    __m512i quarter[4];
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline ToneRegisters toneRegisters(const std::uint8_t* t) {
+    return {{_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128),
+             _mm512_loadu_si512(t + 192)}};
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i lookUp(const ToneRegisters& t, __m512i v) {
+    const __m512i low = _mm512_permutex2var_epi8(t.quarter[0], v, t.quarter[1]);
+    const __m512i high = _mm512_permutex2var_epi8(t.quarter[2], v, t.quarter[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+// Returns the first byte it left for the plain loop.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint32_t applyLineToneVbmi(
+    const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
+    std::uint32_t i = 0;
+    if (tone.channels != 3) {
+        const ToneRegisters t = toneRegisters(tone.table[0]);
+        for (; i + 64 <= n; i += 64)
+            _mm512_storeu_si512(line + i, lookUp(t, _mm512_loadu_si512(line + i)));
+        return i;
+    }
+    // Byte j of a block at i is of channel (i + j) mod 3; a block of 64 moves the phase on by one.
+    __mmask64 red[3] = {}, green[3] = {};
+    for (std::uint32_t phase = 0; phase < 3; ++phase)
+        for (std::uint32_t j = 0; j < 64; ++j) {
+            const std::uint32_t channel = (phase + j) % 3;
+            if (channel == 0) red[phase] |= __mmask64{1} << j;
+            if (channel == 1) green[phase] |= __mmask64{1} << j;
+        }
+    const ToneRegisters r = toneRegisters(tone.table[0]), g = toneRegisters(tone.table[1]),
+                        b = toneRegisters(tone.table[2]);
+    for (std::uint32_t phase = 0; i + 64 <= n; i += 64, phase = phase == 2 ? 0 : phase + 1) {
+        const __m512i v = _mm512_loadu_si512(line + i);
+        __m512i out = lookUp(b, v);
+        out = _mm512_mask_blend_epi8(green[phase], out, lookUp(g, v));
+        out = _mm512_mask_blend_epi8(red[phase], out, lookUp(r, v));
+        _mm512_storeu_si512(line + i, out);
+    }
+    return i;
+}
+
+bool hasVbmi() {
+    static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// The device's bytes of one line toned in place through the page's composed tables: 64 at a time
+// where the processor has byte permutes, the rest one by one.
+void applyLineTone(const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
+    if (hasVbmi()) {
+        const std::uint32_t done = applyLineToneVbmi(tone, line, n);
+        for (std::uint32_t i = done; i < n; ++i) line[i] = tone.table[tone.channels == 3 ? i % 3 : 0][line[i]];
+        return;
+    }
+    applyLineTonePlain(tone, line, n);
 }
 
 // A line past the page's end: what its 0xFFFF samples would have been toned to.
