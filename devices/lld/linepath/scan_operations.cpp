@@ -197,7 +197,8 @@ void padLineTone(const LLDContext::LineTone& tone, std::uint8_t* line, std::uint
 
 std::uint8_t SetLineToneMain(LLDContext* c, const std::uint8_t* const* tables, std::uint32_t channels,
                              std::uint32_t samples) {
-    c->lineTone.channels = 0;
+    // Refused, the page stays as its start left it (widened): a fast feeder's own reader may be
+    // taking its lines already.
     if (!tables || (channels != 1 && channels != 3) || !c->scanParameter || !c->requestedParameter ||
         !lineToneApplies(c))
         return 0;
