@@ -1436,11 +1436,13 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
 // Window-less with a script, the same silent scanner: the source's message comes up as a window
 // (a driver is attached to the headless backend), which the script reads, photographs and answers
 // with OK. Nothing is told as text, and the exit status is the failure's as without the script.
-// A short window-less scan with indicators on loads none of the user-interface frameworks: the
-// source loads them from their own bundle only when a window is to be shown.
-TEST_F(Road, AShortWindowLessScanLoadsNoWindowFramework) {
-    const ScanRun run =
-        scan("--no-ui --resolution 75 --frame 0,0,0.5,0.5 -o tiny.tiff", "model=sim-ccd2", {}, "LD_DEBUG=files");
+// A window-less scan without indicators asks for no window and loads none of the user-interface
+// frameworks: the source loads them from their own bundle only when a window is to be shown.
+// (With indicators on, whether a short scan shows its window depends on how long it runs: the
+// on-demand window's own test holds that, on a replaced clock.)
+TEST_F(Road, AWindowLessScanLoadsNoWindowFramework) {
+    const ScanRun run = scan("--no-ui --cap 0x100B=0 --resolution 75 --frame 0,0,0.5,0.5 -o tiny.tiff",
+                             "model=sim-ccd2", {}, "LD_DEBUG=files");
     ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 4000);
     EXPECT_NE(run.output.find("twain_source.ds"), std::string::npos) << "the source was loaded";
     for (const char* library : {"twain_source_ui.so", "libQLUIM_10", "libQLCommon_08_4", "libTonvel_08_4"})
