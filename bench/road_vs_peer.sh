@@ -7,6 +7,8 @@
 # - the fixed cost: a tiny window-less scan (0.5 x 0.5 in at 75 dpi), start to end;
 # - the peak memory (maximum resident set) of a 600 dpi colour letter page by memory transfer,
 #   and of the same page by native transfer.
+# The peer's figures come only where a peer stack is on this machine (scanimage on the PATH); without
+# one, ours are printed alone.
 # A benchmark: never run in CI. Usage: bench/road_vs_peer.sh [build dir] [bench build dir]
 # (default build/ and build-bench/; without road_bench in the second the road alone is skipped).
 set -euo pipefail
@@ -16,11 +18,7 @@ benchBuild=${2:-$root/build-bench}
 prefix=$build/install
 runs=5
 
-# The peer is a stack of its own, installed only for this comparison.
-if ! command -v scanimage >/dev/null; then
-  sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends sane-utils >/dev/null
-fi
+havePeer=; command -v scanimage >/dev/null && havePeer=1
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 out=$(mktemp -d /dev/shm/road-vs-peer.XXXXXX)
@@ -59,10 +57,11 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for i in $(seq $runs); do
   read -r mb s b < <(rate ourPage "$out/ours.tiff"); echo "$mb" >>"$out/ours"
   printf 'ours  run %d: %8.1f MB/s  %6.3f s  %d bytes\n' "$i" "$mb" "$s" "$b"
+  [ -n "$havePeer" ] || continue
   read -r mb s b < <(rate peer "$out/peer.tiff"); echo "$mb" >>"$out/peer"
   printf 'peer  run %d: %8.1f MB/s  %6.3f s  %d bytes\n' "$i" "$mb" "$s" "$b"
 done
-o=$(median <"$out/ours"); p=$(median <"$out/peer")
+o=$(median <"$out/ours"); p=$([ -n "$havePeer" ] && median <"$out/peer" || true)
 
 # The fixed cost: a tiny window-less scan, from process start to its end, each side.
 ourTiny() { res=75 ours "$1" --frame 0,0,0.5,0.5; }
@@ -71,17 +70,18 @@ peerTiny() { res=75 peer "$1" -x 13 -y 13; }  # whole millimetres, as the peer r
 for i in $(seq $runs); do
   t0=$(now); ourTiny "$out/small.tiff"; t1=$(now)
   awk -v a="$t0" -v z="$t1" 'BEGIN { printf "%.4f\n", z - a }' >>"$out/fixed.ours"
+  [ -n "$havePeer" ] || continue
   t0=$(now); peerTiny "$out/small.tiff"; t1=$(now)
   awk -v a="$t0" -v z="$t1" 'BEGIN { printf "%.4f\n", z - a }' >>"$out/fixed.peer"
 done
-fo=$(median <"$out/fixed.ours"); fp=$(median <"$out/fixed.peer")
+fo=$(median <"$out/fixed.ours"); fp=$([ -n "$havePeer" ] && median <"$out/fixed.peer" || true)
 
 # Peak memory: the maximum resident set (kB) of one letter page at 600 dpi, colour.
 peakOf() { local wrap=(/usr/bin/time -f %M -o "$out/rss"); "$@" 2>/dev/null; cat "$out/rss"; }
 letter=(--frame 0,0,8.5,11)
 mo=$(peakOf ours "$out/letter.tiff" "${letter[@]}")
 mn=$(xfer=native peakOf ours "$out/letter.tiff" "${letter[@]}")
-mp=$(peakOf peer "$out/letter.tiff" -x 215.9 -y 279.4)
+mp=; [ -z "$havePeer" ] || mp=$(peakOf peer "$out/letter.tiff" -x 215.9 -y 279.4)
 rm -f "$out/letter.tiff"
 
 # The road alone: ours in one process with the simulator serving a prepared page; the peer's page
@@ -94,6 +94,7 @@ if [ -x "$benchBuild/bench/road_bench" ]; then
 fi
 : >"$out/peer.cpu"; : >"$out/peer.wall"
 for i in $(seq $runs); do
+  [ -n "$havePeer" ] || break
   /usr/bin/time -f '%e %U %S' -o "$out/t" scanimage -d test --mode Color --resolution 600 -x 200 -y 200 \
     --format=tiff >"$out/peer.tiff" 2>/dev/null
   bytes=$(stat -c %s "$out/peer.tiff")
@@ -101,9 +102,22 @@ for i in $(seq $runs); do
   awk -v b="$bytes" -v e="$e" 'BEGIN { printf "%.1f\n", b / e / 1e6 }' >>"$out/peer.wall"
   awk -v b="$bytes" -v u="$u" -v s="$sy" 'BEGIN { c = u + s; if (c < 0.001) c = 0.001; printf "%.1f\n", b / c / 1e6 }' >>"$out/peer.cpu"
 done
-pw=$(median <"$out/peer.wall"); pc=$(median <"$out/peer.cpu")
+pw=; pc=; [ -z "$havePeer" ] || { pw=$(median <"$out/peer.wall"); pc=$(median <"$out/peer.cpu"); }
 
 ratio() { awk -v o="$1" -v p="$2" 'BEGIN { printf "%.3f", o / p }'; }
+if [ -z "$havePeer" ]; then
+  echo "no peer stack on this machine (scanimage): our figures alone"
+  echo "whole road, median MB/s: ours $o"
+  if [ -n "$alone" ]; then
+    read -r aw ac <<<"$alone"
+    echo "road alone (BM_Road/600), MB/s: ours $aw by wall, $ac by CPU"
+  else
+    echo "road alone: no $benchBuild/bench/road_bench (configure with -DQL_BUILD_BENCH=ON)"
+  fi
+  echo "fixed cost of a tiny scan (0.5 x 0.5 in, 75 dpi, median of $runs): ours $fo s"
+  echo "peak memory of a 600 dpi colour letter page: ours $((mo / 1024)) MB by memory transfer, $((mn / 1024)) MB by native transfer"
+  exit 0
+fi
 echo "whole road, median MB/s: ours $o, peer $p; ratio ours/peer $(ratio "$o" "$p")"
 if [ -n "$alone" ]; then
   read -r aw ac <<<"$alone"

@@ -113,6 +113,19 @@ std::int32_t set_LLDExpand16bit(MLDWork* w, std::int32_t v) noexcept {
     if (w) w->expand16 = v;
     return 0;
 }
+std::int32_t set_LLDLineTone(MLDWork* w, const std::uint8_t* const* tables, std::int32_t channels,
+                             std::int32_t samples) noexcept {
+    // Only the full tables hold the slot; the read-ahead's own fill lines would miss the tone.
+    if (!w || !w->lld || w->lldSlots < kLLDFullTableSlots || !w->lld->SetLineTone || w->aheadScanADF != 0 ||
+        channels <= 0 || samples <= 0)
+        return 0;
+    WorkLock lock(w->mutex);
+    if (!lock.held()) return 0;
+    return w->lld->SetLineTone(w->handle, tables, static_cast<std::uint32_t>(channels),
+                               static_cast<std::uint32_t>(samples)) == 1
+               ? 1
+               : 0;
+}
 
 std::int32_t set_callback_with_id(MLDWork* w, void* userData, MLDCallBackWithIdFunc callback) noexcept {
     if (!w) return 0;

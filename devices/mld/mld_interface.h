@@ -1,4 +1,4 @@
-// The middle-level driver's public interface: identifiers, the 69-slot interface table, the
+// The middle-level driver's public interface: identifiers, the 70-slot interface table, the
 // callback types and the ability record that the scan module reads.
 //
 // The scan module loads mld_plugin through cf::PlugIn and reaches every device operation through
@@ -164,7 +164,7 @@ typedef struct MLDWork MLDWork;
 // ---- the interface table --------------------------------------------------------------------
 
 // A table of a lower version leaves the slots of higher versions null:
-//   0-33, 56, 57 all versions; 34-45 from 1; 46-55 from 2; 58-61 from 5; 62-64 from 6; 65-68 7.
+//   0-33, 56, 57 all versions; 34-45 from 1; 46-55 from 2; 58-61 from 5; 62-64 from 6; 65-69 7.
 // Status results are the driver's status words (0 success).
 typedef struct MLDFunctionTable {
     std::uint32_t (*PlugInAddRef)(void* self);                                   // 0
@@ -256,6 +256,11 @@ typedef struct MLDFunctionTable {
                                       std::int32_t endMinute);                   // 66
     std::uint32_t (*v7_getAutoPowerOff)(MLDWork* work, std::int32_t* value);     // 67
     std::uint32_t (*v7_setAutoPowerOff)(MLDWork* work, std::int32_t value);      // 68
+    // 1 when the low-level driver takes over the scan module's 16-to-8-bit tone (65536-entry
+    // tables, channels 1 or 3, samples to a line) for the page whose device start has run: its
+    // lines are then toned 8-bit samples. 0 leaves the lines as they were.
+    std::int32_t (*set_LLDLineTone)(MLDWork* work, const std::uint8_t* const* tables, std::int32_t channels,
+                                    std::int32_t samples);                       // 69: from 7
 } MLDFunctionTable;
 
 // The interface object as the driver lays it out: the table pointer, the inline table, the count.
@@ -267,7 +272,7 @@ typedef struct MLDInterfaceObject {
 
 }  // extern "C"
 
-inline constexpr std::size_t kMLDFunctionTableSlots = 69;
+inline constexpr std::size_t kMLDFunctionTableSlots = 70;
 static_assert(sizeof(MLDFunctionTable) == kMLDFunctionTableSlots * sizeof(void*));
 static_assert(offsetof(MLDFunctionTable, smif_scan_initialize) == 3 * sizeof(void*));
 static_assert(offsetof(MLDFunctionTable, Initialize) == 34 * sizeof(void*));

@@ -56,6 +56,8 @@ std::int32_t set_PushScanSettings(MLDWork* work, std::int32_t flag) noexcept;
 std::int32_t get_ButtonStatus(MLDWork* work, std::int32_t* state) noexcept;
 std::uint32_t create_gamma_22_table(MLDWork* work) noexcept;
 std::int32_t set_LLDExpand16bit(MLDWork* work, std::int32_t flag) noexcept;
+std::int32_t set_LLDLineTone(MLDWork* work, const std::uint8_t* const* tables, std::int32_t channels,
+                             std::int32_t samples) noexcept;
 std::int32_t set_callback_with_id(MLDWork* work, void* userData, MLDCallBackWithIdFunc callback) noexcept;
 std::uint32_t get_read_size(MLDWork* work) noexcept;
 std::uint32_t get_line_count(MLDWork* work) noexcept;

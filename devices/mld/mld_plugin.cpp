@@ -56,6 +56,7 @@ MLDFunctionTable fullTable() {
     t.get_ButtonStatus = mld::get_ButtonStatus;
     t.create_gamma_22_table = mld::create_gamma_22_table;
     t.set_LLDExpand16bit = mld::set_LLDExpand16bit;
+    t.set_LLDLineTone = mld::set_LLDLineTone;
     t.set_callback_with_id = mld::set_callback_with_id;
     t.get_read_size = mld::get_read_size;
     t.get_line_count = mld::get_line_count;

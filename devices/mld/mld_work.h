@@ -110,7 +110,7 @@ struct MLDWork {
     std::uint64_t deviceInfo[4] = {};
     std::int32_t sfs = 0;
     const LLDFunctionTable* lld = nullptr;
-    std::size_t lldSlots = 0;  // 31 or 33
+    std::size_t lldSlots = 0;  // 31 or 34
     MLDCallBackFunc plainCallback = nullptr;
     std::uint32_t linesPer64K = 0;
     std::uint32_t linesRead = 0;

@@ -378,10 +378,11 @@ protected:
 
     // twain-scan of the installed copy in the test's own home and temporary folder.
     // Each line of the output goes to `seen` as it arrives, when given.
+    // `environment`: further NAME=value words for the host's environment.
     ScanRun scan(const std::string& args, const std::string& sim = "",
-                 const std::function<void(const std::string&)>& seen = {}) const {
+                 const std::function<void(const std::string&)>& seen = {}, const std::string& environment = "") const {
         const std::string simSetting = sim.empty() ? "env -u QL_SIM" : "env QL_SIM='" + sim + "'";
-        const std::string command = "cd '" + work_.string() + "' && " + simSetting + " HOME='" + (work_ / "home").string() +
+        const std::string command = "cd '" + work_.string() + "' && " + simSetting + " " + environment + " HOME='" + (work_ / "home").string() +
                                     "' TMPDIR='" + (work_ / "tmp").string() + "' QL_RMPS_FOLDER='" +
                                     (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
                                     (prefix_ / "lib/libql_sim.so").string() + "' '" +
@@ -1435,6 +1436,20 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
 // Window-less with a script, the same silent scanner: the source's message comes up as a window
 // (a driver is attached to the headless backend), which the script reads, photographs and answers
 // with OK. Nothing is told as text, and the exit status is the failure's as without the script.
+// A window-less scan without indicators asks for no window and loads none of the user-interface
+// frameworks: the source loads them from their own bundle only when a window is to be shown.
+// (With indicators on, whether a short scan shows its window depends on how long it runs: the
+// on-demand window's own test holds that, on a replaced clock.)
+TEST_F(Road, AWindowLessScanLoadsNoWindowFramework) {
+    const ScanRun run = scan("--no-ui --cap 0x100B=0 --resolution 75 --frame 0,0,0.5,0.5 -o tiny.tiff",
+                             "model=sim-ccd2", {}, "LD_DEBUG=files");
+    ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 4000);
+    EXPECT_NE(run.output.find("twain_source.ds"), std::string::npos) << "the source was loaded";
+    for (const char* library : {"twain_source_ui.so", "libQLUIM_10", "libQLCommon_08_4", "libTonvel_08_4"})
+        EXPECT_EQ(run.output.find(library), std::string::npos) << library;
+    EXPECT_TRUE(fs::exists(out("tiny.tiff")));
+}
+
 TEST_F(Road, AWindowLessScriptAnswersTheSourcesMessage) {
     shortPipeTimeouts(500);
     const std::string script = std::string(QL_SOURCE_DIR) + "/host/twain-scan/testdata/message_1205.ui";

@@ -104,6 +104,53 @@ std::uint8_t* NextWriteLine(smBITMAP_5& b, std::uint64_t& bytes) {
     return line;
 }
 
+// Compaction and back distances: the entries that remain move to the front in order, and every
+// entry that may pull (a non-zero mark, or a distance from an earlier compaction) gets its distance.
+void CompactProgram(SMStageEntry* p) {
+    int n = 0;
+    for (int i = 0; i < kSMStageListEntries; ++i)
+        if (p[i].code != 0) p[n++] = p[i];
+    for (int i = n; i < kSMStageListEntries; ++i) p[i] = SMStageEntry{};
+    int previous = -1;
+    for (int i = 0; i < n; ++i) {
+        if (p[i].pull == 0) continue;
+        p[i].pull = previous < 0 ? 4 : 4 * (i - previous);
+        previous = i;
+    }
+}
+
+// The page's first look at its line data after the device read, skipping the progress entries.
+int FirstDataStage(const SMStageEntry* p, int from) {
+    int i = Next(p, from);
+    while (i >= 0 && (p[i].code == kStageFilmProgress || p[i].code == kStageLineProgress)) i = Next(p, i);
+    return i;
+}
+
+// A 16-to-8-bit tone table that takes the device's widened lines as they come is handed to the
+// driver, which composes it with its widening once for the page and applies both in one look-up
+// a sample: the entry leaves the program when the driver takes it. Only a plain scan's page:
+// a feeder sheet that ends early and a cancelled preview fill lines the tone would never see.
+void HandToneToDevice(ScanInterface_5& s, SMStageEntry* p) {
+    if (s.ActionMode != kSMActionScan || s.FA_ADF_MODE != 0 || s.LLDExpand16bit != 1 || !s.mld_procs ||
+        s.mld_version < 7 || !s.mld_procs->set_LLDLineTone)
+        return;
+    const int source = Find(p, kStageDeviceRead);
+    const int t = source < 0 ? -1 : FirstDataStage(p, source);
+    if (t < 0) return;
+    SMTone8Work* w = p[t].code == kStageTone16To8       ? s.tone_16_8_work.get()
+                     : p[t].code == kStageUserTone16To8 ? s.user_gamma_8_work.get()
+                                                        : nullptr;
+    if (!w || w->width <= 0 || w->samples <= 0) return;
+    const std::int64_t samples = std::int64_t{w->width} * w->samples;
+    if (samples > std::numeric_limits<std::int32_t>::max()) return;
+    const bool perChannel = w->samples == 3 && w->count == 3;
+    const std::uint8_t* tables[3] = {w->red, w->green, w->blue};
+    if (s.mld_procs->set_LLDLineTone(s.mld_work, tables, perChannel ? 3 : 1, static_cast<std::int32_t>(samples)) != 1)
+        return;
+    Drop(p[t]);
+    CompactProgram(p);
+}
+
 }  // namespace
 
 cf::Value getNSNumberBoolObject(std::int32_t value) { return cf::Value((value & 0xff) != 0); }
@@ -246,17 +293,8 @@ std::int32_t ScanInterface_5::EditScanAndGoProgram(SMStageEntry (&program)[kSMSt
         user_gamma_terminate(user_gamma_work);
         conv16to8_terminate(conv16to8_work);
     }
-    // 5, 6: compaction and back distances.
-    int n = 0;
-    for (int i = 0; i < kSMStageListEntries; ++i)
-        if (p[i].code != 0) p[n++] = p[i];
-    for (int i = n; i < kSMStageListEntries; ++i) p[i] = SMStageEntry{};
-    int previous = -1;
-    for (int i = 0; i < n; ++i) {
-        if (p[i].pull == 0) continue;
-        p[i].pull = previous < 0 ? 4 : 4 * (i - previous);
-        previous = i;
-    }
+    // 5, 6.
+    CompactProgram(p);
     image_process_point = 0;
     return 0;
 }
@@ -403,6 +441,7 @@ std::int32_t ScanInterface_5::ScanAndGo(std::int32_t lines, std::shared_ptr<smBI
         // 10: the scanner's side.
         if (!ScanAndGo_in_bitmap) {
             if (const std::int32_t e = WaitDSSEnd(); e != 0) return e;
+            HandToneToDevice(*this, program);
             if (!CancelFlag()) {
                 use_mld_buffering = 0;
                 if (mld_procs && mld_version > 2 && spam && (spam->MLDFILEBUFFERING || spam->MLDMEMORYBUFFERING) &&

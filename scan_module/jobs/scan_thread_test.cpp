@@ -65,6 +65,51 @@ TEST_F(ScanThread, LineModePageComesThroughTheRingInTheEventOrder) {
     EXPECT_EQ(pages[0].bytes, Pattern(W, H));
 }
 
+// A driver that takes the 16-to-8-bit tone over tones its widened lines itself (the fake as the
+// real one does); the lines through the ring are those of the scan module's own tone stage, for
+// colour and grey.
+TEST_F(ScanThread, AToneTheDriverTakesOverGivesTheSameLines) {
+    struct Row {
+        const char* name;
+        std::int32_t colour;
+        double gamma;
+        std::int32_t samples;
+    };
+    for (const Row& row : {Row{"colour", kSMColourRGB, 1.8, 3}, Row{"grey", kSMColourGray, 2.2, 1}}) {
+        SCOPED_TRACE(row.name);
+        Bytes pages[2];
+        for (const bool take : {false, true}) {
+            if (module_) module_->Terminate();
+            fake().reset();
+            fake().takeTone = take;
+            ScanInterface_5& m = start([](sm_testing::ParamList& list) {
+                list.set("FIXEDGMM", 0);
+                list.set("SCANFLOW", 2011);
+            });
+            EventLog log(&m);
+            DataSourceDouble ds(m);
+            ScanInfo request = identityRequest(W, H, 300);
+            request.Setting.ColorMode = row.colour;
+            request.Setting.MonitorGamma = row.gamma;
+            scan(request);
+            ASSERT_TRUE(log.waitFor("SM_DOCUMENT_END"));
+            ds.settle();
+            const auto got = ds.pages();
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].how, "ring");
+            pages[take] = got[0].bytes;
+            const auto handed = callsOf(69);
+            ASSERT_EQ(handed.size(), 1u) << "the tone is offered once for the page";
+            EXPECT_EQ(handed[0].ints.at(1), W * row.samples) << "its samples to a line";
+        }
+        ASSERT_EQ(pages[0].size(), static_cast<std::size_t>(W * H * row.samples));
+        EXPECT_EQ(pages[0], pages[1]);
+        if (row.samples == 3) {
+            EXPECT_NE(pages[0], Pattern(W, H)) << "a page with a tone";
+        }
+    }
+}
+
 TEST_F(ScanThread, WholePageComesAsItsPixelsOrAsOneBitStore) {
     struct Case {
         const char* name;

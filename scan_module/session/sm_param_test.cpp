@@ -345,7 +345,10 @@ TEST(MLDInterface, VersionsAndTheirSlots) {
     EXPECT_FALSE(MLDSlotInVersion(62, 5));
     EXPECT_TRUE(MLDSlotInVersion(62, 6));
     EXPECT_FALSE(MLDSlotInVersion(65, 6));
-    EXPECT_FALSE(MLDSlotInVersion(69, 7));
+    // The tone hand-over follows the version 7 slots; nothing lies beyond it.
+    EXPECT_TRUE(MLDSlotInVersion(69, 7));
+    EXPECT_FALSE(MLDSlotInVersion(69, 6));
+    EXPECT_FALSE(MLDSlotInVersion(70, 7));
 }
 
 }  // namespace

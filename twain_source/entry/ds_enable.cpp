@@ -116,11 +116,13 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
         myUIM = myUIController->initUIM(request);
         if (myUIM) dsAddObserver(1, myUIM.get());
     };
-    const auto makeProgress = [&] {
+    // Without a user interface the window waits for something to show: a scan that ends first loads
+    // no window and no text.
+    const auto makeProgress = [&](bool onDemand) {
         if (myProgress || !mShowIndicators || !myUIController) return;
         cf::Dictionary settings;
         settings.set(kInitFile, mUIMInitPathStr);
-        myProgress = myUIController->initProgress(settings);
+        myProgress = onDemand ? myUIController->initProgressOnDemand(settings) : myUIController->initProgress(settings);
         if (myProgress) dsAddObserver(2, myProgress.get());
     };
 
@@ -130,7 +132,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
         ui->ModalUI = 0;
         mIsUILessMode = 0;
         makeModule(true);
-        makeProgress();
+        makeProgress(false);
         if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 0);
         if (mySMInterface) mySMInterface->OpenUserInterface(0);
         if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 1);
@@ -139,7 +141,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
         // 7.
         ui->ModalUI = 0;
         mIsUILessMode = 1;
-        makeProgress();
+        makeProgress(true);
         cf::Dictionary lamp;
         lamp.set(kShutOffLampTime, getLampOffTime());
         ns::NotificationCenter::defaultCenter().post(std::string(ds::ntf::kSetShutOffLampTime), this, lamp);

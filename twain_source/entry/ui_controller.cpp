@@ -58,6 +58,11 @@ std::shared_ptr<ZEZ1800_ProgressWindow> UIController_KV582N_180100::initProgress
     return moProgress;
 }
 
+std::shared_ptr<ZEZ1800_ProgressWindow> UIController_KV582N_180100::initProgressOnDemand(const cf::Dictionary& settings) {
+    moProgress = newOnDemandProgressWindow(settings);
+    return moProgress;
+}
+
 std::shared_ptr<ZEZ1800_ProgressWindow> UIController_KV582N_180100::initConnectWin() {
     moConnectWin = newZEZ1800_ProgressWindow();
     return moConnectWin;

@@ -80,6 +80,9 @@ public:
     void initWithUISetting(const cf::Dictionary& settings, const void* dataSource);
     std::shared_ptr<ZEZ1800_UserInterfaceModule> initUIM(const cf::Dictionary& request);
     std::shared_ptr<ZEZ1800_ProgressWindow> initProgress(const cf::Dictionary& settings);
+    // The same for a window-less scan: the framework's window is made when it first has something to
+    // show (newOnDemandProgressWindow).
+    std::shared_ptr<ZEZ1800_ProgressWindow> initProgressOnDemand(const cf::Dictionary& settings);
     std::shared_ptr<ZEZ1800_ProgressWindow> initConnectWin();
     void releaseUIM();
     void releaseProgress();

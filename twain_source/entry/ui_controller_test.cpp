@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "twain_source/testing/ui_doubles.h"
@@ -239,6 +240,65 @@ TEST(ControllerToken, ReleasingALockNobodyHoldsAborts) {
     const auto token = lock.acquire();
     EXPECT_TRUE(lock.release(token));
     EXPECT_FALSE(lock.release(token)) << "a spent token does nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The window-less scan's progress window: nothing of the framework before the scan has run half a
+// second; then one window, told what it missed in order; a message or a calibration at once.
+TEST(OnDemandProgress, AShortScanMakesNoWindowALongOneGetsItsStateReplayed) {
+    ns::ManualClock clock;
+    ns::ScopedClock scoped(clock);
+    auto ui = ui_doubles::install();
+    {
+        auto window = newOnDemandProgressWindow(cf::Dictionary());
+        window->createProgressWindowMainThreadMode();
+        window->setInformationDataMainThreadMode(cf::Dictionary());
+        window->setScanningInfoMainThreadMode(1, 2, 0);
+        window->showProgressWindowMainThreadMode();
+        window->attachMousedownEventMainThreadMode(std::make_shared<ZEZ1800_progressCancelStatus>());
+        for (std::int16_t p = 0; p <= 100; p += 10) window->setPercentageMainThreadMode(p);
+        clock.advance(std::chrono::milliseconds(499));
+        window->setPercentageMainThreadMode(100);
+        window->closeProgressWindowMainThreadMode();
+        window->releaseProgressWindowMainThreadMode();
+        EXPECT_TRUE(ui->calls().empty()) << "a scan of less than half a second shows no window";
+    }
+    {
+        auto window = newOnDemandProgressWindow(cf::Dictionary());
+        window->createProgressWindowMainThreadMode();
+        window->setScanningInfoMainThreadMode(1, 2, 0);
+        window->showProgressWindowMainThreadMode();
+        window->setPercentageMainThreadMode(20);
+        window->setEstimatedRemainingTimeMainThreadMode(3);
+        clock.advance(std::chrono::milliseconds(500));
+        window->setPercentageMainThreadMode(30);
+        window->setPercentageMainThreadMode(40);
+        window->closeProgressWindowMainThreadMode();
+        const std::vector<std::string> expected = {
+            "newProgressWindow",                      "progress.setInitSettingMainThreadMode",  "progress.createProgressWindowMainThreadMode",
+            "progress.setScanningInfoMainThreadMode", "progress.showProgressWindowMainThreadMode",
+            "progress.setPercentageMainThreadMode",   "progress.setEstimatedRemainingTimeMainThreadMode",
+            "progress.setPercentageMainThreadMode",   "progress.setPercentageMainThreadMode",
+            "progress.closeProgressWindowMainThreadMode"};
+        EXPECT_EQ(names(ui->calls()), expected);
+        const auto percentages = ui->calls("progress.setPercentageMainThreadMode");
+        ASSERT_EQ(percentages.size(), 3u);
+        EXPECT_EQ(percentages[0].args, std::vector<std::int64_t>{20}) << "the last one it missed";
+        EXPECT_EQ(percentages[2].args, std::vector<std::int64_t>{40});
+    }
+    ui->clear();
+    {
+        auto window = newOnDemandProgressWindow(cf::Dictionary());
+        window->createProgressWindowMainThreadMode();
+        window->displayCalibrationProcWindowMainThreadMode(1350);
+        const auto calls = names(ui->calls());
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "progress.displayCalibrationProcWindowMainThreadMode") << "a calibration shows at once";
+    }
+    ui_surface::setProvider(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -374,6 +375,14 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageNativeXfer(pTW_IDENTITY, TW_UINT16 MSG, TW
         if (!image) r = kStepFailed;
     }
     if (r == 0 && !picture) r = ds::native::createDIBImage(*this, image);
+    // The bitmap now holds the page: the page memory goes before the host reads the bitmap, so that
+    // no more than two copies of the page are ever held (the page and the bitmap, then the bitmap
+    // and the host's own).
+    if (r == 0 && !picture && mPointerPath) {
+        myBitmap.reset();
+        std::free(mPointerPath);
+        mPointerPath = nullptr;
+    }
     // 5.
     if (r == 0 && deviceError(*this) == 0) {
         *handle = image;

@@ -5,7 +5,9 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -105,7 +107,6 @@ protected:
         setHost("Generic");
     }
     void TearDown() override {
-        ds_->mPointerPath = nullptr;
         ds_.reset();
         ui_surface::setProvider(nullptr);
         if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1);
@@ -143,10 +144,13 @@ protected:
         ds_->mSmImageInfo.pixels = bits;
         ds_->mSmImageInfo.resolution = resolution;
     }
-    // The page in the scan module's memory.
-    void pageInMemory(Bytes& page) {
+    // The page in the scan module's memory, which becomes the source's (it frees it).
+    void pageInMemory(const Bytes& page) {
         ds_->mDataTransMode = 3;
-        ds_->mPointerPath = page.data();
+        std::free(ds_->mPointerPath);
+        ds_->mPointerPath = std::malloc(std::max<std::size_t>(page.size(), 1));
+        ASSERT_NE(ds_->mPointerPath, nullptr);
+        std::memcpy(ds_->mPointerPath, page.data(), page.size());
         ds_->mSmImageInfo.size = page.size();
     }
     // The page in the scan module's page file.
@@ -166,11 +170,8 @@ protected:
         return names;
     }
     std::int32_t deviceError() { return ds_->mDeviceError; }
-    // Ends the page; the page memory is the test's, not the scan module's.
-    void endPage() {
-        ds_->mPointerPath = nullptr;
-        ds_->dsEndScan(1);
-    }
+    // Ends the page (and frees its memory).
+    void endPage() { ds_->dsEndScan(1); }
 
     smtest::ScratchFolder dir_;
     std::optional<std::string> savedHome_;
@@ -238,6 +239,10 @@ TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
             EXPECT_EQ(decoded.format.bitsPerPixel, c.samples * c.bits);
             EXPECT_EQ(decoded.format.xResolution, c.resolution);
             EXPECT_TRUE(decoded.rows == page);
+            // Never more than two copies: the page and the bitmap, then the bitmap and the host's.
+            if (!c.file) {
+                EXPECT_EQ(ds().mPointerPath, nullptr) << "the page memory goes once the bitmap holds it";
+            }
         }
         EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
         endPage();  // releases the copy (and with it the page file)
@@ -585,6 +590,7 @@ TEST_F(FileFormats, ARawPageIsWrittenInTheHostsFormat) {
             fs::remove(host() + "x.tiff");
             fs::remove(host() + "x.bmp");
             ds().mFilePathStr.clear();
+            std::free(ds().mPointerPath);
             ds().mPointerPath = nullptr;
         }
     }

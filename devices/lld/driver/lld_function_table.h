@@ -150,6 +150,11 @@ typedef std::uint8_t (*LLDGetCropStatusFunc)(LLDContext* handle, std::uint8_t* s
 typedef std::uint8_t (*LLDGetReadStatusFunc)(LLDContext* handle, READSTATUS* out);               // 30
 typedef std::uint8_t (*LLDGetDeviceSettingsFunc)(LLDContext* handle, DEVICESETTINGS* record);    // 31
 typedef std::uint8_t (*LLDSetDeviceSettingsFunc)(LLDContext* handle, DEVICESETTINGS* record);    // 32
+// 1 when the driver takes over the caller's 16-to-8-bit tone tables (65536 entries, channels 1 or
+// 3, samples to a line) for the page just started: its lines then come as toned 8-bit samples in
+// place of widened ones. 0 (nothing recorded) leaves the lines as they were.
+typedef std::uint8_t (*LLDSetLineToneFunc)(LLDContext* handle, const std::uint8_t* const* tables,
+                                           std::uint32_t channels, std::uint32_t samples);  // 33
 
 // ---- the interface table ----------------------------------------------------------------------
 
@@ -189,6 +194,7 @@ typedef struct LLDFunctionTable {
     LLDGetReadStatusFunc GetReadStatus;          // 30: the last slot of the 31-slot tables
     LLDGetDeviceSettingsFunc GetDeviceSettings;  // 31
     LLDSetDeviceSettingsFunc SetDeviceSettings;  // 32
+    LLDSetLineToneFunc SetLineTone;              // 33: the full tables only
 } LLDFunctionTable;
 
 // ---- the plug-in's exports --------------------------------------------------------------------
@@ -246,6 +252,8 @@ LLD_EXPORT std::uint8_t GetCropStatus(LLDContext* handle, std::uint8_t* state) n
 LLD_EXPORT std::uint8_t GetReadStatus(LLDContext* handle, READSTATUS* out) noexcept;
 LLD_EXPORT std::uint8_t GetDeviceSettings(LLDContext* handle, DEVICESETTINGS* record) noexcept;
 LLD_EXPORT std::uint8_t SetDeviceSettings(LLDContext* handle, DEVICESETTINGS* record) noexcept;
+LLD_EXPORT std::uint8_t SetLineTone(LLDContext* handle, const std::uint8_t* const* tables, std::uint32_t channels,
+                                    std::uint32_t samples) noexcept;
 
 }  // extern "C"
 
@@ -260,7 +268,7 @@ static_assert(sizeof(READBUTTONINDEX) == 64);
 static_assert(sizeof(BUTTONCAPABILITY) == 8);
 static_assert(sizeof(AGDATA) == 42);
 static_assert(sizeof(DEVICESETTINGS) == 32);
-static_assert(sizeof(LLDFunctionTable) == 33 * sizeof(void*));
+static_assert(sizeof(LLDFunctionTable) == 34 * sizeof(void*));
 static_assert(offsetof(LLDFunctionTable, GetScannerStatus) == 17 * sizeof(void*));
 static_assert(offsetof(LLDFunctionTable, GetDeviceSettings) == 31 * sizeof(void*));
 
@@ -270,7 +278,7 @@ inline constexpr std::string_view kLLDPlugInTypeID = "896147DC-7708-11D8-815F-00
 inline constexpr std::string_view kLLDFactoryID = "90720DAC-FFD4-42BF-93E3-CC4196C7BFBE";
 inline constexpr char kLLDFactoryFunctionName[] = "FactoryFunction";
 
-inline constexpr std::size_t kLLDFullTableSlots = 33;
+inline constexpr std::size_t kLLDFullTableSlots = 34;
 inline constexpr std::size_t kLLDShortTableSlots = 31;
 
 // The interface identifiers the query answers. slots 0: answered with success and no object.

@@ -44,6 +44,7 @@ constexpr LLDFunctionTable kFullTable = {
     GetReadStatus,
     GetDeviceSettings,
     SetDeviceSettings,
+    SetLineTone,
 };
 
 template <LLDFindScannerExFunc Slot3>

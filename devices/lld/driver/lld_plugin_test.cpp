@@ -28,8 +28,8 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"196243E5-3B25-4E23-920C-D756B245C484", 33, "FindScannerEx"},
-    {"EC0BE935-20B2-4E89-869A-9CB4151564B1", 33, "FindScannerEx_Network"},
+    {"196243E5-3B25-4E23-920C-D756B245C484", 34, "FindScannerEx"},
+    {"EC0BE935-20B2-4E89-869A-9CB4151564B1", 34, "FindScannerEx_Network"},
     {"914BB0A2-5EF8-4CD5-8D20-C87010ABE62E", 31, "FindScannerEx"},
     {"9693E6B8-B41D-4731-95AB-74C8CF31CF32", 31, "FindScannerEx_Network"},
     {"25A9EC3D-DD9C-4F24-A298-CA1CF122B7D8", 31, "FindScannerEx2008"},
@@ -110,6 +110,7 @@ TEST_F(DriverBundle, EachInterfaceIdentifierGivesItsTable) {
         } else {
             EXPECT_EQ(slots[31], symbolOf(library_, "GetDeviceSettings"));
             EXPECT_EQ(slots[32], symbolOf(library_, "SetDeviceSettings"));
+            EXPECT_EQ(slots[33], symbolOf(library_, "SetLineTone"));
         }
         PlugInVersion version{{9, 9, 9, 9}};
         EXPECT_EQ(LLDTableOf(object).PlugInGetVersion(object, &version), 0u);
@@ -130,7 +131,7 @@ TEST_F(DriverBundle, EveryOperationIsExportedByName) {
           "DoCalibration", "StartScanEx", "ReadScan", "StopScanEx", "GetDataStatus", "GetScannerStatus",
           "GetCalibrationStatus", "SetAGData", "GetAGData", "TestScanner", "InitialButton", "ReadPushButton",
           "ReadPushButton2007", "SetGamma", "GetPelvaAPIVersion", "LockScanner", "UnlockScanner",
-          "SetErrorToDevice", "GetCropStatus", "GetReadStatus", "GetDeviceSettings", "SetDeviceSettings"})
+          "SetErrorToDevice", "GetCropStatus", "GetReadStatus", "GetDeviceSettings", "SetDeviceSettings", "SetLineTone"})
         EXPECT_TRUE(symbolOf(library_, name)) << name;
     // The shared object model stays inside the bundle.
     EXPECT_FALSE(symbolOf(library_, "PlugInAddRef"));
@@ -164,7 +165,7 @@ TEST_F(DriverBundle, TwoQueriesGiveTwoObjects) {
     EXPECT_NE(first, second);
     EXPECT_EQ(plugin_model::interfaceRefCount(first), 1u);
     EXPECT_EQ(plugin_model::interfaceRefCount(second), 1u);
-    EXPECT_EQ(plugin_model::interfaceSlotCount(second), 33u);
+    EXPECT_EQ(plugin_model::interfaceSlotCount(second), 34u);
     releaseInterface(first);
     releaseInterface(second);
 }
@@ -241,7 +242,7 @@ TEST(DriverLoading, LoaderGetsTheFullTableAndUnloadsCompletely) {
         LoadedPlugIn driver(kBundle, kFactoryText, kTypeText, kFullIID);
         ASSERT_EQ(driver.result(), 0);
         ASSERT_TRUE(driver.interface());
-        EXPECT_EQ(plugin_model::interfaceSlotCount(driver.interface()), 33u);
+        EXPECT_EQ(plugin_model::interfaceSlotCount(driver.interface()), 34u);
         EXPECT_TRUE(cf::PlugIn::isLoaded(kBundle));
         EXPECT_EQ(cf::PlugIn::instanceCount(kFactory), 1u);
         driver.unload();
@@ -276,7 +277,7 @@ TEST(DriverLoading, FactoryWorksInADirectlyOpenedLibrary) {
     ASSERT_EQ(factoryTable(factory).QueryInterface(factory, bytes(kFullIID), &object), S_OK);
     EXPECT_EQ(factoryTable(factory).Release(factory), 0u);
     ASSERT_TRUE(object);
-    EXPECT_EQ(plugin_model::interfaceSlotCount(object), 33u);
+    EXPECT_EQ(plugin_model::interfaceSlotCount(object), 34u);
     std::uint16_t status = 7;
     EXPECT_EQ(LLDTableOf(object).GetScannerStatus(nullptr, &status), 0);
     releaseInterface(object);

@@ -5,11 +5,13 @@
 // a tiny ring, and the end of a page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -294,6 +296,91 @@ TEST_F(LinePath, SixteenBitExpansionFillsTwiceTheLine) {
         std::memcpy(&v, &line[2 * i], 2);
         ASSERT_EQ(v, grey[i] * 257) << i;
     }
+}
+
+// The caller's 16-to-8-bit tone taken over for a page: every line equals the widened line toned
+// sample by sample through the caller's tables (the two passes it replaces), for grey and colour,
+// one table or three; a line past the page's end is what the tone makes of a white 16-bit line.
+TEST_F(LinePath, ATakenOverToneGivesTheBytesOfWideningThenTone) {
+    std::mt19937 rng(11);
+    std::vector<std::uint8_t> tables[3];
+    for (auto& t : tables) {
+        t.resize(65536);
+        for (auto& v : t) v = static_cast<std::uint8_t>(rng());
+    }
+    const std::uint8_t* all[3] = {tables[0].data(), tables[1].data(), tables[2].data()};
+    struct Row {
+        std::uint8_t bits;
+        std::uint32_t channels;
+    };
+    for (const Row row : {Row{8, 1}, Row{24, 1}, Row{24, 3}}) {
+        SCOPED_TRACE(std::to_string(row.bits) + " bits, tables " + std::to_string(row.channels));
+        Scan s;
+        s.bits = row.bits, s.expand16 = 1, s.height = 24;
+        setUp(ccd(1), s);
+        if (HasFatalFailure()) return;
+        c->expansionTable.reset(new std::uint16_t[kExpansionTableEntries]);
+        for (std::uint32_t i = 0; i < kExpansionTableEntries; ++i)
+            c->expansionTable[i] = static_cast<std::uint16_t>(rng());
+        ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+        const std::uint32_t samples = lineBytes();
+        EXPECT_EQ(SetLineTone(c.get(), all, row.channels, samples + 1), 0) << "tables that miss the line's samples";
+        if (row.bits == 8) {
+            EXPECT_EQ(SetLineTone(c.get(), all, 3, samples), 0) << "three tables for a grey line";
+        }
+        ASSERT_EQ(SetLineTone(c.get(), all, row.channels, samples), 1);
+        const auto toned = [&](const Bytes& wide16) {
+            Bytes out(wide16);
+            for (std::uint32_t i = 0; i < samples; ++i) {
+                std::uint16_t v;
+                std::memcpy(&v, &wide16[2 * std::size_t{i}], 2);
+                out[i] = tables[row.channels == 3 ? i % 3 : 0][v];
+            }
+            return out;
+        };
+        Bytes line(2 * std::size_t{samples});
+        for (std::uint32_t y = 0; y < lines(); ++y) {
+            ASSERT_EQ(readLine(line), 1) << y;
+            Bytes wide = expected(y);
+            wide.resize(line.size());
+            ASSERT_EQ(expand16bit(c.get(), wide.data(), samples), 1);
+            const Bytes want = toned(wide);
+            ASSERT_TRUE(std::equal(line.begin(), line.begin() + samples, want.begin())) << "line " << y;
+        }
+        eventually([&] { return lineReadThread(c.get())->mState.load() == kReadThreadEnded; });
+        ASSERT_EQ(readLine(line), 1);
+        EXPECT_EQ(line, toned(Bytes(line.size(), 0xFF))) << "the line past the end";
+        EXPECT_EQ(SetLineTone(c.get(), all, row.channels, samples), 0) << "too late once lines were read";
+        ASSERT_EQ(StopScanEx(c.get(), &control), 1);
+    }
+}
+
+TEST_F(LinePath, ToneIsTakenOverOnlyWhereTheLinesAreWidenedAndForOnePage) {
+    std::vector<std::uint8_t> table(65536, 7);
+    const std::uint8_t* all[3] = {table.data(), table.data(), table.data()};
+    Scan plain;
+    plain.height = 16;
+    setUp(ccd(1), plain);
+    ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+    EXPECT_EQ(SetLineTone(c.get(), all, 3, lineBytes()), 0) << "no widening: nothing to compose";
+    ASSERT_EQ(StopScanEx(c.get(), &control), 1);
+
+    Scan wide = plain;
+    wide.bits = 8, wide.expand16 = 1;
+    setUp(ccd(1), wide);
+    c->expansionTable.reset(new std::uint16_t[kExpansionTableEntries]);
+    for (std::uint32_t i = 0; i < kExpansionTableEntries; ++i) c->expansionTable[i] = static_cast<std::uint16_t>(i * 257);
+    ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+    EXPECT_EQ(SetLineTone(c.get(), nullptr, 1, lineBytes()), 0);
+    ASSERT_EQ(SetLineTone(c.get(), all, 1, lineBytes()), 1);
+    ASSERT_EQ(StopScanEx(c.get(), &control), 1);
+    // The next page is widened again unless its tone is handed over again.
+    ASSERT_EQ(StartScanEx(c.get(), &control), 1);
+    Bytes line(2 * std::size_t{lineBytes()});
+    ASSERT_EQ(readLine(line), 1);
+    std::uint16_t v;
+    std::memcpy(&v, line.data(), 2);
+    EXPECT_EQ(v, expected(0)[0] * 257);
 }
 
 TEST_F(LinePath, ABufferTooSmallForTheLineIsRefused) {

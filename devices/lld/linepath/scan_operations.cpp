@@ -1,6 +1,8 @@
 // StartScanEx, ReadScan, StopScanEx, GetDataStatus, GetReadStatus and GetCropStatus.
 #include "devices/lld/linepath/scan_operations.h"
 
+#include <immintrin.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -95,7 +97,131 @@ bool linesFit(LLDContext* c, const RingBuffer& ring, std::uint32_t length, std::
     return delivered <= length;
 }
 
+// Nothing the driver does to a widened line stands between its widening and the caller's tone.
+bool lineToneApplies(const LLDContext* c) {
+    const LLDModeFlags& f = *c->modeFlags;
+    return f.expand16.load() && !f.plainRead.load() && !f.twoByTwoReduction.load() && !f.widthDoubling.load() &&
+           !f.infraredGrey.load() && !f.colourConversion.load() && !f.lineFilter.load() && !fastFeeder(c) &&
+           c->expansionTable && c->linesRead == 0;
+}
+
+// The reference: one look-up a sample.
+void applyLineTonePlain(const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
+    if (tone.channels == 3) {
+        const std::uint8_t* r = tone.table[0];
+        const std::uint8_t* g = tone.table[1];
+        const std::uint8_t* b = tone.table[2];
+        std::uint32_t i = 0;
+        for (; i + 3 <= n; i += 3) {
+            const std::uint8_t vr = r[line[i]], vg = g[line[i + 1]], vb = b[line[i + 2]];
+            line[i] = vr;
+            line[i + 1] = vg;
+            line[i + 2] = vb;
+        }
+        for (std::uint32_t k = 0; i < n; ++i, ++k) line[i] = tone.table[k][line[i]];
+        return;
+    }
+    const std::uint8_t* t = tone.table[0];
+    for (std::uint32_t i = 0; i < n; ++i) line[i] = t[line[i]];
+}
+
+// The composed 256-entry table of one channel in four registers, looked up 64 bytes at a time: two
+// two-register permutes cover the low and the high half of the entries, the index's top bit picks.
+struct ToneRegisters {
+    __m512i quarter[4];
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline ToneRegisters toneRegisters(const std::uint8_t* t) {
+    return {{_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128),
+             _mm512_loadu_si512(t + 192)}};
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i lookUp(const ToneRegisters& t, __m512i v) {
+    const __m512i low = _mm512_permutex2var_epi8(t.quarter[0], v, t.quarter[1]);
+    const __m512i high = _mm512_permutex2var_epi8(t.quarter[2], v, t.quarter[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+// Returns the first byte it left for the plain loop.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint32_t applyLineToneVbmi(
+    const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
+    std::uint32_t i = 0;
+    if (tone.channels != 3) {
+        const ToneRegisters t = toneRegisters(tone.table[0]);
+        for (; i + 64 <= n; i += 64)
+            _mm512_storeu_si512(line + i, lookUp(t, _mm512_loadu_si512(line + i)));
+        return i;
+    }
+    // Byte j of a block at i is of channel (i + j) mod 3; a block of 64 moves the phase on by one.
+    __mmask64 red[3] = {}, green[3] = {};
+    for (std::uint32_t phase = 0; phase < 3; ++phase)
+        for (std::uint32_t j = 0; j < 64; ++j) {
+            const std::uint32_t channel = (phase + j) % 3;
+            if (channel == 0) red[phase] |= __mmask64{1} << j;
+            if (channel == 1) green[phase] |= __mmask64{1} << j;
+        }
+    const ToneRegisters r = toneRegisters(tone.table[0]), g = toneRegisters(tone.table[1]),
+                        b = toneRegisters(tone.table[2]);
+    for (std::uint32_t phase = 0; i + 64 <= n; i += 64, phase = phase == 2 ? 0 : phase + 1) {
+        const __m512i v = _mm512_loadu_si512(line + i);
+        __m512i out = lookUp(b, v);
+        out = _mm512_mask_blend_epi8(green[phase], out, lookUp(g, v));
+        out = _mm512_mask_blend_epi8(red[phase], out, lookUp(r, v));
+        _mm512_storeu_si512(line + i, out);
+    }
+    return i;
+}
+
+bool hasVbmi() {
+    static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// The device's bytes of one line toned in place through the page's composed tables: 64 at a time
+// where the processor has byte permutes, the rest one by one.
+void applyLineTone(const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
+    if (hasVbmi()) {
+        const std::uint32_t done = applyLineToneVbmi(tone, line, n);
+        for (std::uint32_t i = done; i < n; ++i) line[i] = tone.table[tone.channels == 3 ? i % 3 : 0][line[i]];
+        return;
+    }
+    applyLineTonePlain(tone, line, n);
+}
+
+// A line past the page's end: what its 0xFFFF samples would have been toned to.
+void padLineTone(const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t samples) {
+    for (std::uint32_t i = 0; i < samples; ++i) line[i] = tone.pad[tone.channels == 3 ? i % 3 : 0];
+}
+
 }  // namespace
+
+std::uint8_t SetLineToneMain(LLDContext* c, const std::uint8_t* const* tables, std::uint32_t channels,
+                             std::uint32_t samples) {
+    // Refused, the page stays as its start left it (widened): a fast feeder's own reader may be
+    // taking its lines already.
+    if (!tables || (channels != 1 && channels != 3) || !c->scanParameter || !c->requestedParameter ||
+        !lineToneApplies(c))
+        return 0;
+    for (std::uint32_t k = 0; k < channels; ++k)
+        if (!tables[k]) return 0;
+    const SCANPARAMETER& sent = *c->scanParameter;
+    const std::uint32_t samplesPerPixel = sent.bitsPerPixel / 8u;
+    if ((sent.bitsPerPixel != 8 && sent.bitsPerPixel != 24) || (channels == 3 && samplesPerPixel != 3)) return 0;
+    // The caller's tone must cover exactly the samples of the driver's line.
+    const SCANPARAMETER& r = *c->requestedParameter;
+    bool refused = false;
+    const std::uint64_t lineSamples =
+        std::uint64_t{CalDWORDToScanResFromBaseRes(c, r.width, r.xResolution, &refused)} * (r.bitsPerPixel / 8u);
+    if (refused || lineSamples != samples || samples == 0) return 0;
+    LLDContext::LineTone& tone = c->lineTone;
+    const std::uint16_t* widen = c->expansionTable.get();
+    for (std::uint32_t k = 0; k < channels; ++k) {
+        for (std::size_t v = 0; v < kExpansionTableEntries; ++v) tone.table[k][v] = tables[k][widen[v]];
+        tone.pad[k] = tables[k][0xFFFF];
+    }
+    tone.channels = channels;
+    return 1;
+}
 
 std::uint8_t expand16bit(LLDContext* c, std::uint8_t* buffer, std::uint32_t n) {
     if (!c->expansionTable || !buffer) return setLastErrorDetail(c, kClassMemory, 0);
@@ -120,6 +246,7 @@ std::uint8_t expand16bit(LLDContext* c, std::uint8_t* buffer, std::uint32_t n) {
 
 std::uint8_t StartScanExMain(LLDContext* c, DIRECTIONCONTROL* control) {
     call_jobstart(c);
+    c->lineTone.channels = 0;
     LLDModeFlags& flags = *c->modeFlags;
     c->linesRead = 0;
     flags.sideBlockState = 0;
@@ -185,6 +312,8 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
     RingBuffer& ring = t->ring();
     const SCANPARAMETER& sent = *c->scanParameter;
     const bool expand = f.expand16.load() != 0;
+    // The page's tone taken over (SetLineTone): the widening and the tone in one look-up a sample.
+    const bool tone = expand && c->lineTone.channels != 0;
     const bool reduce = f.twoByTwoReduction.load() != 0;
     const bool infrared = f.infraredGrey.load() != 0;
     if (c->linesRead == 0) {
@@ -236,6 +365,7 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
             if (state == kReadThreadFailed) return takeThreadError(c, *t, status);
             if (threadEnded(state)) {
                 std::memset(buffer, sent.bitsPerPixel == 1 ? 0x00 : 0xFF, length);
+                if (tone) padLineTone(c->lineTone, buffer, length / 2);
                 padded = true;
                 break;
             }
@@ -252,7 +382,10 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
             ring.waitForData(kLinePoll, ring.window(), readerDone);
             continue;
         }
-        if (expand && !expand16bit(c, dst, n)) return 0;
+        if (tone)
+            applyLineTone(c->lineTone, dst, n);
+        else if (expand && !expand16bit(c, dst, n))
+            return 0;
         if (f.colourConversion.load() && !fastFeeder(c)) {
             if (const std::uint16_t r = ktfshlib_set_and_get_line(c, dst, expand ? 2 * n : n))
                 return setLastErrorDetail(c, GetHighByte(r), GetLowByte(r));
@@ -284,6 +417,7 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
 }
 
 std::uint8_t StopScanExMain(LLDContext* c, DIRECTIONCONTROL* control) {
+    c->lineTone.channels = 0;
     waitWEtoPE(c);
     if (c->readThread) {
         c->readThread->read_thread_cancel();
@@ -358,6 +492,7 @@ extern "C" {
 std::uint8_t StartScanEx(LLDContext* c, DIRECTIONCONTROL* control) noexcept {
     if (!c) return 0;
     try {
+        c->lineTone.channels = 0;  // each page is widened unless its caller hands its tone again
         if (fastFeeder(c)) {
             std::uint8_t handled = 0;
             if (!fastADF_StartScanEx(c, control, &handled)) return 0;
@@ -425,6 +560,16 @@ std::uint8_t GetReadStatus(LLDContext* c, READSTATUS* out) noexcept {
         return GetReadStatusMain(c, out);
     } catch (...) {
         return setLastErrorDetail(c, kClassInternal, 0);
+    }
+}
+
+std::uint8_t SetLineTone(LLDContext* c, const std::uint8_t* const* tables, std::uint32_t channels,
+                         std::uint32_t samples) noexcept {
+    if (!c) return 0;
+    try {
+        return SetLineToneMain(c, tables, channels, samples);
+    } catch (...) {
+        return 0;
     }
 }
 

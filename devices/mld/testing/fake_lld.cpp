@@ -172,7 +172,7 @@ const LLDFunctionTable kTable = {
     abilitySize,   abilityXp,       setLamp,      lampStatus,    setScanParameter, calibrate,      start,
     read,          stop,            dataStatus,   scannerStatus, calibrationStatus, setAG,         getAG,
     test,          initialButton,   readButton,   setGamma,      apiVersion,    lockScanner,       unlockScanner,
-    setError,      cropStatus,      readStatus,   getSettings,   setSettings,
+    setError,      cropStatus,      readStatus,   getSettings,   setSettings,   nullptr,
 };
 
 }  // namespace

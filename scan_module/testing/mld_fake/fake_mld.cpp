@@ -1,5 +1,5 @@
 // The fake middle-level driver: the plug-in type, factory and six interface identifiers of the real
-// one, all 69 slots implemented, answering from the control block's script and logging every call.
+// one, all 70 slots implemented, answering from the control block's script and logging every call.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -72,6 +72,9 @@ struct FakeWork {
     MLDCallBackWithIdFunc withId = nullptr;
     void* userData = nullptr;
     std::int32_t expand16 = 0;
+    // The tone taken over for this page: the widened sample's 8-bit value per channel.
+    bool toneTaken = false;
+    std::uint8_t tone[3][256] = {};
     std::int32_t compression[9] = {};
     Scan scan;
     std::uint32_t linesRead = 0, pageLines = 0, readSize = 0;
@@ -252,7 +255,10 @@ void fillLine(FakeWork* w, std::uint8_t* line) {
     const auto pixels = static_cast<std::uint32_t>(s.width);
     const auto samples = static_cast<std::uint32_t>(s.samples > 0 ? s.samples : 1);
     const std::uint32_t l = w->linesRead;
-    if (s.bits == 16) {
+    if (s.bits == 16 && w->toneTaken) {
+        for (std::uint32_t p = 0; p < pixels; ++p)
+            for (std::uint32_t c = 0; c < samples; ++c) line[p * samples + c] = w->tone[c % 3][fake_mld::sample8(l, p, c)];
+    } else if (s.bits == 16) {
         auto* out = reinterpret_cast<std::uint16_t*>(line);
         for (std::uint32_t p = 0; p < pixels; ++p)
             for (std::uint32_t c = 0; c < samples; ++c)
@@ -268,7 +274,9 @@ void fillLine(FakeWork* w, std::uint8_t* line) {
     if (samples != 3 || width == 0 || static_cast<std::size_t>(l + 1) * width * 3 > gControl.picture.size()) return;
     const std::uint8_t* row = gControl.picture.data() + static_cast<std::size_t>(l) * width * 3;
     const std::size_t count = static_cast<std::size_t>(std::min(width, pixels)) * 3;
-    if (s.bits == 16) {
+    if (s.bits == 16 && w->toneTaken) {
+        for (std::size_t i = 0; i < count; ++i) line[i] = w->tone[i % 3][row[i]];
+    } else if (s.bits == 16) {
         auto* out = reinterpret_cast<std::uint16_t*>(line);
         for (std::size_t i = 0; i < count; ++i) out[i] = fake_mld::widened(row[i]);
     } else {
@@ -325,6 +333,7 @@ std::uint32_t s5_StartScan(MLDWork* work, std::int32_t lockMode) {
     if (w) w->cancel = 0;  // cleared at the start of each page
     if (auto r = sequence(w, 5, {lockMode})) return *r;
     if (!w) return 0;
+    w->toneTaken = false;  // each page's tone is handed over after its start
     w->linesRead = 0;
     w->readSize = 0;
     w->block = 0;
@@ -636,6 +645,23 @@ std::uint32_t s68_v7_setAutoPowerOff(MLDWork* work, std::int32_t value) {
     return 0;
 }
 
+std::int32_t s69_set_LLDLineTone(MLDWork* work, const std::uint8_t* const* tables, std::int32_t channels,
+                                 std::int32_t samples) {
+    call(69, {channels, samples});
+    FakeWork* w = fake(work);
+    bool take = false;
+    {
+        std::lock_guard<std::mutex> guard(gControl.lock);
+        take = gControl.takeTone;
+    }
+    if (!w || !take || !w->expand16 || !tables || (channels != 1 && channels != 3)) return 0;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            w->tone[c][v] = tables[channels == 3 ? c : 0][fake_mld::widened(static_cast<std::uint8_t>(v))];
+    w->toneTaken = true;
+    return 1;
+}
+
 const MLDFunctionTable kAllSlots = {
     PlugInAddRef, PlugInRelease, PlugInGetVersion, s3_initialize, s4_terminate, s5_StartScan, s6_StartScanIR,
     s7_StopScan, s8_ReadScan, s9_GetScannerStatus, s10_DoCalibration, s11_DoScannerTest, s12_SetLamp,
@@ -650,7 +676,7 @@ const MLDFunctionTable kAllSlots = {
     s52_MLD_GetRMPSInfo, s53_wb_initialize, s54_wb_terminate, s55_wb_read_line, s56_setScanParameterJPEG,
     s57_getCropNumber, s58_v5_device_setError, s59_v5_device_getInfo, s60_v5_device_connect, s61_v5_device_init,
     s62_v6_set_cali_mes_on, s63_v6_set_cali_mes_off, s64_v6_set_AheadScan_ADF, s65_v7_getSilentMode,
-    s66_v7_setSilentMode, s67_v7_getAutoPowerOff, s68_v7_setAutoPowerOff};
+    s66_v7_setSilentMode, s67_v7_getAutoPowerOff, s68_v7_setAutoPowerOff, s69_set_LLDLineTone};
 
 // The slots of one table version; the others stay null.
 template <int Version>

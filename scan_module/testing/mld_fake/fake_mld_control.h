@@ -103,6 +103,9 @@ struct Control {
     std::uint32_t filmStatus = 0;  // the last status after lamp 255 (class 167 film, 166 none)
     // A device that falls silent: the read of this line (from 0) waits, in real time, until the
     // test sets holdLine to -1 and notifies `held`, as a driver waiting out its time-outs would.
+    // Whether set_LLDLineTone takes the scan module's tone over (its widened lines then come toned
+    // to 8 bits, as a real driver's do); declined otherwise.
+    bool takeTone = false;
     std::int64_t holdLine = -1;
     bool lineHeld = false;  // that read is waiting
     std::condition_variable held;
@@ -129,6 +132,7 @@ struct Control {
         silent[0] = 0, silent[1] = 22, silent[2] = 0, silent[3] = 7, silent[4] = 0;
         autoPowerOff = 0;
         filmStatus = 0;
+        takeTone = false;
         holdLine = -1;
         lineHeld = false;
         lldInterface.clear();
@@ -161,7 +165,8 @@ constexpr std::uint32_t deviceStatus(std::uint32_t cls, std::uint32_t detail = 0
 }
 
 // The synthetic image: sample `sample` of pixel `pixel` on line `line`. 16-bit samples are their
-// own function, or the 8-bit one widened (v * 257) once set_LLDExpand16bit was given 1.
+// own function, or the 8-bit one widened (v * 257) once set_LLDExpand16bit was given 1 (and toned to
+// 8 bits again through the scan module's tables once set_LLDLineTone was taken).
 constexpr std::uint8_t sample8(std::uint32_t line, std::uint32_t pixel, std::uint32_t sample) {
     return static_cast<std::uint8_t>(line * 3 + pixel * 5 + sample * 85);
 }
