@@ -220,6 +220,17 @@ protected:
         }
         return out;
     }
+    // The rows cut into groups (a group's title row and the indented rows under it), sorted.
+    static std::vector<std::vector<std::string>> byGroup(const std::vector<std::string>& rows) {
+        std::vector<std::vector<std::string>> groups;
+        for (const std::string& row : rows) {
+            if (groups.empty() || row.rfind("  ", 0) != 0)
+                groups.emplace_back();
+            groups.back().push_back(row);
+        }
+        std::sort(groups.begin(), groups.end());
+        return groups;
+    }
     PKTCVN2_SelectorMain::Device record(const char* model, const char* mac) {
         const auto g = app->main().deviceInfoListAtDeviceName(std::string(model));
         return g ? g->deviceAtMACAdress(std::string(mac), 0, std::nullopt) : nullptr;
@@ -277,7 +288,9 @@ TEST_F(SelectorRoad, FromDiscoveryThroughThePanelScanWindowToTheHandOverFile) {
         "SIM-NET1", "  Do not use a network scanner", "  Desk", "  00.80.92.5a.00.02", "  00.80.92.5a.00.03",
         "SIM-NET2", "  Do not use a network scanner off", "  00.80.92.5a.00.04 off", "  00.80.92.5a.00.05 off",
         "  00.80.92.5a.00.06 off"};
-    ASSERT_TRUE(pump([&] { return mainRows() == table; }, 20)) << ::testing::PrintToString(mainRows());
+    // Groups join the table in the order discovery first meets their model, which the two
+    // simulated scanners' answers decide: compare the groups, not their order.
+    ASSERT_TRUE(pump([&] { return byGroup(mainRows()) == byGroup(table); }, 20)) << ::testing::PrintToString(mainRows());
 
     // A PC choice: the file holds it for the driver and the agent inquires the new device.
     clickRecord(app->deviceListOutlineView(), record("SIM-NET1", "00.80.92.5a.00.02"));

@@ -236,7 +236,8 @@ TEST_F(VXMFrontEndTest, EveryEndOfTheEngine) {
 TEST_F(VXMFrontEndTest, SleeperPastTheLimitIsKilled) {
     ns::ManualClock clock;
     ns::ScopedClock use(clock);
-    setenv("VXM_FAKE_ENGINE", "sleep=30", 1);
+    // Far longer than the limit: only the manual clock, never the real one, may end the wait.
+    setenv("VXM_FAKE_ENGINE", "sleep=3600", 1);
     void* work = Open(4, 2, 8);
     Feed(work, 4, 2, 8);
     std::vector<uint8_t> out(12);
