@@ -328,7 +328,14 @@ bool terminate(pid_t pid, const std::string& executable) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kTerminateStepMs));
     }
     if (executableOf(pid) != executable) return true;
-    return sendSignal(pid, SIGKILL) == 0 || errno == ESRCH;
+    if (sendSignal(pid, SIGKILL) != 0) return errno == ESRCH;
+    // The kill takes effect when the process next runs: on a loaded machine it can still be listed
+    // a moment later, and a caller that looks again (or starts a new copy) must not find it.
+    for (int waited = 0; waited < kTerminateWaitMs; waited += kTerminateStepMs) {
+        if (executableOf(pid) != executable) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTerminateStepMs));
+    }
+    return executableOf(pid) != executable;
 }
 
 bool openHelp(const std::string& path) {

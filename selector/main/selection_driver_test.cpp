@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/opening/network_address.h"
@@ -105,7 +106,9 @@ TEST(SelectionAndTheDriver, AfterTheTakeoverTheDriverNoLongerNamesTheModelInTheO
     ASSERT_TRUE(context && allocMemoryLLDC(context.get()));
     std::snprintf(context->abilities->name, sizeof context->abilities->name, "%s", "SIM-NET1");
     EXPECT_EQ(confirmPreviousSelect(context.get()), 1);
-    EXPECT_TRUE(t.main.disableOldApplicationSettingAtDeviceData(t.at("a")));
+    std::vector<std::string> messages;
+    t.main.hooks().showMessage = [&](const std::string& key) { messages.push_back(key); };
+    EXPECT_TRUE(t.main.disableOldApplicationSettingAtDeviceData(t.at("a"))) << ::testing::PrintToString(messages);
     EXPECT_EQ(confirmPreviousSelect(context.get()), 0);
     ::unsetenv("QL_SYSTEM_ROOT");
 }
