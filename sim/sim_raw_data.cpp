@@ -257,11 +257,10 @@ SensorLayout layoutFromTable(const TableSource& table, std::uint8_t sourceCode, 
     return l;
 }
 
-RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, const Image* image, const Window& window,
+RawPage::RawPage(const RawDataSetting& /*setting*/, const SensorLayout& sensor, const Image* image, const Window& window,
                  std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState,
                  std::optional<std::uint32_t> holderWindow, std::shared_ptr<const SceneLines> scene)
-    : setting_(setting),
-      sensor_(sensor),
+    : sensor_(sensor),
       image_(image),
       window_(window),
       gamma_(gamma),

@@ -147,7 +147,6 @@ private:
     std::uint64_t position(std::uint64_t P) const;
     std::uint64_t rowLate(std::uint64_t P) const;
 
-    const RawDataSetting& setting_;
     SensorLayout sensor_;
     const Image* image_;
     Window window_;

@@ -281,7 +281,8 @@ TEST(Correction, TheFastKernelsEqualThePlainOnes) {
                 // The regions from line 3 down: 7 columns from column 1 (less than a vector), and 181
                 // from column 20 (a run of 128 and 53 more, six vectors and 5 pixels).
                 const std::pair<uint32_t, uint32_t> regions[] = {{1, 7}, {20, 181}};
-                for (const auto& [left, width] : regions) {
+                for (const auto& region : regions) {
+                    const uint32_t left = region.first, width = region.second;
                     const uint32_t first = 3, lines = im.desc.height - 3;
                     SCOPED_TRACE(testing::Message() << width << " columns");
                     const uint32_t bpp = 3 * (bits / 8);

@@ -78,8 +78,10 @@ TEST(VXMToneJobsTest, BrightnessAndContrastTable) {
     EXPECT_GT(pair[40000] - pair[30000], 10000 * 19 / 10);
 
     VXMBufferRecord record;
-    for (auto [c, b] : {std::pair{101, 0}, std::pair{0, -101}, std::pair{-200, 0}})
+    for (const std::pair<int, int> cb : {std::pair{101, 0}, std::pair{0, -101}, std::pair{-200, 0}}) {
+        const int c = cb.first, b = cb.second;
         EXPECT_EQ(CodeOf([&] { MakeBrightContrastTable(c, b, record); }), 3u) << c << " " << b;
+    }
 }
 
 TEST(VXMToneJobsTest, RadiusOfALevel) {

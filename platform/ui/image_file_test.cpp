@@ -230,7 +230,9 @@ TEST(UiImageFile, BadFilesGiveEmptyImagesAndPrintNothing) {
     }
     bad.emplace_back("nothing", Bytes{});
     ql_testing::TempFolder folder("ui-image");
-    for (const auto& [name, bytes] : bad) {
+    for (const auto& item : bad) {
+        const std::string& name = item.first;
+        const Bytes& bytes = item.second;
         SCOPED_TRACE(name);
         std::string messages;
         EXPECT_EQ(stderrOf([&] { EXPECT_TRUE(ui::imageRepsWithData(bytes, &messages).empty()); }), "");

@@ -440,7 +440,7 @@ TEST_F(UiX11, ATitleDragMovesTheXWindowAndFocusChangesActivate) {
     for (int i = 1; i <= 5; ++i) move(w.get(), Point{60 + 10.0 * i, fh - 8 - 6.0 * i});
     fake(XCB_BUTTON_RELEASE, 1);
     xcb_flush(tc);
-    ASSERT_TRUE(pumpUntil([&] { return w->frame().origin == Point(150, 70); })) << w->frame().origin.x << ", " << w->frame().origin.y;
+    ASSERT_TRUE(pumpUntil([&] { return w->frame().origin == Point{150, 70}; })) << w->frame().origin.x << ", " << w->frame().origin.y;
     EXPECT_TRUE(pumpUntil([&] {
         auto* tr = xcb_translate_coordinates_reply(tc, xcb_translate_coordinates(tc, xid, root, 0, 0), nullptr);
         const bool there = tr && tr->dst_x == 150 && tr->dst_y == kHeight - 70 - static_cast<int>(fh);

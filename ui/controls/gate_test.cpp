@@ -202,7 +202,9 @@ struct qlcommon_gate : ::testing::Test {
 TEST_F(qlcommon_gate, EachGatedClassAnnouncesThenActsOrSwallowsExactlyOneClick) {
     const Scenario scenarios[] = {Scenario::NoObserver, Scenario::CloseDuringAnnouncement, Scenario::ClosedBefore};
     for (Scenario scenario : scenarios) {
-        for (auto& [name, s] : subjects()) {
+        for (auto& subject : subjects()) {
+            const std::string& name = subject.first;
+            Subject& s = subject.second;
             SCOPED_TRACE(name + " scenario " + std::to_string(static_cast<int>(scenario)));
             if (scenario == Scenario::CloseDuringAnnouncement && !s.announcement) continue;  // nothing to observe
             s.view->setHidden(false);
