@@ -110,7 +110,7 @@ TEST_F(TakeoverTest, ARunningOlderSelectorIsQuitItsFilesCleanedAndItIsStartedAga
     EXPECT_TRUE(readFile(paths.scanSelect2Path()) ==
                 cf::Value(scanSelect2(entries({"Pelva OTHER Network"}), cf::Array())));
     const auto lines = waitForLines(record, 3);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[1], "quit quit");
     EXPECT_NE(lines[2].find(" hide"), std::string::npos) << lines[2];
 }

@@ -88,8 +88,9 @@ inline std::vector<std::string> readLines(const std::string& file) {
     return lines;
 }
 
-// Waits up to `seconds` until the file holds at least `count` lines; answers the lines.
-inline std::vector<std::string> waitForLines(const std::string& file, std::size_t count, double seconds = 10) {
+// Waits up to `seconds` until the file holds at least `count` lines; answers the lines. The bound
+// is wide: a program started on a loaded machine may take seconds to write its first line.
+inline std::vector<std::string> waitForLines(const std::string& file, std::size_t count, double seconds = 30) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         auto lines = readLines(file);
