@@ -2227,9 +2227,11 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
         if (runs.size() >= 2) return std::pair{runs[0].first, runs[1].first};
         return std::pair{-1, -1};
     };
-    const auto [left, right] = borders(W, [&](int col) { return dark(col, H * 7 / 10); });
+    const auto across = borders(W, [&](int col) { return dark(col, H * 7 / 10); });
+    const auto left = across.first, right = across.second;
     ASSERT_GT(right, left + 100) << left << " " << right;
-    const auto [top, bottom] = borders(H, [&](int row) { return dark((left + right) / 2 + 40, row); });
+    const auto down = borders(H, [&](int row) { return dark((left + right) / 2 + 40, row); });
+    const auto top = down.first, bottom = down.second;
     ASSERT_GT(bottom, top + 100) << top << " " << bottom;
     const double viewW = right - left - 1, viewH = bottom - top - 1, previewW = 5104, previewH = 7134;
     const auto shown = [&](double px, double py) {

@@ -51,11 +51,11 @@ TEST(uim_views_interim, PushButtonPostsItsNameWithTheButtonOnAClick) {
     int observer = 0;
     ns::NotificationCenter::defaultCenter().addObserver(&observer, "", button.getPushBT().get(),
                                                         [&](const ns::Notification& n) { posts.push_back(n.name); });
-    driver.click(main.getWindow().get(), ui::Point(60, 36));
+    driver.click(main.getWindow().get(), ui::Point{60, 36});
     const auto before = posts.size();
     button.setPushBTActionPostNtf("PressedPost");
     driver.advance(1.0);  // not a double click, which the button ignores
-    driver.click(main.getWindow().get(), ui::Point(60, 36));
+    driver.click(main.getWindow().get(), ui::Point{60, 36});
     ASSERT_GT(posts.size(), before);
     EXPECT_EQ(posts.back(), "PressedPost");
     EXPECT_EQ(std::count(posts.begin(), posts.end(), "PressedPost"), 1);
