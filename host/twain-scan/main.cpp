@@ -869,6 +869,12 @@ extern "C" {
 
 std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                     std::int32_t n3) noexcept {
+    // A notice (the scanner does not answer, say) is the user's to read now, while the work goes on.
+    if (twain_scan::isSourceNotice(id)) {
+        const std::string line = twain_scan::describeSourceNotice({id, {n1, n2, n3}}, gMessageTexts.get());
+        std::fprintf(stderr, "twain-scan: %s\n", line.c_str());
+        return 0;
+    }
     twain_scan::keepSourceMessage({id, {n1, n2, n3}});
     return 0;
 }
