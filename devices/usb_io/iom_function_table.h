@@ -79,6 +79,10 @@ struct IOMPipeTimeouts {
     std::uint32_t writeCompletion;
 };
 static_assert(sizeof(IOMPipeTimeouts) == 16);
+// Set with any value: ends the bulk read pending now (it answers the pipe's abort), from any
+// thread, so that a driver stopping a scan need not wait out a silent device's time-outs.
+// Nothing happens when no read is pending; later reads are not affected.
+inline constexpr std::uint32_t kIOMAttributeAbortRead = 0x41425254;  // 'ABRT'
 
 // IOMStatus texts.
 inline constexpr char kIOMStatusBusy[] = "The printer is busy.";

@@ -290,7 +290,7 @@ std::int32_t IOMStatus(IOMContextRef c, char** message) noexcept {
 }
 
 // Reads and writes are serialised by the driver's I/O mutex, and so are these calls: the driver
-// makes them between its own transfers.
+// makes them between its own transfers. Only the abort of a pending read comes from elsewhere.
 std::int32_t IOMGetAttribute(IOMContextRef c, std::uint32_t attribute, void* result) noexcept {
     if (!c || !result || attribute != kIOMAttributePipeTimeouts) return kFailed;
     const IOMPipeTimeouts t{c->readNoDataTimeout, c->readCompletionTimeout, c->writeNoDataTimeout,
@@ -300,6 +300,13 @@ std::int32_t IOMGetAttribute(IOMContextRef c, std::uint32_t attribute, void* res
 }
 
 std::int32_t IOMSetAttribute(IOMContextRef c, std::uint32_t attribute, void* value) noexcept {
+    if (c && attribute == kIOMAttributeAbortRead) {
+        // Another thread's read is pending: the state lock keeps the interface from going meanwhile.
+        if (!c->state) return kFailed;
+        std::lock_guard lock(c->state->mutex);
+        if (c->interface && (c->state->openFlags & kIOMOpen)) c->interface->abortPipe(c->readPipe);
+        return 0;
+    }
     if (!c || !value || attribute != kIOMAttributePipeTimeouts) return kFailed;
     IOMPipeTimeouts t;
     std::memcpy(&t, value, sizeof t);

@@ -1543,6 +1543,42 @@ TEST_F(Road, ASilentScannerIsGivenUpInBoundedTime) {
     EXPECT_LE(std::stoi(after[1]), std::stoi(left[1])) << "a fault-free session leaves " << left[1];
 }
 
+// A scanner that falls silent in the middle of a page, with the shipped time-outs (three tries of
+// 180 s): the progress window and the host's own text say that the scanner does not answer and is
+// tried again, long before the tries are over, and the progress window's Cancel ends the job
+// without waiting them out. The script waits for the notice in the window (as a window, two
+// minutes at most) and then presses Cancel.
+TEST_F(Road, ASilentScannerIsToldAndCancelEndsTheWait) {
+    const std::string notice =
+        "The scanner does not answer; trying again. It has sent nothing for 15 seconds; if it stays silent, the "
+        "scan stops by itself.";
+    const fs::path script = out("silent.ui"), log = out("sim.log");
+    std::ofstream(script) << "expect-text " << notice << "\nclick title Cancel\n";
+    const ScanRun run = scan("--no-ui --trace --ui-script '" + script.string() + "' -o silent.tiff",
+                             "model=sim-ccd2;raw=mute:100;log=" + log.string());
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("twain-scan: the source's notice 1328: " + notice + "\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("script line"), std::string::npos) << "the window showed the notice\n" << run.output;
+    EXPECT_NE(run.output.find("DAT_IMAGEMEMXFER/MSG_GET -> TWRC_CANCEL"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("DAT_USERINTERFACE/MSG_DISABLEDS -> TWRC_SUCCESS"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(out("silent.tiff")));
+    std::smatch left;
+    ASSERT_TRUE(std::regex_search(run.output, left, std::regex("threads left: (\\d+)"))) << run.output;
+    EXPECT_EQ(left[1], "0") << run.output;
+
+    // The data read was ended by the stop, not by a time-out of the device; the stop sequence
+    // still spoke to the scanner, each command with one brief try.
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string silence = logged.substr(std::min(logged.find("! silent"), logged.size()));
+    EXPECT_EQ(silence.find("timed out after 180000 ms"), std::string::npos) << silence;
+    EXPECT_NE(silence.find("> EF "), std::string::npos) << silence;
+    const std::regex timedOut("timed out after (\\d+) ms");
+    for (auto it = std::sregex_iterator(silence.begin(), silence.end(), timedOut); it != std::sregex_iterator(); ++it)
+        EXPECT_EQ((*it)[1], "200") << silence;
+}
+
 // Pages through the geometry plug-ins: sim-ccd2 reads 200 dpi at 300 and the line scaler reduces
 // the page; a turned page goes through the rotation stage. Both against the 300-dpi page of the
 // same frame.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host/dsm/dsm.h"
@@ -698,13 +699,28 @@ private:
 };
 
 // The process's threads other than the calling one.
-std::size_t threadsBesideThisOne() {
+std::size_t threadsOfTheProcess() {
     std::error_code ec;
     std::size_t n = 0;
     for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         ++n;
-    return n > 0 ? n - 1 : 0;
+    return n;
+}
+
+// The threads before the session: this one, and a sanitizer runtime's helper, which starts with
+// the first thread the process makes (one is made and joined here for it).
+std::size_t threadsBeforeTheSession() {
+    static const std::size_t before = [] {
+        std::thread([] {}).join();
+        return threadsOfTheProcess();
+    }();
+    return before;
+}
+
+std::size_t threadsBesideThisOne() {
+    const std::size_t n = threadsOfTheProcess(), before = threadsBeforeTheSession();
+    return n > before ? n - before : 0;
 }
 
 // The source to open. Ours is offered the bundle and selects it; the standard manager has no
@@ -875,6 +891,12 @@ extern "C" {
 
 std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                     std::int32_t n3) noexcept {
+    // A notice (the scanner does not answer, say) is the user's to read now, while the work goes on.
+    if (twain_scan::isSourceNotice(id)) {
+        const std::string line = twain_scan::describeSourceNotice({id, {n1, n2, n3}}, gMessageTexts.get());
+        std::fprintf(stderr, "twain-scan: %s\n", line.c_str());
+        return 0;
+    }
     twain_scan::keepSourceMessage({id, {n1, n2, n3}});
     return 0;
 }
@@ -911,6 +933,7 @@ int main(int argc, char** argv) {
     // The simulated scanner reads its setting when the source loads the USB layer.
     const char* inherited = std::getenv("QL_SIM");
     if (auto sim = simSetting(*parsed.options, inherited ? inherited : "")) setenv("QL_SIM", sim->c_str(), 1);
+    threadsBeforeTheSession();
     try {
         SimLog simLog(parsed.options->trace);
         return run(*parsed.options);

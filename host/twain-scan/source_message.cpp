@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "scan_module/session/smif_progress.h"
+
 namespace twain_scan {
 
 namespace {
@@ -25,6 +27,19 @@ std::string describeSourceMessage(const SourceMessage& m, const cf::StringsTable
         line += ": " + one;
     }
     return line;
+}
+
+bool isSourceNotice(std::int32_t id) { return id == progress::kMessageDeviceSilent; }
+
+std::string describeSourceNotice(const SourceMessage& m, const cf::StringsTable* table) {
+    std::string line = "the source's notice " + std::to_string(m.id);
+    const auto text = table ? table->find(std::to_string(m.id)) : cf::StringsTable::const_iterator();
+    if (!table || text == table->end() || text->second.empty()) return line;
+    std::string one = text->second;
+    if (const auto at = one.find("%d"); at != std::string::npos) one.replace(at, 2, std::to_string(m.numbers[0]));
+    for (char& c : one)
+        if (c == '\r' || c == '\n') c = ' ';
+    return line + ": " + one;
 }
 
 void keepSourceMessage(const SourceMessage& message) {

@@ -25,6 +25,13 @@ struct SourceMessage {
 // the text become spaces.
 std::string describeSourceMessage(const SourceMessage& message, const cf::StringsTable* table);
 
+// The source's notices: messages about work under way that explain no failure. They are told
+// as they come, not kept for the failure's line.
+bool isSourceNotice(std::int32_t id);
+// One line: "the source's notice 1328: <text>", the text's number ("%d") being the first of the
+// message's numbers.
+std::string describeSourceNotice(const SourceMessage& message, const cf::StringsTable* table);
+
 // The last message the source showed, until it is taken. Any thread.
 void keepSourceMessage(const SourceMessage& message);
 std::optional<SourceMessage> takeSourceMessage();

@@ -493,6 +493,15 @@ TEST(TwainScanMessages, OneLinePerMessage) {
     EXPECT_FALSE(takeSourceMessage());
 }
 
+// A notice is told with its number in the text, and is no failure's message.
+TEST(TwainScanMessages, NoticesCarryTheirNumberInTheText) {
+    const cf::StringsTable table = {{"1328", "Nothing for %d seconds;\rtrying again."}, {"1205", "Failed."}};
+    EXPECT_TRUE(isSourceNotice(1328));
+    EXPECT_FALSE(isSourceNotice(1205));
+    EXPECT_EQ(describeSourceNotice({1328, {15, 0, 0}}, &table), "the source's notice 1328: Nothing for 15 seconds; trying again.");
+    EXPECT_EQ(describeSourceNotice({1328, {15, 0, 0}}, nullptr), "the source's notice 1328");
+}
+
 struct ProgramRun {
     int exitCode = -1;
     std::string output;  // stdout and stderr

@@ -21,6 +21,18 @@ inline constexpr std::int32_t kErrorEndQuietly = 10002;
 inline constexpr std::int32_t kErrorQuietWindow2 = 10003;
 inline constexpr std::int32_t kErrorNothing = 32100;
 
+// The automatic photo and document corrections run an image engine; the scan module reports its
+// failures under the generic "could not prepare" (1208: the engine was ended) and "could not go on"
+// (1216: the engine failed or gave back no result), with the correction's number first. The
+// source names the engine instead, and the cause, so that nobody reinstalls or frees memory for it.
+inline constexpr std::int32_t kErrorNotPrepared = 1208;
+inline constexpr std::int32_t kErrorEngineStopped = 1257;
+inline constexpr std::int32_t kErrorEngineFailed = 1258;
+inline constexpr std::array<std::int32_t, 2> kCorrectionEngineDetails{58, 59};  // photo, document
+// A file transfer whose page the folder could not take: its disk is full, or it refuses the file.
+inline constexpr std::int32_t kErrorDiskFull = 1255;
+inline constexpr std::int32_t kErrorDiskRefused = 1256;
+
 // Keys of the scan module's page and error dictionaries (the scan module's own).
 using deviceinfo::kSAMPLES;
 using deviceinfo::kPIXELS;

@@ -609,6 +609,30 @@ TEST_F(Events, CheckErrorRewritesAndShowsByState) {
     }
 }
 
+// The correction engines' failures name the engine: ended (1208 with the photo or document
+// correction's number first) or failing (1216 likewise); the same numbers of other causes stay.
+TEST_F(Events, EngineFailuresAreToldAsTheEngines) {
+    const struct {
+        std::int32_t error;
+        std::array<std::int32_t, 3> numbers;
+        std::int32_t shown;
+    } rows[] = {
+        {1208, {58, 200, 0}, 1257}, {1208, {59, 0, 0}, 1257}, {1216, {58, 201, 0}, 1258}, {1216, {59, 204, 0}, 1258},
+        {1208, {51, 0, 0}, 1208},   {1216, {0, 30, 0}, 1216}, {1216, {56, 0, 0}, 1216},
+    };
+    ds().mCurrentState = ds::kStateTransferring;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.error << " with " << r.numbers[0]);
+        ui_->clear();
+        ds().mShowErrorDialog = 0;
+        setError(r.error, r.numbers);
+        ds().dsCheckError(cf::Dictionary::null(), 1);
+        EXPECT_EQ(shownIds(*ui_), (std::vector<std::vector<std::int64_t>>{
+                                      {r.shown, r.numbers[0], r.numbers[1], r.numbers[2]}}));
+        EXPECT_EQ(ds().mDeviceError, r.shown);
+    }
+}
+
 TEST_F(Events, TheMessageGate) {
     const std::int32_t numbers[3] = {1, 2, 3};
     EXPECT_EQ(ds().dsShowMessageEx(1205, nullptr, 0, numbers, 2), 1);
@@ -799,7 +823,7 @@ TEST(Resources, EveryMessageTheSourceProducesHasAText) {
     const auto messages = table("Message.strings");
     ASSERT_TRUE(messages);
     for (int id : {1104, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1213, 1215, 1216, 1217, 1221, 1223, 1224, 1230,
-                   1231, 1232, 1234, 1237, 1238, 1239, 1240, 1243, 1244, 1245, 1246, 1248, 1249, 1250, 1251, 1252,
+                   1231, 1232, 1234, 1237, 1238, 1239, 1240, 1243, 1244, 1245, 1246, 1248, 1249, 1250, 1251, 1252, 1255, 1256, 1257, 1258,
                    1300, 1326, 1401, 1421, 1422, 1423, 1454, 1466, 1610, 1622, 1623, 1624, 1628, 1629, 1630, 1633,
                    1700, 1701, 1702, 1703, 1704, 1705, 1707, 1708, 1709, 1710, 1711, 1712, 1713, 1714, 1715, 9000})
         EXPECT_TRUE(messages->contains(std::to_string(id))) << id;

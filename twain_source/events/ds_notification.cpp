@@ -1,6 +1,8 @@
 // The scan module's events: the handlers run on the posting thread and only record the progress
 // of the document (state word, page counters, image description) or hand work to the main thread;
 // the source manager's callbacks, at once or delayed on the host thread's run loop.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -283,11 +285,26 @@ QL_FORWARD_TO_PROGRESS(releaseProgressWindowNtf, 103)
 QL_FORWARD_TO_PROGRESS(setInformationDataNtf, 105)
 QL_FORWARD_TO_PROGRESS(setScanningInfoNtf, 107)
 QL_FORWARD_TO_PROGRESS(setEstimatedRemainingTimeNtf, 108)
-QL_FORWARD_TO_PROGRESS(setMessageFieldInfoNtf, 109)
 QL_FORWARD_TO_PROGRESS(closeCalibrationProcWindowNtf, 111)
 
 #undef QL_FORWARD_TO_MODULE
 #undef QL_FORWARD_TO_PROGRESS
+
+void QLTWAIN_KV582N_180100::setMessageFieldInfoNtf(const ns::Notification& n) {
+    if (myProgress && myUIController) myUIController->uiControlMethod(n.userInfo, 109);
+    const cf::Dictionary& d = n.userInfo;
+    if (!d || d.get(progress::kMessageID).intValue() != progress::kMessageDeviceSilent || appManipulation(7)) return;
+    // A host that tells the source's messages itself (a command-line host, whose user sees no
+    // progress window) offers the message function in its process: the silent scanner's notice
+    // goes there too, without waiting for an answer. It is no error: the message gate and the
+    // stored error stay as they are.
+    using HostMessage = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+    const auto tell = reinterpret_cast<HostMessage>(dlsym(RTLD_DEFAULT, "MES_ShowMessageAndNumberMainThreadMode"));
+    if (!tell) return;
+    const cf::Array parameters = d.get(progress::kPParameter).array();
+    const auto seconds = static_cast<std::int32_t>(parameters && parameters.size() >= 1 ? parameters.at(0).intValue() : 0);
+    ns::MainThread::performOnMainThread([tell, seconds] { tell(progress::kMessageDeviceSilent, seconds, 0, 0); }, false);
+}
 
 void QLTWAIN_KV582N_180100::setPreviewDataNtf(const ns::Notification& n) {
     if (!myUIM || !myUIController || mAppWillTerminate) return;

@@ -1,5 +1,6 @@
 // Relays of the user interface's requests to the scan module, the answers given in place, and
 // the one road of errors: intake, the error check, the paper retry and the message gate.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -158,6 +159,14 @@ void QLTWAIN_KV582N_180100::dsCheckError(cf::Dictionary dic, std::int32_t entry)
         e = kErrorCancelled;
         setErrNum({2, 111, 0});
         break;
+    case kErrorNotPrepared:
+    case kErrorNoRoom: {
+        const std::int32_t first = ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mErrNum[0]; });
+        if (std::find(kCorrectionEngineDetails.begin(), kCorrectionEngineDetails.end(), first) !=
+            kCorrectionEngineDetails.end())
+            e = e == kErrorNotPrepared ? kErrorEngineStopped : kErrorEngineFailed;
+        break;
+    }
     case kErrorQuietWindow:
     case kErrorQuietWindow2:
         if (!uiLess) {

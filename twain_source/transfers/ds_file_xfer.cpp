@@ -152,6 +152,12 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageFileXfer(pTW_IDENTITY, TW_UINT16 MSG, TW_M
     if (isConversionFailure(r) && deviceError() == 0) {
         mIsTransferReady = 0;
         mCurrentState = ds::kStateXferReady;
+        // The user learns which disk failed, not only the host: the message names the cause and
+        // the host's file names the folder. The gate stays open for what comes next.
+        if (r == kDiskFull || r == kDiskRefused) {
+            const std::int32_t none[3] = {0, 0, 0};
+            dsShowMessageEx(r == kDiskFull ? kErrorDiskFull : kErrorDiskRefused, nullptr, 0, none, 0);
+        }
         return fail(conditionOf(r));
     }
     // 5.

@@ -27,6 +27,7 @@
 #include "twain_source/entry/ds_perform_method.h"
 #include "twain_source/entry/ql_twain.h"
 #include "twain_source/entry/ui_controller.h"
+#include "twain_source/events/ds_events.h"
 #include "twain_source/testing/ui_doubles.h"
 #include "twain_source/transfers/ds_bitmap.h"
 #include "twain_source/transfers/ds_file_move.h"
@@ -614,6 +615,10 @@ TEST_F(FileFormats, FailuresSayWhatFailedAndKeepTheHostsFile) {
         fs::permissions(host(), fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(transfer(host() + "page.jpg", TWFF_TIFF), TWRC_FAILURE);
         EXPECT_EQ(ds().getConditionCode(), TWCC_DENIED);
+        const auto shown = provider_->calls("MES_ShowMessageAndNumberMainThreadMode");
+        ASSERT_EQ(shown.size(), 1u) << "the user is told which disk failed";
+        EXPECT_EQ(shown[0].args, (std::vector<std::int64_t>{events::kErrorDiskRefused, 0, 0, 0}));
+        EXPECT_EQ(ds().mShowErrorDialog, 0) << "the gate stays open";
         fs::permissions(host(), fs::perms::owner_all);
         EXPECT_TRUE(smtest::readFile(host() + "page.jpg") == old);
         EXPECT_EQ(hostFiles(), 1u);

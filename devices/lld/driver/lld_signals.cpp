@@ -158,6 +158,7 @@ void ReadThread::requestStop() {
     }
     mCondition.notify_all();
     if (mContext) mContext->readerStartLocks.condition.notify_all();
+    wakeBlockedRead();
 }
 
 bool ReadThread::cancellationPoint() {

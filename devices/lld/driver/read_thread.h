@@ -60,6 +60,8 @@ protected:
     bool cancellationPoint();
     // The read loop.
     virtual void read_thread_main();
+    // Called by a stop request after the flag is set: ends a device read the body waits in.
+    virtual void wakeBlockedRead() {}
 
 private:
     void run();

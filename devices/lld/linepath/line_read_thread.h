@@ -27,6 +27,8 @@ public:
 
 protected:
     void read_thread_main() override;
+    // A stop ends the device read the loop waits in, once the device is silent.
+    void wakeBlockedRead() override;
 
 private:
     // The loop; answers with the error to end with (class × 256 + detail), 0 for none. `stopped`
@@ -38,6 +40,7 @@ private:
                      std::uint16_t& error);
     void releaseIOMutex();
     bool pause(std::uint32_t milliseconds);
+    std::uint16_t stoppedOr(std::uint16_t error, bool& stopped);
 
     std::uint8_t mReadCommand[16] = {};
     std::uint32_t mMaxRequest = 0;

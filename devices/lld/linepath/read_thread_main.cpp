@@ -53,6 +53,13 @@ std::uint8_t LineReadThread::InitReadThread() {
     return 1;
 }
 
+// A device read that failed under a stop request was ended by the stop: no error of the device.
+std::uint16_t LineReadThread::stoppedOr(std::uint16_t error, bool& stopped) {
+    if (!cancellationPoint()) return error;
+    stopped = true;
+    return 0;
+}
+
 void LineReadThread::releaseIOMutex() {
     if (mIOMutexHeld.exchange(0) && mContext->ioMutex.heldByCurrentThread()) mContext->ioMutex.unlock();
 }
@@ -65,6 +72,11 @@ bool LineReadThread::pause(std::uint32_t ms) {
     return !cancellationPoint();
 }
 
+void LineReadThread::wakeBlockedRead() {
+    // The destructor's stop runs after the body: only a running body has a read to end.
+    if (mContext && mState.load() != kReadThreadNotStarted) iom_stop_reader(mContext);
+}
+
 void LineReadThread::read_thread_main() {
     LLDContext* c = mContext;
     if (!c || !c->deviceInfo || !c->modeFlags) {
@@ -72,6 +84,11 @@ void LineReadThread::read_thread_main() {
         mState = kReadThreadFailed;
         return;
     }
+    iom_reader_begin(c);
+    struct ReaderEnd {
+        LLDContext* c;
+        ~ReaderEnd() { iom_reader_end(c); }
+    } readerEnd{c};
     const auto wakeStart = [c] {
         std::lock_guard second(c->threadReadyLocks.lock[1]);
         c->threadReadyLocks.condition.notify_all();
@@ -202,7 +219,7 @@ std::uint16_t LineReadThread::readLoop(bool& stopped) {
         if (const std::uint16_t r =
                 iom_write_and_read_without_mutex(c, mReadCommand, sizeof mReadCommand, mReply.get(), &received,
                                                  kReadKind))
-            return r;
+            return stoppedOr(r, stopped);
         if (received < header || received < 2) return code(kClassIO, 52);
         const std::uint16_t word = get_WORD(mReply.get());
         if (word == kStatusBusy) return code(kClassInternal, 0);
@@ -213,7 +230,7 @@ std::uint16_t LineReadThread::readLoop(bool& stopped) {
         // The rest of the header, when the reply came in pieces.
         while (received < header + kReadReplyData) {
             std::uint32_t n = mReplyCapacity - received;
-            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return code(kClassIO, 50);
+            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return stoppedOr(code(kClassIO, 50), stopped);
             received += n;
         }
         const std::uint8_t bits = mReply[header + kReadReplyStatusBits] & 0x38;
@@ -230,7 +247,7 @@ std::uint16_t LineReadThread::readLoop(bool& stopped) {
         const std::uint32_t total = header + kReadReplyData + size;
         while (received < total) {
             std::uint32_t n = total - received;
-            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return code(kClassIO, 50);
+            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return stoppedOr(code(kClassIO, 50), stopped);
             received += std::min(n, total - received);
         }
 

@@ -378,6 +378,10 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
                 }
                 return setLastErrorDetail(c, kClassNoData, 0);
             }
+            // A device silent in the page: the caller gets "no data yet" between polls, as at the
+            // page's start, so that it can act on its cancel instead of waiting out the device's
+            // time-outs inside this call.
+            if (got == 0 && iom_reader_silence(c) >= kSilentReadAfter) return setLastErrorDetail(c, kClassNoData, 0);
             // Woken by the read thread's every chunk and by its end; the poll is only the longest gap.
             ring.waitForData(kLinePoll, ring.window(), readerDone);
             continue;

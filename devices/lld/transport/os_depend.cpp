@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "devices/lld/transport/command_transport.h"
 #include "devices/lld/transport/scanner_address.h"
@@ -24,6 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kReadTries = 3;
+// How often a stop looks at the read thread's pending read, and how long past the silence it
+// keeps ending reads that begin again.
+constexpr std::chrono::milliseconds kStopReaderPoll{20};
+constexpr std::chrono::milliseconds kStopReaderGrace{2000};
 
 constexpr std::uint16_t status(std::uint16_t statusClass, std::uint16_t detail) {
     return CreateDetailErrorCode(statusClass, detail);
@@ -232,7 +237,8 @@ bool timedOut(std::int32_t r) { return r == kIOMTimeout || r == kIOMTransactionT
 
 // Called with the I/O mutex held, between transfers, as the module's attributes require. Only a
 // read shows that the device answers again: a silent device may still take writes.
-void noteTransfer(_OS_Struct& os, const IOMFunctionTable& t, std::int32_t r, bool read) {
+void noteTransfer(_OS_Struct& os, const IOMFunctionTable& t, std::int32_t r, bool read,
+                  std::uint32_t shortMs = kUnresponsiveTimeoutMs) {
     if (r == 0) {
         if (!read) return;
         if (!os.unresponsive.exchange(false)) return;
@@ -248,7 +254,7 @@ void noteTransfer(_OS_Struct& os, const IOMFunctionTable& t, std::int32_t r, boo
         t.IOMGetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &now) != 0)
         return;
     os.configuredTimeouts = now;
-    const auto shorten = [](std::uint32_t ms) { return ms == 0 ? 0u : std::min(ms, kUnresponsiveTimeoutMs); };
+    const auto shorten = [shortMs](std::uint32_t ms) { return ms == 0 ? 0u : std::min(ms, shortMs); };
     IOMPipeTimeouts shortened{shorten(now.readNoData), shorten(now.readCompletion), shorten(now.writeNoData),
                               shorten(now.writeCompletion)};
     os.timeoutsShortened = t.IOMSetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &shortened) == 0;
@@ -273,15 +279,77 @@ std::int32_t iom_read(LLDContext* c, void* buffer, std::uint32_t* length) {
     const IOMFunctionTable* t = tableOf(os);
     if (!t) return -1;
     const std::uint32_t capacity = *length;
+    const bool reader = os.readerThread.load() == std::this_thread::get_id();
     const int tries = os.unresponsive.load() ? 1 : kReadTries;
     std::int32_t r = -1;
+    bool stopped = false;
     for (int i = 0; i < tries; ++i) {
         *length = capacity;
+        if (reader) {
+            // Marked before the stop is tested: a stop that comes later sees the read and ends it.
+            os.readerReadSince = ns::currentClock().now().time_since_epoch().count() | 1;
+            if (os.readerStop.load()) {
+                // No transfer took place: nothing to learn about the device.
+                os.readerReadSince = 0;
+                *length = 0;
+                return kIOMReadAborted;
+            }
+        }
         r = t->IOMRead(os.moduleContext, buffer, length);
-        if (r == 0) break;
+        if (reader) {
+            os.readerReadSince = 0;
+            stopped = r != 0 && os.readerStop.load();
+        }
+        if (r == 0 || stopped) break;
     }
-    noteTransfer(os, *t, r, true);
+    // A read that a stop ended (only a silent one is ended) counts as the device's time-out, and
+    // the user asked to stop: the stop sequence that follows gets one brief try per command.
+    if (stopped)
+        noteTransfer(os, *t, kIOMTimeout, true, kStoppedReadTimeoutMs);
+    else
+        noteTransfer(os, *t, r, true);
     return r;
+}
+
+void iom_reader_begin(LLDContext* c) {
+    if (!c || !c->systemRecord) return;
+    c->systemRecord->readerStop = false;
+    c->systemRecord->readerReadSince = 0;
+    c->systemRecord->readerThread = std::this_thread::get_id();
+}
+
+void iom_reader_end(LLDContext* c) {
+    if (!c || !c->systemRecord) return;
+    c->systemRecord->readerThread = std::thread::id();
+    c->systemRecord->readerReadSince = 0;
+}
+
+std::chrono::nanoseconds iom_reader_silence(const LLDContext* c) {
+    if (!c || !c->systemRecord) return std::chrono::nanoseconds::zero();
+    const std::int64_t since = c->systemRecord->readerReadSince.load();
+    if (since == 0) return std::chrono::nanoseconds::zero();
+    const auto now = ns::currentClock().now().time_since_epoch();
+    return std::max(std::chrono::nanoseconds::zero(),
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(now - ns::Clock::Duration(since)));
+}
+
+void iom_stop_reader(LLDContext* c) {
+    if (!c || !c->systemRecord) return;
+    _OS_Struct& os = *c->systemRecord;
+    os.readerStop = true;
+    const IOMFunctionTable* t = tableOf(os);
+    if (!t || !t->IOMSetAttribute) return;
+    // The read that is answering is let finish (its reply must not be cut); a silent one is ended,
+    // again if the read began just after an abort. A module without the abort leaves the read to
+    // its own time-out: the bound keeps the caller from waiting for it here.
+    const auto bound = ns::currentClock().now() + kSilentReadAfter + kStopReaderGrace;
+    while (os.readerReadSince.load() != 0 && ns::currentClock().now() < bound) {
+        if (iom_reader_silence(c) >= kSilentReadAfter) {
+            std::int32_t any = 1;
+            if (t->IOMSetAttribute(os.moduleContext, kIOMAttributeAbortRead, &any) != 0) return;
+        }
+        ns::currentClock().sleepFor(kStopReaderPoll);
+    }
 }
 
 std::uint8_t checkUSB(LLDContext* c) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
@@ -54,6 +55,12 @@ struct _OS_Struct {
     std::atomic<bool> unresponsive{false};
     bool timeoutsShortened = false;           // the module took the short time-outs
     IOMPipeTimeouts configuredTimeouts{};     // restored once the device answers again
+    // The scan's read thread, so that a stop can end the device read it waits in: the thread's
+    // id while it runs, when its module read began (the current clock's ticks; 0 while it is not
+    // in one), and the stop request that its reads honour.
+    std::atomic<std::thread::id> readerThread{};
+    std::atomic<std::int64_t> readerReadSince{0};
+    std::atomic<bool> readerStop{false};
 };
 
 // Connection kinds (ability identifier 5).
@@ -75,6 +82,9 @@ inline constexpr std::int32_t kIOMTransactionTimeout = static_cast<std::int32_t>
 // The time-out of each transfer to a device that has stopped answering (or the module's own, if
 // shorter).
 inline constexpr std::uint32_t kUnresponsiveTimeoutMs = 5000;
+// The same after the user stopped a scan whose device had gone silent: the stop sequence's
+// commands are still sent, but the host is not kept waiting for answers that do not come.
+inline constexpr std::uint32_t kStoppedReadTimeoutMs = 200;
 
 // ---- device access ---------------------------------------------------------------------------
 
@@ -87,9 +97,28 @@ std::uint16_t openDevice(LLDContext* context, std::uint32_t port, const char* pu
 void CloseInterface(LLDContext* context);
 
 // The module's write and read (0 success). iom_read tries the module's read up to three times;
-// length is in/out.
+// length is in/out. On the scan's read thread a stop request (iom_stop_reader) ends the tries.
 std::int32_t iom_write(LLDContext* context, const void* buffer, std::uint32_t length);
 std::int32_t iom_read(LLDContext* context, void* buffer, std::uint32_t* length);
+
+// ---- the read thread's device reads -----------------------------------------------------------
+
+// A read the device has not answered for this long counts as silent: the scan's line reads then
+// let their caller look at its cancel between polls, and a stop may end the read. A healthy
+// device answers a read command within a second, so a stop never cuts a reply that is flowing.
+inline constexpr std::chrono::milliseconds kSilentReadAfter{2000};
+// The result of a read that a stop ended (the module's abort, or a stop before the read began).
+inline constexpr std::int32_t kIOMReadAborted = static_cast<std::int32_t>(0xE00002EBu);
+
+// Called by the read thread as it starts and ends: its reads become stoppable.
+void iom_reader_begin(LLDContext* context);
+void iom_reader_end(LLDContext* context);
+// How long the read thread's pending device read has waited (zero when it is in none).
+std::chrono::nanoseconds iom_reader_silence(const LLDContext* context);
+// Any thread: the read thread's reads end. A pending read is ended once it is silent (at once when
+// it already is); one still answering is let finish. Returns when the read thread is in no device
+// read, or after a bound when the module cannot end reads.
+void iom_stop_reader(LLDContext* context);
 
 std::uint8_t checkUSB(LLDContext* context);
 std::uint8_t GetDirectOpen(const LLDParameterObject* parameterList);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "devices/lld/testing/sim_device.h"
@@ -200,6 +202,86 @@ TEST_F(ModuleTable, AReadIsTriedThreeTimes) {
     }
     std::uint8_t buffer[4];
     EXPECT_EQ(iom_write(c.get(), buffer, sizeof buffer), 0);
+}
+
+// A module whose reads wait until the driver ends them (the silent scanner), and which keeps the
+// time-outs the driver gives it.
+struct SilentModule {
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool aborted = false;
+    static inline int reads = 0;
+    static inline IOMPipeTimeouts timeouts{180000, 180000, 180000, 180000};
+
+    static std::int32_t read(IOMContextRef, void*, std::uint32_t* size) {
+        std::unique_lock<std::mutex> hold(lock);
+        ++reads;
+        changed.notify_all();
+        changed.wait(hold, [] { return aborted; });
+        aborted = false;
+        *size = 0;
+        return kIOMReadAborted;
+    }
+    static std::int32_t get(IOMContextRef, std::uint32_t attribute, void* out) {
+        if (attribute != kIOMAttributePipeTimeouts) return -1;
+        std::memcpy(out, &timeouts, sizeof timeouts);
+        return 0;
+    }
+    static std::int32_t set(IOMContextRef, std::uint32_t attribute, void* value) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (attribute == kIOMAttributeAbortRead) {
+            aborted = reads > 0;
+            changed.notify_all();
+            return 0;
+        }
+        if (attribute != kIOMAttributePipeTimeouts) return -1;
+        std::memcpy(&timeouts, value, sizeof timeouts);
+        return 0;
+    }
+};
+
+// A stop ends the read thread's read that the device leaves unanswered: once, without the
+// module's further tries, and the device counts as unresponsive with brief time-outs for the stop
+// sequence. A stop that comes before the read keeps it from being made. Reads of other threads
+// are not the stop's.
+TEST_F(ModuleTable, AStopEndsTheReadThreadsSilentRead) {
+    ns::ManualClock clock;  // the stop's wait for silence passes in virtual time
+    ns::ScopedClock use(clock);
+    table.IOMRead = SilentModule::read;
+    table.IOMGetAttribute = SilentModule::get;
+    table.IOMSetAttribute = SilentModule::set;
+    SilentModule::reads = 0;
+    SilentModule::aborted = false;
+    SilentModule::timeouts = {180000, 180000, 180000, 180000};
+
+    std::int32_t result = 0;
+    std::thread reader([&] {
+        iom_reader_begin(c.get());
+        std::uint8_t buffer[16];
+        std::uint32_t length = sizeof buffer;
+        result = iom_read(c.get(), buffer, &length);
+        length = sizeof buffer;
+        // The stop holds for the thread's later reads too: none reaches the module.
+        EXPECT_EQ(iom_read(c.get(), buffer, &length), kIOMReadAborted);
+        iom_reader_end(c.get());
+    });
+    {
+        std::unique_lock<std::mutex> hold(SilentModule::lock);
+        ASSERT_TRUE(SilentModule::changed.wait_for(hold, std::chrono::seconds(30), [] { return SilentModule::reads > 0; }));
+    }
+    iom_stop_reader(c.get());
+    reader.join();
+    EXPECT_EQ(result, kIOMReadAborted);
+    EXPECT_EQ(SilentModule::reads, 1) << "no further tries";
+    EXPECT_TRUE(c->systemRecord->unresponsive.load());
+    EXPECT_EQ(SilentModule::timeouts.readNoData, kStoppedReadTimeoutMs);
+    EXPECT_EQ(iom_reader_silence(c.get()), std::chrono::nanoseconds::zero());
+
+    // Another thread's read is not stopped: a scripted answer comes through.
+    table.IOMRead = ScriptedModule::read;
+    std::uint8_t buffer[16];
+    std::uint32_t length = sizeof buffer;
+    EXPECT_EQ(iom_read(c.get(), buffer, &length), 0);
 }
 
 // ---- helpers -------------------------------------------------------------------------------------

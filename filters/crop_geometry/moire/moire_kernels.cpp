@@ -86,8 +86,9 @@ private:
 constexpr std::size_t kMaxPoints = std::size_t(2 * kHalf + 1) * (2 * kHalf + 1);
 
 // On x86-64 with GCC or Clang the sums are built twice, for AVX2 and the baseline, the better
-// chosen when the module loads.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+// chosen when the module loads. Not under the thread checker: the loader runs the clones'
+// resolver, which it instruments, before the checker's runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define MOIRE_CLONES __attribute__((target_clones("avx2", "default")))
 #define MOIRE_INLINE __attribute__((always_inline)) inline
 #else

@@ -13,8 +13,9 @@ namespace {
 constexpr std::uint32_t kUnit = 65536;
 
 // On x86-64 with GCC or Clang the inner loops of the expansion are built for AVX2 and the
-// baseline, the better chosen when the module loads.
-#if ZOOM_X86
+// baseline, the better chosen when the module loads. Not under the thread checker: the loader
+// runs the clones' resolver, which it instruments, before the checker's runtime is up.
+#if ZOOM_X86 && !defined(__SANITIZE_THREAD__)
 #define ZOOM_CLONES __attribute__((target_clones("avx2", "default")))
 #define ZOOM_INLINE __attribute__((always_inline)) inline
 #else

@@ -27,7 +27,16 @@ inline int countEntries(const char* folder) {
     return n - 1;  // the directory's own descriptor while it is read
 }
 inline int openDescriptors() { return countEntries("/proc/self/fd"); }
-inline int threadCount() { return countEntries("/proc/self/task") + 1; }
+// The threads of the process. A sanitizer's runtime starts a helper thread of its own with the
+// first thread the process makes: one is made and joined first, so that counts taken before and
+// after the code under test differ only by that code's threads.
+inline int threadCount() {
+    [[maybe_unused]] static const bool runtimeThreadsUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    return countEntries("/proc/self/task") + 1;
+}
 
 using net_testing::address;
 using net_testing::entry;
