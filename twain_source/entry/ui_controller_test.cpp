@@ -273,6 +273,7 @@ TEST(OnDemandProgress, AShortScanMakesNoWindowALongOneGetsItsStateReplayed) {
         window->showProgressWindowMainThreadMode();
         window->setPercentageMainThreadMode(20);
         window->setEstimatedRemainingTimeMainThreadMode(3);
+        window->attachMousedownEventMainThreadMode(std::make_shared<ZEZ1800_progressCancelStatus>());
         clock.advance(std::chrono::milliseconds(500));
         window->setPercentageMainThreadMode(30);
         window->setPercentageMainThreadMode(40);
@@ -281,6 +282,8 @@ TEST(OnDemandProgress, AShortScanMakesNoWindowALongOneGetsItsStateReplayed) {
             "newProgressWindow",                      "progress.setInitSettingMainThreadMode",  "progress.createProgressWindowMainThreadMode",
             "progress.setScanningInfoMainThreadMode", "progress.showProgressWindowMainThreadMode",
             "progress.setPercentageMainThreadMode",   "progress.setEstimatedRemainingTimeMainThreadMode",
+            // Its Cancel stops the scan like the first window's would.
+            "progress.attachMousedownEventMainThreadMode",
             "progress.setPercentageMainThreadMode",   "progress.setPercentageMainThreadMode",
             "progress.closeProgressWindowMainThreadMode"};
         EXPECT_EQ(names(ui->calls()), expected);

@@ -140,6 +140,7 @@ public:
     void closeProgressWindowMainThreadMode() override {
         if (window_) return window_->closeProgressWindowMainThreadMode();
         created_ = shown_ = false;
+        cancel_.reset();
     }
     void releaseProgressWindowMainThreadMode() override {
         if (window_) window_->releaseProgressWindowMainThreadMode();
@@ -181,8 +182,11 @@ public:
         if (window_) window_->closeScannerConnectWindowwMainThreadMode();
     }
     void attachMousedownEventMainThreadMode(const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel) override {
-        // No window, no click to look for.
-        if (window_) window_->attachMousedownEventMainThreadMode(cancel);
+        // Kept for the window made later: its Cancel must stop the scan as the first one's would.
+        if (window_)
+            window_->attachMousedownEventMainThreadMode(cancel);
+        else
+            cancel_ = cancel;
     }
 
 private:
@@ -206,6 +210,7 @@ private:
         if (shown_) window_->showProgressWindowMainThreadMode();
         if (percent_) window_->setPercentageMainThreadMode(*percent_);
         if (remaining_) window_->setEstimatedRemainingTimeMainThreadMode(*remaining_);
+        if (cancel_) window_->attachMousedownEventMainThreadMode(cancel_);
         return window_.get();
     }
 
@@ -220,6 +225,7 @@ private:
     cf::Dictionary information_ = cf::Dictionary::null();
     std::optional<ScanningInfo> scanning_;
     std::optional<std::int16_t> percent_, remaining_;
+    std::shared_ptr<ZEZ1800_progressCancelStatus> cancel_;
 };
 
 }  // namespace
