@@ -8,7 +8,7 @@
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_work.h"
 #include "devices/mld/read_ahead.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/cf/plugin_abi.h"
 
-// The low-level driver's plug-in record (scan_module/session/plugin_loader.h), handed through.
+// The low-level driver's plug-in record (platform/plugin/plugin_loader.h), handed through.
 struct PlugInInfo;
 
 // ---- identifiers ----------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "devices/usb_io/iom_function_table.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/uuid.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_work.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "devices/mld/mld_interface.h"
 #include "devices/mld/mld_operations.h"
-#include "filters/common/plugin_object.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_object.h"
+#include "platform/plugin/plugin_loader.h"
 
 extern "C" void* PelvaScannerMLD(void* allocator, const CFUUIDBytes* typeId) noexcept;
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"

@@ -1,6 +1,6 @@
 // The plug-in entry of qlusb_09: its factory function, its query and the 17-slot table.
 #include "devices/usb_io/qlusb.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "filters/book_shadow/ruze_context.h"
 #include "filters/book_shadow/testing/ruze_testing.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 using namespace ruze_testing;
 

@@ -1,7 +1,7 @@
 // The plug-in entry of ruze_filter: its factory function, its query, the 7-slot table and the
 // start-up hook.
 #include "filters/book_shadow/ruze_context.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

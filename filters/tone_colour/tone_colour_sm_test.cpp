@@ -17,7 +17,7 @@
 #include "scan_module/chain/stage_qlgip.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_commands.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 #include "scan_module/testing/model_layout.h"
 

@@ -12,7 +12,7 @@
 
 #include "scan_module/chain/stage_qlgip.h"
 #include "scan_module/files/sm_bitmap.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_codes.h"
 
 // The module bytes are those of scan_module/session/sm_codes.h.

@@ -20,7 +20,7 @@
 #include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/adapters/tone_adapters.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_commands.h"
 #include "scan_module/session/sm_keys.h"

@@ -16,7 +16,7 @@
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 #include "sim/scene/scene.h"
 

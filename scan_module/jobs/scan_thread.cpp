@@ -13,7 +13,7 @@
 #include "scan_module/jobs/scan_thread.h"
 #include "scan_module/session/device_info.h"
 #include "scan_module/session/error_decode.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/scan_interface.h"
 
 using namespace sm_jobs;

@@ -8,7 +8,7 @@
 
 #include "devices/mld/mld_interface.h"
 #include "platform/cf/value.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_keys.h"
 
 // Keys of the parameter list, in the order they are read.

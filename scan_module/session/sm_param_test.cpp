@@ -13,14 +13,14 @@
 #include "platform/cf/plugin.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/session/load_file.h"
-#include "scan_module/session/testing/loader_test_plugin.h"
+#include "platform/plugin/testing/loader_test_plugin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace sm_loader_test_plugin;
+using namespace loader_test_plugin;
 
-const std::string kBundle = SM_LOADER_TEST_PLUGIN;
+const std::string kBundle = LOADER_TEST_PLUGIN;
 
 // The shared scratch folder, with the parameter-list writer these tests need.
 class TempFolder {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devices/mld/mld_interface.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/testing/mld_fake/fake_mld_access.h"
 
 namespace {

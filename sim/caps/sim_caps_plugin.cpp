@@ -1,6 +1,6 @@
 // The plug-in entry of sim_caps_filter: its factory function, its query and the 5-slot table of
 // frame-search interface version 2.
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "sim/caps/sim_caps_filter.h"
 
 namespace {

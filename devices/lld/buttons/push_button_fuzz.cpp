@@ -10,7 +10,7 @@
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/transport/os_depend.h"
 #include "devices/usb_io/iom_function_table.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

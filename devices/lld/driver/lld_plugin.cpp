@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "devices/lld/driver/lld_function_table.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

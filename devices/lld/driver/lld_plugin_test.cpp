@@ -8,7 +8,7 @@
 
 #include "devices/lld/driver/lld_function_table.h"
 #include "devices/lld/testing/loaded_plugin.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/cf/plugin.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "devices/lld/driver/lld_function_table.h"
 #include "platform/cf/value.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 struct LLDContext;
 

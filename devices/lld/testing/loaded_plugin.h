@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 class LoadedPlugIn {
 public:

@@ -9,7 +9,7 @@
 //     E_NOINTERFACE;
 //   - once everything is released no registration remains and the executable is closed.
 //
-// Link ql_sm_loader, ql_plugin_model and the dl library.
+// Link ql_plugin, ql_plugin and the dl library.
 #pragma once
 
 #include <dlfcn.h>
@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "devices/lld/testing/loaded_plugin.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/cf/plugin.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace plugin_conformance {
 

@@ -20,7 +20,7 @@
 #include "devices/lld/transport/os_depend.h"
 #include "devices/usb_io/iom_function_table.h"
 #include "platform/ns/clock.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "devices/lld/transport/command_transport.h"
 #include "devices/lld/transport/scanner_address.h"
 #include "devices/lld/xml/ivec_docs.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/cf/uuid.h"
 #include "platform/ns/clock.h"
 

@@ -20,7 +20,7 @@
 
 #include "devices/lld/driver/lld_context.h"
 #include "devices/usb_io/iom_function_table.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace cf {
 class Dictionary;

@@ -13,7 +13,7 @@
 
 #include "devices/lld/testing/sim_device.h"
 #include "devices/lld/transport/scanner_address.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
 #include "platform/usb/usb_backend.h"

@@ -15,7 +15,7 @@
 #include "devices/lld/driver/lld_function_table.h"
 #include "devices/lld/driver/lld_records.h"
 #include "devices/mld/mld_work.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace mld_testing {
 

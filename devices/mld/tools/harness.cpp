@@ -9,7 +9,7 @@
 
 #include "devices/mld/mld_interface.h"
 #include "platform/cf/value.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace mld_harness {
 

@@ -17,7 +17,7 @@
 #include "filters/book_shadow/ruze_context.h"
 #include "filters/book_shadow/ruze_filter.h"
 #include "filters/book_shadow/ruze_tiff.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "sim/sim_raw_data.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the first pixel that differs from it and has differing neighbours, so lone specks do not count.
 #include <cstdlib>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/acrop/acrop_filter.h"
 
 #define ACROP_EXPORT __attribute__((visibility("default")))

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "filters/crop_geometry/acrop/acrop_filter.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_commands.h"
 #include "sim/scene/scene.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/ddt/ddt_filter.h"
 
 namespace {

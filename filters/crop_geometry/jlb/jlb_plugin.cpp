@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/jlb/jlb_filter.h"
 #include "filters/crop_geometry/jlb/jlb_judge.h"
 

@@ -12,7 +12,7 @@
 
 #include "devices/lld/description/scanner_description.h"
 #include "devices/lld/filters/colour_conversion.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/ktf/ktf_filter.h"
 #include "platform/testing/fuzz_input_file.h"
 #include "scan_module/adapters/adapter_common.h"

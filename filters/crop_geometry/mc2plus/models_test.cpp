@@ -9,7 +9,7 @@
 #include "filters/crop_geometry/ddt/ddt_filter.h"
 #include "filters/crop_geometry/jlb/jlb_filter.h"
 #include "filters/crop_geometry/mc2plus/mc2plus_filter.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/cf/plist.h"
 #include "scan_module/adapters/crop_adapters.h"
 #include "scan_module/files/sm_bitmap.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

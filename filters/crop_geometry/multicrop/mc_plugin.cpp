@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/multicrop/mc_core.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/common/tag_records.h"
 #include "filters/crop_geometry/multicrop/mc_core.h"
 #include "platform/cf/plugin.h"

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/common/tag_records.h"
 #include "filters/crop_geometry/multicrop/mc_core.h"
 #include "filters/crop_geometry/multicrop/tools/mc_param_source.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/osver105/osver105.h"
 #include "filters/crop_geometry/osver105/osver_locale.h"
 #include "platform/sys/screen_scale.h"

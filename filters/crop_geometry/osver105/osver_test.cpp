@@ -11,7 +11,7 @@
 #include "filters/crop_geometry/osver105/osver_locale.h"
 #include "platform/sys/screen_scale.h"
 #include "platform/sys/testing/sys_testing.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

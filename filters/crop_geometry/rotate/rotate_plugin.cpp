@@ -1,5 +1,5 @@
 // The plug-in entry of rotate_filter: its factory function, its query and the two tables.
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/rotate/rotate_ops.h"
 
 namespace {

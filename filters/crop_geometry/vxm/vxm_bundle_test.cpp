@@ -19,7 +19,7 @@
 #include "platform/cf/value.h"
 #include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/chain/stage_qlgip.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The plug-in entry of zoom_filter: its factory function, its query and the scaler's table.
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/zoom/zoom_scaler.h"
 
 namespace {

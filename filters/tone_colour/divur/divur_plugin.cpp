@@ -1,5 +1,5 @@
 // The plug-in entry of divur_filter: its factory function, its query and the 7-slot table.
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/divur/divur.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/chain/stage_qlgip.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 #include "scan_module/testing/model_layout.h"
 #include "sim/scene/scene.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/hsl/hsl.h"
 
 extern "C" void* PelvaScannerHSL(void*, const CFUUIDBytes* typeId) noexcept;

@@ -1,5 +1,5 @@
 // The plug-in entry of racs_filter: its factory function, its query and the 7-slot table.
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/racs/racs_work.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "filters/tone_colour/tdg/tdg_run.h"
 #include "filters/tone_colour/tdg/tdg_testing.h"
 #include "filters/tone_colour/tdg/tdg_workers.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The plug-in entry of tonvel_filter: its factory function, its query and the 5-slot table.
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/tonvel/tonvel.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/tonvel/tonvel.h"
 
 extern "C" void* PelvaScannerTonvel(void*, const CFUUIDBytes* typeId) noexcept;

@@ -10,7 +10,7 @@
 
 #include "platform/cf/value.h"
 #include "scan_module/adapters/testing/fake_filters_control.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace fake_filters {
 

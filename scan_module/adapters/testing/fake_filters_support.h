@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "filters/common/line_filter.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "scan_module/adapters/testing/fake_crop_tone_control.h"
 #include "scan_module/adapters/testing/fake_filters_control.h"
 

@@ -2,7 +2,7 @@
 // with tables whose operations succeed and do nothing. The fake middle-level driver never calls
 // it; the scan module only loads it and hands it over.
 #include "devices/lld/driver/lld_function_table.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

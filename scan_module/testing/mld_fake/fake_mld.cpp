@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "devices/mld/mld_interface.h"
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "scan_module/session/device_info.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_codes.h"
 #include "scan_module/testing/mld_fake/fake_mld_control.h"
 

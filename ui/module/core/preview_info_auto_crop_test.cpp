@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "filters/crop_geometry/acrop/acrop_filter.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/scan_interface.h"
 #include "sim/scene/scene.h"
 #include "sim/sim_scene_page.h"

@@ -8,7 +8,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/sys/sys.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "ui/module/core/uim_bundle.h"
 #include "ui/module/models/plugin_clients.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "filters/tone_colour/hsl/hsl_filter.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 extern "C" {
 

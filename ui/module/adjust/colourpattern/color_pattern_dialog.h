@@ -19,7 +19,7 @@
 #include "platform/ui/box.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window_controller.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/adjust/colourpattern/color_pattern_dlg_window.h"
 #include "ui/module/adjust/colourpattern/color_pattern_info.h"

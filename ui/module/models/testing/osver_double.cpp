@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/osver105/osver105.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/cf/plugin_abi.h"
 #include "platform/cf/uuid.h"
 
-namespace sm_loader_test_plugin {
+namespace loader_test_plugin {
 
 inline constexpr std::string_view kTypeText = "1668EB4B-19E7-4B64-B812-D679632E640D";
 inline constexpr std::string_view kFactoryText = "5ABE9E43-DAAE-4E1D-9696-4E97EE059344";
@@ -33,4 +33,4 @@ struct InterfaceTable {
     std::int32_t (*Which)(void* self);  // slot 3: 1 for interface A, 2 for B
 };
 
-}  // namespace sm_loader_test_plugin
+}  // namespace loader_test_plugin

@@ -1,4 +1,4 @@
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "filters/common/plugin_object.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_object.h"
+#include "platform/plugin/plugin_loader.h"
 
 void freePluginInfo(PlugInInfo** info) {
     if (!info || !*info) return;

@@ -1,4 +1,4 @@
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/cf/value.h"
 
 std::int32_t getNumber(const cf::Dictionary& dictionary, std::string_view key, std::int32_t defaultValue) {

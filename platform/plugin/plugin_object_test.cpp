@@ -1,4 +1,4 @@
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/cf/value.h"
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 
 #include "platform/cf/plugin.h"
 #include "platform/testing/temp_folder.h"
-#include "scan_module/session/testing/loader_test_plugin.h"
+#include "platform/plugin/testing/loader_test_plugin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace sm_loader_test_plugin;
+using namespace loader_test_plugin;
 
-const std::string kBundle = SM_LOADER_TEST_PLUGIN;
+const std::string kBundle = LOADER_TEST_PLUGIN;
 
 cf::Dictionary entry(std::string_view interfaceID, std::string plugin = kBundle) {
     cf::Dictionary d;

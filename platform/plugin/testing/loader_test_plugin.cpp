@@ -1,11 +1,11 @@
 // The loader tests' plug-in, on the object model every plug-in of the system uses.
-#include "scan_module/session/testing/loader_test_plugin.h"
+#include "platform/plugin/testing/loader_test_plugin.h"
 
-#include "filters/common/plugin_object.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 
-using namespace sm_loader_test_plugin;
+using namespace loader_test_plugin;
 
 std::int32_t WhichA(void*) { return 1; }
 std::int32_t WhichB(void*) { return 2; }

@@ -1,4 +1,4 @@
-#include "scan_module/session/plugin_loader.h"
+#include "platform/plugin/plugin_loader.h"
 
 #include <cstdlib>
 #include <cstring>
