@@ -16,14 +16,14 @@ std::int32_t racsError(std::int32_t r) { return SMPlugInError(kSMModuleSTAD, r);
 
 std::uint16_t racsSourceCode(std::int32_t inputSource) {
     switch (inputSource) {
-    case 4:
-    case 6:
+    case kSMSourceFilmPositive:
+    case kSMSourceFilmPositive2:
         return 0x2000;
-    case 3:
-    case 5:
+    case kSMSourceFilmNegative:
+    case kSMSourceFilmNegative2:
         return 0x1000;
-    case 1:
-    case 2:
+    case kSMSourceFeeder:
+    case kSMSourceFeederDuplex:
         return 0x8000;
     default:
         return 0x4000;

@@ -78,15 +78,15 @@ std::int32_t tableGamma(int op, SmBlock* table, PlugInInfo* entry, void* param_b
 
 std::int32_t GetImageSourceType(std::int32_t inputSource) {
     switch (inputSource) {
-    case 0:
-    case 1:
-    case 2:
+    case kSMSourcePlaten:
+    case kSMSourceFeeder:
+    case kSMSourceFeederDuplex:
         return 0x1080;
-    case 3:
-    case 5:
+    case kSMSourceFilmNegative:
+    case kSMSourceFilmNegative2:
         return 0x3200;
-    case 4:
-    case 6:
+    case kSMSourceFilmPositive:
+    case kSMSourceFilmPositive2:
         return 0x3100;
     default:
         return 0;

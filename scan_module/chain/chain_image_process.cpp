@@ -68,7 +68,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
 
     // 1.
     resize_flag = 0;
-    if (onePass != 0 && onePass != 5 && FA_ADF_MODE == 0 && ProgressDialog) {
+    if (onePass != kSMKindPlain && onePass != kSMKindPreScan && FA_ADF_MODE == 0 && ProgressDialog) {
         const std::int32_t e = ProgressDialog->smif_progress_onepass_crop(request.targetCrop, request.crop_num);
         if (e != 0) return e;
     }
@@ -85,9 +85,9 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         }
     }
 
-    if (!((am == kSMActionScan || am == kSMActionFilmOverview) && onePass == 0)) {
+    if (!((am == kSMActionScan || am == kSMActionFilmOverview) && onePass == kSMKindPlain)) {
         // 3.
-        if (am != kSMActionScan && am != kSMActionCropCorrect && CropCorrectting && (crop->CropShape.Format == 0 || onePass == 8)) MakeHistgram = 1;
+        if (am != kSMActionScan && am != kSMActionCropCorrect && CropCorrectting && (crop->CropShape.Format == 0 || onePass == kSMKindMultiCrop)) MakeHistgram = 1;
         if (FA_ADF_MODE == 1) {
             smCropBuffer16 = smBitmapOnePass;
         } else if (FA_ADF_MODE == 2) {
@@ -109,16 +109,16 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
             page.SetWindow(0, OnePassPageWindow[0], OnePassPageWindow[1], OnePassPageWindow[2], OnePassPageWindow[3]);
         } else {
             const std::int32_t e =
-                am == kSMActionScan && onePass == 8 ? CreateDataAndParameterBitmaps(request) : CreateParameterBitmaps(request);
+                am == kSMActionScan && onePass == kSMKindMultiCrop ? CreateDataAndParameterBitmaps(request) : CreateParameterBitmaps(request);
             if (e != 0) return e;
         }
 
-        if (am != kSMActionScan && onePass != 0 && onePass != 8) {
-            request.OnePass = 0;
+        if (am != kSMActionScan && onePass != kSMKindPlain && onePass != kSMKindMultiCrop) {
+            request.OnePass = kSMKindPlain;
             smCropBuffer16 = createCroppedBitmapCopyOnlyInitialize(request);
             request.OnePass = onePass;
-        } else if (am == kSMActionScan && onePass != 0) {
-            if (FA_ADF_MODE == 0 && onePass != 8) {
+        } else if (am == kSMActionScan && onePass != kSMKindPlain) {
+            if (FA_ADF_MODE == 0 && onePass != kSMKindMultiCrop) {
                 smCropBuffer16 = previewForSTAD ? previewForSTAD : createCroppedBitmapCopyOnlyInitialize(request);
                 if (!smCropBuffer16) return kNoBitmap;
             }
@@ -129,7 +129,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
         }
         // A feeder pass may hand no page; nothing below can work without one.
         if (!smCropBuffer16) return kNoBitmap;
-        if (!(am == kSMActionScan && onePass != 0) && !previewForSTAD) previewForSTAD = smCropBuffer16;
+        if (!(am == kSMActionScan && onePass != kSMKindPlain) && !previewForSTAD) previewForSTAD = smCropBuffer16;
 
         smBITMAP_5& input = *smCropBuffer16;
         if (smCropBuffer16 != previewForRSTCOL || generation >= 2008) {
@@ -408,7 +408,7 @@ std::int32_t ScanInterface_5::ImageProcess_Initialize(ScanInfo& request) {
     if (colorMode != kSMColourBlackWhite) return 0;
     std::int32_t T = crop->Threshold;
     const std::int32_t pack = am == kSMActionScan ? 1 : 0;
-    if (generation < 2008 && onePass != 0) {
+    if (generation < 2008 && onePass != kSMKindPlain) {
         const double t = T > 0 ? T * 256.0 / 65535.0 : 0.0;
         T = Trunc32(65535.0 * std::pow(t, 1 / 2.2) / 256.0);
     } else if (generation >= 2008) {
@@ -422,7 +422,7 @@ std::int32_t ScanInterface_5::SetUpResize(ScanInfo& request, std::int32_t ratio)
     CropSetting* crop = TargetCrop(request);
     if (!crop || !spam || !smCropBuffer08 || !smResultImage) return kSMErrorStartUp;
     std::int32_t width = 0, height = 0;
-    if (request.OnePass == 8) {
+    if (request.OnePass == kSMKindMultiCrop) {
         if (BaseResolution == 0) return kSMErrorStartUp;
         double r = crop->Resolution;
         if (crop->Scale != 0 && crop->Scale != 100) r = r * crop->Scale / 100.0;

@@ -127,7 +127,7 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
         }
     } else {
         // 6.
-        if (InputBitDepth != 16 && !(mode == kSMActionScan && colorMode == kSMColourBlackWhite && request.OnePass == 0)) e = degamma(scanGamma);
+        if (InputBitDepth != 16 && !(mode == kSMActionScan && colorMode == kSMColourBlackWhite && request.OnePass == kSMKindPlain)) e = degamma(scanGamma);
         if (e == 0 && isColourMode(colorMode) && colorSetting == 0 && spam->STAD) {
             if (!a.rgbmask_initialize) return kSMErrorStartUp;
             e = a.rgbmask_initialize(&rgbmasking_work, spam->STAD.get(), source, param, param_size, param_deviceName,
@@ -142,7 +142,7 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
     if (isColourMode(colorMode) || samples != 3) return 0;
     std::int32_t depth = 16;
     if (mode == kSMActionScan && colorMode == kSMColourBlackWhite) {
-        depth = request.OnePass != 0 ? 8 : InputBitDepth;
+        depth = request.OnePass != kSMKindPlain ? 8 : InputBitDepth;
         if (depth == 0) return 0;
     }
     // From 2008 on the 3D table gives the gray line; without that table nothing else would, and

@@ -46,7 +46,7 @@ std::int32_t SetupScanInfoForFilmPreview(ScanInfo* request, const MLDAbilityXp* 
     FilmArea A;
     if (!request || !GetFilmArea(ability, A)) return kSMErrorStartUp;
     request->Setting.ImageSource = 1;
-    request->OnePass = 0;
+    request->OnePass = kSMKindPlain;
     request->Setting.ScanRect = ScanRect{A.x / A.B, A.y / A.B, A.width / A.B, A.height / A.B};
     return 0;
 }
@@ -55,7 +55,7 @@ std::int32_t UpdateScanInfoForFilmScan(ScanInfo* request, const MLDAbilityXp* ab
     FilmArea A;
     if (!request || !GetFilmArea(ability, A)) return kSMErrorStartUp;
     request->Setting.ImageSource = 1;
-    request->OnePass = 0;
+    request->OnePass = kSMKindPlain;
     const int last = std::min(request->crop_num, kScanInfoMaxCrops) - 1;
     for (int slot = 1; slot <= last; ++slot) {
         CropSetting* crop = sm_geometry::cropAt(*request, slot);

@@ -80,7 +80,7 @@ std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
     auto both = [this](double v) { ResolutionX = ResolutionY = v; };
 
     switch (ActionMode) {
-    case 1: {  // zoom
+    case kSMActionZoomPreview: {
         const ScanRect& f = request.Setting.ScanRect;
         if (f.width == 0 || f.height == 0) return kSMErrorStartUp;
         const double h = std::max(request.Setting.WindowHeight / f.height, request.Setting.WindowWidth / f.width);
@@ -101,7 +101,7 @@ std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
         ScaleResolution = ResolutionY;
         return 0;
     }
-    case 2: {  // scan
+    case kSMActionScan: {
         const CropSetting* crop = cropAt(request, request.targetCrop);
         if (!crop || !spam) return kSMErrorStartUp;
         const ResolutionInfo limits = spam->ResolutionInfo ? *spam->ResolutionInfo : ResolutionInfo{};
@@ -117,7 +117,7 @@ std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
             if (offered(available, group, r.first)) {
                 set(r.first);
             } else if (r.second.x != 0 && offered(available, group, r.second)) {
-                set(r.square && request.OnePass != 0 ? Pair{r.second.x, r.second.x} : r.second);
+                set(r.square && request.OnePass != kSMKindPlain ? Pair{r.second.x, r.second.x} : r.second);
             } else {
                 continue;
             }
@@ -167,7 +167,7 @@ std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
         // 3.
         if (request.Setting.ColorMode == kSMColourRGBPreferred && ResolutionX == 75) both(150);
         // 4.
-        if (request.OnePass != 0 && limits.MinOnePass != 0 && limits.MinOnePass > ResolutionX) both(limits.MinOnePass);
+        if (request.OnePass != kSMKindPlain && limits.MinOnePass != 0 && limits.MinOnePass > ResolutionX) both(limits.MinOnePass);
         // 5. Descreen and gutter-shadow correction need square pixels.
         if (crop->Descreen || crop->RuZE) both(std::min(ResolutionX, ResolutionY));
         // 6. Infrared.
@@ -193,7 +193,7 @@ std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
         }
         return 0;
     }
-    case 5: {  // film overview
+    case kSMActionFilmOverview: {
         const CropSetting* crop = cropAt(request, request.targetCrop);
         Pair p;
         if (!crop || !ScannerAbilityXp || !previewPair(ScannerAbilityXp, ScannerAbilityXp->TPU_RGB, p))
@@ -202,8 +202,8 @@ std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
         ScaleResolution = crop->Resolution;
         return 0;
     }
-    case 0:
-    case 3: {  // preview, film preview
+    case kSMActionPreview:
+    case kSMActionFilmPreview: {
         Pair p;
         const MLDAbilityArea* list =
             ScannerAbilityXp ? (group == kGroupFilm ? ScannerAbilityXp->TPU_RGB : ScannerAbilityXp->Flatbed) : nullptr;
@@ -243,8 +243,8 @@ std::int32_t ScanInterface_5::SetScanArea(const ScanInfo& request) {
     };
 
     switch (ActionMode) {
-    case 0:
-    case 3:
+    case kSMActionPreview:
+    case kSMActionFilmPreview:
         if (group == kGroupPlaten && request.InputDocumentSize == 0) {
             const ScanRect& f = request.Setting.ScanRect;
             Live_ImageX = truncInt(f.width * ResolutionX), Live_ImageY = truncInt(f.height * ResolutionY);
@@ -254,16 +254,16 @@ std::int32_t ScanInterface_5::SetScanArea(const ScanInfo& request) {
             inchFrame();
         }
         break;
-    case 1:
+    case kSMActionZoomPreview:
         inchFrame();
         ZoomStartX = OffsetX;
         ZoomStartY = OffsetY;
         break;
-    case 2:
-    case 5: {
+    case kSMActionScan:
+    case kSMActionFilmOverview: {
         const CropSetting* crop = cropAt(request, request.targetCrop);
         const std::int32_t kind = request.OnePass;
-        if (kind == 2 || kind == 3) {
+        if (kind == kSMKindMultiScan || kind == kSMKindMultiScanSingle) {
             // The platen search.
             if (mld_version < 2) {
                 const PreviewSize* mc = spam ? spam->PreviewSize.get() : nullptr;
@@ -274,15 +274,15 @@ std::int32_t ScanInterface_5::SetScanArea(const ScanInfo& request) {
             } else if (!wholeList(ScannerAbilityXp ? ScannerAbilityXp->Flatbed_Ex : nullptr)) {
                 return kSMErrorStartUp;
             }
-        } else if (kind == 6) {
+        } else if (kind == kSMKindAutoSource) {
             // The automatic source: the whole frame list of the source.
             const MLDAbilityXp* a = ScannerAbilityXp;
             const std::int32_t s = request.InputSource;
-            const MLDAbilityArea* list = !a                 ? nullptr
-                                         : s == 1           ? a->ADF
-                                         : s == 2 || s == 8 ? a->ADF_W
-                                         : s >= 3 && s <= 7 ? a->TPU_RGB
-                                                            : a->Flatbed_Ex;
+            const MLDAbilityArea* list = !a                       ? nullptr
+                                         : s == kSMSourceFeeder   ? a->ADF
+                                         : isTwoSidedSource(s)    ? a->ADF_W
+                                         : isFilmSource(s)        ? a->TPU_RGB
+                                                                  : a->Flatbed_Ex;
             if (!wholeList(list)) return kSMErrorStartUp;
         } else {
             // The crop's frame.
@@ -315,7 +315,7 @@ std::int32_t ScanInterface_5::SetScanArea(const ScanInfo& request) {
             const double m = crop->Resolution * crop->Scale / 100;
             const bool output =
                 spam->RESTYPE == 0 ? (m == 75 || m == 150 || m == 300) : (m == 100 || m == 200 || m == 400);
-            if (output && kind == 0) {
+            if (output && kind == kSMKindPlain) {
                 // A factor of 0 (read below the output resolution) leaves the sizes as they are.
                 const std::int32_t n = truncInt(ResolutionX / m);
                 if (n > 1) {
@@ -350,7 +350,7 @@ std::int32_t ScanInterface_5::CalcRealScan(const ScanInfo& request) {
     // 2.
     std::int32_t shiftX = 0, shiftY = 0;
     const CropSetting* crop0 = cropAt(request, 0);
-    if ((request.OnePass == 1 || request.OnePass == 8) && spam && spam->MC2USEOFFSET && crop0)
+    if ((request.OnePass == kSMKindOnePass || request.OnePass == kSMKindMultiCrop) && spam && spam->MC2USEOFFSET && crop0)
         shiftX = truncInt(crop0->ScanRect.x), shiftY = truncInt(crop0->ScanRect.y);
     // 3. The corner points 0, 1 and 3 of the crop's shape.
     std::int32_t p[8];

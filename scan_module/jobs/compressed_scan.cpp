@@ -54,7 +54,7 @@ std::int32_t ScanInterface_5::StartYXScan(ScanInfo& request, const std::string& 
     if (source == kSMSourceFeederDuplex && request.OrderRejection) source = kSMSourceFeederOrdered;
     // 4.
     const std::int32_t kind = request.OnePass;
-    const std::int32_t compression = kind == 3 ? 1 : kind == 2 ? 2 : 0;
+    const std::int32_t compression = kind == kSMKindMultiScanSingle ? 1 : kind == kSMKindMultiScan ? 2 : 0;
     request.targetCrop = compression != 0 ? 0 : 1;
     const CropSetting* crop = sm_chain::TargetCrop(request);
     if (!crop) return kSMErrorStartUp;

@@ -62,7 +62,7 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy2(ScanInfo& request
     std::shared_ptr<smBITMAP_5> source;
     std::int32_t X = 0, Y = 0, W = 0, H = 0;
     switch (onePass) {
-        case 0:
+        case kSMKindPlain:
             if (isFilmSource(request.InputSource)) {
                 source = smBitmapRAW;
                 if (GetFilmXYWH(request, f, &X, &Y, &W, &H, &source) != 0) return nullptr;
@@ -81,20 +81,20 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy2(ScanInfo& request
                 }
             }
             break;
-        case 1:
-        case 2:
-        case 6:
-        case 8: {
+        case kSMKindOnePass:
+        case kSMKindMultiScan:
+        case kSMKindAutoSource:
+        case kSMKindMultiCrop: {
             MCINFO info{};
             info.min = {Trunc32(f.x), Trunc32(f.y)};
             info.max = {info.min.x + Trunc32(f.width) - 1, info.min.y + Trunc32(f.height) - 1};
             for (int i = 0; i < 4; ++i)
                 info.p[i] = {ShapeInt(crop->CropShape, 2 * i), ShapeInt(crop->CropShape, 2 * i + 1)};
-            const bool fromRaw = (onePass == 1 || onePass == 8) && ActionMode != kSMActionScan;
+            const bool fromRaw = (onePass == kSMKindOnePass || onePass == kSMKindMultiCrop) && ActionMode != kSMActionScan;
             source = fromRaw ? smBitmapRAW : smBitmapOnePass;
             if (!source) return nullptr;
             // The raw preview has no trim; a one-pass page of several crops keeps its own.
-            const bool noTrim = fromRaw || (onePass == 8 && MultiCrop2_targetCrop == 0);
+            const bool noTrim = fromRaw || (onePass == kSMKindMultiCrop && MultiCrop2_targetCrop == 0);
             const std::int32_t tx = trim_off_x, ty = trim_off_y;
             if (noTrim) trim_off_x = trim_off_y = 0;
             std::shared_ptr<smBITMAP_5> out;
@@ -102,7 +102,7 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy2(ScanInfo& request
             if (noTrim) trim_off_x = tx, trim_off_y = ty;
             return r == 0 ? out : nullptr;
         }
-        case 3: {
+        case kSMKindMultiScanSingle: {
             source = smBitmapOnePass;
             if (!source || MultiCropResolution <= 0) return nullptr;
             const std::int32_t kx = source->resolution_x / MultiCropResolution;
@@ -110,7 +110,7 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy2(ScanInfo& request
             X = Trunc32(kx * f.x), Y = Trunc32(ky * f.y), W = Trunc32(kx * f.width), H = Trunc32(ky * f.height);
             break;
         }
-        case 5:
+        case kSMKindPreScan:
             return smBitmapOnePass;
         default:
             return nullptr;
@@ -122,7 +122,7 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy2(ScanInfo& request
 std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy(ScanInfo& request) {
     std::shared_ptr<smBITMAP_5> copy = GetCropImageCopy2(request);
     const CropSetting* crop = TargetCrop(request);
-    if (!copy || !crop || request.OnePass != 1 || BaseResolution <= 0) return copy;
+    if (!copy || !crop || request.OnePass != kSMKindOnePass || BaseResolution <= 0) return copy;
     const ScanRect& t = crop->TRIMRECT;
     auto side = [&](double resolution, double at, double size, std::int32_t extent, std::int32_t& pos,
                     std::int32_t& len) {
@@ -143,7 +143,7 @@ std::int32_t ScanInterface_5::DoAdjustImage2(ScanInfo& request, std::shared_ptr<
     if (!source || !out || !spam) return kNoBitmap;
     const std::int32_t onePass = request.OnePass;
     std::int32_t dx = 0, dy = 0;
-    if ((onePass == 1 || onePass == 8) && spam->MC2USEOFFSET && source == smBitmapOnePass && request.CropItem[0]) {
+    if ((onePass == kSMKindOnePass || onePass == kSMKindMultiCrop) && spam->MC2USEOFFSET && source == smBitmapOnePass && request.CropItem[0]) {
         dx = Trunc32(request.CropItem[0]->ScanRect.x);
         dy = Trunc32(request.CropItem[0]->ScanRect.y);
     }
@@ -165,7 +165,7 @@ std::int32_t ScanInterface_5::DoAdjustImage2(ScanInfo& request, std::shared_ptr<
 
     std::unique_ptr<smBITMAP_5> made;
     std::int32_t r = 0;
-    if (onePass == 8) {
+    if (onePass == kSMKindMultiCrop) {
         if (MultiCrop2_targetCrop == 0) {
             const CropSetting* c = TargetCrop(request);
             if (!c || BaseResolution <= 0) return kNoBitmap;
@@ -203,13 +203,13 @@ std::int32_t ScanInterface_5::DoAdjustImage2(ScanInfo& request, std::shared_ptr<
 
 smBITMAP_5* ScanInterface_5::GetPreviewBitmap(const ScanInfo& request) {
     switch (request.OnePass) {
-        case 0:
+        case kSMKindPlain:
             return (isFilmSource(request.InputSource) && ActionMode == kSMActionZoomPreview ? smBitmapRAWinZoom : smBitmapRAW).get();
-        case 1:
-        case 8:
+        case kSMKindOnePass:
+        case kSMKindMultiCrop:
             return (ActionMode != kSMActionScan ? smBitmapRAW : smBitmapOnePass).get();
-        case 2:
-        case 3:
+        case kSMKindMultiScan:
+        case kSMKindMultiScanSingle:
             return smBitmapOnePass.get();
         default:
             return nullptr;
@@ -245,7 +245,7 @@ std::int32_t ScanInterface_5::CreateParameterBitmaps(ScanInfo& request) {
     previewForRuZE = GetCropImageCopy(request);
     if (!previewForRuZE) return kNoBitmap;
     // 3. The one-pass page itself is worked on as a duplicate, so that it survives the next crop.
-    if (crop->RuZE || request.OnePass == 5) {
+    if (crop->RuZE || request.OnePass == kSMKindPreScan) {
         auto dup = std::make_shared<smBITMAP_5>();
         const std::int32_t e = dup->DuplicateSMBitmap(*previewForRuZE);
         if (e != 0) return e;
@@ -359,7 +359,7 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::createCroppedBitmapCopyOnlyInitiali
     }
     // 3, 4.
     std::int32_t mode = ActionMode, flag = CropCorrectting;
-    if (ActionMode == kSMActionScan && request.OnePass == 0) mode = 0, flag = 1;
+    if (ActionMode == kSMActionScan && request.OnePass == kSMKindPlain) mode = 0, flag = 1;
     if (Generation(*this) < 2008 && !isFilmSource(request.InputSource)) InputBitDepth = 8;
     // 5.
     if (Process1Init(request, K->width, K->height, K->samples, ScanGamma, G, mode, flag) != 0) return K;
@@ -458,7 +458,7 @@ std::int32_t ScanInterface_5::DoProcess1(std::shared_ptr<smBITMAP_5>* bitmap, Sc
     if (r == 0) {
         // 4.
         std::int32_t mode = ActionMode, flag = CropCorrectting;
-        if (ActionMode == kSMActionScan && request.OnePass == 0) mode = 0, flag = 1;
+        if (ActionMode == kSMActionScan && request.OnePass == kSMKindPlain) mode = 0, flag = 1;
         if (Generation(*this) < 2008 && !isFilmSource(request.InputSource)) InputBitDepth = 8;
         // 5.
         r = Process1Init(request, S->width, S->height, S->samples, ScanGamma, G, mode, flag);

@@ -44,7 +44,7 @@ void ScanInterface_5::DSS_Initialize() {
 
     double lines = ImageY;
     if (mld_version >= 6) {
-        const std::int32_t ahead = DSS_ADFPrefetch == 0 ? 0 : (DSS_OnePass == 6 ? 2 : 1);
+        const std::int32_t ahead = DSS_ADFPrefetch == 0 ? 0 : (DSS_OnePass == kSMKindAutoSource ? 2 : 1);
         if (t->v6_set_AheadScan_ADF) t->v6_set_AheadScan_ADF(mld_work, ahead);
         if (FA_ADF_ReadLines) lines = FA_ADF_ReadLines;
     }

@@ -111,7 +111,7 @@ std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t m
 
     // 3.
     switch (request.OnePass) {
-        case 6: {
+        case kSMKindAutoSource: {
             if (const std::int32_t e = search(page); e != 0) return e;
             if (!msr) return kNothingFound;
             if (const std::int32_t e = check(page); e != 0) return e;
@@ -125,14 +125,14 @@ std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t m
             }
             if (count == 0) return kNothingFound;
             if (count == 1) {
-                request.OnePass = 3;
+                request.OnePass = kSMKindMultiScanSingle;
             } else {
-                request.OnePass = 2;
+                request.OnePass = kSMKindMultiScan;
                 cut();
             }
             return 0;
         }
-        case 2: {
+        case kSMKindMultiScan: {
             const std::int32_t e = search(page);
             const std::int32_t colorMode = request.Setting.ColorMode;
             if (p.CROPLOGIC == 2008 && e == 0 && isColourMode(colorMode)) (void)check(page);
@@ -146,7 +146,7 @@ std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t m
                 return 0;
             }
             if (p.CROPLOGIC == 2008 && msr->count == 1) {
-                request.OnePass = 3;
+                request.OnePass = kSMKindMultiScanSingle;
                 return 0;
             }
             // A search that found nothing has no first entry to repeat.
@@ -157,7 +157,7 @@ std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t m
             }
             return wholePage();
         }
-        case 3:
+        case kSMKindMultiScanSingle:
             switch (p.CROPLOGIC) {
                 case 2004:
                 case 2005: {
@@ -264,7 +264,7 @@ std::int32_t ScanInterface_5::GetDocumentType(ScanInfo& request, std::shared_ptr
         const double c = crop->Resolution * crop->Scale / (PREVIEW_RESOLUTION * 100.0);
         const ScanRect& f = crop->ScanRect;
         if (crop->RangeMode) {
-            const double d = request.OnePass == 0 ? c : 1.0;
+            const double d = request.OnePass == kSMKindPlain ? c : 1.0;
             if (d == 0) return 0;
             x = Trunc32(f.x / d), y = Trunc32(f.y / d), w = Trunc32(f.width / d), h = Trunc32(f.height / d);
         } else {

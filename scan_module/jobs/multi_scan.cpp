@@ -21,7 +21,7 @@ std::int32_t ScanInterface_5::SetupMultiScan(ScanInfo& request) {
     if (!msr || msr->count == 0) return kNothingFound;
     // 3.
     const std::int32_t count = std::min<std::int32_t>(msr->count, kMCSearchResultEntries);
-    const bool single = request.OnePass == 3;
+    const bool single = request.OnePass == kSMKindMultiScanSingle;
     const std::int32_t first = count == 1 || single ? 0 : 1;
     if (first == 0) SourceType[1] = SourceType[0];
     const std::int32_t used = std::min(single ? 1 : count - first, kScanInfoMaxCrops - 1);
@@ -52,15 +52,15 @@ std::int32_t ScanInterface_5::SetupFilmMultiScan(ScanInfo& request) {
     ToolBoxFlag = 1;
     std::int32_t kind = 0;
     switch (request.InputSource) {
-        case 3:
-        case 5:
+        case kSMSourceFilmNegative:
+        case kSMSourceFilmNegative2:
             kind = 2;
             break;
-        case 4:
-        case 6:
+        case kSMSourceFilmPositive:
+        case kSMSourceFilmPositive2:
             kind = 1;
             break;
-        case 7:
+        case kSMSourceFilmAuto:
             request.InputSource = kSMSourceFilmNegative;
             kind = 3;
             break;

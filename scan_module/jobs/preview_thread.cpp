@@ -57,7 +57,7 @@ void ScanInterface_5::PreviewScanThread(cf::Dictionary request) {
         if (r.InputSource != kSMSourceFilmAuto) {
             // 4.
             const std::int32_t s = r.InputSource;
-            const std::int32_t mode = s == 3 || s == 5 ? 2 : s == 4 || s == 6 ? 1 : 0;
+            const std::int32_t mode = isFilmHolder35(s) ? 2 : isPositiveFilmSource(s) ? 1 : 0;
             e = PreviewScanMain(r, mode);
         } else {
             // 5.

@@ -77,11 +77,11 @@ void ScanInterface_5::SetUpProgress(const ScanInfo& request) {
         return;
     }
     const std::int32_t kind = request.OnePass;
-    if (request.RefSumMode != 0 && kind == 0) {
+    if (request.RefSumMode != 0 && kind == kSMKindPlain) {
         DSS_progress = 5;
         return;
     }
-    if (kind != 0 && kind != 5) {
+    if (kind != kSMKindPlain && kind != kSMKindPreScan) {
         DSS_progress = 3;
         return;
     }
@@ -94,5 +94,5 @@ void ScanInterface_5::SetUpProgress(const ScanInfo& request) {
     DSS_progress = 1;
     DSS_progress_num = request.targetCrop;
     DSS_progress_crop_num = request.crop_num;
-    progress_range = kind == 5 ? 80 : 50;
+    progress_range = kind == kSMKindPreScan ? 80 : 50;
 }

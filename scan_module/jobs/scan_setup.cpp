@@ -48,7 +48,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     // 1, 2: samples and depths.
     ScanSamples = 3;
     if (spam->ScannerParam && spam->ScannerParam->GraySamples == 1 && scanning && !isColourMode(colour) &&
-        !film && kind != 6)
+        !film && kind != kSMKindAutoSource)
         ScanSamples = 1;
     const std::int32_t outputSamples = isColourMode(colour) ? 3 : 1;
     LLDExpand16bit = 0;
@@ -71,7 +71,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     if (needScan || ActionMode != kSMActionZoomPreview) {
         if (!needScan && !smBitmapRAW) return kSMErrorStartUp;
         if ((r = SetScanResolution(request)) != 0 || (r = SetScanArea(request)) != 0) return r;
-        if (needScan && kind == 8 && MultiCrop2_targetCrop && (r = CalcRealScan(request)) != 0) return r;
+        if (needScan && kind == kSMKindMultiCrop && MultiCrop2_targetCrop && (r = CalcRealScan(request)) != 0) return r;
     } else {
         // Re-processing the parked raw preview of a zoom: its own sizes, no device.
         if (!smBitmapRAW) return kSMErrorStartUp;
@@ -85,7 +85,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     }
 
     // 5: the document type for the gamma stage.
-    if (spam->DOCUMENTTYPE == 0) StadDocumentType = scanning && kind == 0 ? GetDocumentType(request, nullptr) : 0;
+    if (spam->DOCUMENTTYPE == 0) StadDocumentType = scanning && kind == kSMKindPlain ? GetDocumentType(request, nullptr) : 0;
 
     // 6: the scan gamma.
     DSS_SetGammaNeedFlag = 1;
@@ -98,14 +98,14 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
         if (scanning && request.BitDepth == 16) {
             ScanGamma = 1.0;
         } else if (scanning && setting.ColorSetting != 1) {
-            if (isColourMode(colour) && kind == 0) {
+            if (isColourMode(colour) && kind == kSMKindPlain) {
                 if (spam->GAMMALOGIC == 0 || setting.ColorSetting == 2) ScanGamma = setting.MonitorGamma;
-            } else if (colour == kSMColourGray && kind == 0) {
+            } else if (colour == kSMColourGray && kind == kSMKindPlain) {
                 if (setting.ColorSetting == 2)
                     ScanGamma = generation > 2007 ? setting.MonitorGamma : 1.0;
                 else if (spam->GAMMALOGIC == 0)
                     ScanGamma = setting.MonitorGamma;
-            } else if (colour != kSMColourGray && !isColourMode(colour) && kind == 0 && generation <= 2007) {
+            } else if (colour != kSMColourGray && !isColourMode(colour) && kind == kSMKindPlain && generation <= 2007) {
                 ScanGamma = 1.0;
             }
         }
@@ -169,7 +169,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     };
     auto temporaryName = [&]() { return FileUtility ? FileUtility->GetTemporaryFileName() : std::string(); };
     if (ActionMode == kSMActionScan || ActionMode == kSMActionFilmOverview) {
-        if (kind == 0) {
+        if (kind == kSMKindPlain) {
             if (ActionMode == kSMActionFilmOverview) {
                 if ((r = create(&smBitmapRAW, 4, ScanSamples, InputBitDepth, nullptr)) != 0) return r;
                 if ((r = saveBitmapRAW_initialize(saveRAW_work, smBitmapRAW)) != 0) return r;
@@ -182,7 +182,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
         } else {
             ClearSMBitmap(&smBitmap08);
             r = create(&smBitmapOnePass, 4, ScanSamples, InputBitDepth, nullptr);
-            if (r != 0 && kind == 8 && MultiCrop2_targetCrop) {
+            if (r != 0 && kind == kSMKindMultiCrop && MultiCrop2_targetCrop) {
                 const std::string name = temporaryName();
                 if (name.empty()) return kNoTemporaryName;
                 r = create(&smBitmapOnePass, 4, ScanSamples, InputBitDepth, name.c_str());
@@ -253,7 +253,7 @@ std::int32_t ScanInterface_5::Scan_Initialize(ScanInfo& request) {
     }
 
     // 13: the caller sets the chain up over the one-pass image.
-    if (kind != 0) return 0;
+    if (kind != kSMKindPlain) return 0;
 
     // 14 to 16: the chain.
     if ((r = Process1Init(request, ImageXint, ImageYint, ScanSamples, ScanGamma, previewForRuZE, ActionMode, 0)) != 0)
@@ -281,18 +281,18 @@ std::int32_t ScanInterface_5::Scan_Main(ScanInfo& request) {
         if (*b) (*b)->Reset();
 
     std::int32_t r = 0;
-    if (kind == 0 && (ActionMode == kSMActionFilmPreview || ActionMode == kSMActionFilmOverview || (needScan && ActionMode != kSMActionScan)) &&
+    if (kind == kSMKindPlain && (ActionMode == kSMActionFilmPreview || ActionMode == kSMActionFilmOverview || (needScan && ActionMode != kSMActionScan)) &&
         (r = saveBitmapRAW_initialize(saveRAW_work, smBitmapRAW)) != 0)
         return r;
 
     cancel_fill_data = 0xffff;
     if (isFilmSource(request.InputSource)) cancel_fill_data = spam && spam->FMPREVCLR == 1 ? 0 : 1;
 
-    if (kind != 0) {
+    if (kind != kSMKindPlain) {
         if (!smBitmapOnePass) return -1;
-        if (kind == 5) SetTransferMode(4);
+        if (kind == kSMKindPreScan) SetTransferMode(4);
         return ScanAndGo(ImageYint, nullptr, FA_ADF_MODE ? smResultImage : smBitmapOnePass,
-                         24 * smBitmapOnePass->width, kind == 5 ? 5 : 4, 0, 0);
+                         24 * smBitmapOnePass->width, kind == kSMKindPreScan ? 5 : 4, 0, 0);
     }
 
     const bool previewLike = ActionMode == kSMActionPreview || ActionMode == kSMActionZoomPreview || ActionMode == kSMActionFilmPreview;

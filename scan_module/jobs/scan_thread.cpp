@@ -170,9 +170,9 @@ bool ScanJob::start() {
     m_.nc->post(kSM_DOCUMENT_START, &m_);
     m_.document_start_send_flag = 1;
     // 8.
-    if (info.OnePass == 0) {
+    if (info.OnePass == kSMKindPlain) {
         const CropSetting* crop1 = Crop(info, 1);
-        if ((!m_.PreviewExist && crop1 && crop1->RuZE) || info.AutoHV != 0) info.OnePass = 5;
+        if ((!m_.PreviewExist && crop1 && crop1->RuZE) || info.AutoHV != 0) info.OnePass = kSMKindPreScan;
     }
     // 9.
     std::fill(std::begin(m_.SourceType), std::end(m_.SourceType), 0);
@@ -287,13 +287,13 @@ void ScanJob::restorePreviewState() {
 std::int32_t ScanJob::prepareKind() {
     ScanInfo& info = *info_;
     switch (info.OnePass) {
-    case 1:
+    case kSMKindOnePass:
         return unionPass();
-    case 2:
-    case 3:
+    case kSMKindMultiScan:
+    case kSMKindMultiScanSingle:
         m_.MultiScanMode = 1;
         return m_.SetupMultiScan(info);
-    case 4: {
+    case kSMKindFilmMultiScan: {
         if (const std::int32_t r = savePreviewState(); r != 0) return r;
         const std::int32_t resolution = Crop(info, 0) ? Crop(info, 0)->Resolution : 0;
         m_.MultiScanMode = 1;
@@ -303,13 +303,13 @@ std::int32_t ScanJob::prepareKind() {
         if (r == 0) override_ = resolution;
         return r;
     }
-    case 5:
+    case kSMKindPreScan:
         return kind5();
-    case 6:
+    case kSMKindAutoSource:
         return kind6();
-    case 7:
+    case kSMKindFilmImageCapture:
         return kind7();
-    case 8:
+    case kSMKindMultiCrop:
         return kind8();
     default:
         return 0;
@@ -401,7 +401,7 @@ std::int32_t ScanJob::kind6() {
         return 0;
     }
     if (answer == 7) {
-        info.OnePass = 4;
+        info.OnePass = kSMKindFilmMultiScan;
         info.InputSource = kSMSourceFilmAuto;
         info.BAF = 3;
         crop0->Resolution = 1200;
@@ -471,7 +471,7 @@ std::int32_t ScanJob::kind7() {
         m_.ActionMode = kSMActionScan;
         return r;
     }
-    info.OnePass = 0;
+    info.OnePass = kSMKindPlain;
     const std::int32_t r = UpdateScanInfoForFilmScan(&info, m_.ScannerAbilityXp);
     if (info.ICAOverView != 0) {
         m_.ActionMode = kSMActionFilmOverview;
@@ -664,7 +664,7 @@ std::int32_t ScanJob::deviceSetUp(ScanInfo& info) {
         m_.smResultImage.reset();
         return r;
     }
-    if (info.OnePass == 0) return m_.Scan_Initialize(info);
+    if (info.OnePass == kSMKindPlain) return m_.Scan_Initialize(info);
     return 0;
 }
 
@@ -695,7 +695,7 @@ std::int32_t ScanJob::pumpPage(ScanInfo& info, bool& early) {
             m_.smStartScanDone = 0;
         }
         if (m_.TwainTransferMode == 3 || m_.TwainTransferMode == 4) {
-            const bool whole = (info.OnePass != 0 && info.OnePass != 3) || m_.IRWork || m_.SIRWork ||
+            const bool whole = (info.OnePass != kSMKindPlain && info.OnePass != kSMKindMultiScanSingle) || m_.IRWork || m_.SIRWork ||
                                m_.divurWork || m_.af_photo_work || m_.af_document_work || m_.rotateWork;
             m_.TwainTransferMode = whole ? 4 : 3;
         }
@@ -715,7 +715,7 @@ std::int32_t ScanJob::pumpPage(ScanInfo& info, bool& early) {
     m_.FDP_Detect_Faces = 0;
 
     const bool ring = m_.TwainTransferMode == 2 || m_.TwainTransferMode == 3;
-    std::shared_ptr<smBITMAP_5> from = info.OnePass == 0 ? nullptr : m_.smCropBuffer16;
+    std::shared_ptr<smBITMAP_5> from = info.OnePass == kSMKindPlain ? nullptr : m_.smCropBuffer16;
     const std::int32_t lines = from ? from->height : m_.ImageYint;
     std::shared_ptr<smBITMAP_5> to;
     if (ring) {
@@ -821,7 +821,7 @@ void ScanJob::pageLoop() {
             }
         } else {
             // 5.
-            if (info.OnePass == 8 && perCropPass_) {
+            if (info.OnePass == kSMKindMultiCrop && perCropPass_) {
                 CropSetting* crop0 = Crop(info, 0);
                 const CropSetting* c = Crop(info, info.targetCrop);
                 if (crop0 && c) {

@@ -80,7 +80,7 @@ std::int32_t smif_progress_5::smif_progress_show_1st() {
     smif_progress_openWindow();
     if (Progress_LampWarmUp == 1) return smif_progress_lampWarmUp();
     if (ActionMode == kSMActionScan) {
-        if (myScanInfo->OnePass != 0) return smif_progress_onepass_scan_internal();
+        if (myScanInfo->OnePass != kSMKindPlain) return smif_progress_onepass_scan_internal();
         if (!isFilmSource(myScanInfo->InputSource)) return smif_progress_scan_internal(1);
         return smif_progress_scan_film_internal(1, myScanInfo->crop_num);
     }
@@ -132,7 +132,7 @@ std::int32_t smif_progress_5::smif_progress_preview_internal() {
     if (pwindow_obj == 0 || !myScanInfo) return 0;
     try {
         const ScanInfo& s = *myScanInfo;
-        const bool quiet = (s.OnePass == 6 || s.Setting.UiLessScan != 0) && isFilmSource(s.InputSource);
+        const bool quiet = (s.OnePass == kSMKindAutoSource || s.Setting.UiLessScan != 0) && isFilmSource(s.InputSource);
         cf::Dictionary d = quiet ? page(false, kMessagePreview) : page(true, -1);
         d.set(kProgressBar, true);
         d.set(kCancelButton, keyCancelButtonYES != 0);
@@ -197,7 +197,7 @@ std::int32_t smif_progress_5::smif_progress_scan_film_internal(std::int32_t fram
         d.set(kCancelButton, keyCancelButtonYES != 0);
         d.set(kDetailInfo, true);
         d.set(kRemainTimeInfo, true);
-        d.set(kDetailInfoSimple, s.Setting.UiLessScan != 0 || s.OnePass == 6);
+        d.set(kDetailInfoSimple, s.Setting.UiLessScan != 0 || s.OnePass == kSMKindAutoSource);
         if (myScanDic) d.set(kScanInfo, myScanDic);
         const std::int32_t total = crops - 1;
         return postPage(d, position(frame, &total, 2));
