@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filters/common/line_filter.h"
+#include "scan_module/adapters/testing/line_filter.h"
 #include "platform/plugin/plugin_object.h"
 #include "scan_module/adapters/testing/fake_crop_tone_control.h"
 #include "scan_module/adapters/testing/fake_filters_control.h"

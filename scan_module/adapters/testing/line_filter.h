@@ -1,4 +1,4 @@
-// The base of the line filter plug-ins: the work record behind a plug-in's handle, the queue between
+// The base of the fake line filters: the work record behind a fake's handle, the queue between
 // set-line and get-line, the flush at the end of the image, the sticky error and the one
 // composition of error codes. A kernel brings only the pixel work:
 //

@@ -1,4 +1,4 @@
-#include "filters/common/line_filter.h"
+#include "scan_module/adapters/testing/line_filter.h"
 
 #include <algorithm>
 #include <cstring>
