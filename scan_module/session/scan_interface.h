@@ -478,8 +478,8 @@ public:
     std::int32_t LivePreviewSwitch = 0;  // on while the whole-image scan of a preview runs
     std::shared_ptr<smBITMAP_5> smBitmap08Live;
 
-    // Operations of the scan thread, the line pump and the live preview that the scan calls (their
-    // own code comes later; until then ../pending_parts.cpp answers for them).
+    // Operations of the scan thread, the line pump and the live preview that the scan calls
+    // (scan_module/jobs: scan_thread_services.cpp, line_pump.cpp, preview_thread.cpp).
     std::int32_t ContinousScan(const ScanInfo& request);
     std::int32_t ScanAndGo(std::int32_t lines, std::shared_ptr<smBITMAP_5> from, std::shared_ptr<smBITMAP_5> to,
                            std::int32_t lineBufferSize, std::int32_t progress, std::int32_t cont, std::int32_t mode);
