@@ -1,4 +1,5 @@
 #include "filters/book_shadow/ruze_tiff.h"
+#include "platform/testing/write_file.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void writeFile(const std::string& p, const std::vector<std::uint8_t>& b) const {
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
+    void writeFile(const std::string& p, const std::vector<std::uint8_t>& b) const { ql_testing::writeFile(p, b); }
     std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) const {
         return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
     }

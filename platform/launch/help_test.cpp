@@ -10,16 +10,14 @@
 
 #include "platform/launch/testing/recorders.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 
 namespace launch {
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
+using ql_testing::writeFile;
 
 // A help book with two pages, the desktop's opener on PATH and the spawner recording.
 class HelpTest : public ::testing::Test {

@@ -20,6 +20,7 @@
 
 #include "platform/launch/channel.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 
 namespace launch {
 namespace {
@@ -46,10 +47,7 @@ private:
     std::optional<std::string> old_;
 };
 
-void writeFile(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path) << text;
-}
+using ql_testing::writeFile;
 
 std::string infoPlist(const std::string& id, const std::string& exe) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "scan_module/files/sm_bitmap.h"
 
 namespace smtest {
@@ -79,10 +80,7 @@ inline std::size_t tiffEntry(const std::vector<std::uint8_t>& b, std::uint16_t t
     return 0;
 }
 
-inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using ql_testing::writeFile;
 
 inline bool exists(const std::string& path) {
     struct stat st {};

@@ -10,14 +10,12 @@
 
 #include "platform/cf/bundle.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "twain_source/entry/ds_strings.h"
 
 namespace ds_test {
 
-inline void writeFile(const std::string& path, std::string_view text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using ql_testing::writeFile;
 
 // An XML property list whose root dictionary holds `body`.
 inline std::string plist(std::string_view body) {

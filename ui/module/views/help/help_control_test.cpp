@@ -12,6 +12,7 @@
 #include "platform/cf/plist.h"
 #include "platform/launch/testing/recorders.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "ui/module/core/testing/module_fixture.h"
 #include "ui/module/views/help/help_control.h"
 
@@ -22,10 +23,7 @@ using launch::testing::RecordingHelpBackend;
 using launch::testing::RecordingSpawner;
 using Call = RecordingHelpBackend::Call;
 
-void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
+using ql_testing::writeFile;
 
 std::string infoPlist(const std::string& entries) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries + "</dict></plist>\n";

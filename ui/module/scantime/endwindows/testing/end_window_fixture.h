@@ -16,6 +16,7 @@
 #include "platform/cf/bundle.h"
 #include "platform/ns/notification_center.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
@@ -34,10 +35,7 @@ inline fs::path scratch() {
     return folder.path();
 }
 
-inline void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
-}
+using ql_testing::writeFile;
 
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -15,6 +15,7 @@
 #include "platform/cf/bundle.h"
 #include "platform/ns/notification_center.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/testing/driver.h"
@@ -44,10 +45,7 @@ inline fs::path scratch() {
     return folder.path();
 }
 
-inline void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using ql_testing::writeFile;
 
 inline void registerDataSource() {
     if (cf::Bundle::bundleWithIdentifier(kDsId)) return;

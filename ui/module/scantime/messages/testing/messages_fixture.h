@@ -13,8 +13,9 @@
 #include <string>
 
 #include "platform/cf/bundle.h"
-#include "platform/testing/temp_folder.h"
 #include "platform/ns/notification_center.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/testing/driver.h"
@@ -37,10 +38,7 @@ inline fs::path scratch() {
     return folder.path();
 }
 
-inline void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
-}
+using ql_testing::writeFile;
 
 inline std::string plist(const std::string& dictBody) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + dictBody + "</dict></plist>\n";
