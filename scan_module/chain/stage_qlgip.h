@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scan_module/session/sm_codes.h"
+
 struct PlugInInfo;
 struct MLDWork;
 class smif_progress_5;
@@ -19,12 +21,12 @@ struct QLGIP_struct {
     std::int64_t nextlineOffset = 0;  // bytes per line
     void* image = nullptr;            // the whole image when it lies in memory
     std::int32_t DocumentType = 0;
-    std::int32_t InputSource = 0;
+    std::int32_t InputSource = kSMSourcePlaten;
     void* param_buffer = nullptr;  // the image-processing parameter container
     std::int32_t param_size = 0;
     const char* param_deviceName = nullptr;  // 16 characters
     std::int32_t level = 0;
-    std::int32_t ActionMode = 0;
+    std::int32_t ActionMode = kSMActionPreview;
     std::int32_t optionType = 0;  // kind of `options`, 0 for none
     void* options = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "devices/mld/mld_interface.h"
 #include "platform/cf/value.h"
+#include "scan_module/session/sm_codes.h"
 #include "scan_module/session/sm_keys.h"
 
 // The ability record as older drivers hand it out (recognised by a non-zero byte in the first 32).
@@ -83,7 +84,7 @@ struct TwainImageDescription {
     std::int32_t resolution = 0;
     std::int32_t NoCloseUI = 0;
     std::string TemporaryPath;
-    std::int32_t InputSource = 0;
+    std::int32_t InputSource = kSMSourcePlaten;
     std::int32_t SourceType = 0;
 };
 

@@ -259,8 +259,8 @@ struct CropSetting {
 // Copying a ScanInfo is shallow: the copy shares the crop records.
 struct ScanInfo {
     ScanSetting Setting;
-    std::int32_t OnePass = 0;
-    std::int32_t InputSource = 0;
+    std::int32_t OnePass = kSMKindPlain;
+    std::int32_t InputSource = kSMSourcePlaten;
     std::int32_t Rotation = 0;
     std::int32_t InvertADF = 0;
     std::int32_t crop_num = 0;  // 0 to 61
@@ -270,7 +270,7 @@ struct ScanInfo {
     std::int32_t CopyGamma = 0;
     std::int32_t FilmDetectArea = 0;
     std::int32_t targetCrop = 0;
-    std::int32_t ActionMode = 0;
+    std::int32_t ActionMode = kSMActionPreview;
     std::int32_t error_number = 0;
     std::int32_t error_process = 0;
     std::int32_t errro_detail = 0;

@@ -322,7 +322,7 @@ public:
     // ---- state ----
     std::atomic<std::int32_t> Initialized_flag{0};
     std::int32_t last_error = 0;  // under ERROR_THREAD_LOCK
-    std::int32_t ActionMode = 0;
+    std::int32_t ActionMode = kSMActionPreview;
     std::int32_t notification_past_version = 0;
     std::int32_t ApplicationError = 0;
     std::int32_t preview_or_zoom = 0;
@@ -445,7 +445,7 @@ public:
     std::int32_t DSS_Calibration = 0;
     std::int32_t DSS_Silent = 0;
     std::int32_t DSS_ADFPrefetch = 0;
-    std::int32_t DSS_OnePass = 0;
+    std::int32_t DSS_OnePass = kSMKindPlain;
     double DSS_ScanGamma = 0;
     std::int32_t DSS_SetGammaNeedFlag = 0;
     std::int32_t DSS_ERROR = 0;  // under DSS_cond's mutex once the thread runs
@@ -573,7 +573,7 @@ public:
     ScanInfo twainScanInfo;
     std::int32_t twainProcessLine = 0;  // under TWAIN_BITMAP_LOCK
     std::int32_t twainCropNum = 0;
-    std::int32_t ActionModePrevious = 0;
+    std::int32_t ActionModePrevious = kSMActionPreview;
     std::int32_t isADF_flag = 0;
     std::int32_t document_start_send_flag = 0;
     std::int32_t SendImageInfo = 0;

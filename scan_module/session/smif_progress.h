@@ -77,7 +77,7 @@ public:
     cf::Dictionary myScanDic = cf::Dictionary::null();
     std::int32_t Progress_LampWarmUp = 0;
     std::int32_t Progress_Calibration = 0;
-    std::int32_t ActionMode = 0;
+    std::int32_t ActionMode = kSMActionPreview;
     std::int32_t filmMode = 0;
     std::int32_t film_num = 0;
     std::int32_t film_crops = 0;
