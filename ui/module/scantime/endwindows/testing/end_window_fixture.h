@@ -23,6 +23,7 @@
 #include "platform/ui/testing/golden.h"
 #include "ui/module/core/localized_string.h"
 #include "ui/module/scantime/endwindows/end_window_names.h"
+#include "ui/module/scantime/testing/shipped_data_source.h"
 
 namespace endwin::testing {
 
@@ -47,17 +48,12 @@ inline std::string readFile(const fs::path& path) {
 inline std::string registerDataSource(const std::string& id = kDsId,
                                       const std::vector<std::pair<std::string, std::string>>& texts = {},
                                       const std::string& messages = {}) {
-    if (cf::Bundle::bundleWithIdentifier(id)) return id;
-    const fs::path shipped = fs::path(QL_SOURCE_DIR) / "resources/twain_source/en.lproj";
-    const fs::path root = scratch() / (id + ".plugin");
-    writeFile(root / "Contents/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
-              "<string>" + id + "</string></dict></plist>\n");
-    std::string ui = readFile(shipped / "UserInterface.strings");
-    for (const auto& [key, text] : texts) ui += "\n\"" + key + "\" = \"" + text + "\";\n";
-    writeFile(root / "Contents/Resources/UserInterface.strings", ui);
-    writeFile(root / "Contents/Resources/Message.strings", readFile(shipped / "Message.strings") + messages);
-    cf::Bundle::registerBundle(cf::Bundle::open(root.string()));
+    scantime_testing::registerShippedDataSource(scratch(), id, "", {"UserInterface", "Message"},
+                                                [&](std::string_view table, std::string text) {
+        if (table == "Message") return text + messages;
+        for (const auto& [key, value] : texts) text += "\n\"" + key + "\" = \"" + value + "\";\n";
+        return text;
+    });
     return id;
 }
 

@@ -32,6 +32,7 @@
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/messages/mes_info.h"
+#include "ui/module/scantime/testing/shipped_data_source.h"
 #include "ui/module/views/preview_views.h"
 
 namespace framepicker::testing {
@@ -48,18 +49,8 @@ inline fs::path scratch() {
 using ql_testing::writeFile;
 
 inline void registerDataSource() {
-    if (cf::Bundle::bundleWithIdentifier(kDsId)) return;
-    const fs::path root = scratch() / "framepicker-ds.plugin";
-    writeFile(root / "Contents/Info.plist",
-              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                          "<key>CFBundleIdentifier</key><string>") +
-                  kDsId + "</string><key>CFBundleName</key><string>Picker Source</string></dict></plist>");
-    for (const char* table : {"UserInterface", "Message", "ToolTips"}) {
-        std::ifstream in(fs::path(QL_FRAMEPICKER_STRINGS_DIR) / (std::string(table) + ".strings"), std::ios::binary);
-        writeFile(root / "Contents/Resources" / (std::string(table) + ".strings"),
-                  std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-    }
-    cf::Bundle::registerBundle(cf::Bundle::open(root.string()));
+    scantime_testing::registerShippedDataSource(scratch(), kDsId, "Picker Source",
+                                                {"UserInterface", "Message", "ToolTips"});
 }
 
 inline std::shared_ptr<ZEZ1800_UIScannerInfo> scanner(int generation, bool mfp = false) {

@@ -29,6 +29,7 @@
 #include "ui/module/scantime/messages/testing/messages_fixture.h"
 #include "ui/module/scantime/progress/progress_names.h"
 #include "ui/module/scantime/progress/progress_window.h"
+#include "ui/module/scantime/testing/shipped_data_source.h"
 
 namespace progress_window::testing {
 
@@ -48,21 +49,14 @@ using mes::testing::writeFile;
 // "UserInterface" in its copy (a label too wide for its column, say).
 inline void registerDataSource(const std::string& id = kDsId,
                                const std::vector<std::pair<std::string, std::string>>& replace = {}) {
-    if (cf::Bundle::bundleWithIdentifier(id)) return;
-    const fs::path root = scratch() / (id + ".plugin");
-    writeFile(root / "Contents/Info.plist",
-              plist("<key>CFBundleIdentifier</key><string>" + id +
-                    "</string><key>CFBundleName</key><string>Progress Source</string>"));
-    for (const char* table : {"UserInterface", "Message"}) {
-        std::ifstream in(fs::path(QL_PROGRESS_STRINGS_DIR) / (std::string(table) + ".strings"), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    scantime_testing::registerShippedDataSource(scratch(), id, "Progress Source", {"UserInterface", "Message"},
+                                                [&](std::string_view, std::string text) {
         for (const auto& [from, to] : replace) {
             const std::size_t at = text.find(from);
             if (at != std::string::npos) text.replace(at, from.size(), to);
         }
-        writeFile(root / "Contents/Resources" / (std::string(table) + ".strings"), text);
-    }
-    cf::Bundle::registerBundle(cf::Bundle::open(root.string()));
+        return text;
+    });
 }
 
 // The text of a key of the shipped tables.
