@@ -191,7 +191,7 @@ struct ScanSetting {
     double MonitorGamma = 0;
     std::int32_t ImageSource = 0;
     std::int32_t Threshold = 0;
-    std::int32_t ColorMode = 0;
+    std::int32_t ColorMode = kSMColourBlackWhite;
     std::int32_t ColorSetting = 0;  // 1: colour matching, and only then ColorSync travels
     ColorSyncSetting ColorSync;
     ::ScanRect ScanRect;  // inches

@@ -128,10 +128,10 @@ void countLevel(ALMInfo& info, std::int32_t level, Counter high) {
 void countAdvanced(ALMInfo& info, const ScanInfo& s, const CropSetting& c, std::int32_t d) {
     if (s.Scan1st == 1) add(info, AdvancedScan);
     switch (s.Setting.ColorMode) {
-    case 0: add(info, BlackAndWhite); break;
-    case 1: add(info, s.BitDepth == 8 ? Grayscale : Grayscale16); break;
-    case 2:
-    case 3:
+    case kSMColourBlackWhite: add(info, BlackAndWhite); break;
+    case kSMColourGray: add(info, s.BitDepth == 8 ? Grayscale : Grayscale16); break;
+    case kSMColourRGB:
+    case kSMColourRGBPreferred:
         if (s.BitDepth == 8) add(info, Color);
         else if (s.BitDepth == 16) add(info, Color48);
         break;
