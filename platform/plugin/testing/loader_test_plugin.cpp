@@ -27,6 +27,6 @@ std::int32_t QueryInterface(void* self, CFUUIDBytes iid, void** out) noexcept {
 
 }  // namespace
 
-CFPLUGIN_EXPORT void* SmLoaderTestFactory(void*, const CFUUIDBytes* typeId) noexcept {
+CFPLUGIN_EXPORT void* LoaderTestFactory(void*, const CFUUIDBytes* typeId) noexcept {
     return plugin_model::makeFactoryObject(typeId, kType, kFactory, QueryInterface);
 }
