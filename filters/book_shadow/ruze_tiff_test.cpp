@@ -1,5 +1,4 @@
 #include "filters/book_shadow/ruze_tiff.h"
-#include "platform/testing/write_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/testing/write_file.h"
 
 namespace {
 

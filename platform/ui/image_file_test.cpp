@@ -10,6 +10,7 @@
 
 #include "platform/cf/bundle.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "platform/ui/bitmap_drawing.h"
 #include "platform/ui/icon_provider.h"
 #include "scan_module/files/tiff.h"
@@ -33,9 +34,7 @@ Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
-void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using ql_testing::writeFile;
 
 // A TIFF of the pattern written by libtiff itself, as other programs write them.
 Bytes makeTiff(const TiffLayout& layout) {
@@ -145,7 +144,7 @@ TEST(UiImageFile, TiffLayoutsDecodeWithTheirSizeSamplesAndFirstPixels) {
         EXPECT_EQ(Bytes(rep.bitmapData() + n, rep.bitmapData() + 2 * n), want.secondPixel);
         EXPECT_EQ(rep.size(), (ui::Size{double(layout.width), double(layout.height)}));
         // Read from the file as libtiff asks, the same samples.
-        writeBytes(folder / "page.tiff", file);
+        writeFile(folder / "page.tiff", file);
         const auto fromFile = ui::imageRepsWithContentsOfFile(folder / "page.tiff", &messages);
         ASSERT_EQ(fromFile.size(), 1u) << messages;
         EXPECT_EQ(Bytes(fromFile[0]->bitmapData(), fromFile[0]->bitmapData() + fromFile[0]->byteCount()),
@@ -155,7 +154,7 @@ TEST(UiImageFile, TiffLayoutsDecodeWithTheirSizeSamplesAndFirstPixels) {
 
 TEST(UiImageFile, PointsArePixelsWhateverTheResolutionUntilSizeIsSet) {
     ql_testing::TempFolder folder("ui-image");
-    writeBytes(folder / "scan.tif", makeTiff({"300dpi", 30, 20, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, false, 300}));
+    writeFile(folder / "scan.tif", makeTiff({"300dpi", 30, 20, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, false, 300}));
     auto image = ui::Image::initWithContentsOfFile(folder / "scan.tif", true);
     ASSERT_TRUE(image->isValid());
     EXPECT_EQ(image->size(), (ui::Size{30, 20}));
@@ -237,7 +236,7 @@ TEST(UiImageFile, BadFilesGiveEmptyImagesAndPrintNothing) {
         std::string messages;
         EXPECT_EQ(stderrOf([&] { EXPECT_TRUE(ui::imageRepsWithData(bytes, &messages).empty()); }), "");
         EXPECT_FALSE(messages.empty());
-        writeBytes(folder / "bad", bytes);
+        writeFile(folder / "bad", bytes);
         std::shared_ptr<ui::Image> image;
         EXPECT_EQ(stderrOf([&] { image = ui::Image::initWithContentsOfFile(folder / "bad"); }), "");
         EXPECT_FALSE(image->isValid());
@@ -283,7 +282,7 @@ TEST(UiImageFile, IcnsKeepsEveryPngEntryLargestFirst) {
     const Bytes icns = ui::encodeICNS(entries);
     ASSERT_FALSE(icns.empty());
     ql_testing::TempFolder folder("ui-image");
-    writeBytes(folder / "app.icns", icns);
+    writeFile(folder / "app.icns", icns);
     auto image = ui::Image::initWithContentsOfFile(folder / "app.icns", true);
     ASSERT_EQ(image->representations().size(), 3u);
     EXPECT_EQ(image->size(), (ui::Size{128, 128}));
@@ -340,7 +339,7 @@ struct BundleFixture {
             << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                "<string>com.quillora.ui.test-pictures</string><key>CFBundleIconFile</key><string>App</string></dict></plist>";
     }
-    void add(const std::string& name, const Bytes& bytes) const { writeBytes(path + "/Contents/Resources/" + name, bytes); }
+    void add(const std::string& name, const Bytes& bytes) const { writeFile(path + "/Contents/Resources/" + name, bytes); }
 };
 
 TEST(UiImageFile, NamedPicturesAreFoundAsGivenThenByType) {
@@ -396,7 +395,7 @@ TEST(UiImageFile, TheIconProviderDrawsOnceAndFallsBackToTheGenericApplication) {
     fixture.add("App.icns", ui::encodeICNS({keep[0].get()}));
     EXPECT_EQ(ui::iconForFile(fixture.path)->size(), (ui::Size{32, 32}));
     const std::string tool = fixture.folder / "tool";
-    writeBytes(tool, Bytes{'#', '!'});
+    writeFile(tool, Bytes{'#', '!'});
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     EXPECT_EQ(ui::iconForFile(tool)->bestRepresentation(), generic->bestRepresentation());
     EXPECT_FALSE(ui::iconForFile(fixture.folder / "nothing")->isValid());

@@ -20,6 +20,7 @@
 #include "platform/launch/channel.h"
 #include "platform/launch/launch.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "selector/common/PCVSelector_keys.h"
 #include "selector/common/PKTCVN2_DisablePushScan.h"
 #include "selector/common/PKTCVN2_IsLaunchSelector.h"
@@ -45,10 +46,7 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-}
+using ql_testing::writeFile;
 
 std::string infoPlist(const std::string& id, const std::string& executable) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" + id +
@@ -57,8 +55,8 @@ std::string infoPlist(const std::string& id, const std::string& executable) {
 
 // A bundle whose executable the fake spawner never runs.
 void makeBundle(const std::string& path, const std::string& id) {
-    writeText(path + "/Contents/Info.plist", infoPlist(id, "prog"));
-    writeText(path + "/Contents/Linux/prog", "#!/bin/false\n");
+    writeFile(path + "/Contents/Info.plist", infoPlist(id, "prog"));
+    writeFile(path + "/Contents/Linux/prog", "#!/bin/false\n");
     ::chmod((path + "/Contents/Linux/prog").c_str(), 0755);
 }
 
@@ -110,7 +108,7 @@ protected:
         selectorID_ = "test.launcher.selector." + tag;
         agentID_ = "test.launcher.agent." + tag;
         launcher_ = apps_ / "L.app";
-        writeText(launcher_ + "/Contents/Info.plist", infoPlist("test.launcher." + tag, "L"));
+        writeFile(launcher_ + "/Contents/Info.plist", infoPlist("test.launcher." + tag, "L"));
         makeBundle(agentPath(), agentID_);
         makeBundle(selectorPath(), selectorID_);
         launch::setSpawner(spawner_);
@@ -146,7 +144,7 @@ protected:
         PKTCVN2_SelectorEx launcher(setup());
         launcher.runWithEvent(&event);
     }
-    void writeSelection(const std::string& body) { writeText(selectionFile(), "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>"); }
+    void writeSelection(const std::string& body) { writeFile(selectionFile(), "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>"); }
     cf::Value readSelection() const { return cf::readPlistFile(selectionFile()).value_or(cf::Value()); }
 
     ql_testing::TempFolder home_{"ql-launcher-home"};

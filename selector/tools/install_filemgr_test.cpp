@@ -16,6 +16,7 @@
 #include "platform/launch/launch.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "selector/common/suite_ids.h"
 #include "selector/testing/launch_test_support.h"
 
@@ -35,10 +36,7 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-}
+using ql_testing::writeFile;
 
 std::string settingNaming(const std::string& selector) {
     cf::Dictionary setting = shippedSetting().deepCopy();
@@ -50,7 +48,7 @@ class InstallFileMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("QL_SYSTEM_ROOT", root_.path().c_str(), 1);
-        writeText(shipped_, cf::writePlist(shippedSetting()).value());
+        writeFile(shipped_, cf::writePlist(shippedSetting()).value());
     }
     void TearDown() override { ::unsetenv("QL_SYSTEM_ROOT"); }
 
@@ -60,7 +58,7 @@ protected:
     // A launcher bundle at the system path, of the given version and identifier.
     void launcherAt(const std::string& path, const std::string& version,
                     const std::string& id = kDefaultSelectorEXBundleID) {
-        writeText(sys(path) + "/Contents/Info.plist",
+        writeFile(sys(path) + "/Contents/Info.plist",
                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" + id +
                       "</string><key>CFBundleVersion</key><string>" + version + "</string></dict></plist>");
     }
@@ -110,7 +108,7 @@ TEST_F(InstallFileMgrTest, CopyFileFollowsTheInstalledVersion) {
         fs::remove_all(root_.path() + "/Library");
         fs::remove_all(root_.path() + "/Old");
         launcherAt(kOldPlace, c.version);
-        writeText(installed(), oldSetting);
+        writeFile(installed(), oldSetting);
         std::vector<std::string> args = {"-copyFile"};
         if (c.option) args.push_back(c.option);
         EXPECT_EQ(run(args), "");
@@ -143,10 +141,10 @@ TEST_F(InstallFileMgrTest, CopyFileWithoutAnInstalledLauncher) {
     EXPECT_FALSE(fs::exists(note()));
 
     // A setting without a Selector path stays; one whose launcher is gone is replaced.
-    writeText(installed(), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+    writeFile(installed(), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
     run({"-copyFile"});
     EXPECT_EQ(readAll(installed()), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
-    writeText(installed(), settingNaming("/Gone/Pelva KT Corvanel  EX.app"));
+    writeFile(installed(), settingNaming("/Gone/Pelva KT Corvanel  EX.app"));
     run({"-copyFile"});
     EXPECT_EQ(readAll(installed()), readAll(shipped_));
     EXPECT_FALSE(fs::exists(note()));
@@ -160,8 +158,8 @@ TEST_F(InstallFileMgrTest, CopyFileWithoutAnInstalledLauncher) {
 
 TEST_F(InstallFileMgrTest, AnExistingNoteIsNotOverwritten) {
     launcherAt(kOldPlace, "5.2.0");
-    writeText(installed(), settingNaming(kOldPlace));
-    writeText(note(), "earlier note");
+    writeFile(installed(), settingNaming(kOldPlace));
+    writeFile(note(), "earlier note");
     run({"-copyFile", "-v540"});
     EXPECT_EQ(readAll(note()), "earlier note");
     EXPECT_EQ(CopySettingToTempFolder(shipped_, PKTInstFileMgr()), 0);
@@ -175,10 +173,10 @@ TEST_F(InstallFileMgrTest, RemovePathRemovesTheNotedLauncherOnly) {
     // A link inside the bundle to a folder outside it: the link goes, the folder stays.
     launcherAt(kOldPlace, "5.0.0");
     fs::create_directories(root_.path() + "/Outside");
-    writeText(root_.path() + "/Outside/keep.txt", "keep");
+    writeFile(root_.path() + "/Outside/keep.txt", "keep");
     fs::create_directory_symlink(root_.path() + "/Outside", sys(kOldPlace) + "/Contents/outside");
-    writeText(sys(std::string(kOldPlace) + "/Contents/Linux/prog"), "x");
-    writeText(note(), settingNaming(kOldPlace));
+    writeFile(sys(std::string(kOldPlace) + "/Contents/Linux/prog"), "x");
+    writeFile(note(), settingNaming(kOldPlace));
     EXPECT_EQ(run({"-removePath"}), std::string(kOldPlace) + "\n");
     EXPECT_FALSE(fs::exists(sys(kOldPlace)));
     EXPECT_TRUE(fs::exists(sys("/Old/Place")));
@@ -189,7 +187,7 @@ TEST_F(InstallFileMgrTest, RemovePathRemovesTheNotedLauncherOnly) {
 
     // A note planted in the world-writable folder is never read.
     launcherAt(kOldPlace, "5.0.0");
-    writeText(sys("/tmp/Pelva/KTCVNEX/PCVSRemoveSetting.plist"), settingNaming(kOldPlace));
+    writeFile(sys("/tmp/Pelva/KTCVNEX/PCVSRemoveSetting.plist"), settingNaming(kOldPlace));
     EXPECT_EQ(run({"-removePath"}), "");
     EXPECT_TRUE(fs::exists(sys(kOldPlace)));
 }
@@ -199,12 +197,12 @@ TEST_F(InstallFileMgrTest, RemovePathRefusesWhatIsNoSuiteApplication) {
     launcherAt("/Apps/Real.app", "5.0.0");
     fs::create_directory_symlink(sys("/Apps/Real.app"), sys("/Apps/Link.app"));
     launcherAt("/Top.app", "5.0.0");
-    writeText(sys("/etc/passwd"), "root:x:0:0");
+    writeFile(sys("/etc/passwd"), "root:x:0:0");
     const char* refused[] = {"/etc", "/Apps/Foreign.app", "/Apps/Link.app", "Apps/Real.app", "/Apps/../Apps/Real.app",
                              "/Apps/./Real.app", "/Apps//Real.app", "/", "/Top.app", "/Apps/.app", "/Apps/Missing.app"};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
-        writeText(note(), settingNaming(path));
+        writeFile(note(), settingNaming(path));
         EXPECT_EQ(run({"-removePath"}), std::string(path) + "\n") << "the path is printed all the same";
         EXPECT_FALSE(fs::exists(note()));
     }
@@ -217,7 +215,7 @@ TEST_F(InstallFileMgrTest, RemovePathRefusesWhatIsNoSuiteApplication) {
 TEST_F(InstallFileMgrTest, PathsArePrinted) {
     EXPECT_EQ(run({"-appList"}), "");
     EXPECT_EQ(run({"-addPath"}), "");
-    writeText(installed(), cf::writePlist(shippedSetting()).value());
+    writeFile(installed(), cf::writePlist(shippedSetting()).value());
     EXPECT_EQ(run({"-appList"}), std::string(kInstalledSelectorEXAppPath) + "\n" + kInstalledSelectorAgentAppPath +
                                      "\n" + kInstalledSelectorMainAppPath + "\n");
     EXPECT_EQ(run({"-addPath"}), std::string(kInstalledSelectorEXAppPath) + "\n");
@@ -231,12 +229,12 @@ TEST_F(InstallFileMgrTest, LaunchAndQuitOpenTheLauncherWithTheirOptions) {
     run({"-launch"});
     EXPECT_TRUE(spawner->executables.empty());
 
-    writeText(installed(), settingNaming("/Apps/L.app"));
-    writeText(sys("/Apps/L.app/Contents/Info.plist"),
+    writeFile(installed(), settingNaming("/Apps/L.app"));
+    writeFile(sys("/Apps/L.app/Contents/Info.plist"),
               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>test.install."
               "launcher." + std::to_string(::getpid()) +
                   "</string><key>CFBundleExecutable</key><string>prog</string></dict></plist>");
-    writeText(sys("/Apps/L.app/Contents/Linux/prog"), "#!/bin/false\n");
+    writeFile(sys("/Apps/L.app/Contents/Linux/prog"), "#!/bin/false\n");
     ::chmod(sys("/Apps/L.app/Contents/Linux/prog").c_str(), 0755);
 
     // Commands are compared whole.

@@ -18,6 +18,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/write_file.h"
 #include "ui/module/settings/testing/kill_at_rename.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-void writeAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary | std::ios::trunc) << text; }
+using ql_testing::writeFile;
 
 cf::Value entry(const std::string& name, std::int64_t index) {
     cf::Dictionary d;
@@ -155,7 +156,7 @@ TEST_F(uim_named_list_file, MissingIsAnEmptyStartAndUnreadableIsRemembered) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        writeAll(path(), r.text);
+        writeFile(path(), r.text);
         const ListFile f = readListFile(path().string());
         EXPECT_EQ(f.unreadable, r.unreadable);
         EXPECT_EQ(f.elements.size(), r.count);
@@ -165,7 +166,7 @@ TEST_F(uim_named_list_file, MissingIsAnEmptyStartAndUnreadableIsRemembered) {
 
 TEST_F(uim_named_list_file, AnUnreadableFileIsCopiedBeforeItIsReplaced) {
     const std::string old = "<plist><array><dict><key>Na";
-    writeAll(path(), old);
+    writeFile(path(), old);
     ASSERT_TRUE(readListFile(path().string()).unreadable);
     ASSERT_TRUE(writeListFile(path().string(), {entry("New", 7)}, true));
     ASSERT_EQ(copies().size(), 1u);
@@ -177,7 +178,7 @@ TEST_F(uim_named_list_file, AnUnreadableFileIsCopiedBeforeItIsReplaced) {
     // A readable file is replaced without a copy; a second unreadable one gets a copy of its own.
     ASSERT_TRUE(writeListFile(path().string(), {}, false));
     EXPECT_EQ(copies().size(), 1u);
-    writeAll(path(), "junk");
+    writeFile(path(), "junk");
     ASSERT_TRUE(writeListFile(path().string(), {}, true));
     EXPECT_EQ(copies().size(), 2u);
 }
@@ -190,7 +191,7 @@ TEST_F(uim_named_list_file, AWriteThatFailsKeepsTheOldFile) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         if (r.readOnlyFolder && ::geteuid() == 0) continue;  // permissions do not bind root
-        writeAll(path(), "junk that cannot be read as a list");
+        writeFile(path(), "junk that cannot be read as a list");
         std::string why;
         {
             rlimit old{};
