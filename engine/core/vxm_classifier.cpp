@@ -209,6 +209,10 @@ inline float ResponseAt(const float* base, ptrdiff_t stride, float mean, float i
     return invStd * sum;
 }
 
+// A feature of one rectangle weighted 0 (the tree's and the leaves' padding votes) answers 0 in
+// any window: its box and the mean are finite.
+bool Padding(const HaarFeature& f) { return f.rectCount == 1 && f.weights[0] == 0; }
+
 const float* WindowBase(const CascadeState& s) { return s.integral + static_cast<ptrdiff_t>(s.y) * s.stride + s.x; }
 
 }  // namespace
@@ -238,7 +242,7 @@ int32_t EvaluateLevel(CascadeState* state) {
         float score = s.scores[h];
         const HaarFeature* f = FeaturesOf(w, level, s.nodes[h]);
         for (int32_t i = 0; i < features; ++i) {
-            const float response = ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
+            const float response = Padding(f[i]) ? 0.0f : ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
             if ((level == 1 || (level == 2 && i <= earlyRejectEnd)) && f[i].rejectResponse > kRejected &&
                 response < f[i].rejectResponse) {
                 score = kRejected;
@@ -354,10 +358,7 @@ int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
         float score = s.scores[h];
         const int32_t used = LeafFeatures(leaf);
         for (int32_t i = 4; i < used; ++i) {
-            // A feature of one rectangle weighted 0 (the leaves' padding votes) answers 0 in any
-            // window: its box and the mean are finite.
-            const float response =
-                f[i].rectCount == 1 && f[i].weights[0] == 0 ? 0.0f : ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
+            const float response = Padding(f[i]) ? 0.0f : ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
             score += response > f[i].threshold ? f[i].alpha : -f[i].alpha;
             if (score < f[i].rejectScore) {
                 score = kRejected;
@@ -444,12 +445,18 @@ int32_t EvaluateWindowPlanned(CascadeState* state, const LeafPlan& plan, Cascade
         const PlannedFeature* f = plan.features.data() + plan.begin[v];
         const PlannedFeature* last = plan.features.data() + plan.end[v];
         for (; f != last; ++f) {
-            // The same sums in the same order as ResponseAt; a missing rectangle adds 0.
+            // The same sums in the same order as ResponseAt.
             float sum = 0;
-            for (int r = 0; r < 3; ++r) {
+            for (int r = 0; r < 2; ++r) {
                 const int32_t* o = f->offsets[r];
                 const float box = base[o[0]] + base[o[1]] - base[o[2]] - base[o[3]];
                 sum += f->weights[r] * (box - f->areas[r] * mean);
+            }
+            // A third rectangle is rare (a sixth of a cascade's features); one weighted 0 adds 0.
+            if (f->weights[2] != 0) {
+                const int32_t* o = f->offsets[2];
+                const float box = base[o[0]] + base[o[1]] - base[o[2]] - base[o[3]];
+                sum += f->weights[2] * (box - f->areas[2] * mean);
             }
             // Taken by index: the vote goes either way about as often, and a branch on it would
             // be mispredicted half the time.
