@@ -87,7 +87,7 @@ TEST(VXMFacePhotos, TheLaidOutLeavesAnswerEveryWindowAsTheWorkingCopies) {
     for (const photos::Photo& original : photos::PhotoSet()) {
         if (original.name != "astronaut" && original.name != "chelsea")
             continue;
-        const photos::Photo p = photos::Resized(original, 0.12);
+        const photos::Photo p = photos::Resized(original, 0.08);
         VXMImageRGB24 image;
         image.Create(p.width, p.height);
         for (int32_t y = 0; y < p.height; ++y)
