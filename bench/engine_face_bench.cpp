@@ -227,4 +227,31 @@ void BM_FaceScenes(benchmark::State& state) {
 }
 BENCHMARK(BM_FaceScenes)->Unit(benchmark::kMillisecond);
 
+// Detection alone on two real photographs at 10 MP (FaceDetect reduces them to the 640 picture
+// first): the portrait and the cat, whose fur the skin mask takes for skin nearly everywhere, so
+// that most windows reach the leaf cascades.
+void BM_FaceDetectPhoto(benchmark::State& state, const char* name) {
+    if (!photos::PhotosInstalled()) {
+        state.SkipWithError("the test pictures are missing: run scripts/setup");
+        return;
+    }
+    photos::Photo p;
+    for (const photos::Photo& original : photos::PhotoSet())
+        if (original.name == name)
+            p = photos::Resized(original, 10.0);
+    VXMImageRGB24 image;
+    image.Create(p.width, p.height);
+    for (int32_t y = 0; y < p.height; ++y)
+        std::memcpy(image.Row(y), &p.rgb[static_cast<size_t>(y) * p.width * 3], static_cast<size_t>(p.width) * 3);
+    std::vector<VXMQuadrangle> faces(1000);
+    int32_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        FaceDetect(image, faces.data(), &count, &Data());
+    }
+    state.counters["faces"] = count;
+}
+BENCHMARK_CAPTURE(BM_FaceDetectPhoto, portrait, "astronaut")->Name("BM_FaceDetect/10Mpx_portrait")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FaceDetectPhoto, cat, "chelsea")->Name("BM_FaceDetect/10Mpx_cat")->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -209,6 +209,10 @@ inline float ResponseAt(const float* base, ptrdiff_t stride, float mean, float i
     return invStd * sum;
 }
 
+// A feature of one rectangle weighted 0 (the tree's and the leaves' padding votes) answers 0 in
+// any window: its box and the mean are finite.
+bool Padding(const HaarFeature& f) { return f.rectCount == 1 && f.weights[0] == 0; }
+
 const float* WindowBase(const CascadeState& s) { return s.integral + static_cast<ptrdiff_t>(s.y) * s.stride + s.x; }
 
 }  // namespace
@@ -238,7 +242,7 @@ int32_t EvaluateLevel(CascadeState* state) {
         float score = s.scores[h];
         const HaarFeature* f = FeaturesOf(w, level, s.nodes[h]);
         for (int32_t i = 0; i < features; ++i) {
-            const float response = ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
+            const float response = Padding(f[i]) ? 0.0f : ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
             if ((level == 1 || (level == 2 && i <= earlyRejectEnd)) && f[i].rejectResponse > kRejected &&
                 response < f[i].rejectResponse) {
                 score = kRejected;
@@ -294,39 +298,25 @@ int32_t EvaluateLevel(CascadeState* state) {
     return kCascadeFace;
 }
 
-int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
-    if (!state || !result)
-        Raise(kVXMComputation);
-    CascadeState& s = *state;
+namespace {
+
+// Levels 1 to 5 of a window: false when a level leaves no hypothesis.
+bool RunTree(CascadeState& s) {
     s.level = 1;
     s.count = 0;
     for (int32_t level = 1; level <= 5; ++level) {
         s.level = level;
         if (EvaluateLevel(&s) != kCascadeFace)
-            return kCascadeNoFace;
+            return false;
     }
-    const FaceClassifierWork& w = *s.work;
-    for (int32_t h = 0; h < s.count; ++h) {
-        const float* base = WindowBase(s);
-        const Level5Node& leaf = w.level5[s.nodes[h]];
-        const HaarFeature* f = leaf.features;
-        float score = s.scores[h];
-        const int32_t used = LeafFeatures(leaf);
-        for (int32_t i = 4; i < used; ++i) {
-            // A feature of one rectangle weighted 0 (the leaves' padding votes) answers 0 in any
-            // window: its box and the mean are finite.
-            const float response =
-                f[i].rectCount == 1 && f[i].weights[0] == 0 ? 0.0f : ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
-            score += response > f[i].threshold ? f[i].alpha : -f[i].alpha;
-            if (score < f[i].rejectScore) {
-                score = kRejected;
-                break;
-            }
-        }
-        s.scores[h] = score;
-    }
+    return true;
+}
+
+// The views' results in descending order after the leaf cascades.
+int32_t FinishWindow(const CascadeState& s, CascadeResult* result) {
     if (s.count == 0 || AllRejected(s))
         return kCascadeNoFace;
+    const FaceClassifierWork& w = *s.work;
     int32_t order[kViews];
     float values[kViews];
     for (int32_t h = 0; h < s.count; ++h) {
@@ -345,6 +335,140 @@ int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
         return kCascadeNoFace;
     result->count = positive;
     return kCascadeFace;
+}
+
+// A running score's rounding over the rest of a leaf (at most kLeafCapacity additions, each off by
+// half a unit in the last place of a partial sum no larger than the score and the votes to come)
+// stays below this share of those magnitudes.
+constexpr double kRoundingShare = 2e-4;
+
+}  // namespace
+
+int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
+    if (!state || !result)
+        Raise(kVXMComputation);
+    CascadeState& s = *state;
+    if (!RunTree(s))
+        return kCascadeNoFace;
+    const FaceClassifierWork& w = *s.work;
+    for (int32_t h = 0; h < s.count; ++h) {
+        const float* base = WindowBase(s);
+        const Level5Node& leaf = w.level5[s.nodes[h]];
+        const HaarFeature* f = leaf.features;
+        float score = s.scores[h];
+        const int32_t used = LeafFeatures(leaf);
+        for (int32_t i = 4; i < used; ++i) {
+            const float response = Padding(f[i]) ? 0.0f : ResponseAt(base, s.stride, s.mean, s.invStd, f[i]);
+            score += response > f[i].threshold ? f[i].alpha : -f[i].alpha;
+            if (score < f[i].rejectScore) {
+                score = kRejected;
+                break;
+            }
+        }
+        s.scores[h] = score;
+    }
+    return FinishWindow(s, result);
+}
+
+void PlanLeaves(const FaceClassifierWork& work, int32_t stride, LeafPlan& plan) {
+    plan.stride = stride;
+    plan.usable = stride > 0;
+    plan.features.clear();
+    for (int32_t v = 0; v < kViews && plan.usable; ++v) {
+        const Level5Node& leaf = work.level5[v];
+        const int32_t used = LeafFeatures(leaf);
+        plan.begin[v] = static_cast<int32_t>(plan.features.size());
+        for (int32_t i = 4; i < used; ++i) {
+            const HaarFeature& f = leaf.features[i];
+            if (f.rectCount > 3) {
+                plan.usable = false;
+                break;
+            }
+            PlannedFeature p{};
+            for (int32_t r = 0; r < std::max(f.rectCount, 0); ++r) {
+                const HaarRect& q = f.rects[r];
+                const int32_t top = q.y0 * stride, bottom = q.y1 * stride;
+                p.offsets[r][0] = bottom + q.x1;
+                p.offsets[r][1] = top + q.x0;
+                p.offsets[r][2] = bottom + q.x0;
+                p.offsets[r][3] = top + q.x1;
+                p.weights[r] = f.weights[r];
+                p.areas[r] = static_cast<float>(f.areas[r]);
+            }
+            p.threshold = f.threshold;
+            p.votes[0] = -f.alpha;
+            p.votes[1] = f.alpha;
+            p.rejectScore = f.rejectScore;
+            plan.features.push_back(p);
+        }
+        plan.end[v] = static_cast<int32_t>(plan.features.size());
+        // Backwards: the best a score after feature i can reach at a later rejection j is its
+        // value plus the votes of i + 1 .. j, each at most |alpha|. `reach` is the highest
+        // rejection less those votes, `votes` the votes it counts (for the rounding margin).
+        double reach = -1e300, votes = 0;
+        for (int32_t i = plan.end[v] - 1; i >= plan.begin[v]; --i) {
+            PlannedFeature& p = plan.features[static_cast<size_t>(i)];
+            const double early = reach - kRoundingShare * votes;
+            float e = static_cast<float>(std::max(early, -1e38));
+            if (static_cast<double>(e) > early)
+                e = std::nextafter(e, -HUGE_VALF);
+            p.early = e;
+            p.limit = std::max(p.rejectScore, p.early);
+            const double a = std::fabs(static_cast<double>(p.votes[1]));
+            if (static_cast<double>(p.rejectScore) >= reach) {
+                reach = static_cast<double>(p.rejectScore) - a;
+                votes = a;
+            } else {
+                reach -= a;
+                votes += a;
+            }
+        }
+    }
+    if (!plan.usable)
+        plan.features.clear();
+}
+
+int32_t EvaluateWindowPlanned(CascadeState* state, const LeafPlan& plan, CascadeResult* result) {
+    if (!state || !result)
+        Raise(kVXMComputation);
+    if (!plan.usable || plan.stride != state->stride)
+        return EvaluateWindow(state, result);
+    CascadeState& s = *state;
+    if (!RunTree(s))
+        return kCascadeNoFace;
+    const float* base = WindowBase(s);
+    const float mean = s.mean, invStd = s.invStd;
+    const float share = static_cast<float>(kRoundingShare);
+    for (int32_t h = 0; h < s.count; ++h) {
+        const int32_t v = s.nodes[h];
+        float score = s.scores[h];
+        const PlannedFeature* f = plan.features.data() + plan.begin[v];
+        const PlannedFeature* last = plan.features.data() + plan.end[v];
+        for (; f != last; ++f) {
+            // The same sums in the same order as ResponseAt.
+            float sum = 0;
+            for (int r = 0; r < 2; ++r) {
+                const int32_t* o = f->offsets[r];
+                const float box = base[o[0]] + base[o[1]] - base[o[2]] - base[o[3]];
+                sum += f->weights[r] * (box - f->areas[r] * mean);
+            }
+            // A third rectangle is rare (a sixth of a cascade's features); one weighted 0 adds 0.
+            if (f->weights[2] != 0) {
+                const int32_t* o = f->offsets[2];
+                const float box = base[o[0]] + base[o[1]] - base[o[2]] - base[o[3]];
+                sum += f->weights[2] * (box - f->areas[2] * mean);
+            }
+            // Taken by index: the vote goes either way about as often, and a branch on it would
+            // be mispredicted half the time.
+            score += f->votes[invStd * sum > f->threshold];
+            if (score < f->limit && (score < f->rejectScore || score + share * std::fabs(score) < f->early)) {
+                score = kRejected;
+                break;
+            }
+        }
+        s.scores[h] = score;
+    }
+    return FinishWindow(s, result);
 }
 
 }  // namespace vxm

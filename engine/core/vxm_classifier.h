@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vxm {
 
@@ -136,6 +137,35 @@ HaarRect MapWindow(const ScanTransform& t, HaarRect window);
 int32_t EvaluateLevel(CascadeState* state);
 // Levels 1 to 5 and the leaf cascades: 16 with the positive views in `result`, else 32.
 int32_t EvaluateWindow(CascadeState* state, CascadeResult* result);
+
+// The leaf cascades of a working copy laid out for the scan of one integral image (its row stride):
+// what EvaluateWindow reads of a leaf feature, with each rectangle's corners as offsets from the
+// window's corner and up to three rectangles (a missing one weighs 0), so a feature is read without
+// branches. Each feature's `early` level also counts the votes still to come before the next
+// rejection: a score below it cannot climb back above that rejection, so the window is rejected at
+// once instead of some dozens of features later. The answers are EvaluateWindow's.
+struct PlannedFeature {
+    int32_t offsets[3][4];  // (x1, y1), (x0, y0), (x0, y1), (x1, y0) as y x stride + x
+    float weights[3];
+    float areas[3];
+    float threshold;
+    float votes[2];     // -alpha and alpha: the vote below or at the threshold and above it
+    float rejectScore;  // the working copy's
+    float early;        // below it, the next rejection is certain
+    float limit;        // the larger of the two: the one comparison of the common case
+};
+struct LeafPlan {
+    int32_t stride = 0;
+    bool usable = false;  // false when a leaf has a feature of more than three rectangles
+    int32_t begin[kViews] = {}, end[kViews] = {};  // features 4 onward of each leaf in `features`
+    std::vector<PlannedFeature> features;
+};
+// Lays out the working copy's leaves for `stride`; a plan that is not usable leaves the windows to
+// EvaluateWindow.
+void PlanLeaves(const FaceClassifierWork& work, int32_t stride, LeafPlan& plan);
+// EvaluateWindow with the leaf cascades read from a usable plan of the state's working copy and
+// stride: the same answers, results and order.
+int32_t EvaluateWindowPlanned(CascadeState* state, const LeafPlan& plan, CascadeResult* result);
 
 // The response of a feature of the working copy at the state's window.
 float FeatureResponse(const CascadeState& state, const HaarFeature& feature);

@@ -251,5 +251,60 @@ TEST_F(VXMCascade, ScoreRejectionsFollowTheTreeAndTheLevelTwoSwitchPoints) {
     EXPECT_EQ(EvaluateLevel(&s), kCascadeNoFace);
 }
 
+// The laid-out leaves against the working copy on votes that are known: every window of the flat
+// plane reaches leaf feature 4 with 17 (2 + 4 + 3 + 4 + 4 votes of 1). Leaf 0 then loses `fall`,
+// gains 1 at each of the next three features and meets the rejection `reject` at the third: a
+// score that climbs back exactly to the rejection passes, one that cannot is rejected (at once by
+// the plan), and a later rejection that every score meets ends the leaf either way.
+TEST_F(VXMCascade, TheLaidOutLeavesAnswerAsTheWorkingCopy) {
+    struct Case {
+        const char* what;
+        float fall, reject;
+        int32_t fourRectangles;  // a feature of four rectangles: the plan leaves the leaves to the copy
+        bool passes;
+    } const cases[] = {
+        {"climbs back exactly to the rejection", 20, 0, -1, true},
+        {"falls short by a quarter", 20, 0.25f, -1, false},
+        {"falls short by far", 200, 0, -1, false},
+        {"never falls", 0, 0, -1, true},
+        {"a feature of four rectangles", 20, 0.25f, 9, false},
+    };
+    for (const Case& c : cases) {
+        table = WeakTable();
+        Level5Node& leaf = table->level5[0];
+        leaf.features[4].alpha = c.fall;
+        leaf.features[4].threshold = 1;  // 64 at scale 8 above the response 0: the vote is -alpha
+        leaf.features[7].rejectScore = c.reject;  // met by 17 - fall + 3
+        if (c.fourRectangles >= 0) {
+            HaarFeature& f = leaf.features[c.fourRectangles];
+            f.rectCount = 4;
+            for (int r = 1; r < 4; ++r)
+                f.rects[r] = f.rects[0];
+        }
+        // A last rejection that no view of the weak table can meet ends the other views.
+        for (int v = 1; v < kViews; ++v)
+            table->level5[v].features[100].rejectScore = 1e6f;
+        for (auto& n : table->level5)
+            n.trailer.finalThreshold = 0;
+        Transform();
+        LeafPlan plan;
+        PlanLeaves(*work, plane.kSide, plan);
+        EXPECT_EQ(plan.usable, c.fourRectangles < 0) << c.what;
+        CascadeState a = plane.State(work.get()), b = a;
+        CascadeResult ra{}, rb{};
+        const int32_t answer = EvaluateWindow(&a, &ra);
+        EXPECT_EQ(answer, c.passes ? kCascadeFace : kCascadeNoFace) << c.what;
+        ASSERT_EQ(EvaluateWindowPlanned(&b, plan, &rb), answer) << c.what;
+        ASSERT_EQ(a.count, b.count) << c.what;
+        for (int32_t i = 0; i < a.count; ++i)
+            EXPECT_EQ(a.scores[i], b.scores[i]) << c.what << ", hypothesis " << i;
+        if (answer == kCascadeFace) {
+            ASSERT_EQ(rb.count, 1) << c.what;
+            EXPECT_EQ(rb.views[0], 0);
+            EXPECT_EQ(rb.scores[0], ra.scores[0]) << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vxm

@@ -519,6 +519,14 @@ const FaceClassifierWork& ClassifierViews::Get(int32_t turn, int32_t k, const Sc
     return *copy;
 }
 
+const LeafPlan& ClassifierViews::Plan(int32_t turn, int32_t k, const ScanTransform& t, int32_t stride) {
+    const FaceClassifierWork& copy = Get(turn, k, t);
+    LeafPlan& plan = plans_[turn][k];
+    if (plan.stride != stride)
+        PlanLeaves(copy, stride, plan);
+    return plan;
+}
+
 void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
                FaceCandidate* list, int32_t& count, const FaceClassifierTable& table) {
     ClassifierViews views(table);
@@ -559,6 +567,7 @@ void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatri
             if (ww > W || wh > H || vw < 1 || vh < 1 || vw > ww || vh > wh)
                 continue;
             state.work = nullptr;
+            const LeafPlan* plan = nullptr;
             const int32_t step = 1 << k;
             const float boxArea = static_cast<float>(vw * vh);
             const uint8_t bit = static_cast<uint8_t>(1u << k);
@@ -584,13 +593,15 @@ void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatri
                     const float variance = boxSq / boxArea - mean * mean;
                     if (variance < minVariance || !(variance > 0))
                         continue;
-                    if (!state.work)
+                    if (!state.work) {
+                        plan = &views.Plan(turn, k, t, state.stride);
                         state.work = &views.Get(turn, k, t);
+                    }
                     state.x = x;
                     state.y = y;
                     state.mean = mean;
                     state.invStd = 1.0f / std::sqrt(variance);
-                    if (EvaluateWindow(&state, &result) != kCascadeFace)
+                    if (EvaluateWindowPlanned(&state, *plan, &result) != kCascadeFace)
                         continue;
                     for (int32_t r = 0; r < result.count && count < kScanListRecords; ++r) {
                         FaceCandidate& c = list[count++];

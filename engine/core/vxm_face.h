@@ -84,10 +84,14 @@ public:
     const FaceClassifierTable& table() const { return table_; }
     // The copy for quarter turn `turn` (0..3) and scale index `k` (0..3) under transform `t`.
     const FaceClassifierWork& Get(int32_t turn, int32_t k, const ScanTransform& t);
+    // Its leaves laid out for an integral image of row stride `stride` (PlanLeaves), kept until a
+    // plane of another stride asks.
+    const LeafPlan& Plan(int32_t turn, int32_t k, const ScanTransform& t, int32_t stride);
 
 private:
     const FaceClassifierTable& table_;
     FaceClassifierWork* copies_[4][4] = {};
+    LeafPlan plans_[4][4];
 };
 
 void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,

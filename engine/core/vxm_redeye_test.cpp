@@ -231,7 +231,7 @@ TEST(VXMRedEyeTest, NestedAndPairing) {
 }
 
 struct PortraitResult {
-    int pupils = 0, found = 0, below30 = 0;
+    int pupils = 0, found = 0, below30 = 0, matched = 0, pupilOutsideRect = 0, measuredOutsideEllipse = 0;
     double redBefore = 0, redAfter = 0, redStrongest = 0;
 };
 
@@ -277,6 +277,33 @@ TEST(VXMRedEyeTest, FacegenFigures) {
             const double was = MeanRedness(before, c, radius), now = MeanRedness(after, c, radius);
             EXPECT_GT(was, 100) << i;
             r.below30 += now < 30;
+            // What the correction of a found pupil works on: the rectangle of the nearest eye found
+            // holds every pixel of the pupil (the red mask misses none of it), and its ellipse holds
+            // every pixel the redness is measured over, so what stays of the redness is the level's
+            // own share.
+            const VXMRect* eye = nullptr;
+            double nearest = 1e9;
+            for (int32_t k = 0; k < count; ++k) {
+                const VXMRect& e = rects.At(k);
+                const double d = std::hypot((e.left + e.right) / 2.0 - c.x, (e.top + e.bottom) / 2.0 - c.y);
+                if (d < nearest)
+                    nearest = d, eye = &e;
+            }
+            if (eye && nearest < radius) {
+                ++r.matched;
+                const int32_t a = int32_t((eye->right - eye->left) * 1.5 + 0.5) / 2;
+                const int32_t b = int32_t((eye->bottom - eye->top) * 1.5 + 0.5) / 2;
+                for (int32_t y = int32_t(c.y - radius) - 1; y <= int32_t(c.y + radius) + 1; ++y)
+                    for (int32_t x = int32_t(c.x - radius) - 1; x <= int32_t(c.x + radius) + 1; ++x) {
+                        const double fromCentre = std::hypot(x + 0.5 - c.x, y + 0.5 - c.y);
+                        if (fromCentre <= radius - 0.5)
+                            r.pupilOutsideRect += x < eye->left || x >= eye->right || y < eye->top || y >= eye->bottom;
+                        const double u = double(x - (eye->left + eye->right) / 2) / a;
+                        const double v = double(y - (eye->top + eye->bottom) / 2) / b;
+                        if (fromCentre <= radius)
+                            r.measuredOutsideEllipse += u * u + v * v > 1.0;
+                    }
+            }
             if (now < was - 0.01) {
                 ++r.found;
                 r.redBefore += was;
@@ -312,6 +339,9 @@ TEST(VXMRedEyeTest, FacegenFigures) {
                 r.found, r.pupils, r.redBefore / found, r.redAfter / found, r.below30, r.redStrongest / found,
                 negativesChanged, negatives);
     EXPECT_GE(r.found * 10, r.pupils * 9);
+    EXPECT_GE(r.matched, r.found);
+    EXPECT_EQ(r.pupilOutsideRect, 0) << "pupil pixels outside the eye's rectangle";
+    EXPECT_EQ(r.measuredOutsideEllipse, 0) << "measured pixels outside the corrected ellipse";
     EXPECT_LT(r.redAfter, 0.3 * r.redBefore) << "level 2 leaves between a fifth and a half of the redness";
     EXPECT_LT(r.redStrongest / found, 30);
     EXPECT_LE(negativesChanged * 20, negatives);

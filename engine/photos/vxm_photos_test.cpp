@@ -3,6 +3,7 @@
 // the textures and pages without a person give no face.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -73,6 +74,78 @@ TEST(VXMFacePhotos, TheWholeSetAtEverySize) {
         EXPECT_EQ(found, faces) << mp << " MP";
         EXPECT_LE(falseOnOthers, 1) << mp << " MP";
     }
+}
+
+// The leaves laid out for the scan (PlanLeaves: offsets, votes taken by index, rejections brought
+// forward where the votes still to come cannot lift a score back) answer every window of a real
+// photograph as the working copies do, bit for bit: the portrait and the cat, whose fur takes
+// windows deep into the leaves, at every quarter turn and scale of the scan.
+TEST(VXMFacePhotos, TheLaidOutLeavesAnswerEveryWindowAsTheWorkingCopies) {
+    ASSERT_TRUE(photos::PhotosInstalled()) << "the test pictures are missing: run scripts/setup";
+    ASSERT_NE(EngineData(), nullptr);
+    int32_t windows = 0, faces = 0;
+    for (const photos::Photo& original : photos::PhotoSet()) {
+        if (original.name != "astronaut" && original.name != "chelsea")
+            continue;
+        const photos::Photo p = photos::Resized(original, 0.08);
+        VXMImageRGB24 image;
+        image.Create(p.width, p.height);
+        for (int32_t y = 0; y < p.height; ++y)
+            std::memcpy(image.Row(y), &p.rgb[static_cast<size_t>(y) * p.width * 3], static_cast<size_t>(p.width) * 3);
+        VXMMatrixFloat sum, squareSum;
+        MakeIntegralImages(image, sum, squareSum);
+        const FaceTables tables = LoadFaceTables(EngineData());
+        ClassifierViews views(*tables.classifier);
+        const int32_t stride = sum.bytesPerLine / static_cast<int32_t>(sizeof(float));
+        for (int32_t turn = 0; turn < 4; ++turn)
+            for (int32_t k = 0; k < 4; ++k) {
+                ScanTransform t;
+                t.angle = 90 * turn;
+                ASSERT_EQ(SetScanTransform(&t, static_cast<float>(1 << k), static_cast<float>(1 << k)), 0);
+                const LeafPlan& plan = views.Plan(turn, k, t, stride);
+                ASSERT_TRUE(plan.usable);
+                const int32_t side = 20 << k, box = 16 << k;
+                for (int32_t y = 0; y + side < sum.height; y += 2 << k)
+                    for (int32_t x = (y >> k) % 4 == 2 ? 1 << k : 0; x + side < sum.width; x += 2 << k) {
+                        const int32_t bx = x + (side - box) / 2, by = y + (side - box) / 2;
+                        const float area = static_cast<float>(box * box);
+                        const float mean = (sum.Row(by + box)[bx + box] + sum.Row(by)[bx] - sum.Row(by + box)[bx] - sum.Row(by)[bx + box]) / area;
+                        const float variance = (squareSum.Row(by + box)[bx + box] + squareSum.Row(by)[bx] -
+                                                squareSum.Row(by + box)[bx] - squareSum.Row(by)[bx + box]) / area - mean * mean;
+                        if (!(variance >= 0.001f))
+                            continue;
+                        CascadeState a;
+                        a.integral = sum.pixels;
+                        a.width = sum.width;
+                        a.height = sum.height;
+                        a.stride = stride;
+                        a.work = &views.Get(turn, k, t);
+                        a.x = x;
+                        a.y = y;
+                        a.mean = mean;
+                        a.invStd = 1.0f / std::sqrt(variance);
+                        CascadeState b = a;
+                        CascadeResult ra{}, rb{};
+                        const int32_t answer = EvaluateWindow(&a, &ra);
+                        ASSERT_EQ(EvaluateWindowPlanned(&b, plan, &rb), answer) << p.name << " " << turn << "/" << k << " at " << x << "," << y;
+                        ++windows;
+                        ASSERT_EQ(a.count, b.count);
+                        ASSERT_EQ(std::memcmp(a.scores, b.scores, sizeof(float) * static_cast<size_t>(a.count)), 0)
+                            << p.name << " " << turn << "/" << k << " at " << x << "," << y;
+                        if (answer != kCascadeFace)
+                            continue;
+                        ++faces;
+                        ASSERT_EQ(ra.count, rb.count);
+                        for (int32_t i = 0; i < ra.count; ++i) {
+                            ASSERT_EQ(ra.views[i], rb.views[i]);
+                            ASSERT_EQ(ra.scores[i], rb.scores[i]);
+                        }
+                    }
+            }
+    }
+    std::printf("windows %d, faces among them %d\n", windows, faces);
+    EXPECT_GT(windows, 10000);
+    EXPECT_GT(faces, 0) << "the portrait's face is among the windows";
 }
 
 TEST(VXMFacePhotos, BoxesOverlapAsTheirAreasSay) {
