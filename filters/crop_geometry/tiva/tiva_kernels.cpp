@@ -172,7 +172,8 @@ struct Mode1Pixels {
     // Whether `p` lies at least `threshold` from the bounds' mean, summed over the channels.
     static bool deep(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, int threshold) {
         int s = 0;
-        for (int ch = 0; ch < P::kChannels; ++ch) s += std::abs(2 * P::value(p, ch) - P::value(a, ch) - P::value(b, ch));
+        for (int ch = 0; ch < P::kChannels; ++ch)
+            s += std::abs(2 * P::value(p, ch) - P::value(a, ch) - P::value(b, ch));
         return (P::kChannels == 1 ? 3 * s : s) >= 2 * threshold;
     }
     // A bright run's pixel that goes at least kClearShare's part of the way to white in every channel.
@@ -193,9 +194,9 @@ struct Mode1Pixels {
 // bounds whose every pixel lies edgeThreshold beyond both. Lens blur spreads dirt into a faint
 // fringe, and a fill from bounds inside it would leave it: a run deep enough to count as a defect
 // (a pixel medianThreshold from its bounds, summed over the channels) also takes the fringe pixels
-// beside it that lie 1 / kFringeShare of edgeThreshold beyond them. Only that widest run is judged: a dark detail of
-// the picture is shadowed by its own slopes, and a narrower run bounded on them would take it for
-// dirt.
+// beside it that lie 1 / kFringeShare of edgeThreshold beyond them. Only that widest run is
+// judged: a dark detail of the picture is shadowed by its own slopes, and a narrower run bounded
+// on them would take it for dirt.
 constexpr int kFringeShare = 3;
 
 template <class P>
@@ -259,9 +260,8 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
     auto beyond = [&](int s, int level) { return dark ? s < level : s > level; };
     const int deeper = dark ? extreme - depth : extreme + depth;
     for (const std::ptrdiff_t way : {-across, across}) {
-        if (!beyond(M::sum(deepest + way), deeper)) continue;
-        const std::uint8_t* next = deepest + way;
-        const int level = M::sum(next);
+        const int level = M::sum(deepest + way);
+        if (!beyond(level, deeper)) continue;
         // Its bounds there lie outside the run's depth, on the surround, and it below them.
         const int sa = M::sum(run.start + way), sb = M::sum(run.end + way);
         const bool line = dark ? std::min(sa, sb) > extreme && level + edge <= std::min(sa, sb)
