@@ -110,14 +110,14 @@ struct Offsets {
 // Mode 1 finds a defect as a run of pixels across which the picture does not change: a run along
 // the line or the column of at most min(farDistance, trunc(medianRadius)) pixels (the kernel's
 // margins before and after it), whose two bounding pixels agree within `medianThreshold` and
-// every pixel of which lies at least `edgeThreshold` below (or above) both. The window's median
+// every pixel of which lies beyond both (below or above; findRun says how far). The window's median
 // that the run would take rounds the picture's corners and erases its thin parts, and where a
 // scratch crosses an outline it is the other side's colour; a picture edge has two different
 // sides, so it never bounds a run, and a defect is filled from the two sides of its own run.
 //
 // A dark run must also be dirt, not a dark part of the picture: a speck or a scratch shadows the
 // film, mixing the colour it lies on with the dark of dirt, which passes a little light, so its
-// change from the sides points from their colour towards that dark. A dark detail of the picture
+// change from the sides, summed over the run, points from their colour towards that dark. A dark detail of the picture
 // has a hue of its own (a tree's green tip on a hill, a brown trunk) and points elsewhere. A
 // bright run is light through film that lost its dye: its brightest pixel goes at least halfway
 // from the sides to white in every channel.
@@ -145,22 +145,36 @@ struct Mode1Pixels {
         for (int ch = 0; ch < P::kChannels; ++ch) s += diff[P::value(p, ch) * 256 + P::value(q, ch)];
         return P::kChannels == 1 ? 3 * s : s;
     }
-    // Whether the change from the bounds' mean to `p` points at the dark of dirt (dark runs) or
-    // at white (bright runs). Bounds as dark as dirt leave nothing to judge.
-    static bool aligned(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, bool dark) {
+    // Whether the run's change from the bounds' mean, summed over its `count` pixels from `first`
+    // on, points at the dark of dirt (dark runs) or at white (bright runs): the optics blur each
+    // channel by its own amount, which tints a thin line's fringe, but leave its sum in each channel
+    // as it was. Bounds as dark as dirt leave nothing to judge.
+    static bool aligned(const std::uint8_t* first, std::ptrdiff_t step, int count, const std::uint8_t* a,
+                        const std::uint8_t* b, bool dark) {
         if constexpr (P::kChannels == 1) {
             return true;
         } else {
             double dot = 0, changed = 0, colour = 0;
             for (int ch = 0; ch < 3; ++ch) {
-                // Twice the bounds' mean and twice the pixel, as distances from black or from white.
-                double side = P::value(a, ch) + P::value(b, ch), here = 2.0 * P::value(p, ch);
-                if (!dark) side = 510 - side, here = 510 - here;
-                const double change = side - here, towards = std::max(side - 2 * kDirtDark, 0.0);
+                // Twice the bounds' mean and twice the pixels, as distances from black or from white.
+                double side = P::value(a, ch) + P::value(b, ch), change = 0;
+                if (!dark) side = 510 - side;
+                for (int t = 0; t < count; ++t) {
+                    const double here = 2.0 * P::value(first + t * step, ch);
+                    change += side - (dark ? here : 510 - here);
+                }
+                const double towards = std::max(side - 2 * kDirtDark, 0.0);
                 dot += change * towards, changed += change * change, colour += towards * towards;
             }
             return colour == 0 || (dot > 0 && dot * dot >= kDirtAlignment * kDirtAlignment * changed * colour);
         }
+    }
+    // Whether `p` lies at least `threshold` from the bounds' mean, summed over the channels.
+    static bool deep(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, int threshold) {
+        int s = 0;
+        for (int ch = 0; ch < P::kChannels; ++ch)
+            s += std::abs(2 * P::value(p, ch) - P::value(a, ch) - P::value(b, ch));
+        return (P::kChannels == 1 ? 3 * s : s) >= 2 * threshold;
     }
     // A bright run's pixel that goes at least kClearShare's part of the way to white in every channel.
     static bool clear(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b) {
@@ -172,45 +186,93 @@ struct Mode1Pixels {
     }
 };
 
-// The best run of at most `widest` pixels through the pixel at `p` along `step` bytes (a line or
-// a column), kept in `best` when its surround is brighter (dark runs) or darker (bright runs) than
-// the best so far.
+// The run of at most `widest` pixels through the pixel at `p` along `step` bytes (a line or a
+// column, `across` bytes the other way), kept in `best` when it is dirt and its surround is
+// brighter (dark runs) or darker (bright runs) than the best so far.
+//
+// A run is the stretch between the brightest (dark runs) or darkest (bright runs) pair of agreeing
+// bounds whose every pixel lies edgeThreshold beyond both. Lens blur spreads dirt into a faint
+// fringe, and a fill from bounds inside it would leave it: a run deep enough to count as a defect
+// (a pixel medianThreshold from its bounds, summed over the channels) also takes the fringe pixels
+// beside it that lie 1 / kFringeShare of edgeThreshold beyond them. Only that widest run is
+// judged: a dark detail of the picture is shadowed by its own slopes, and a narrower run bounded
+// on them would take it for dirt.
+constexpr int kFringeShare = 3;
+
 template <class P>
-void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t step, int widest, Run& best) {
+void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t step, std::ptrdiff_t across, int widest,
+             Run& best) {
     using M = Mode1Pixels<P>;
     const int here = M::sum(p);
+    const int edge = r.edgeThreshold, fringe = std::max(edge / kFringeShare, 1);
     // Most pixels lie on the picture with no run through them: neither some pixel on each side
-    // is edgeThreshold brighter than they are, nor some pixel on each side as much darker.
+    // is brighter than they are with a pixel edgeThreshold below it, nor the same darker.
     int brightest[2] = {0, 0}, darkest[2] = {765, 765};
     for (int i = 1; i <= widest; ++i)
         for (int side = 0; side < 2; ++side) {
             const int s = M::sum(p + (side ? i : -i) * step);
             brightest[side] = std::max(brightest[side], s), darkest[side] = std::min(darkest[side], s);
         }
-    const bool mayBeDark = here + r.edgeThreshold <= std::min(brightest[0], brightest[1]);
-    const bool mayBeBright = here >= std::max(darkest[0], darkest[1]) + r.edgeThreshold;
+    const int roof = std::min(brightest[0], brightest[1]), floor = std::max(darkest[0], darkest[1]);
+    const int lowest = std::min({here, darkest[0], darkest[1]}), highest = std::max({here, brightest[0], brightest[1]});
+    const bool mayBeDark = here + fringe <= roof && lowest + edge <= roof;
+    const bool mayBeBright = here >= floor + fringe && highest >= floor + edge;
     if (!mayBeDark && !mayBeBright) return;
+    Run run;
+    bool dark = false;
     for (int i = 1; i <= widest; ++i) {
         const std::uint8_t* a = p - i * step;
         for (int j = 1; i + j - 1 <= widest; ++j) {
             const std::uint8_t* b = p + j * step;
             if (M::distance(a, b) > r.medianThreshold) continue;
-            const int sa = M::sum(a), sb = M::sum(b);
-            const bool dark = here + r.edgeThreshold <= std::min(sa, sb);
-            if (!dark && here < std::max(sa, sb) + r.edgeThreshold) continue;
-            const int surround = dark ? std::min(sa, sb) : 765 - std::max(sa, sb);
-            if (surround <= best.surround) continue;
-            bool run = true, clear = dark;
-            for (int t = 1 - i; t < j && run; ++t) {
+            const int sa = M::sum(a), sb = M::sum(b), dimmer = std::min(sa, sb), brighter = std::max(sa, sb);
+            const bool below = here + fringe <= dimmer;
+            if (!below && here < brighter + fringe) continue;
+            const int surround = below ? dimmer : 765 - brighter;
+            if (surround <= run.surround) continue;
+            bool strict = true, faint = true, deep = false;
+            for (int t = 1 - i; t < j && faint; ++t) {
                 const std::uint8_t* q = p + t * step;
                 const int s = M::sum(q);
-                run = (dark ? s + r.edgeThreshold <= std::min(sa, sb) : s >= std::max(sa, sb) + r.edgeThreshold) &&
-                      M::aligned(q, a, b, dark);
-                if (!clear) clear = M::clear(q, a, b);
+                strict = strict && (below ? s + edge <= dimmer : s >= brighter + edge);
+                faint = below ? s + fringe <= dimmer : s >= brighter + fringe;
+                deep = deep || M::deep(q, a, b, r.medianThreshold);
             }
-            if (run && clear) best = Run{i, j, surround, a, b};
+            if (strict || (faint && deep)) run = Run{i, j, surround, a, b}, dark = below;
         }
     }
+    if (run.surround <= best.surround) return;
+    // Dirt, not picture: the run's change points at dirt, and what lies deeper across the run is
+    // dirt too. The line of an outline that grazes the picture's pixels is as deep as dirt, with
+    // the picture beyond it deeper still and wide; beyond a speck's edge lies its middle, which
+    // ends within reach, and beyond a scratch's end its next line, a run of its own.
+    const std::uint8_t* first = p - (run.before - 1) * step;
+    const int count = run.before + run.after - 1;
+    if (!M::aligned(first, step, count, run.start, run.end, dark)) return;
+    const std::uint8_t* deepest = first;
+    for (int t = 1; t < count; ++t) {
+        const std::uint8_t* q = first + t * step;
+        if (dark ? M::sum(q) < M::sum(deepest) : M::sum(q) > M::sum(deepest)) deepest = q;
+    }
+    const int extreme = M::sum(deepest);
+    const int depth = dark ? std::min(M::sum(run.start), M::sum(run.end)) - extreme
+                           : extreme - std::max(M::sum(run.start), M::sum(run.end));
+    auto beyond = [&](int s, int level) { return dark ? s < level : s > level; };
+    const int deeper = dark ? extreme - depth : extreme + depth;
+    for (const std::ptrdiff_t way : {-across, across}) {
+        const int level = M::sum(deepest + way);
+        if (!beyond(level, deeper)) continue;
+        // Its bounds there lie outside the run's depth, on the surround, and it below them.
+        const int sa = M::sum(run.start + way), sb = M::sum(run.end + way);
+        const bool line = dark ? std::min(sa, sb) > extreme && level + edge <= std::min(sa, sb)
+                               : std::max(sa, sb) < extreme && level >= std::max(sa, sb) + edge;
+        bool ends = false;
+        for (int k = 2; k <= widest && !ends; ++k) ends = !beyond(M::sum(deepest + k * way), deeper);
+        if (!line && !ends) return;
+    }
+    bool clear = dark;
+    for (int t = 0; t < count && !clear; ++t) clear = M::clear(first + t * step, run.start, run.end);
+    if (clear) best = run;
 }
 
 // `Mapped`: the band has second places for repairs (a template flag, so that the loops of bands
@@ -227,8 +289,8 @@ void mode1Line(const Kernel& k, const Band& b, int y, int x0, int x1) {
     for (int x = x0; x < x1; ++x) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * P::kBytes;
         Run best;
-        findRun<P>(r, row + at, P::kBytes, widest, best);
-        findRun<P>(r, row + at, down, widest, best);
+        findRun<P>(r, row + at, P::kBytes, down, widest, best);
+        findRun<P>(r, row + at, down, P::kBytes, widest, best);
         if (best.surround < 0) continue;
         // The fill: from one bound to the other in proportion to the distances.
         std::uint8_t m[P::kChannels];

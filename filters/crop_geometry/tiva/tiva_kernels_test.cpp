@@ -210,6 +210,49 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
     for (int x = 3; x < 12; ++x) EXPECT_EQ(outRgb(step, x, 5), x < 7 ? sky : hill) << x;
 }
 
+// What the run reaches and what it leaves, by shape: a scratch's faint fringe is filled with it; a
+// speck taller than the reach is filled line by line, its pale top line too; the line of a hill's
+// outline that grazes the pixels (dim, of the sky's hue, with the hill below it) stays.
+TEST(TivaMode1, AFringeGoesWithItsDirtAndAnOutlineStays) {
+    const Rgb hill{64, 112, 60}, sky{120, 150, 200};
+    struct Pixel {
+        int x, y;
+        Rgb out;
+    };
+    struct Case {
+        const char* what;
+        Rgb ground;
+        void (*put)(GrayBand&);
+        std::vector<Pixel> expected;
+    } cases[] = {
+        {"a scratch with a faint fringe beside it", hill,
+         [](GrayBand& b) {
+             for (int y = 0; y < 11; ++y) paint(b, 6, y, {61, 108, 57}), paint(b, 7, y, {20, 34, 19});
+         },
+         {{6, 5, hill}, {7, 5, hill}, {5, 5, hill}, {8, 5, hill}}},
+        {"a speck taller than the reach, with a pale top line", hill,
+         [](GrayBand& b) {
+             for (int x = 6; x < 9; ++x) {
+                 paint(b, x, 3, {44, 78, 42});
+                 for (int y = 4; y < 7; ++y) paint(b, x, y, {20, 34, 19});
+             }
+         },
+         {{6, 3, hill}, {7, 3, hill}, {8, 3, hill}, {7, 4, hill}, {7, 6, hill}}},
+        {"an outline grazing a line, the hill below it", sky,
+         [](GrayBand& b) {
+             for (int y = 6; y < 11; ++y)
+                 for (int x = 0; x < 15; ++x) paint(b, x, y, {64, 112, 60});
+             for (int x = 6; x < 9; ++x) paint(b, x, 5, {110, 140, 180});
+         },
+         {{6, 5, {110, 140, 180}}, {7, 5, {110, 140, 180}}, {8, 5, {110, 140, 180}}, {7, 6, hill}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GrayBand g = runColour(runRecord(), c.ground, c.put);
+        for (const Pixel& p : c.expected) EXPECT_EQ(outRgb(g, p.x, p.y), p.out) << p.x << "," << p.y;
+    }
+}
+
 // The fill follows the picture across the run: between 100 and 109 gray, two dark pixels take
 // 103 and 106; across a hill's outline (the sides of the line above and below differ), the
 // scratch takes the colour beside it on its own line.

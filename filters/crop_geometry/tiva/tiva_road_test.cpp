@@ -262,10 +262,11 @@ TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     EXPECT_LE(worstElsewhere, 2) << "of " << elsewhere << " samples away from the dirt";
 }
 
-// sim-ccd4's optics spread a 600-dpi scratch over a tail too faint and too green for its colour to
-// tell from the picture's own dark parts; at 300 dpi its scratch is held as sim-ccd2's.
+// Both film models at both resolutions: sim-ccd4's optics spread a 600-dpi scratch into a faint
+// fringe that each channel blurs by its own amount.
 INSTANTIATE_TEST_SUITE_P(FilmModels, TivaRoad,
-                         ::testing::Values(RoadCase{"sim-ccd2", 300}, RoadCase{"sim-ccd2", 600}, RoadCase{"sim-ccd4", 300}),
+                         ::testing::Values(RoadCase{"sim-ccd2", 300}, RoadCase{"sim-ccd2", 600}, RoadCase{"sim-ccd4", 300},
+                                           RoadCase{"sim-ccd4", 600}),
                          [](const ::testing::TestParamInfo<RoadCase>& i) {
                              std::string n = std::string(i.param.model) + "_" + std::to_string(i.param.dpi);
                              std::replace(n.begin(), n.end(), '-', '_');
