@@ -69,7 +69,9 @@ protected:
         // A file named like a source that is none, and the executable without its bundle.
         std::ofstream(sources / "notes.ds") << "not a library\n";
         fs::copy_file(executable, sources / "Lone/twain_source.ds");
-        ::setenv("QL_TWAIN_SOURCES", sources.c_str(), 1);
+        // A second source folder that is a link to the first is not walked either.
+        fs::create_directory_symlink(sources, root_ / "linked-twain");
+        ::setenv("QL_TWAIN_SOURCES", (sources.string() + ":" + (root_ / "linked-twain").string()).c_str(), 1);
         // The page files go below the fixture's preferences folder.
         fs::create_directories(fs::path(ds_fixture::bundlePath()).parent_path().parent_path() / "preferences");
     }

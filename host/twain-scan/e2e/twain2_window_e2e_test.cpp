@@ -6,7 +6,10 @@
 // window's Close ends the session. Where the buttons sit comes from a view-tree dump that a
 // headless twain-scan run of the same build writes first.
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/testing/fake_sources.h"
 #include "host/testing/twain2_application.h"
 #include "host/twain-scan/e2e/x_desk.h"
 #include "platform/testing/installed_copy.h"
@@ -214,6 +218,88 @@ TEST_F(Twain2WindowE2E, AScanFromTheWindowReachesAnApplicationThatTurnsNoLoopOfO
     EXPECT_EQ(s.messages[1].message, MSG_CLOSEDSREQ);
     EXPECT_NE(s.messages[0].thread, s.application);
     EXPECT_FALSE(desk->hasWindow(kMainTitle)) << "the window went with the disable";
+}
+
+// The install as a user makes it (cmake --install, here below a system root of the test's own):
+// the data sources lie in real folders below <prefix>/lib/twain, where another maker's source
+// already there is kept, and a TWAIN 2 application on our manager, which walks that folder as the
+// standard one does and skips links, lists them all and scans from one. No window is needed.
+TEST(Twain2Install, TheManagerListsTheInstalledSourcesFromItsFolderAndOneScans) {
+    const fs::path root = fs::path(QL_BINARY_DIR) / ("test-install-copies/twain-folder-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path prefix = root / "usr/local", twain = prefix / "lib/twain";
+    const std::string other = twain_testing::makeFakeSourceBundle((twain / "Other Maker").string(), "Other.plugin", "Other Scanner");
+    ASSERT_FALSE(other.empty());
+    {
+        // The tree's installs write its manifest: one at a time.
+        const std::string lockPath = std::string(QL_BINARY_DIR) + "/test-install.lock";
+        const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        const ql_testing::CommandRun run = ql_testing::runCommand("DESTDIR='" + root.string() + "' cmake --install '" +
+                                                                  std::string(QL_BINARY_DIR) + "' --prefix /usr/local 2>&1");
+        ::close(lock);
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    EXPECT_TRUE(fs::exists(fs::path(other) / "Contents/Linux/fake_data_source.ds")) << "the other maker's source is kept";
+
+    // Every source file is reached through real folders only.
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(twain); it != fs::recursive_directory_iterator(); ++it)
+        if (it->path().extension() == ".ds" && it->is_regular_file()) files.push_back(it->path());
+    EXPECT_EQ(files.size(), 5u);
+    for (const fs::path& file : files)
+        for (fs::path at = file; at != twain; at = at.parent_path())
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(at))) << at;
+
+    const fs::path work = root / "run";
+    for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(work / folder);
+    ::unsetenv("QL_TWAIN_SOURCES");  // the manager's own folder below the system root
+    ::setenv("QL_SYSTEM_ROOT", root.c_str(), 1);
+    ::setenv("QL_SIM", "model=sim-ccd2;scene=chart", 1);
+    ::setenv("QL_SIM_LIBRARY", (prefix / "lib/libql_sim.so").c_str(), 1);
+    ::setenv("HOME", (work / "home").c_str(), 1);
+    ::setenv("TMPDIR", (work / "tmp").c_str(), 1);
+    ::setenv("QL_RMPS_FOLDER", (work / "handover").c_str(), 1);
+    twain2::clearMessages();
+    twain2::Application app((prefix / "lib/libtwain_dsm.so").string());
+    ASSERT_TRUE(app.loaded());
+    app.openManager();
+    std::vector<std::string> names;
+    std::optional<TW_IDENTITY> sim;
+    for (const TW_IDENTITY& id : app.list()) {
+        names.push_back(std::string(id.ProductName, strnlen(id.ProductName, sizeof id.ProductName)));
+        if (names.back() == "Quillora SIM-CCD2" && !sim) sim = id;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Other Scanner", "Quillora SIM-CCD2", "Quillora SIM-CCD2", "Quillora SIM-CCD4",
+                                               "Quillora SIM-CIS"}));
+    ASSERT_TRUE(sim);
+
+    // Opened from there, the source finds what it loads beside it: a small page, window-less.
+    app.openSource(*sim);
+    EXPECT_EQ(app.setOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS) << app.sourceCode();
+    TW_IMAGELAYOUT layout{};
+    layout.Frame.Right = TW_FIX32{1, 0};
+    layout.Frame.Bottom = TW_FIX32{1, 0};
+    EXPECT_EQ(app.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS) << app.sourceCode();
+    TW_USERINTERFACE ui{};
+    ASSERT_EQ(app.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << app.sourceCode();
+    EXPECT_TRUE(twain2::awaitMessages(1, kPatience));
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(app.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << app.sourceCode();
+    TW_UINT16 rc = 0;
+    const std::vector<unsigned char> page = app.memoryPage(info, rc);
+    EXPECT_EQ(rc, TWRC_XFERDONE) << app.sourceCode();
+    EXPECT_FALSE(page.empty());
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(app.endTransfer(pending), TWRC_SUCCESS);
+    EXPECT_EQ(app.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(app.manager(DAT_IDENTITY, MSG_CLOSEDS, &*sim), TWRC_SUCCESS);
+    EXPECT_EQ(app.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
+    ::unsetenv("QL_SYSTEM_ROOT");
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 }  // namespace
