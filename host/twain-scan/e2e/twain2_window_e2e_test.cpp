@@ -453,6 +453,15 @@ TEST_F(Twain2WindowE2E, TheFramePickerOfAWindowLessFilmScanScansTheCheckedFrame)
 TEST(Twain2Install, TheManagerListsTheInstalledSourcesFromItsFolderAndOneScans) {
     const fs::path root = fs::path(QL_BINARY_DIR) / ("test-install-copies/twain-folder-" + std::to_string(::getpid()));
     fs::remove_all(root);
+    // The install goes with the case, however it ends.
+    struct Removed {
+        fs::path folder;
+        ~Removed() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            ::unsetenv("QL_SYSTEM_ROOT");
+        }
+    } removed{root};
     const fs::path prefix = root / "usr/local", twain = prefix / "lib/twain";
     const std::string other = twain_testing::makeFakeSourceBundle((twain / "Other Maker").string(), "Other.plugin", "Other Scanner");
     ASSERT_FALSE(other.empty());
@@ -523,9 +532,6 @@ TEST(Twain2Install, TheManagerListsTheInstalledSourcesFromItsFolderAndOneScans) 
     EXPECT_EQ(app.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     EXPECT_EQ(app.manager(DAT_IDENTITY, MSG_CLOSEDS, &*sim), TWRC_SUCCESS);
     EXPECT_EQ(app.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
-    ::unsetenv("QL_SYSTEM_ROOT");
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 }  // namespace
