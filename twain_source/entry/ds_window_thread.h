@@ -1,12 +1,11 @@
 // The thread and event loop of the source's windows under a host that turns no run loop of ours: a
 // TWAIN 2 application on Linux loads the source manager itself, calls DSM_Entry from threads of
 // its own and waits for the manager's callbacks. While the source is enabled, with its window or
-// without (a window-less scan still shows its progress window and the film frame picker), a thread
-// of the source is
-// the main thread: it runs the main loop, dispatching the window's input, and every triplet the
-// host sends from another thread is handed to it and runs there between events, at the top of its
-// loop, as a host's own main thread would call in. The source's messages to the host (transfer
-// ready, close request) then leave from this thread as well.
+// without (a window-less scan still shows its progress window and the film frame picker), a
+// thread of the source is the main thread: it runs the main loop, dispatching the windows' input,
+// and every triplet the host sends from another thread is handed to it and runs there between
+// events, at the top of its loop, as a host's own main thread would call in. The source's messages
+// to the host (transfer ready, close request) then leave from this thread as well.
 //
 // A host that turns our loop itself (one of our own, which marks its main thread before it
 // enables the source) keeps its road: the source's window lives on that host's main thread.
