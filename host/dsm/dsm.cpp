@@ -161,12 +161,13 @@ std::vector<std::string> sourceFolders() {
 }
 
 // Every regular file under the folders whose name contains ".ds", by path within each folder;
-// symbolic links (to files or folders) are not followed.
+// symbolic links (to files or folders, the source folder itself among them) are not followed.
 std::vector<std::string> sourceFiles() {
     std::vector<std::string> found;
     for (const std::string& folder : sourceFolders()) {
         std::vector<std::string> here;
         std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(folder, ec)) || ec) continue;
         for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
              !ec && it != end; it.increment(ec)) {
             std::error_code statusError;

@@ -4,10 +4,11 @@
 //
 // Sources. The manager walks its source folders recursively ($QL_TWAIN_SOURCES, ":"-separated,
 // else kDataSourceFolder below $QL_SYSTEM_ROOT) and loads every regular file whose name contains
-// ".ds"; symbolic links are skipped. A file counts as a source when it exports DS_Entry and its
-// DAT_IDENTITY / MSG_GET answer reads right in the packed layout: success, protocol 1 or 2, every
-// string NUL-terminated inside its field, and nothing written past the 156-byte record. A source
-// registered by a test (registerSource) is listed first. Loaded code stays loaded for the process.
+// ".ds"; symbolic links are skipped, a source folder that is one among them. A file counts as a
+// source when it exports DS_Entry and its DAT_IDENTITY / MSG_GET answer reads right in the
+// packed layout: success, protocol 1 or 2, every string NUL-terminated inside its field, and
+// nothing written past the 156-byte record. A source registered by a test (registerSource) is
+// listed first. Loaded code stays loaded for the process.
 //
 // Applications (one at a time). DAT_PARENT MSG_OPENDSM gives the application its Id and, for a
 // DF_APP2 application, sets DF_DSM2 in its identity; DAT_ENTRYPOINT MSG_GET hands it the entry

@@ -151,8 +151,11 @@ std::vector<unsigned char> Application::memoryPage(const TW_IMAGEINFO& info, TW_
         mem_.DSM_MemUnlock(buffer);
     } while (rc == TWRC_SUCCESS);
     mem_.DSM_MemFree(buffer);
-    EXPECT_EQ(page.size(), twain_dib::pageRowBytes({info.ImageWidth, 1, info.BitsPerPixel, 0, 0}) *
-                               static_cast<std::size_t>(info.ImageLength));
+    // A page that was cancelled or failed ends short.
+    if (rc == TWRC_XFERDONE) {
+        EXPECT_EQ(page.size(), twain_dib::pageRowBytes({info.ImageWidth, 1, info.BitsPerPixel, 0, 0}) *
+                                   static_cast<std::size_t>(info.ImageLength));
+    }
     return page;
 }
 

@@ -55,7 +55,7 @@ public:
     Container query(TW_UINT16 cap, TW_UINT16 MSG, std::size_t bytes);
 
     // The page by memory transfer into buffers of the manager's memory (TWMF_HANDLE), row by row;
-    // rc is the last strip's code.
+    // rc is the last strip's code. A page that ends with TWRC_XFERDONE must be whole.
     std::vector<unsigned char> memoryPage(const TW_IMAGEINFO& info, TW_UINT16& rc);
     TW_UINT16 endTransfer(TW_PENDINGXFERS& pending);
 

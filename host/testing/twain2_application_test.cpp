@@ -9,6 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -64,7 +69,9 @@ protected:
         // A file named like a source that is none, and the executable without its bundle.
         std::ofstream(sources / "notes.ds") << "not a library\n";
         fs::copy_file(executable, sources / "Lone/twain_source.ds");
-        ::setenv("QL_TWAIN_SOURCES", sources.c_str(), 1);
+        // A second source folder that is a link to the first is not walked either.
+        fs::create_directory_symlink(sources, root_ / "linked-twain");
+        ::setenv("QL_TWAIN_SOURCES", (sources.string() + ":" + (root_ / "linked-twain").string()).c_str(), 1);
         // The page files go below the fixture's preferences folder.
         fs::create_directories(fs::path(ds_fixture::bundlePath()).parent_path().parent_path() / "preferences");
     }
@@ -322,6 +329,79 @@ TEST_F(Twain2Application, TheWindowRunsOnAThreadOfTheSourcesOwnWhileEnabled) {
         EXPECT_EQ(ns::MainThread::currentMark().byProgram, before.byProgram);
     }
     closeAll();
+    EXPECT_EQ(doubles->liveObjects(), 0);
+}
+
+
+// An application that calls from a thread other than its first, with the indicators on: while the
+// source is enabled its main thread is the source's own window thread (the progress window's
+// requests run there in the middle of a page), and the end of each page, the disable and the close
+// come back, with nothing left queued for a main loop that nobody turns.
+TEST_F(Twain2Application, AnApplicationOnAThreadOfItsOwnScansAndClosesWithIndicatorsOn) {
+    // The process's first thread calls nothing here, so the source adopts no main thread: none is
+    // marked until the window thread takes the mark (an earlier case's stand-in is given back).
+    ns::MainThread::handBackMainThread({});
+    fake_mld::Control& fake = fake_mld::control();
+    {
+        std::lock_guard<std::mutex> guard(fake.lock);
+        fake.holdLine = 2;
+    }
+    std::thread::id applicationThread;
+    std::mutex lock;
+    {
+        std::lock_guard<std::mutex> guard(lock);  // the session's thread names itself first
+    }
+    ui_doubles::Doubles* doubles = nullptr;
+    auto session = std::async(std::launch::async, [&] {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            applicationThread = std::this_thread::get_id();
+        }
+        lastOpen_ = openTheSource();
+        doubles = copyExport<ui_doubles::Doubles*()>("ds_testing_ui_doubles")();
+        EXPECT_EQ(app_.setOneValue(CAP_INDICATORS, TWTY_BOOL, 1), TWRC_SUCCESS) << app_.sourceCode();
+        EXPECT_EQ(app_.setOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            TW_USERINTERFACE ui{};
+            const std::size_t seen = messages().size();
+            ASSERT_EQ(app_.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << app_.sourceCode();
+            ASSERT_TRUE(twain2::awaitMessages(seen + 1));
+            EXPECT_EQ(messages().back(), MSG_XFERREADY);
+            TW_IMAGEINFO info{};
+            ASSERT_EQ(app_.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << app_.sourceCode();
+            TW_UINT16 rc = 0;
+            EXPECT_FALSE(app_.memoryPage(info, rc).empty());
+            EXPECT_EQ(rc, TWRC_XFERDONE) << app_.sourceCode();
+            TW_PENDINGXFERS pending{};
+            EXPECT_EQ(app_.endTransfer(pending), TWRC_SUCCESS);
+            EXPECT_EQ(app_.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+        }
+        closeAll();
+    });
+    // In the middle of the first page: the main thread is neither the application's nor none.
+    std::thread::id mainDuringPage;
+    {
+        std::unique_lock<std::mutex> guard(fake.lock);
+        const bool held = fake.held.wait_for(guard, std::chrono::seconds(60), [&] { return fake.lineHeld; });
+        mainDuringPage = ns::MainThread::mainThreadId();
+        fake.holdLine = -1;
+        guard.unlock();
+        fake.held.notify_all();
+        EXPECT_TRUE(held) << "the page was never read";
+    }
+    if (session.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+        // A hung close must not hang the suite: the failure is the process's end.
+        std::fprintf(stderr, "the application's session never came back\n");
+        std::abort();
+    }
+    session.get();
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_NE(mainDuringPage, std::thread::id{});
+    EXPECT_NE(mainDuringPage, applicationThread);
+    EXPECT_NE(mainDuringPage, std::this_thread::get_id());
+    EXPECT_FALSE(ns::MainThread::hasMainThread()) << "the window thread gave the mark back to none";
+    ASSERT_TRUE(doubles);
     EXPECT_EQ(doubles->liveObjects(), 0);
 }
 

@@ -183,10 +183,10 @@ TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
     if (TW_UINT16 pending = gPendingCondition.exchange(TWCC_SUCCESS); pending != TWCC_SUCCESS &&
         DG == DG_CONTROL && DAT == DAT_STATUS && object->getConditionCode() == TWCC_SUCCESS)
         object->setConditionCode(pending);
-    // While the source's window has a thread of its own, the triplet runs there; the window goes,
-    // and its thread ends, when the source is no longer enabled.
+    // While the source's windows have a thread of their own, the triplet runs there; the windows
+    // go, and their thread ends, when the source is no longer enabled.
     ds::WindowThread& window = ds::WindowThread::shared();
-    if (ds::opensWindowWithoutHostLoop(DG, DAT, MSG, pData)) window.start();
+    if (ds::enablesWithoutHostLoop(DG, DAT, MSG, pData)) window.start();
     TW_UINT16 rc = TWRC_FAILURE;
     bool enabled = false;
     window.perform([&] {

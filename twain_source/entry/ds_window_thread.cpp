@@ -1,7 +1,6 @@
 #include "twain_source/entry/ds_window_thread.h"
 
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <system_error>
 
@@ -44,6 +43,13 @@ bool WindowThread::onWindowThread() const {
     return running_ && id_ == std::this_thread::get_id();
 }
 
+bool WindowThread::firstDisplayAsk() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!running_ || id_ != std::this_thread::get_id() || displayAsked_) return false;
+    displayAsked_ = true;
+    return true;
+}
+
 bool WindowThread::hasWork() const {
     std::lock_guard<std::mutex> guard(lock_);
     return !calls_.empty() || stopAsked_;
@@ -71,13 +77,12 @@ bool WindowThread::start() {
         std::lock_guard<std::mutex> guard(lock_);
         running_ = true;
         stopAsked_ = false;
+        displayAsked_ = false;
         id_ = std::thread::id{};
     }
     try {
         thread_ = std::thread([this, previous] {
             ns::MainThread::markMainThread();
-            // The host shows no windows of its own: the source's go to the user's display.
-            if (auto surface = ui_surface::provider()) surface->useDisplay();
             {
                 std::lock_guard<std::mutex> guard(lock_);
                 id_ = std::this_thread::get_id();
@@ -195,12 +200,15 @@ void WindowThread::stop() {
 
 namespace ds {
 
-bool opensWindowWithoutHostLoop(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, const void* data) {
+bool enablesWithoutHostLoop(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, const void* data) {
+    // An enable without its record fails at once and shows nothing.
     if (DG != DG_CONTROL || DAT != DAT_USERINTERFACE || MSG != MSG_ENABLEDS || !data) return false;
-    TW_USERINTERFACE ui;
-    std::memcpy(&ui, data, sizeof ui);
-    // The window thread's own mark counts as none: a window opened again from it keeps it.
-    return ui.ShowUI && (!ns::MainThread::currentMark().byProgram || WindowThread::shared().running());
+    // The window thread's own mark counts as none: an enable again from it keeps it.
+    return !ns::MainThread::currentMark().byProgram || WindowThread::shared().running();
+}
+
+void useDisplayOnWindowThread(UISurfaceProvider& provider) {
+    if (WindowThread::shared().firstDisplayAsk()) provider.useDisplay();
 }
 
 }  // namespace ds

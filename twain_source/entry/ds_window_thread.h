@@ -1,10 +1,11 @@
-// The thread and event loop of the source's window under a host that turns no run loop of ours: a
+// The thread and event loop of the source's windows under a host that turns no run loop of ours: a
 // TWAIN 2 application on Linux loads the source manager itself, calls DSM_Entry from threads of
-// its own and waits for the manager's callbacks. While the window is up, a thread of the source is
-// the main thread: it runs the main loop, dispatching the window's input, and every triplet the
-// host sends from another thread is handed to it and runs there between events, at the top of its
-// loop, as a host's own main thread would call in. The source's messages to the host (transfer
-// ready, close request) then leave from this thread as well.
+// its own and waits for the manager's callbacks. While the source is enabled, with its window or
+// without (a window-less scan still shows its progress window and the film frame picker), a
+// thread of the source is the main thread: it runs the main loop, dispatching the windows' input,
+// and every triplet the host sends from another thread is handed to it and runs there between
+// events, at the top of its loop, as a host's own main thread would call in. The source's messages
+// to the host (transfer ready, close request) then leave from this thread as well.
 //
 // A host that turns our loop itself (one of our own, which marks its main thread before it
 // enables the source) keeps its road: the source's window lives on that host's main thread.
@@ -20,12 +21,19 @@
 #include "platform/ns/run_loop.h"
 #include "platform/twain/twain.h"
 
+class UISurfaceProvider;
+
 namespace ds {
 
-// Whether the triplet opens the source's window for a host that turns no loop of ours: an enable
-// with the window while the main thread's mark is not the program's own (a stand-in, none, or the
-// window thread's).
-bool opensWindowWithoutHostLoop(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, const void* data);
+// Whether the triplet enables the source for a host that turns no loop of ours: an enable (with the
+// window or without) while the main thread's mark is not the program's own (a stand-in, none, or
+// the window thread's). Such a host may call from any thread, its first or not: the windows the
+// source shows then live on the window thread.
+bool enablesWithoutHostLoop(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, const void* data);
+
+// On the window thread, before the source's first window of this run: the windows go to the
+// user's display (the host shows none of its own). Elsewhere, or once asked, nothing.
+void useDisplayOnWindowThread(UISurfaceProvider& provider);
 
 class WindowThread {
 public:
@@ -52,6 +60,8 @@ public:
 
     bool running() const;
     bool onWindowThread() const;
+    // On the window thread: true the first time in this run of the thread, false after.
+    bool firstDisplayAsk();
 
 private:
     struct Call;
@@ -65,6 +75,7 @@ private:
     bool running_ = false;                     // under lock_
     bool stopAsked_ = false;                   // under lock_
     std::thread::id id_;                       // under lock_
+    bool displayAsked_ = false;                // under lock_; for this run of the thread
     std::mutex lifecycle_;                     // guards thread_; never held by the window thread
     std::thread thread_;                       // joined by start() and stop()
 };

@@ -116,4 +116,46 @@ TEST_F(WindowThreadTest, AStartBeforeTheEndKeepsTheThread) {
     EXPECT_EQ(handOver().thread, before);
 }
 
+// Which triplets hand the source to the window thread: an enable with its record, with the window
+// or without, while the main thread's mark is a stand-in; none under a host that marked its own.
+TEST_F(WindowThreadTest, AnyEnableOfAHostWithoutALoopOfOursTakesTheThread) {
+    TW_USERINTERFACE withWindow{}, without{};
+    withWindow.ShowUI = 1;
+    struct Row {
+        const char* what;
+        TW_UINT32 DG;
+        TW_UINT16 DAT, MSG;
+        const void* data;
+        bool takes;
+    };
+    const Row rows[] = {
+        {"enable with the window", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &withWindow, true},
+        {"enable without the window", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &without, true},
+        {"enable without its record", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, nullptr, false},
+        {"disable", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &without, false},
+        {"a transfer", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &without, false},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ds::enablesWithoutHostLoop(r.DG, r.DAT, r.MSG, r.data), r.takes) << r.what;
+    ns::MainThread::markMainThread();  // a host of our own, which turns the loop itself
+    for (const Row& r : rows) EXPECT_FALSE(ds::enablesWithoutHostLoop(r.DG, r.DAT, r.MSG, r.data)) << r.what;
+}
+
+// The display is asked for once per run of the thread, on the thread: before its first window.
+TEST_F(WindowThreadTest, TheDisplayIsAskedOncePerRunOnTheThread) {
+    EXPECT_FALSE(window_.firstDisplayAsk()) << "no thread";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(window_.start());
+        EXPECT_FALSE(window_.firstDisplayAsk()) << "not on the thread";
+        bool first = false, second = true;
+        window_.perform([&] {
+            first = window_.firstDisplayAsk();
+            second = window_.firstDisplayAsk();
+        });
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(second);
+        window_.stop();
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ns/clock.h"
+#include "twain_source/entry/ds_window_thread.h"
 
 namespace {
 
@@ -75,33 +76,45 @@ std::shared_ptr<UISurfaceProvider> provider() {
 
 }  // namespace ui_surface
 
-std::shared_ptr<ZEZ1800_UserInterfaceModule> newZEZ1800_UserInterfaceModule() {
+namespace {
+
+// The provider for a window about to be made: on the source's own window thread the windows go to
+// the user's display, asked before the first of them.
+std::shared_ptr<UISurfaceProvider> windowProvider() {
     auto p = ui_surface::provider();
+    if (p) ds::useDisplayOnWindowThread(*p);
+    return p;
+}
+
+}  // namespace
+
+std::shared_ptr<ZEZ1800_UserInterfaceModule> newZEZ1800_UserInterfaceModule() {
+    auto p = windowProvider();
     return p ? p->newUserInterfaceModule() : nullptr;
 }
 
 std::shared_ptr<ZEZ1800_ProgressWindow> newZEZ1800_ProgressWindow() {
-    auto p = ui_surface::provider();
+    auto p = windowProvider();
     return p ? p->newProgressWindow() : nullptr;
 }
 
 std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                     std::int32_t n3) {
-    auto p = ui_surface::provider();
+    auto p = windowProvider();
     return p ? p->MES_ShowMessageAndNumberMainThreadMode(id, n1, n2, n3)
              : showByHost("MES_ShowMessageAndNumberMainThreadMode", id, n1, n2, n3);
 }
 
 std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                             std::int32_t n3) {
-    auto p = ui_surface::provider();
+    auto p = windowProvider();
     return p ? p->MES_NetworkErrorMessageAndNumberMainThreadMode(id, n1, n2, n3)
              : showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode", id, n1, n2, n3);
 }
 
 std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                              std::int32_t n3) {
-    auto p = ui_surface::provider();
+    auto p = windowProvider();
     return p ? p->MES_NetworkErrorMessageAndNumberMainThreadMode2(id, n1, n2, n3)
              : showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode2", id, n1, n2, n3);
 }

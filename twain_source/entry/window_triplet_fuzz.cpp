@@ -1,6 +1,6 @@
 // libFuzzer over the look at a host's triplet that decides whether the source brings its own window
-// loop: the input as DG, DAT, MSG and the host's record that follows them. Only a whole
-// user-interface record is read, and the answer is yes only for an enable that asks for the window.
+// loop: the input as DG, DAT, MSG and the host's record that follows them. The answer is yes only
+// for an enable that brings its record.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,10 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The host's record: what follows, made up to a whole record as TWAIN has the host pass it.
     std::vector<std::uint8_t> record(data + kHead, data + size);
     record.resize(std::max(record.size(), sizeof(TW_USERINTERFACE)));
-    const bool opens = ds::opensWindowWithoutHostLoop(DG, DAT, MSG, record.data());
-    TW_USERINTERFACE ui;
-    std::memcpy(&ui, record.data(), sizeof ui);
-    if (opens && (DG != DG_CONTROL || DAT != DAT_USERINTERFACE || MSG != MSG_ENABLEDS || !ui.ShowUI)) std::abort();
-    if (ds::opensWindowWithoutHostLoop(DG, DAT, MSG, nullptr)) std::abort();
+    const bool enables = ds::enablesWithoutHostLoop(DG, DAT, MSG, record.data());
+    if (enables && (DG != DG_CONTROL || DAT != DAT_USERINTERFACE || MSG != MSG_ENABLEDS)) std::abort();
+    if (ds::enablesWithoutHostLoop(DG, DAT, MSG, nullptr)) std::abort();
     return 0;
 }
