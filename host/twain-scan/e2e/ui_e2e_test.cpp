@@ -187,6 +187,49 @@ protected:
         return code;
     }
 
+    // The advanced tab as an earlier session left it, previewed through the window: a headless
+    // run with `seedSteps` leaves the tab (and what those steps chose) in the home, a second one
+    // dumps the tab, then the session on the display clicks Preview and waits until the view of
+    // `previewClass` shows more than it did and the window is idle again.
+    struct AdvancedPreview {
+        Session r;
+        e2e::WindowDump advanced;
+        e2e::Box preview, previewButton;
+        xcb_window_t window = 0;
+    };
+    static void previewInAdvancedTab(const std::string& tag, const std::string& options, const std::string& seedSteps,
+                                     const std::string& previewClass, e2e::Program& host, AdvancedPreview& out) {
+        const Session seed = prepare(tag + "-seed", options, false);
+        const ql_testing::CommandRun seeded =
+            scripted(seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\n" + seedSteps +
+                               "click title Close\n");
+        ASSERT_EQ(seeded.status, 0) << seeded.output;
+        auto dumps = layout(tag, options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
+                            seed.work / "home");
+        ASSERT_TRUE(dumps.count("advanced"));
+        out.advanced = dumps["advanced"];
+        const auto preview = out.advanced.byClass(previewClass);
+        const auto previewButton = out.advanced.byTitle("Preview");
+        ASSERT_TRUE(preview && previewButton);
+        out.preview = *preview;
+        out.previewButton = *previewButton;
+
+        out.r = prepare(tag, options, true, seed.work / "home");
+        ASSERT_TRUE(host.start(out.r.command, out.r.work.string(), (out.r.work / "host.log").string()));
+        const auto window = desk->waitWindow(kMainTitle, kPatience);
+        ASSERT_TRUE(window) << host.output();
+        out.window = *window;
+        const auto frame = desk->frame(out.window);
+        ASSERT_TRUE(frame && waitPicture(out.window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        const double before = desk->capture(out.window)->spread(out.preview);
+        clickBox(out.window, out.previewButton, "Preview button");
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                                 [&] { return desk->capture(out.window)->spread(out.preview) > before + 10; }, kPatience),
+                             out.r, tag + "-preview"))
+            << "the preview never came\n" << host.output();
+        ASSERT_TRUE(idleAt(out.previewButton, out.window, *desk)) << host.output();
+    }
+
     static void shot(xcb_window_t window, const Session& r, const std::string& name) {
         const auto picture = desk->capture(window);
         ASSERT_TRUE(picture) << name;
@@ -309,40 +352,21 @@ TEST_F(UiE2E, PreviewACropAndScanThroughTheWindow) {
 // scale, and Scan writes a page of each print's own shape.
 TEST_F(UiE2E, APhotoSetCroppedOneByOneWithMultiCrop) {
     const std::string options = "--ui --sim-scene photos -o photo-%d.tiff";
-    // The window opens on the advanced tab, where an earlier session left it.
-    const Session seed = prepare("photos-seed", options, false);
-    const ql_testing::CommandRun seeded =
-        scripted(seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\nclick title Close\n");
-    ASSERT_EQ(seeded.status, 0) << seeded.output;
-    auto dumps = layout("photos", options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
-                        seed.work / "home");
-    ASSERT_TRUE(dumps.count("advanced"));
-    const e2e::WindowDump& advanced = dumps["advanced"];
-    const auto preview = advanced.byClass("ZEZ1800_PreviewView");
-    const auto previewButton = advanced.byTitle("Preview");
-    ASSERT_TRUE(preview && previewButton);
-
-    Session r = prepare("photos", options, true, seed.work / "home");
     e2e::Program host;
-    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-    const auto window = desk->waitWindow(kMainTitle, kPatience);
-    ASSERT_TRUE(window) << host.output();
-    const auto frame = desk->frame(*window);
-    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
-    const double before = desk->capture(*window)->spread(*preview);
-    clickBox(*window, previewButton, "Preview button");
-    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience))
-        << host.output();
-    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
-    const auto previewed = desk->capture(*window);
+    AdvancedPreview run;
+    ASSERT_NO_FATAL_FAILURE(previewInAdvancedTab("photos", options, "", "ZEZ1800_PreviewView", host, run));
+    const Session& r = run.r;
+    const e2e::WindowDump& advanced = run.advanced;
+    const xcb_window_t window = run.window;
+    const auto previewed = desk->capture(window);
 
-    clickBox(*window, advanced.byTitle("Apply Multi-Crop"), "Apply Multi-Crop button");
-    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->rgb != previewed->rgb; }, kPatience))
+    clickBox(window, advanced.byTitle("Apply Multi-Crop"), "Apply Multi-Crop button");
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(window)->rgb != previewed->rgb; }, kPatience))
         << "Apply Multi-Crop changed nothing\n" << host.output();
-    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
-    shot(*window, r, "advanced-multi-crop");
-    clickBox(*window, advanced.byTitle("Scan"), "Scan button");
-    const auto code = endAfterScan(host, *window, advanced, r);
+    ASSERT_TRUE(idleAt(run.previewButton, window, *desk)) << host.output();
+    shot(window, r, "advanced-multi-crop");
+    clickBox(window, advanced.byTitle("Scan"), "Scan button");
+    const auto code = endAfterScan(host, window, advanced, r);
     ASSERT_TRUE(code) << host.output();
     EXPECT_EQ(*code, 0) << host.output();
 
@@ -367,38 +391,17 @@ TEST_F(UiE2E, APhotoSetCroppedOneByOneWithMultiCrop) {
 // writes the frame checked, inverted (the orange mask gone) and of a frame's size.
 TEST_F(UiE2E, ANegativeStripPreviewedAndScannedInTheAdvancedTab) {
     const std::string options = "--ui --sim-scene film-negative -o film-%d.tiff";
-    // The window opens on the advanced tab with colour negative film, where an earlier session
-    // left it.
-    const Session seed = prepare("film-seed", options, false);
-    const ql_testing::CommandRun seeded = scripted(
-        seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\nchoose Platen 1\nwait idle\n"
-              "click title Close\n");
-    ASSERT_EQ(seeded.status, 0) << seeded.output;
-    auto dumps = layout("film", options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
-                        seed.work / "home");
-    ASSERT_TRUE(dumps.count("advanced"));
-    const e2e::WindowDump& advanced = dumps["advanced"];
-    const auto preview = advanced.byClass("ZEZ1800_PreviewFrameView");
-    const auto previewButton = advanced.byTitle("Preview");
-    ASSERT_TRUE(preview && previewButton);
-
-    Session r = prepare("film", options, true, seed.work / "home");
+    // Colour negative film chosen in the earlier session.
     e2e::Program host;
-    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-    const auto window = desk->waitWindow(kMainTitle, kPatience);
-    ASSERT_TRUE(window) << host.output();
-    const auto frame = desk->frame(*window);
-    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
-    const double before = desk->capture(*window)->spread(*preview);
-    clickBox(*window, previewButton, "Preview button");
-    ASSERT_TRUE(orScreen(
-        e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience), r,
-        "film-preview"))
-        << "no thumbnails\n" << host.output();
-    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
-    shot(*window, r, "advanced-film-preview");
-    clickBox(*window, advanced.byTitle("Scan"), "Scan button");
-    const auto code = endAfterScan(host, *window, advanced, r);
+    AdvancedPreview run;
+    ASSERT_NO_FATAL_FAILURE(
+        previewInAdvancedTab("film", options, "choose Platen 1\nwait idle\n", "ZEZ1800_PreviewFrameView", host, run));
+    const Session& r = run.r;
+    const e2e::WindowDump& advanced = run.advanced;
+    const xcb_window_t window = run.window;
+    shot(window, r, "advanced-film-preview");
+    clickBox(window, advanced.byTitle("Scan"), "Scan button");
+    const auto code = endAfterScan(host, window, advanced, r);
     ASSERT_TRUE(code) << host.output();
     EXPECT_EQ(*code, 0) << host.output();
 
