@@ -417,6 +417,56 @@ TEST_F(UiE2E, ANegativeStripPreviewedAndScannedInTheAdvancedTab) {
     EXPECT_GT((*colour)[2], (*colour)[0]) << (*colour)[0] << " " << (*colour)[1] << " " << (*colour)[2];
 }
 
+// The advanced tab's dialogs, each opened by its button over a preview and closed by its title
+// bar's close button: each comes up whole on the screen, in front, and shows its controls.
+TEST_F(UiE2E, TheAdvancedTabsDialogsOpenWholeOnTheScreen) {
+    const std::string options = "--ui --sim-scene photos -o dialog-%d.tiff";
+    e2e::Program host;
+    AdvancedPreview run;
+    ASSERT_NO_FATAL_FAILURE(previewInAdvancedTab("dialogs", options, "", "ZEZ1800_PreviewView", host, run));
+    const struct {
+        const char* toolTip;
+        const char* shot;
+    } dialogs[] = {
+        {"Adjusts the color balance and saturation.", "colour-balance"},
+        {"Adjusts the brightness and contrast.", "brightness-contrast"},
+        {"Adjusts the image with the histogram.", "histogram"},
+        {"Adjusts the image with the tone curve.", "tone-curve"},
+        {"Shows the final tone of the image for review.", "final-review"},
+        {"Shows information about the current scan settings.", "scan-information"},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.shot);
+        clickBox(run.window, run.advanced.byToolTip(d.toolTip), d.toolTip);
+        std::optional<xcb_window_t> dialog;
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                                 [&] {
+                                     dialog = desk->frontWindow();
+                                     return dialog && *dialog != run.window;
+                                 },
+                                 kPatience),
+                             run.r, d.shot))
+            << "the dialog never came\n" << host.output();
+        const auto frame = desk->frame(*dialog);
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(waitPicture(*dialog, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        shot(*dialog, run.r, d.shot);
+        EXPECT_GE(frame->x, 0);
+        EXPECT_GE(frame->y, 0);
+        EXPECT_LE(frame->x + frame->w, kScreenW);
+        EXPECT_LE(frame->y + frame->h, kScreenH);
+        // The title bar's close button, at its left end.
+        desk->click(*dialog, 15, 10);
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor([&] { return desk->frontWindow() == run.window; }, kPatience), run.r,
+                             std::string(d.shot) + "-close"))
+            << "the dialog did not close\n" << host.output();
+    }
+    clickBox(run.window, run.advanced.byTitle("Close"), "Close button");
+    const auto code = host.wait(kPatience);
+    ASSERT_TRUE(orScreen(code.has_value(), run.r, "dialogs-close")) << host.output();
+    EXPECT_EQ(*code, 0) << host.output();
+}
+
 // A dialog opened and closed with the mouse; the first click after it reaches the window.
 TEST_F(UiE2E, ADialogAndTheFirstClickAfterIt) {
     const std::string options = "--ui --sim-scene chart -o page.tiff";
