@@ -105,12 +105,16 @@ protected:
     static inline e2e::Desk* desk = nullptr;
     static inline ql_testing::InstalledCopy* install = nullptr;
     static inline int runs = 0;
+    static inline int screenW = kScreenW, screenH = kScreenH;
 
-    static void SetUpTestSuite() {
-        stage.open(kScreenW, kScreenH, "ui-e2e");
+    static void openStage(int width, int height, const std::string& name) {
+        screenW = width;
+        screenH = height;
+        stage.open(width, height, name);
         desk = stage.desk();
         install = stage.install();
     }
+    static void SetUpTestSuite() { openStage(kScreenW, kScreenH, "ui-e2e"); }
     static void TearDownTestSuite() {
         stage.close();
         desk = nullptr;
@@ -228,6 +232,47 @@ protected:
                              out.r, tag + "-preview"))
             << "the preview never came\n" << host.output();
         ASSERT_TRUE(idleAt(out.previewButton, out.window, *desk)) << host.output();
+    }
+
+    // Auto Mode with "Check the scan results": the Scanned Pages window comes up whole on the
+    // screen with the pages.
+    // The pictures' names end in `suffix`.
+    static void scannedPagesWholeOnTheScreen(const std::string& suffix) {
+        const std::string options = "--ui --sim-scene photos -o auto-%d.tiff";
+        // The window opens on the Auto Mode tab, where an earlier session left it.
+        const Session seed = prepare("auto-seed", options, false);
+        const ql_testing::CommandRun seeded =
+            scripted(seed, "wait window Quillora Scan\nwait idle\nclick tab Auto Mode\nwait idle\nclick title Close\n");
+        ASSERT_EQ(seeded.status, 0) << seeded.output;
+        auto dumps = layout("auto", options, "wait window Quillora Scan\nwait idle\ndump auto.json\nclick title Close\n",
+                            seed.work / "home");
+        ASSERT_TRUE(dumps.count("auto"));
+        const e2e::WindowDump& tab = dumps["auto"];
+
+        Session r = prepare("auto", options, true, seed.work / "home");
+        e2e::Program host;
+        ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+        const auto window = desk->waitWindow(kMainTitle, kPatience);
+        ASSERT_TRUE(window) << host.output();
+        const auto frame = desk->frame(*window);
+        ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        shot(*window, r, "auto-mode" + suffix);
+        clickBox(*window, tab.byTitle("Check the scan results"), "the results check box");
+        clickBox(*window, tab.byTitle("Scan"), "Scan button");
+        std::optional<xcb_window_t> pages;
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor([&] { return (pages = desk->waitWindow("Scanned Pages", 0)).has_value(); },
+                                                kPatience),
+                             r, "scanned-pages" + suffix))
+            << "no Scanned Pages window\n" << host.output();
+        const auto pagesFrame = desk->frame(*pages);
+        ASSERT_TRUE(pagesFrame);
+        ASSERT_TRUE(waitPicture(*pages, e2e::Box{0, 0, pagesFrame->w, pagesFrame->h}, 5)) << host.output();
+        shot(*pages, r, "scanned-pages" + suffix);
+        EXPECT_GE(pagesFrame->x, 0);
+        EXPECT_LE(frame->x + frame->w, screenW) << "the main window";
+        EXPECT_GE(pagesFrame->y, 0);
+        EXPECT_LE(pagesFrame->x + pagesFrame->w, screenW);
+        EXPECT_LE(pagesFrame->y + pagesFrame->h, screenH);
     }
 
     static void shot(xcb_window_t window, const Session& r, const std::string& name) {
@@ -466,6 +511,16 @@ TEST_F(UiE2E, TheAdvancedTabsDialogsOpenWholeOnTheScreen) {
     ASSERT_TRUE(orScreen(code.has_value(), run.r, "dialogs-close")) << host.output();
     EXPECT_EQ(*code, 0) << host.output();
 }
+
+TEST_F(UiE2E, AutoModeShowsTheScannedPagesWholeOnTheScreen) { scannedPagesWholeOnTheScreen(""); }
+
+// The same on a small screen, narrower than the main window.
+class UiE2ESmallScreen : public UiE2E {
+protected:
+    static void SetUpTestSuite() { openStage(1024, 768, "ui-e2e-small"); }
+};
+
+TEST_F(UiE2ESmallScreen, AutoModeShowsTheScannedPagesWholeOnTheScreen) { scannedPagesWholeOnTheScreen("-small-screen"); }
 
 // A dialog opened and closed with the mouse; the first click after it reaches the window.
 TEST_F(UiE2E, ADialogAndTheFirstClickAfterIt) {
