@@ -355,6 +355,11 @@ TEST_F(UiE2E, PreviewACropAndScanThroughTheWindow) {
     ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->rgb != cleared->rgb; }, kPatience))
         << "the drag changed nothing";
     ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    // The new frame's outline comes back once its picture is corrected again: its black dashes
+    // along the top edge.
+    const e2e::Box topEdge{x1 + 4, y1 - 2, x2 - x1 - 8, 5};
+    EXPECT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->darkest(topEdge) < 25; }, kPatience))
+        << "the frame drawn has no outline";
     shot(*window, r, "main-window-crop");
 
     clickBox(*window, main.byTitle("Scan"), "Scan button");
