@@ -236,7 +236,8 @@ protected:
 
     // Auto Mode with "Check the scan results": the Scanned Pages window comes up whole on the
     // screen with the pages.
-    // The pictures' names end in `suffix`.
+    // The pictures are made on the default screen (an empty `suffix`); a failure's picture is
+    // named with the suffix.
     static void scannedPagesWholeOnTheScreen(const std::string& suffix) {
         const std::string options = "--ui --sim-scene photos -o auto-%d.tiff";
         // The window opens on the Auto Mode tab, where an earlier session left it.
@@ -256,7 +257,7 @@ protected:
         ASSERT_TRUE(window) << host.output();
         const auto frame = desk->frame(*window);
         ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
-        shot(*window, r, "auto-mode" + suffix);
+        if (suffix.empty()) shot(*window, r, "auto-mode");
         clickBox(*window, tab.byTitle("Check the scan results"), "the results check box");
         clickBox(*window, tab.byTitle("Scan"), "Scan button");
         std::optional<xcb_window_t> pages;
@@ -267,7 +268,7 @@ protected:
         const auto pagesFrame = desk->frame(*pages);
         ASSERT_TRUE(pagesFrame);
         ASSERT_TRUE(waitPicture(*pages, e2e::Box{0, 0, pagesFrame->w, pagesFrame->h}, 5)) << host.output();
-        shot(*pages, r, "scanned-pages" + suffix);
+        if (suffix.empty()) shot(*pages, r, "scanned-pages");
         EXPECT_GE(pagesFrame->x, 0);
         EXPECT_LE(frame->x + frame->w, screenW) << "the main window";
         EXPECT_GE(pagesFrame->y, 0);
