@@ -105,12 +105,16 @@ protected:
     static inline e2e::Desk* desk = nullptr;
     static inline ql_testing::InstalledCopy* install = nullptr;
     static inline int runs = 0;
+    static inline int screenW = kScreenW, screenH = kScreenH;
 
-    static void SetUpTestSuite() {
-        stage.open(kScreenW, kScreenH, "ui-e2e");
+    static void openStage(int width, int height, const std::string& name) {
+        screenW = width;
+        screenH = height;
+        stage.open(width, height, name);
         desk = stage.desk();
         install = stage.install();
     }
+    static void SetUpTestSuite() { openStage(kScreenW, kScreenH, "ui-e2e"); }
     static void TearDownTestSuite() {
         stage.close();
         desk = nullptr;
@@ -185,6 +189,91 @@ protected:
         const auto code = host.wait(kPatience);
         orScreen(code.has_value(), r, "close");
         return code;
+    }
+
+    // The advanced tab as an earlier session left it, previewed through the window: a headless
+    // run with `seedSteps` leaves the tab (and what those steps chose) in the home, a second one
+    // dumps the tab, then the session on the display clicks Preview and waits until the view of
+    // `previewClass` shows more than it did and the window is idle again.
+    struct AdvancedPreview {
+        Session r;
+        e2e::WindowDump advanced;
+        e2e::Box preview, previewButton;
+        xcb_window_t window = 0;
+    };
+    static void previewInAdvancedTab(const std::string& tag, const std::string& options, const std::string& seedSteps,
+                                     const std::string& previewClass, e2e::Program& host, AdvancedPreview& out) {
+        const Session seed = prepare(tag + "-seed", options, false);
+        const ql_testing::CommandRun seeded =
+            scripted(seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\n" + seedSteps +
+                               "click title Close\n");
+        ASSERT_EQ(seeded.status, 0) << seeded.output;
+        auto dumps = layout(tag, options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
+                            seed.work / "home");
+        ASSERT_TRUE(dumps.count("advanced"));
+        out.advanced = dumps["advanced"];
+        const auto preview = out.advanced.byClass(previewClass);
+        const auto previewButton = out.advanced.byTitle("Preview");
+        ASSERT_TRUE(preview && previewButton);
+        out.preview = *preview;
+        out.previewButton = *previewButton;
+
+        out.r = prepare(tag, options, true, seed.work / "home");
+        ASSERT_TRUE(host.start(out.r.command, out.r.work.string(), (out.r.work / "host.log").string()));
+        const auto window = desk->waitWindow(kMainTitle, kPatience);
+        ASSERT_TRUE(window) << host.output();
+        out.window = *window;
+        const auto frame = desk->frame(out.window);
+        ASSERT_TRUE(frame && waitPicture(out.window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        const double before = desk->capture(out.window)->spread(out.preview);
+        clickBox(out.window, out.previewButton, "Preview button");
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                                 [&] { return desk->capture(out.window)->spread(out.preview) > before + 10; }, kPatience),
+                             out.r, tag + "-preview"))
+            << "the preview never came\n" << host.output();
+        ASSERT_TRUE(idleAt(out.previewButton, out.window, *desk)) << host.output();
+    }
+
+    // Auto Mode with "Check the scan results": the Scanned Pages window comes up whole on the
+    // screen with the pages.
+    // The pictures are made on the default screen (an empty `suffix`); a failure's picture is
+    // named with the suffix.
+    static void scannedPagesWholeOnTheScreen(const std::string& suffix) {
+        const std::string options = "--ui --sim-scene photos -o auto-%d.tiff";
+        // The window opens on the Auto Mode tab, where an earlier session left it.
+        const Session seed = prepare("auto-seed", options, false);
+        const ql_testing::CommandRun seeded =
+            scripted(seed, "wait window Quillora Scan\nwait idle\nclick tab Auto Mode\nwait idle\nclick title Close\n");
+        ASSERT_EQ(seeded.status, 0) << seeded.output;
+        auto dumps = layout("auto", options, "wait window Quillora Scan\nwait idle\ndump auto.json\nclick title Close\n",
+                            seed.work / "home");
+        ASSERT_TRUE(dumps.count("auto"));
+        const e2e::WindowDump& tab = dumps["auto"];
+
+        Session r = prepare("auto", options, true, seed.work / "home");
+        e2e::Program host;
+        ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+        const auto window = desk->waitWindow(kMainTitle, kPatience);
+        ASSERT_TRUE(window) << host.output();
+        const auto frame = desk->frame(*window);
+        ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        if (suffix.empty()) shot(*window, r, "auto-mode");
+        clickBox(*window, tab.byTitle("Check the scan results"), "the results check box");
+        clickBox(*window, tab.byTitle("Scan"), "Scan button");
+        std::optional<xcb_window_t> pages;
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor([&] { return (pages = desk->waitWindow("Scanned Pages", 0)).has_value(); },
+                                                kPatience),
+                             r, "scanned-pages" + suffix))
+            << "no Scanned Pages window\n" << host.output();
+        const auto pagesFrame = desk->frame(*pages);
+        ASSERT_TRUE(pagesFrame);
+        ASSERT_TRUE(waitPicture(*pages, e2e::Box{0, 0, pagesFrame->w, pagesFrame->h}, 5)) << host.output();
+        if (suffix.empty()) shot(*pages, r, "scanned-pages");
+        EXPECT_GE(pagesFrame->x, 0);
+        EXPECT_LE(frame->x + frame->w, screenW) << "the main window";
+        EXPECT_GE(pagesFrame->y, 0);
+        EXPECT_LE(pagesFrame->x + pagesFrame->w, screenW);
+        EXPECT_LE(pagesFrame->y + pagesFrame->h, screenH);
     }
 
     static void shot(xcb_window_t window, const Session& r, const std::string& name) {
@@ -267,6 +356,11 @@ TEST_F(UiE2E, PreviewACropAndScanThroughTheWindow) {
     ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->rgb != cleared->rgb; }, kPatience))
         << "the drag changed nothing";
     ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+    // The new frame's outline comes back once its picture is corrected again: its black dashes
+    // along the top edge.
+    const e2e::Box topEdge{x1 + 4, y1 - 2, x2 - x1 - 8, 5};
+    EXPECT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->darkest(topEdge) < 25; }, kPatience))
+        << "the frame drawn has no outline";
     shot(*window, r, "main-window-crop");
 
     clickBox(*window, main.byTitle("Scan"), "Scan button");
@@ -309,40 +403,21 @@ TEST_F(UiE2E, PreviewACropAndScanThroughTheWindow) {
 // scale, and Scan writes a page of each print's own shape.
 TEST_F(UiE2E, APhotoSetCroppedOneByOneWithMultiCrop) {
     const std::string options = "--ui --sim-scene photos -o photo-%d.tiff";
-    // The window opens on the advanced tab, where an earlier session left it.
-    const Session seed = prepare("photos-seed", options, false);
-    const ql_testing::CommandRun seeded =
-        scripted(seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\nclick title Close\n");
-    ASSERT_EQ(seeded.status, 0) << seeded.output;
-    auto dumps = layout("photos", options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
-                        seed.work / "home");
-    ASSERT_TRUE(dumps.count("advanced"));
-    const e2e::WindowDump& advanced = dumps["advanced"];
-    const auto preview = advanced.byClass("ZEZ1800_PreviewView");
-    const auto previewButton = advanced.byTitle("Preview");
-    ASSERT_TRUE(preview && previewButton);
-
-    Session r = prepare("photos", options, true, seed.work / "home");
     e2e::Program host;
-    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-    const auto window = desk->waitWindow(kMainTitle, kPatience);
-    ASSERT_TRUE(window) << host.output();
-    const auto frame = desk->frame(*window);
-    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
-    const double before = desk->capture(*window)->spread(*preview);
-    clickBox(*window, previewButton, "Preview button");
-    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience))
-        << host.output();
-    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
-    const auto previewed = desk->capture(*window);
+    AdvancedPreview run;
+    ASSERT_NO_FATAL_FAILURE(previewInAdvancedTab("photos", options, "", "ZEZ1800_PreviewView", host, run));
+    const Session& r = run.r;
+    const e2e::WindowDump& advanced = run.advanced;
+    const xcb_window_t window = run.window;
+    const auto previewed = desk->capture(window);
 
-    clickBox(*window, advanced.byTitle("Apply Multi-Crop"), "Apply Multi-Crop button");
-    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->rgb != previewed->rgb; }, kPatience))
+    clickBox(window, advanced.byTitle("Apply Multi-Crop"), "Apply Multi-Crop button");
+    ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(window)->rgb != previewed->rgb; }, kPatience))
         << "Apply Multi-Crop changed nothing\n" << host.output();
-    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
-    shot(*window, r, "advanced-multi-crop");
-    clickBox(*window, advanced.byTitle("Scan"), "Scan button");
-    const auto code = endAfterScan(host, *window, advanced, r);
+    ASSERT_TRUE(idleAt(run.previewButton, window, *desk)) << host.output();
+    shot(window, r, "advanced-multi-crop");
+    clickBox(window, advanced.byTitle("Scan"), "Scan button");
+    const auto code = endAfterScan(host, window, advanced, r);
     ASSERT_TRUE(code) << host.output();
     EXPECT_EQ(*code, 0) << host.output();
 
@@ -367,38 +442,17 @@ TEST_F(UiE2E, APhotoSetCroppedOneByOneWithMultiCrop) {
 // writes the frame checked, inverted (the orange mask gone) and of a frame's size.
 TEST_F(UiE2E, ANegativeStripPreviewedAndScannedInTheAdvancedTab) {
     const std::string options = "--ui --sim-scene film-negative -o film-%d.tiff";
-    // The window opens on the advanced tab with colour negative film, where an earlier session
-    // left it.
-    const Session seed = prepare("film-seed", options, false);
-    const ql_testing::CommandRun seeded = scripted(
-        seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\nchoose Platen 1\nwait idle\n"
-              "click title Close\n");
-    ASSERT_EQ(seeded.status, 0) << seeded.output;
-    auto dumps = layout("film", options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
-                        seed.work / "home");
-    ASSERT_TRUE(dumps.count("advanced"));
-    const e2e::WindowDump& advanced = dumps["advanced"];
-    const auto preview = advanced.byClass("ZEZ1800_PreviewFrameView");
-    const auto previewButton = advanced.byTitle("Preview");
-    ASSERT_TRUE(preview && previewButton);
-
-    Session r = prepare("film", options, true, seed.work / "home");
+    // Colour negative film chosen in the earlier session.
     e2e::Program host;
-    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-    const auto window = desk->waitWindow(kMainTitle, kPatience);
-    ASSERT_TRUE(window) << host.output();
-    const auto frame = desk->frame(*window);
-    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
-    const double before = desk->capture(*window)->spread(*preview);
-    clickBox(*window, previewButton, "Preview button");
-    ASSERT_TRUE(orScreen(
-        e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience), r,
-        "film-preview"))
-        << "no thumbnails\n" << host.output();
-    ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
-    shot(*window, r, "advanced-film-preview");
-    clickBox(*window, advanced.byTitle("Scan"), "Scan button");
-    const auto code = endAfterScan(host, *window, advanced, r);
+    AdvancedPreview run;
+    ASSERT_NO_FATAL_FAILURE(
+        previewInAdvancedTab("film", options, "choose Platen 1\nwait idle\n", "ZEZ1800_PreviewFrameView", host, run));
+    const Session& r = run.r;
+    const e2e::WindowDump& advanced = run.advanced;
+    const xcb_window_t window = run.window;
+    shot(window, r, "advanced-film-preview");
+    clickBox(window, advanced.byTitle("Scan"), "Scan button");
+    const auto code = endAfterScan(host, window, advanced, r);
     ASSERT_TRUE(code) << host.output();
     EXPECT_EQ(*code, 0) << host.output();
 
@@ -413,6 +467,66 @@ TEST_F(UiE2E, ANegativeStripPreviewedAndScannedInTheAdvancedTab) {
     // and water over dark hills.
     EXPECT_GT((*colour)[2], (*colour)[0]) << (*colour)[0] << " " << (*colour)[1] << " " << (*colour)[2];
 }
+
+// The advanced tab's dialogs, each opened by its button over a preview and closed by its title
+// bar's close button: each comes up whole on the screen, in front, and shows its controls.
+TEST_F(UiE2E, TheAdvancedTabsDialogsOpenWholeOnTheScreen) {
+    const std::string options = "--ui --sim-scene photos -o dialog-%d.tiff";
+    e2e::Program host;
+    AdvancedPreview run;
+    ASSERT_NO_FATAL_FAILURE(previewInAdvancedTab("dialogs", options, "", "ZEZ1800_PreviewView", host, run));
+    const struct {
+        const char* toolTip;
+        const char* shot;
+    } dialogs[] = {
+        {"Adjusts the color balance and saturation.", "colour-balance"},
+        {"Adjusts the brightness and contrast.", "brightness-contrast"},
+        {"Adjusts the image with the histogram.", "histogram"},
+        {"Adjusts the image with the tone curve.", "tone-curve"},
+        {"Shows the final tone of the image for review.", "final-review"},
+        {"Shows information about the current scan settings.", "scan-information"},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.shot);
+        clickBox(run.window, run.advanced.byToolTip(d.toolTip), d.toolTip);
+        std::optional<xcb_window_t> dialog;
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                                 [&] {
+                                     dialog = desk->frontWindow();
+                                     return dialog && *dialog != run.window;
+                                 },
+                                 kPatience),
+                             run.r, d.shot))
+            << "the dialog never came\n" << host.output();
+        const auto frame = desk->frame(*dialog);
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(waitPicture(*dialog, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        shot(*dialog, run.r, d.shot);
+        EXPECT_GE(frame->x, 0);
+        EXPECT_GE(frame->y, 0);
+        EXPECT_LE(frame->x + frame->w, kScreenW);
+        EXPECT_LE(frame->y + frame->h, kScreenH);
+        // The title bar's close button, at its left end.
+        desk->click(*dialog, 15, 10);
+        ASSERT_TRUE(orScreen(e2e::Desk::waitFor([&] { return desk->frontWindow() == run.window; }, kPatience), run.r,
+                             std::string(d.shot) + "-close"))
+            << "the dialog did not close\n" << host.output();
+    }
+    clickBox(run.window, run.advanced.byTitle("Close"), "Close button");
+    const auto code = host.wait(kPatience);
+    ASSERT_TRUE(orScreen(code.has_value(), run.r, "dialogs-close")) << host.output();
+    EXPECT_EQ(*code, 0) << host.output();
+}
+
+TEST_F(UiE2E, AutoModeShowsTheScannedPagesWholeOnTheScreen) { scannedPagesWholeOnTheScreen(""); }
+
+// The same on a small screen, narrower than the main window.
+class UiE2ESmallScreen : public UiE2E {
+protected:
+    static void SetUpTestSuite() { openStage(1024, 768, "ui-e2e-small"); }
+};
+
+TEST_F(UiE2ESmallScreen, AutoModeShowsTheScannedPagesWholeOnTheScreen) { scannedPagesWholeOnTheScreen("-small-screen"); }
 
 // A dialog opened and closed with the mouse; the first click after it reaches the window.
 TEST_F(UiE2E, ADialogAndTheFirstClickAfterIt) {

@@ -140,4 +140,29 @@ TEST_F(uim_correction_road, TheCompositeHoldsTheScanModulesImagesAtTheCropsPlace
               static_cast<std::ptrdiff_t>(image.bytes.size()));
 }
 
+// A grey balance whose three values are equal balances nothing: a pick on a neutral step gives
+// the crop exactly the picture it had, at any grey.
+TEST_F(uim_correction_road, AGreyBalanceOfEqualValuesLeavesTheCropsPicture) {
+    takePreview();
+    const auto correct = [&](const ChannelValues& gray) {
+        const auto c = crop(40, 60, 180, 120);
+        c->setFocus(true);
+        HistogramPoints h;
+        h.gray = gray;
+        c->setHistogram(h);
+        cf::Dictionary d;
+        d.set(uim::preview::kMode, uim::kRequestBasic);
+        d.set(uim::preview::kCropList, uim::cropListValue({c}));
+        ns::NotificationCenter::defaultCenter().post(uim::preview::kUpdateImageSetSelectedPost, nullptr, d);
+        EXPECT_FALSE(model_.getUIResetImageError());
+        return c->getcropCorData() ? c->getcropCorData()->bytes : std::vector<std::uint8_t>{};
+    };
+    const std::vector<std::uint8_t> neutral = correct(HistogramPoints{}.gray);
+    ASSERT_FALSE(neutral.empty());
+    for (const std::int32_t v : {89, 200}) {
+        SCOPED_TRACE(v);
+        EXPECT_TRUE(correct({128, v, v, v}) == neutral);
+    }
+}
+
 }  // namespace

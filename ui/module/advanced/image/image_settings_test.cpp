@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 #include <string>
@@ -319,6 +321,27 @@ TEST(adv_imageset, TheRemoveDustTitleMakesRoomForItsMarkBefore1600) {
             expectFrame(popup.getLuneImageViewRect(), Rect(74, 3, 55, 25), "picture");
             EXPECT_EQ(popup.getLuneImageView()->superview(), t.mode->mRemoveDustView.get());
         }
+    }
+}
+
+// With the texts we ship, every row of the box keeps its title on one line: the remove-dust
+// row's mark has no room beside "Dust Removal" in the title's 150 points, so none is shown.
+TEST(adv_imageset, TheShippedTextsKeepEveryTitleOnOneLine) {
+    std::ifstream in(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/UserInterface.strings");
+    ASSERT_TRUE(in);
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    for (const char* generation : {"1500", "1600"}) {
+        SCOPED_TRACE(generation);
+        AdvTab t(generation, true, uim::adv::testing::tableOf(std::string("adv.imageset.shipped.") + generation, shipped.str()));
+        ZEZ1800_ExtendMode& m = *t.mode;
+        for (const auto* row : {&m.mAutoToneView, &m.mColorAdjustView, &m.mUnsharpView, &m.mDescreenView, &m.mRdcDustView,
+                                &m.mRemoveDustView, &m.mReduceDustFAUView, &m.mFdCorctView, &m.mGrCorctView,
+                                &m.mBlCorctView, &m.mBookCorctView}) {
+            ASSERT_TRUE(*row);
+            EXPECT_EQ((*row)->frame().height(), 26) << "a title wrapped in a row of the box";
+        }
+        EXPECT_EQ(m.mRemoveDustPopup->getLuneImageView(), nullptr);
     }
 }
 

@@ -138,7 +138,11 @@ ZEZ1800_CropInfo& ZEZ1800_ExtendMode::sourceCrop() {
 
 void ZEZ1800_ExtendMode::saveLeftGroup(ImgSrcSetting& old, const ZEZ1800_CropInfo& crop, bool leavingFilm,
                                        bool leavingFeeder, bool platenLeftForFeeder, bool keepCopyGamma) {
-    old.resolution = leavingFilm ? kResolutionFilm : kResolutionReflective;
+    // The platen and film records keep the resolution the user set there, so that coming back
+    // brings it back; the feeder's starts again at the reflective default.
+    const std::int32_t typed = crop.getResolution();
+    if (leavingFeeder || typed <= 0) old.resolution = leavingFilm ? kResolutionFilm : kResolutionReflective;
+    else old.resolution = typed;
     if (leavingFeeder) old.paperSize = mUserLocaleUnits.paperSize;
     if (platenLeftForFeeder) old.paperSize = 0;
     old.colorAdjust = crop.getColorAdjust();

@@ -229,7 +229,9 @@ TEST(adv_sources, FeederToPlatenTakesTheCropsSettingsWholePlatenAnd300Dpi) {
     EXPECT_EQ(postedSource(rec), 0);
 }
 
-TEST(adv_sources, PlatenToFilmAndBackGives300DpiAgain) {
+// Each record keeps the resolution set on its source: platen to film and back brings the
+// platen's 600 dpi back, and film again its 4800.
+TEST(adv_sources, PlatenToFilmAndBackBringsBackTheResolutionSetOnEach) {
     Sources s;
     s.m.mImgSrcSetting[0].resolution = 300;
     s.m.mImgSrcSetting[1].resolution = 2400;
@@ -238,14 +240,16 @@ TEST(adv_sources, PlatenToFilmAndBackGives300DpiAgain) {
     s.choose(1);
     EXPECT_EQ(s.m.mScanMode, 3) << "film with thumbnails by default";
     EXPECT_EQ(s.m.getTemplateCrop()->getResolution(), 2400);
-    EXPECT_EQ(s.m.mImgSrcSetting[0].resolution, 300);
+    EXPECT_EQ(s.m.mImgSrcSetting[0].resolution, 600) << "the platen record left";
     EXPECT_EQ(postedSource(rec), 3);
     s.m.getTemplateCrop()->setResolution(4800);
     s.choose(0);
-    EXPECT_EQ(s.m.getTemplateCrop()->getResolution(), 300);
-    EXPECT_EQ(s.m.mImgSrcSetting[1].resolution, 1200) << "the film record left";
+    EXPECT_EQ(s.m.getTemplateCrop()->getResolution(), 600);
+    EXPECT_EQ(s.m.mImgSrcSetting[1].resolution, 4800) << "the film record left";
     EXPECT_EQ(postedSource(rec), 0);
-    EXPECT_EQ(rec.count("changeInputSourcePost"), 2);
+    s.choose(1);
+    EXPECT_EQ(s.m.getTemplateCrop()->getResolution(), 4800);
+    EXPECT_EQ(rec.count("changeInputSourcePost"), 3);
 }
 
 TEST(adv_sources, TheInputSourceOfEachCodeAsTheScanModuleNumbersIt) {
