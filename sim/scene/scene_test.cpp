@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numeric>
+#include <thread>
 
 #include <unistd.h>
 
@@ -187,6 +188,25 @@ TEST(SceneTest, RendersAreRepeatableAndIndependentOfHowTheyAreCut) {
     Image c = render(*s, crop);
     for (int y = 0; y < crop.height_px; y += 7)
         EXPECT_EQ(0, std::memcmp(c.at(0, y), a.at(600, y), 3 * static_cast<std::size_t>(crop.width_px))) << y;
+}
+
+// The chart measures its paragraphs only when a strip first reaches them: a scene that drew a
+// corner first, or two threads drawing at once, lay the text out as one that drew it first.
+TEST(SceneTest, TheChartsTextIsLaidOutAlikeWhicheverStripComesFirst) {
+    const Window text = frame(0.8, 1.0, 6.9, 2.6, 75);
+    const Image first = render(*makeScene("chart", kPlatenW, kPlatenH), text);
+
+    auto later = makeScene("chart", kPlatenW, kPlatenH);
+    render(*later, frame(0, 0, 0.5, 0.5, 75));  // a corner without text
+    EXPECT_EQ(render(*later, text).px, first.px);
+
+    auto shared = makeScene("chart", kPlatenW, kPlatenH);
+    Image other;
+    std::thread t([&] { other = render(*shared, text); });
+    const Image mine = render(*shared, text);
+    t.join();
+    EXPECT_EQ(mine.px, first.px);
+    EXPECT_EQ(other.px, first.px);
 }
 
 TEST(SceneTest, NoiseIsOffByDefaultAndSeededWhenOn) {
