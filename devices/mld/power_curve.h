@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace mld {
 
@@ -22,13 +23,13 @@ void forEachPowerEntry(std::size_t count, double last, double e, double top, F&&
         return;
     }
     // Between two anchors a and b <= a * (1 + 1/256), x^e = a^e * (1 + t)^e with 0 <= t <= 1/256:
-    // seven binomial terms leave a remainder far below the rounding of the sum, which stays under
-    // 1e-15 of the value; kMargin is a hundred times that. Outside these exponents (and where the
-    // margin straddles a whole value) the entry is the plain formula.
-    constexpr int kTerms = 6;
+    // six binomial terms leave a remainder below 1e-16 of the value, about the rounding of the
+    // sum; kMargin is a thousand times that. Outside these exponents (and where the margin
+    // straddles a whole value) the entry is the plain formula.
+    constexpr int kTerms = 5;
     constexpr std::size_t kPlain = 256;
     constexpr double kMargin = 1e-13;
-    const bool series = e > 0 && e <= 4 && std::isfinite(last) && last > 0 && std::isfinite(top) && top >= 0;
+    const bool series = e > 0 && e <= 4 && std::isfinite(last) && last > 0 && top >= 0 && top < 0x1p52;
     std::size_t i = 0;
     for (; i < count && (!series || i < kPlain); ++i) f(i, exact(i));
     if (i >= count) return;
@@ -46,8 +47,9 @@ void forEachPowerEntry(std::size_t count, double last, double e, double top, F&&
             double s = c[kTerms];
             for (int k = kTerms - 1; k >= 0; --k) s = s * t + c[k];
             const double v = scale * s;
-            const double below = std::floor(v * (1 - kMargin)), above = std::floor(v * (1 + kMargin));
-            f(i, below == above ? below + 0.5 : exact(i));
+            // v lies in [0, top * (1 + 1e-15)]: truncation is its floor.
+            const double whole = static_cast<double>(static_cast<std::int64_t>(v)), margin = v * kMargin;
+            f(i, v - whole > margin && whole + 1 - v > margin ? whole + 0.5 : exact(i));
         }
     }
 }
