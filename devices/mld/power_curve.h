@@ -36,21 +36,32 @@ void forEachPowerEntry(std::size_t count, double last, double e, double top, F&&
     double c[kTerms + 1];
     c[0] = 1;
     for (int k = 1; k <= kTerms; ++k) c[k] = c[k - 1] * (e - (k - 1)) / k;
+    static_assert(kTerms == 5, "the block loop below spells out the six terms");
+    const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4], c5 = c[5];
+    // A block's values first, in a loop without branches whose entries overlap in the pipeline;
+    // then each is checked and handed out.
+    constexpr std::size_t kBlock = 256;
+    double values[kBlock];
     while (i < count) {
         const std::size_t a = i;
         const double atA = std::pow(static_cast<double>(a) / last, e);
         f(a, atA * top);
-        const std::size_t end = a + a / 256 + 1 < count ? a + a / 256 + 1 : count;
+        std::size_t n = a / 256;  // entries after the anchor, t <= 1/256
+        if (n > kBlock) n = kBlock;
+        if (n > count - a - 1) n = count - a - 1;
         const double perStep = 1.0 / static_cast<double>(a), scale = atA * top;
-        for (i = a + 1; i < end; ++i) {
-            const double t = static_cast<double>(i - a) * perStep;
-            double s = c[kTerms];
-            for (int k = kTerms - 1; k >= 0; --k) s = s * t + c[k];
-            const double v = scale * s;
+        const int steps = static_cast<int>(n);
+        for (int k = 0; k < steps; ++k) {
+            const double t = static_cast<double>(k + 1) * perStep;
+            values[k] = scale * (((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + c0);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const double v = values[k];
             // v lies in [0, top * (1 + 1e-15)]: truncation is its floor.
             const double whole = static_cast<double>(static_cast<std::int64_t>(v)), margin = v * kMargin;
-            f(i, v - whole > margin && whole + 1 - v > margin ? whole + 0.5 : exact(i));
+            f(a + 1 + k, v - whole > margin && whole + 1 - v > margin ? whole + 0.5 : exact(a + 1 + k));
         }
+        i = a + 1 + n;
     }
 }
 
