@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/lld/runtime/zrvs.h"
+#include "devices/mld/power_curve.h"
 #include "devices/tables/tv_lzw.h"
 #include "devices/tables/tv_scramble.h"
 #include "devices/tables/writer/tv_writer.h"
@@ -58,5 +59,24 @@ void BM_LZW(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(plain.size()) / static_cast<double>(stream.size());
 }
 BENCHMARK(BM_LZW)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A gamma table of 65536 16-bit entries, as each scan's set-up makes a few: one power an entry
+// (arg 0), or the anchored series that gives the same entries (arg 1).
+void BM_GammaTable(benchmark::State& state) {
+    std::vector<uint16_t> table(65536);
+    const double last = 65535.0, e = 1 / 2.2;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            for (size_t i = 0; i < table.size(); ++i)
+                table[i] = static_cast<uint16_t>(std::pow(static_cast<double>(i) / last, e) * 65535.0);
+        } else {
+            mld::forEachPowerEntry(table.size(), last, e, 65535.0,
+                                   [&](size_t i, double v) { table[i] = static_cast<uint16_t>(v); });
+        }
+        benchmark::DoNotOptimize(table.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * table.size()));
+}
+BENCHMARK(BM_GammaTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_work.h"
+#include "devices/mld/power_curve.h"
 #include "devices/mld/read_ahead.h"
 #include "platform/plugin/plugin_loader.h"
 
@@ -82,14 +83,13 @@ std::uint16_t* CreateGamma(double gamma, std::size_t count, std::size_t maxPlusO
     const double maximum = double(maxPlusOne - 1);
     const double exponent = 1.0 / gamma;
     const double last = count > 1 ? double(count - 1) : 1.0;
-    for (std::size_t i = 0; i < count; ++i) {
-        double v = std::pow(double(i) / last, exponent) * maximum;
+    mld::forEachPowerEntry(count, last, exponent, maximum, [&](std::size_t i, double v) {
         if (!(v >= 0)) v = 0;
         if (v > 65535) v = 65535;
         auto e = static_cast<std::uint16_t>(v);
         if (swap) e = static_cast<std::uint16_t>((e >> 8) | (e << 8));
         table[i] = e;
-    }
+    });
     if (planes == 3) {
         std::memcpy(table + maxPlusOne, table, maxPlusOne * sizeof(std::uint16_t));
         std::memcpy(table + 2 * maxPlusOne, table, maxPlusOne * sizeof(std::uint16_t));

@@ -10,6 +10,7 @@
 #include "devices/mld/mld_codes.h"
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_work.h"
+#include "devices/mld/power_curve.h"
 #include "devices/mld/testing/fake_lld.h"
 
 namespace {
@@ -392,6 +393,34 @@ TEST(MLDScan, InfraredPassNearTheLeftEdge) {
 }
 
 // ---- tone tables ----
+
+// Every table the driver and the scan module truncate from a power curve equals the one the plain
+// formula gives: each count, top and exponent below, entry by entry, including exponents at and
+// past the series' limit and tables that end on whole values (an exponent of 1, a top of 1).
+TEST(MLDGamma, PowerCurveEntriesTruncateAsThePlainFormula) {
+    struct Case {
+        std::size_t count;
+        double top, gamma;
+    };
+    const Case cases[] = {{65536, 65535, 1.0},   {65536, 65535, 1.8},  {65536, 65535, 2.2},  {65536, 65535, 1 / 2.2},
+                          {65536, 65535, 0.25},  {65536, 65535, 0.2},  {65536, 65535, 7.5},  {65536, 65535, 2.0},
+                          {4096, 4095, 1.7},     {65536, 255, 0.45},   {256, 65535, 2.2},    {1024, 1.0, 1.3},
+                          {65536, 65535, 100.0}, {70000, 65535, 1.45}, {2, 65535, 2.2},      {65, 65535, 2.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.top << " " << c.gamma);
+        const double last = static_cast<double>(c.count - 1), e = 1.0 / c.gamma;
+        std::size_t next = 0, wrong = 0;
+        mld::forEachPowerEntry(c.count, last, e, c.top, [&](std::size_t i, double v) {
+            ASSERT_EQ(i, next++);
+            if (std::floor(v) != std::floor(std::pow(static_cast<double>(i) / last, e) * c.top)) ++wrong;
+        });
+        EXPECT_EQ(next, c.count);
+        EXPECT_EQ(wrong, 0u);
+    }
+    std::size_t calls = 0;
+    mld::forEachPowerEntry(0, 1, 1, 1, [&](std::size_t, double) { ++calls; });
+    EXPECT_EQ(calls, 0u);
+}
 
 TEST(MLDGamma, TablesAndChoices) {
     std::uint16_t* identity = CreateGamma(1.0, 65536, 65536, false, 1);

@@ -130,7 +130,7 @@ bool querySource(DSENTRYPROC entry, TW_IDENTITY app, TW_IDENTITY& out, TW_UINT32
 }
 
 DSENTRYPROC loadFile(const std::string& file, std::string& reason) {
-    void* image = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* image = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!image) {
         const char* why = dlerror();
         reason = why ? why : "cannot load " + file;

@@ -25,9 +25,7 @@
 #include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
 #include "host/twain-scan/twain_names.h"
-#if QL_TWAIN_SCAN_UI
-#include "host/twain-scan/ui_session.h"
-#endif
+#include "host/twain-scan/window_session.h"
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
@@ -271,10 +269,6 @@ bool setCapability(Session& session, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 it
 
 // How long the host waits for the source to say a transfer is ready.
 constexpr double kXferReadySeconds = 120.0;
-
-#if !QL_TWAIN_SCAN_UI
-bool sourceWindowOnDisplay() { return false; }
-#endif
 
 // Runs main-thread turns until the source calls back; the message, or nullopt after the limit.
 std::optional<TW_UINT16> awaitCallback(Session& session) {
@@ -527,28 +521,15 @@ int scan(Session& session, const ScanOptions& options) {
     }
 
     // With --ui the source's window opens on the session's backend, made before enabling.
-#if QL_TWAIN_SCAN_UI
-    std::unique_ptr<UISession> window;
+    std::unique_ptr<WindowSession> window;
     if (!options.noUI) {
         std::string why;
-        window = std::make_unique<UISession>(options.uiScript, &why);
-        if (!why.empty()) {
+        window = openWindowSession(false, options.uiScript, &why);
+        if (!window) {
             std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
             return kExitFailure;
         }
     }
-#else
-    struct NoWindow {
-        bool runUntil(const std::function<bool()>&, std::string*) { return false; }
-        bool scriptEnded() const { return true; }
-        bool wantsMore() const { return false; }
-    };
-    std::unique_ptr<NoWindow> window;
-    if (!options.noUI) {
-        std::fprintf(stderr, "twain-scan: this build has no window session (--ui)\n");
-        return kExitFailure;
-    }
-#endif
     TW_USERINTERFACE ui{};
     ui.ShowUI = window ? 1 : 0;
     rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
@@ -781,22 +762,15 @@ int run(const ScanOptions& options) {
     // The host's thread is the one that turns the run loop the source posts its callbacks to.
     ns::MainThread::markMainThread();
     // Window-less with a script: the source's messages come up as windows that the script answers.
-#if QL_TWAIN_SCAN_UI
-    std::unique_ptr<UISession> windowLess;
+    std::unique_ptr<WindowSession> windowLess;
     if (options.noUI && !options.uiScript.empty()) {
         std::string why;
-        windowLess = std::make_unique<UISession>(UISession::WindowLess{}, options.uiScript, &why);
-        if (!why.empty()) {
+        windowLess = openWindowSession(true, options.uiScript, &why);
+        if (!windowLess) {
             std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
             return kExitFailure;
         }
     }
-#else
-    if (options.noUI && !options.uiScript.empty()) {
-        std::fprintf(stderr, "twain-scan: this build has no window session (--ui-script)\n");
-        return kExitFailure;
-    }
-#endif
     Session session(hostIdentity(options), options.trace);
     // --trace: the window-less scan requests of the user interface as the data source receives and
     // relays them (each appears twice), with their crop records after the template.
@@ -871,14 +845,12 @@ int run(const ScanOptions& options) {
     // A message that no failure took is still the user's to read.
     if (const auto message = takeSourceMessage())
         std::fprintf(stderr, "twain-scan: %s\n", describeSourceMessage(*message, gMessageTexts.get()).c_str());
-#if QL_TWAIN_SCAN_UI
     if (windowLess) {
         if (const std::string left = windowLess->unfinished(); !left.empty()) {
             std::fprintf(stderr, "twain-scan: %s\n", left.c_str());
             if (exitCode == 0) exitCode = kExitFailure;
         }
     }
-#endif
     return exitCode;
 }
 

@@ -565,6 +565,17 @@ TEST(TwainScanProgram, Runs) {
     }
 }
 
+// A window-less run maps none of the toolkit: the program itself needs neither the toolkit nor its
+// drawing libraries (the loader lists what it would map), and the window's module is loaded only
+// for --ui or --ui-script.
+TEST(TwainScanProgram, TheToolkitIsLoadedOnlyForAWindow) {
+    const ProgramRun needs = runTwainScan("", "LD_TRACE_LOADED_OBJECTS=1");
+    EXPECT_EQ(needs.exitCode, 0) << needs.output;
+    EXPECT_NE(needs.output.find("libtwain_dsm"), std::string::npos) << needs.output;
+    for (const char* lib : {"libql_ui", "libcairo", "libpango", "libX11", "libtwain_scan_ui"})
+        EXPECT_EQ(needs.output.find(lib), std::string::npos) << lib << " in\n" << needs.output;
+}
+
 }  // namespace
 
 namespace {

@@ -655,7 +655,7 @@ bool UISession::wantsMore() const {
     return false;
 }
 
-bool sourceWindowOnDisplay() {
+bool displayShowsSourceWindow() {
     ui::Application& app = ui::App();
     if (std::strcmp(app.backend().name(), "x11") != 0) return false;
     const std::vector<ui::Window*> shown = app.orderedWindows();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/twain-scan/ui_script.h"
+#include "host/twain-scan/window_session.h"
 
 namespace ui {
 class View;
@@ -28,9 +29,9 @@ class Driver;
 namespace twain_scan {
 
 // Whether a window of the source is up on a display now (its user may take their time there).
-bool sourceWindowOnDisplay();
+bool displayShowsSourceWindow();
 
-class UISession {
+class UISession final : public WindowSession {
 public:
     // Before the source is enabled, so that its windows open on the session's backend. error is
     // set (and the session unusable) when the script cannot be read.
@@ -38,23 +39,23 @@ public:
     // Window-less.
     struct WindowLess {};
     UISession(WindowLess, const std::string& scriptPath, std::string* error);
-    ~UISession();
+    ~UISession() override;
     UISession(const UISession&) = delete;
     UISession& operator=(const UISession&) = delete;
 
     // Runs the window until arrived() answers true (after each action, and while the loop waits).
     // False and a reason when the script ended, an action failed, or nothing can make it arrive.
-    bool runUntil(const std::function<bool()>& arrived, std::string* error);
+    bool runUntil(const std::function<bool()>& arrived, std::string* error) override;
 
     // The last runUntil answered false because the script had no more actions (the user of a
     // scripted session is done), not because an action failed.
-    bool scriptEnded() const { return ended_; }
+    bool scriptEnded() const override { return ended_; }
     // After a job: whether the user may still do something in the window (a display's user
     // always may; a script when an input is left in it), so that the source stays enabled.
-    bool wantsMore() const;
+    bool wantsMore() const override;
 
     // Window-less: why the script did not run to its end ("" when it did).
-    std::string unfinished() const;
+    std::string unfinished() const override;
 
 private:
     // Taken: an input, counted as done before it is delivered (the modal session it may open

@@ -131,7 +131,7 @@ void* symbol(Library* library, const std::string& executablePath, const std::str
     }
     if (!handle) {
         // Opened outside the lock: the plug-in's constructors may register instances.
-        void* opened = dlopen(executablePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* opened = dlopen(executablePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!opened) {
             const char* why = dlerror();
             fail(error, "cannot load " + executablePath + ": " + (why ? why : "unknown reason"));

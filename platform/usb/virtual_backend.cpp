@@ -24,7 +24,7 @@ const QlVirtualDeviceTable* simLibrary() {
     static const QlVirtualDeviceTable* const library = []() -> const QlVirtualDeviceTable* {
         const char* path = std::getenv("QL_SIM_LIBRARY");
         if (!path || !*path) path = QL_SIM_DEFAULT_LIBRARY;
-        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
         if (!handle) {
             std::fprintf(stderr, "usb: QL_SIM is set but the simulated scanner cannot be loaded: %s\n", dlerror());
             return nullptr;

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "devices/mld/power_curve.h"
 #include "scan_module/chain/stage_filters.h"
 
 namespace {
@@ -26,21 +27,19 @@ std::vector<std::uint8_t> computeGamma(std::int32_t count, std::int32_t range, s
     const std::size_t n = static_cast<std::size_t>(count);
     if (range == 256) {
         std::vector<std::uint8_t> t(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = std::pow(static_cast<double>(i) / last, e) * 65535.0;
+        mld::forEachPowerEntry(n, last, e, 65535.0, [&](std::size_t i, double v) {
             t[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> 8);
-        }
+        });
         return t;
     }
     std::vector<std::uint8_t> bytes(n * 2);
     const double top = static_cast<double>(range) - 1.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double v = std::pow(static_cast<double>(i) / last, e) * top;
+    mld::forEachPowerEntry(n, last, e, top, [&](std::size_t i, double v) {
         // A range outside 16 bits still gives an unsigned 16-bit entry, as the table is stored.
         auto entry = static_cast<std::uint16_t>(v >= 0.0 && v < 4294967296.0 ? static_cast<std::uint32_t>(v) : 0u);
         if (swap) entry = static_cast<std::uint16_t>(entry << 8 | entry >> 8);
         std::memcpy(bytes.data() + 2 * i, &entry, 2);
-    }
+    });
     return bytes;
 }
 

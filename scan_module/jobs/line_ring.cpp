@@ -3,6 +3,7 @@
 // touches the slot that the reader took last, which stays valid until the reader's next call.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "scan_module/session/error_decode.h"
@@ -52,12 +53,13 @@ std::int32_t ScanInterface_5::AllocateLineSlots(std::int32_t count, std::uint64_
             continue;
         }
         rw_spare_buffer[i].reset();
-        rw_line_buffer[i] = SmAllocate(bytes ? bytes : 1);
+        // Zeroed by the allocator: a slot is ten times the longest line the caller expects, and
+        // pages that no line reaches are then never touched.
+        rw_line_buffer[i] = SmBlock(static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1)));
         if (!rw_line_buffer[i]) {
             for (auto& slot : rw_line_buffer) slot.reset();
             return kRingOutOfMemory;
         }
-        std::memset(rw_line_buffer[i].get(), 0, bytes);
     }
     rw_slot_bytes = bytes;
     return 0;

@@ -1,6 +1,9 @@
 // `chart`: a letter page of known content: title, text, 24 colour patches, a 21-step grey ramp, a
 // resolution wedge, four registration marks and a drawn photograph.
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "sim/scene/draw.h"
 #include "sim/scene/scenes.h"
@@ -35,11 +38,7 @@ int rampLevel(int k) { return static_cast<int>(std::lround(255.0 * (20 - k) / 20
 class Chart : public Placed {
 public:
     Chart(double pw, double ph, const Options& o) : Placed("chart", pw, ph, o, kPageW, kPageH) {
-        draw::TextStyle body = bodyStyle();
-        for (int i = 0; i < 3; ++i) {
-            paragraphs_.push_back(draw::paragraph(37 + i, 52));
-            heights_.push_back(draw::textHeight(kTextW, paragraphs_.back(), body));
-        }
+        for (int i = 0; i < 3; ++i) paragraphs_.push_back(draw::paragraph(37 + i, 52));
     }
 
 private:
@@ -102,13 +101,26 @@ private:
     void drawText(cairo_t* cr) const {
         draw::TextStyle title{22, true};
         if (draw::visible(cr, kTextX, 0.3, kTextW, 0.6)) draw::text(cr, kTextX, 0.4, 0, "Scanner test chart", title);
+        // Every paragraph lies below kTextY within the text's column: a strip that misses that
+        // region draws none, and needs neither the paragraphs' heights nor the text set-up.
+        if (!draw::visible(cr, kTextX, kTextY, kTextW, kPageH - kTextY)) return;
         draw::TextStyle body = bodyStyle();
+        const std::vector<double>& heights = paragraphHeights();
         double y = kTextY;
         for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
-            if (draw::visible(cr, kTextX, y, kTextW, heights_[i]))
+            if (draw::visible(cr, kTextX, y, kTextW, heights[i]))
                 draw::text(cr, kTextX, y, kTextW, paragraphs_[i], body);
-            y += heights_[i] + 0.12;
+            y += heights[i] + 0.12;
         }
+    }
+
+    // Measured once, on the first strip that reaches the text; strips may be drawn on any thread.
+    const std::vector<double>& paragraphHeights() const {
+        std::call_once(heightsMeasured_, [this] {
+            const draw::TextStyle body = bodyStyle();
+            for (const std::string& p : paragraphs_) heights_.push_back(draw::textHeight(kTextW, p, body));
+        });
+        return heights_;
     }
 
     // Black bars that narrow towards the bottom, bar and gap alike wide.
@@ -151,7 +163,8 @@ private:
     }
 
     std::vector<std::string> paragraphs_;
-    std::vector<double> heights_;
+    mutable std::once_flag heightsMeasured_;
+    mutable std::vector<double> heights_;
 };
 
 }  // namespace

@@ -1,15 +1,95 @@
 #include "sim/scene/draw.h"
 
+#include <dlfcn.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace sim::scene::draw {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// pango and its stack (glib, harfbuzz, fontconfig's users: some twenty libraries) are loaded on the
+// first text a scene draws, not with the simulator: a page without text, or a scan whose strips
+// miss it, never maps them. The functions are looked up once and kept (the library stays loaded).
+struct Pango {
+    decltype(&pango_cairo_font_map_get_default) fontMapGetDefault;
+    decltype(&pango_cairo_font_map_set_default) fontMapSetDefault;
+    decltype(&pango_font_map_create_context) createContext;
+    decltype(&pango_layout_new) layoutNew;
+    decltype(&g_object_unref) unref;
+    decltype(&pango_cairo_context_set_font_options) setFontOptions;
+    decltype(&pango_cairo_context_set_resolution) setResolution;
+    decltype(&pango_context_set_round_glyph_positions) setRoundGlyphPositions;
+    decltype(&pango_layout_context_changed) contextChanged;
+    decltype(&pango_font_description_new) descriptionNew;
+    decltype(&pango_font_description_set_family) setFamily;
+    decltype(&pango_font_description_set_weight) setWeight;
+    decltype(&pango_font_description_set_size) setSize;
+    decltype(&pango_layout_set_font_description) setFontDescription;
+    decltype(&pango_font_description_free) descriptionFree;
+    decltype(&pango_layout_set_width) setWidth;
+    decltype(&pango_layout_set_wrap) setWrap;
+    decltype(&pango_layout_set_justify) setJustify;
+    decltype(&pango_layout_set_text) setText;
+    decltype(&pango_layout_get_size) getSize;
+    decltype(&pango_cairo_show_layout) showLayout;
+    decltype(&pango_cairo_layout_path) layoutPath;
+};
+
+template <typename F>
+void bindPango(void* library, F& f, const char* name, bool& missing) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    if (!f) missing = true;
+}
+
+// The simulator cannot draw its pages' text without pango, which the package depends on: a
+// system that lacks it stops here with the reason rather than scanning pages without their text.
+const Pango& pango() {
+    static const Pango api = [] {
+        Pango p{};
+        void* library = dlopen("libpangocairo-1.0.so.0", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+        if (!library) {
+            const char* why = dlerror();
+            std::fprintf(stderr, "sim: cannot load pango for the scene's text: %s\n", why ? why : "unknown reason");
+            std::abort();
+        }
+        bool missing = false;
+        bindPango(library, p.fontMapGetDefault, "pango_cairo_font_map_get_default", missing);
+        bindPango(library, p.fontMapSetDefault, "pango_cairo_font_map_set_default", missing);
+        bindPango(library, p.createContext, "pango_font_map_create_context", missing);
+        bindPango(library, p.layoutNew, "pango_layout_new", missing);
+        bindPango(library, p.unref, "g_object_unref", missing);
+        bindPango(library, p.setFontOptions, "pango_cairo_context_set_font_options", missing);
+        bindPango(library, p.setResolution, "pango_cairo_context_set_resolution", missing);
+        bindPango(library, p.setRoundGlyphPositions, "pango_context_set_round_glyph_positions", missing);
+        bindPango(library, p.contextChanged, "pango_layout_context_changed", missing);
+        bindPango(library, p.descriptionNew, "pango_font_description_new", missing);
+        bindPango(library, p.setFamily, "pango_font_description_set_family", missing);
+        bindPango(library, p.setWeight, "pango_font_description_set_weight", missing);
+        bindPango(library, p.setSize, "pango_font_description_set_size", missing);
+        bindPango(library, p.setFontDescription, "pango_layout_set_font_description", missing);
+        bindPango(library, p.descriptionFree, "pango_font_description_free", missing);
+        bindPango(library, p.setWidth, "pango_layout_set_width", missing);
+        bindPango(library, p.setWrap, "pango_layout_set_wrap", missing);
+        bindPango(library, p.setJustify, "pango_layout_set_justify", missing);
+        bindPango(library, p.setText, "pango_layout_set_text", missing);
+        bindPango(library, p.getSize, "pango_layout_get_size", missing);
+        bindPango(library, p.showLayout, "pango_cairo_show_layout", missing);
+        bindPango(library, p.layoutPath, "pango_cairo_layout_path", missing);
+        if (missing) {
+            std::fprintf(stderr, "sim: the pango library lacks a function the scene's text needs\n");
+            std::abort();
+        }
+        return p;
+    }();
+    return api;
+}
 
 // A layout in points with metrics that do not depend on the device: no hinting, no rounded glyph
 // positions, so a line breaks and sits alike at 75 and at 4800 dpi. Its context is not the
@@ -18,42 +98,43 @@ constexpr double kPi = 3.14159265358979323846;
 // Pango keeps a font map per thread; a thread's goes when it ends, the main thread's only here, so
 // that leak checks see the font caches given back.
 struct FontMapRelease {
-    ~FontMapRelease() { pango_cairo_font_map_set_default(nullptr); }
+    ~FontMapRelease() { pango().fontMapSetDefault(nullptr); }
 };
 
 PangoLayout* makeLayout(cairo_t*, double width_in, std::string_view utf8, const TextStyle& style) {
     static FontMapRelease release;
-    PangoContext* ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    PangoLayout* layout = pango_layout_new(ctx);
-    g_object_unref(ctx);
+    const Pango& pg = pango();
+    PangoContext* ctx = pg.createContext(pg.fontMapGetDefault());
+    PangoLayout* layout = pg.layoutNew(ctx);
+    pg.unref(ctx);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(ctx, fo);
+    pg.setFontOptions(ctx, fo);
     cairo_font_options_destroy(fo);
-    pango_cairo_context_set_resolution(ctx, 72);
-    pango_context_set_round_glyph_positions(ctx, FALSE);
-    pango_layout_context_changed(layout);
+    pg.setResolution(ctx, 72);
+    pg.setRoundGlyphPositions(ctx, FALSE);
+    pg.contextChanged(layout);
 
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, style.serif ? "DejaVu Serif" : "DejaVu Sans");
-    pango_font_description_set_weight(desc, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_size(desc, static_cast<int>(std::lround(style.size_pt * PANGO_SCALE)));
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
+    PangoFontDescription* desc = pg.descriptionNew();
+    pg.setFamily(desc, style.serif ? "DejaVu Serif" : "DejaVu Sans");
+    pg.setWeight(desc, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pg.setSize(desc, static_cast<int>(std::lround(style.size_pt * PANGO_SCALE)));
+    pg.setFontDescription(layout, desc);
+    pg.descriptionFree(desc);
     if (width_in > 0) {
-        pango_layout_set_width(layout, static_cast<int>(std::lround(width_in * 72 * PANGO_SCALE)));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-        pango_layout_set_justify(layout, style.justify);
+        pg.setWidth(layout, static_cast<int>(std::lround(width_in * 72 * PANGO_SCALE)));
+        pg.setWrap(layout, PANGO_WRAP_WORD);
+        pg.setJustify(layout, style.justify);
     }
-    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    pg.setText(layout, utf8.data(), static_cast<int>(utf8.size()));
     return layout;
 }
 
 double layoutHeightIn(PangoLayout* layout) {
     int w = 0, h = 0;
-    pango_layout_get_size(layout, &w, &h);
+    pango().getSize(layout, &w, &h);
     return h / double(PANGO_SCALE) / 72.0;
 }
 
@@ -86,8 +167,8 @@ double text(cairo_t* cr, double x, double y, double width, std::string_view utf8
     PangoLayout* layout = makeLayout(cr, width, utf8, style);
     double h = layoutHeightIn(layout);
     source(cr, style.colour);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
+    pango().showLayout(cr, layout);
+    pango().unref(layout);
     cairo_restore(cr);
     return h;
 }
@@ -98,8 +179,8 @@ void textPath(cairo_t* cr, double x, double y, double width, std::string_view ut
     cairo_scale(cr, 1 / 72.0, 1 / 72.0);
     PangoLayout* layout = makeLayout(cr, width, utf8, style);
     cairo_move_to(cr, 0, 0);
-    pango_cairo_layout_path(cr, layout);
-    g_object_unref(layout);
+    pango().layoutPath(cr, layout);
+    pango().unref(layout);
     cairo_restore(cr);
 }
 
@@ -109,7 +190,7 @@ double textHeight(double width, std::string_view utf8, const TextStyle& style) {
     cairo_scale(cr, 1 / 72.0, 1 / 72.0);
     PangoLayout* layout = makeLayout(cr, width, utf8, style);
     double h = layoutHeightIn(layout);
-    g_object_unref(layout);
+    pango().unref(layout);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
     return h;

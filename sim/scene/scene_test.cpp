@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
+#include <thread>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "platform/cf/plist.h"
@@ -187,6 +190,40 @@ TEST(SceneTest, RendersAreRepeatableAndIndependentOfHowTheyAreCut) {
     Image c = render(*s, crop);
     for (int y = 0; y < crop.height_px; y += 7)
         EXPECT_EQ(0, std::memcmp(c.at(0, y), a.at(600, y), 3 * static_cast<std::size_t>(crop.width_px))) << y;
+}
+
+bool textLibraryLoaded() { return dlopen("libpangocairo-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr; }
+
+// The text library is loaded only by the first text a scene draws: in a fresh process (the death
+// test runs the program anew) a chart whose strip misses the text has not loaded it.
+TEST(SceneTest, AStripWithoutTextLoadsNoTextLibrary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            render(*makeScene("chart", kPlatenW, kPlatenH), frame(0, 0, 0.5, 0.5, 75));
+            std::exit(textLibraryLoaded() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The chart measures its paragraphs only when a strip first reaches them: a scene that drew a
+// corner first, or two threads drawing at once, lay the text out as one that drew it first.
+TEST(SceneTest, TheChartsTextIsLaidOutAlikeWhicheverStripComesFirst) {
+    auto later = makeScene("chart", kPlatenW, kPlatenH);
+    render(*later, frame(0, 0, 0.5, 0.5, 75));  // a corner without text
+
+    const Window text = frame(0.8, 1.0, 6.9, 2.6, 75);
+    const Image first = render(*makeScene("chart", kPlatenW, kPlatenH), text);
+    EXPECT_TRUE(textLibraryLoaded());
+    EXPECT_EQ(render(*later, text).px, first.px);
+
+    auto shared = makeScene("chart", kPlatenW, kPlatenH);
+    Image other;
+    std::thread t([&] { other = render(*shared, text); });
+    const Image mine = render(*shared, text);
+    t.join();
+    EXPECT_EQ(mine.px, first.px);
+    EXPECT_EQ(other.px, first.px);
 }
 
 TEST(SceneTest, NoiseIsOffByDefaultAndSeededWhenOn) {

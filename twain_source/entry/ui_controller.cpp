@@ -74,8 +74,11 @@ std::int32_t UIController_KV582N_180100::performCounter() {
 }
 
 void UIController_KV582N_180100::drain() {
+    // The pause only paces the turns while something is still queued: a turn that ran the last
+    // request ends the wait at once instead of sleeping through a pause first.
     while (performCounter() != 0) {
         moPMethod->performMethods();
+        if (performCounter() == 0) break;
         ns::sleepFor(std::chrono::milliseconds(10));
     }
 }

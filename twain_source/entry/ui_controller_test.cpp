@@ -101,7 +101,12 @@ TEST_F(Controller, QueuedRequestsRunFirstAndAllOnTheMainThread) {
     for (std::int32_t kind : {0, 1, 8}) std::thread([&] { controller_.uiControlMethod(cf::Dictionary::null(), kind); }).join();
     EXPECT_EQ(controller_.performCounter(), 3);
     EXPECT_TRUE(ui_->calls().empty()) << "queued, not run";
-    controller_.uiControlMethod(cf::Dictionary::null(), 14);
+    {
+        ns::ManualClock clock;
+        ns::ScopedClock scoped(clock);
+        controller_.uiControlMethod(cf::Dictionary::null(), 14);
+        EXPECT_EQ(clock.sleepCount(), 0) << "the turn that ran the queue ends the wait without a pause";
+    }
     EXPECT_EQ(names(ui_->calls()),
               (std::vector<std::string>{"module.createMainWindowMainThreadMode", "module.showMainWindowMainThreadMode",
                                         "module.drawPreviewAreaMainThreadMode", "module.endScanMainThreadMode"}));
