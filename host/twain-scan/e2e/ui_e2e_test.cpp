@@ -506,6 +506,50 @@ TEST_F(UiE2E, FilmStripsScannedUprightInTheBasicTab) {
     }
 }
 
+// A device error during a preview: the source shows its message and, once it is answered, closes
+// its window; the session then ends as failed, with the message, not as a user's Close.
+TEST_F(UiE2E, ADeviceErrorThatClosesTheWindowFailsTheSession) {
+    const std::string options = "--ui --sim-scene chart --sim-fault error:3:0x3a:0@0xD9 -o page.tiff";
+    auto dumps = layout("device-error", options,
+                        "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Preview\nwait done\n"
+                        "dump message.json\nclick title OK\nwait seconds 2\n");
+    ASSERT_TRUE(dumps.count("main") && dumps.count("message"));
+    const e2e::WindowDump& main = dumps["main"];
+    const e2e::WindowDump& shown = dumps["message"];
+    Session r = prepare("device-error", options, true);
+    e2e::Program host;
+    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+    const auto window = desk->waitWindow(kMainTitle, kPatience);
+    ASSERT_TRUE(window) << host.output();
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+    clickBox(*window, main.byTitle("Preview"), "Preview button");
+    // The message: the window of the message's size in front (the preview's progress window
+    // goes first); Return takes its OK.
+    std::optional<xcb_window_t> message;
+    ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                             [&] {
+                                 if (!host.running()) return true;
+                                 message = desk->frontWindow();
+                                 const auto f = message && *message != *window ? desk->frame(*message) : std::nullopt;
+                                 return f && std::abs(f->w - shown.width) < 1 && std::abs(f->h - shown.height) < 1;
+                             },
+                             kPatience),
+                         r, "device-error"))
+        << "no window of " << shown.width << " x " << shown.height << "\n" << host.output();
+    ASSERT_TRUE(host.running()) << "the session ended before the message was answered\n" << host.output();
+    const auto messageFrame = desk->frame(*message);
+    ASSERT_TRUE(messageFrame && waitPicture(*message, e2e::Box{0, 0, messageFrame->w, messageFrame->h}, 5));
+    shot(*message, r, "device-error");
+    desk->key(XK_Return);
+    const auto code = host.wait(kPatience);
+    ASSERT_TRUE(orScreen(code.has_value(), r, "device-error-close")) << "the window stayed\n" << host.output();
+    EXPECT_EQ(*code, 1) << host.output();
+    EXPECT_NE(host.output().find("the source closed its window after an error: "), std::string::npos) << host.output();
+    EXPECT_NE(host.output().find("105.0.0"), std::string::npos) << "the message's detail numbers\n" << host.output();
+    EXPECT_EQ(pagesIn(r.work, "page"), 0);
+}
+
 // A dialog opened and closed with the mouse; the first click after it reaches the window.
 TEST_F(UiE2E, ADialogAndTheFirstClickAfterIt) {
     const std::string options = "--ui --sim-scene chart -o page.tiff";
