@@ -26,9 +26,10 @@ namespace sim {
 // when no scene is given).
 inline constexpr std::string_view kLegacyChart = "legacy-chart";
 
-// The platen the scenes lie on, in inches: the simulated models' maximum area.
-inline constexpr double kPlatenWidthInches = 8.5;
-inline constexpr double kPlatenHeightInches = 11.7;
+// The platen the scenes lie on, in inches: the simulated models' maximum area, as their device
+// tables give it (81600 x 112256 at 9600 dpi: 215.9 x 297 mm).
+inline constexpr double kPlatenWidthInches = 81600 / 9600.0;
+inline constexpr double kPlatenHeightInches = 112256 / 9600.0;
 
 // The keys "scene", "document", "noise", "falloff" and "truth".
 struct SceneSetting {

@@ -14,12 +14,45 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/tree_paths.h"
 #include "sim/ql_sim.h"
 #include "sim/scene/scene.h"
+#include "sim/sim_table_source.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The scenes lie on the glass the models' device tables describe, so that a full-platen scan and
+// the scene agree; and the pages designed 8.5 x 11.7 in lie on it as designed, not shrunk.
+TEST(SimScenePage, TheScenesPlatenIsTheModelsGlass) {
+    for (const char* model : {"sim-ccd2", "sim-ccd4"}) {
+        SCOPED_TRACE(model);
+        std::string why;
+        const auto table = sim::TableSource::read(
+            std::string(QL_SOURCE_DIR) + "/resources/models/" + model + "/" + model + ".tv.plist", &why);
+        ASSERT_TRUE(table) << why;
+        const auto base = table->mainNumber(123);  // the areas' base resolution
+        const auto width = table->number(21, {{2, 1}, {75, 0}}, 126), height = table->number(21, {{2, 1}, {75, 0}}, 127);
+        ASSERT_TRUE(base && width && height);
+        EXPECT_DOUBLE_EQ(double(*width) / *base, sim::kPlatenWidthInches);
+        EXPECT_DOUBLE_EQ(double(*height) / *base, sim::kPlatenHeightInches);
+    }
+    for (const std::string& name : sim::scene::sceneNames()) {
+        SCOPED_TRACE(name);
+        const auto onGlass = sim::scene::makeScene(name, sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+        const auto asDesigned = sim::scene::makeScene(name, 8.5, 11.7);
+        ASSERT_TRUE(onGlass && asDesigned);
+        const sim::scene::Truth t = onGlass->truth(), d = asDesigned->truth();
+        EXPECT_DOUBLE_EQ(t.platen_h_in, sim::kPlatenHeightInches);
+        ASSERT_EQ(t.boxes.size(), d.boxes.size());
+        for (std::size_t i = 0; i < t.boxes.size(); ++i) {
+            EXPECT_DOUBLE_EQ(t.boxes[i].x, d.boxes[i].x) << t.boxes[i].name;
+            EXPECT_DOUBLE_EQ(t.boxes[i].y, d.boxes[i].y) << t.boxes[i].name;
+            EXPECT_DOUBLE_EQ(t.boxes[i].h, d.boxes[i].h) << t.boxes[i].name;
+        }
+    }
+}
 
 TEST(SimScenePage, SettingKeys) {
     struct Row {

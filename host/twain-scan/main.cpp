@@ -198,6 +198,14 @@ void tellFailure(const std::string& line) {
     std::fprintf(stderr, "twain-scan: %s%s\n", line.c_str(), why.c_str());
 }
 
+// The source asked to be closed: after a device error it showed (its message is told), true.
+template <class Window>
+bool closedAfterError(Window& window) {
+    const std::optional<std::string> error = window.takeSourceError();
+    if (error) std::fprintf(stderr, "twain-scan: the source closed its window after an error: %s\n", error->c_str());
+    return error.has_value();
+}
+
 int failed(const char* what, const Session& session, TW_UINT16 rc) {
     tellFailure(std::string(what) + " failed: " + rcName(rc) + " cc=" + std::to_string(session.lastConditionCode()));
     return kExitFailure;
@@ -555,10 +563,12 @@ int scan(Session& session, const ScanOptions& options) {
             std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
             exitCode = kExitFailure;
         }
-        // The user closed the window: the source is disabled and closed, no page is owed.
+        // The window was closed: the source is disabled and closed, no page is owed. After the
+        // user's Close that is the end of a session; after a device error it is a failure.
         if (message == MSG_CLOSEDSREQ) {
             rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-            return rc == TWRC_SUCCESS ? 0 : failed("disabling the data source", session, rc);
+            if (rc != TWRC_SUCCESS) return failed("disabling the data source", session, rc);
+            return closedAfterError(*window) ? kExitFailure : 0;
         }
     } else {
         message = awaitCallback(session);
@@ -633,7 +643,10 @@ int scan(Session& session, const ScanOptions& options) {
                 }
                 break;
             }
-            if (*message != MSG_XFERREADY) break;
+            if (*message != MSG_XFERREADY) {
+                if (closedAfterError(*window)) exitCode = kExitFailure;
+                break;
+            }
             continue;
         }
         if (exitCode != 0) {

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
+#include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
@@ -23,6 +25,8 @@ namespace twain_scan {
 namespace {
 
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
+// The window class of the source's messages.
+constexpr const char* kMessageWindowClass = "ZEZ1800_showMessageDialog";
 // With a display the user may take as long as they like.
 constexpr double kDisplayWaitSeconds = 24 * 3600.0;
 // How long an action inside a modal session waits for what it needs before the script fails.
@@ -191,9 +195,47 @@ std::optional<double> valueOf(ui::View* v) {
     return std::nullopt;
 }
 
+// A message of a device error ends in its detail numbers: "...\r\r30.0.0".
+bool endsInDetailNumbers(const std::string& text) {
+    std::size_t at = text.size();
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t end = at;
+        while (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9') --at;
+        if (at == end) return false;
+        if (part < 2) {
+            if (at == 0 || text[at - 1] != '.') return false;
+            --at;
+        }
+    }
+    return at > 0 && (text[at - 1] == '\r' || text[at - 1] == '\n');
+}
+
 }  // namespace
 
+std::optional<std::string> UISession::takeSourceError() { return std::exchange(sourceError_, std::nullopt); }
+
+void UISession::noteMessageWindow() {
+    ui::Window* w = keyWindow();
+    if (!w || w->className() != kMessageWindowClass) return;
+    std::string text;
+    ui::testing::Finder::first(w, [&](ui::View* v) {
+        const auto* c = dynamic_cast<ui::Control*>(v);
+        if (c && !v->isHiddenOrHasHiddenAncestor() && endsInDetailNumbers(c->stringValue())) text = c->stringValue();
+        return !text.empty();
+    });
+    if (text.empty()) return;
+    std::string line;
+    for (const char c : text) {
+        if (c != '\r' && c != '\n') line += c;
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+    }
+    sourceError_ = line;
+}
+
 UISession::UISession(const std::string& scriptPath, std::string* error) {
+    // The source's messages are read as they come up, on either backend.
+    ns::NotificationCenter::defaultCenter().addObserver(this, ui::kWindowDidBecomeKeyNotification, nullptr,
+                                                        [this](const ns::Notification&) { noteMessageWindow(); });
     const char* backend = std::getenv("QL_UI_BACKEND");
     display_ = backend && std::string(backend) == "x11";
     if (display_) {
@@ -233,6 +275,7 @@ UISession::UISession(WindowLess, const std::string& scriptPath, std::string* err
 }
 
 UISession::~UISession() {
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
     if (observer_ >= 0) ns::RunLoop::main().removeBeforeWaitingObserver(observer_);
 }
 

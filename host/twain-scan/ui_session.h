@@ -57,6 +57,12 @@ public:
     // Window-less: why the script did not run to its end ("" when it did).
     std::string unfinished() const override;
 
+    // The text of the last message the source showed for a device error (one that carries its
+    // detail numbers, "n.n.n") since the last call, on one line; none when there was none. The
+    // source closes its window after such an error, as after its Close button: this tells them
+    // apart.
+    std::optional<std::string> takeSourceError() override;
+
 private:
     // Taken: an input, counted as done before it is delivered (the modal session it may open
     // runs the next actions from within it).
@@ -85,6 +91,8 @@ private:
     // What runUntil waits for, while it runs: a long wait ends early once it holds.
     const std::function<bool()>* arrived_ = nullptr;
     std::optional<std::chrono::steady_clock::time_point> notYetSince_;
+    void noteMessageWindow();
+    std::optional<std::string> sourceError_;
 };
 
 }  // namespace twain_scan

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace twain_scan {
@@ -20,6 +21,9 @@ public:
     virtual bool wantsMore() const = 0;
     // Window-less: why the script did not run to its end ("" when it did).
     virtual std::string unfinished() const = 0;
+    // The text of the last message the source showed for a device error since the last call; none
+    // when there was none (the source closes its window after such an error, as after Close).
+    virtual std::optional<std::string> takeSourceError() = 0;
 };
 
 // A session with the source's window (windowLess false) or for its messages only. Null with error

@@ -129,6 +129,48 @@ TEST_F(PreviewThread, QuietAndReprocessingPreviews) {
     }
 }
 
+// The preview done again from the held raw image in another colour mode comes in that mode: a
+// colour preview redone in grey sends grey triples, and one redone in colour does not.
+TEST_F(PreviewThread, AHeldPreviewRedoneInAnotherColourMode) {
+    struct Case {
+        const char* name;
+        std::int32_t first, again;
+        bool grey;
+    };
+    for (const Case& c : {Case{"colour, then grey", 2, 1, true}, Case{"grey, then colour", 1, 2, false},
+                          Case{"colour, then black and white", 2, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        ScanInterface_5& m = startSmall();
+        post("Preview_Scan", CreateDictionary_ScanInfo(previewRequest(c.first)));
+        m.threads.joinAll();
+        ASSERT_EQ(m.PreviewExist, 1);
+        ASSERT_TRUE(m.smBitmapRAW);
+        Chunks chunks;
+        bool coloured = false;
+        EventLog log(&m, kJobEvents, [&](const ns::Notification& n) {
+            if (n.name != "setPreviewDataPost") return;
+            const cf::Value value = n.userInfo.get("PreviewSendData");
+            const cf::PointerRef* data = value.pointer();
+            std::lock_guard<std::mutex> guard(chunks.lock);
+            if (!data) return;
+            chunks.bytes += static_cast<std::int64_t>(data->size);
+            const auto* b = static_cast<const std::uint8_t*>(data->address);
+            for (std::size_t i = 0; i + 2 < data->size; i += 3)
+                if (b[i] != b[i + 1] || b[i] != b[i + 2]) coloured = true;
+        });
+        ScanInfo again = previewRequest(c.again);
+        again.Setting.NeedScan = 0;
+        post("Preview_Scan", CreateDictionary_ScanInfo(again));
+        ASSERT_TRUE(log.waitFor("endPreviewPost"));
+        EXPECT_EQ(Int(log.of("endPreviewPost").at(0).info, "PreviewErrorFlag"), 0);
+        std::lock_guard<std::mutex> guard(chunks.lock);
+        EXPECT_GT(chunks.bytes, 0);
+        EXPECT_EQ(coloured, !c.grey);
+        m.threads.joinAll();
+        m.Terminate();
+    }
+}
+
 TEST_F(PreviewThread, ChunkStaysInsideBothImages) {
     ScanInterface_5& m = startSmall();
     m.smBitmap08 = std::make_shared<smBITMAP_5>();

@@ -4,7 +4,9 @@
 // mask of a negative, the dense black of slide film) runs beside the frames and between them, the
 // same colour everywhere. So the search looks for the columns across the strip that vary along it
 // (the frames' columns: the base lanes and the sprocket holes, which cover less than half of their
-// columns, leave theirs at one level), takes the base colour from the lanes beside them, and cuts
+// columns, leave theirs at one level), or that the gaps between frames cut often (where a picture
+// is even along the strip: a landscape lying across it), takes the base colour from the lanes
+// beside them, and cuts
 // the frames where a whole line across the frame columns is base colour again: the gaps between
 // frames. Nothing but the pixels is read.
 #include <algorithm>
@@ -29,6 +31,7 @@ constexpr int kSteadyColumn = 4;            // luma levels of spread along a lan
 constexpr int kGapDeviation = 24;           // R + G + B levels from the base along a gap line
 constexpr int kFlatLine = 8;                // luma levels across a line of holder, not picture
 constexpr int kNegativeBase = 64;           // a base this bright (luma) is a negative's mask
+constexpr int kFrameColumnEdges = 6;        // a column this often cut by gaps runs through frames
 
 struct Layout {
     int pixelBytes;  // 1, 2, 3, 4, 6 or 8
@@ -114,6 +117,24 @@ int columnSpread(const StripView& view, int c) {
         if (m + d < 256) seen += h[static_cast<std::size_t>(m + d)];
     }
     return 255;
+}
+
+// The times one across column changes colour sharply along the strip: by kGapDeviation between
+// the means of two lines before and two lines after a line that area sampling may share between
+// both sides (the means keep a sensor's noise below the step). A frame's column changes at each
+// gap between frames, even where the picture is even along the strip.
+int columnEdges(const StripView& view, int c) {
+    int edges = 0;
+    bool inEdge = false;
+    for (int a = 0; a + 4 < view.along(); ++a) {
+        const Rgb p0 = view.rgb(a, c), p1 = view.rgb(a + 1, c), q0 = view.rgb(a + 3, c), q1 = view.rgb(a + 4, c);
+        int distance = 0;
+        for (std::size_t s = 0; s < 3; ++s) distance += std::abs(p0[s] + p1[s] - q0[s] - q1[s]);
+        const bool edge = distance >= 2 * kGapDeviation;
+        if (edge && !inEdge) ++edges;
+        inEdge = edge;
+    }
+    return edges;
 }
 
 struct Run {
@@ -213,7 +234,8 @@ std::int32_t searchFrames(const CapsImageInfo* info, const void* image, std::int
     std::vector<bool> varying(spread.size());
     for (int c = 0; c < view.across(); ++c) {
         spread[static_cast<std::size_t>(c)] = columnSpread(view, c);
-        varying[static_cast<std::size_t>(c)] = spread[static_cast<std::size_t>(c)] > kSteadyColumn;
+        varying[static_cast<std::size_t>(c)] =
+            spread[static_cast<std::size_t>(c)] > kSteadyColumn || columnEdges(view, c) >= kFrameColumnEdges;
     }
     const double resolution = view.acrossResolution();
     const std::vector<Run> bands = runsOf(varying, pixelsFor(kBridge, resolution), pixelsFor(kMinFrameSide, resolution));

@@ -379,9 +379,16 @@ void turnedBounds(double x, double y, double w, double h, double deg, double* bx
 
 namespace sim::scene {
 
+namespace {
+// A design may overhang the platen's edge by this much and still lie as designed: a page designed
+// 11.7 in tall lies whole on a 297 mm glass but for its blank bottom edge.
+constexpr double kOverhangIn = 0.01;
+double fitOf(double room, double design) { return room + kOverhangIn >= design ? 1.0 : room / design; }
+}  // namespace
+
 Placed::Placed(std::string name, double pw, double ph, const Options& o, double design_w, double design_h, double at_x,
                double at_y)
-    : Scene(std::move(name), pw, ph, o), scale_(std::min({1.0, (pw - at_x) / design_w, (ph - at_y) / design_h})),
+    : Scene(std::move(name), pw, ph, o), scale_(std::min(fitOf(pw - at_x, design_w), fitOf(ph - at_y, design_h))),
       at_x_(at_x), at_y_(at_y) {
     if (!(scale_ > 0)) scale_ = std::min(pw / design_w, ph / design_h);
 }

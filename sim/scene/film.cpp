@@ -1,7 +1,9 @@
 // `film-negative`, `film-positive`: a strip of six 35 mm frames in a holder, with dust specks and
 // a scratch; `film-positive-clean` is the same strip without them (its truth still says where they
-// would lie), the reference of dust removal. The holder is dark; its window shows the strip against the lamp, the sprocket holes
-// bright. Infrared passes the dyes alike, so its plane shows a flat frame with the dust dark.
+// would lie), the reference of dust removal. Each frame's landscape lies across the strip, its top
+// towards the strip's right edge, as a camera exposes it (truth value "picture_turn_deg"). The
+// holder is dark; its window shows the strip against the lamp, the sprocket holes bright.
+// Infrared passes the dyes alike, so its plane shows a flat frame with the dust dark.
 #include <cmath>
 
 #include "sim/scene/draw.h"
@@ -22,6 +24,8 @@ constexpr double kStripX = 0.31, kStripY = 0.3, kStripW = 35 * kMm, kStripH = 9.
 constexpr double kFrameW = 24 * kMm, kFrameH = 36 * kMm, kPitch = 38 * kMm;
 constexpr int kFrames = 6;
 constexpr double kFrameX = kStripX + (kStripW - kFrameW) / 2;
+// The pictures' turn in their frames, clockwise as seen on the platen.
+constexpr double kPictureTurnDeg = 90;
 constexpr double kFrameY0 = kStripY + (kStripH - kFrames * kPitch) / 2 + (kPitch - kFrameH) / 2;
 
 struct Speck {
@@ -33,6 +37,10 @@ constexpr Speck kDust[] = {
     {0.20, 0.30, 0.003, 0}, {0.65, 1.10, 0.002, 0}, {0.45, 0.70, 0.0045, 1}, {0.15, 1.25, 0.0025, 2},
     {0.80, 0.20, 0.0035, 2}, {0.50, 0.55, 0.002, 3}, {0.30, 0.95, 0.005, 4}, {0.72, 0.60, 0.003, 5},
 };
+
+// The scratch runs down frame 2 through its sky, clear of the hills' outlines, which run along the
+// strip as the scratch does.
+constexpr double kScratchX = 0.70;
 
 double frameY(int k) { return kFrameY0 + k * kPitch; }
 
@@ -62,9 +70,10 @@ private:
                                {{"centre_x", cx}, {"centre_y", cy}, {"radius_in", d.r}, {"frame", d.frame + 1}}});
         }
         // The scratch runs down frame 2 as a gentle curve; its box is the band it sweeps.
-        t.boxes.push_back({"scratch", kFrameX + 0.55, frameY(1) + 0.05, 0.1, kFrameH - 0.1, 0, {{"frame", 2}}});
+        t.boxes.push_back({"scratch", kFrameX + kScratchX, frameY(1) + 0.05, 0.1, kFrameH - 0.1, 0, {{"frame", 2}}});
         t.values["negative"] = negative_ ? 1 : 0;
         t.values["frames"] = kFrames;
+        t.values["picture_turn_deg"] = kPictureTurnDeg;
     }
 
     void drawDesign(cairo_t* cr) const override {
@@ -100,7 +109,14 @@ private:
         cairo_save(cr);
         cairo_rectangle(cr, kFrameX, y, kFrameW, kFrameH);
         cairo_clip(cr);
-        draw::landscape(cr, kFrameX, y, kFrameW, kFrameH, k);
+        // A 36 x 24 mm picture lies across the strip as a camera exposes it, its top towards the
+        // strip's right edge: the quarter turn counter-clockwise that a film scan gives a tall
+        // frame brings it upright.
+        const double cx = kFrameX + kFrameW / 2, cy = y + kFrameH / 2;
+        cairo_save(cr);
+        draw::rotateAbout(cr, cx, cy, kPictureTurnDeg);
+        draw::landscape(cr, cx - kFrameH / 2, cy - kFrameW / 2, kFrameH, kFrameW, k);
+        cairo_restore(cr);
         if (negative_) {
             // Invert, then lay the orange mask over it.
             cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
@@ -128,7 +144,7 @@ private:
             cairo_arc(cr, cx - 0.5 * d.r, cy + 0.5 * d.r, 0.5 * d.r, 0, 2 * M_PI);
             cairo_fill(cr);
         }
-        double x = kFrameX + 0.55, y = frameY(1) + 0.05;
+        double x = kFrameX + kScratchX, y = frameY(1) + 0.05;
         if (draw::visible(cr, x, y, 0.1, kFrameH)) {
             cairo_set_line_width(cr, 0.002);  // a hairline, 50 um
             cairo_move_to(cr, x + 0.02, y);

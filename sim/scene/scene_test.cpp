@@ -293,6 +293,34 @@ TEST(SceneTest, FilmInfraredShowsTheDustOnAFlatFrame) {
     EXPECT_GT(at(frame2->x + 0.1, frame2->y + 0.1), 180);
 }
 
+// Each frame's landscape lies across the strip with its sky towards the strip's right edge (as
+// the truth says), so that a scan turned a quarter counter-clockwise shows it upright: the right
+// quarter of the frame is the sky, bright blue on slide film and dark on a negative, and the top
+// and bottom quarters, each half sky and half hills, lie between.
+TEST(SceneTest, FilmPicturesLieAcrossTheStripWithTheSkyToTheRight) {
+    for (const char* name : {"film-positive", "film-positive-clean", "film-negative"}) {
+        SCOPED_TRACE(name);
+        auto s = makeScene(name, kPlatenW, kPlatenH);
+        const Truth t = s->truth();
+        ASSERT_EQ(t.values.count("picture_turn_deg"), 1u);
+        EXPECT_DOUBLE_EQ(t.values.at("picture_turn_deg"), 90);
+        const bool negative = t.values.at("negative") == 1;
+        for (const TruthBox* f : t.withPrefix("frame.")) {
+            SCOPED_TRACE(f->name);
+            ASSERT_LT(f->w, f->h) << "a frame stands tall on the strip";
+            const auto quarter = [&](double fx, double fy, double fw, double fh) {
+                TruthBox b{"", f->x + fx * f->w, f->y + fy * f->h, fw * f->w, fh * f->h, 0, {}};
+                return meanOver(*s, b, 0, 100) + meanOver(*s, b, 1, 100) + meanOver(*s, b, 2, 100);
+            };
+            const double right = quarter(0.75, 0, 0.25, 1), left = quarter(0, 0, 0.25, 1);
+            const double top = quarter(0, 0, 1, 0.25), bottom = quarter(0, 0.75, 1, 0.25);
+            const double sky = negative ? -right : right, hills = negative ? -left : left;
+            EXPECT_GT(sky, hills + 60) << right << " " << left;
+            EXPECT_LT(std::abs(top - bottom), std::abs(right - left) / 2) << top << " " << bottom;
+        }
+    }
+}
+
 TEST(SceneTest, BookGutterFallsToAThirdOfThePaper) {
     auto s = makeScene("book", kPlatenW, kPlatenH);
     Truth t = s->truth();

@@ -78,6 +78,46 @@ std::optional<std::array<double, 3>> meanColour(const fs::path& file) {
     return sum;
 }
 
+// A page's mean brightness (R + G + B) over its top and its bottom quarter, and its size: a
+// film frame's landscape stands upright when it is wider than tall with its sky (bright on a
+// positive print) above its hills.
+struct Halves {
+    int width = 0, height = 0;
+    double top = 0, bottom = 0;
+};
+std::optional<Halves> quarters(const fs::path& file) {
+    TIFF* t = TIFFOpen(file.c_str(), "r");
+    if (!t) return std::nullopt;
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<std::uint32_t> pixels(std::size_t{w} * h);
+    // Rows come bottom first.
+    const bool read = w > 0 && h > 0 && TIFFReadRGBAImageOriented(t, w, h, pixels.data(), ORIENTATION_TOPLEFT, 0) == 1;
+    TIFFClose(t);
+    if (!read) return std::nullopt;
+    Halves q{int(w), int(h)};
+    const std::uint32_t band = std::max<std::uint32_t>(1, h / 4);
+    for (std::uint32_t y = 0; y < band; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint32_t a = pixels[std::size_t{y} * w + x], b = pixels[std::size_t{h - 1 - y} * w + x];
+            q.top += TIFFGetR(a) + TIFFGetG(a) + TIFFGetB(a);
+            q.bottom += TIFFGetR(b) + TIFFGetG(b) + TIFFGetB(b);
+        }
+    q.top /= double(band) * w;
+    q.bottom /= double(band) * w;
+    return q;
+}
+
+// A 35 mm frame's picture on a page: 36 by 24 mm lying wide, the sky above the hills.
+void expectUprightFrame(const fs::path& file) {
+    const auto q = quarters(file);
+    ASSERT_TRUE(q) << file;
+    EXPECT_GT(q->width, q->height) << "the frame lies wide";
+    EXPECT_NEAR(double(q->width) / q->height, 1.5, 0.05) << q->width << " x " << q->height;
+    EXPECT_GT(q->top, q->bottom + 150) << "the sky above the hills: top " << q->top << ", bottom " << q->bottom;
+}
+
 // The names of a folder's files, for a failure's message.
 std::string namesIn(const fs::path& folder) {
     std::string names;
@@ -457,10 +497,7 @@ TEST_F(UiE2E, ANegativeStripPreviewedAndScannedInTheAdvancedTab) {
     EXPECT_EQ(*code, 0) << host.output();
 
     ASSERT_EQ(pagesIn(r.work, "film-"), 1) << host.output();
-    const auto page = tiffSize(r.work / "film-1.tiff");
-    ASSERT_TRUE(page);
-    // A 35 mm frame, 36 by 24 mm, whichever way it lies.
-    EXPECT_NEAR(double(std::max(page->width, page->height)) / std::min(page->width, page->height), 1.5, 0.05);
+    expectUprightFrame(r.work / "film-1.tiff");
     const auto colour = meanColour(r.work / "film-1.tiff");
     ASSERT_TRUE(colour);
     // The strip's orange mask makes an uninverted frame red above blue; the picture is blue sky
@@ -527,6 +564,105 @@ protected:
 };
 
 TEST_F(UiE2ESmallScreen, AutoModeShowsTheScannedPagesWholeOnTheScreen) { scannedPagesWholeOnTheScreen("-small-screen"); }
+
+// The basic tab's film sources: a negative strip and a slide strip previewed and the checked
+// frame scanned, each upright, the negative inverted (its orange mask gone).
+TEST_F(UiE2E, FilmStripsScannedUprightInTheBasicTab) {
+    struct Case {
+        const char* source;
+        int item;  // of the source pop-up
+        const char* scene;
+    };
+    for (const Case& c : {Case{"Film", 4, "film-negative"}, Case{"Color Positive Film", 5, "film-positive"}}) {
+        SCOPED_TRACE(c.source);
+        const std::string options = std::string("--ui --sim-scene ") + c.scene + " -o basic-film-%d.tiff";
+        // The window opens with the film source, where an earlier session left it.
+        const Session seed = prepare("basic-film-seed", options, false);
+        const ql_testing::CommandRun seeded = scripted(
+            seed, "wait window Quillora Scan\nwait idle\nchoose Platen " + std::to_string(c.item) +
+                      "\nwait done\nwait idle\nclick title Close\n");
+        ASSERT_EQ(seeded.status, 0) << seeded.output;
+        auto dumps = layout("basic-film", options, "wait window Quillora Scan\nwait idle\ndump basic.json\nclick title Close\n",
+                            seed.work / "home");
+        ASSERT_TRUE(dumps.count("basic"));
+        const e2e::WindowDump& basic = dumps["basic"];
+        ASSERT_TRUE(basic.byTitle(c.source)) << "the source pop-up shows the film source";
+        const auto preview = basic.byClass("ZEZ1800_PreviewFrameView");
+        const auto previewButton = basic.byTitle("Preview");
+        ASSERT_TRUE(preview && previewButton);
+
+        Session r = prepare("basic-film", options, true, seed.work / "home");
+        e2e::Program host;
+        ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+        const auto window = desk->waitWindow(kMainTitle, kPatience);
+        ASSERT_TRUE(window) << host.output();
+        const auto frame = desk->frame(*window);
+        ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        const double before = desk->capture(*window)->spread(*preview);
+        clickBox(*window, previewButton, "Preview button");
+        ASSERT_TRUE(orScreen(
+            e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience), r,
+            "basic-film-preview"))
+            << "no thumbnails\n" << host.output();
+        ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
+        shot(*window, r, std::string("basic-") + c.scene + "-preview");
+        clickBox(*window, basic.byTitle("Scan"), "Scan button");
+        const auto code = endAfterScan(host, *window, basic, r);
+        ASSERT_TRUE(code) << host.output();
+        EXPECT_EQ(*code, 0) << host.output();
+
+        ASSERT_EQ(pagesIn(r.work, "basic-film-"), 1) << namesIn(r.work) << "\n" << host.output();
+        expectUprightFrame(r.work / "basic-film-1.tiff");
+        const auto colour = meanColour(r.work / "basic-film-1.tiff");
+        ASSERT_TRUE(colour);
+        EXPECT_GT((*colour)[2], (*colour)[0]) << "blue sky and water, no orange mask: " << (*colour)[0] << " "
+                                               << (*colour)[2];
+    }
+}
+
+// A device error during a preview: the source shows its message and, once it is answered, closes
+// its window; the session then ends as failed, with the message, not as a user's Close.
+TEST_F(UiE2E, ADeviceErrorThatClosesTheWindowFailsTheSession) {
+    const std::string options = "--ui --sim-scene chart --sim-fault error:3:0x3a:0@0xD9 -o page.tiff";
+    auto dumps = layout("device-error", options,
+                        "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Preview\nwait done\n"
+                        "dump message.json\nclick title OK\nwait seconds 2\n");
+    ASSERT_TRUE(dumps.count("main") && dumps.count("message"));
+    const e2e::WindowDump& main = dumps["main"];
+    const e2e::WindowDump& shown = dumps["message"];
+    Session r = prepare("device-error", options, true);
+    e2e::Program host;
+    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+    const auto window = desk->waitWindow(kMainTitle, kPatience);
+    ASSERT_TRUE(window) << host.output();
+    const auto frame = desk->frame(*window);
+    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+    clickBox(*window, main.byTitle("Preview"), "Preview button");
+    // The message: the window of the message's size in front (the preview's progress window
+    // goes first); Return takes its OK.
+    std::optional<xcb_window_t> message;
+    ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                             [&] {
+                                 if (!host.running()) return true;
+                                 message = desk->frontWindow();
+                                 const auto f = message && *message != *window ? desk->frame(*message) : std::nullopt;
+                                 return f && std::abs(f->w - shown.width) < 1 && std::abs(f->h - shown.height) < 1;
+                             },
+                             kPatience),
+                         r, "device-error"))
+        << "no window of " << shown.width << " x " << shown.height << "\n" << host.output();
+    ASSERT_TRUE(host.running()) << "the session ended before the message was answered\n" << host.output();
+    const auto messageFrame = desk->frame(*message);
+    ASSERT_TRUE(messageFrame && waitPicture(*message, e2e::Box{0, 0, messageFrame->w, messageFrame->h}, 5));
+    shot(*message, r, "device-error");
+    desk->key(XK_Return);
+    const auto code = host.wait(kPatience);
+    ASSERT_TRUE(orScreen(code.has_value(), r, "device-error-close")) << "the window stayed\n" << host.output();
+    EXPECT_EQ(*code, 1) << host.output();
+    EXPECT_NE(host.output().find("the source closed its window after an error: "), std::string::npos) << host.output();
+    EXPECT_NE(host.output().find("105.0.0"), std::string::npos) << "the message's detail numbers\n" << host.output();
+    EXPECT_EQ(pagesIn(r.work, "page"), 0);
+}
 
 // A dialog opened and closed with the mouse; the first click after it reaches the window.
 TEST_F(UiE2E, ADialogAndTheFirstClickAfterIt) {
@@ -670,6 +806,10 @@ TEST_F(UiE2E, TheFramePickerScansTheCheckedFrameAndCancels) {
         ASSERT_TRUE(code) << "Scan did not end the picker\n" << host.output();
         EXPECT_EQ(*code, 0) << host.output();
         EXPECT_EQ(pagesIn(r.work, "frame-"), 1) << namesIn(r.work) << "\n" << host.output();
+        expectUprightFrame(r.work / "frame-1.tiff");
+        const auto colour = meanColour(r.work / "frame-1.tiff");
+        ASSERT_TRUE(colour);
+        EXPECT_GT((*colour)[2], (*colour)[0]) << "inverted: the orange mask gone";
     }
 }
 

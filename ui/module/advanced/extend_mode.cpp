@@ -277,6 +277,7 @@ bool ZEZ1800_ExtendMode::previewAgainFromOriginal() {
     if (!mOriginalScan) return false;
     if (mHasPreview) {
         setEnabledMainWindow(false);
+        syncRequestNumbers();
         postPreviewWithScan(false, false, false, false, true, false, false, false, 0,
                             mScannerInfo ? mScannerInfo->thresholdValue() : 0);
     }
@@ -286,6 +287,7 @@ bool ZEZ1800_ExtendMode::previewAgainFromOriginal() {
 void ZEZ1800_ExtendMode::postRedrawPreview(bool zoom, bool changeMode, bool redraw, bool original, bool atStart,
                                            bool createCrop, std::int32_t status) {
     const std::int32_t threshold = mScannerInfo ? mScannerInfo->thresholdValue() : 0;
+    syncRequestNumbers();
     postPreviewWithScan(false, zoom, changeMode, redraw, original, atStart, createCrop, false, status, threshold);
 }
 

@@ -318,6 +318,7 @@ void ZEZ1800_ExtendMode::colorModeChange(const ns::Notification&) {
     // 7. The preview again from the held image data, in the new mode.
     if (mHasPreview) {
         setEnabledMainWindow(false);
+        syncRequestNumbers();  // the request carries the new mode, not the one of the last request
         postPreviewWithScan(false, isThumbnailMode() ? false : mZoomScan, false, false, false, false, false, false, 0,
                             mScannerInfo ? mScannerInfo->thresholdValue() : 0);
     }

@@ -644,8 +644,14 @@ TEST(adv_imageset, WithAPreviewAColourModeChangeMakesThePreviewAgain) {
     m.getTemplateCrop()->setColorMode(3);
     m.mHasPreview = true;
     tab.refresh();
+    // The request is built while its setting post is handled, from the mode's colour-mode number.
+    std::int32_t requested = -1;
+    ns::NotificationCenter::defaultCenter().addObserver(&requested, "previewSettingFromExtPost", nullptr,
+                                                        [&](const ns::Notification&) { requested = m.getColorModeNumber(); });
     uim::adv::testing::NotificationRecorder posts;
     tab.choose(driver, *m.mColorModePopup, 1);
+    ns::NotificationCenter::defaultCenter().removeObserver(&requested);
+    EXPECT_EQ(requested, 1) << "the preview is made again in the new mode, not the last request's";
     EXPECT_EQ(countCalls(m.mCalls, "setEnabledMainWindow:0"), 1) << "until the preview comes back";
     EXPECT_EQ(posts.count("previewSettingFromExtPost"), 1);
     EXPECT_EQ(posts.count("Preview_Scan"), 1);
