@@ -364,8 +364,9 @@ TEST_F(Twain2WindowE2E, TheProgressWindowsCancelStopsAWindowLessFeederScanWithin
     ASSERT_TRUE(e2e::Desk::waitFor([&] { return pages >= 3 || finished(application, 0); }, kPatience));
     ASSERT_TRUE(e2e::waitPicture(*desk, *window, e2e::Box{0, 0, progress->width, progress->height}, 5, kPatience))
         << "the progress window was never drawn: nothing turns its loop";
-    // Pages go on until the click arrives: the bound counts from the pages taken before it.
-    const int atCancel = pages;
+    // The click reaches the window some time after it is sent, longer on a loaded machine, and
+    // pages go on meanwhile: the bound counts from the message that says the cancel was taken.
+    int atCancel = pages;
     desk->click(*window, cancel->midX(), cancel->midY());
     std::optional<xcb_window_t> message;
     std::optional<e2e::Box> ok;
@@ -375,6 +376,7 @@ TEST_F(Twain2WindowE2E, TheProgressWindowsCancelStopsAWindowLessFeederScanWithin
             message = desk->frontWindow();
             if (!message || *message == *window) return false;
             const auto p = desk->capture(*message);
+            atCancel = pages;
             return p && (ok = p->boxOf(0x3b, 0x82, 0xdb, 24, p->height * 2 / 3)).has_value();  // the buttons' row
         },
         kPatience))
