@@ -1576,7 +1576,7 @@ TEST_F(Road, ASilentScannerIsToldAndCancelEndsTheWait) {
     EXPECT_NE(silence.find("> EF "), std::string::npos) << silence;
     const std::regex timedOut("timed out after (\\d+) ms");
     for (auto it = std::sregex_iterator(silence.begin(), silence.end(), timedOut); it != std::sregex_iterator(); ++it)
-        EXPECT_EQ((*it)[1], "200") << silence;
+        EXPECT_EQ((*it)[1], "50") << silence;
 }
 
 // Pages through the geometry plug-ins: sim-ccd2 reads 200 dpi at 300 and the line scaler reduces

@@ -886,6 +886,16 @@ std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_
     return 0;
 }
 
+std::int32_t MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2, std::int32_t n3,
+                                                  const char* text) noexcept {
+    try {
+        twain_scan::keepSourceMessage({id, {n1, n2, n3}, text ? text : ""});
+    } catch (...) {
+        // A message that cannot be kept is not told; the failure's own line still is.
+    }
+    return 0;
+}
+
 std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                             std::int32_t n3) noexcept {
     twain_scan::keepSourceMessage({id, {n1, n2, n3}});

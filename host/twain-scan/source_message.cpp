@@ -22,6 +22,7 @@ std::string describeSourceMessage(const SourceMessage& m, const cf::StringsTable
     const auto text = table ? table->find(std::to_string(m.id)) : cf::StringsTable::const_iterator();
     if (table && text != table->end() && !text->second.empty()) {
         std::string one = text->second;
+        if (const auto at = one.find("%@"); at != std::string::npos && !m.text.empty()) one.replace(at, 2, m.text);
         for (char& c : one)
             if (c == '\r' || c == '\n') c = ' ';
         line += ": " + one;

@@ -18,11 +18,12 @@ inline constexpr char kMessageTable[] = "Message";
 struct SourceMessage {
     std::int32_t id = 0;
     std::array<std::int32_t, 3> numbers{};  // the device error's detail numbers
+    std::string text{};                     // what the text's "%@" names (a folder), when given
 };
 
 // One line: "the source's message 1205 (156.0.0): <text>". The numbers are left out when all are 0
 // and the text when the table has none for the id, as the framework shows them; line breaks of
-// the text become spaces.
+// the text become spaces, and its "%@" the message's text when it has one.
 std::string describeSourceMessage(const SourceMessage& message, const cf::StringsTable* table);
 
 // The source's notices: messages about work under way that explain no failure. They are told

@@ -466,7 +466,8 @@ TEST(TwainScanMessages, OneLinePerMessage) {
     const cf::StringsTable table = {{"1205", "The scanner could not be used."},
                                     {"1231", "Scanning was cancelled."},
                                     {"1622", "The scanner did not answer.\r\rCheck the cable."},
-                                    {"1700", ""}};
+                                    {"1700", ""},
+                                    {"1256", "The folder %@ cannot be written."}};
     struct Case {
         SourceMessage message;
         const cf::StringsTable* table;
@@ -479,6 +480,8 @@ TEST(TwainScanMessages, OneLinePerMessage) {
         {{1700, {-1, 2, 3}}, &table, "the source's message 1700 (-1.2.3)"},
         {{4242, {1, 0, 0}}, &table, "the source's message 4242 (1.0.0)"},
         {{1205, {0, 30, 0}}, nullptr, "the source's message 1205 (0.30.0)"},
+        {{1256, {0, 0, 0}, "/home/a/scans"}, &table, "the source's message 1256: The folder /home/a/scans cannot be written."},
+        {{1256, {0, 0, 0}}, &table, "the source's message 1256: The folder %@ cannot be written."},
     };
     for (const Case& c : cases) EXPECT_EQ(describeSourceMessage(c.message, c.table), c.line);
 

@@ -6,6 +6,7 @@
 #include "platform/sys/sys.h"
 #include "twain_source/capabilities/ds_convert.h"
 #include "twain_source/entry/ds_alm_data.h"
+#include "twain_source/entry/ds_preferences.h"
 #include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
 
@@ -176,16 +177,7 @@ void QLTWAIN_KV582N_180100::dsClear() {
 
 namespace {
 
-// "Preference.xml" of the preferences folder, a leading "~" being the home folder; a null
-// dictionary when the file is missing or is not a dictionary.
-cf::Dictionary readPreferences(const std::string& prefPath) {
-    if (prefPath.empty()) return cf::Dictionary::null();
-    std::string folder = prefPath;
-    if (folder[0] == '~') folder = sys::homeFolder() + folder.substr(1);
-    auto root = cf::readPlistFile(folder + "/" + std::string(ds::prefs::kPreferenceFile));
-    if (!root) return cf::Dictionary::null();
-    return root->dictionary();
-}
+cf::Dictionary readPreferences(const std::string& prefPath) { return ds::readPreferenceFile(prefPath); }
 
 constexpr double kDefaultGamma = 1.8;
 constexpr double kMinGamma = 0.1;

@@ -14,6 +14,7 @@
 #include "scan_module/session/scan_interface.h"
 #include "twain_source/entry/ds_dev_info.h"
 #include "twain_source/entry/ds_file_mgr.h"
+#include "twain_source/entry/ds_preferences.h"
 #include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
 
@@ -24,16 +25,7 @@ namespace p = ds::prefs;
 constexpr std::int32_t kDefaultLampOffTime = 12;
 constexpr char kTempFolder[] = "temp/";
 
-// "Preference.xml" of the preferences folder; a null dictionary when missing or not a dictionary.
-cf::Dictionary readPreferences(const std::string& prefPath) {
-    if (prefPath.empty()) return cf::Dictionary::null();
-    std::string folder = prefPath;
-    if (folder[0] == '~') folder = sys::homeFolder() + folder.substr(1);
-    if (folder.back() != '/') folder += '/';
-    auto root = cf::readPlistFile(folder + std::string(p::kPreferenceFile));
-    if (!root) return cf::Dictionary::null();
-    return root->dictionary();
-}
+cf::Dictionary readPreferences(const std::string& prefPath) { return ds::readPreferenceFile(prefPath); }
 
 cf::Value key(const cf::Dictionary& d, std::string_view name) { return d ? d.get(std::string(name)) : cf::Value(); }
 

@@ -244,14 +244,22 @@ TEST_F(UILessRequest, ATemporaryFolderWithoutItsSlashHoldsThePages) {
 }
 
 // A FIFO planted as the preferences file and as the profile it names: nothing waits for a writer
-// that never comes; the defaults stand.
+// that never comes; the defaults stand, and the planted file is said once. A missing file (a new
+// user's) is not.
 TEST_F(UILessRequest, PlantedFifosAreNotWaitedFor) {
     const std::string prefs = std::string(QL_BINARY_DIR) + "/uiless-fifo-prefs/";
     std::filesystem::remove_all(prefs);
     std::filesystem::create_directories(prefs);
-    ASSERT_EQ(::mkfifo((prefs + "Preference.xml").c_str(), 0600), 0);
     ds().mPrefPathStr = prefs;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(ds().getLampOffTime(), 12);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(::mkfifo((prefs + "Preference.xml").c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ds().getLampOffTime(), 12);
+    EXPECT_EQ(ds().getLampOffTime(), 12);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "twain_source: cannot read " + prefs + "Preference.xml: not a regular file; the preferences' defaults are used\n");
     std::filesystem::remove(prefs + "Preference.xml");
 
     const std::string profile = prefs + "paper.icc";

@@ -245,8 +245,9 @@ public:
     std::int32_t dsCheckVolumeInfo(std::uint64_t size);
 
     // ---- Error checks and messages ----
-    // Shows message `number` with the three detail numbers in `info`; num 1 waits for the answer;
-    // leaves the gate at opt. The answer, or -1 when nothing was shown.
+    // Shows message `number` with the three detail numbers in `info`; str, when not null, is the C
+    // string that the message text names (its "%@"); num 1 waits for the answer; leaves the gate
+    // at opt. The answer, or -1 when nothing was shown.
     std::int32_t dsShowMessageEx(std::int32_t number, const void* str, std::int32_t num,
                                  const std::int32_t* info, std::int32_t opt);
     // The feeder-without-paper dialog; 1 when the user loaded paper and the scan is to be retried.

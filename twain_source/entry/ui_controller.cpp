@@ -311,6 +311,8 @@ void UIController_KV582N_180100::messageTarget(const cf::Dictionary& d, std::int
     if (kind == kNetworkErrorMessage)
         answer = number(d, kErrorType) == 1 ? MES_NetworkErrorMessageAndNumberMainThreadMode2(id, n1, n2, n3)
                                            : MES_NetworkErrorMessageAndNumberMainThreadMode(id, n1, n2, n3);
+    else if (const cf::Value text = d.get(kErrorText); text.kind() == cf::Kind::String)
+        answer = MES_ShowMessageAndTextMainThreadMode(id, n1, n2, n3, text.stringValue());
     else
         answer = MES_ShowMessageAndNumberMainThreadMode(id, n1, n2, n3);
     d.set(kReturnValue, answer);

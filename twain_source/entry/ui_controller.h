@@ -28,6 +28,8 @@ inline constexpr char kErrorNum1[] = "ErrorNum1";
 inline constexpr char kErrorNum2[] = "ErrorNum2";
 inline constexpr char kErrorNum3[] = "ErrorNum3";
 inline constexpr char kErrorType[] = "ErrorType";
+// The text a message names (a folder, say), for its "%@"; absent for a message of numbers only.
+inline constexpr char kErrorText[] = "ErrorText";
 using sm_jobs::kPreviewSendSize;
 using sm_jobs::kPreviewSendData;
 using sm_jobs::kPreviewWidth;

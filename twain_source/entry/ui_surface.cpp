@@ -105,6 +105,13 @@ std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_
              : showByHost("MES_ShowMessageAndNumberMainThreadMode", id, n1, n2, n3);
 }
 
+std::int32_t MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2, std::int32_t n3,
+                                                  const std::string& text) {
+    auto p = ui_surface::provider();
+    return p ? p->MES_ShowMessageAndTextMainThreadMode(id, n1, n2, n3, text)
+             : uim_surface::showTextByHost(id, n1, n2, n3, text);
+}
+
 std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                             std::int32_t n3) {
     auto p = windowProvider();

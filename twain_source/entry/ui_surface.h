@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/module/core/uim_surface.h"
 
@@ -38,6 +39,9 @@ std::shared_ptr<ZEZ1800_ProgressWindow> newZEZ1800_ProgressWindow();
 std::shared_ptr<ZEZ1800_ProgressWindow> newOnDemandProgressWindow(const cf::Dictionary& settings);
 std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                     std::int32_t n3);
+// With a text for the message text's "%@".
+std::int32_t MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2, std::int32_t n3,
+                                                  const std::string& text);
 std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                             std::int32_t n3);
 std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1, std::int32_t n2,

@@ -301,7 +301,7 @@ std::int32_t QLTWAIN_KV582N_180100::dsCheckPaper(std::int32_t* error) {
 
 // ---- Messages ----
 
-std::int32_t QLTWAIN_KV582N_180100::dsShowMessageEx(std::int32_t number, const void*, std::int32_t num,
+std::int32_t QLTWAIN_KV582N_180100::dsShowMessageEx(std::int32_t number, const void* str, std::int32_t num,
                                                     const std::int32_t* info, std::int32_t opt) {
     // 1. and 2.
     if (mShowErrorDialog > 0) return -1;
@@ -324,6 +324,7 @@ std::int32_t QLTWAIN_KV582N_180100::dsShowMessageEx(std::int32_t number, const v
     d.set(kErrorNum1, info ? info[0] : 0);
     d.set(kErrorNum2, info ? info[1] : 0);
     d.set(kErrorNum3, info ? info[2] : 0);
+    if (str) d.set(kErrorText, std::string(static_cast<const char*>(str)));
     const auto ask = [&](const cf::Dictionary& request, std::int32_t kind) {
         return myUIController ? myUIController->uiControlMessage(request, kind) : -1;
     };

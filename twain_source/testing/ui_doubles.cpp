@@ -161,6 +161,12 @@ std::int32_t Doubles::MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, st
     return answer();
 }
 
+std::int32_t Doubles::MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                           std::int32_t n3, const std::string& text) {
+    record("MES_ShowMessageAndTextMainThreadMode", {id, n1, n2, n3}, text);
+    return answer();
+}
+
 std::int32_t Doubles::MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1,
                                                                      std::int32_t n2, std::int32_t n3) {
     record("MES_NetworkErrorMessageAndNumberMainThreadMode", {id, n1, n2, n3});

@@ -36,6 +36,8 @@ public:
     std::shared_ptr<ZEZ1800_ProgressWindow> newProgressWindow() override;
     std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                         std::int32_t n3) override;
+    std::int32_t MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                      std::int32_t n3, const std::string& text) override;
     std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                                 std::int32_t n3) override;
     std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1, std::int32_t n2,

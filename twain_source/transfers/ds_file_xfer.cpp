@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "scan_module/session/scan_interface.h"
 #include "twain_source/entry/ql_twain.h"
@@ -61,6 +63,15 @@ TW_UINT16 conditionOf(std::int32_t r) {
 }
 
 bool isConversionFailure(std::int32_t r) { return r <= kMoveFailed && r >= kWriteFailed; }
+
+// The folder of the host's file as the user knows it: absolute, "." for a bare name.
+std::string folderOfHostFile(const std::string& file) {
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(folder, ec);
+    return (ec ? folder : whole).lexically_normal().string();
+}
 
 // Whether the scan module's page file holds the raw rows of the copy (and not the device's own
 // encoded page, which only a move hands over unchanged).
@@ -153,10 +164,11 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageFileXfer(pTW_IDENTITY, TW_UINT16 MSG, TW_M
         mIsTransferReady = 0;
         mCurrentState = ds::kStateXferReady;
         // The user learns which disk failed, not only the host: the message names the cause and
-        // the host's file names the folder. The gate stays open for what comes next.
+        // the folder. The gate stays open for what comes next.
         if (r == kDiskFull || r == kDiskRefused) {
             const std::int32_t none[3] = {0, 0, 0};
-            dsShowMessageEx(r == kDiskFull ? kErrorDiskFull : kErrorDiskRefused, nullptr, 0, none, 0);
+            const std::string folder = folderOfHostFile(mFileCurFullPathStr);
+            dsShowMessageEx(r == kDiskFull ? kErrorDiskFull : kErrorDiskRefused, folder.c_str(), 0, none, 0);
         }
         return fail(conditionOf(r));
     }

@@ -615,14 +615,27 @@ TEST_F(FileFormats, FailuresSayWhatFailedAndKeepTheHostsFile) {
         fs::permissions(host(), fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(transfer(host() + "page.jpg", TWFF_TIFF), TWRC_FAILURE);
         EXPECT_EQ(ds().getConditionCode(), TWCC_DENIED);
-        const auto shown = provider_->calls("MES_ShowMessageAndNumberMainThreadMode");
+        const auto shown = provider_->calls("MES_ShowMessageAndTextMainThreadMode");
         ASSERT_EQ(shown.size(), 1u) << "the user is told which disk failed";
         EXPECT_EQ(shown[0].args, (std::vector<std::int64_t>{events::kErrorDiskRefused, 0, 0, 0}));
+        EXPECT_EQ(shown[0].text, fs::path(host()).parent_path().string()) << "the folder named";
         EXPECT_EQ(ds().mShowErrorDialog, 0) << "the gate stays open";
         fs::permissions(host(), fs::perms::owner_all);
         EXPECT_TRUE(smtest::readFile(host() + "page.jpg") == old);
         EXPECT_EQ(hostFiles(), 1u);
     }
+
+    // A folder that is not there refuses the file for anyone: the message names it.
+    provider_->clear();
+    pageInFile(page);
+    EXPECT_EQ(transfer(host() + "gone/../gone/page.jpg", TWFF_TIFF), TWRC_FAILURE);
+    EXPECT_EQ(ds().getConditionCode(), TWCC_DENIED);
+    const auto refused = provider_->calls("MES_ShowMessageAndTextMainThreadMode");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].args, (std::vector<std::int64_t>{events::kErrorDiskRefused, 0, 0, 0}));
+    EXPECT_EQ(refused[0].text, host() + "gone");
+    EXPECT_TRUE(provider_->calls("MES_ShowMessageAndNumberMainThreadMode").empty()) << "one message";
+    EXPECT_EQ(hostFiles(), 1u);
 
     const std::string victim = dir_.path() + "victim";
     smtest::writeFile(victim, old);

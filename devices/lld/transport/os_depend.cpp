@@ -235,8 +235,27 @@ namespace {
 
 bool timedOut(std::int32_t r) { return r == kIOMTimeout || r == kIOMTransactionTimeout; }
 
+// Bounds every pipe time-out of the module by `ms` (0 stays "none"); the module's own ones are
+// kept from the first shortening, for when the device answers again.
+void shortenTimeouts(_OS_Struct& os, const IOMFunctionTable& t, std::uint32_t ms) {
+    // A module that keeps no time-outs (a network one) still gets the single try.
+    if (!t.IOMGetAttribute || !t.IOMSetAttribute) return;
+    if (!os.timeoutsShortened &&
+        t.IOMGetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &os.configuredTimeouts) != 0)
+        return;
+    const IOMPipeTimeouts& own = os.configuredTimeouts;
+    const auto shorten = [ms](std::uint32_t was) { return was == 0 ? 0u : std::min(was, ms); };
+    IOMPipeTimeouts shortened{shorten(own.readNoData), shorten(own.readCompletion), shorten(own.writeNoData),
+                              shorten(own.writeCompletion)};
+    if (t.IOMSetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &shortened) != 0) return;
+    os.timeoutsShortened = true;
+    os.shortenedToMs = ms;
+}
+
 // Called with the I/O mutex held, between transfers, as the module's attributes require. Only a
-// read shows that the device answers again: a silent device may still take writes.
+// read shows that the device answers again: a silent device may still take writes. Until then a
+// bound only gets shorter: a stop's below a silent device's, also when the device had gone
+// silent before the stop.
 void noteTransfer(_OS_Struct& os, const IOMFunctionTable& t, std::int32_t r, bool read,
                   std::uint32_t shortMs = kUnresponsiveTimeoutMs) {
     if (r == 0) {
@@ -245,19 +264,13 @@ void noteTransfer(_OS_Struct& os, const IOMFunctionTable& t, std::int32_t r, boo
         if (os.timeoutsShortened && t.IOMSetAttribute)
             t.IOMSetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &os.configuredTimeouts);
         os.timeoutsShortened = false;
+        os.shortenedToMs = 0;
         return;
     }
-    if (!timedOut(r) || os.unresponsive.exchange(true)) return;
-    // A module that keeps no time-outs (a network one) still gets the single try.
-    IOMPipeTimeouts now{};
-    if (!t.IOMGetAttribute || !t.IOMSetAttribute ||
-        t.IOMGetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &now) != 0)
-        return;
-    os.configuredTimeouts = now;
-    const auto shorten = [shortMs](std::uint32_t ms) { return ms == 0 ? 0u : std::min(ms, shortMs); };
-    IOMPipeTimeouts shortened{shorten(now.readNoData), shorten(now.readCompletion), shorten(now.writeNoData),
-                              shorten(now.writeCompletion)};
-    os.timeoutsShortened = t.IOMSetAttribute(os.moduleContext, kIOMAttributePipeTimeouts, &shortened) == 0;
+    if (!timedOut(r)) return;
+    const bool known = os.unresponsive.exchange(true);
+    if (known && (os.timeoutsShortened ? shortMs >= os.shortenedToMs : shortMs == kUnresponsiveTimeoutMs)) return;
+    shortenTimeouts(os, t, shortMs);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ struct _OS_Struct {
     // instead of three module time-outs per command.
     std::atomic<bool> unresponsive{false};
     bool timeoutsShortened = false;           // the module took the short time-outs
+    std::uint32_t shortenedToMs = 0;          // the bound of those time-outs, while shortened
     IOMPipeTimeouts configuredTimeouts{};     // restored once the device answers again
     // The scan's read thread, so that a stop can end the device read it waits in: the thread's
     // id while it runs, when its module read began (the current clock's ticks; 0 while it is not
@@ -83,8 +84,10 @@ inline constexpr std::int32_t kIOMTransactionTimeout = static_cast<std::int32_t>
 // shorter).
 inline constexpr std::uint32_t kUnresponsiveTimeoutMs = 5000;
 // The same after the user stopped a scan whose device had gone silent: the stop sequence's
-// commands are still sent, but the host is not kept waiting for answers that do not come.
-inline constexpr std::uint32_t kStoppedReadTimeoutMs = 200;
+// commands are still sent, but the host is not kept waiting for answers that do not come. A device
+// that answers at all answers a command's status within a few milliseconds; the user waits for
+// the Cancel behind every one of them.
+inline constexpr std::uint32_t kStoppedReadTimeoutMs = 50;
 
 // ---- device access ---------------------------------------------------------------------------
 

@@ -277,11 +277,70 @@ TEST_F(ModuleTable, AStopEndsTheReadThreadsSilentRead) {
     EXPECT_EQ(SilentModule::timeouts.readNoData, kStoppedReadTimeoutMs);
     EXPECT_EQ(iom_reader_silence(c.get()), std::chrono::nanoseconds::zero());
 
-    // Another thread's read is not stopped: a scripted answer comes through.
+    // The stop sequence: every command gets one brief try, whatever it answers; writes change
+    // nothing. Another thread's read is not stopped: an answer comes through and gives the module
+    // its own time-outs back.
     table.IOMRead = ScriptedModule::read;
+    ScriptedModule::results = {kIOMTimeout, kIOMTimeout, 0};
+    ScriptedModule::reads = 0;
+    struct Step {
+        bool read;
+        std::int32_t result;
+        std::uint32_t waitAfter;
+    };
+    const Step steps[] = {{false, 0, kStoppedReadTimeoutMs},
+                          {true, kIOMTimeout, kStoppedReadTimeoutMs},
+                          {true, kIOMTimeout, kStoppedReadTimeoutMs},
+                          {true, 0, 180000}};
+    for (const Step& s : steps) {
+        std::uint8_t buffer[16];
+        std::uint32_t length = sizeof buffer;
+        EXPECT_EQ(s.read ? iom_read(c.get(), buffer, &length) : iom_write(c.get(), buffer, length), s.result);
+        EXPECT_EQ(SilentModule::timeouts.readNoData, s.waitAfter);
+        EXPECT_EQ(SilentModule::timeouts.writeCompletion, s.waitAfter);
+    }
+    EXPECT_EQ(ScriptedModule::reads, 3) << "one try per read";
+    EXPECT_FALSE(c->systemRecord->unresponsive.load());
+}
+
+// A device that went silent before the stop: its transfers are bounded by the silent device's
+// time-out, further time-outs keep that bound, and a stop then shortens it to the stop's.
+TEST_F(ModuleTable, AStopShortensTheBoundOfADeviceSilentBefore) {
+    ns::ManualClock clock;
+    ns::ScopedClock use(clock);
+    table.IOMGetAttribute = SilentModule::get;
+    table.IOMSetAttribute = SilentModule::set;
+    SilentModule::reads = 0;
+    SilentModule::aborted = false;
+    SilentModule::timeouts = {180000, 180000, 0, 180000};
+    ScriptedModule::results = {kIOMTimeout, kIOMTimeout, kIOMTimeout, kIOMTimeout};
     std::uint8_t buffer[16];
     std::uint32_t length = sizeof buffer;
-    EXPECT_EQ(iom_read(c.get(), buffer, &length), 0);
+    EXPECT_EQ(iom_read(c.get(), buffer, &length), kIOMTimeout);
+    EXPECT_EQ(ScriptedModule::reads, 3) << "the exchange that finds the device silent tries three times";
+    EXPECT_EQ(SilentModule::timeouts.readNoData, kUnresponsiveTimeoutMs);
+    EXPECT_EQ(SilentModule::timeouts.writeNoData, 0u) << "no time-out stays none";
+    length = sizeof buffer;
+    EXPECT_EQ(iom_read(c.get(), buffer, &length), kIOMTimeout);
+    EXPECT_EQ(ScriptedModule::reads, 4);
+    EXPECT_EQ(SilentModule::timeouts.readNoData, kUnresponsiveTimeoutMs);
+
+    table.IOMRead = SilentModule::read;
+    std::thread reader([&] {
+        iom_reader_begin(c.get());
+        std::uint8_t data[16];
+        std::uint32_t size = sizeof data;
+        EXPECT_EQ(iom_read(c.get(), data, &size), kIOMReadAborted);
+        iom_reader_end(c.get());
+    });
+    {
+        std::unique_lock<std::mutex> hold(SilentModule::lock);
+        ASSERT_TRUE(SilentModule::changed.wait_for(hold, std::chrono::seconds(30), [] { return SilentModule::reads > 0; }));
+    }
+    iom_stop_reader(c.get());
+    reader.join();
+    EXPECT_EQ(SilentModule::timeouts.readNoData, kStoppedReadTimeoutMs);
+    EXPECT_EQ(SilentModule::timeouts.writeNoData, 0u);
 }
 
 // ---- helpers -------------------------------------------------------------------------------------

@@ -233,11 +233,15 @@ void Module::takeLock(UIM_Lock* lock, std::vector<UIM_Lock*>& taken) {
 void Module::closeMainWindowMainThreadMode() {
     if (!mMainWindow) return;
     // 1. A lock this thread already holds (a close from inside a message) is skipped, not waited for.
+    // The message functions take end-scan before message: the close takes the two as one, so
+    // that neither order waits for the other's second lock.
     std::vector<UIM_Lock*> taken;
     takeLock(mScanResultLock.get(), taken);
     takeLock(mCloseSelectLock.get(), taken);
-    takeLock(mMessageLock.get(), taken);
-    takeLock(mEndScanLock.get(), taken);
+    for (UIM_Lock* lock : UIM_Lock::lockBoth(mMessageLock.get(), mEndScanLock.get())) {
+        taken.push_back(lock);
+        if (mLockTrace) mLockTrace("+" + lock->name());
+    }
     // 2.
     ZEZ1800_MainWindow* window = mMainWindow->getWindow().get();
     window->setCloseFlg(true);

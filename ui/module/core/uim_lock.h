@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class UIM_Lock {
 public:
@@ -19,6 +20,11 @@ public:
     bool lock();
     // Only the owner releases; a call from another thread is logged and ignored.
     void unlock();
+    // Takes two locks as one: whichever comes free first, never holding one of them while waiting
+    // for the other, so that takers of the pair in other orders cannot deadlock with this one. A
+    // lock the calling thread holds already is skipped as by lock(). The locks taken, in the
+    // order given.
+    static std::vector<UIM_Lock*> lockBoth(UIM_Lock* first, UIM_Lock* second);
     bool heldByCurrentThread() const { return mOwner.load() == std::this_thread::get_id(); }
     const std::string& name() const { return mName; }
 

@@ -33,6 +33,11 @@ public:
         if (!mes::someoneCanAnswer()) return showByHost("MES_ShowMessageAndNumberMainThreadMode", id, n1, n2, n3);
         return ::MES_ShowMessageAndNumberMainThreadMode(id, n1, n2, n3, std::nullopt);
     }
+    std::int32_t MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                      std::int32_t n3, const std::string& text) override {
+        if (!mes::someoneCanAnswer()) return uim_surface::showTextByHost(id, n1, n2, n3, text);
+        return ::MES_ShowMessageAndNumberMainThreadMode(id, n1, n2, n3, mes::Args("%@", {text}));
+    }
     std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                                 std::int32_t n3) override {
         if (!mes::someoneCanAnswer()) return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode", id, n1, n2, n3);

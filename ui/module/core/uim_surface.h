@@ -7,6 +7,8 @@
 // sees to that.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -102,8 +104,32 @@ public:
     // The message of `id` with its three numbers (no format arguments follow); the button pressed.
     virtual std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                                 std::int32_t n3) = 0;
+    // The same with a text for the message text's "%@" (the folder a page could not be saved in,
+    // say); a framework without it shows the message without the text.
+    virtual std::int32_t MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                              std::int32_t n3, const std::string& text) {
+        (void)text;
+        return MES_ShowMessageAndNumberMainThreadMode(id, n1, n2, n3);
+    }
     virtual std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1,
                                                                         std::int32_t n2, std::int32_t n3) = 0;
     virtual std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1,
                                                                          std::int32_t n2, std::int32_t n3) = 0;
 };
+
+namespace uim_surface {
+
+// A message for a host without windows: the host process's function of the C name
+// "MES_ShowMessageAndTextMainThreadMode" (the numbers and the text) when it exports one, else its
+// "MES_ShowMessageAndNumberMainThreadMode" (the numbers only); 0, no button, without either.
+inline std::int32_t showTextByHost(std::int32_t id, std::int32_t n1, std::int32_t n2, std::int32_t n3,
+                                   const std::string& text) {
+    using WithText = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*);
+    using Numbers = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+    if (const auto show = reinterpret_cast<WithText>(dlsym(RTLD_DEFAULT, "MES_ShowMessageAndTextMainThreadMode")))
+        return show(id, n1, n2, n3, text.c_str());
+    const auto show = reinterpret_cast<Numbers>(dlsym(RTLD_DEFAULT, "MES_ShowMessageAndNumberMainThreadMode"));
+    return show ? show(id, n1, n2, n3) : 0;
+}
+
+}  // namespace uim_surface

@@ -242,4 +242,32 @@ TEST(uim_entry, ALockAskedAgainByItsOwnThreadIsSkipped) {
     taker.join();
 }
 
+// Two locks taken as one: both in the order given, a held one skipped; against a thread that
+// takes the pair one by one in the other order, neither waits for the other for ever.
+TEST(uim_entry, APairOfLocksIsTakenAsOne) {
+    UIM_Lock message("message"), endScan("end-scan");
+    EXPECT_EQ(UIM_Lock::lockBoth(&message, &endScan), (std::vector<UIM_Lock*>{&message, &endScan}));
+    EXPECT_TRUE(message.heldByCurrentThread() && endScan.heldByCurrentThread());
+    EXPECT_TRUE(UIM_Lock::lockBoth(&message, &endScan).empty()) << "both held: nothing taken";
+    endScan.unlock();
+    EXPECT_EQ(UIM_Lock::lockBoth(&message, &endScan), (std::vector<UIM_Lock*>{&endScan}));
+    message.unlock();
+    endScan.unlock();
+    EXPECT_EQ(UIM_Lock::lockBoth(nullptr, &endScan), (std::vector<UIM_Lock*>{&endScan}));
+    endScan.unlock();
+
+    constexpr int kRounds = 2000;
+    std::thread oneByOne([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            UIM_LockGuard first(&endScan);
+            UIM_LockGuard second(&message);
+            EXPECT_TRUE(first.taken() && second.taken());
+        }
+    });
+    for (int i = 0; i < kRounds; ++i)
+        for (UIM_Lock* lock : UIM_Lock::lockBoth(&message, &endScan)) lock->unlock();
+    oneByOne.join();
+    EXPECT_FALSE(message.heldByCurrentThread() || endScan.heldByCurrentThread());
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/module/core/uim_lock.h"
+#include "ui/module/core/uim_provider.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/scantime/messages/message_layout.h"
 #include "ui/module/scantime/messages/show_message_dialog.h"
@@ -104,6 +105,9 @@ TEST_F(uim_messages, ArgumentsAreFittedByMessageType) {
     EXPECT_EQ(seen, "Take B now.");
     EXPECT_EQ(MES_ShowMessageAndNumberMainThreadMode(1205, 156, 0, 0, std::nullopt), 1);
     EXPECT_EQ(seen, "The scanner reported an error.\r\r156.0.0");
+    // The data source's message with a text: the folder fills the text's "%@".
+    EXPECT_EQ(uim::surfaceProvider()->MES_ShowMessageAndTextMainThreadMode(1256, 0, 0, 0, "/home/a/scans"), 1);
+    EXPECT_EQ(seen, "The folder /home/a/scans cannot be written.");
 }
 
 TEST_F(uim_messages, SixtyFivePartsComposeTheFirstSixtyFour) {

@@ -49,7 +49,8 @@ inline const char* kMessages =
     "\"1001\" = \"First.\";\n\"1002\" = \"Second.\";\n\"500\" = \"1001%%1002\";\n\"501\" = \"abc%%1002\";\n"
     "\"502\" = \" 0%%1002\";\n\"510\" = \"Take %s now.\";\n\"511\" = \"Left %s, right %d, and %@.\";\n"
     "\"1205\" = \"The scanner reported an error.\";\n\"1715\" = \"Start %s to choose another scanner.\";\n"
-    "\"1701\" = \"The network scanner did not answer.\";\n\"9050\" = \"Choose a scanner.\";\n";
+    "\"1701\" = \"The network scanner did not answer.\";\n\"9050\" = \"Choose a scanner.\";\n"
+    "\"1256\" = \"The folder %@ cannot be written.\";\n";
 
 inline std::string dataSourceBundle() {
     const fs::path root = scratch() / "DS.plugin";
