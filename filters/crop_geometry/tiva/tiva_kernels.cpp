@@ -281,8 +281,13 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
         const std::uint8_t* q = first + t * step;
         if (dark ? M::sum(q) < M::sum(deepest) : M::sum(q) > M::sum(deepest)) deepest = q;
     }
-    if (dark && !M::withinDirt(deepest, run.start, run.end)) return;
     const int extreme = M::sum(deepest);
+    // So is what lies darker beside it across the run (a tree's tip above its clipped body).
+    if (dark) {
+        if (!M::withinDirt(deepest, run.start, run.end)) return;
+        for (const std::ptrdiff_t way : {-across, across})
+            if (M::sum(deepest + way) < extreme && !M::withinDirt(deepest + way, run.start, run.end)) return;
+    }
     const int depth = dark ? std::min(M::sum(run.start), M::sum(run.end)) - extreme
                            : extreme - std::max(M::sum(run.start), M::sum(run.end));
     auto beyond = [&](int s, int level) { return dark ? s < level : s > level; };
@@ -303,6 +308,9 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
         const std::uint8_t* q = first + t * step;
         clear = M::clear(q, nullptr, run.start, run.end) || (count == 2 && t == 0 && M::clear(q, q + step, run.start, run.end));
     }
+    // The faint edge of a clear speck: its brightest pixel lies beside one across the run.
+    for (const std::ptrdiff_t way : {-across, across})
+        clear = clear || M::clear(deepest + way, nullptr, run.start, run.end);
     if (clear) best = run;
 }
 
