@@ -192,12 +192,16 @@ struct Mode1Pixels {
             return true;
         }
     }
-    // Whether `p` lies at least `threshold` from the bounds' mean, summed over the channels.
-    static bool deep(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, int threshold) {
-        int s = 0;
-        for (int ch = 0; ch < P::kChannels; ++ch)
+    // Whether `p` lies at least `threshold` from the bounds' mean, summed over the channels; above
+    // bounds near white (a negative's bright sky), the way that is left to white is enough.
+    static bool deep(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, int threshold, bool dark) {
+        int s = 0, room = 0;
+        for (int ch = 0; ch < P::kChannels; ++ch) {
             s += std::abs(2 * P::value(p, ch) - P::value(a, ch) - P::value(b, ch));
-        return (P::kChannels == 1 ? 3 * s : s) >= 2 * threshold;
+            room += 510 - P::value(a, ch) - P::value(b, ch);
+        }
+        if (P::kChannels == 1) s *= 3, room *= 3;
+        return s >= (dark ? 2 * threshold : std::min(2 * threshold, room));
     }
     // A bright run's pixel, or with `next` two neighbours together, that goes at least kClearShare's
     // part of the way to white in every channel: a hairline that falls between two pixels shares
@@ -263,7 +267,7 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
                 const int s = M::sum(q);
                 strict = strict && (below ? s + edge <= dimmer : s >= brighter + edge);
                 faint = below ? s + fringe <= dimmer : s >= brighter + fringe;
-                deep = deep || M::deep(q, a, b, r.medianThreshold);
+                deep = deep || M::deep(q, a, b, r.medianThreshold, below);
             }
             if (strict || (faint && deep)) run = Run{i, j, surround, a, b}, dark = below;
         }
