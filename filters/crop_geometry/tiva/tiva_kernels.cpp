@@ -286,11 +286,13 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
         if (dark ? M::sum(q) < M::sum(deepest) : M::sum(q) > M::sum(deepest)) deepest = q;
     }
     const int extreme = M::sum(deepest);
-    // So is what lies darker beside it across the run (a tree's tip above its clipped body).
+    // So is what lies darker beyond it across the run, within reach (a tree's tip above its
+    // clipped body).
     if (dark) {
         if (!M::withinDirt(deepest, run.start, run.end)) return;
         for (const std::ptrdiff_t way : {-across, across})
-            if (M::sum(deepest + way) < extreme && !M::withinDirt(deepest + way, run.start, run.end)) return;
+            for (int k = 1; k <= widest && M::sum(deepest + k * way) < extreme; ++k)
+                if (!M::withinDirt(deepest + k * way, run.start, run.end)) return;
     }
     const int depth = dark ? std::min(M::sum(run.start), M::sum(run.end)) - extreme
                            : extreme - std::max(M::sum(run.start), M::sum(run.end));
