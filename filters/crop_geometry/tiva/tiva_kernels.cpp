@@ -129,6 +129,7 @@ constexpr double kDirtAlignment = 0.96;   // the least cosine between the change
 constexpr double kDirtDeepest = 1.3;      // the most of the way to that dark that dirt goes in a channel
 constexpr double kDirtReach = 24;         // the least way judged so (fainter sides: as if this far)
 constexpr double kClearAlignment = 0.99;  // the least cosine between a bright run's change and the way to white
+constexpr double kNearWhite = 8;          // a bright run's bounds this near white in a channel: not judged there
 constexpr int kClearShare = 3;            // a bright run's brightest pixel: 1 / kClearShare of the way to white
 
 struct Run {
@@ -165,6 +166,7 @@ struct Mode1Pixels {
                 // Twice the bounds' mean and twice the pixels, as distances from black or from white.
                 double side = P::value(a, ch) + P::value(b, ch), change = 0;
                 if (!dark) side = 510 - side;
+                if (!dark && side <= kNearWhite) continue;
                 for (int t = 0; t < count; ++t) {
                     const double here = 2.0 * P::value(first + t * step, ch);
                     change += side - (dark ? here : 510 - here);
@@ -209,6 +211,7 @@ struct Mode1Pixels {
     static bool clear(const std::uint8_t* p, const std::uint8_t* next, const std::uint8_t* a, const std::uint8_t* b) {
         for (int ch = 0; ch < P::kChannels; ++ch) {
             const int side = P::value(a, ch) + P::value(b, ch);
+            if (510 - side <= 2 * kNearWhite) continue;
             int excess = 2 * P::value(p, ch) - side;
             if (next) excess += 2 * P::value(next, ch) - side;
             if (kClearShare * excess < 510 - side) return false;

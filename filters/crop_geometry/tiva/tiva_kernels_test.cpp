@@ -191,6 +191,7 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
         {"a tree's tip with its red clipped to black", 1, {0, 31, 14}, false, {49, 84, 57}},
         {"white dirt on a sky clipped in blue", 2, {255, 255, 255}, true, {208, 238, 255}},
         {"a white hairline between two pixels", 2, {167, 186, 246}, true, {136, 164, 243}},
+        {"the same on a sky a level short of white in blue", 2, {168, 189, 248}, true, {138, 164, 247}},
         {"a notch of blue sky between two hills", 2, {158, 182, 214}, false, {103, 128, 141}},
     };
     for (const Case& c : cases) {

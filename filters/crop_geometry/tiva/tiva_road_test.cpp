@@ -78,7 +78,7 @@ protected:
 
     // Frame 2 of the strip (its scratch and a speck) at the resolution, monitor gamma 1.0 without colour
     // matching (the data reach the plug-in at gamma 2.2), a photograph with automatic tone, and the
-    // crop's "ReduceDust".
+    // crop's "ReduceDust"; a negative through the film unit.
     cf::Dictionary request(std::int32_t reduceDust) const {
         const int dpi = GetParam().dpi;
         const int w = int(frame_.w * dpi), h = int(frame_.h * dpi);
@@ -257,8 +257,8 @@ protected:
     sim::scene::TruthBox frame_;
 };
 
-// "ReduceDust" 3 (level 1) on frame 2 of the positive strip: every sample that the truth's speck
-// and scratch darken comes back within 8 levels of the dust-free strip scanned alike, and the rest
+// "ReduceDust" 3 (level 1) on frame 2 of the strip: every sample that the truth's speck and
+// scratch change comes back within 8 levels of the dust-free strip scanned alike, and the rest
 // of the frame stays within 2 levels of the scan without dust removal. The road reaches the
 // plug-in in mode 1 (the level-1 entries: runs of up to 3 pixels at 300 dpi and 6 at 600,
 // 9 levels in all below two sides that agree within 30), where the hills' outlines, the trees'
@@ -343,25 +343,25 @@ TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     EXPECT_LE(worstElsewhere, 2) << "of " << elsewhere << " samples away from the dirt";
 }
 
-// Both film models at both resolutions: sim-ccd4's optics spread a 600-dpi scratch into a faint
-// fringe that each channel blurs by its own amount.
 std::string caseName(const ::testing::TestParamInfo<RoadCase>& i) {
     std::string n = std::string(i.param.model) + "_" + std::to_string(i.param.dpi) + (i.param.negative ? "_negative" : "");
     std::replace(n.begin(), n.end(), '-', '_');
     return n;
 }
 
+// Both film models at both resolutions: sim-ccd4's optics spread a 600-dpi scratch into a faint
+// fringe that each channel blurs by its own amount. The negative strip goes through the film unit
+// and reaches the plug-in inverted, its sky near white and its dirt bright.
 INSTANTIATE_TEST_SUITE_P(FilmModels, TivaRoad,
                          ::testing::Values(RoadCase{"sim-ccd2", 300}, RoadCase{"sim-ccd2", 600}, RoadCase{"sim-ccd4", 300},
-                                           RoadCase{"sim-ccd4", 600}),
+                                           RoadCase{"sim-ccd4", 600}, RoadCase{"sim-ccd2", 600, true},
+                                           RoadCase{"sim-ccd4", 600, true}),
                          caseName);
 
-// The negative strip through the film unit: the plug-in meets it inverted, its dirt bright. Not
-// yet within the bounds (a speck's faint edge and a few lines of the scratch are left, a tree's tip
-// on sim-ccd2 is filled): run with --gtest_also_run_disabled_tests.
+// The negative strip at 300 dpi is not yet within the bounds: where the scratch crosses the lake's
+// shore, and where a scratch split between two pixels lies on a sky clipped in two channels, a few
+// lines are left (run with --gtest_also_run_disabled_tests).
 INSTANTIATE_TEST_SUITE_P(DISABLED_NegativeFilm, TivaRoad,
-                         ::testing::Values(RoadCase{"sim-ccd2", 300, true}, RoadCase{"sim-ccd2", 600, true},
-                                           RoadCase{"sim-ccd4", 300, true}, RoadCase{"sim-ccd4", 600, true}),
-                         caseName);
+                         ::testing::Values(RoadCase{"sim-ccd2", 300, true}, RoadCase{"sim-ccd4", 300, true}), caseName);
 
 }  // namespace
