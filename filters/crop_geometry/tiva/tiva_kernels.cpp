@@ -129,7 +129,7 @@ constexpr double kDirtAlignment = 0.96;   // the least cosine between the change
 constexpr double kDirtDeepest = 1.3;      // the most of the way to that dark that dirt goes in a channel
 constexpr double kDirtReach = 24;         // the least way judged so (fainter sides: as if this far)
 constexpr double kClearAlignment = 0.99;  // the least cosine between a bright run's change and the way to white
-constexpr double kNearWhite = 8;          // a bright run's bounds this near white in a channel: not judged there
+constexpr double kNearWhite = 8;          // bounds this near white: a channel's share not judged (its way: half as near)
 constexpr int kClearShare = 3;            // a bright run's brightest pixel: 1 / kClearShare of the way to white
 
 struct Run {
