@@ -118,12 +118,19 @@ struct Offsets {
 // A dark run must also be dirt, not a dark part of the picture: a speck or a scratch shadows the
 // film, mixing the colour it lies on with the dark of dirt, which passes a little light, so its
 // change from the sides, summed over the run, points from their colour towards that dark. A dark detail of the picture
-// has a hue of its own (a tree's green tip on a hill, a brown trunk) and points elsewhere. A
-// bright run is light through film that lost its dye: its brightest pixel goes at least halfway
-// from the sides to white in every channel.
-constexpr double kDirtDark = 16;         // the 8-bit level of dirt in every channel
-constexpr double kDirtAlignment = 0.96;  // the least cosine between the change and the way to that dark
-constexpr int kClearShare = 2;           // a bright run's brightest pixel: 1 / kClearShare of the way to white
+// has a hue of its own (a tree's green tip on a hill, a brown trunk) and points elsewhere, or
+// falls in one channel further than dirt could take it. A bright run is light through film that
+// lost its dye, or dirt on a negative once the strip is inverted: the light it lets through or
+// holds back is white, clipped where the sides are near it, so its change points at white itself
+// and closely (a notch of sky between two hills points at the sky's blue), and its brightest pixel,
+// or a hairline's two pixels together, goes a good part of the way there in every channel.
+constexpr double kDirtDark = 16;          // the 8-bit level of dirt in every channel
+constexpr double kDirtAlignment = 0.96;   // the least cosine between the change and the way to that dark
+constexpr double kDirtDeepest = 1.3;      // the most of the way to that dark that dirt goes in a channel
+constexpr double kDirtReach = 24;         // the least way judged so (fainter sides: as if this far)
+constexpr double kClearAlignment = 0.99;  // the least cosine between a bright run's change and the way to white
+constexpr double kNearWhite = 8;          // bounds this near white: a channel's share not judged (its way: half as near)
+constexpr int kClearShare = 3;            // a bright run's brightest pixel: 1 / kClearShare of the way to white
 
 struct Run {
     int before = 0, after = 0;  // the bounding pixels' distances from the pixel
@@ -159,28 +166,55 @@ struct Mode1Pixels {
                 // Twice the bounds' mean and twice the pixels, as distances from black or from white.
                 double side = P::value(a, ch) + P::value(b, ch), change = 0;
                 if (!dark) side = 510 - side;
+                if (!dark && side <= kNearWhite) continue;
                 for (int t = 0; t < count; ++t) {
                     const double here = 2.0 * P::value(first + t * step, ch);
                     change += side - (dark ? here : 510 - here);
                 }
-                const double towards = std::max(side - 2 * kDirtDark, 0.0);
+                const double towards = dark ? std::max(side - 2 * kDirtDark, 0.0) : side;
                 dot += change * towards, changed += change * change, colour += towards * towards;
             }
-            return colour == 0 || (dot > 0 && dot * dot >= kDirtAlignment * kDirtAlignment * changed * colour);
+            const double least = dark ? kDirtAlignment : kClearAlignment;
+            return colour == 0 || (dot > 0 && dot * dot >= least * least * changed * colour);
         }
     }
-    // Whether `p` lies at least `threshold` from the bounds' mean, summed over the channels.
-    static bool deep(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, int threshold) {
-        int s = 0;
-        for (int ch = 0; ch < P::kChannels; ++ch)
-            s += std::abs(2 * P::value(p, ch) - P::value(a, ch) - P::value(b, ch));
-        return (P::kChannels == 1 ? 3 * s : s) >= 2 * threshold;
+    // Whether a dark run's pixel at `p` is no darker than dirt can make it in any channel: dirt
+    // passes a little light, so no channel falls much further than the way from the bounds' mean
+    // to the dark of dirt. A dark detail of the picture whose one channel is clipped to black while
+    // the others keep their hue is not dirt.
+    static bool withinDirt(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b) {
+        if constexpr (P::kChannels == 1) {
+            return true;
+        } else {
+            for (int ch = 0; ch < 3; ++ch) {
+                const double side = (P::value(a, ch) + P::value(b, ch)) / 2.0, way = side - kDirtDark;
+                if (way < kDirtReach && side - P::value(p, ch) > kDirtDeepest * kDirtReach) return false;
+                if (way >= kDirtReach && side - P::value(p, ch) > kDirtDeepest * way) return false;
+            }
+            return true;
+        }
     }
-    // A bright run's pixel that goes at least kClearShare's part of the way to white in every channel.
-    static bool clear(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b) {
+    // Whether `p` lies at least `threshold` from the bounds' mean, summed over the channels; above
+    // bounds near white (a negative's bright sky), the way that is left to white is enough.
+    static bool deep(const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b, int threshold, bool dark) {
+        int s = 0, room = 0;
         for (int ch = 0; ch < P::kChannels; ++ch) {
-            const int side = P::value(a, ch) + P::value(b, ch), here = 2 * P::value(p, ch);
-            if (kClearShare * (here - side) < 510 - side) return false;
+            s += std::abs(2 * P::value(p, ch) - P::value(a, ch) - P::value(b, ch));
+            room += 510 - P::value(a, ch) - P::value(b, ch);
+        }
+        if (P::kChannels == 1) s *= 3, room *= 3;
+        return s >= (dark ? 2 * threshold : std::min(2 * threshold, room));
+    }
+    // A bright run's pixel, or with `next` two neighbours together, that goes at least kClearShare's
+    // part of the way to white in every channel: a hairline that falls between two pixels shares
+    // its light between them.
+    static bool clear(const std::uint8_t* p, const std::uint8_t* next, const std::uint8_t* a, const std::uint8_t* b) {
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            const int side = P::value(a, ch) + P::value(b, ch);
+            if (510 - side <= 2 * kNearWhite) continue;
+            int excess = 2 * P::value(p, ch) - side;
+            if (next) excess += 2 * P::value(next, ch) - side;
+            if (kClearShare * excess < 510 - side) return false;
         }
         return true;
     }
@@ -236,7 +270,7 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
                 const int s = M::sum(q);
                 strict = strict && (below ? s + edge <= dimmer : s >= brighter + edge);
                 faint = below ? s + fringe <= dimmer : s >= brighter + fringe;
-                deep = deep || M::deep(q, a, b, r.medianThreshold);
+                deep = deep || M::deep(q, a, b, r.medianThreshold, below);
             }
             if (strict || (faint && deep)) run = Run{i, j, surround, a, b}, dark = below;
         }
@@ -255,6 +289,14 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
         if (dark ? M::sum(q) < M::sum(deepest) : M::sum(q) > M::sum(deepest)) deepest = q;
     }
     const int extreme = M::sum(deepest);
+    // So is what lies darker beyond it across the run, within reach (a tree's tip above its
+    // clipped body).
+    if (dark) {
+        if (!M::withinDirt(deepest, run.start, run.end)) return;
+        for (const std::ptrdiff_t way : {-across, across})
+            for (int k = 1; k <= widest && M::sum(deepest + k * way) < extreme; ++k)
+                if (!M::withinDirt(deepest + k * way, run.start, run.end)) return;
+    }
     const int depth = dark ? std::min(M::sum(run.start), M::sum(run.end)) - extreme
                            : extreme - std::max(M::sum(run.start), M::sum(run.end));
     auto beyond = [&](int s, int level) { return dark ? s < level : s > level; };
@@ -271,7 +313,13 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
         if (!line && !ends) return;
     }
     bool clear = dark;
-    for (int t = 0; t < count && !clear; ++t) clear = M::clear(first + t * step, run.start, run.end);
+    for (int t = 0; t < count && !clear; ++t) {
+        const std::uint8_t* q = first + t * step;
+        clear = M::clear(q, nullptr, run.start, run.end) || (count == 2 && t == 0 && M::clear(q, q + step, run.start, run.end));
+    }
+    // The faint edge of a clear speck: its brightest pixel lies beside one across the run.
+    for (const std::ptrdiff_t way : {-across, across})
+        clear = clear || M::clear(deepest + way, nullptr, run.start, run.end);
     if (clear) best = run;
 }
 

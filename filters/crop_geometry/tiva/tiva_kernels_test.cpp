@@ -166,8 +166,11 @@ void paint(GrayBand& g, int x, int y, Rgb c) {
 }
 
 // A dark run between two sides that agree is dirt when it dims the sides' colour towards black,
-// and is filled from the sides; a dark part of the picture with a hue of its own, a run wider
-// than the reach, a bright run short of halfway to white and a step between two colours stay.
+// and is filled from the sides; a dark part of the picture with a hue of its own or a channel
+// clipped to black, a run wider than the reach, a bright run short of a third of the way to white
+// or brightening towards a colour, and a step between two colours stay. Bright dirt on an
+// inverted negative goes to white, clipped where the sky nearly is, or shares a hairline's light
+// between two pixels.
 TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
     const Rgb hill{64, 112, 60};
     struct Case {
@@ -175,6 +178,7 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
         int width;  // columns 6.. of every line
         Rgb colour;
         bool repaired;
+        Rgb ground = {64, 112, 60};
     } cases[] = {
         {"a shadow of the hill's colour", 1, {38, 67, 36}, true},
         {"a two-pixel scratch, nearly black", 2, {8, 12, 7}, true},
@@ -182,18 +186,23 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
         {"a green tip, as deep but of its own hue", 1, {34, 85, 37}, false},
         {"a trunk of four pixels", 4, {8, 12, 7}, false},
         {"too faint: 11 levels in all", 1, {60, 108, 57}, false},
-        {"bright, but short of halfway to white", 1, {120, 160, 115}, false},
+        {"bright, but short of a third of the way to white", 1, {120, 160, 115}, false},
         {"bright, clear film", 1, {240, 245, 238}, true},
+        {"a tree's tip with its red clipped to black", 1, {0, 31, 14}, false, {49, 84, 57}},
+        {"white dirt on a sky clipped in blue", 2, {255, 255, 255}, true, {208, 238, 255}},
+        {"a white hairline between two pixels", 2, {167, 186, 246}, true, {136, 164, 243}},
+        {"the same on a sky a level short of white in blue", 2, {168, 189, 248}, true, {138, 164, 247}},
+        {"a notch of blue sky between two hills", 2, {158, 182, 214}, false, {103, 128, 141}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const GrayBand g = runColour(runRecord(), hill, [&](GrayBand& b) {
+        const GrayBand g = runColour(runRecord(), c.ground, [&](GrayBand& b) {
             for (int y = 0; y < 11; ++y)
                 for (int x = 6; x < 6 + c.width; ++x) paint(b, x, y, c.colour);
         });
-        for (int x = 6; x < 6 + c.width; ++x) EXPECT_EQ(outRgb(g, x, 5), c.repaired ? hill : c.colour) << x;
-        EXPECT_EQ(outRgb(g, 5, 5), hill);
-        EXPECT_EQ(outRgb(g, 6 + c.width, 5), hill);
+        for (int x = 6; x < 6 + c.width; ++x) EXPECT_EQ(outRgb(g, x, 5), c.repaired ? c.ground : c.colour) << x;
+        EXPECT_EQ(outRgb(g, 5, 5), c.ground);
+        EXPECT_EQ(outRgb(g, 6 + c.width, 5), c.ground);
     }
     // On ground as dark as dirt itself there is no colour to judge: a darker line is dirt.
     const Rgb night{10, 14, 8};

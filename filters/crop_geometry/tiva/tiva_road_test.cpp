@@ -34,6 +34,10 @@
 namespace {
 
 constexpr std::int32_t kUnknownType = 0;
+// The simulated film models' film area on the platen, inches.
+constexpr struct {
+    double x, y, w, h;
+} kFilmArea{1.0, 0.5, 1.083, 9.167};
 
 struct Page {
     std::uint32_t width = 0, height = 0;
@@ -47,6 +51,7 @@ struct Page {
 struct RoadCase {
     const char* model;
     int dpi;
+    bool negative = false;
 };
 
 class TivaRoad : public ::testing::TestWithParam<RoadCase> {
@@ -56,7 +61,8 @@ protected:
         list_ = sm_testing::layOutModel(folder_.path(), GetParam().model).string();
         const char* before = std::getenv("QL_SIM");
         if (before) savedSim_ = before;
-        const auto scene = sim::scene::makeScene("film-positive", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+        const auto scene = sim::scene::makeScene(GetParam().negative ? "film-negative" : "film-positive",
+                                                 sim::kPlatenWidthInches, sim::kPlatenHeightInches);
         ASSERT_TRUE(scene);
         truth_ = scene->truth();
         const sim::scene::TruthBox* f = truth_.find("frame.2");
@@ -72,7 +78,7 @@ protected:
 
     // Frame 2 of the strip (its scratch and a speck) at the resolution, monitor gamma 1.0 without colour
     // matching (the data reach the plug-in at gamma 2.2), a photograph with automatic tone, and the
-    // crop's "ReduceDust".
+    // crop's "ReduceDust"; a negative through the film unit.
     cf::Dictionary request(std::int32_t reduceDust) const {
         const int dpi = GetParam().dpi;
         const int w = int(frame_.w * dpi), h = int(frame_.h * dpi);
@@ -83,6 +89,7 @@ protected:
         info.Setting.ColorSetting = 0;
         info.CropItem[0]->Resolution = dpi;
         info.CropItem[1]->AutoTone = 1;
+        if (GetParam().negative) info.InputSource = kSMSourceFilmNegative, info.Setting.ImageSource = 1;
         cf::Dictionary d = CreateDictionary_ScanInfo(info);
         const cf::Array crops = d.get("CropItem").array();
         EXPECT_TRUE(crops && crops.size() == 2);
@@ -135,6 +142,15 @@ protected:
         if (dpi <= 0) return false;
         ScanInfo request = sm_testing::identityRequest(int(sim::kPlatenWidthInches * dpi),
                                                        int(sim::kPlatenHeightInches * dpi), dpi);
+        if (GetParam().negative) {
+            // The film unit's preview: its whole area, framed where it lies on the platen.
+            request = sm_testing::identityRequest(int(kFilmArea.w * dpi), int(kFilmArea.h * dpi), dpi);
+            request.CropItem[1]->ScanRect.x = std::round(kFilmArea.x * dpi);
+            request.CropItem[1]->ScanRect.y = std::round(kFilmArea.y * dpi);
+            request.Setting.ScanRect = {kFilmArea.x, kFilmArea.y, kFilmArea.w, kFilmArea.h};
+            request.InputSource = kSMSourceFilmNegative;
+            request.Setting.ImageSource = 1;
+        }
         request.Setting.ColorSetting = 0;
         request.Setting.temporaryPath = folder_.path() + "/";
         const std::optional<cf::Dictionary> end = sm_testing::RunPreviewJob(m, request, "TivaRoadPreview");
@@ -143,8 +159,68 @@ protected:
         return end && end->get("PreviewErrorFlag").intValue() == 0;
     }
 
+    // A negative strip has no dust-free twin among the scenes. Both strips go onto the platen as
+    // documents at the scan's resolution, rendered from the scenes on the scan's own pixel grid: the
+    // dusty negative as it is, and the clean one with the dirt's boxes drawn anew from the dust-free
+    // positive strip as the scene makes a negative of it (inverted, then times the orange mask).
+    // False when the documents cannot be made.
+    bool writeNegativeDocuments() {
+        const int dpi = GetParam().dpi;
+        const sim::scene::Window window{0, 0, int(std::ceil((kFilmArea.x + kFilmArea.w) * dpi)),
+                                        int(std::ceil((kFilmArea.y + kFilmArea.h) * dpi)), double(dpi), double(dpi)};
+        const auto negative = sim::scene::makeScene("film-negative", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+        const auto positive =
+            sim::scene::makeScene("film-positive-clean", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+        if (!negative || !positive) return false;
+        const std::size_t stride = 3 * std::size_t(window.width_px);
+        std::vector<std::uint8_t> dusty(stride * window.height_px), clean(dusty.size());
+        if (!sim::scene::renderRows(*negative, window, 0, window.height_px, sim::scene::Planes::Rgb, dusty.data(), stride) ||
+            !sim::scene::renderRows(*positive, window, 0, window.height_px, sim::scene::Planes::Rgb, clean.data(), stride))
+            return false;
+        constexpr int kMask[3] = {235, 160, 105};
+        const std::vector<const sim::scene::TruthBox*> dirt = [&] {
+            std::vector<const sim::scene::TruthBox*> d = truth_.withPrefix("dust.");
+            d.push_back(truth_.find("scratch"));
+            return d;
+        }();
+        const double margin = 3.0 / dpi;
+        int checked = 0, off = 0;
+        for (int y = 0; y < window.height_px; ++y)
+            for (int x = 0; x < window.width_px; ++x) {
+                const double px = (x + 0.5) / dpi, py = (y + 0.5) / dpi;
+                auto within = [&](const sim::scene::TruthBox& b, double m) {
+                    return px >= b.x - m && px <= b.x + b.w + m && py >= b.y - m && py <= b.y + b.h + m;
+                };
+                bool onDirt = false;
+                for (const sim::scene::TruthBox* b : dirt) onDirt = onDirt || (b && within(*b, margin));
+                const bool inFrame = within(frame_, -margin);
+                std::uint8_t* d = &dusty[y * stride + 3 * std::size_t(x)];
+                std::uint8_t* c = &clean[y * stride + 3 * std::size_t(x)];
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int made = ((255 - c[ch]) * kMask[ch] + 127) / 255;
+                    if (inFrame && !onDirt) ++checked, off += std::abs(made - d[ch]) > 1;
+                    c[ch] = std::uint8_t(onDirt ? made : d[ch]);
+                }
+            }
+        // The clean strip's negative is the scene's own, away from the dirt.
+        EXPECT_GT(checked, 100000);
+        EXPECT_EQ(off, 0) << "samples of the frame that the made negative misses";
+        for (const auto& [name, pixels] : {std::pair{"negative.ppm", &dusty}, std::pair{"negative-clean.ppm", &clean}}) {
+            FILE* f = std::fopen((folder_.path() + "/" + name).c_str(), "wb");
+            if (!f) return false;
+            std::fprintf(f, "P6\n%d %d\n255\n", window.width_px, window.height_px);
+            const bool written = std::fwrite(pixels->data(), 1, pixels->size(), f) == pixels->size();
+            if (std::fclose(f) != 0 || !written) return false;
+        }
+        return off == 0;
+    }
+
+    // On the negative road `scene` names one of the documents above, "negative" or "negative-clean".
     std::optional<Page> scan(const char* scene, std::int32_t reduceDust) {
-        setenv("QL_SIM", (std::string("model=") + GetParam().model + ";scene=" + scene).c_str(), 1);
+        std::string placed = std::string(";scene=") + scene;
+        if (GetParam().negative)
+            placed = ";document=" + folder_.path() + "/" + scene + ".ppm," + std::to_string(GetParam().dpi);
+        setenv("QL_SIM", (std::string("model=") + GetParam().model + placed).c_str(), 1);
         ScanInterface_5 m;
         const std::int32_t started = m.InitSetting_object(sm_testing::startDictionary(list_, folder_), nullptr);
         EXPECT_EQ(started, 0) << "the module did not start on the real drivers";
@@ -181,17 +257,22 @@ protected:
     sim::scene::TruthBox frame_;
 };
 
-// "ReduceDust" 3 (level 1) on frame 2 of the positive strip: every sample that the truth's speck
-// and scratch darken comes back within 8 levels of the dust-free strip scanned alike, and the rest
+// "ReduceDust" 3 (level 1) on frame 2 of the strip: every sample that the truth's speck and
+// scratch change comes back within 8 levels of the dust-free strip scanned alike, and the rest
 // of the frame stays within 2 levels of the scan without dust removal. The road reaches the
 // plug-in in mode 1 (the level-1 entries: runs of up to 3 pixels at 300 dpi and 6 at 600,
 // 9 levels in all below two sides that agree within 30), where the hills' outlines, the trees'
 // tips and trunks and the lake's shore all lie: none of them is dirt.
 TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     const int dpi = GetParam().dpi;
-    const std::optional<Page> plain = scan("film-positive", 0);
-    const std::optional<Page> cleaned = scan("film-positive", 3);
-    const std::optional<Page> clean = scan("film-positive-clean", 0);
+    const bool negative = GetParam().negative;
+    if (negative) {
+        ASSERT_TRUE(writeNegativeDocuments());
+    }
+    const char* dusty = negative ? "negative" : "film-positive";
+    const std::optional<Page> plain = scan(dusty, 0);
+    const std::optional<Page> cleaned = scan(dusty, 3);
+    const std::optional<Page> clean = scan(negative ? "negative-clean" : "film-positive-clean", 0);
     ASSERT_TRUE(plain && cleaned && clean);
     for (const Page* p : {&*plain, &*cleaned, &*clean}) {
         EXPECT_EQ(p->width, std::uint32_t(frame_.w * dpi));
@@ -262,15 +343,28 @@ TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     EXPECT_LE(worstElsewhere, 2) << "of " << elsewhere << " samples away from the dirt";
 }
 
+std::string caseName(const ::testing::TestParamInfo<RoadCase>& i) {
+    std::string n = std::string(i.param.model) + "_" + std::to_string(i.param.dpi) + (i.param.negative ? "_negative" : "");
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
 // Both film models at both resolutions: sim-ccd4's optics spread a 600-dpi scratch into a faint
 // fringe that each channel blurs by its own amount.
 INSTANTIATE_TEST_SUITE_P(FilmModels, TivaRoad,
                          ::testing::Values(RoadCase{"sim-ccd2", 300}, RoadCase{"sim-ccd2", 600}, RoadCase{"sim-ccd4", 300},
                                            RoadCase{"sim-ccd4", 600}),
-                         [](const ::testing::TestParamInfo<RoadCase>& i) {
-                             std::string n = std::string(i.param.model) + "_" + std::to_string(i.param.dpi);
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+                         caseName);
+
+// The negative strip goes through the film unit and reaches the plug-in inverted, its sky near
+// white and its dirt bright. Its specks come back within the bounds and the picture stays, and at
+// 600 dpi so does the scratch; at 300 dpi a few of its lines are left, where it crosses the lake's
+// shore (sim-ccd2) and where it falls between two pixels on a sky clipped in green and blue
+// (sim-ccd4). A scratch that brightens one channel more than the way to white (on a yellowish
+// sky) is not yet taken either (run with --gtest_also_run_disabled_tests).
+INSTANTIATE_TEST_SUITE_P(DISABLED_NegativeFilm, TivaRoad,
+                         ::testing::Values(RoadCase{"sim-ccd2", 300, true}, RoadCase{"sim-ccd2", 600, true},
+                                           RoadCase{"sim-ccd4", 300, true}, RoadCase{"sim-ccd4", 600, true}),
+                         caseName);
 
 }  // namespace

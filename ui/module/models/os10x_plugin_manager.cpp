@@ -16,19 +16,30 @@ namespace fs = std::filesystem;
 
 namespace uim {
 
-std::string installedPlugInFolder() {
-    const auto bundle = frameworkBundle();
-    if (!bundle) return {};
+std::string plugInFolderOf(const std::string& frameworkPath) {
+    if (frameworkPath.empty()) return {};
     std::error_code ec;
-    fs::path framework = fs::weakly_canonical(fs::path(bundle->path()), ec);
+    fs::path framework = fs::weakly_canonical(fs::path(frameworkPath), ec);
     if (ec) return {};
     // <bundles>/<Name>.plugin/Contents/Frameworks/QLUIM_10.framework: the plug-ins lie beside
     // the outermost bundle.
     fs::path folder = framework.parent_path();
+    bool nested = false;
     for (fs::path p = framework.parent_path(); p.has_relative_path(); p = p.parent_path()) {
-        if (p.extension() == ".plugin" && p.parent_path().has_relative_path()) folder = p.parent_path();
+        if (p.extension() == ".plugin" && p.parent_path().has_relative_path()) folder = p.parent_path(), nested = true;
+    }
+    // An installed tree keeps the shared framework in <prefix>/lib and the bundles in
+    // <prefix>/bundles (the build tree keeps both in one folder).
+    if (!nested && folder.filename() == "lib") {
+        const fs::path bundles = folder.parent_path() / "bundles";
+        if (fs::is_directory(bundles, ec)) return bundles.string();
     }
     return folder.string();
+}
+
+std::string installedPlugInFolder() {
+    const auto bundle = frameworkBundle();
+    return bundle ? plugInFolderOf(bundle->path()) : std::string();
 }
 
 namespace {

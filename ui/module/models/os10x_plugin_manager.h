@@ -27,6 +27,9 @@ namespace uim {
 // bundle around the user-interface framework (the data source's bundle when the framework lies in
 // its Contents/Frameworks), else the framework bundle's own folder. "" without the framework.
 std::string installedPlugInFolder();
+// The same folder for the framework bundle at `frameworkPath`; an installed tree's shared
+// framework in <prefix>/lib has its plug-ins in <prefix>/bundles.
+std::string plugInFolderOf(const std::string& frameworkPath);
 
 // The bundle path of a plug-in entry made absolute against `folder` and checked: YES and the
 // resolved path when it lies inside the folder, holds no ".." and nothing of the bundle is

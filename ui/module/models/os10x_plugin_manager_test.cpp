@@ -213,6 +213,40 @@ TEST(uim_osver, RefusedPathsCountAsNotLoaded) {
     }
 }
 
+// The plug-in folder for each place the framework bundle lies: the build tree's bundle folder, a
+// data source's own copy, and an installed tree's shared copy in lib/ with the bundles beside it.
+TEST(uim_osver, PlugInFolderFollowsTheFrameworksPlace) {
+    ql_testing::TempFolder dir("uim-osver-place");
+    const fs::path root = fs::weakly_canonical(fs::path(dir.path()));
+    const fs::path dataSource = root / "inst/bundles/twain_source-x.plugin/Contents/Frameworks/QLUIM_10.framework";
+    struct Case {
+        const char* name;
+        fs::path framework;
+        fs::path folder;
+    } cases[] = {
+        {"build tree", root / "build/QLUIM_10.framework", root / "build"},
+        {"a data source's copy", dataSource, root / "inst/bundles"},
+        {"installed, shared copy", root / "inst/lib/QLUIM_10.framework", root / "inst/bundles"},
+        {"a lib folder without bundles beside it", root / "other/lib/QLUIM_10.framework", root / "other/lib"},
+    };
+    for (const Case& c : cases) fs::create_directories(c.framework);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(uim::plugInFolderOf(c.framework.string()), c.folder.string());
+    }
+    EXPECT_EQ(uim::plugInFolderOf(""), "");
+    // The installed layout's list entry, a bare bundle name, is found there.
+    Env env;
+    sys::testing::setMetric(true);
+    env.set("QL_OSVER_DOUBLE", "1,3.0,1");
+    fs::copy(fs::path(UIM_OSVER_DOUBLE_DIR) / "osver105.plugin", root / "inst/bundles/osver105.plugin",
+             fs::copy_options::recursive);
+    const Result r = ask(writeList(dir, "osver105", "osver105.plugin", Manager::kInterfaceVersion2),
+                         uim::plugInFolderOf((root / "inst/lib/QLUIM_10.framework").string()));
+    EXPECT_TRUE(r.loaded);
+    EXPECT_EQ(r.scale, 3.0);
+}
+
 // The delivered plug-in through the client functions, with the answers of its own tests.
 TEST(uim_osver, DeliveredPlugInThroughTheClients) {
     Env env;
