@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -108,5 +111,34 @@ void forEachPowerEntry(std::size_t count, double last, double e, double top, F&&
         i = a + 1 + n;
     }
 }
+
+// Curves computed once per set of parameters and then copied: a process asks for the same few
+// again and again (each start of the device, each scan's set-up). The newest Capacity sets are
+// kept; each is the first computation's, so nothing changes but the time.
+template <class Key, class Table, std::size_t Capacity = 8>
+class KeptCurves {
+public:
+    template <class Make>
+    std::shared_ptr<const Table> get(const Key& key, Make&& make) {
+        {
+            std::lock_guard lock(mutex_);
+            for (const Entry& e : entries_)
+                if (e.key == key) return e.table;
+        }
+        auto table = std::make_shared<const Table>(make());
+        std::lock_guard lock(mutex_);
+        if (entries_.size() == Capacity) entries_.erase(entries_.begin());
+        entries_.push_back(Entry{key, table});
+        return table;
+    }
+
+private:
+    struct Entry {
+        Key key;
+        std::shared_ptr<const Table> table;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
 
 }  // namespace mld
