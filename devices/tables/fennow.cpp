@@ -7,10 +7,10 @@
 
 #include <cstring>
 #include <list>
+#include <memory>
 #include <utility>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #include "devices/lld/runtime/zrvs.h"
 #include "devices/tables/tv_block.h"
@@ -39,13 +39,19 @@ size_t capacityOf(int32_t capacity) {
     return capacity > 0 ? static_cast<size_t>(capacity) : 0;
 }
 
+// A file's bytes, read without first clearing the room for them.
+struct Bytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+
 // A table read before: its bytes, a stream over them and the blocks descrambled from it so far.
 // A driver opening a device asks a few dozen questions of one table, most of them through the
 // same header, directories and data blocks.
 class KeptTable {
 public:
-    explicit KeptTable(std::vector<uint8_t>&& bytes)
-        : bytes_(std::move(bytes)), memory_(fmemopen(bytes_.data(), bytes_.size(), "rb")), source_(memory_) {}
+    explicit KeptTable(Bytes&& bytes)
+        : bytes_(std::move(bytes)), memory_(fmemopen(bytes_.data.get(), bytes_.size, "rb")), source_(memory_) {}
     ~KeptTable() {
         if (memory_)
             std::fclose(memory_);
@@ -54,11 +60,13 @@ public:
     KeptTable& operator=(const KeptTable&) = delete;
 
     bool usable() const { return memory_ != nullptr; }
-    bool holds(const std::vector<uint8_t>& bytes) const { return bytes_ == bytes; }
+    bool holds(const Bytes& bytes) const {
+        return bytes_.size == bytes.size && std::memcmp(bytes_.data.get(), bytes.data.get(), bytes.size) == 0;
+    }
     fennow::BlockSource& source() { return source_; }
 
 private:
-    std::vector<uint8_t> bytes_;
+    Bytes bytes_;
     FILE* memory_;
     fennow::BlockSource source_;
 };
@@ -68,14 +76,15 @@ constexpr off_t kKeptBytesMax = 1 << 20;
 // A process opens one model at a time, rarely a handful.
 constexpr size_t kKeptTablesMax = 4;
 
-bool readWhole(FILE* file, std::vector<uint8_t>& bytes) {
+bool readWhole(FILE* file, Bytes& bytes) {
     if (fseeko(file, 0, SEEK_END) != 0)
         return false;
     const off_t size = ftello(file);
     if (size <= 0 || size > kKeptBytesMax || fseeko(file, 0, SEEK_SET) != 0)
         return false;
-    bytes.resize(static_cast<size_t>(size));
-    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fgetc(file) == EOF;
+    bytes.size = static_cast<size_t>(size);
+    bytes.data.reset(new uint8_t[bytes.size]);
+    return std::fread(bytes.data.get(), 1, bytes.size, file) == bytes.size && std::fgetc(file) == EOF;
 }
 
 std::mutex gKeptMutex;
@@ -86,7 +95,7 @@ std::list<KeptTable>& keptTables() {
 
 // The kept blocks of a table with these bytes, made on the first query of them; the newest first.
 // Called with gKeptMutex held.
-fennow::BlockSource* keptFor(std::vector<uint8_t>&& bytes) {
+fennow::BlockSource* keptFor(Bytes&& bytes) {
     std::list<KeptTable>& kept = keptTables();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->holds(bytes)) {
@@ -109,7 +118,7 @@ fennow::BlockSource* keptFor(std::vector<uint8_t>&& bytes) {
 template <class Query>
 auto withBlocks(FILE* file, Query query) -> decltype(query(std::declval<fennow::BlockSource&>())) {
     try {
-        std::vector<uint8_t> bytes;
+        Bytes bytes;
         if (readWhole(file, bytes)) {
             std::lock_guard lock(gKeptMutex);
             if (fennow::BlockSource* kept = keptFor(std::move(bytes)))
