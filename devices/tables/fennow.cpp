@@ -71,8 +71,9 @@ private:
     fennow::BlockSource source_;
 };
 
-// Device tables are some kilobytes; a larger file is read block by block as it stands.
-constexpr off_t kKeptBytesMax = 1 << 20;
+// Device tables are some kilobytes; a larger file is read block by block as it stands, so that
+// what is kept stays within a few megabytes.
+constexpr off_t kKeptBytesMax = 256 << 10;
 // A process opens one model at a time, rarely a handful.
 constexpr size_t kKeptTablesMax = 4;
 
