@@ -1,9 +1,13 @@
 // The work record's machinery: the clock, the work mutex, the busy rule's status read, the
 // callbacks to the scan module and the tone tables.
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_work.h"
@@ -75,21 +79,48 @@ std::int32_t EndScannerTest(MLDWork* w) { return mld_pCallBackFunc(w, kMLDMessag
 
 }  // namespace mld
 
+namespace {
+
+// The entries of a table as the plain formula truncates them, unswapped.
+std::vector<std::uint16_t> powerTable(double gamma, std::size_t count, std::size_t maxPlusOne) {
+    std::vector<std::uint16_t> table(count);
+    const double maximum = double(maxPlusOne - 1);
+    const double last = count > 1 ? double(count - 1) : 1.0;
+    mld::forEachPowerEntry(count, last, 1.0 / gamma, maximum, [&](std::size_t i, double v) {
+        // Clamped without branches (a NaN becomes 0).
+        v = v > 0 ? v : 0;
+        v = v < 65535 ? v : 65535;
+        table[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(v));
+    });
+    return table;
+}
+
+struct PowerTableKey {
+    std::uint64_t gammaBits;
+    std::size_t count, maxPlusOne;
+    bool operator==(const PowerTableKey&) const = default;
+};
+
+}  // namespace
+
 std::uint16_t* CreateGamma(double gamma, std::size_t count, std::size_t maxPlusOne, bool swap, int planes) {
     // A gamma of 0 or below (or NaN) makes infinities: no table.
     if (!(gamma > 0) || !std::isfinite(gamma) || maxPlusOne == 0 || count > maxPlusOne || planes < 1) return nullptr;
+    // Each start of the device and each scan's set-up asks for the same few curves.
+    static mld::KeptCurves<PowerTableKey, std::vector<std::uint16_t>> kept;
+    std::shared_ptr<const std::vector<std::uint16_t>> entries;
+    try {
+        entries = kept.get(PowerTableKey{std::bit_cast<std::uint64_t>(gamma), count, maxPlusOne},
+                           [&] { return powerTable(gamma, count, maxPlusOne); });
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     auto* table = static_cast<std::uint16_t*>(std::calloc(std::size_t(planes) * maxPlusOne, sizeof(std::uint16_t)));
     if (!table) return nullptr;
-    const double maximum = double(maxPlusOne - 1);
-    const double exponent = 1.0 / gamma;
-    const double last = count > 1 ? double(count - 1) : 1.0;
-    mld::forEachPowerEntry(count, last, exponent, maximum, [&](std::size_t i, double v) {
-        if (!(v >= 0)) v = 0;
-        if (v > 65535) v = 65535;
-        auto e = static_cast<std::uint16_t>(v);
-        if (swap) e = static_cast<std::uint16_t>((e >> 8) | (e << 8));
-        table[i] = e;
-    });
+    if (count > 0) std::memcpy(table, entries->data(), count * sizeof(std::uint16_t));
+    if (swap)
+        for (std::size_t i = 0; i < count; ++i)
+            table[i] = static_cast<std::uint16_t>((table[i] >> 8) | (table[i] << 8));
     if (planes == 3) {
         std::memcpy(table + maxPlusOne, table, maxPlusOne * sizeof(std::uint16_t));
         std::memcpy(table + 2 * maxPlusOne, table, maxPlusOne * sizeof(std::uint16_t));

@@ -422,6 +422,42 @@ TEST(MLDGamma, PowerCurveEntriesTruncateAsThePlainFormula) {
     EXPECT_EQ(calls, 0u);
 }
 
+// The driver's tables for the same curve asked again (kept from the first time), swapped or not,
+// in one plane or three, and shorter than their range: each is the plain table of its request,
+// whatever a caller did to an earlier copy.
+TEST(MLDGamma, RepeatedTablesAreThePlainTableOfEachRequest) {
+    struct Ask {
+        double gamma;
+        std::size_t count, maxPlusOne;
+        bool swap;
+        int planes;
+    };
+    const Ask asks[] = {{2.2, 65536, 65536, false, 1}, {1.8, 65536, 65536, false, 1}, {2.2, 65536, 65536, true, 1},
+                        {2.2, 65536, 65536, false, 3}, {2.2, 256, 65536, false, 1},   {2.2, 256, 256, false, 2},
+                        {1.8, 4096, 65536, true, 3},   {1.0, 65536, 65536, false, 1}, {1.8, 65536, 65536, false, 1}};
+    for (int round = 0; round < 2; ++round)
+        for (const Ask& a : asks) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ": " << a.gamma << " " << a.count << "/"
+                                            << a.maxPlusOne << " swap " << a.swap << " planes " << a.planes);
+            std::uint16_t* t = CreateGamma(a.gamma, a.count, a.maxPlusOne, a.swap, a.planes);
+            ASSERT_NE(t, nullptr);
+            std::vector<std::uint16_t> plane(a.maxPlusOne, 0);
+            for (std::size_t i = 0; i < a.count; ++i) {
+                const double v = std::pow(static_cast<double>(i) / static_cast<double>(a.count - 1), 1.0 / a.gamma) *
+                                 static_cast<double>(a.maxPlusOne - 1);
+                const auto e = static_cast<std::uint16_t>(v);
+                plane[i] = a.swap ? static_cast<std::uint16_t>(e >> 8 | e << 8) : e;
+            }
+            std::vector<std::uint16_t> want(plane);
+            for (int p = 1; p < a.planes; ++p)
+                want.insert(want.end(), a.planes == 3 ? plane.begin() : plane.end(), plane.end());
+            want.resize(a.maxPlusOne * static_cast<std::size_t>(a.planes), 0);
+            EXPECT_EQ(std::vector<std::uint16_t>(t, t + want.size()), want);
+            t[a.count - 1] ^= 0xFFFF;
+            std::free(t);
+        }
+}
+
 TEST(MLDGamma, TablesAndChoices) {
     std::uint16_t* identity = CreateGamma(1.0, 65536, 65536, false, 1);
     ASSERT_NE(identity, nullptr);

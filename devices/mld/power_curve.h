@@ -7,6 +7,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mld {
 
@@ -38,10 +45,21 @@ void forEachPowerEntry(std::size_t count, double last, double e, double top, F&&
     for (int k = 1; k <= kTerms; ++k) c[k] = c[k - 1] * (e - (k - 1)) / k;
     static_assert(kTerms == 5, "the block loop below spells out the six terms");
     const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4], c5 = c[5];
-    // A block's values first, in a loop without branches whose entries overlap in the pipeline;
-    // then each is checked and handed out.
+    // A block's entries first, in a loop without branches whose entries overlap in the pipeline
+    // (two at a time where the machine has double vectors): each value, and whether it lies
+    // clear of a whole value; then the few that do not are computed by the plain formula, and
+    // the block is handed out.
     constexpr std::size_t kBlock = 256;
     double values[kBlock];
+    const auto entry = [&](double t, double scale) {
+        return scale * (((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + c0);
+    };
+    // v lies in [0, top * (1 + 1e-15)]: truncation is its floor, and v is handed out as the middle
+    // of its unit where the margin keeps it inside that unit.
+    const auto settle = [&](double v) {
+        const double whole = static_cast<double>(static_cast<std::int64_t>(v)), margin = v * kMargin;
+        return v - whole > margin && whole + 1 - v > margin ? whole + 0.5 : -1.0;
+    };
     while (i < count) {
         const std::size_t a = i;
         const double atA = std::pow(static_cast<double>(a) / last, e);
@@ -50,19 +68,77 @@ void forEachPowerEntry(std::size_t count, double last, double e, double top, F&&
         if (n > kBlock) n = kBlock;
         if (n > count - a - 1) n = count - a - 1;
         const double perStep = 1.0 / static_cast<double>(a), scale = atA * top;
-        const int steps = static_cast<int>(n);
-        for (int k = 0; k < steps; ++k) {
-            const double t = static_cast<double>(k + 1) * perStep;
-            values[k] = scale * (((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + c0);
+        std::size_t k = 0;
+        bool unsettled = false;
+#if defined(__SSE2__)
+        // The same operations in the same order as the scalar form, so the same values; whole
+        // values through 32-bit integers, which every value below 2^30 fits.
+        if (top < 0x1p30) {
+            const __m128d vStep = _mm_set1_pd(perStep), vScale = _mm_set1_pd(scale), vMargin = _mm_set1_pd(kMargin);
+            const __m128d vC0 = _mm_set1_pd(c0), vC1 = _mm_set1_pd(c1), vC2 = _mm_set1_pd(c2), vC3 = _mm_set1_pd(c3),
+                          vC4 = _mm_set1_pd(c4), vC5 = _mm_set1_pd(c5), vOne = _mm_set1_pd(1.0),
+                          vHalf = _mm_set1_pd(0.5), vTwo = _mm_set1_pd(2.0);
+            __m128d vK = _mm_set_pd(2.0, 1.0);
+            int missed = 0;
+            for (; k + 2 <= n; k += 2) {
+                const __m128d t = _mm_mul_pd(vK, vStep);
+                vK = _mm_add_pd(vK, vTwo);
+                __m128d p = _mm_add_pd(_mm_mul_pd(vC5, t), vC4);
+                p = _mm_add_pd(_mm_mul_pd(p, t), vC3);
+                p = _mm_add_pd(_mm_mul_pd(p, t), vC2);
+                p = _mm_add_pd(_mm_mul_pd(p, t), vC1);
+                p = _mm_add_pd(_mm_mul_pd(p, t), vC0);
+                const __m128d v = _mm_mul_pd(vScale, p);
+                const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v)), margin = _mm_mul_pd(v, vMargin);
+                const __m128d clear = _mm_and_pd(_mm_cmpgt_pd(_mm_sub_pd(v, whole), margin),
+                                                 _mm_cmpgt_pd(_mm_sub_pd(_mm_add_pd(whole, vOne), v), margin));
+                missed |= _mm_movemask_pd(clear) ^ 3;
+                // Unsettled lanes become -1, as settle() gives.
+                _mm_storeu_pd(values + k, _mm_or_pd(_mm_and_pd(clear, _mm_add_pd(whole, vHalf)),
+                                                    _mm_andnot_pd(clear, _mm_set1_pd(-1.0))));
+            }
+            unsettled = missed != 0;
         }
-        for (std::size_t k = 0; k < n; ++k) {
-            const double v = values[k];
-            // v lies in [0, top * (1 + 1e-15)]: truncation is its floor.
-            const double whole = static_cast<double>(static_cast<std::int64_t>(v)), margin = v * kMargin;
-            f(a + 1 + k, v - whole > margin && whole + 1 - v > margin ? whole + 0.5 : exact(a + 1 + k));
+#endif
+        for (; k < n; ++k) {
+            values[k] = settle(entry(static_cast<double>(k + 1) * perStep, scale));
+            unsettled |= values[k] < 0;
         }
+        if (unsettled)
+            for (k = 0; k < n; ++k)
+                if (values[k] < 0) values[k] = exact(a + 1 + k);
+        for (k = 0; k < n; ++k) f(a + 1 + k, values[k]);
         i = a + 1 + n;
     }
 }
+
+// Curves computed once per set of parameters and then copied: a process asks for the same few
+// again and again (each start of the device, each scan's set-up). The newest Capacity sets are
+// kept; each is the first computation's, so nothing changes but the time.
+template <class Key, class Table, std::size_t Capacity = 8>
+class KeptCurves {
+public:
+    template <class Make>
+    std::shared_ptr<const Table> get(const Key& key, Make&& make) {
+        {
+            std::lock_guard lock(mutex_);
+            for (const Entry& e : entries_)
+                if (e.key == key) return e.table;
+        }
+        auto table = std::make_shared<const Table>(make());
+        std::lock_guard lock(mutex_);
+        if (entries_.size() == Capacity) entries_.erase(entries_.begin());
+        entries_.push_back(Entry{key, table});
+        return table;
+    }
+
+private:
+    struct Entry {
+        Key key;
+        std::shared_ptr<const Table> table;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
 
 }  // namespace mld

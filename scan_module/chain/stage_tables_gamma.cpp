@@ -44,43 +44,16 @@ std::vector<std::uint8_t> computeGamma(std::int32_t count, std::int32_t range, s
 }
 
 // A scan asks for the same few curves again and again (each page's set-up, each stage that needs
-// one): each is computed once per process and then copied. The values are those of the first
-// computation, so nothing changes but the time.
-class GammaCache {
-public:
-    std::shared_ptr<const std::vector<std::uint8_t>> get(std::int32_t count, std::int32_t range, std::int32_t swap,
-                                                         double gamma) {
-        const Key key{count, range, swap != 0 && range != 256, std::bit_cast<std::uint64_t>(gamma)};
-        {
-            std::lock_guard lock(mutex_);
-            for (const Entry& e : entries_)
-                if (e.key == key) return e.table;
-        }
-        auto table = std::make_shared<const std::vector<std::uint8_t>>(computeGamma(count, range, swap, gamma));
-        std::lock_guard lock(mutex_);
-        if (entries_.size() == kEntries) entries_.erase(entries_.begin());
-        entries_.push_back(Entry{key, table});
-        return table;
-    }
-
-private:
-    struct Key {
-        std::int32_t count, range;
-        bool swap;
-        std::uint64_t gammaBits;
-        bool operator==(const Key&) const = default;
-    };
-    struct Entry {
-        Key key;
-        std::shared_ptr<const std::vector<std::uint8_t>> table;
-    };
-    static constexpr std::size_t kEntries = 8;
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
+// one): each is computed once per process and then copied.
+struct GammaKey {
+    std::int32_t count, range;
+    bool swap;
+    std::uint64_t gammaBits;
+    bool operator==(const GammaKey&) const = default;
 };
 
-GammaCache& gammaCache() {
-    static GammaCache cache;
+mld::KeptCurves<GammaKey, std::vector<std::uint8_t>>& gammaCache() {
+    static mld::KeptCurves<GammaKey, std::vector<std::uint8_t>> cache;
     return cache;
 }
 
@@ -90,7 +63,8 @@ SmBlock CreateGamma(std::int32_t count, std::int32_t range, std::int32_t swap, s
     if (count < 2 || channels < 1) return nullptr;
     std::shared_ptr<const std::vector<std::uint8_t>> first;
     try {
-        first = gammaCache().get(count, range, swap, gamma);
+        const GammaKey key{count, range, swap != 0 && range != 256, std::bit_cast<std::uint64_t>(gamma)};
+        first = gammaCache().get(key, [&] { return computeGamma(count, range, swap, gamma); });
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

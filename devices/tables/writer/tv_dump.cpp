@@ -251,13 +251,15 @@ void dumpPackedTable(const void* table, std::ostream& out, int indent) {
 namespace {
 
 void dumpMainInfo(FILE* file, std::ostream& out) {
-    out << "format type " << queryFormatType(file) << "\n";
+    // Each dumped query reads its blocks afresh, as a caller of the exported operations would.
+    BlockSource source(file);
+    out << "format type " << queryFormatType(source) << "\n";
 
     std::vector<tagTVCommonS> strings(kTVMainInfoMax + 16);
     std::vector<tagTVCommonV> numbers(kTVMainInfoMax);
     uint16_t stringCount = 0, numberCount = 0;
     const int32_t main =
-        queryMainInfo(file, strings.data(), strings.size(), numbers.data(), numbers.size(), &stringCount, &numberCount);
+        queryMainInfo(source, strings.data(), strings.size(), numbers.data(), numbers.size(), &stringCount, &numberCount);
     out << "main information " << main << "\n";
     for (uint16_t i = 0; i < stringCount; ++i)
         printString(out, strings[i]);
@@ -267,7 +269,8 @@ void dumpMainInfo(FILE* file, std::ostream& out) {
 
 void dumpNumberCategory(FILE* file, std::ostream& out, const Query& q) {
     std::vector<tagTVCommonV> entries(kTVCategoryMaxV);
-    const int32_t r = queryCategoryV(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
+    BlockSource source(file);
+    const int32_t r = queryCategoryV(source, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
                                      entries.data(), entries.size());
     out << describe("number category", q) << ": " << r << "\n";
     for (int32_t i = 0; i < r; ++i)
@@ -276,7 +279,8 @@ void dumpNumberCategory(FILE* file, std::ostream& out, const Query& q) {
 
 void dumpStringCategory(FILE* file, std::ostream& out, const Query& q) {
     std::vector<tagTVCommonS> entries(kTVCategoryMaxS);
-    const int32_t r = queryCategoryS(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
+    BlockSource source(file);
+    const int32_t r = queryCategoryS(source, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
                                      entries.data(), entries.size());
     out << describe("string category", q) << ": " << r << "\n";
     for (int32_t i = 0; i < r; ++i)
@@ -284,7 +288,8 @@ void dumpStringCategory(FILE* file, std::ostream& out, const Query& q) {
 }
 
 void dumpTableQuery(FILE* file, std::ostream& out, const Query& q) {
-    void* table = queryTable(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()));
+    BlockSource source(file);
+    void* table = queryTable(source, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()));
     out << describe("table", q) << (table ? "\n" : ": none\n");
     if (table)
         dumpPackedTable(table, out, 2);
