@@ -1,23 +1,17 @@
-// Device tables: a query descrambles each block on its path the first time the table's bytes are
-// seen, and a packed table may be LZW compressed. Both run only while a device opens, but must
-// stay far from being noticed there.
+// Device tables: every query descrambles each block on its path, and a packed table may be LZW
+// compressed. Both run only while a device opens, but must stay far from being noticed there.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "devices/lld/runtime/zrvs.h"
 #include "devices/mld/power_curve.h"
-#include "devices/tables/fennow.h"
-#include "devices/tables/tv_block.h"
 #include "devices/tables/tv_lzw.h"
-#include "devices/tables/tv_query.h"
 #include "devices/tables/tv_scramble.h"
 #include "devices/tables/writer/tv_writer.h"
-#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -65,87 +59,6 @@ void BM_LZW(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(plain.size()) / static_cast<double>(stream.size());
 }
 BENCHMARK(BM_LZW)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// A device's start asks a few dozen questions of its table: here the format type, the main
-// information and forty number categories (each through a directory selector, a tag list and a
-// data block of 40 records), of a table written once. Arg 0: the exported operations, which keep
-// the blocks descrambled for the file's bytes; arg 1: the same queries each reading and
-// descrambling its blocks afresh, as every query did before.
-void BM_DeviceOpenQueries(benchmark::State& state) {
-    using namespace fennow::writer;
-    ql_testing::TempFolder dir("tables_bench");
-    TableFile f;
-    f.blocks.push_back(rawValues(fennow::kTagHeader, {0, 6}));
-    Block strings;
-    strings.tag = fennow::kTagMainStrings;
-    strings.kind = fennow::kKindRaw;
-    strings.elementType = fennow::kTypeEntry;
-    strings.records = {stringRecord({}, 85, "model", 1)};
-    f.blocks.push_back(strings);
-    Block numbers;
-    numbers.tag = fennow::kTagMainNumbers;
-    numbers.kind = fennow::kKindRaw;
-    numbers.elementType = fennow::kType32;
-    numbers.records = {{{}, {2, 1, 1}, {}}, {{}, {27, 3, 1}, {}}};
-    f.blocks.push_back(numbers);
-    Block directory;
-    directory.tag = fennow::kTagNumberDirectory;
-    directory.kind = fennow::kKindSelector;
-    directory.columns = {1};
-    for (int32_t c = 0; c < 40; ++c) {
-        const uint32_t list = 3000 + 2 * static_cast<uint32_t>(c), data = list + 1;
-        directory.records.push_back(selectorRecord({c}, list));
-        f.blocks.push_back(rawValues(list, {data}));
-        Block b;
-        b.tag = data;
-        b.kind = fennow::kKindAllMatch;
-        b.elementType = fennow::kType32;
-        b.columns = {36};
-        for (int32_t r = 0; r < 40; ++r)
-            b.records.push_back(numberRecord({r % 8}, r, c * 100 + r, 1));
-        f.blocks.push_back(b);
-    }
-    f.blocks.push_back(directory);
-    const std::string path = std::string(dir.path()) + "/t.tbl";
-    if (!writeTableFile(f, path)) {
-        state.SkipWithError("cannot write the table");
-        return;
-    }
-    const char* folder = dir.path().c_str();
-    const tagTVCommonV condition{36, 3, 0};
-    std::vector<tagTVCommonV> entries(kTVCategoryMaxV);
-    std::vector<tagTVCommonS> mainStrings(kTVMainInfoMax);
-    std::vector<tagTVCommonV> mainNumbers(kTVMainInfoMax);
-    for (auto _ : state) {
-        uint16_t sc = 0, nc = 0;
-        int64_t total = 0;
-        if (state.range(0) == 0) {
-            total += TVGetTableFormatType("t.tbl", folder);
-            total += TVGetMainInfo("t.tbl", folder, mainStrings.data(), mainNumbers.data(), &sc, &nc);
-            for (int32_t c = 0; c < 40; ++c)
-                total += TVGetCategoryInfoV("t.tbl", folder, c, &condition, entries.data(), 1);
-        } else {
-            auto afresh = [&](auto query) {
-                FILE* file = ZRVSOpenFile(folder, "t.tbl", 0);
-                fennow::BlockSource source(file);
-                total += query(source);
-                ZRVSCloseFile(file);
-            };
-            afresh([](fennow::BlockSource& s) { return fennow::queryFormatType(s); });
-            afresh([&](fennow::BlockSource& s) {
-                return fennow::queryMainInfo(s, mainStrings.data(), kTVMainInfoMax, mainNumbers.data(), kTVMainInfoMax,
-                                             &sc, &nc);
-            });
-            for (int32_t c = 0; c < 40; ++c)
-                afresh([&](fennow::BlockSource& s) {
-                    return fennow::queryCategoryV(s, c, &condition, 1, entries.data(), entries.size());
-                });
-        }
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 42);
-}
-BENCHMARK(BM_DeviceOpenQueries)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A gamma table of 65536 16-bit entries, as each scan's set-up makes a few: one power an entry
 // (arg 0), or the anchored series that gives the same entries (arg 1).

@@ -1,7 +1,6 @@
-// Fennow_09: the device-table framework. Every exported operation opens the table file, reads it
-// and closes it again; what it has descrambled is kept for the next call on the same bytes only,
-// so an answer is always that of the file as it is. Results are counts or the negative codes
-// below; every number handed out is in host byte order.
+// Fennow_09: the device-table framework. Every exported operation opens the table file, reads what
+// it needs and closes it again; nothing is kept between calls. Results are counts or the negative
+// codes below; every number handed out is in host byte order.
 #pragma once
 
 #include <stdint.h>

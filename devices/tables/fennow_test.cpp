@@ -386,42 +386,6 @@ TEST(FennowQueries, MissingFileAndBadPaths) {
     TVFreeTable(nullptr);
 }
 
-// The library keeps what it descrambled for a table's bytes: asked again, rewritten in place (the
-// same size, often the same time stamp), or beside another table, every answer is the file's own.
-TEST(FennowQueries, RepeatedQueriesFollowTheFileAsItIs) {
-    auto all = [](const TableDir& d) {
-        return formatOf(d) + " | " + mainOf(d) + " | " + numbersOf(d, 2, kRes7) + " | " + stringsOf(d, 10) + " | " +
-               tableOf(d, 14, kRes7);
-    };
-    const std::string kBase = "6 | 0 1/2 | 1 60/0/1 | 1 56/conv.bin/1 | table 32/1";
-    TableFile number = baseTable();
-    replace(number, data(kNumberData, {36}, {numberRecord({7}, 61, 0, 1)}));
-    TableFile text = baseTable();
-    replace(text, data(kStringData, {}, {stringRecord({}, 56, "conv.bim", 1)}, kKindFirstMatch, kTypeEntry));
-    TableFile header = baseTable();
-    replace(header, rawValues(kTagHeader, {1, 6}));
-    const struct {
-        const char* name;
-        TableFile file;
-        std::string expected;
-    } versions[] = {
-        {"base", baseTable(), kBase},
-        {"a number changed", number, "6 | 0 1/2 | 1 61/0/1 | 1 56/conv.bin/1 | table 32/1"},
-        {"a text changed", text, "6 | 0 1/2 | 1 60/0/1 | 1 56/conv.bim/1 | table 32/1"},
-        {"a positive header value", header, "6 | -2003 0/0 | -2003 | -2003 | none"},
-        {"base again", baseTable(), kBase},
-    };
-    TableDir dir, beside;
-    beside.write(baseTable());
-    for (const auto& v : versions) {
-        dir.write(v.file);
-        for (int round = 0; round < 3; ++round) {
-            EXPECT_EQ(all(dir), v.expected) << v.name << ", round " << round;
-            EXPECT_EQ(all(beside), kBase) << v.name << ", round " << round;
-        }
-    }
-}
-
 // A category with more entries than the caller's array fails without writing past it.
 TEST(FennowQueries, CapacityFormsStopAtTheCapacity) {
     TableDir dir;

@@ -1,7 +1,6 @@
 #include "devices/tables/tv_block.h"
 
 #include <cstring>
-#include <new>
 
 #include "devices/lld/runtime/zrvs.h"
 #include "devices/tables/tv_bytes.h"
@@ -90,39 +89,24 @@ bool Block::load(FILE* file, uint32_t tag) {
     return true;
 }
 
-const Block* BlockSource::block(uint32_t tag) {
-    if (auto kept = blocks_.find(tag); kept != blocks_.end())
-        return kept->second.get();
-    // Out of memory the block counts as unreadable, as a failed load of its bytes does.
-    std::unique_ptr<Block> loaded(new (std::nothrow) Block);
-    if (!loaded || !loaded->load(file_, tag))
-        return nullptr;
-    try {
-        return blocks_.emplace(tag, std::move(loaded)).first->second.get();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-const Block* readBlock(BlockSource& source, uint32_t tag, const Conditions* conditions) {
+bool readBlock(FILE* file, uint32_t tag, const Conditions* conditions, Block& out) {
     for (int hop = 0;; ++hop) {
-        const Block* out = source.block(tag);
-        if (!out)
-            return nullptr;
-        if (out->kind() != kKindSelector || !conditions)
-            return out;
+        if (!out.load(file, tag))
+            return false;
+        if (out.kind() != kKindSelector || !conditions)
+            return true;
         // A chain that leads back to itself would never end.
-        if (hop == kMaxSelectorHops || out->recordDataSize() < 4)
-            return nullptr;
+        if (hop == kMaxSelectorHops || out.recordDataSize() < 4)
+            return false;
         bool found = false;
-        for (size_t r = 0; r < out->recordCount() && !found; ++r) {
-            if (out->matches(r, *conditions)) {
-                tag = le32(out->recordData(r));
+        for (size_t r = 0; r < out.recordCount() && !found; ++r) {
+            if (out.matches(r, *conditions)) {
+                tag = le32(out.recordData(r));
                 found = true;
             }
         }
         if (!found)
-            return nullptr;
+            return false;
     }
 }
 

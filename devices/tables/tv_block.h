@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <unordered_map>
 
 #include "devices/tables/fennow.h"
 #include "devices/tables/tv_format.h"
@@ -75,28 +73,9 @@ private:
     size_t recordBytes_ = 0;
 };
 
-// The blocks of one table file as the queries read them: each is read and descrambled on its first
-// use and then kept for the source's life, so a block read again costs nothing. A block that
-// cannot be read is not kept (the next look tries the file again).
-class BlockSource {
-public:
-    explicit BlockSource(FILE* file) : file_(file) {}
-    BlockSource(const BlockSource&) = delete;
-    BlockSource& operator=(const BlockSource&) = delete;
-
-    FILE* file() const { return file_; }
-    // The loaded block with the tag, or null; valid while the source lives.
-    const Block* block(uint32_t tag);
-
-private:
-    FILE* file_;
-    std::unordered_map<uint32_t, std::unique_ptr<Block>> blocks_;
-};
-
-// The block with the tag. With conditions, selectors are followed to the final block (at most
-// kMaxSelectorHops of them); without, the first block is final whatever its kind. Null when a
-// block on the way is missing or malformed, or no selector record matches.
-const Block* readBlock(BlockSource& source, uint32_t tag, const Conditions* conditions);
+// Reads the block with the tag. With conditions, selectors are followed to the final block (at
+// most kMaxSelectorHops of them); without, the first block is final whatever its kind.
+bool readBlock(FILE* file, uint32_t tag, const Conditions* conditions, Block& out);
 
 // Data of a final block. Each fails on a descriptor that does not fit what is asked, when the
 // data would exceed byteLimit (the buffer the query reads a block into), or when there are more

@@ -16,19 +16,19 @@ struct HeaderValues {
     uint16_t reserved = 0;
 };
 
-bool readHeaderValues(BlockSource& source, HeaderValues& h) {
-    const Block* block = readBlock(source, kTagHeader, nullptr);
-    if (!block)
+bool readHeaderValues(FILE* file, HeaderValues& h) {
+    Block block;
+    if (!readBlock(file, kTagHeader, nullptr, block))
         return false;
-    h.reserved = block->reserved();
-    return extractValues(*block, Conditions::none(), h.values, kHeaderValuesMax, false, h.count);
+    h.reserved = block.reserved();
+    return extractValues(block, Conditions::none(), h.values, kHeaderValuesMax, false, h.count);
 }
 
 // The header check that every operation but the format-type query starts with, including the
 // format type itself.
-int32_t checkHeader(BlockSource& source) {
+int32_t checkHeader(FILE* file) {
     HeaderValues h;
-    if (!readHeaderValues(source, h) || h.count < 1)
+    if (!readHeaderValues(file, h) || h.count < 1)
         return kTVErrHeader;
     if (h.values[0] > 0)
         return kTVErrHeaderValue;
@@ -57,47 +57,47 @@ bool extract(const Block& b, const Conditions& c, tagTVCommonS* out, size_t capa
 }
 
 template <class Entry>
-int32_t queryCategory(BlockSource& source, uint32_t directoryTag, int32_t categoryId, const tagTVCommonV* list,
+int32_t queryCategory(FILE* file, uint32_t directoryTag, int32_t categoryId, const tagTVCommonV* list,
                       int32_t listCount, Entry* out, size_t capacity) {
     constexpr bool kStrings = sizeof(Entry) == sizeof(tagTVCommonS);
     const int32_t blockError = kStrings ? kTVErrStringBlock : kTVErrNumberBlock;
-    if (const int32_t header = checkHeader(source); header != 0)
+    if (const int32_t header = checkHeader(file); header != 0)
         return header;
     Conditions c;
     if (!buildConditions(categoryId, list, listCount, c))
         return kTVErrConditionId;
 
-    const Block* directory = readBlock(source, directoryTag, &c);
-    if (!directory)
+    Block directory;
+    if (!readBlock(file, directoryTag, &c, directory))
         return kTVErrDirectory;
-    if (directory->reserved() != 0)
+    if (directory.reserved() != 0)
         return kTVErrReserved;
     int32_t tags[kMaxDirectoryTags];
     size_t tagCount = 0;
-    if (!extractValues(*directory, c, tags, kMaxDirectoryTags, true, tagCount))
+    if (!extractValues(directory, c, tags, kMaxDirectoryTags, true, tagCount))
         return kTVErrDirectory;
     tagCount = static_cast<size_t>(std::find(tags, tags + tagCount, 0) - tags);
     if (tagCount == 0)
         return kTVErrNoDirectoryEntry;
 
-    const Block* first = readBlock(source, static_cast<uint32_t>(tags[0]), &c);
-    if (!first)
+    Block first;
+    if (!readBlock(file, static_cast<uint32_t>(tags[0]), &c, first))
         return kTVErrNumberBlock;
-    if (first->reserved() != 0)
+    if (first.reserved() != 0)
         return kTVErrReserved;
     // A number query never takes string blocks, nor the other way round: their entries would not
     // fit the caller's array.
-    const bool fits = kStrings ? isStringType(first->elementType()) : isNumberType(first->elementType());
+    const bool fits = kStrings ? isStringType(first.elementType()) : isNumberType(first.elementType());
     if (!fits)
         return 0;
 
     size_t total = 0;
     for (size_t t = 0; t < tagCount; ++t) {
-        const Block* block = readBlock(source, static_cast<uint32_t>(tags[t]), &c);
-        if (!block || block->reserved() != 0)
+        Block block;
+        if (!readBlock(file, static_cast<uint32_t>(tags[t]), &c, block) || block.reserved() != 0)
             return blockError;
         size_t n = 0;
-        if (!extract(*block, c, out ? out + total : nullptr, out ? capacity - total : 0, n))
+        if (!extract(block, c, out ? out + total : nullptr, out ? capacity - total : 0, n))
             return blockError;
         total += n;
     }
@@ -106,9 +106,9 @@ int32_t queryCategory(BlockSource& source, uint32_t directoryTag, int32_t catego
 
 }  // namespace
 
-int32_t queryFormatType(BlockSource& source) {
+int32_t queryFormatType(FILE* file) {
     HeaderValues h;
-    if (!readHeaderValues(source, h))
+    if (!readHeaderValues(file, h))
         return kTVErrFormatType;
     if (h.reserved != 0)
         return kTVErrReserved;
@@ -117,29 +117,29 @@ int32_t queryFormatType(BlockSource& source) {
     return h.values[1];
 }
 
-int32_t queryMainInfo(BlockSource& source, tagTVCommonS* strings, size_t stringCapacity, tagTVCommonV* numbers,
+int32_t queryMainInfo(FILE* file, tagTVCommonS* strings, size_t stringCapacity, tagTVCommonV* numbers,
                       size_t numberCapacity, uint16_t* stringCount, uint16_t* numberCount) {
     if (stringCount)
         *stringCount = 0;
     if (numberCount)
         *numberCount = 0;
-    if (const int32_t header = checkHeader(source); header != 0)
+    if (const int32_t header = checkHeader(file); header != 0)
         return header;
     if (!strings)
         stringCapacity = 0;
     if (!numbers)
         numberCapacity = 0;
 
-    const Block* block = readBlock(source, kTagMainStrings, nullptr);
+    Block block;
     size_t nStrings = 0;
-    if (!block || block->reserved() != 0 || !isStringType(block->elementType()) ||
-        !extractStrings(*block, Conditions::none(), kStringBlockBytes, strings, stringCapacity, nStrings) ||
+    if (!readBlock(file, kTagMainStrings, nullptr, block) || block.reserved() != 0 ||
+        !isStringType(block.elementType()) ||
+        !extractStrings(block, Conditions::none(), kStringBlockBytes, strings, stringCapacity, nStrings) ||
         nStrings == 0)
         return kTVErrMainInfo;
     size_t nNumbers = 0;
-    block = readBlock(source, kTagMainNumbers, nullptr);
-    if (!block || block->reserved() != 0 ||
-        !extractNumbers(*block, Conditions::none(), kNumberBlockBytes, numbers,
+    if (!readBlock(file, kTagMainNumbers, nullptr, block) || block.reserved() != 0 ||
+        !extractNumbers(block, Conditions::none(), kNumberBlockBytes, numbers,
                         std::min<size_t>(numberCapacity, kTVMainInfoMax), nNumbers) ||
         nNumbers == 0)
         return kTVErrMainInfo;
@@ -150,30 +150,30 @@ int32_t queryMainInfo(BlockSource& source, tagTVCommonS* strings, size_t stringC
     return 0;
 }
 
-int32_t queryCategoryV(BlockSource& source, int32_t categoryId, const tagTVCommonV* conditions, int32_t conditionCount,
+int32_t queryCategoryV(FILE* file, int32_t categoryId, const tagTVCommonV* conditions, int32_t conditionCount,
                        tagTVCommonV* entries, size_t capacity) {
-    return queryCategory(source, kTagNumberDirectory, categoryId, conditions, conditionCount, entries, capacity);
+    return queryCategory(file, kTagNumberDirectory, categoryId, conditions, conditionCount, entries, capacity);
 }
 
-int32_t queryCategoryS(BlockSource& source, int32_t categoryId, const tagTVCommonV* conditions, int32_t conditionCount,
+int32_t queryCategoryS(FILE* file, int32_t categoryId, const tagTVCommonV* conditions, int32_t conditionCount,
                        tagTVCommonS* entries, size_t capacity) {
-    return queryCategory(source, kTagStringDirectory, categoryId, conditions, conditionCount, entries, capacity);
+    return queryCategory(file, kTagStringDirectory, categoryId, conditions, conditionCount, entries, capacity);
 }
 
-void* queryTable(BlockSource& source, int32_t tableId, const tagTVCommonV* conditions, int32_t conditionCount) {
-    if (checkHeader(source) != 0)
+void* queryTable(FILE* file, int32_t tableId, const tagTVCommonV* conditions, int32_t conditionCount) {
+    if (checkHeader(file) != 0)
         return nullptr;
     Conditions c;
     if (!buildConditions(tableId, conditions, conditionCount, c))
         return nullptr;
-    const Block* index = readBlock(source, kTagTableIndex, &c);
-    if (!index || index->reserved() != 0)
+    Block index;
+    if (!readBlock(file, kTagTableIndex, &c, index) || index.reserved() != 0)
         return nullptr;
     // Read as any number block (200 entries at most); exactly two are wanted.
     constexpr size_t kIndexEntriesMax = kNumberBlockBytes / sizeof(tagTVCommonV);
     tagTVCommonV e[kIndexEntriesMax];
     size_t n = 0;
-    if (!extractNumbers(*index, c, kNumberBlockBytes, e, kIndexEntriesMax, n) || n != 2)
+    if (!extractNumbers(index, c, kNumberBlockBytes, e, kIndexEntriesMax, n) || n != 2)
         return nullptr;
     const tagTVCommonV* group = e[0].id == kIndexGroupId ? &e[0] : e[1].id == kIndexGroupId ? &e[1] : nullptr;
     const tagTVCommonV* id = e[0].id == kIndexTableId ? &e[0] : e[1].id == kIndexTableId ? &e[1] : nullptr;
@@ -181,7 +181,7 @@ void* queryTable(BlockSource& source, int32_t tableId, const tagTVCommonV* condi
         return nullptr;
 
     int32_t size = 0;
-    auto* packed = static_cast<uint8_t*>(ZRVSLoadTablePTR(source.file(), group->value, id->value, &size));
+    auto* packed = static_cast<uint8_t*>(ZRVSLoadTablePTR(file, group->value, id->value, &size));
     if (!packed)
         return nullptr;
     uint8_t* table = unpackTable(packed, static_cast<size_t>(size));

@@ -1,5 +1,5 @@
-// Block scrambling (constants in tv_format.h). The descrambler runs once on every block the
-// queries read from a table's bytes; the scrambler is the writer's side of the same scheme.
+// Block scrambling (constants in tv_format.h). The descrambler runs on every block of every query;
+// the scrambler is the writer's side of the same scheme.
 #pragma once
 
 #include <cstddef>

@@ -251,15 +251,13 @@ void dumpPackedTable(const void* table, std::ostream& out, int indent) {
 namespace {
 
 void dumpMainInfo(FILE* file, std::ostream& out) {
-    // Each dumped query reads its blocks afresh, as a caller of the exported operations would.
-    BlockSource source(file);
-    out << "format type " << queryFormatType(source) << "\n";
+    out << "format type " << queryFormatType(file) << "\n";
 
     std::vector<tagTVCommonS> strings(kTVMainInfoMax + 16);
     std::vector<tagTVCommonV> numbers(kTVMainInfoMax);
     uint16_t stringCount = 0, numberCount = 0;
     const int32_t main =
-        queryMainInfo(source, strings.data(), strings.size(), numbers.data(), numbers.size(), &stringCount, &numberCount);
+        queryMainInfo(file, strings.data(), strings.size(), numbers.data(), numbers.size(), &stringCount, &numberCount);
     out << "main information " << main << "\n";
     for (uint16_t i = 0; i < stringCount; ++i)
         printString(out, strings[i]);
@@ -269,8 +267,7 @@ void dumpMainInfo(FILE* file, std::ostream& out) {
 
 void dumpNumberCategory(FILE* file, std::ostream& out, const Query& q) {
     std::vector<tagTVCommonV> entries(kTVCategoryMaxV);
-    BlockSource source(file);
-    const int32_t r = queryCategoryV(source, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
+    const int32_t r = queryCategoryV(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
                                      entries.data(), entries.size());
     out << describe("number category", q) << ": " << r << "\n";
     for (int32_t i = 0; i < r; ++i)
@@ -279,8 +276,7 @@ void dumpNumberCategory(FILE* file, std::ostream& out, const Query& q) {
 
 void dumpStringCategory(FILE* file, std::ostream& out, const Query& q) {
     std::vector<tagTVCommonS> entries(kTVCategoryMaxS);
-    BlockSource source(file);
-    const int32_t r = queryCategoryS(source, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
+    const int32_t r = queryCategoryS(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
                                      entries.data(), entries.size());
     out << describe("string category", q) << ": " << r << "\n";
     for (int32_t i = 0; i < r; ++i)
@@ -288,8 +284,7 @@ void dumpStringCategory(FILE* file, std::ostream& out, const Query& q) {
 }
 
 void dumpTableQuery(FILE* file, std::ostream& out, const Query& q) {
-    BlockSource source(file);
-    void* table = queryTable(source, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()));
+    void* table = queryTable(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()));
     out << describe("table", q) << (table ? "\n" : ": none\n");
     if (table)
         dumpPackedTable(table, out, 2);
