@@ -813,8 +813,6 @@ TEST_F(UiE2E, TheFramePickerScansTheCheckedFrameAndCancels) {
     }
 }
 
-}  // namespace
-
 // The mean red, green and blue of a box of the picture.
 std::array<double, 3> meanRgb(const e2e::Picture& p, const e2e::Box& b) {
     std::array<double, 3> sum{};
@@ -838,7 +836,6 @@ TEST_F(UiE2E, TheGrayBalanceEyedropperOnTheChart) {
     ASSERT_NO_FATAL_FAILURE(previewInAdvancedTab("grey", options, "", "ZEZ1800_PreviewView", host, run));
     const Session& r = run.r;
     const xcb_window_t window = run.window;
-    shot(window, r, "grey-preview");
     auto dumps = layout("grey-dialog", options,
                         "wait window Quillora Scan\nwait idle\nclick title Preview\nwait done\nclick tooltip " +
                             histogram + "\nwait idle\ndump histogram.json\n",
@@ -890,7 +887,6 @@ TEST_F(UiE2E, TheGrayBalanceEyedropperOnTheChart) {
                                            kPatience);
         EXPECT_TRUE(orScreen(on, r, name + "-on")) << "the eyedropper does not show that it is on\n" << host.output();
         if (!on) return std::nullopt;
-        shot(*dialog, r, name + "-on");
         const auto shown = desk->capture(window);
         Pick p{meanRgb(*shown, at), {}};
         desk->click(window, at.midX(), at.midY());
@@ -910,17 +906,17 @@ TEST_F(UiE2E, TheGrayBalanceEyedropperOnTheChart) {
     ASSERT_TRUE(neutral);
     EXPECT_LT(spread(neutral->before), 2) << "the step is shown neutral";
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(neutral->after[c], neutral->before[c], 2) << c;
-    shot(window, r, "grey-neutral-picked");
 
     // A brown patch comes out grey: its tint is gone.
     const auto tinted = pick(inWindow("patch.14"), "grey-tinted");
     ASSERT_TRUE(tinted);
     EXPECT_GT(spread(tinted->before), 40) << tinted->before[0] << " " << tinted->before[1] << " " << tinted->before[2];
     EXPECT_LT(spread(tinted->after), 8) << tinted->after[0] << " " << tinted->after[1] << " " << tinted->after[2];
-    shot(window, r, "grey-tinted-picked");
 
     clickBox(window, run.advanced.byTitle("Close"), "Close button");
     const auto code = host.wait(kPatience);
     ASSERT_TRUE(orScreen(code.has_value(), r, "grey-close")) << host.output();
     EXPECT_EQ(*code, 0) << host.output();
 }
+
+}  // namespace
