@@ -130,7 +130,8 @@ Size ButtonCell::cellSize() const {
 }
 
 void ButtonCell::drawBezel(const Rect& frame, View* controlView) const {
-    const bool pressed = isHighlighted() || (type_ == PushOnPushOffButton && state() == OnState);
+    // Both push-on/push-off and on/off buttons show their on state by the pressed background.
+    const bool pressed = isHighlighted() || ((type_ == PushOnPushOffButton || type_ == OnOffButton) && state() == OnState);
     const bool isDefault = isDefaultButton() && controlView->window() && controlView->window()->isKeyWindow();
     Color fill = Color::whiteColor();
     if (isDefault) fill = kAccent;

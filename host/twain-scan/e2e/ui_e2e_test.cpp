@@ -813,4 +813,110 @@ TEST_F(UiE2E, TheFramePickerScansTheCheckedFrameAndCancels) {
     }
 }
 
+// The mean red, green and blue of a box of the picture.
+std::array<double, 3> meanRgb(const e2e::Picture& p, const e2e::Box& b) {
+    std::array<double, 3> sum{};
+    int n = 0;
+    for (int y = std::max(0, int(b.y)); y < std::min(p.height, int(b.y + b.h)); ++y)
+        for (int x = std::max(0, int(b.x)); x < std::min(p.width, int(b.x + b.w)); ++x, ++n)
+            for (int c = 0; c < 3; ++c) sum[c] += p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3 + std::size_t(c)];
+    for (double& s : sum) s /= std::max(n, 1);
+    return sum;
+}
+
+// The histogram dialog's gray-balance eyedropper over the chart's preview in the advanced tab: a
+// click on a neutral step of the grey ramp leaves its grey as it was shown; a click on a tinted
+// patch takes the tint out of it.
+TEST_F(UiE2E, TheGrayBalanceEyedropperOnTheChart) {
+    const std::string options = "--ui --sim-scene chart -o grey-%d.tiff";
+    const std::string histogram = "Adjusts the image with the histogram.";
+    const std::string grayBalance = "Picks a point that should be neutral gray to correct the colors.";
+    e2e::Program host;
+    AdvancedPreview run;
+    ASSERT_NO_FATAL_FAILURE(previewInAdvancedTab("grey", options, "", "ZEZ1800_PreviewView", host, run));
+    const Session& r = run.r;
+    const xcb_window_t window = run.window;
+    auto dumps = layout("grey-dialog", options,
+                        "wait window Quillora Scan\nwait idle\nclick title Preview\nwait done\nclick tooltip " +
+                            histogram + "\nwait idle\ndump histogram.json\n",
+                        r.work / "home");
+    ASSERT_TRUE(dumps.count("histogram"));
+    const e2e::WindowDump& panel = dumps["histogram"];
+    const auto eyedropper = panel.byToolTip(grayBalance);
+    ASSERT_TRUE(eyedropper) << "the layout has no gray-balance eyedropper";
+
+    // Where the scene's boxes lie in the main window: the preview shows the whole platen.
+    const auto scene = sim::scene::makeScene("chart", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(scene);
+    const sim::scene::Truth truth = scene->truth();
+    constexpr double kPlatenW = 216 / 25.4, kPlatenH = 297 / 25.4;
+    const auto inWindow = [&](const char* name) {
+        const sim::scene::TruthBox* b = truth.find(name);
+        EXPECT_TRUE(b) << name;
+        if (!b) return e2e::Box{};
+        const double cx = run.preview.x + b->centreX() / kPlatenW * run.preview.w;
+        const double cy = run.preview.y + b->centreY() / kPlatenH * run.preview.h;
+        return e2e::Box{cx - 3, cy - 3, 7, 7};
+    };
+
+    clickBox(window, run.advanced.byToolTip(histogram), "histogram button");
+    std::optional<xcb_window_t> dialog;
+    ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
+                             [&] {
+                                 dialog = desk->frontWindow();
+                                 return dialog && *dialog != window;
+                             },
+                             kPatience),
+                         r, "grey-histogram"))
+        << host.output();
+    const auto dialogFrame = desk->frame(*dialog);
+    ASSERT_TRUE(dialogFrame && waitPicture(*dialog, e2e::Box{0, 0, dialogFrame->w, dialogFrame->h}, 5));
+    const auto offLook = desk->capture(*dialog)->mean(*eyedropper);
+
+    // One pick: the eyedropper on by a click (its bezel shows it), then a click on the box of the
+    // main window; the eyedropper goes off again once the pick is taken. The box's mean colour
+    // before and after, once the window is idle.
+    struct Pick {
+        std::array<double, 3> before, after;
+    };
+    const auto pick = [&](const e2e::Box& at, const std::string& name) -> std::optional<Pick> {
+        // The panel's buttons take no first click: a click on its label makes it key first.
+        clickBox(*dialog, panel.byTitle("Gray balance"), "gray-balance label");
+        clickBox(*dialog, eyedropper, "gray-balance eyedropper");
+        const bool on = e2e::Desk::waitFor([&] { return std::abs(desk->capture(*dialog)->mean(*eyedropper) - offLook) > 3; },
+                                           kPatience);
+        EXPECT_TRUE(orScreen(on, r, name + "-on")) << "the eyedropper does not show that it is on\n" << host.output();
+        if (!on) return std::nullopt;
+        const auto shown = desk->capture(window);
+        Pick p{meanRgb(*shown, at), {}};
+        desk->click(window, at.midX(), at.midY());
+        const bool off = e2e::Desk::waitFor([&] { return std::abs(desk->capture(*dialog)->mean(*eyedropper) - offLook) < 1; },
+                                            kPatience);
+        EXPECT_TRUE(orScreen(off, r, name + "-taken")) << "the pick was not taken\n" << host.output();
+        if (!off || !idleAt(run.previewButton, window, *desk)) return std::nullopt;
+        p.after = meanRgb(*desk->capture(window), at);
+        return p;
+    };
+    const auto spread = [](const std::array<double, 3>& c) {
+        return *std::max_element(c.begin(), c.end()) - *std::min_element(c.begin(), c.end());
+    };
+
+    // A neutral step keeps its grey within a level or two.
+    const auto neutral = pick(inWindow("ramp.11"), "grey-neutral");
+    ASSERT_TRUE(neutral);
+    EXPECT_LT(spread(neutral->before), 2) << "the step is shown neutral";
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(neutral->after[c], neutral->before[c], 2) << c;
+
+    // A brown patch comes out grey: its tint is gone.
+    const auto tinted = pick(inWindow("patch.14"), "grey-tinted");
+    ASSERT_TRUE(tinted);
+    EXPECT_GT(spread(tinted->before), 40) << tinted->before[0] << " " << tinted->before[1] << " " << tinted->before[2];
+    EXPECT_LT(spread(tinted->after), 8) << tinted->after[0] << " " << tinted->after[1] << " " << tinted->after[2];
+
+    clickBox(window, run.advanced.byTitle("Close"), "Close button");
+    const auto code = host.wait(kPatience);
+    ASSERT_TRUE(orScreen(code.has_value(), r, "grey-close")) << host.output();
+    EXPECT_EQ(*code, 0) << host.output();
+}
+
 }  // namespace

@@ -361,6 +361,43 @@ TEST(adv_tools_readout, TheEyedropperGestureOnThePreviewHandsThePickToTheHistogr
     EXPECT_FALSE(r.m.mTemplateCrop->getHistogram() == before) << "the pick went into the crop";
 }
 
+// The gray-balance eyedropper as a user works it: a click on its button turns it on, and the
+// button shows it; a click on the preview takes the pick (the button goes off and looks off
+// again) and the crop's gray point becomes the pixel's red, green and blue.
+TEST(adv_tools_readout, TheGrayBalanceEyedropperShowsItIsOnAndAClickTakesThePick) {
+    Readout r;
+    r.openDialogs();
+    NoFocusButtonC1400* gray = r.hist->spoitButton(3);
+    ASSERT_TRUE(gray && gray->isEnabled());
+    ui::Window* panel = gray->window();
+    ASSERT_TRUE(panel);
+    // Inside the bezel, beside the picture.
+    const ui::Point edge = gray->convertPointToView({2, gray->bounds().size.height / 2}, nullptr);
+    const auto look = [&] {
+        r.driver.runUntilIdle();
+        return r.driver.backend().pixel(panel->windowNumber(), edge.x, edge.y);
+    };
+    const std::uint32_t off = look();
+    panel->makeKeyAndOrderFront();
+    r.driver.click(panel, gray->convertPointToView({gray->bounds().size.width / 2, gray->bounds().size.height / 2}, nullptr));
+    ASSERT_EQ(gray->state(), ui::OnState);
+    EXPECT_EQ(r.m.mToolMode, 3);
+    EXPECT_NE(look(), off) << "the eyedropper does not show that it is on";
+
+    const ui::Point at = r.drawnAt(30, 40);
+    const cf::Dictionary want =
+        r.m.spoitValueDictionary(*r.m.mTemplateCrop, *r.imageView(), {at.x, at.y}, std::nullopt, 0, false);
+    ASSERT_TRUE(want);
+    const auto picked = [&](const char* key) { return std::int32_t(std::atoi(value(want, key).c_str())); };
+    r.driver.click(r.t.window->getWindow().get(), r.imageView()->convertPointToView(at, nullptr));
+    EXPECT_EQ(gray->state(), ui::OffState);
+    EXPECT_EQ(r.m.mToolMode, 0);
+    EXPECT_EQ(look(), off);
+    const ChannelValues taken = r.m.mTemplateCrop->getHistogram().gray;
+    EXPECT_EQ(taken, (ChannelValues{128, picked(hist::kRedValue), picked(hist::kGreenValue), picked(hist::kBlueValue)}));
+    EXPECT_NE(taken.red, taken.blue) << "the place image's pixel is tinted";
+}
+
 }  // namespace
 
 namespace {
