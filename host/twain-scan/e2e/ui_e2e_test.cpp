@@ -231,6 +231,15 @@ protected:
         return code;
     }
 
+    // Starts the session on the display and waits until its main window is up and drawn.
+    static void startDrawn(const Session& r, e2e::Program& host, std::optional<xcb_window_t>& window) {
+        ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
+        window = desk->waitWindow(kMainTitle, kPatience);
+        ASSERT_TRUE(window) << host.output();
+        const auto frame = desk->frame(*window);
+        ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+    }
+
     // The advanced tab as an earlier session left it, previewed through the window: a headless
     // run with `seedSteps` leaves the tab (and what those steps chose) in the home, a second one
     // dumps the tab, then the session on the display clicks Preview and waits until the view of
@@ -259,12 +268,9 @@ protected:
         out.previewButton = *previewButton;
 
         out.r = prepare(tag, options, true, seed.work / "home");
-        ASSERT_TRUE(host.start(out.r.command, out.r.work.string(), (out.r.work / "host.log").string()));
-        const auto window = desk->waitWindow(kMainTitle, kPatience);
-        ASSERT_TRUE(window) << host.output();
+        std::optional<xcb_window_t> window;
+        ASSERT_NO_FATAL_FAILURE(startDrawn(out.r, host, window));
         out.window = *window;
-        const auto frame = desk->frame(out.window);
-        ASSERT_TRUE(frame && waitPicture(out.window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
         const double before = desk->capture(out.window)->spread(out.preview);
         clickBox(out.window, out.previewButton, "Preview button");
         ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
@@ -292,11 +298,8 @@ protected:
 
         Session r = prepare("auto", options, true, seed.work / "home");
         e2e::Program host;
-        ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-        const auto window = desk->waitWindow(kMainTitle, kPatience);
-        ASSERT_TRUE(window) << host.output();
-        const auto frame = desk->frame(*window);
-        ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        std::optional<xcb_window_t> window;
+        ASSERT_NO_FATAL_FAILURE(startDrawn(r, host, window));
         if (suffix.empty()) shot(*window, r, "auto-mode");
         clickBox(*window, tab.byTitle("Check the scan results"), "the results check box");
         clickBox(*window, tab.byTitle("Scan"), "Scan button");
@@ -310,6 +313,8 @@ protected:
         ASSERT_TRUE(waitPicture(*pages, e2e::Box{0, 0, pagesFrame->w, pagesFrame->h}, 5)) << host.output();
         if (suffix.empty()) shot(*pages, r, "scanned-pages");
         EXPECT_GE(pagesFrame->x, 0);
+        const auto frame = desk->frame(*window);
+        ASSERT_TRUE(frame);
         EXPECT_LE(frame->x + frame->w, screenW) << "the main window";
         EXPECT_GE(pagesFrame->y, 0);
         EXPECT_LE(pagesFrame->x + pagesFrame->w, screenW);
@@ -593,11 +598,8 @@ TEST_F(UiE2E, FilmStripsScannedUprightInTheBasicTab) {
 
         Session r = prepare("basic-film", options, true, seed.work / "home");
         e2e::Program host;
-        ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-        const auto window = desk->waitWindow(kMainTitle, kPatience);
-        ASSERT_TRUE(window) << host.output();
-        const auto frame = desk->frame(*window);
-        ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+        std::optional<xcb_window_t> window;
+        ASSERT_NO_FATAL_FAILURE(startDrawn(r, host, window));
         const double before = desk->capture(*window)->spread(*preview);
         clickBox(*window, previewButton, "Preview button");
         ASSERT_TRUE(orScreen(
@@ -632,11 +634,8 @@ TEST_F(UiE2E, ADeviceErrorThatClosesTheWindowFailsTheSession) {
     const e2e::WindowDump& shown = dumps["message"];
     Session r = prepare("device-error", options, true);
     e2e::Program host;
-    ASSERT_TRUE(host.start(r.command, r.work.string(), (r.work / "host.log").string()));
-    const auto window = desk->waitWindow(kMainTitle, kPatience);
-    ASSERT_TRUE(window) << host.output();
-    const auto frame = desk->frame(*window);
-    ASSERT_TRUE(frame && waitPicture(*window, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
+    std::optional<xcb_window_t> window;
+    ASSERT_NO_FATAL_FAILURE(startDrawn(r, host, window));
     clickBox(*window, main.byTitle("Preview"), "Preview button");
     // The message: the window of the message's size in front (the preview's progress window
     // goes first); Return takes its OK.
