@@ -240,116 +240,143 @@ std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
     }
 }
 
+namespace {
+
+// A frame list of the ability record (base units) at the scan resolution; false without one.
+bool areaFromFrameList(ScanInterface_5& si, const MLDAbilityArea* list) {
+    const double base = si.ScannerAbilityXp ? si.ScannerAbilityXp->OpticalResolution : 0;
+    if (!list || base == 0) return false;
+    si.ImageX = list->width * si.ResolutionX / base;
+    si.ImageY = list->height * si.ResolutionY / base;
+    si.OffsetX = list->x * si.ResolutionX / base;
+    si.OffsetY = list->y * si.ResolutionY / base;
+    return true;
+}
+
+// The request's inch frame at the scan resolution, and the live window the same, truncated.
+void areaFromInchFrame(ScanInterface_5& si, const ScanInfo& request) {
+    const ScanRect& f = request.Setting.ScanRect;
+    si.ImageX = f.width * si.ResolutionX;
+    si.ImageY = f.height * si.ResolutionY;
+    si.OffsetX = f.x * si.ResolutionX;
+    si.OffsetY = f.y * si.ResolutionY;
+    si.Live_ImageX = truncInt(si.ImageX), si.Live_ImageY = truncInt(si.ImageY);
+    si.Live_OffsetX = truncInt(si.OffsetX), si.Live_OffsetY = truncInt(si.OffsetY);
+}
+
+// A platen preview without a document size reads the whole platen and shows the asked frame.
+std::int32_t setPreviewArea(ScanInterface_5& si, const ScanInfo& request, int group) {
+    if (group != kGroupPlaten || request.InputDocumentSize != 0) {
+        areaFromInchFrame(si, request);
+        return 0;
+    }
+    const ScanRect& f = request.Setting.ScanRect;
+    si.Live_ImageX = truncInt(f.width * si.ResolutionX), si.Live_ImageY = truncInt(f.height * si.ResolutionY);
+    si.Live_OffsetX = truncInt(f.x * si.ResolutionX), si.Live_OffsetY = truncInt(f.y * si.ResolutionY);
+    const MLDAbilityXp* a = si.ScannerAbilityXp;
+    return areaFromFrameList(si, a ? a->Flatbed_Ex : nullptr) ? 0 : kSMErrorStartUp;
+}
+
+// The platen search of a multi-scan: the multi-crop preview size, or the platen's frame list.
+std::int32_t setPlatenSearchArea(ScanInterface_5& si) {
+    if (si.mld_version >= 2) {
+        const MLDAbilityXp* a = si.ScannerAbilityXp;
+        return areaFromFrameList(si, a ? a->Flatbed_Ex : nullptr) ? 0 : kSMErrorStartUp;
+    }
+    const PreviewSize* mc = si.spam ? si.spam->PreviewSize.get() : nullptr;
+    if (!mc || mc->ResolutionX == 0 || mc->ResolutionY == 0) return kSMErrorStartUp;
+    si.ImageX = si.ResolutionX / mc->ResolutionX * mc->MaxWidth;
+    si.ImageY = si.ResolutionY / mc->ResolutionY * mc->MaxHeight;
+    si.OffsetX = si.OffsetY = 0;
+    return 0;
+}
+
+// The automatic source: the whole frame list of the source.
+std::int32_t setAutoSourceArea(ScanInterface_5& si, const ScanInfo& request) {
+    const MLDAbilityXp* a = si.ScannerAbilityXp;
+    const std::int32_t s = request.InputSource;
+    const MLDAbilityArea* list = !a                     ? nullptr
+                                 : s == kSMSourceFeeder ? a->ADF
+                                 : isTwoSidedSource(s)  ? a->ADF_W
+                                 : isFilmSource(s)      ? a->TPU_RGB
+                                                        : a->Flatbed_Ex;
+    return areaFromFrameList(si, list) ? 0 : kSMErrorStartUp;
+}
+
+// The crop's frame: pixels at the crop's resolution with a range, else preview pixels.
+std::int32_t setCropFrameArea(ScanInterface_5& si, const CropSetting* crop, int group) {
+    if (!crop || !si.spam) return kSMErrorStartUp;
+    const ScanRect& f = crop->ScanRect;
+    if (crop->RangeMode) {
+        const double s = crop->Scale;
+        const bool scaled = !(crop->FREESIZE == 1 || s == 0 || s == 100 || s < 100 || s > si.spam->NORESUPLIMIT ||
+                              group != kGroupPlaten);
+        const double d = scaled ? s * si.ScaleResolution / 100 : si.ScaleResolution;
+        if (d == 0 || crop->Resolution == 0) return kSMErrorStartUp;
+        si.ImageX = f.width * si.ResolutionX / d;
+        si.ImageY = f.height * si.ResolutionY / d;
+        si.OffsetX = f.x * si.ResolutionX / crop->Resolution;
+        si.OffsetY = f.y * si.ResolutionY / crop->Resolution;
+        return 0;
+    }
+    const double px = group == kGroupFilm ? si.FilmPreviewResolutionX : si.MultiCropResolution;
+    const double py = group == kGroupFilm ? si.FilmPreviewResolutionY : si.MultiCropResolution;
+    if (px == 0 || py == 0) return kSMErrorStartUp;
+    si.ImageX = f.width * si.ResolutionX / px;
+    si.ImageY = f.height * si.ResolutionY / py;
+    si.OffsetX = f.x * si.ResolutionX / px;
+    si.OffsetY = f.y * si.ResolutionY / py;
+    return 0;
+}
+
+// Descreening scales by a whole factor: the sizes become whole multiples of it.
+void roundToDescreenFactor(ScanInterface_5& si, const CropSetting* crop, std::int32_t kind) {
+    if (!crop || !crop->Descreen || !si.spam) return;
+    const double m = crop->Resolution * crop->Scale / 100;
+    const bool output =
+        si.spam->RESTYPE == 0 ? (m == 75 || m == 150 || m == 300) : (m == 100 || m == 200 || m == 400);
+    if (!output || kind != kSMKindPlain) return;
+    // A factor of 0 (read below the output resolution) leaves the sizes as they are.
+    const std::int32_t n = truncInt(si.ResolutionX / m);
+    if (n > 1) {
+        si.ImageX = static_cast<double>(n) * (truncInt(si.ImageX) / n);
+        si.ImageY = static_cast<double>(n) * (truncInt(si.ImageY) / n);
+    }
+}
+
+std::int32_t setScanPageArea(ScanInterface_5& si, const ScanInfo& request, int group) {
+    const CropSetting* crop = cropAt(request, request.targetCrop);
+    const std::int32_t kind = request.OnePass;
+    std::int32_t r = 0;
+    if (kind == kSMKindMultiScan || kind == kSMKindMultiScanSingle)
+        r = setPlatenSearchArea(si);
+    else if (kind == kSMKindAutoSource)
+        r = setAutoSourceArea(si, request);
+    else
+        r = setCropFrameArea(si, crop, group);
+    if (r != 0) return r;
+    roundToDescreenFactor(si, crop, kind);
+    return 0;
+}
+
+}  // namespace
+
 std::int32_t ScanInterface_5::SetScanArea(const ScanInfo& request) {
     const int group = sourceGroup(request.InputSource);
-    const double base = ScannerAbilityXp ? ScannerAbilityXp->OpticalResolution : 0;
-    // A frame list of the ability record (base units) at the scan resolution.
-    auto wholeList = [&](const MLDAbilityArea* list) {
-        if (!list || base == 0) return false;
-        ImageX = list->width * ResolutionX / base;
-        ImageY = list->height * ResolutionY / base;
-        OffsetX = list->x * ResolutionX / base;
-        OffsetY = list->y * ResolutionY / base;
-        return true;
-    };
-    // The request's inch frame at the scan resolution, and the live window the same, truncated.
-    auto inchFrame = [&] {
-        const ScanRect& f = request.Setting.ScanRect;
-        ImageX = f.width * ResolutionX;
-        ImageY = f.height * ResolutionY;
-        OffsetX = f.x * ResolutionX;
-        OffsetY = f.y * ResolutionY;
-        Live_ImageX = truncInt(ImageX), Live_ImageY = truncInt(ImageY);
-        Live_OffsetX = truncInt(OffsetX), Live_OffsetY = truncInt(OffsetY);
-    };
-
+    std::int32_t r = 0;
     switch (ActionMode) {
     case kSMActionPreview:
-    case kSMActionFilmPreview:
-        if (group == kGroupPlaten && request.InputDocumentSize == 0) {
-            const ScanRect& f = request.Setting.ScanRect;
-            Live_ImageX = truncInt(f.width * ResolutionX), Live_ImageY = truncInt(f.height * ResolutionY);
-            Live_OffsetX = truncInt(f.x * ResolutionX), Live_OffsetY = truncInt(f.y * ResolutionY);
-            if (!wholeList(ScannerAbilityXp ? ScannerAbilityXp->Flatbed_Ex : nullptr)) return kSMErrorStartUp;
-        } else {
-            inchFrame();
-        }
-        break;
+    case kSMActionFilmPreview: r = setPreviewArea(*this, request, group); break;
     case kSMActionZoomPreview:
-        inchFrame();
+        areaFromInchFrame(*this, request);
         ZoomStartX = OffsetX;
         ZoomStartY = OffsetY;
         break;
     case kSMActionScan:
-    case kSMActionFilmOverview: {
-        const CropSetting* crop = cropAt(request, request.targetCrop);
-        const std::int32_t kind = request.OnePass;
-        if (kind == kSMKindMultiScan || kind == kSMKindMultiScanSingle) {
-            // The platen search.
-            if (mld_version < 2) {
-                const PreviewSize* mc = spam ? spam->PreviewSize.get() : nullptr;
-                if (!mc || mc->ResolutionX == 0 || mc->ResolutionY == 0) return kSMErrorStartUp;
-                ImageX = ResolutionX / mc->ResolutionX * mc->MaxWidth;
-                ImageY = ResolutionY / mc->ResolutionY * mc->MaxHeight;
-                OffsetX = OffsetY = 0;
-            } else if (!wholeList(ScannerAbilityXp ? ScannerAbilityXp->Flatbed_Ex : nullptr)) {
-                return kSMErrorStartUp;
-            }
-        } else if (kind == kSMKindAutoSource) {
-            // The automatic source: the whole frame list of the source.
-            const MLDAbilityXp* a = ScannerAbilityXp;
-            const std::int32_t s = request.InputSource;
-            const MLDAbilityArea* list = !a                       ? nullptr
-                                         : s == kSMSourceFeeder   ? a->ADF
-                                         : isTwoSidedSource(s)    ? a->ADF_W
-                                         : isFilmSource(s)        ? a->TPU_RGB
-                                                                  : a->Flatbed_Ex;
-            if (!wholeList(list)) return kSMErrorStartUp;
-        } else {
-            // The crop's frame.
-            if (!crop || !spam) return kSMErrorStartUp;
-            const ScanRect& f = crop->ScanRect;
-            if (crop->RangeMode) {
-                // Pixels at the crop's resolution.
-                const double s = crop->Scale;
-                const bool scaled = !(crop->FREESIZE == 1 || s == 0 || s == 100 || s < 100 || s > spam->NORESUPLIMIT ||
-                                      group != kGroupPlaten);
-                const double d = scaled ? s * ScaleResolution / 100 : ScaleResolution;
-                if (d == 0 || crop->Resolution == 0) return kSMErrorStartUp;
-                ImageX = f.width * ResolutionX / d;
-                ImageY = f.height * ResolutionY / d;
-                OffsetX = f.x * ResolutionX / crop->Resolution;
-                OffsetY = f.y * ResolutionY / crop->Resolution;
-            } else {
-                // Preview pixels.
-                const double px = group == kGroupFilm ? FilmPreviewResolutionX : MultiCropResolution;
-                const double py = group == kGroupFilm ? FilmPreviewResolutionY : MultiCropResolution;
-                if (px == 0 || py == 0) return kSMErrorStartUp;
-                ImageX = f.width * ResolutionX / px;
-                ImageY = f.height * ResolutionY / py;
-                OffsetX = f.x * ResolutionX / px;
-                OffsetY = f.y * ResolutionY / py;
-            }
-        }
-        // Descreening scales by a whole factor: the sizes become whole multiples of it.
-        if (crop && crop->Descreen && spam) {
-            const double m = crop->Resolution * crop->Scale / 100;
-            const bool output =
-                spam->RESTYPE == 0 ? (m == 75 || m == 150 || m == 300) : (m == 100 || m == 200 || m == 400);
-            if (output && kind == kSMKindPlain) {
-                // A factor of 0 (read below the output resolution) leaves the sizes as they are.
-                const std::int32_t n = truncInt(ResolutionX / m);
-                if (n > 1) {
-                    ImageX = static_cast<double>(n) * (truncInt(ImageX) / n);
-                    ImageY = static_cast<double>(n) * (truncInt(ImageY) / n);
-                }
-            }
-        }
-        break;
+    case kSMActionFilmOverview: r = setScanPageArea(*this, request, group); break;
+    default: break;
     }
-    default:
-        break;
-    }
+    if (r != 0) return r;
     ImageXint = truncInt(ImageX);
     ImageYint = truncInt(ImageY);
     return 0;
