@@ -81,6 +81,171 @@ void BlockMeans(const uint8_t* in, int32_t stride, int32_t w, int32_t h, uint8_t
     }
 }
 
+
+// The reduction of the region: the first power of two up to 16 whose output fits the
+// destination and the row limit; false when none does.
+bool ChooseMaskReduction(const VXMMaskFilterBlock& k, uint32_t& factor, uint32_t& cols, uint32_t& rows) {
+    for (uint32_t f = 1; f <= 16; f *= 2) {
+        const uint32_t c = std::min(CeilDiv(k.regionWidth, f), CeilDiv(k.outputWidth, f));
+        const uint32_t r = std::min(CeilDiv(k.regionHeight, f), CeilDiv(k.outputHeight, f));
+        if (static_cast<uint64_t>(c) * r <= k.destinationSize && c <= k.rowLimit && r <= k.rowLimit) {
+            factor = f, cols = c, rows = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The three levels of the mask in the work buffer: the smoothed picture, and its 8 x 8 and
+// 64 x 64 block means, smoothed.
+struct MaskLevels {
+    uint8_t* level0;
+    uint8_t* smooth1;
+    uint8_t* smooth2;
+    int32_t w, h, w1, h1, w2, h2;
+};
+
+MaskLevels BuildMaskLevels(const VXMMaskFilterBlock& k, uint32_t W1, uint32_t H1, uint32_t W2, uint32_t H2) {
+    const uint32_t W = k.sourceWidth, H = k.sourceHeight, S = k.sourceStride;
+    auto* level0 = static_cast<uint8_t*>(k.workBuffer);
+    uint8_t* level1 = level0 + static_cast<size_t>(S) * H;
+    uint8_t* smooth1 = level1 + static_cast<size_t>(W1) * H1;
+    uint8_t* level2 = smooth1 + static_cast<size_t>(W1) * H1;
+    uint8_t* smooth2 = level2 + static_cast<size_t>(W2) * H2;
+    const MaskLevels L{level0,
+                       smooth1,
+                       smooth2,
+                       static_cast<int32_t>(W),
+                       static_cast<int32_t>(H),
+                       static_cast<int32_t>(W1),
+                       static_cast<int32_t>(H1),
+                       static_cast<int32_t>(W2),
+                       static_cast<int32_t>(H2)};
+    WeightedAverage(k.sourcePixels, static_cast<int32_t>(S), L.w, L.h, level0, static_cast<int32_t>(S));
+    BlockMeans(k.sourcePixels, static_cast<int32_t>(S), L.w, L.h, level1, L.w1, L.h1);
+    WeightedAverage(level1, L.w1, L.w1, L.h1, smooth1, L.w1);
+    BlockMeans(level1, L.w1, L.w1, L.h1, level2, L.w2, L.h2);
+    WeightedAverage(level2, L.w2, L.w2, L.h2, smooth2, L.w2);
+    return L;
+}
+
+// An output column's source column, its blocks on both coarse levels and its fractions.
+struct MaskColumn {
+    int32_t x, b1, n1, f1, b2, n2, f2;
+};
+
+// The columns live in the work buffer after the levels when there is room (there is for every
+// picture the engine makes), else in `own`.
+MaskColumn* MaskColumnTable(const VXMMaskFilterBlock& k, const MaskLevels& L, uint64_t need, uint32_t factor,
+                            uint32_t cols, std::vector<MaskColumn>& own) {
+    const uint64_t ratioX = static_cast<uint64_t>(k.sourceWidth) * 1024 / k.outputWidth;
+    const uint64_t tableAt = (need + alignof(MaskColumn) - 1) / alignof(MaskColumn) * alignof(MaskColumn);
+    MaskColumn* col;
+    if (tableAt + static_cast<uint64_t>(cols) * sizeof(MaskColumn) <= k.workSize) {
+        col = reinterpret_cast<MaskColumn*>(static_cast<uint8_t*>(k.workBuffer) + tableAt);
+    } else {
+        own.resize(cols);
+        col = own.data();
+    }
+    for (uint32_t c = 0; c < cols; ++c) {
+        const int64_t sx =
+            (static_cast<int64_t>(k.regionX) + static_cast<int64_t>(c) * factor) * static_cast<int64_t>(ratioX);
+        const int32_t X = static_cast<int32_t>(std::clamp<int64_t>(sx >> 10, 0, L.w - 1));
+        const int32_t b1 = std::min(X / 8, L.w1 - 1), b2 = std::min(X / 64, L.w2 - 1);
+        col[c] = {X, b1, b1 + 1 < L.w1 ? b1 + 1 : b1, X % 8, b2, b2 + 1 < L.w2 ? b2 + 1 : b2, X % 64};
+    }
+    return col;
+}
+
+// A coarse level's block row enlarged along the row: each entry the weighted pair of
+// neighbouring blocks, (one − f) a + f b, at most 64 × 255, a 16-bit value.
+void EnlargeBlockRow(const uint8_t* blocks, int16_t* to, const MaskColumn* col, uint32_t cols,
+                     int32_t MaskColumn::*first, int32_t MaskColumn::*next, int32_t MaskColumn::*fraction,
+                     int32_t one) {
+    for (uint32_t c = 0; c < cols; ++c) {
+        const MaskColumn& q = col[c];
+        to[c] = static_cast<int16_t>((one - q.*fraction) * blocks[q.*first] + q.*fraction * blocks[q.*next]);
+    }
+}
+
+// The rows of the output: the two coarse levels enlarged once per block row they come from, so
+// that the loop over a row's columns is plain arithmetic on whole rows.
+class MaskRowBlender {
+public:
+    MaskRowBlender(const MaskLevels& L, const MaskColumn* col, uint32_t cols)
+        : L(L), col(col), cols(cols), across(4 * static_cast<size_t>(cols)) {
+        // Whether the output's columns are consecutive source columns (no reduction): the finest
+        // level is then read as a row.
+        for (uint32_t c = 1; c < cols && consecutive; ++c)
+            consecutive = col[c].x == col[0].x + static_cast<int32_t>(c);
+        gathered.resize(consecutive ? 0 : cols);
+    }
+
+    void blendRow(int32_t Y, uint32_t S, uint8_t* out) {
+        showBlockRows(Y);
+        const uint8_t* l0 = L.level0 + static_cast<ptrdiff_t>(Y) * S;
+        const uint8_t* fine = l0 + col[0].x;
+        if (!consecutive) {
+            for (uint32_t c = 0; c < cols; ++c)
+                gathered[c] = l0[col[c].x];
+            fine = gathered.data();
+        }
+        const int32_t fy1 = Y % 8, fy2 = Y % 64;
+        const int32_t up1 = 8 - fy1, up2 = 64 - fy2;
+        const int16_t *top1 = across.data(), *bottom1 = top1 + cols, *top2 = bottom1 + cols, *bottom2 = top2 + cols;
+        for (uint32_t c = 0; c < cols; ++c) {
+            // The enlarged levels as exact multiples of 1/64 and 1/4096 (the missing neighbour
+            // block past the last row or column is the block itself).
+            const int32_t n1 = up1 * top1[c] + fy1 * bottom1[c];
+            const int32_t n2 = up2 * top2[c] + fy2 * bottom2[c];
+            const auto sum = static_cast<uint32_t>(4096 * fine[c] + 64 * n1 + n2);  // never negative
+            out[c] = static_cast<uint8_t>((sum / 3 + 2048) >> 12);
+        }
+    }
+
+private:
+    void showBlockRows(int32_t Y) {
+        int16_t* top1 = across.data();
+        int16_t* bottom1 = top1 + cols;
+        int16_t* top2 = bottom1 + cols;
+        int16_t* bottom2 = top2 + cols;
+        const int32_t by1 = std::min(Y / 8, L.h1 - 1), by2 = std::min(Y / 64, L.h2 - 1);
+        if (by1 != shown1) {
+            const uint8_t* a1 = L.smooth1 + static_cast<ptrdiff_t>(by1) * L.w1;
+            const uint8_t* c1 = L.smooth1 + static_cast<ptrdiff_t>(by1 + 1 < L.h1 ? by1 + 1 : by1) * L.w1;
+            EnlargeBlockRow(a1, top1, col, cols, &MaskColumn::b1, &MaskColumn::n1, &MaskColumn::f1, 8);
+            EnlargeBlockRow(c1, bottom1, col, cols, &MaskColumn::b1, &MaskColumn::n1, &MaskColumn::f1, 8);
+            shown1 = by1;
+        }
+        if (by2 != shown2) {
+            const uint8_t* a2 = L.smooth2 + static_cast<ptrdiff_t>(by2) * L.w2;
+            const uint8_t* c2 = L.smooth2 + static_cast<ptrdiff_t>(by2 + 1 < L.h2 ? by2 + 1 : by2) * L.w2;
+            EnlargeBlockRow(a2, top2, col, cols, &MaskColumn::b2, &MaskColumn::n2, &MaskColumn::f2, 64);
+            EnlargeBlockRow(c2, bottom2, col, cols, &MaskColumn::b2, &MaskColumn::n2, &MaskColumn::f2, 64);
+            shown2 = by2;
+        }
+    }
+
+    const MaskLevels& L;
+    const MaskColumn* col;
+    const uint32_t cols;
+    std::vector<int16_t> across;  // top and bottom rows of level 1, then of level 2
+    bool consecutive = true;
+    std::vector<uint8_t> gathered;
+    int32_t shown1 = -1, shown2 = -1;  // the block rows the enlarged rows hold
+};
+
+void StoreMaskSizes(VXMMaskFilterBlock& k, uint32_t factor, uint32_t cols, uint32_t rows) {
+    k.resultSizes[0] = static_cast<uint16_t>(cols);
+    k.resultSizes[1] = static_cast<uint16_t>(rows);
+    k.resultSizes[2] = static_cast<uint16_t>(k.regionX / static_cast<int32_t>(factor));
+    k.resultSizes[3] = static_cast<uint16_t>(k.regionY / static_cast<int32_t>(factor));
+    k.resultSizes[4] = static_cast<uint16_t>(CeilDiv(k.regionWidth, factor));
+    k.resultSizes[5] = static_cast<uint16_t>(CeilDiv(k.regionHeight, factor));
+    k.resultSizes[6] = k.resultSizes[7] = 0;
+    k.scaleFactor = factor;
+}
+
 }  // namespace
 
 bool MaskFilter(VXMMaskFilterBlock* block) {
@@ -94,124 +259,22 @@ bool MaskFilter(VXMMaskFilterBlock* block) {
     const uint64_t need = static_cast<uint64_t>(S) * H + 2ull * W1 * H1 + 2ull * W2 * H2;
     if (need > k.workSize)
         return false;
-
     uint32_t factor = 0, cols = 0, rows = 0;
-    for (uint32_t f = 1; f <= 16; f *= 2) {
-        const uint32_t c = std::min(CeilDiv(k.regionWidth, f), CeilDiv(k.outputWidth, f));
-        const uint32_t r = std::min(CeilDiv(k.regionHeight, f), CeilDiv(k.outputHeight, f));
-        if (static_cast<uint64_t>(c) * r <= k.destinationSize && c <= k.rowLimit && r <= k.rowLimit) {
-            factor = f, cols = c, rows = r;
-            break;
-        }
-    }
-    if (factor == 0)
+    if (!ChooseMaskReduction(k, factor, cols, rows))
         return false;
 
-    auto* level0 = static_cast<uint8_t*>(k.workBuffer);
-    uint8_t* level1 = level0 + static_cast<size_t>(S) * H;
-    uint8_t* smooth1 = level1 + static_cast<size_t>(W1) * H1;
-    uint8_t* level2 = smooth1 + static_cast<size_t>(W1) * H1;
-    uint8_t* smooth2 = level2 + static_cast<size_t>(W2) * H2;
-    const auto w = static_cast<int32_t>(W), h = static_cast<int32_t>(H);
-    const auto w1 = static_cast<int32_t>(W1), h1 = static_cast<int32_t>(H1);
-    const auto w2 = static_cast<int32_t>(W2), h2 = static_cast<int32_t>(H2);
-    WeightedAverage(k.sourcePixels, static_cast<int32_t>(S), w, h, level0, static_cast<int32_t>(S));
-    BlockMeans(k.sourcePixels, static_cast<int32_t>(S), w, h, level1, w1, h1);
-    WeightedAverage(level1, w1, w1, h1, smooth1, w1);
-    BlockMeans(level1, w1, w1, h1, level2, w2, h2);
-    WeightedAverage(level2, w2, w2, h2, smooth2, w2);
-
-    // Per output column its source column, blocks and fractions, computed once.
-    const uint64_t ratioX = static_cast<uint64_t>(W) * 1024 / k.outputWidth;
+    const MaskLevels L = BuildMaskLevels(k, W1, H1, W2, H2);
+    std::vector<MaskColumn> ownColumns;
+    const MaskColumn* col = MaskColumnTable(k, L, need, factor, cols, ownColumns);
+    MaskRowBlender blender(L, col, cols);
     const uint64_t ratioY = static_cast<uint64_t>(H) * 1024 / k.outputHeight;
-    struct Column {
-        int32_t x, b1, n1, f1, b2, n2, f2;
-    };
-    // They live in the work buffer after the levels when there is room (there is for every
-    // picture the engine makes), else in a block of their own.
-    const uint64_t tableAt = (need + alignof(Column) - 1) / alignof(Column) * alignof(Column);
-    std::vector<Column> ownColumns;
-    Column* col;
-    if (tableAt + static_cast<uint64_t>(cols) * sizeof(Column) <= k.workSize) {
-        col = reinterpret_cast<Column*>(static_cast<uint8_t*>(k.workBuffer) + tableAt);
-    } else {
-        ownColumns.resize(cols);
-        col = ownColumns.data();
-    }
-    for (uint32_t c = 0; c < cols; ++c) {
-        const int64_t sx =
-            (static_cast<int64_t>(k.regionX) + static_cast<int64_t>(c) * factor) * static_cast<int64_t>(ratioX);
-        const int32_t X = static_cast<int32_t>(std::clamp<int64_t>(sx >> 10, 0, w - 1));
-        const int32_t b1 = std::min(X / 8, w1 - 1), b2 = std::min(X / 64, w2 - 1);
-        col[c] = {X, b1, b1 + 1 < w1 ? b1 + 1 : b1, X % 8, b2, b2 + 1 < w2 ? b2 + 1 : b2, X % 64};
-    }
-    // The two coarse levels enlarged along the row once per block row they come from, so that the
-    // loop over a row's columns is plain arithmetic on whole rows. Each row holds the weighted pair
-    // of neighbouring blocks, (8 − f) a + f b or (64 − f) a + f b: at most 64 × 255, a 16-bit value.
-    std::vector<int16_t> across(4 * static_cast<size_t>(cols));
-    int16_t* top1 = across.data();
-    int16_t* bottom1 = top1 + cols;
-    int16_t* top2 = bottom1 + cols;
-    int16_t* bottom2 = top2 + cols;
-    auto enlarge = [&](const uint8_t* blocks, int16_t* to, int32_t Column::*first, int32_t Column::*next,
-                       int32_t Column::*fraction, int32_t one) {
-        for (uint32_t c = 0; c < cols; ++c) {
-            const Column& q = col[c];
-            to[c] = static_cast<int16_t>((one - q.*fraction) * blocks[q.*first] + q.*fraction * blocks[q.*next]);
-        }
-    };
-    // Whether the output's columns are consecutive source columns (no reduction): the finest
-    // level is then read as a row.
-    bool consecutive = true;
-    for (uint32_t c = 1; c < cols && consecutive; ++c)
-        consecutive = col[c].x == col[0].x + static_cast<int32_t>(c);
-    std::vector<uint8_t> gathered(consecutive ? 0 : cols);
-    int32_t shown1 = -1, shown2 = -1;  // the block rows the enlarged rows hold
     for (uint32_t r = 0; r < rows; ++r) {
-        const int64_t sy = (static_cast<int64_t>(k.regionY) + static_cast<int64_t>(r) * factor) * static_cast<int64_t>(ratioY);
-        const int32_t Y = static_cast<int32_t>(std::clamp<int64_t>(sy >> 10, 0, h - 1));
-        const uint8_t* l0 = level0 + static_cast<ptrdiff_t>(Y) * S;
-        const int32_t fy1 = Y % 8, fy2 = Y % 64;
-        const int32_t by1 = std::min(Y / 8, h1 - 1), by2 = std::min(Y / 64, h2 - 1);
-        if (by1 != shown1) {
-            const uint8_t* a1 = smooth1 + static_cast<ptrdiff_t>(by1) * w1;
-            const uint8_t* c1 = smooth1 + static_cast<ptrdiff_t>(by1 + 1 < h1 ? by1 + 1 : by1) * w1;
-            enlarge(a1, top1, &Column::b1, &Column::n1, &Column::f1, 8);
-            enlarge(c1, bottom1, &Column::b1, &Column::n1, &Column::f1, 8);
-            shown1 = by1;
-        }
-        if (by2 != shown2) {
-            const uint8_t* a2 = smooth2 + static_cast<ptrdiff_t>(by2) * w2;
-            const uint8_t* c2 = smooth2 + static_cast<ptrdiff_t>(by2 + 1 < h2 ? by2 + 1 : by2) * w2;
-            enlarge(a2, top2, &Column::b2, &Column::n2, &Column::f2, 64);
-            enlarge(c2, bottom2, &Column::b2, &Column::n2, &Column::f2, 64);
-            shown2 = by2;
-        }
-        const uint8_t* fine = l0 + col[0].x;
-        if (!consecutive) {
-            for (uint32_t c = 0; c < cols; ++c)
-                gathered[c] = l0[col[c].x];
-            fine = gathered.data();
-        }
-        uint8_t* out = k.destinationPixels + static_cast<size_t>(r) * cols;
-        const int32_t up1 = 8 - fy1, up2 = 64 - fy2;
-        for (uint32_t c = 0; c < cols; ++c) {
-            // The enlarged levels as exact multiples of 1/64 and 1/4096 (the missing neighbour
-            // block past the last row or column is the block itself).
-            const int32_t n1 = up1 * top1[c] + fy1 * bottom1[c];
-            const int32_t n2 = up2 * top2[c] + fy2 * bottom2[c];
-            const auto sum = static_cast<uint32_t>(4096 * fine[c] + 64 * n1 + n2);  // never negative
-            out[c] = static_cast<uint8_t>((sum / 3 + 2048) >> 12);
-        }
+        const int64_t sy =
+            (static_cast<int64_t>(k.regionY) + static_cast<int64_t>(r) * factor) * static_cast<int64_t>(ratioY);
+        const int32_t Y = static_cast<int32_t>(std::clamp<int64_t>(sy >> 10, 0, L.h - 1));
+        blender.blendRow(Y, S, k.destinationPixels + static_cast<size_t>(r) * cols);
     }
-    k.resultSizes[0] = static_cast<uint16_t>(cols);
-    k.resultSizes[1] = static_cast<uint16_t>(rows);
-    k.resultSizes[2] = static_cast<uint16_t>(k.regionX / static_cast<int32_t>(factor));
-    k.resultSizes[3] = static_cast<uint16_t>(k.regionY / static_cast<int32_t>(factor));
-    k.resultSizes[4] = static_cast<uint16_t>(CeilDiv(k.regionWidth, factor));
-    k.resultSizes[5] = static_cast<uint16_t>(CeilDiv(k.regionHeight, factor));
-    k.resultSizes[6] = k.resultSizes[7] = 0;
-    k.scaleFactor = factor;
+    StoreMaskSizes(k, factor, cols, rows);
     return true;
 }
 

@@ -757,128 +757,143 @@ void RpxCellScore(VXMContext& c) {
     c.further.rpxCellScore = 100 - std::min(sum, 200) / 2;
 }
 
-void RpxEstimateColor(const VXMImage_RGB24& rgb, const VXMImage_RGB24& ycc, VXMContext& c) {
-    if (!c.dataFile)
-        Raise(kVXMComputation);
-    const std::span<const double> gray = c.dataFile->GrayReference();
-    const std::span<const double> skin = c.dataFile->SkinReference();
-    if (rgb.width != ycc.width || rgb.height != ycc.height)
-        Raise(kVXMBadArgument);
-    VXMFurtherResults& out = c.further;
-    auto fail = [&](int32_t temperature) {
-        out.colorTemperature = temperature;
-        out.rpxCastStrength = 0;
-    };
+namespace {
 
-    // 1. Levels and the Cb/Cr histogram.
-    int64_t count[256] = {}, sumCb[256] = {}, sumCr[256] = {};
-    std::vector<uint32_t> hist(65536, 0);
+// Per-level statistics of the YCbCr image and its Cb/Cr histogram.
+struct RpxLevelStats {
+    int64_t count[256] = {};
+    int64_t meanCb[256] = {}, meanCr[256] = {};
+    std::vector<uint32_t> hist = std::vector<uint32_t>(65536, 0);
+    int64_t pixels = 0;
+};
+
+// The white point, the faces' mean colour and the cast strength.
+struct RpxWhitePoint {
+    int32_t fCb = 0, fCr = 0, wY = 0, wCb = 0, wCr = 0, cast = 0;
+};
+
+// The gray and skin targets in the Cb/Cr plane.
+struct RpxTargets {
+    int32_t gCb = 0, gCr = 0, sCb = 0, sCr = 0;
+};
+
+struct RpxSkinSums {
+    int64_t y = 0, cb = 0, cr = 0, n = 0;
+};
+
+void RpxEstimateFailed(VXMFurtherResults& out, int32_t temperature) {
+    out.colorTemperature = temperature;
+    out.rpxCastStrength = 0;
+}
+
+void RpxCollectLevels(const VXMImage_RGB24& ycc, RpxLevelStats& L) {
+    int64_t sumCb[256] = {}, sumCr[256] = {};
     for (int32_t y = 0; y < ycc.height; ++y) {
         const uint8_t* px = ycc.Row(y);
         for (int32_t x = 0; x < ycc.width; ++x, px += 3) {
-            ++count[px[0]];
+            ++L.count[px[0]];
             sumCb[px[0]] += px[1] - 128;
             sumCr[px[0]] += px[2] - 128;
-            ++hist[static_cast<size_t>(px[2]) * 256 + px[1]];
+            ++L.hist[static_cast<size_t>(px[2]) * 256 + px[1]];
         }
     }
-    const int64_t n = static_cast<int64_t>(ycc.width) * ycc.height;
-    int64_t meanCb[256] = {}, meanCr[256] = {};
+    L.pixels = static_cast<int64_t>(ycc.width) * ycc.height;
     for (int32_t l = 0; l < 256; ++l)
-        if (count[l])
-            meanCb[l] = sumCb[l] / count[l], meanCr[l] = sumCr[l] / count[l];
+        if (L.count[l])
+            L.meanCb[l] = sumCb[l] / L.count[l], L.meanCr[l] = sumCr[l] / L.count[l];
+}
 
-    // 2. White point and cast strength.
-    const bool faces = !c.rpxFaceColors.empty();
-    int32_t fCb = 0, fCr = 0, wY = 0, wCb = 0, wCr = 0, cast = 0;
-    if (faces) {
-        const size_t entries = c.rpxFaceColors.size() / 3;
-        int64_t sb = 0, sr = 0;
-        for (size_t i = 0; i < entries; ++i)
-            sb += c.rpxFaceColors[3 * i + 1], sr += c.rpxFaceColors[3 * i + 2];
-        fCb = static_cast<int32_t>(sb / static_cast<int64_t>(entries));
-        fCr = static_cast<int32_t>(sr / static_cast<int64_t>(entries));
-        cast = 100;
-        int64_t total = 0, taken = 0, ly = 0, lb = 0, lr = 0;
-        const int64_t stop = static_cast<int64_t>(0.01 * static_cast<double>(n));
-        for (int32_t l = 254; l >= 0; --l) {
-            if (!count[l])
-                continue;
-            total += count[l];
-            if (meanCb[l] > fCb && meanCr[l] < fCr) {
-                taken += count[l];
-                ly += l * count[l], lb += meanCb[l] * count[l], lr += meanCr[l] * count[l];
-            }
-            if (total > stop)
-                break;
+// With faces: the brightest 1 % of levels bluer and less red than the faces; 10000 when none is.
+int32_t RpxFaceWhitePoint(const VXMContext& c, const RpxLevelStats& L, RpxWhitePoint& w) {
+    const size_t entries = c.rpxFaceColors.size() / 3;
+    int64_t sb = 0, sr = 0;
+    for (size_t i = 0; i < entries; ++i)
+        sb += c.rpxFaceColors[3 * i + 1], sr += c.rpxFaceColors[3 * i + 2];
+    w.fCb = static_cast<int32_t>(sb / static_cast<int64_t>(entries));
+    w.fCr = static_cast<int32_t>(sr / static_cast<int64_t>(entries));
+    w.cast = 100;
+    int64_t total = 0, taken = 0, ly = 0, lb = 0, lr = 0;
+    const int64_t stop = static_cast<int64_t>(0.01 * static_cast<double>(L.pixels));
+    for (int32_t l = 254; l >= 0; --l) {
+        if (!L.count[l])
+            continue;
+        total += L.count[l];
+        if (L.meanCb[l] > w.fCb && L.meanCr[l] < w.fCr) {
+            taken += L.count[l];
+            ly += l * L.count[l], lb += L.meanCb[l] * L.count[l], lr += L.meanCr[l] * L.count[l];
         }
-        if (taken == 0)
-            return fail(10000);
-        wY = static_cast<int32_t>(ly / taken);
-        wCb = static_cast<int32_t>(lb / taken);
-        wCr = static_cast<int32_t>(lr / taken);
-        const double d = Distance(wCb, wCr, fCb, fCr);
-        cast = d <= 15 ? static_cast<int32_t>(d * 6.666666666666667) : 100;
-    } else {
-        RpxCellWhite(c, wY, wCb, wCr);
-        const double f = RpxLocusFactor(wCb, wCr);
-        wCb = static_cast<int32_t>(wCb * f);
-        wCr = static_cast<int32_t>(wCr * f);
+        if (total > stop)
+            break;
     }
+    if (taken == 0)
+        return 10000;
+    w.wY = static_cast<int32_t>(ly / taken);
+    w.wCb = static_cast<int32_t>(lb / taken);
+    w.wCr = static_cast<int32_t>(lr / taken);
+    const double d = Distance(w.wCb, w.wCr, w.fCb, w.fCr);
+    w.cast = d <= 15 ? static_cast<int32_t>(d * 6.666666666666667) : 100;
+    return 0;
+}
 
-    // 3. Gray and skin targets.
-    int32_t gCb, gCr, sCb, sCr;
+// Without faces: the cells' white, pulled onto the white locus.
+void RpxCellWhitePoint(const VXMContext& c, RpxWhitePoint& w) {
+    RpxCellWhite(c, w.wY, w.wCb, w.wCr);
+    const double f = RpxLocusFactor(w.wCb, w.wCr);
+    w.wCb = static_cast<int32_t>(w.wCb * f);
+    w.wCr = static_cast<int32_t>(w.wCr * f);
+}
+
+// The target the faces or the white point do not give is a histogram window's mean: 20000 or
+// 30000 when that window is empty.
+int32_t RpxGraySkinTargets(bool faces, const RpxLevelStats& L, const RpxWhitePoint& w, RpxTargets& t) {
     if (faces) {
-        sCb = fCb, sCr = fCr;
-        if (!RpxWindowMean(hist.data(), fCb + 14, fCr - 25, gCb, gCr))
-            return fail(20000);
-    } else {
-        gCb = wCb, gCr = wCr;
-        if (!RpxWindowMean(hist.data(), wCb - 20, wCr + 19, sCb, sCr))
-            return fail(30000);
+        t.sCb = w.fCb, t.sCr = w.fCr;
+        return RpxWindowMean(L.hist.data(), w.fCb + 14, w.fCr - 25, t.gCb, t.gCr) ? 0 : 20000;
     }
+    t.gCb = w.wCb, t.gCr = w.wCr;
+    return RpxWindowMean(L.hist.data(), w.wCb - 20, w.wCr + 19, t.sCb, t.sCr) ? 0 : 30000;
+}
 
-    // 4. Mask: 128 gray candidates, 255 skin candidates.
-    VXMImageY8 mask;
+// 128 for gray candidates, 255 for skin candidates, with the skin candidates' sums.
+void RpxMaskCandidates(const VXMImage_RGB24& ycc, const RpxTargets& t, VXMImageY8& mask, RpxSkinSums& skin) {
     mask.Create(ycc.width, ycc.height);
-    int64_t skinY = 0, skinCb = 0, skinCr = 0, skinN = 0;
     for (int32_t y = 0; y < ycc.height; ++y) {
         const uint8_t* px = ycc.Row(y);
         uint8_t* m = mask.Row(y);
         for (int32_t x = 0; x < ycc.width; ++x, px += 3) {
             const int32_t cb = px[1] - 128, cr = px[2] - 128;
-            const int32_t dg = (cb - gCb) * (cb - gCb) + (cr - gCr) * (cr - gCr);
-            const int32_t ds = (cb - sCb) * (cb - sCb) + (cr - sCr) * (cr - sCr);
+            const int32_t dg = (cb - t.gCb) * (cb - t.gCb) + (cr - t.gCr) * (cr - t.gCr);
+            const int32_t ds = (cb - t.sCb) * (cb - t.sCb) + (cr - t.sCr) * (cr - t.sCr);
             if (dg < 25) {
                 m[x] = 128;
             } else if (ds > 24) {
                 m[x] = 0;
             } else {
                 m[x] = 255;
-                skinY += px[0], skinCb += cb, skinCr += cr, ++skinN;
+                skin.y += px[0], skin.cb += cb, skin.cr += cr, ++skin.n;
             }
         }
     }
+}
 
-    // 5. Skin point.
-    int32_t pY, pCb, pCr;
+// The first face's colour, or the skin candidates' mean (30000 without any).
+int32_t RpxSkinPoint(const VXMContext& c, bool faces, const RpxSkinSums& skin, RpxTargets& t, int32_t (&p)[3]) {
     if (faces) {
-        pY = c.rpxFaceColors[0], pCb = c.rpxFaceColors[1], pCr = c.rpxFaceColors[2];
-        sCb = pCb, sCr = pCr;
-    } else {
-        // No skin pixel: no skin point to search gains for; an estimate failure like an empty window.
-        if (skinN == 0)
-            return fail(30000);
-        pY = static_cast<int32_t>(skinY / skinN);
-        pCb = static_cast<int32_t>(skinCb / skinN);
-        pCr = static_cast<int32_t>(skinCr / skinN);
+        p[0] = c.rpxFaceColors[0], p[1] = c.rpxFaceColors[1], p[2] = c.rpxFaceColors[2];
+        t.sCb = p[1], t.sCr = p[2];
+        return 0;
     }
-    out.rpxCastStrength = cast;
-    StoreColour(out.rpxWhiteColor, wY, wCb, wCr);
-    StoreColour(out.rpxSkinColor, pY, pCb, pCr);
+    // No skin pixel: no skin point to search gains for; an estimate failure like an empty window.
+    if (skin.n == 0)
+        return 30000;
+    p[0] = static_cast<int32_t>(skin.y / skin.n);
+    p[1] = static_cast<int32_t>(skin.cb / skin.n);
+    p[2] = static_cast<int32_t>(skin.cr / skin.n);
+    return 0;
+}
 
-    // 6. Distinct colours of the candidates.
-    RpxColourList grayList, skinList;
+void RpxCandidateColours(const VXMImage_RGB24& rgb, const VXMImageY8& mask, RpxColourList& grayList,
+                         RpxColourList& skinList) {
     for (int32_t y = 0; y < rgb.height; ++y) {
         const uint8_t* px = rgb.Row(y);
         const uint8_t* m = mask.Row(y);
@@ -889,63 +904,124 @@ void RpxEstimateColor(const VXMImage_RGB24& rgb, const VXMImage_RGB24& ycc, VXMC
                 skinList.Add(px[0], px[1], px[2]);
         }
     }
+}
 
-    // 7. Skin-locus segment.
-    out.rpxCellScore = 100;
-    const RpxSkinSegment seg = RpxSkinLocusSegment(sCb, sCr);
-    if (seg.cellScore)
-        RpxCellScore(c);
-
-    // 8. Reference pairs.
+// What the gain search reads: the reference pairs, the candidates and the skin point.
+struct RpxGainSearch {
     RefPair ab[6], cd[6];
-    for (int32_t i = 0; i < 6; ++i) {
-        ab[i] = Pair(gray, 19, 16, i);
-        cd[i] = Pair(skin, 69, 68, i);
-    }
-
-    // 9. Gain search.
-    const Rgb3 skinRgb{out.rpxSkinColor[3], out.rpxSkinColor[4], out.rpxSkinColor[5]};
-    const int32_t i0 = seg.firstIlluminant, i1 = seg.firstIlluminant + seg.illuminantCount;
+    const RpxColourList& grayList;
+    const RpxColourList& skinList;
+    const RpxSkinSegment& seg;
+    Rgb3 skinRgb;
+    int32_t pY;
     double acc[6] = {};
     int64_t accepted = 0;
+};
+
+void RpxReferencePairs(std::span<const double> gray, std::span<const double> skin, RpxGainSearch& g) {
+    for (int32_t i = 0; i < 6; ++i) {
+        g.ab[i] = Pair(gray, 19, 16, i);
+        g.cd[i] = Pair(skin, 69, 68, i);
+    }
+}
+
+// One gain and offset setting: counted when the skin point lands on the skin locus segment and
+// some skin candidate then matches a skin reference.
+void RpxScoreGains(RpxGainSearch& g, const int32_t gains[3], const int32_t offsets[3]) {
+    const RpxSkinSegment& seg = g.seg;
+    const int32_t i0 = seg.firstIlluminant, i1 = seg.firstIlluminant + seg.illuminantCount;
+    int32_t x[3];
+    Transform(gains, offsets, g.skinRgb.r, g.skinRgb.g, g.skinRgb.b, x);
+    const Ycc3 t = YccOf(x[0], x[1], x[2]);
+    if (std::abs(t.y - g.pY) >= 61 ||
+        static_cast<int32_t>(Distance(t.cb, t.cr, seg.p1[0], seg.p1[1])) +
+                static_cast<int32_t>(Distance(t.cb, t.cr, seg.p2[0], seg.p2[1])) >
+            seg.length)
+        return;
+    int64_t s[6] = {};
+    bool any = false;
+    for (const RpxColourCount& e : g.skinList.colours()) {
+        Transform(gains, offsets, e.r, e.g, e.b, x);
+        for (int32_t i = i0; i < i1; ++i)
+            if (Within(g.cd[i], x))
+                s[i] += e.count, any = true;
+    }
+    if (!any)
+        return;
+    for (const RpxColourCount& e : g.grayList.colours()) {
+        Transform(gains, offsets, e.r, e.g, e.b, x);
+        for (int32_t i = i0; i < i1; ++i)
+            if (Within(g.ab[i], x))
+                s[i] += e.count;
+    }
+    for (int32_t i = 0; i < 6; ++i)
+        g.acc[i] += static_cast<double>(s[i]);
+    ++g.accepted;
+}
+
+void RpxSearchGains(RpxGainSearch& g) {
     int32_t gains[3], offsets[3];
     for (offsets[2] = -20480; offsets[2] <= 18016; offsets[2] += 4812)
         for (offsets[1] = -20480; offsets[1] <= 18229; offsets[1] += 4301)
             for (offsets[0] = -20480; offsets[0] <= 18016; offsets[0] += 4812)
                 for (gains[2] = 102; gains[2] <= 102 + 3 * 492; gains[2] += 492)
                     for (gains[1] = 102; gains[1] <= 102 + 3 * 553; gains[1] += 553)
-                        for (gains[0] = 102; gains[0] <= 1822; gains[0] += 430) {
-                            int32_t x[3];
-                            Transform(gains, offsets, skinRgb.r, skinRgb.g, skinRgb.b, x);
-                            const Ycc3 t = YccOf(x[0], x[1], x[2]);
-                            if (std::abs(t.y - pY) >= 61 ||
-                                static_cast<int32_t>(Distance(t.cb, t.cr, seg.p1[0], seg.p1[1])) +
-                                        static_cast<int32_t>(Distance(t.cb, t.cr, seg.p2[0], seg.p2[1])) >
-                                    seg.length)
-                                continue;
-                            int64_t s[6] = {};
-                            bool any = false;
-                            for (const RpxColourCount& e : skinList.colours()) {
-                                Transform(gains, offsets, e.r, e.g, e.b, x);
-                                for (int32_t i = i0; i < i1; ++i)
-                                    if (Within(cd[i], x))
-                                        s[i] += e.count, any = true;
-                            }
-                            if (!any)
-                                continue;
-                            for (const RpxColourCount& e : grayList.colours()) {
-                                Transform(gains, offsets, e.r, e.g, e.b, x);
-                                for (int32_t i = i0; i < i1; ++i)
-                                    if (Within(ab[i], x))
-                                        s[i] += e.count;
-                            }
-                            for (int32_t i = 0; i < 6; ++i)
-                                acc[i] += static_cast<double>(s[i]);
-                            ++accepted;
-                        }
+                        for (gains[0] = 102; gains[0] <= 1822; gains[0] += 430)
+                            RpxScoreGains(g, gains, offsets);
+}
 
-    // 10. Colour temperature.
-    out.colorTemperature = RpxTemperature(acc, accepted, c.sceneStats.faceCount > 0, seg);
+}  // namespace
+
+void RpxEstimateColor(const VXMImage_RGB24& rgb, const VXMImage_RGB24& ycc, VXMContext& c) {
+    if (!c.dataFile)
+        Raise(kVXMComputation);
+    const std::span<const double> grayReference = c.dataFile->GrayReference();
+    const std::span<const double> skinReference = c.dataFile->SkinReference();
+    if (rgb.width != ycc.width || rgb.height != ycc.height)
+        Raise(kVXMBadArgument);
+    VXMFurtherResults& out = c.further;
+
+    RpxLevelStats levels;
+    RpxCollectLevels(ycc, levels);
+
+    const bool faces = !c.rpxFaceColors.empty();
+    RpxWhitePoint white;
+    if (faces) {
+        if (const int32_t failed = RpxFaceWhitePoint(c, levels, white))
+            return RpxEstimateFailed(out, failed);
+    } else {
+        RpxCellWhitePoint(c, white);
+    }
+
+    RpxTargets targets;
+    if (const int32_t failed = RpxGraySkinTargets(faces, levels, white, targets))
+        return RpxEstimateFailed(out, failed);
+
+    VXMImageY8 mask;
+    RpxSkinSums skin;
+    RpxMaskCandidates(ycc, targets, mask, skin);
+
+    int32_t point[3];
+    if (const int32_t failed = RpxSkinPoint(c, faces, skin, targets, point))
+        return RpxEstimateFailed(out, failed);
+    out.rpxCastStrength = white.cast;
+    StoreColour(out.rpxWhiteColor, white.wY, white.wCb, white.wCr);
+    StoreColour(out.rpxSkinColor, point[0], point[1], point[2]);
+
+    RpxColourList grayList, skinList;
+    RpxCandidateColours(rgb, mask, grayList, skinList);
+
+    out.rpxCellScore = 100;
+    const RpxSkinSegment seg = RpxSkinLocusSegment(targets.sCb, targets.sCr);
+    if (seg.cellScore)
+        RpxCellScore(c);
+
+    RpxGainSearch search{{}, {}, grayList, skinList, seg,
+                         Rgb3{out.rpxSkinColor[3], out.rpxSkinColor[4], out.rpxSkinColor[5]}, point[0]};
+    RpxReferencePairs(grayReference, skinReference, search);
+    RpxSearchGains(search);
+
+    out.colorTemperature = RpxTemperature(search.acc, search.accepted, c.sceneStats.faceCount > 0, seg);
 }
 
 // ---- The pipeline's steps.

@@ -77,18 +77,9 @@ void LiftPolynomial(double a, double b, double* c) {
         c[k] = 255 * inU[k] / std::pow(255.0, k);
 }
 
-}  // namespace
-
-bool BuildCurveTable(int32_t index, std::vector<uint8_t>& out, std::string& error) {
-    if (index < 0 || index > 7) {
-        error = "curve table index must be 0 to 7";
-        return false;
-    }
-    const TablePlan& plan = kPlans[index];
-    const size_t K = plan.classBounds.size();
-
-    // Share entries: two per white-level class (below 60 % and the rest), more lift for the
-    // darker histograms; the first table begins with its known rows.
+// Share entries: two per white-level class (below 60 % and the rest), more lift for the darker
+// histograms; the first table begins with its known rows.
+std::vector<std::vector<Share>> CurveShareClasses(int32_t index, size_t K) {
     std::vector<std::vector<Share>> classes(K);
     for (size_t k = 0; k < K; ++k) {
         const auto lift = static_cast<uint8_t>(std::max<int>(0, 16 - 4 * static_cast<int>(k)));
@@ -99,119 +90,136 @@ bool BuildCurveTable(int32_t index, std::vector<uint8_t>& out, std::string& erro
         classes[1] = {{74, 100}, {101, 100}};
         classes[2] = {{40, 100}, {101, 124}};
     }
-    std::vector<Share> shares;
-    for (const auto& c : classes)
-        shares.insert(shares.end(), c.begin(), c.end());
-    const size_t N2 = shares.size();
+    return classes;
+}
 
-    // The curve entries' bytes split into about two thirds polynomials and the rest power and
-    // knee curves, to fill the table's length exactly.
+// The counts of each entry kind.
+struct CurveCounts {
+    long polys = 0, powers = 0, knees = 0;
+};
+
+// The curve entries' bytes split into about two thirds polynomials and the rest power and knee
+// curves, to fill the table's length exactly.
+bool SplitCurveBudget(const TablePlan& plan, size_t K, size_t N2, CurveCounts& n, std::string& error) {
     const long budget = static_cast<long>(plan.length) - 7 - 2 * static_cast<long>(K) - 3 * static_cast<long>(N2);
-    long polys = std::lround(budget * 0.959 / 26.0), powers = 0, knees = 0;
-    for (;; --polys) {
-        const long rest = budget - 26 * polys;
-        if (polys < 0) {
+    n.polys = std::lround(budget * 0.959 / 26.0);
+    for (;; --n.polys) {
+        const long rest = budget - 26 * n.polys;
+        if (n.polys < 0) {
             error = "curve table does not fit its length";
             return false;
         }
         bool found = false;
         for (long p = std::lround(rest / 3.8); p >= 0 && !found; --p)
             if (rest - 2 * p >= 0 && (rest - 2 * p) % 3 == 0)
-                powers = p, knees = (rest - 2 * p) / 3, found = true;
+                n.powers = p, n.knees = (rest - 2 * p) / 3, found = true;
         if (found)
-            break;
+            return true;
     }
+}
 
-    // Entries to the lists: power curves only where P is not 100 (there the power is undefined),
-    // knees in turn over every list, polynomials for the rest; each list at least one.
+// The first table's first list begins with its two known curves and one to shape.
+void TellFirstCurves(std::vector<Curve>& list, CurveCounts& n) {
+    Curve first;
+    const double told[6] = {0, 0.513523, 0.0262564, -0.000240519, 9.68661e-7, -1.20404e-9};
+    std::copy(std::begin(told), std::end(told), first.coefficients);
+    first.telling = true;
+    first.bound = 1;
+    Curve line;
+    line.coefficients[0] = -42.5, line.coefficients[1] = 1.417;
+    line.telling = true;
+    line.bound = 2;
+    list = {first, line, Curve{}};
+    n.polys -= 3;
+}
+
+// Entries to the lists: power curves only where P is not 100 (there the power is undefined),
+// knees in turn over every list, polynomials for the rest; each list at least one.
+std::vector<std::vector<Curve>> DistributeCurves(int32_t index, const std::vector<Share>& shares, CurveCounts n) {
+    const size_t N2 = shares.size();
     std::vector<std::vector<Curve>> lists(N2);
-    if (index == 0) {
-        Curve first;
-        const double told[6] = {0, 0.513523, 0.0262564, -0.000240519, 9.68661e-7, -1.20404e-9};
-        std::copy(std::begin(told), std::end(told), first.coefficients);
-        first.telling = true;
-        first.bound = 1;
-        Curve line;
-        line.coefficients[0] = -42.5, line.coefficients[1] = 1.417;
-        line.telling = true;
-        line.bound = 2;
-        lists[0] = {first, line, Curve{}};
-        polys -= 3;
-    }
+    if (index == 0)
+        TellFirstCurves(lists[0], n);
     std::vector<size_t> powered;
     for (size_t l = 0; l < N2; ++l)
         if (shares[l].P != 100)
             powered.push_back(l);
-    for (long i = 0; i < powers; ++i) {
+    for (long i = 0; i < n.powers; ++i) {
         Curve c;
         c.type = 1;
         lists[powered[static_cast<size_t>(i) % powered.size()]].push_back(c);
     }
-    for (long i = 0; i < knees; ++i) {
+    for (long i = 0; i < n.knees; ++i) {
         Curve c;
         c.type = 2;
         lists[(static_cast<size_t>(i) * 3 + 1) % N2].push_back(c);
     }
-    for (long i = 0; i < polys; ++i) {
+    for (long i = 0; i < n.polys; ++i) {
         auto smallest = std::min_element(lists.begin() + (index == 0 ? 1 : 0), lists.end(),
                                          [](const auto& a, const auto& b) { return a.size() < b.size(); });
         (*smallest).push_back(Curve{});
     }
+    return lists;
+}
 
-    // Shapes: within a list the lift grows with the position, and later share entries (darker
-    // histograms) lift more.
-    for (size_t k = 0, l = 0; k < K; ++k)
-        for (size_t e = 0; e < classes[k].size(); ++e, ++l) {
-            std::vector<Curve>& list = lists[l];
-            const uint8_t P = shares[l].P;
-            const size_t n = list.size();
-            size_t shaped = 0;
-            for (Curve& c : list) {
-                if (c.telling)
-                    continue;
-                const double position = n > 1 ? static_cast<double>(shaped) / static_cast<double>(n - 1) : 0.5;
-                const double lift = std::clamp(0.08 + 0.25 * static_cast<double>(e) + 0.5 * position -
-                                                   0.04 * static_cast<double>(k) - (index >= 4 ? 0.06 : 0.0),
-                                               0.0, 0.9);
-                if (c.type == 2)
-                    c.knee = static_cast<uint8_t>(std::lround(std::clamp(96 - 70 * lift, 24.0, 120.0)));
-                else if (c.type == 3)
-                    LiftPolynomial(0.95 * lift, 0.3 * lift, c.coefficients);
-                ++shaped;
-            }
-            // Order by the lift each gives at level 48, so a higher dark share picks more lift.
-            auto liftOf = [&](const Curve& c) {
-                int32_t t[256];
-                return Evaluate(c, P, t) ? t[48] : 0;
-            };
-            std::stable_sort(list.begin() + (l == 0 && index == 0 ? 2 : 0), list.end(),
-                             [&](const Curve& a, const Curve& b) { return liftOf(a) < liftOf(b); });
-            size_t counted = 0;
-            const size_t free = list.size() - (l == 0 && index == 0 ? 2 : 0);
-            for (Curve& c : list) {
-                if (c.telling)
-                    continue;
-                ++counted;
-                c.bound = counted == free ? 101
-                                          : static_cast<uint8_t>(3 + counted * 57 / std::max<size_t>(free, 1));
-                int32_t t[256];
-                if (!Evaluate(c, P, t)) {
-                    error = "curve entry cannot be evaluated";
-                    return false;
-                }
-                for (int i = 1; i < 256; ++i)
-                    if (t[i] < t[i - 1]) {
-                        error = "curve entry is not monotone";
-                        return false;
-                    }
-            }
+// Within a list the lift grows with the position, and later share entries (darker histograms)
+// lift more.
+void ShapeCurves(int32_t index, size_t k, size_t e, std::vector<Curve>& list) {
+    const size_t n = list.size();
+    size_t shaped = 0;
+    for (Curve& c : list) {
+        if (c.telling)
+            continue;
+        const double position = n > 1 ? static_cast<double>(shaped) / static_cast<double>(n - 1) : 0.5;
+        const double lift = std::clamp(0.08 + 0.25 * static_cast<double>(e) + 0.5 * position -
+                                           0.04 * static_cast<double>(k) - (index >= 4 ? 0.06 : 0.0),
+                                       0.0, 0.9);
+        if (c.type == 2)
+            c.knee = static_cast<uint8_t>(std::lround(std::clamp(96 - 70 * lift, 24.0, 120.0)));
+        else if (c.type == 3)
+            LiftPolynomial(0.95 * lift, 0.3 * lift, c.coefficients);
+        ++shaped;
+    }
+}
+
+// Ordered by the lift each gives at level 48, so a higher dark share picks more lift; then the
+// bounds in turn, each curve checked to evaluate and to rise.
+bool OrderAndBoundCurves(std::vector<Curve>& list, uint8_t P, size_t told, std::string& error) {
+    auto liftOf = [&](const Curve& c) {
+        int32_t t[256];
+        return Evaluate(c, P, t) ? t[48] : 0;
+    };
+    std::stable_sort(list.begin() + static_cast<std::ptrdiff_t>(told), list.end(),
+                     [&](const Curve& a, const Curve& b) { return liftOf(a) < liftOf(b); });
+    size_t counted = 0;
+    const size_t free = list.size() - told;
+    for (Curve& c : list) {
+        if (c.telling)
+            continue;
+        ++counted;
+        c.bound = counted == free ? 101 : static_cast<uint8_t>(3 + counted * 57 / std::max<size_t>(free, 1));
+        int32_t t[256];
+        if (!Evaluate(c, P, t)) {
+            error = "curve entry cannot be evaluated";
+            return false;
         }
+        for (int i = 1; i < 256; ++i)
+            if (t[i] < t[i - 1]) {
+                error = "curve entry is not monotone";
+                return false;
+            }
+    }
+    return true;
+}
 
+void EncodeCurveTable(const TablePlan& plan, const std::vector<std::vector<Share>>& classes,
+                      const std::vector<Share>& shares, const std::vector<std::vector<Curve>>& lists,
+                      std::vector<uint8_t>& out) {
     out.assign(6, 0);
     out[2] = 10;
     out[3] = plan.darkEnd;
     out[4] = plan.midEnd;
-    out[5] = static_cast<uint8_t>(K);
+    out[5] = static_cast<uint8_t>(classes.size());
     for (const auto& c : classes)
         out.push_back(static_cast<uint8_t>(c.size()));
     for (const auto& l : lists)
@@ -233,6 +241,36 @@ bool BuildCurveTable(int32_t index, std::vector<uint8_t>& out, std::string& erro
                 }
         }
     out.push_back(0);
+}
+
+}  // namespace
+
+bool BuildCurveTable(int32_t index, std::vector<uint8_t>& out, std::string& error) {
+    if (index < 0 || index > 7) {
+        error = "curve table index must be 0 to 7";
+        return false;
+    }
+    const TablePlan& plan = kPlans[index];
+    const size_t K = plan.classBounds.size();
+
+    const std::vector<std::vector<Share>> classes = CurveShareClasses(index, K);
+    std::vector<Share> shares;
+    for (const auto& c : classes)
+        shares.insert(shares.end(), c.begin(), c.end());
+
+    CurveCounts counts;
+    if (!SplitCurveBudget(plan, K, shares.size(), counts, error))
+        return false;
+    std::vector<std::vector<Curve>> lists = DistributeCurves(index, shares, counts);
+
+    for (size_t k = 0, l = 0; k < K; ++k)
+        for (size_t e = 0; e < classes[k].size(); ++e, ++l) {
+            ShapeCurves(index, k, e, lists[l]);
+            if (!OrderAndBoundCurves(lists[l], shares[l].P, l == 0 && index == 0 ? 2 : 0, error))
+                return false;
+        }
+
+    EncodeCurveTable(plan, classes, shares, lists, out);
     if (out.size() != plan.length) {
         error = "curve table came out at " + std::to_string(out.size()) + " bytes";
         return false;

@@ -73,262 +73,310 @@ bool previewPair(const MLDAbilityXp* ability, const MLDAbilityArea* list, Pair& 
 
 }  // namespace
 
-std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
-    const int group = sourceGroup(request.InputSource);
-    const ::AvailableResInfo* available = AvailableResInfo.get();
-    auto set = [this](Pair p) { ResolutionX = p.x, ResolutionY = p.y; };
-    auto both = [this](double v) { ResolutionX = ResolutionY = v; };
+namespace {
 
-    switch (ActionMode) {
-    case kSMActionZoomPreview: {
-        const ScanRect& f = request.Setting.ScanRect;
-        if (f.width == 0 || f.height == 0) return kSMErrorStartUp;
-        const double h = std::max(request.Setting.WindowHeight / f.height, request.Setting.WindowWidth / f.width);
-        bool chosen = false;
-        if (group == kGroupFilm) {
-            for (const double v : {300.0, 400.0, 600.0, 800.0})
-                if (!chosen && v >= h && offered(available, group, {v, v})) both(v), chosen = true;
-            for (const double v : {1200.0, 1600.0})
-                if (!chosen && offered(available, group, {v, v})) both(v), chosen = true;
+void setResolution(ScanInterface_5& si, Pair p) { si.ResolutionX = p.x, si.ResolutionY = p.y; }
+void setBothResolutions(ScanInterface_5& si, double v) { si.ResolutionX = si.ResolutionY = v; }
+
+// A zoom: the first offered resolution that fills the window, else the largest of the group's.
+std::int32_t chooseZoomResolution(ScanInterface_5& si, const ScanInfo& request, int group) {
+    const ::AvailableResInfo* available = si.AvailableResInfo.get();
+    auto both = [&si](double v) { setBothResolutions(si, v); };
+    const ScanRect& f = request.Setting.ScanRect;
+    if (f.width == 0 || f.height == 0) return kSMErrorStartUp;
+    const double h = std::max(request.Setting.WindowHeight / f.height, request.Setting.WindowWidth / f.width);
+    bool chosen = false;
+    if (group == kGroupFilm) {
+        for (const double v : {300.0, 400.0, 600.0, 800.0})
+            if (!chosen && v >= h && offered(available, group, {v, v})) both(v), chosen = true;
+        for (const double v : {1200.0, 1600.0})
+            if (!chosen && offered(available, group, {v, v})) both(v), chosen = true;
+    } else {
+        if (h <= 150 && (offered(available, group, {150, 150}) || offered(available, group, {150, 200})))
+            both(150), chosen = true;
+        for (const double v : {200.0, 300.0, 400.0})
+            if (!chosen && v >= h && offered(available, group, {v, v})) both(v), chosen = true;
+        for (const double v : {600.0, 800.0})
+            if (!chosen && offered(available, group, {v, v})) both(v), chosen = true;
+    }
+    si.ScaleResolution = si.ResolutionY;
+    return 0;
+}
+
+// The asked resolution of a scan's crop, scaled where the scale is not left to the output size.
+double askedResolution(const ScanInterface_5& si, const CropSetting& crop, int group) {
+    double m = crop.Resolution;
+    const double s = crop.Scale;
+    if (s != 0 && s != 100 && (crop.FREESIZE == 1 || s < 100 || s > si.spam->NORESUPLIMIT || group != kGroupPlaten))
+        m = s * m / 100;
+    return m;
+}
+
+// The ladder's first offered class at or above the asked resolution, else the first offered fallback.
+void climbResolutionLadder(ScanInterface_5& si, const ScanInfo& request, int group, double m) {
+    const ::AvailableResInfo* available = si.AvailableResInfo.get();
+    for (const Rung& r : kLadder) {
+        if (r.limit < m) continue;
+        if (offered(available, group, r.first)) {
+            setResolution(si, r.first);
+        } else if (r.second.x != 0 && offered(available, group, r.second)) {
+            setResolution(si, r.square && request.OnePass != kSMKindPlain ? Pair{r.second.x, r.second.x} : r.second);
         } else {
-            if (h <= 150 && (offered(available, group, {150, 150}) || offered(available, group, {150, 200})))
-                both(150), chosen = true;
-            for (const double v : {200.0, 300.0, 400.0})
-                if (!chosen && v >= h && offered(available, group, {v, v})) both(v), chosen = true;
-            for (const double v : {600.0, 800.0})
-                if (!chosen && offered(available, group, {v, v})) both(v), chosen = true;
+            continue;
         }
-        ScaleResolution = ResolutionY;
-        return 0;
+        return;
     }
-    case kSMActionScan: {
-        const CropSetting* crop = cropAt(request, request.targetCrop);
-        if (!crop || !spam) return kSMErrorStartUp;
-        const ResolutionInfo limits = spam->ResolutionInfo ? *spam->ResolutionInfo : ResolutionInfo{};
-        double m = crop->Resolution;
-        const double s = crop->Scale;
-        if (s != 0 && s != 100 && (crop->FREESIZE == 1 || s < 100 || s > spam->NORESUPLIMIT || group != kGroupPlaten))
-            m = s * m / 100;
-        ScaleResolution = m;
-
-        bool chosen = false;
-        for (const Rung& r : kLadder) {
-            if (r.limit < m) continue;
-            if (offered(available, group, r.first)) {
-                set(r.first);
-            } else if (r.second.x != 0 && offered(available, group, r.second)) {
-                set(r.square && request.OnePass != kSMKindPlain ? Pair{r.second.x, r.second.x} : r.second);
-            } else {
-                continue;
-            }
-            chosen = true;
-            break;
+    for (const Pair p : kFallback) {
+        if (offered(available, group, p)) {
+            setResolution(si, p);
+            return;
         }
-        for (const Pair p : kFallback)
-            if (!chosen && offered(available, group, p)) set(p), chosen = true;
-
-        // 1. Descreen: a minimum resolution by the moire setting.
-        if (crop->Descreen) {
-            double g = 0;
-            switch (limits.Moire) {
-            case 1:
-            case 3: {
-                const double base = limits.Moire == 1 ? 600 : 800;
-                if (PortType == 2) {
-                    if (m <= base / 2) g = base / 2;
-                } else if (m < base) {
-                    g = base;
-                }
-                break;
-            }
-            case 2:
-                g = m < 300 ? 300 : m < 600 ? 600 : 0;
-                break;
-            case 4:
-                g = m <= 200 ? 400 : m <= 800 ? 800 : 0;
-                break;
-            default:
-                g = m <= 600 ? 600 : 0;
-                break;
-            }
-            if (g != 0) both(g);
-        }
-        // 2. Dust reduction.
-        if (crop->ReduceDust) {
-            if (spam->RESTYPE == 0) {
-                if (m <= 300 && ResolutionX <= 300)
-                    both(300);
-                else if (m > spam->TIVALIMITRES && ResolutionX > spam->TIVALIMITRES)
-                    both(spam->TIVALIMITRES);
-            } else if (m <= 400 && ResolutionX <= 400) {
-                both(400);
-            }
-        }
-        // 3.
-        if (request.Setting.ColorMode == kSMColourRGBPreferred && ResolutionX == 75) both(150);
-        // 4.
-        if (request.OnePass != kSMKindPlain && limits.MinOnePass != 0 && limits.MinOnePass > ResolutionX) both(limits.MinOnePass);
-        // 5. Descreen and gutter-shadow correction need square pixels.
-        if (crop->Descreen || crop->RuZE) both(std::min(ResolutionX, ResolutionY));
-        // 6. Infrared.
-        if (crop->IRScan) {
-            if (ResolutionX < 600)
-                both(600);
-            else if (m > spam->IRLIMITRES && ResolutionX > spam->IRLIMITRES)
-                both(spam->IRLIMITRES);
-        }
-        // 7. Soft infrared.
-        if (crop->SIRScan) {
-            if (ResolutionX < 600)
-                both(600);
-            else if (m > 4800 && ResolutionX > 4800)
-                both(4800);
-        }
-        // 8. Document auto-fix.
-        if (crop->AUTOFINEDOCUMENT) {
-            if (ResolutionX < 75)
-                both(150);
-            else if (m > 600 && ResolutionX > 600)
-                both(600);
-        }
-        return 0;
-    }
-    case kSMActionFilmOverview: {
-        const CropSetting* crop = cropAt(request, request.targetCrop);
-        Pair p;
-        if (!crop || !ScannerAbilityXp || !previewPair(ScannerAbilityXp, ScannerAbilityXp->TPU_RGB, p))
-            return kSMErrorStartUp;
-        set(p);
-        ScaleResolution = crop->Resolution;
-        return 0;
-    }
-    case kSMActionPreview:
-    case kSMActionFilmPreview: {
-        Pair p;
-        const MLDAbilityArea* list =
-            ScannerAbilityXp ? (group == kGroupFilm ? ScannerAbilityXp->TPU_RGB : ScannerAbilityXp->Flatbed) : nullptr;
-        if (!previewPair(ScannerAbilityXp, list, p)) return kSMErrorStartUp;
-        if (p == Pair{75, 100}) p = {75, 75};
-        if (p == Pair{100, 67}) p = {67, 67};
-        set(p);
-        ScaleResolution = ResolutionX;
-        return 0;
-    }
-    default:
-        return 0;
     }
 }
 
+// Descreen: a minimum resolution by the moire setting (0: none).
+double descreenMinimum(const ScanInterface_5& si, const ResolutionInfo& limits, double m) {
+    switch (limits.Moire) {
+    case 1:
+    case 3: {
+        const double base = limits.Moire == 1 ? 600 : 800;
+        if (si.PortType == 2) return m <= base / 2 ? base / 2 : 0;
+        return m < base ? base : 0;
+    }
+    case 2: return m < 300 ? 300 : m < 600 ? 600 : 0;
+    case 4: return m <= 200 ? 400 : m <= 800 ? 800 : 0;
+    default: return m <= 600 ? 600 : 0;
+    }
+}
+
+void applyDustReductionLimits(ScanInterface_5& si, double m) {
+    const SPAM& spam = *si.spam;
+    if (spam.RESTYPE == 0) {
+        if (m <= 300 && si.ResolutionX <= 300)
+            setBothResolutions(si, 300);
+        else if (m > spam.TIVALIMITRES && si.ResolutionX > spam.TIVALIMITRES)
+            setBothResolutions(si, spam.TIVALIMITRES);
+    } else if (m <= 400 && si.ResolutionX <= 400) {
+        setBothResolutions(si, 400);
+    }
+}
+
+// Infrared, soft infrared and document auto-fix: a floor, and a ceiling the asked resolution passes.
+void applyCorrectionLimits(ScanInterface_5& si, const CropSetting& crop, double m) {
+    auto both = [&si](double v) { setBothResolutions(si, v); };
+    if (crop.IRScan) {
+        if (si.ResolutionX < 600)
+            both(600);
+        else if (m > si.spam->IRLIMITRES && si.ResolutionX > si.spam->IRLIMITRES)
+            both(si.spam->IRLIMITRES);
+    }
+    if (crop.SIRScan) {
+        if (si.ResolutionX < 600)
+            both(600);
+        else if (m > 4800 && si.ResolutionX > 4800)
+            both(4800);
+    }
+    if (crop.AUTOFINEDOCUMENT) {
+        if (si.ResolutionX < 75)
+            both(150);
+        else if (m > 600 && si.ResolutionX > 600)
+            both(600);
+    }
+}
+
+std::int32_t chooseScanResolution(ScanInterface_5& si, const ScanInfo& request, int group) {
+    const CropSetting* crop = cropAt(request, request.targetCrop);
+    if (!crop || !si.spam) return kSMErrorStartUp;
+    const ResolutionInfo limits = si.spam->ResolutionInfo ? *si.spam->ResolutionInfo : ResolutionInfo{};
+    const double m = askedResolution(si, *crop, group);
+    si.ScaleResolution = m;
+    climbResolutionLadder(si, request, group, m);
+    if (crop->Descreen) {
+        if (const double g = descreenMinimum(si, limits, m); g != 0) setBothResolutions(si, g);
+    }
+    if (crop->ReduceDust) applyDustReductionLimits(si, m);
+    if (request.Setting.ColorMode == kSMColourRGBPreferred && si.ResolutionX == 75) setBothResolutions(si, 150);
+    if (request.OnePass != kSMKindPlain && limits.MinOnePass != 0 && limits.MinOnePass > si.ResolutionX)
+        setBothResolutions(si, limits.MinOnePass);
+    // Descreen and gutter-shadow correction need square pixels.
+    if (crop->Descreen || crop->RuZE) setBothResolutions(si, std::min(si.ResolutionX, si.ResolutionY));
+    applyCorrectionLimits(si, *crop, m);
+    return 0;
+}
+
+std::int32_t chooseOverviewResolution(ScanInterface_5& si, const ScanInfo& request) {
+    const CropSetting* crop = cropAt(request, request.targetCrop);
+    Pair p;
+    if (!crop || !si.ScannerAbilityXp || !previewPair(si.ScannerAbilityXp, si.ScannerAbilityXp->TPU_RGB, p))
+        return kSMErrorStartUp;
+    setResolution(si, p);
+    si.ScaleResolution = crop->Resolution;
+    return 0;
+}
+
+std::int32_t choosePreviewResolution(ScanInterface_5& si, int group) {
+    Pair p;
+    const MLDAbilityXp* ability = si.ScannerAbilityXp;
+    const MLDAbilityArea* list = ability ? (group == kGroupFilm ? ability->TPU_RGB : ability->Flatbed) : nullptr;
+    if (!previewPair(ability, list, p)) return kSMErrorStartUp;
+    if (p == Pair{75, 100}) p = {75, 75};
+    if (p == Pair{100, 67}) p = {67, 67};
+    setResolution(si, p);
+    si.ScaleResolution = si.ResolutionX;
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t ScanInterface_5::SetScanResolution(const ScanInfo& request) {
+    const int group = sourceGroup(request.InputSource);
+    switch (ActionMode) {
+    case kSMActionZoomPreview: return chooseZoomResolution(*this, request, group);
+    case kSMActionScan: return chooseScanResolution(*this, request, group);
+    case kSMActionFilmOverview: return chooseOverviewResolution(*this, request);
+    case kSMActionPreview:
+    case kSMActionFilmPreview: return choosePreviewResolution(*this, group);
+    default: return 0;
+    }
+}
+
+namespace {
+
+// A frame list of the ability record (base units) at the scan resolution; false without one.
+bool areaFromFrameList(ScanInterface_5& si, const MLDAbilityArea* list) {
+    const double base = si.ScannerAbilityXp ? si.ScannerAbilityXp->OpticalResolution : 0;
+    if (!list || base == 0) return false;
+    si.ImageX = list->width * si.ResolutionX / base;
+    si.ImageY = list->height * si.ResolutionY / base;
+    si.OffsetX = list->x * si.ResolutionX / base;
+    si.OffsetY = list->y * si.ResolutionY / base;
+    return true;
+}
+
+// The request's inch frame at the scan resolution, and the live window the same, truncated.
+void areaFromInchFrame(ScanInterface_5& si, const ScanInfo& request) {
+    const ScanRect& f = request.Setting.ScanRect;
+    si.ImageX = f.width * si.ResolutionX;
+    si.ImageY = f.height * si.ResolutionY;
+    si.OffsetX = f.x * si.ResolutionX;
+    si.OffsetY = f.y * si.ResolutionY;
+    si.Live_ImageX = truncInt(si.ImageX), si.Live_ImageY = truncInt(si.ImageY);
+    si.Live_OffsetX = truncInt(si.OffsetX), si.Live_OffsetY = truncInt(si.OffsetY);
+}
+
+// A platen preview without a document size reads the whole platen and shows the asked frame.
+std::int32_t setPreviewArea(ScanInterface_5& si, const ScanInfo& request, int group) {
+    if (group != kGroupPlaten || request.InputDocumentSize != 0) {
+        areaFromInchFrame(si, request);
+        return 0;
+    }
+    const ScanRect& f = request.Setting.ScanRect;
+    si.Live_ImageX = truncInt(f.width * si.ResolutionX), si.Live_ImageY = truncInt(f.height * si.ResolutionY);
+    si.Live_OffsetX = truncInt(f.x * si.ResolutionX), si.Live_OffsetY = truncInt(f.y * si.ResolutionY);
+    const MLDAbilityXp* a = si.ScannerAbilityXp;
+    return areaFromFrameList(si, a ? a->Flatbed_Ex : nullptr) ? 0 : kSMErrorStartUp;
+}
+
+// The platen search of a multi-scan: the multi-crop preview size, or the platen's frame list.
+std::int32_t setPlatenSearchArea(ScanInterface_5& si) {
+    if (si.mld_version >= 2) {
+        const MLDAbilityXp* a = si.ScannerAbilityXp;
+        return areaFromFrameList(si, a ? a->Flatbed_Ex : nullptr) ? 0 : kSMErrorStartUp;
+    }
+    const PreviewSize* mc = si.spam ? si.spam->PreviewSize.get() : nullptr;
+    if (!mc || mc->ResolutionX == 0 || mc->ResolutionY == 0) return kSMErrorStartUp;
+    si.ImageX = si.ResolutionX / mc->ResolutionX * mc->MaxWidth;
+    si.ImageY = si.ResolutionY / mc->ResolutionY * mc->MaxHeight;
+    si.OffsetX = si.OffsetY = 0;
+    return 0;
+}
+
+// The automatic source: the whole frame list of the source.
+std::int32_t setAutoSourceArea(ScanInterface_5& si, const ScanInfo& request) {
+    const MLDAbilityXp* a = si.ScannerAbilityXp;
+    const std::int32_t s = request.InputSource;
+    const MLDAbilityArea* list = !a                     ? nullptr
+                                 : s == kSMSourceFeeder ? a->ADF
+                                 : isTwoSidedSource(s)  ? a->ADF_W
+                                 : isFilmSource(s)      ? a->TPU_RGB
+                                                        : a->Flatbed_Ex;
+    return areaFromFrameList(si, list) ? 0 : kSMErrorStartUp;
+}
+
+// The crop's frame: pixels at the crop's resolution with a range, else preview pixels.
+std::int32_t setCropFrameArea(ScanInterface_5& si, const CropSetting* crop, int group) {
+    if (!crop || !si.spam) return kSMErrorStartUp;
+    const ScanRect& f = crop->ScanRect;
+    if (crop->RangeMode) {
+        const double s = crop->Scale;
+        const bool scaled = !(crop->FREESIZE == 1 || s == 0 || s == 100 || s < 100 || s > si.spam->NORESUPLIMIT ||
+                              group != kGroupPlaten);
+        const double d = scaled ? s * si.ScaleResolution / 100 : si.ScaleResolution;
+        if (d == 0 || crop->Resolution == 0) return kSMErrorStartUp;
+        si.ImageX = f.width * si.ResolutionX / d;
+        si.ImageY = f.height * si.ResolutionY / d;
+        si.OffsetX = f.x * si.ResolutionX / crop->Resolution;
+        si.OffsetY = f.y * si.ResolutionY / crop->Resolution;
+        return 0;
+    }
+    const double px = group == kGroupFilm ? si.FilmPreviewResolutionX : si.MultiCropResolution;
+    const double py = group == kGroupFilm ? si.FilmPreviewResolutionY : si.MultiCropResolution;
+    if (px == 0 || py == 0) return kSMErrorStartUp;
+    si.ImageX = f.width * si.ResolutionX / px;
+    si.ImageY = f.height * si.ResolutionY / py;
+    si.OffsetX = f.x * si.ResolutionX / px;
+    si.OffsetY = f.y * si.ResolutionY / py;
+    return 0;
+}
+
+// Descreening scales by a whole factor: the sizes become whole multiples of it.
+void roundToDescreenFactor(ScanInterface_5& si, const CropSetting* crop, std::int32_t kind) {
+    if (!crop || !crop->Descreen || !si.spam) return;
+    const double m = crop->Resolution * crop->Scale / 100;
+    const bool output =
+        si.spam->RESTYPE == 0 ? (m == 75 || m == 150 || m == 300) : (m == 100 || m == 200 || m == 400);
+    if (!output || kind != kSMKindPlain) return;
+    // A factor of 0 (read below the output resolution) leaves the sizes as they are.
+    const std::int32_t n = truncInt(si.ResolutionX / m);
+    if (n > 1) {
+        si.ImageX = static_cast<double>(n) * (truncInt(si.ImageX) / n);
+        si.ImageY = static_cast<double>(n) * (truncInt(si.ImageY) / n);
+    }
+}
+
+std::int32_t setScanPageArea(ScanInterface_5& si, const ScanInfo& request, int group) {
+    const CropSetting* crop = cropAt(request, request.targetCrop);
+    const std::int32_t kind = request.OnePass;
+    std::int32_t r = 0;
+    if (kind == kSMKindMultiScan || kind == kSMKindMultiScanSingle)
+        r = setPlatenSearchArea(si);
+    else if (kind == kSMKindAutoSource)
+        r = setAutoSourceArea(si, request);
+    else
+        r = setCropFrameArea(si, crop, group);
+    if (r != 0) return r;
+    roundToDescreenFactor(si, crop, kind);
+    return 0;
+}
+
+}  // namespace
+
 std::int32_t ScanInterface_5::SetScanArea(const ScanInfo& request) {
     const int group = sourceGroup(request.InputSource);
-    const double base = ScannerAbilityXp ? ScannerAbilityXp->OpticalResolution : 0;
-    // A frame list of the ability record (base units) at the scan resolution.
-    auto wholeList = [&](const MLDAbilityArea* list) {
-        if (!list || base == 0) return false;
-        ImageX = list->width * ResolutionX / base;
-        ImageY = list->height * ResolutionY / base;
-        OffsetX = list->x * ResolutionX / base;
-        OffsetY = list->y * ResolutionY / base;
-        return true;
-    };
-    // The request's inch frame at the scan resolution, and the live window the same, truncated.
-    auto inchFrame = [&] {
-        const ScanRect& f = request.Setting.ScanRect;
-        ImageX = f.width * ResolutionX;
-        ImageY = f.height * ResolutionY;
-        OffsetX = f.x * ResolutionX;
-        OffsetY = f.y * ResolutionY;
-        Live_ImageX = truncInt(ImageX), Live_ImageY = truncInt(ImageY);
-        Live_OffsetX = truncInt(OffsetX), Live_OffsetY = truncInt(OffsetY);
-    };
-
+    std::int32_t r = 0;
     switch (ActionMode) {
     case kSMActionPreview:
-    case kSMActionFilmPreview:
-        if (group == kGroupPlaten && request.InputDocumentSize == 0) {
-            const ScanRect& f = request.Setting.ScanRect;
-            Live_ImageX = truncInt(f.width * ResolutionX), Live_ImageY = truncInt(f.height * ResolutionY);
-            Live_OffsetX = truncInt(f.x * ResolutionX), Live_OffsetY = truncInt(f.y * ResolutionY);
-            if (!wholeList(ScannerAbilityXp ? ScannerAbilityXp->Flatbed_Ex : nullptr)) return kSMErrorStartUp;
-        } else {
-            inchFrame();
-        }
-        break;
+    case kSMActionFilmPreview: r = setPreviewArea(*this, request, group); break;
     case kSMActionZoomPreview:
-        inchFrame();
+        areaFromInchFrame(*this, request);
         ZoomStartX = OffsetX;
         ZoomStartY = OffsetY;
         break;
     case kSMActionScan:
-    case kSMActionFilmOverview: {
-        const CropSetting* crop = cropAt(request, request.targetCrop);
-        const std::int32_t kind = request.OnePass;
-        if (kind == kSMKindMultiScan || kind == kSMKindMultiScanSingle) {
-            // The platen search.
-            if (mld_version < 2) {
-                const PreviewSize* mc = spam ? spam->PreviewSize.get() : nullptr;
-                if (!mc || mc->ResolutionX == 0 || mc->ResolutionY == 0) return kSMErrorStartUp;
-                ImageX = ResolutionX / mc->ResolutionX * mc->MaxWidth;
-                ImageY = ResolutionY / mc->ResolutionY * mc->MaxHeight;
-                OffsetX = OffsetY = 0;
-            } else if (!wholeList(ScannerAbilityXp ? ScannerAbilityXp->Flatbed_Ex : nullptr)) {
-                return kSMErrorStartUp;
-            }
-        } else if (kind == kSMKindAutoSource) {
-            // The automatic source: the whole frame list of the source.
-            const MLDAbilityXp* a = ScannerAbilityXp;
-            const std::int32_t s = request.InputSource;
-            const MLDAbilityArea* list = !a                       ? nullptr
-                                         : s == kSMSourceFeeder   ? a->ADF
-                                         : isTwoSidedSource(s)    ? a->ADF_W
-                                         : isFilmSource(s)        ? a->TPU_RGB
-                                                                  : a->Flatbed_Ex;
-            if (!wholeList(list)) return kSMErrorStartUp;
-        } else {
-            // The crop's frame.
-            if (!crop || !spam) return kSMErrorStartUp;
-            const ScanRect& f = crop->ScanRect;
-            if (crop->RangeMode) {
-                // Pixels at the crop's resolution.
-                const double s = crop->Scale;
-                const bool scaled = !(crop->FREESIZE == 1 || s == 0 || s == 100 || s < 100 || s > spam->NORESUPLIMIT ||
-                                      group != kGroupPlaten);
-                const double d = scaled ? s * ScaleResolution / 100 : ScaleResolution;
-                if (d == 0 || crop->Resolution == 0) return kSMErrorStartUp;
-                ImageX = f.width * ResolutionX / d;
-                ImageY = f.height * ResolutionY / d;
-                OffsetX = f.x * ResolutionX / crop->Resolution;
-                OffsetY = f.y * ResolutionY / crop->Resolution;
-            } else {
-                // Preview pixels.
-                const double px = group == kGroupFilm ? FilmPreviewResolutionX : MultiCropResolution;
-                const double py = group == kGroupFilm ? FilmPreviewResolutionY : MultiCropResolution;
-                if (px == 0 || py == 0) return kSMErrorStartUp;
-                ImageX = f.width * ResolutionX / px;
-                ImageY = f.height * ResolutionY / py;
-                OffsetX = f.x * ResolutionX / px;
-                OffsetY = f.y * ResolutionY / py;
-            }
-        }
-        // Descreening scales by a whole factor: the sizes become whole multiples of it.
-        if (crop && crop->Descreen && spam) {
-            const double m = crop->Resolution * crop->Scale / 100;
-            const bool output =
-                spam->RESTYPE == 0 ? (m == 75 || m == 150 || m == 300) : (m == 100 || m == 200 || m == 400);
-            if (output && kind == kSMKindPlain) {
-                // A factor of 0 (read below the output resolution) leaves the sizes as they are.
-                const std::int32_t n = truncInt(ResolutionX / m);
-                if (n > 1) {
-                    ImageX = static_cast<double>(n) * (truncInt(ImageX) / n);
-                    ImageY = static_cast<double>(n) * (truncInt(ImageY) / n);
-                }
-            }
-        }
-        break;
+    case kSMActionFilmOverview: r = setScanPageArea(*this, request, group); break;
+    default: break;
     }
-    default:
-        break;
-    }
+    if (r != 0) return r;
     ImageXint = truncInt(ImageX);
     ImageYint = truncInt(ImageY);
     return 0;

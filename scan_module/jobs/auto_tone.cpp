@@ -45,124 +45,174 @@ std::int32_t CopyGammaOfDocument(std::int32_t D, std::int32_t current) {
 
 }  // namespace
 
+namespace {
+
+// Without an automatic-tone plug-in: the copy gamma of the parameter files in all three channels,
+// when the request asks for it.
+std::int32_t CopyGammaWithoutAnalysis(const ScanInterface_5& m, const ScanInfo& request, SmBlock& table) {
+    if (!request.CopyGamma || !m.param_cg_buffer || m.param_cg_size < static_cast<std::int32_t>(kSMToneTableEntries * 2))
+        return 0;
+    SmBlock t = SmAllocate(kSMToneTableBytes);
+    if (!t) return kToneNoMemory;
+    for (int c = 0; c < 3; ++c)
+        std::memcpy(t.get() + c * kSMToneTableEntries * 2, m.param_cg_buffer.get(), kSMToneTableEntries * 2);
+    table = std::move(t);
+    return 0;
+}
+
+// The choice of one crop's tone table. A step that runs out of memory ends the choice at once
+// (`abandoned`), without the tidy-up and the second document judgement of a finished one.
+struct ToneTableChoice {
+    ScanInterface_5& m;
+    ScanInfo& request;
+    CropSetting& crop;
+    SmBlock& table;
+    smBITMAP_5* bitmap;
+    const std::int32_t D;
+    const std::int32_t source;
+    const std::int32_t generation;
+    const std::int32_t channels;
+    // When the list follows document types, the analysis fills StadDocumentType and no second
+    // judgement is needed.
+    bool judgeAgain;
+    bool abandoned = false;
+    std::int32_t zero = 0;
+
+    std::int32_t abandon(std::int32_t code) {
+        abandoned = true;
+        return code;
+    }
+    // The document type an analysis fills.
+    std::int32_t* documentTypeToFill() {
+        if (!m.spam->DOCUMENTTYPE) return &(zero = 0);
+        m.StadDocumentType = D;
+        judgeAgain = false;
+        return &m.StadDocumentType;
+    }
+    void* param() const { return m.param_buffer.get(); }
+
+    std::int32_t colourSyncTable();
+    std::int32_t analysedOrKeptTable();
+    std::int32_t keepTable();
+    std::int32_t baseOrCopyGamma();
+    std::int32_t copyGammaOfDocument();
+};
+
+// Colour setting 1: the colour-sync gamma, through the analysed table when the crop asks for
+// automatic tone.
+std::int32_t ToneTableChoice::colourSyncTable() {
+    SmBlock gamma = CreateGamma(kToneEntries, 65536, 0, 3, m.spam->CSYNCGMM);
+    if (!gamma) return abandon(kToneNoMemory);
+    if (!crop.AutoTone) {
+        table = std::move(gamma);
+        return 0;
+    }
+    SmBlock analysed;
+    const std::int32_t r = smSTAD_Init(&analysed, m.spam->STAD.get(), source, bitmap, 12, param(), m.param_size,
+                                       m.param_deviceName, documentTypeToFill());
+    if (r == 0 && analysed) {
+        std::uint16_t* t = Entries(analysed);
+        const std::uint16_t* g = Entries(gamma);
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t i = 0; i < kSMToneTableEntries; ++i) {
+                std::uint16_t& e = t[c * kSMToneTableEntries + i];
+                e = g[c * kSMToneTableEntries + e];
+            }
+        table = std::move(analysed);
+    }
+    return r;
+}
+
+// Automatic tone: a kept table, or the analysis of the bitmap, kept again when the crop asks.
+std::int32_t ToneTableChoice::analysedOrKeptTable() {
+    std::int32_t r = 0;
+    if (const std::int32_t use = RetainSlot(crop.UseDataRetain)) {
+        if (m.stad_tbl[use]) {
+            SmBlock t = SmAllocate(kSMToneTableBytes);
+            if (!t) return abandon(kToneNoMemory);
+            std::memcpy(t.get(), m.stad_tbl[use].get(), kSMToneTableBytes);
+            table = std::move(t);
+        }
+    } else if (generation < 2008) {
+        r = smSTAD_Init(&table, m.spam->STAD.get(), source, bitmap, 0, param(), m.param_size, m.param_deviceName,
+                        documentTypeToFill());
+    } else {
+        r = RACS_smSTAD_Init(&table, m.spam->RACS.get(), source, bitmap, documentTypeToFill());
+    }
+    if (r != 0) table.reset();
+    if (const std::int32_t e = keepTable(); e != 0) return e;
+    return r;
+}
+
+std::int32_t ToneTableChoice::keepTable() {
+    const std::int32_t set = RetainSlot(crop.SetDataRetain);
+    if (!set || !table) return 0;
+    if (!m.stad_tbl[set]) {
+        m.stad_tbl[set].reset(static_cast<std::uint16_t*>(std::malloc(kSMToneTableBytes)));
+        if (!m.stad_tbl[set]) return abandon(kToneNoMemory);
+    }
+    std::memcpy(m.stad_tbl[set].get(), table.get(), kSMToneTableBytes);
+    return 0;
+}
+
+// Colour setting 0 without automatic tone: the second base gamma, or the copy gamma.
+std::int32_t ToneTableChoice::baseOrCopyGamma() {
+    const bool feeder = isFeederSource(source);
+    const bool uiLess = request.Setting.UiLessScan != 0;
+    const bool straightToCopy = !m.PreviewExist && m.ActionMode == kSMActionScan && (!uiLess || feeder);
+    if (!straightToCopy && request.CopyGamma == 0) {
+        return generation < 2008 ? sm2ndBaseGamma_Initialize(&table, m.spam->STAD.get(), param(), m.param_size,
+                                                             m.param_deviceName, source, D, channels)
+                                 : RACS_sm2ndBaseGamma_Initialize(&table);
+    }
+    if (generation < 2008)
+        return CopyGamma_Initialize(&table, m.spam->STAD.get(), param(), m.param_size, m.param_deviceName, source, D,
+                                    channels);
+    return copyGammaOfDocument();
+}
+
+// The copy-gamma decision of the later generations: the kind the document type asks for.
+std::int32_t ToneTableChoice::copyGammaOfDocument() {
+    const bool feeder = isFeederSource(source);
+    const bool uiLess = request.Setting.UiLessScan != 0;
+    const bool followDocument = feeder ? (uiLess && !m.spam->UILESSCOPYGAMMA) : (!uiLess || !m.spam->UILESSCOPYGAMMA);
+    if (followDocument) request.CopyGamma = CopyGammaOfDocument(D, request.CopyGamma);
+    if (request.CopyGamma == 2 && crop.UISettingDocument == 2 && !m.PreviewExist) request.CopyGamma = 1;
+    if (request.CopyGamma == 1 || request.CopyGamma == 2)
+        return RACS_CopyGamma_Initialize(&table, m.spam->RACS.get(), source, D, request.CopyGamma);
+    if (request.CopyGamma == 0) return RACS_sm2ndBaseGamma_Initialize(&table);
+    return 0;
+}
+
+}  // namespace
+
 std::int32_t ScanInterface_5::getAutoToneTable(ScanInfo& request, SmBlock& table, std::shared_ptr<smBITMAP_5> bitmap) {
     table.reset();
     CropSetting* crop = TargetCrop(request);
     if (!crop || !spam) return kSMErrorStartUp;
-    const std::int32_t D = crop->IMAGEDOCUMENTTYPE;
-    const std::int32_t source = request.InputSource;
+    if (!spam->RACS && !spam->STAD) return CopyGammaWithoutAnalysis(*this, request, table);
     const std::int32_t colorMode = request.Setting.ColorMode;
-    const std::int32_t generation = Generation(*this);
-    void* const param = param_buffer.get();
-
-    // 1.
-    if (!spam->RACS && !spam->STAD) {
-        if (!request.CopyGamma || !param_cg_buffer ||
-            param_cg_size < static_cast<std::int32_t>(kSMToneTableEntries * 2))
-            return 0;
-        SmBlock t = SmAllocate(kSMToneTableBytes);
-        if (!t) return kToneNoMemory;
-        for (int c = 0; c < 3; ++c)
-            std::memcpy(t.get() + c * kSMToneTableEntries * 2, param_cg_buffer.get(), kSMToneTableEntries * 2);
-        table = std::move(t);
-        return 0;
-    }
-    // 2.
     if (colorMode == kSMColourBlackWhite) return 0;
 
-    // 3, 4: the document type an analysis fills; when the list follows document types, the
-    // analysis fills StadDocumentType and no second judgement is needed.
-    bool judgeAgain = spam->DOCUMENTTYPE != 0;
-    std::int32_t zero = 0;
-    auto documentTypeToFill = [&]() -> std::int32_t* {
-        if (!spam->DOCUMENTTYPE) return &(zero = 0);
-        StadDocumentType = D;
-        judgeAgain = false;
-        return &StadDocumentType;
-    };
-    const std::int32_t channels = isColourMode(colorMode) ? 3 : 1;
+    ToneTableChoice choice{*this,
+                           request,
+                           *crop,
+                           table,
+                           bitmap.get(),
+                           crop->IMAGEDOCUMENTTYPE,
+                           request.InputSource,
+                           Generation(*this),
+                           isColourMode(colorMode) ? 3 : 1,
+                           spam->DOCUMENTTYPE != 0};
     std::int32_t r = 0;
-
     switch (request.Setting.ColorSetting) {
-        case 1: {
-            SmBlock gamma = CreateGamma(kToneEntries, 65536, 0, 3, spam->CSYNCGMM);
-            if (!gamma) return kToneNoMemory;
-            if (crop->AutoTone) {
-                SmBlock analysed;
-                r = smSTAD_Init(&analysed, spam->STAD.get(), source, bitmap.get(), 12, param, param_size,
-                                param_deviceName, documentTypeToFill());
-                if (r == 0 && analysed) {
-                    std::uint16_t* t = Entries(analysed);
-                    const std::uint16_t* g = Entries(gamma);
-                    for (std::size_t c = 0; c < 3; ++c)
-                        for (std::size_t i = 0; i < kSMToneTableEntries; ++i) {
-                            std::uint16_t& e = t[c * kSMToneTableEntries + i];
-                            e = g[c * kSMToneTableEntries + e];
-                        }
-                    table = std::move(analysed);
-                }
-            } else {
-                table = std::move(gamma);
-            }
-            break;
-        }
-        case 0: {
-            if (bitmap && crop->AutoTone) {
-                if (const std::int32_t use = RetainSlot(crop->UseDataRetain)) {
-                    if (stad_tbl[use]) {
-                        SmBlock t = SmAllocate(kSMToneTableBytes);
-                        if (!t) return kToneNoMemory;
-                        std::memcpy(t.get(), stad_tbl[use].get(), kSMToneTableBytes);
-                        table = std::move(t);
-                    }
-                } else if (generation < 2008) {
-                    r = smSTAD_Init(&table, spam->STAD.get(), source, bitmap.get(), 0, param, param_size,
-                                    param_deviceName, documentTypeToFill());
-                } else {
-                    r = RACS_smSTAD_Init(&table, spam->RACS.get(), source, bitmap.get(), documentTypeToFill());
-                }
-                if (r != 0) table.reset();
-                if (const std::int32_t set = RetainSlot(crop->SetDataRetain); set && table) {
-                    if (!stad_tbl[set]) {
-                        stad_tbl[set].reset(static_cast<std::uint16_t*>(std::malloc(kSMToneTableBytes)));
-                        if (!stad_tbl[set]) return kToneNoMemory;
-                    }
-                    std::memcpy(stad_tbl[set].get(), table.get(), kSMToneTableBytes);
-                }
-                break;
-            }
-            const bool feeder = isFeederSource(source);
-            const bool uiLess = request.Setting.UiLessScan != 0;
-            const bool straightToCopy = !PreviewExist && ActionMode == kSMActionScan && (!uiLess || feeder);
-            if (!straightToCopy && request.CopyGamma == 0) {
-                r = generation < 2008 ? sm2ndBaseGamma_Initialize(&table, spam->STAD.get(), param, param_size,
-                                                                  param_deviceName, source, D, channels)
-                                      : RACS_sm2ndBaseGamma_Initialize(&table);
-                break;
-            }
-            // The copy-gamma decision.
-            if (generation < 2008) {
-                r = CopyGamma_Initialize(&table, spam->STAD.get(), param, param_size, param_deviceName, source, D,
-                                         channels);
-                break;
-            }
-            const bool followDocument =
-                feeder ? (uiLess && !spam->UILESSCOPYGAMMA) : (!uiLess || !spam->UILESSCOPYGAMMA);
-            if (followDocument) request.CopyGamma = CopyGammaOfDocument(D, request.CopyGamma);
-            if (request.CopyGamma == 2 && crop->UISettingDocument == 2 && !PreviewExist) request.CopyGamma = 1;
-            if (request.CopyGamma == 1 || request.CopyGamma == 2)
-                r = RACS_CopyGamma_Initialize(&table, spam->RACS.get(), source, D, request.CopyGamma);
-            else if (request.CopyGamma == 0)
-                r = RACS_sm2ndBaseGamma_Initialize(&table);
-            break;
-        }
-        default:  // 5: colour setting 2 and unknown settings get no table.
-            break;
+        case 1: r = choice.colourSyncTable(); break;
+        case 0: r = bitmap && crop->AutoTone ? choice.analysedOrKeptTable() : choice.baseOrCopyGamma(); break;
+        default: break;  // colour setting 2 and unknown settings get no table.
     }
+    if (choice.abandoned) return r;
     if (r != 0) table.reset();
-
-    // 7.
-    if (judgeAgain && bitmap) StadDocumentType = GetDocumentType(request, bitmap);
+    if (choice.judgeAgain && bitmap) StadDocumentType = GetDocumentType(request, bitmap);
     return r;
 }
 

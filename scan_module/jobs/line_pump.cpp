@@ -541,76 +541,97 @@ void ScanInterface_5::awaitScanAndGoEnd() {
     }
 }
 
-void ScanInterface_5::ScanAndGoMain() {
-    SMStageEntry* p = ScanAndGo_program.get();
-    smBITMAP_5* in = ScanAndGo_in_bitmap.get();
-    smBITMAP_5& out = *ScanAndGo_out_bitmap;
-    const SMStageAdapters& a = stage_adapters;
-    MLDFunctionTable* t = mld_procs;
-    const std::int32_t loopLines = ScanAndGo_loopLines;
-    const bool ring = ScanAndGo_mode == 1;
+namespace {
 
-    // Where d = 0 leads from each entry: back by its distance, or for an entry without one to the
-    // last entry before it that can give a line.
+// One run of the pump over the program the set-up left: its source and sink, the working line and
+// the counters of lines read (r), written (w) and shown (k).
+class LinePump {
+public:
+    explicit LinePump(ScanInterface_5& m);
+    // Runs entries until one ends the pump; `result` and `position` then hold where it ended.
+    void run();
+    std::int32_t result() const { return d; }
+    int position() const { return pos; }
+
+private:
+    void linkBackDistances();
+    void takeWorkingLine();
+    void runEntry(SMStageEntry& e);
+    void readScannerLine(SMStageEntry& e);
+    void fillWorkingLine();
+    void handleCancel();
+    void readBitmapLine();
+    void writeBitmapLine();
+    void writeRingLine();
+    void sendLivePreview();
+    void tellFilmProgress();
+    void tellPercentage();
+    bool runBuiltInStage(std::int32_t code);
+    bool runPlugInStage(std::int32_t code);
+    std::int32_t twoEntry(SMAdapterLine set, SMAdapterLine get, void* work);
+    std::int32_t oneCall(SMAdapterLine f, void* work) { return f ? f(work, line) : kSMErrorStartUp; }
+    std::int32_t getOnly(SMAdapterLine f, void* work) { return oneCall(f, work); }
+    void stop(std::int32_t result) {
+        d = result;
+        running = false;
+    }
+
+    ScanInterface_5& m;
+    SMStageEntry* p;
+    smBITMAP_5* in;
+    smBITMAP_5& out;
+    const SMStageAdapters& a;
+    MLDFunctionTable* t;
+    const std::int32_t loopLines;
+    const bool ring;
     int count = 0;
-    while (count < kSMStageListEntries && p[count].code != 0) ++count;
     int back[kSMStageListEntries] = {};
+    std::uint64_t slotBytes = 0;
+    std::uint8_t* line = nullptr;
+    std::uint64_t fillBytes = 0;
+    std::uint64_t outBytes = 0;
+    std::int32_t ringLength = 0;
+    std::int32_t r = 0, w = 0, k = 0, percent = 0;
+    std::int32_t d = 0;
+    int pos = 0;
+    bool running = true;
+};
+
+LinePump::LinePump(ScanInterface_5& s)
+    : m(s),
+      p(s.ScanAndGo_program.get()),
+      in(s.ScanAndGo_in_bitmap.get()),
+      out(*s.ScanAndGo_out_bitmap),
+      a(s.stage_adapters),
+      t(s.mld_procs),
+      loopLines(s.ScanAndGo_loopLines),
+      ring(s.ScanAndGo_mode == 1) {
+    linkBackDistances();
+    takeWorkingLine();
+}
+
+// Where d = 0 leads from each entry: back by its distance, or for an entry without one to the
+// last entry before it that can give a line.
+void LinePump::linkBackDistances() {
+    while (count < kSMStageListEntries && p[count].code != 0) ++count;
     for (int i = 0, mark = 0; i < count; ++i) {
         back[i] = p[i].pull > 0 ? std::max(0, i - p[i].pull / 4) : mark;
         if (p[i].pull > 0) mark = i;
     }
+}
 
-    std::uint64_t slotBytes = 0;
-    std::uint8_t* line = nullptr;
+void LinePump::takeWorkingLine() {
     {
-        std::lock_guard<std::mutex> guard(*LineModeLock);
-        slotBytes = rw_slot_bytes;
-        line = rw_line_buffer[ring ? LineModeWriteLines % kRingSlots : 0].get();
+        std::lock_guard<std::mutex> guard(*m.LineModeLock);
+        slotBytes = m.rw_slot_bytes;
+        line = m.rw_line_buffer[ring ? m.LineModeWriteLines % kRingSlots : 0].get();
     }
-    const std::uint64_t fillBytes = std::min<std::uint64_t>(LineBufferSize > 0 ? LineBufferSize : 0, slotBytes);
-    const std::uint64_t outBytes = std::min<std::uint64_t>(out.lineBytes, slotBytes);
-    const std::int32_t ringLength = static_cast<std::int32_t>(std::min<std::uint64_t>(outBytes, 0x7fffffff));
+    fillBytes = std::min<std::uint64_t>(m.LineBufferSize > 0 ? m.LineBufferSize : 0, slotBytes);
+    outBytes = std::min<std::uint64_t>(out.lineBytes, slotBytes);
+    ringLength = static_cast<std::int32_t>(std::min<std::uint64_t>(outBytes, 0x7fffffff));
+}
 
-    std::int32_t r = 0, w = 0, k = 0, percent = 0;
-    std::int32_t d = 0;
-    auto fill = [&] {
-        if (cancel_fill_data == 0 || cancel_fill_data == 0xffff) {
-            std::memset(line, cancel_fill_data & 0xff, fillBytes);
-        } else if (cancel_fill_data == 1) {
-            const std::uint16_t one = 1;
-            for (std::uint64_t i = 0; i + 1 < fillBytes; i += 2) std::memcpy(line + i, &one, 2);
-        }
-    };
-    // A cancel: the pump ends (0 returned in `d`, false), or a preview already shown is filled.
-    auto cancelled = [&](int pos) {
-        if (ActionMode == kSMActionScan || (ActionMode == kSMActionPreview && PreviewDone == 0)) {
-            d = 0;
-            return false;
-        }
-        p[pos].code = kStageCancelFill;
-        for (int i = 0; i < count; ++i)
-            if (p[i].code == kStageLivePreview || p[i].code == kStageFilmProgress || p[i].code == kStageLineProgress)
-                p[i].code = 0;
-        fill();
-        d = 1;
-        return true;
-    };
-    auto twoEntry = [&](int& pos, SMAdapterLine set, SMAdapterLine get, void* work) {
-        if (!set || !get) return kSMErrorStartUp;
-        // A set answers how many lines it made ready (a band stage makes a whole band at once);
-        // only the get's answer steers the pump, and only an error code stops it here.
-        const std::int32_t s = set(work, line);
-        if (s < 0 || s >= 0x10000) return s;
-        ++pos;
-        p[pos].word2 += 1;
-        p[pos].word3 = 1;
-        return get(work, line);
-    };
-    auto oneCall = [&](SMAdapterLine f, void* work) { return f ? f(work, line) : kSMErrorStartUp; };
-    auto getOnly = oneCall;
-
-    int pos = 0;
-    bool running = true;
+void LinePump::run() {
     while (running) {
         if (pos < 0 || pos >= count) {
             d = kSMErrorStartUp;  // a program without a sink at its end
@@ -619,221 +640,7 @@ void ScanInterface_5::ScanAndGoMain() {
         SMStageEntry& e = p[pos];
         e.word2 += 1;
         e.word3 = 1;
-        switch (e.code) {
-        case 0: d = 1; break;
-        case kStageDeviceRead: {
-            if (CancelFlag()) {
-                running = cancelled(pos);
-                break;
-            }
-            if (r == loopLines) {
-                d = kPumpTooManyLines;
-                running = false;
-                break;
-            }
-            if (!t) {
-                d = kSMErrorStartUp;
-                running = false;
-                break;
-            }
-            ScanAndGo_read_began =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count();
-            ScanAndGo_device_reading = true;
-            ++ScanAndGo_device_reads;
-            // Only a shown notice waits for the next read; every other line goes by unsignalled.
-            if (ScanAndGo_read_signal.load()) sag_cond->signal();
-            const std::uint32_t status =
-                use_mld_buffering ? t->wb_read_line(mld_work, 0, line) : t->smif_scan_ReadScan(mld_work, line);
-            ScanAndGo_device_reading = false;
-            const auto err = static_cast<std::int32_t>(status);
-            if (status == kDeviceCancelled) {
-                running = cancelled(pos);
-                break;
-            }
-            if (ActionMode == kSMActionScan || ((status >> 8) & 0xff) != kClass110) {
-                if (err != 0) {
-                    d = err;
-                    running = false;
-                    break;
-                }
-                if (FA_ADF_MODE && t->get_line_count) {
-                    if (const std::uint32_t sheet = t->get_line_count(mld_work); sheet != 0) {
-                        if (FA_ADF_ReadLines == 0) FA_ADF_ReadLines = static_cast<std::int32_t>(sheet);
-                        e.code = kStageCancelFill;
-                    }
-                }
-                if (r == loopLines - 1 && !IRWork) {
-                    if (spam && spam->QUICKSTOP) StopScanCommon(ScanAndGo_Contious);
-                    if (ScanAndGo_progress_mode == 2 && ProgressDialog)
-                        ProgressDialog->smif_setEstimatedRemainingTime(-1.0);
-                }
-                ++r;
-                d = 1;
-            } else {
-                SetCancelFlag(1);
-                if (ScanAndGo_Error == 0) ScanAndGo_Error = err;
-                running = cancelled(pos);
-            }
-            break;
-        }
-        case kStageCancelFill:
-            fill();
-            d = 1;
-            break;
-        case kStageBitmapRead: {
-            if (CancelFlag()) {
-                d = 0;
-                running = false;
-                break;
-            }
-            if (r == loopLines) {
-                d = kPumpTooManyLines;
-                running = false;
-                break;
-            }
-            const std::uint64_t bytes = std::min<std::uint64_t>(in->lineBytesNB, slotBytes);
-            const std::uint8_t* from = r < in->height ? NextReadLine(*in, bytes) : nullptr;
-            if (!from) {
-                d = kPumpSourceError;
-                running = false;
-                break;
-            }
-            std::memcpy(line, from, bytes);
-            ++r;
-            d = 1;
-            break;
-        }
-        case kStageWriteBitmap: {
-            std::uint64_t bytes = outBytes;
-            std::uint8_t* to = w < out.height ? NextWriteLine(out, bytes) : nullptr;
-            if (!to) {
-                d = kPumpNoMemory;
-                running = false;
-                break;
-            }
-            std::memcpy(to, line, bytes);
-            ++w;
-            if (FA_ADF_MODE && FA_ADF_ReadLines == 0 && w >= out.height) FA_ADF_ReadLines = out.height;
-            if (w < out.height) {
-                d = 0;
-            } else {
-                // A file store writes the line WriteNext handed out on its next call.
-                if (out.fp != 0) out.WriteNext();
-                d = out.error != 0 ? kPumpNoMemory : 0;
-                running = false;
-            }
-            break;
-        }
-        case kStageWriteRing:
-            line = LineRingWrite(ringLength);
-            ++w;
-            if (w < out.height && line) {
-                d = 0;
-            } else {
-                d = 0;
-                running = false;
-            }
-            break;
-        case kStageLivePreview: {
-            const std::int32_t f = livepreview_line;
-            // A preview under 20 lines would have an interval of 0: every line is sent.
-            const std::int32_t interval = std::max(1, Live_ImageY / 20);
-            if (k != 0 && k <= Live_ImageY && (k - f) % interval == 0) {
-                SendLivePreviewData(k - f);
-                livepreview_line = k;
-            }
-            ++k;
-            d = 1;
-            break;
-        }
-        case kStageFilmProgress: {
-            const double now = ns::currentClock().nowSeconds();
-            if (FilmLastTime == 0 || now - FilmLastTime >= Progress_Update_SaG) {
-                if (ProgressDialog)
-                    ProgressDialog->smif_setEstimatedRemainingTime(
-                        static_cast<double>(std::atomic_ref<std::int64_t>(FilmReadBytes).load()));
-                FilmLastTime = now;
-                Progress_Update_SaG = 30;
-            }
-            // The start thread reads the count while this one adds to it.
-            std::atomic_ref<std::int64_t>(FilmReadBytes).fetch_add(FilmBytesPerLine);
-            d = 1;
-            break;
-        }
-        case kStageLineProgress:
-            // A page of no lines has no percentage to tell.
-            if (ImageYint > 0) {
-                const std::int64_t q =
-                    std::min<std::int64_t>(progress_range, std::int64_t{progress_range} * r / ImageYint);
-                if (q != percent) {
-                    if (ProgressDialog) ProgressDialog->smif_setPercentage(static_cast<std::int32_t>(q));
-                    percent = static_cast<std::int32_t>(q);
-                }
-            }
-            d = 1;
-            break;
-
-        // Built-in stages.
-        case kStageRawCopy: d = saveBitmap_set_and_get_line(saveRAW_work.get(), line); break;
-        case kStageCopy16: d = saveBitmap_set_and_get_line(save16_work.get(), line); break;
-        case kStageDegamma: d = degamma_set_and_get_line(degamma_work.get(), line); break;
-        case kStageGamma16: d = gamma_16_set_and_get_line(gamma_16_work.get(), line); break;
-        case kStageRgbToGray: d = rgbToGray_set_and_get_line(rgbToGray_work.get(), line); break;
-        case kStageRegamma: d = regamma_set_and_get_line(regamma_work.get(), line); break;
-        case kStageTone16: d = tone_16_set_and_get_line(tone_16_work.get(), line); break;
-        case kStageTone8: d = tone_8_set_and_get_line(tone_8_work.get(), line); break;
-        case kStageTone8Gray: d = tone_8_gray_set_and_get_line(tone_8_gray_work.get(), line); break;
-        case kStageTone16To8: d = tone_16_8_set_and_get_line(tone_16_8_work.get(), line); break;
-        case kStageColourMatching: d = colorsync_set_and_get_line(cmm_work.get(), line); break;
-        case kStageHistgram: d = histgram_set_and_get_line(histgram_work.get(), line); break;
-        case kStageUserTone: d = user_gamma_set_and_get_line(user_gamma_work.get(), line); break;
-        case kStageUserTone16To8: d = user_gamma_8_set_and_get_line(user_gamma_8_work.get(), line); break;
-        case kStage16To8: d = conv16to8_set_and_get_line(conv16to8_work.get(), line); break;
-        case kStageBlackWhite: d = blackwhite_set_and_get_line(blackWhite_work.get(), line); break;
-
-        // Plug-in stages, through the adapters.
-        case kStageSensorSetGet: d = twoEntry(pos, a.SMAC_set_line, a.SMAC_get_line, smac_work); break;
-        case kStageSensorGet: d = getOnly(a.SMAC_get_line, smac_work); break;
-        case kStageMatrixSetGet: d = twoEntry(pos, a.Filter_set_line, a.Filter_get_line, filterWork); break;
-        case kStageMatrixGet: d = getOnly(a.Filter_get_line, filterWork); break;
-        case kStageGutterOneCall: d = oneCall(a.pRuZE_Set_and_Get_line, ruzeWork); break;
-        case kStageGutterSetGet: d = twoEntry(pos, a.pRuZE_set_line, a.pRuZE_get_line, ruzeWork); break;
-        case kStageGutterGet: d = getOnly(a.pRuZE_get_line, ruzeWork); break;
-        case kStageAutoGamma: case kStageAutoGammaZoom: d = oneCall(a.aggamma_set_and_get_line, aggamma_work); break;
-        case kStageColourMasking: d = oneCall(a.rgbmask_set_and_get_line, rgbmasking_work); break;
-        case kStage3DTable: d = oneCall(a.ktfshlib_set_and_get_line, ktfshlib_work); break;
-        case kStageTivaSetGet: d = twoEntry(pos, a.Tiva_set_line, a.Tiva_get_line, TivaWork); break;
-        case kStageTivaGet: d = getOnly(a.Tiva_get_line, TivaWork); break;
-        case kStageIRSetGet: d = twoEntry(pos, a.IR_set_line, a.IR_get_line, IRWork); break;
-        case kStageIRGet: d = getOnly(a.IR_get_line, IRWork); break;
-        case kStageSIRSetGet: d = twoEntry(pos, a.SIR_set_line, a.SIR_get_line, SIRWork); break;
-        case kStageSIRGet: d = getOnly(a.SIR_get_line, SIRWork); break;
-        case kStageMoireSetGet: d = twoEntry(pos, a.moire_set_line, a.moire_get_line, moireWork); break;
-        case kStageMoireGet: d = getOnly(a.moire_get_line, moireWork); break;
-        case kStageResizeSetGet: d = twoEntry(pos, a.resize_set_line, a.resize_get_line, resizeWork); break;
-        case kStageResizeGet: d = getOnly(a.resize_get_line, resizeWork); break;
-        case kStageFading: d = oneCall(a.GercC_Set_and_Get_line, GercCWork); break;
-        case kStageBacklightSetGet: d = twoEntry(pos, a.divur_set_line, a.divur_get_line, divurWork); break;
-        case kStageBacklightGet: d = getOnly(a.divur_get_line, divurWork); break;
-        case kStageHSL: d = oneCall(a.pHSL_Set_and_Get_line, hslWork); break;
-        case kStageHSL2: d = oneCall(a.pHSL_Set_and_Get_line, hslWork2); break;
-        case kStageGrainSetGet: d = twoEntry(pos, a.GercG_set_line, a.GercG_get_line, GercGWork); break;
-        case kStageGrainGet: d = getOnly(a.GercG_get_line, GercGWork); break;
-        case kStageUnsharpSetGet: d = twoEntry(pos, a.ausm_set_line, a.ausm_get_line, ausmWork); break;
-        case kStageUnsharpGet: d = getOnly(a.ausm_get_line, ausmWork); break;
-        case kStageRotateSetGet: d = twoEntry(pos, a.rotate_set_line, a.rotate_get_line, rotateWork); break;
-        case kStageRotateGet: d = getOnly(a.rotate_get_line, rotateWork); break;
-        case kStagePhotoFixSetGet: d = twoEntry(pos, a.af_photo_set_line, a.af_photo_get_line, af_photo_work); break;
-        case kStagePhotoFixGet: d = getOnly(a.af_photo_get_line, af_photo_work); break;
-        case kStageDocumentFixSetGet:
-            d = twoEntry(pos, a.af_document_set_line, a.af_document_get_line, af_document_work);
-            break;
-        case kStageDocumentFixGet: d = getOnly(a.af_document_get_line, af_document_work); break;
-        case kStageResize2SetGet: d = twoEntry(pos, a.resize_set_line, a.resize_get_line, resize2Work); break;
-        case kStageResize2Get: d = getOnly(a.resize_get_line, resize2Work); break;
-        default: d = kSMErrorStartUp; break;
-        }
+        runEntry(e);
         if (!running) break;
         if (d == 1) {
             ++pos;
@@ -843,9 +650,246 @@ void ScanInterface_5::ScanAndGoMain() {
             break;
         }
     }
-    image_process_point = pos;
+}
 
-    if (ScanAndGo_Error == 0) ScanAndGo_Error = d;
+void LinePump::runEntry(SMStageEntry& e) {
+    switch (e.code) {
+    case 0: d = 1; break;
+    case kStageDeviceRead: readScannerLine(e); break;
+    case kStageCancelFill:
+        fillWorkingLine();
+        d = 1;
+        break;
+    case kStageBitmapRead: readBitmapLine(); break;
+    case kStageWriteBitmap: writeBitmapLine(); break;
+    case kStageWriteRing: writeRingLine(); break;
+    case kStageLivePreview: sendLivePreview(); break;
+    case kStageFilmProgress: tellFilmProgress(); break;
+    case kStageLineProgress: tellPercentage(); break;
+    default:
+        if (!runBuiltInStage(e.code) && !runPlugInStage(e.code)) d = kSMErrorStartUp;
+        break;
+    }
+}
+
+void LinePump::readScannerLine(SMStageEntry& e) {
+    if (m.CancelFlag()) return handleCancel();
+    if (r == loopLines) return stop(kPumpTooManyLines);
+    if (!t) return stop(kSMErrorStartUp);
+    m.ScanAndGo_read_began =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    m.ScanAndGo_device_reading = true;
+    ++m.ScanAndGo_device_reads;
+    // Only a shown notice waits for the next read; every other line goes by unsignalled.
+    if (m.ScanAndGo_read_signal.load()) m.sag_cond->signal();
+    const std::uint32_t status =
+        m.use_mld_buffering ? t->wb_read_line(m.mld_work, 0, line) : t->smif_scan_ReadScan(m.mld_work, line);
+    m.ScanAndGo_device_reading = false;
+    const auto err = static_cast<std::int32_t>(status);
+    if (status == kDeviceCancelled) return handleCancel();
+    if (m.ActionMode != kSMActionScan && ((status >> 8) & 0xff) == kClass110) {
+        m.SetCancelFlag(1);
+        if (m.ScanAndGo_Error == 0) m.ScanAndGo_Error = err;
+        return handleCancel();
+    }
+    if (err != 0) return stop(err);
+    if (m.FA_ADF_MODE && t->get_line_count) {
+        if (const std::uint32_t sheet = t->get_line_count(m.mld_work); sheet != 0) {
+            if (m.FA_ADF_ReadLines == 0) m.FA_ADF_ReadLines = static_cast<std::int32_t>(sheet);
+            e.code = kStageCancelFill;
+        }
+    }
+    if (r == loopLines - 1 && !m.IRWork) {
+        if (m.spam && m.spam->QUICKSTOP) m.StopScanCommon(m.ScanAndGo_Contious);
+        if (m.ScanAndGo_progress_mode == 2 && m.ProgressDialog) m.ProgressDialog->smif_setEstimatedRemainingTime(-1.0);
+    }
+    ++r;
+    d = 1;
+}
+
+void LinePump::fillWorkingLine() {
+    if (m.cancel_fill_data == 0 || m.cancel_fill_data == 0xffff) {
+        std::memset(line, m.cancel_fill_data & 0xff, fillBytes);
+    } else if (m.cancel_fill_data == 1) {
+        const std::uint16_t one = 1;
+        for (std::uint64_t i = 0; i + 1 < fillBytes; i += 2) std::memcpy(line + i, &one, 2);
+    }
+}
+
+// A cancel: the pump ends with 0, or a preview already shown is filled to its end.
+void LinePump::handleCancel() {
+    if (m.ActionMode == kSMActionScan || (m.ActionMode == kSMActionPreview && m.PreviewDone == 0)) return stop(0);
+    p[pos].code = kStageCancelFill;
+    for (int i = 0; i < count; ++i)
+        if (p[i].code == kStageLivePreview || p[i].code == kStageFilmProgress || p[i].code == kStageLineProgress)
+            p[i].code = 0;
+    fillWorkingLine();
+    d = 1;
+}
+
+void LinePump::readBitmapLine() {
+    if (m.CancelFlag()) return stop(0);
+    if (r == loopLines) return stop(kPumpTooManyLines);
+    const std::uint64_t bytes = std::min<std::uint64_t>(in->lineBytesNB, slotBytes);
+    const std::uint8_t* from = r < in->height ? NextReadLine(*in, bytes) : nullptr;
+    if (!from) return stop(kPumpSourceError);
+    std::memcpy(line, from, bytes);
+    ++r;
+    d = 1;
+}
+
+void LinePump::writeBitmapLine() {
+    std::uint64_t bytes = outBytes;
+    std::uint8_t* to = w < out.height ? NextWriteLine(out, bytes) : nullptr;
+    if (!to) return stop(kPumpNoMemory);
+    std::memcpy(to, line, bytes);
+    ++w;
+    if (m.FA_ADF_MODE && m.FA_ADF_ReadLines == 0 && w >= out.height) m.FA_ADF_ReadLines = out.height;
+    if (w < out.height) {
+        d = 0;
+        return;
+    }
+    // A file store writes the line WriteNext handed out on its next call.
+    if (out.fp != 0) out.WriteNext();
+    stop(out.error != 0 ? kPumpNoMemory : 0);
+}
+
+void LinePump::writeRingLine() {
+    line = m.LineRingWrite(ringLength);
+    ++w;
+    d = 0;
+    if (!(w < out.height && line)) running = false;
+}
+
+void LinePump::sendLivePreview() {
+    const std::int32_t f = m.livepreview_line;
+    // A preview under 20 lines would have an interval of 0: every line is sent.
+    const std::int32_t interval = std::max(1, m.Live_ImageY / 20);
+    if (k != 0 && k <= m.Live_ImageY && (k - f) % interval == 0) {
+        m.SendLivePreviewData(k - f);
+        m.livepreview_line = k;
+    }
+    ++k;
+    d = 1;
+}
+
+void LinePump::tellFilmProgress() {
+    const double now = ns::currentClock().nowSeconds();
+    if (m.FilmLastTime == 0 || now - m.FilmLastTime >= m.Progress_Update_SaG) {
+        if (m.ProgressDialog)
+            m.ProgressDialog->smif_setEstimatedRemainingTime(
+                static_cast<double>(std::atomic_ref<std::int64_t>(m.FilmReadBytes).load()));
+        m.FilmLastTime = now;
+        m.Progress_Update_SaG = 30;
+    }
+    // The start thread reads the count while this one adds to it.
+    std::atomic_ref<std::int64_t>(m.FilmReadBytes).fetch_add(m.FilmBytesPerLine);
+    d = 1;
+}
+
+void LinePump::tellPercentage() {
+    // A page of no lines has no percentage to tell.
+    if (m.ImageYint > 0) {
+        const std::int64_t q =
+            std::min<std::int64_t>(m.progress_range, std::int64_t{m.progress_range} * r / m.ImageYint);
+        if (q != percent) {
+            if (m.ProgressDialog) m.ProgressDialog->smif_setPercentage(static_cast<std::int32_t>(q));
+            percent = static_cast<std::int32_t>(q);
+        }
+    }
+    d = 1;
+}
+
+// A set answers how many lines it made ready (a band stage makes a whole band at once); only the
+// get's answer steers the pump, and only an error code stops it here.
+std::int32_t LinePump::twoEntry(SMAdapterLine set, SMAdapterLine get, void* work) {
+    if (!set || !get) return kSMErrorStartUp;
+    const std::int32_t s = set(work, line);
+    if (s < 0 || s >= 0x10000) return s;
+    ++pos;
+    p[pos].word2 += 1;
+    p[pos].word3 = 1;
+    return get(work, line);
+}
+
+bool LinePump::runBuiltInStage(std::int32_t code) {
+    switch (code) {
+    case kStageRawCopy: d = saveBitmap_set_and_get_line(m.saveRAW_work.get(), line); return true;
+    case kStageCopy16: d = saveBitmap_set_and_get_line(m.save16_work.get(), line); return true;
+    case kStageDegamma: d = degamma_set_and_get_line(m.degamma_work.get(), line); return true;
+    case kStageGamma16: d = gamma_16_set_and_get_line(m.gamma_16_work.get(), line); return true;
+    case kStageRgbToGray: d = rgbToGray_set_and_get_line(m.rgbToGray_work.get(), line); return true;
+    case kStageRegamma: d = regamma_set_and_get_line(m.regamma_work.get(), line); return true;
+    case kStageTone16: d = tone_16_set_and_get_line(m.tone_16_work.get(), line); return true;
+    case kStageTone8: d = tone_8_set_and_get_line(m.tone_8_work.get(), line); return true;
+    case kStageTone8Gray: d = tone_8_gray_set_and_get_line(m.tone_8_gray_work.get(), line); return true;
+    case kStageTone16To8: d = tone_16_8_set_and_get_line(m.tone_16_8_work.get(), line); return true;
+    case kStageColourMatching: d = colorsync_set_and_get_line(m.cmm_work.get(), line); return true;
+    case kStageHistgram: d = histgram_set_and_get_line(m.histgram_work.get(), line); return true;
+    case kStageUserTone: d = user_gamma_set_and_get_line(m.user_gamma_work.get(), line); return true;
+    case kStageUserTone16To8: d = user_gamma_8_set_and_get_line(m.user_gamma_8_work.get(), line); return true;
+    case kStage16To8: d = conv16to8_set_and_get_line(m.conv16to8_work.get(), line); return true;
+    case kStageBlackWhite: d = blackwhite_set_and_get_line(m.blackWhite_work.get(), line); return true;
+    default: return false;
+    }
+}
+
+// Plug-in stages, through the adapters.
+bool LinePump::runPlugInStage(std::int32_t code) {
+    switch (code) {
+    case kStageSensorSetGet: d = twoEntry(a.SMAC_set_line, a.SMAC_get_line, m.smac_work); break;
+    case kStageSensorGet: d = getOnly(a.SMAC_get_line, m.smac_work); break;
+    case kStageMatrixSetGet: d = twoEntry(a.Filter_set_line, a.Filter_get_line, m.filterWork); break;
+    case kStageMatrixGet: d = getOnly(a.Filter_get_line, m.filterWork); break;
+    case kStageGutterOneCall: d = oneCall(a.pRuZE_Set_and_Get_line, m.ruzeWork); break;
+    case kStageGutterSetGet: d = twoEntry(a.pRuZE_set_line, a.pRuZE_get_line, m.ruzeWork); break;
+    case kStageGutterGet: d = getOnly(a.pRuZE_get_line, m.ruzeWork); break;
+    case kStageAutoGamma: case kStageAutoGammaZoom: d = oneCall(a.aggamma_set_and_get_line, m.aggamma_work); break;
+    case kStageColourMasking: d = oneCall(a.rgbmask_set_and_get_line, m.rgbmasking_work); break;
+    case kStage3DTable: d = oneCall(a.ktfshlib_set_and_get_line, m.ktfshlib_work); break;
+    case kStageTivaSetGet: d = twoEntry(a.Tiva_set_line, a.Tiva_get_line, m.TivaWork); break;
+    case kStageTivaGet: d = getOnly(a.Tiva_get_line, m.TivaWork); break;
+    case kStageIRSetGet: d = twoEntry(a.IR_set_line, a.IR_get_line, m.IRWork); break;
+    case kStageIRGet: d = getOnly(a.IR_get_line, m.IRWork); break;
+    case kStageSIRSetGet: d = twoEntry(a.SIR_set_line, a.SIR_get_line, m.SIRWork); break;
+    case kStageSIRGet: d = getOnly(a.SIR_get_line, m.SIRWork); break;
+    case kStageMoireSetGet: d = twoEntry(a.moire_set_line, a.moire_get_line, m.moireWork); break;
+    case kStageMoireGet: d = getOnly(a.moire_get_line, m.moireWork); break;
+    case kStageResizeSetGet: d = twoEntry(a.resize_set_line, a.resize_get_line, m.resizeWork); break;
+    case kStageResizeGet: d = getOnly(a.resize_get_line, m.resizeWork); break;
+    case kStageFading: d = oneCall(a.GercC_Set_and_Get_line, m.GercCWork); break;
+    case kStageBacklightSetGet: d = twoEntry(a.divur_set_line, a.divur_get_line, m.divurWork); break;
+    case kStageBacklightGet: d = getOnly(a.divur_get_line, m.divurWork); break;
+    case kStageHSL: d = oneCall(a.pHSL_Set_and_Get_line, m.hslWork); break;
+    case kStageHSL2: d = oneCall(a.pHSL_Set_and_Get_line, m.hslWork2); break;
+    case kStageGrainSetGet: d = twoEntry(a.GercG_set_line, a.GercG_get_line, m.GercGWork); break;
+    case kStageGrainGet: d = getOnly(a.GercG_get_line, m.GercGWork); break;
+    case kStageUnsharpSetGet: d = twoEntry(a.ausm_set_line, a.ausm_get_line, m.ausmWork); break;
+    case kStageUnsharpGet: d = getOnly(a.ausm_get_line, m.ausmWork); break;
+    case kStageRotateSetGet: d = twoEntry(a.rotate_set_line, a.rotate_get_line, m.rotateWork); break;
+    case kStageRotateGet: d = getOnly(a.rotate_get_line, m.rotateWork); break;
+    case kStagePhotoFixSetGet: d = twoEntry(a.af_photo_set_line, a.af_photo_get_line, m.af_photo_work); break;
+    case kStagePhotoFixGet: d = getOnly(a.af_photo_get_line, m.af_photo_work); break;
+    case kStageDocumentFixSetGet:
+        d = twoEntry(a.af_document_set_line, a.af_document_get_line, m.af_document_work);
+        break;
+    case kStageDocumentFixGet: d = getOnly(a.af_document_get_line, m.af_document_work); break;
+    case kStageResize2SetGet: d = twoEntry(a.resize_set_line, a.resize_get_line, m.resize2Work); break;
+    case kStageResize2Get: d = getOnly(a.resize_get_line, m.resize2Work); break;
+    default: return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ScanInterface_5::ScanAndGoMain() {
+    LinePump pump(*this);
+    pump.run();
+    image_process_point = pump.position();
+
+    if (ScanAndGo_Error == 0) ScanAndGo_Error = pump.result();
     {
         std::lock_guard<std::mutex> guard(sag_cond->mutex);
         sag_signal_status = 1;

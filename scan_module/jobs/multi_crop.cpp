@@ -55,198 +55,222 @@ bool DoubleSingle(cf::Array& crops) {
 
 double ScanInterface_5::GetRuZEGamma() { return Generation(*this) >= 2008 ? 1.0 : ScanGamma; }
 
-std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t mode) {
-    if (!spam) return kSMErrorStartUp;
-    SPAM& p = *spam;
-    // 1.
-    msr.reset();
-    csr.reset();
-    const std::int32_t source = request.InputSource;
+namespace {
 
-    // 2: film frames.
-    if (request.Setting.NeedScan && (ActionMode == kSMActionPreview || ActionMode == kSMActionFilmPreview) && isFilmSource(source)) {
-        MC2_Array = cf::Array::null();
-        std::unique_ptr<CapsFrameTable> table =
-            getCaps_CAPS(p.CAPS.get(), smBitmapRAW.get(), mode, caps_version, p.FCK.get());
-        if (!table) {
-            MC2_Array = createCapsDicitionaryZero();
-            return 0;
-        }
-        csr = FilmCells(*table);
-        if (request.FilmDetectArea != 0) {
-            const double f = request.FilmDetectArea == 1 ? 1.05 : request.FilmDetectArea == -1 ? 0.95 : 0.0;
-            UpdateFilmCropInfo(csr.get(), ScannerAbilityXp, f);
-            for (std::int32_t i = 0; i < csr->count; ++i) {
-                const FilmCropCell& c = csr->cell[i];
-                CapsFrame& fr = table->frame[i];
-                fr.x = c.X, fr.y = c.Y, fr.width = c.Width, fr.height = c.Length;
-            }
-        }
-        MC2_Array = createCapsDicitionary(table.get());
+// The film frame search of a film preview: the frames as the search result and as the array the
+// user interface shows, widened or narrowed by the request's detect area.
+std::int32_t SearchFilmFrames(ScanInterface_5& m, ScanInfo& request, std::int32_t mode) {
+    SPAM& p = *m.spam;
+    m.MC2_Array = cf::Array::null();
+    std::unique_ptr<CapsFrameTable> table =
+        getCaps_CAPS(p.CAPS.get(), m.smBitmapRAW.get(), mode, m.caps_version, p.FCK.get());
+    if (!table) {
+        m.MC2_Array = createCapsDicitionaryZero();
         return 0;
     }
+    m.csr = FilmCells(*table);
+    if (request.FilmDetectArea != 0) {
+        const double f = request.FilmDetectArea == 1 ? 1.05 : request.FilmDetectArea == -1 ? 0.95 : 0.0;
+        UpdateFilmCropInfo(m.csr.get(), m.ScannerAbilityXp, f);
+        for (std::int32_t i = 0; i < m.csr->count; ++i) {
+            const FilmCropCell& c = m.csr->cell[i];
+            CapsFrame& fr = table->frame[i];
+            fr.x = c.X, fr.y = c.Y, fr.width = c.Width, fr.height = c.Length;
+        }
+    }
+    m.MC2_Array = createCapsDicitionary(table.get());
+    return 0;
+}
 
-    smBITMAP_5* page = smBitmapOnePass.get();
-    auto search = [&](smBITMAP_5* image) {
+// The multi-crop searches of one request over the one-pass page or the raw preview.
+struct CropSearch {
+    ScanInterface_5& m;
+    ScanInfo& request;
+    SPAM& p;
+    smBITMAP_5* page;
+
+    std::int32_t search(smBITMAP_5* image) {
         MCSearchResultPtr found;
-        const std::int32_t e = MC2_search(p.MC.get(), image, &found, mc2_version);
-        msr = std::move(found);
+        const std::int32_t e = MC2_search(p.MC.get(), image, &found, m.mc2_version);
+        m.msr = std::move(found);
         return e;
-    };
+    }
     // The result check runs only with its plug-in.
-    auto check = [&](smBITMAP_5* image) {
-        return p.MC2P && msr ? MC2P_search(p.MC2P.get(), image, msr.get(), mc2p_version) : 0;
-    };
-    auto cut = [&] {
-        if (msr) msr->count = std::min(msr->count, MaxCrops(p));
-    };
-    auto wholePage = [&] {
-        msr = page ? MC2_not_found(page, MultiCropResolution, MultiCropResolution) : nullptr;
+    std::int32_t check(smBITMAP_5* image) {
+        return p.MC2P && m.msr ? MC2P_search(p.MC2P.get(), image, m.msr.get(), m.mc2p_version) : 0;
+    }
+    void cut() {
+        if (m.msr) m.msr->count = std::min(m.msr->count, MaxCrops(p));
+    }
+    std::int32_t wholePage() {
+        m.msr = page ? MC2_not_found(page, m.MultiCropResolution, m.MultiCropResolution) : nullptr;
         return 0;
-    };
-    auto documentKind = [&]() -> std::int32_t {
-        StadDocumentType = GetDocumentType(request, smBitmapOnePass) & 0xF000;
-        return StadDocumentType;
-    };
-
-    // 3.
-    switch (request.OnePass) {
-        case kSMKindAutoSource: {
-            if (const std::int32_t e = search(page); e != 0) return e;
-            if (!msr) return kNothingFound;
-            if (const std::int32_t e = check(page); e != 0) return e;
-            const std::uint16_t count = std::min<std::uint16_t>(msr->count, kMCSearchResultEntries);
-            for (std::uint16_t i = 0; i < count; ++i) {
-                std::uint32_t F = 0;
-                if (p.DDT) {
-                    if (const std::int32_t e = DetectDocumentType(p.DDT.get(), msr.get(), i, 0, &F); e != 0) return e;
-                }
-                SourceType[i] = (F & 1) ? 3 : (F & 0xE) ? 2 : 1;
-            }
-            if (count == 0) return kNothingFound;
-            if (count == 1) {
-                request.OnePass = kSMKindMultiScanSingle;
-            } else {
-                request.OnePass = kSMKindMultiScan;
-                cut();
-            }
-            return 0;
-        }
-        case kSMKindMultiScan: {
-            const std::int32_t e = search(page);
-            const std::int32_t colorMode = request.Setting.ColorMode;
-            if (p.CROPLOGIC == 2008 && e == 0 && isColourMode(colorMode)) (void)check(page);
-            if (!msr) return 0;
-            if (msr->count > 1) {
-                cut();
-                return 0;
-            }
-            if (!request.Setting.UiLessScan) {
-                msr.reset();
-                return 0;
-            }
-            if (p.CROPLOGIC == 2008 && msr->count == 1) {
-                request.OnePass = kSMKindMultiScanSingle;
-                return 0;
-            }
-            // A search that found nothing has no first entry to repeat.
-            if (p.CROPLOGIC == 2006 && msr->count == 1) {
-                msr->entry[1] = msr->entry[0];
-                msr->count = 2;
-                return 0;
-            }
-            return wholePage();
-        }
-        case kSMKindMultiScanSingle:
-            switch (p.CROPLOGIC) {
-                case 2004:
-                case 2005: {
-                    const std::int32_t kind = documentKind();
-                    if (kind != 0x1000 && kind != 0xF000 && page) {
-                        if (p.CROPLOGIC == 2004) {
-                            const std::int32_t fx =
-                                MultiCropResolution > 0 ? page->resolution_x / MultiCropResolution : 0;
-                            const std::int32_t fy =
-                                MultiCropResolution > 0 ? page->resolution_y / MultiCropResolution : 0;
-                            msr = fx > 0 && fy > 0 ? msr_NBS4(p.NBS.get(), p.ZOOM.get(), page, fx, fy) : nullptr;
-                            if (msr) return 0;
-                            (void)search(page);
-                            if (msr && msr->count > 1) return 0;
-                        } else if (NBS4_COUNT(p.NBS.get(), page) != 0) {
-                            (void)search(page);
-                            return 0;
-                        }
-                    }
-                    return wholePage();
-                }
-                case 2006:
-                    (void)search(page);
-                    return 0;
-                case 2008:
-                    if (search(page) == 0) (void)check(page);
-                    return 0;
-                default:
-                    return 0;
-            }
-        default:
-            break;
+    }
+    std::int32_t documentKind() {
+        m.StadDocumentType = m.GetDocumentType(request, m.smBitmapOnePass) & 0xF000;
+        return m.StadDocumentType;
     }
 
-    // A preview: the crops go to the user interface.
-    if (!(request.Setting.NeedScan && ActionMode == kSMActionPreview)) return 0;
-    MC2_Array = cf::Array::null();
-    smBITMAP_5* raw = smBitmapRAW.get();
-    auto empty = [](const cf::Array& a) { return !a || a.size() == 0; };
+    std::int32_t automaticSource();
+    std::int32_t multiScan();
+    std::int32_t singleDocument();
+    std::int32_t singleMultiScan();
+    std::int32_t previewCrops();
+};
+
+// The automatic source: the found documents' kinds, and one or several crops to scan.
+std::int32_t CropSearch::automaticSource() {
+    if (const std::int32_t e = search(page); e != 0) return e;
+    if (!m.msr) return kNothingFound;
+    if (const std::int32_t e = check(page); e != 0) return e;
+    const std::uint16_t count = std::min<std::uint16_t>(m.msr->count, kMCSearchResultEntries);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        std::uint32_t F = 0;
+        if (p.DDT) {
+            if (const std::int32_t e = DetectDocumentType(p.DDT.get(), m.msr.get(), i, 0, &F); e != 0) return e;
+        }
+        m.SourceType[i] = (F & 1) ? 3 : (F & 0xE) ? 2 : 1;
+    }
+    if (count == 0) return kNothingFound;
+    if (count == 1) {
+        request.OnePass = kSMKindMultiScanSingle;
+    } else {
+        request.OnePass = kSMKindMultiScan;
+        cut();
+    }
+    return 0;
+}
+
+std::int32_t CropSearch::multiScan() {
+    const std::int32_t e = search(page);
+    const std::int32_t colorMode = request.Setting.ColorMode;
+    if (p.CROPLOGIC == 2008 && e == 0 && isColourMode(colorMode)) (void)check(page);
+    if (!m.msr) return 0;
+    if (m.msr->count > 1) {
+        cut();
+        return 0;
+    }
+    if (!request.Setting.UiLessScan) {
+        m.msr.reset();
+        return 0;
+    }
+    if (p.CROPLOGIC == 2008 && m.msr->count == 1) {
+        request.OnePass = kSMKindMultiScanSingle;
+        return 0;
+    }
+    // A search that found nothing has no first entry to repeat.
+    if (p.CROPLOGIC == 2006 && m.msr->count == 1) {
+        m.msr->entry[1] = m.msr->entry[0];
+        m.msr->count = 2;
+        return 0;
+    }
+    return wholePage();
+}
+
+// The 2004 and 2005 logics: a document found by the page-border search, else the whole page.
+std::int32_t CropSearch::singleDocument() {
+    const std::int32_t kind = documentKind();
+    if (kind != 0x1000 && kind != 0xF000 && page) {
+        if (p.CROPLOGIC == 2004) {
+            const std::int32_t fx = m.MultiCropResolution > 0 ? page->resolution_x / m.MultiCropResolution : 0;
+            const std::int32_t fy = m.MultiCropResolution > 0 ? page->resolution_y / m.MultiCropResolution : 0;
+            m.msr = fx > 0 && fy > 0 ? msr_NBS4(p.NBS.get(), p.ZOOM.get(), page, fx, fy) : nullptr;
+            if (m.msr) return 0;
+            (void)search(page);
+            if (m.msr && m.msr->count > 1) return 0;
+        } else if (NBS4_COUNT(p.NBS.get(), page) != 0) {
+            (void)search(page);
+            return 0;
+        }
+    }
+    return wholePage();
+}
+
+std::int32_t CropSearch::singleMultiScan() {
+    switch (p.CROPLOGIC) {
+        case 2004:
+        case 2005: return singleDocument();
+        case 2006: (void)search(page); return 0;
+        case 2008:
+            if (search(page) == 0) (void)check(page);
+            return 0;
+        default: return 0;
+    }
+}
+
+bool EmptyCrops(const cf::Array& a) { return !a || a.size() == 0; }
+
+// The page-border search's single document takes the first place of the crops.
+void PutBorderDocumentFirst(cf::Array& crops, const cf::Array& border) {
+    if (EmptyCrops(crops)) {
+        crops = cf::Array();
+        crops.push_back(border.at(0));
+    } else {
+        crops.set(0, border.at(0));
+    }
+}
+
+// A preview: the crops go to the user interface.
+std::int32_t CropSearch::previewCrops() {
+    m.MC2_Array = cf::Array::null();
+    smBITMAP_5* raw = m.smBitmapRAW.get();
+    cf::Array& crops = m.MC2_Array;
     switch (p.CROPLOGIC) {
         case 2004: {
             cf::Array N = NBS4(p.NBS.get(), raw);
-            MC2_Array = MC2(p.MC.get(), raw, mc2_version);
-            if (empty(N) && empty(MC2_Array) && raw)
-                MC2_Array = MC2_NOPAPER(raw, MultiCropResolution, MultiCropResolution);
-            if (N && N.size() == 1) {
-                if (empty(MC2_Array)) {
-                    MC2_Array = cf::Array();
-                    MC2_Array.push_back(N.at(0));
-                } else {
-                    MC2_Array.set(0, N.at(0));
-                }
-            }
-            DoubleSingle(MC2_Array);
+            crops = MC2(p.MC.get(), raw, m.mc2_version);
+            if (EmptyCrops(N) && EmptyCrops(crops) && raw)
+                crops = MC2_NOPAPER(raw, m.MultiCropResolution, m.MultiCropResolution);
+            if (N && N.size() == 1) PutBorderDocumentFirst(crops, N);
+            DoubleSingle(crops);
             break;
         }
         case 2005: {
             cf::Array N = cf::Array::null();
             if (NBS4_COUNT(p.NBS.get(), raw) == 0 && raw)
-                N = MC2_NOPAPER(raw, MultiCropResolution, MultiCropResolution);
-            MC2_Array = MC2(p.MC.get(), raw, mc2_version);
-            DoubleSingle(MC2_Array);
-            if (!empty(N)) {
-                if (empty(MC2_Array)) {
-                    MC2_Array = cf::Array();
-                    MC2_Array.push_back(N.at(0));
-                } else {
-                    MC2_Array.set(0, N.at(0));
-                }
-            }
+                N = MC2_NOPAPER(raw, m.MultiCropResolution, m.MultiCropResolution);
+            crops = MC2(p.MC.get(), raw, m.mc2_version);
+            DoubleSingle(crops);
+            if (!EmptyCrops(N)) PutBorderDocumentFirst(crops, N);
             break;
         }
         case 2006:
-            MC2_Array = MC2(p.MC.get(), raw, mc2_version);
-            DoubleSingle(MC2_Array);
+            crops = MC2(p.MC.get(), raw, m.mc2_version);
+            DoubleSingle(crops);
             break;
         case 2008: {
             if (const std::int32_t e = search(raw); e != 0) return e;
-            if (!msr) return kNothingFound;
+            if (!m.msr) return kNothingFound;
             (void)check(raw);
-            MC2_Array = Make_MC2_Array(msr.get());
-            msr.reset();
-            MC2DuplicateAuto = DoubleSingle(MC2_Array) ? 1 : 0;
+            crops = Make_MC2_Array(m.msr.get());
+            m.msr.reset();
+            m.MC2DuplicateAuto = DoubleSingle(crops) ? 1 : 0;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return 0;
+}
+
+}  // namespace
+
+std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t mode) {
+    if (!spam) return kSMErrorStartUp;
+    msr.reset();
+    csr.reset();
+    const bool filmPreview = ActionMode == kSMActionPreview || ActionMode == kSMActionFilmPreview;
+    if (request.Setting.NeedScan && filmPreview && isFilmSource(request.InputSource))
+        return SearchFilmFrames(*this, request, mode);
+
+    CropSearch s{*this, request, *spam, smBitmapOnePass.get()};
+    switch (request.OnePass) {
+        case kSMKindAutoSource: return s.automaticSource();
+        case kSMKindMultiScan: return s.multiScan();
+        case kSMKindMultiScanSingle: return s.singleMultiScan();
+        default: break;
+    }
+    if (!(request.Setting.NeedScan && ActionMode == kSMActionPreview)) return 0;
+    return s.previewCrops();
 }
 
 std::int32_t ScanInterface_5::GetDocumentType(ScanInfo& request, std::shared_ptr<smBITMAP_5> P) {

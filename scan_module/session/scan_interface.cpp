@@ -226,152 +226,176 @@ std::int32_t ScanInterface_5::startPlugins() {
     return 0;
 }
 
+namespace {
+
+// The start dictionary's paths and switches, and the progress and sensor defaults.
+void readStartValues(ScanInterface_5& m, const cf::Dictionary& start) {
+    m.UIMInitPath = startString(start, kINITXML);
+    m.UIMInitFile = startString(start, kINITXML2);
+    m.PreferencePath = startString(start, kPREFERENCE);
+    m.DriverVersion = startString(start, kVERSION);
+    m.AppOverride = startString(start, kAPPOVERRIDE);
+    m.LLDPortName = startString(start, kLLDPORTNAME);
+    m.ICAMode = startNumber(start, kICA).value_or(0);
+    m.LLD_Interface = startNumber(start, kINTERFACE).value_or(0);
+    m.ScanProgressRangePage = m.ScanProgressRangeLine = startNumber(start, kSCAN_PROGRESS_RANGE).value_or(100);
+    m.Progress_LampWarmUp = 0;
+    m.Progress_Calibration = 1;
+    m.SMAC_MAX_RESOLUTION = 600;
+    m.SENSOR_TYPE = 0;
+    m.SMAC_ON_ALL_COLOR = 1;
+    m.FileUtility->SetPreferencePath(m.PreferencePath);
+    m.RemoveMisplacedBackups(m.PreferencePath);
+}
+
+// The parameter container and the copy gamma the list names, beside the list; false when one
+// named cannot be read.
+bool loadParameterFiles(ScanInterface_5& m, const std::string& listFolder) {
+    SPAM& spam = *m.spam;
+    if (!spam.CNC.empty()) {
+        void* block = nullptr;
+        if (LoadFileToMemory(ResolvePlugInPath(spam.CNC, listFolder).c_str(), &block, &m.param_size) != 0)
+            return false;
+        m.param_buffer.reset(static_cast<std::uint8_t*>(block));
+    }
+    if (!spam.COPYGAMMA.empty()) {
+        void* block = nullptr;
+        if (LoadFileToMemory(ResolvePlugInPath(spam.COPYGAMMA, listFolder).c_str(), &block, &m.param_cg_size) != 0)
+            return false;
+        m.param_cg_buffer.reset(static_cast<std::uint8_t*>(block));
+    }
+    return true;
+}
+
+// A longer name is cut to the 16 characters the field holds; a missing one is blanks.
+void setParameterDeviceName(ScanInterface_5& m) {
+    const std::string name = cutUtf8(m.spam->DeviceName, 16);
+    std::memset(m.param_deviceName, ' ', 16);
+    std::memcpy(m.param_deviceName, name.data(), name.size());
+    m.param_deviceName[16] = '\0';
+}
+
+// A network scanner's interface: the driver plug-in reloaded with the list's interface id; false
+// when that fails.
+bool chooseNetworkInterface(ScanInterface_5& m) {
+    SPAM& spam = *m.spam;
+    if (m.LLD_Interface == 0) {
+        spam.NETINTERFACEID.clear();
+        return true;
+    }
+    spam.NETMES = spam.NETMESCHANGE;
+    if (spam.NETINTERFACEID.empty() || !spam.LLD) return true;
+    PlugInInfo* lld = spam.LLD.get();
+    unload_plugin_2(lld);
+    char* id = getStringInfo(cf::Value(spam.NETINTERFACEID));
+    if (!id) return false;
+    std::free(lld->Interface);
+    lld->Interface = id;
+    spam.NETINTERFACEID.clear();
+    return load_plugin_2(lld) == 0;
+}
+
+// The driver started, with its feeder and film unit answers: 0 or the driver's result.
+std::int32_t startScannerDriver(ScanInterface_5& m) {
+    std::int32_t r = m.Initialize_ScannerDriver();
+    if (r == 0) r = static_cast<std::int32_t>(m.mld_procs->smif_scan_GetADF(m.mld_work, &m.adf));
+    if (r == 0) r = static_cast<std::int32_t>(m.mld_procs->smif_scan_GetFAU(m.mld_work, &m.fau));
+    return r;
+}
+
+// The driver's ability record, brought up to date, and the resolutions it offers.
+void takeScannerAbility(ScanInterface_5& m) {
+    MLDAbilityXp* ability = nullptr;
+    if (m.mld_procs->smif_scan_GetScannerAbilityXp(m.mld_work, &ability) != 0) ability = nullptr;
+    MLDAbilityXp* driverRecord = ability;
+    UpdateScannerAbilityXp(&ability);
+    m.ScannerAbilityXp = ability;
+    m.ownsAbilityXp = ability && ability != driverRecord;
+    m.AvailableResInfo = GetAvailableResolution(m.ScannerAbilityXp);
+}
+
+void readPlatenSize(ScanInterface_5& m) {
+    m.BaseResolution = m.mld_procs->smif_scan_GetBaseResolution(m.mld_work);
+    m.FlatbedMaxWidth = m.mld_procs->smif_scan_GetFlatbedMaxWidth(m.mld_work);
+    m.FlatbedMaxHeight = m.mld_procs->smif_scan_GetFlatbedMaxHeight(m.mld_work);
+}
+
+// The platen's preview resolution (a non-square pair made square), and the film unit's.
+void choosePreviewResolutions(ScanInterface_5& m) {
+    const MLDAbilityXp* a = m.ScannerAbilityXp;
+    m.PreviewResolutionX = m.PreviewResolutionY = 0;
+    if (a && a->Flatbed && validIndex(a, a->Flatbed->CurrentIndex)) {
+        const MLDAbilityResolution& r0 = a->ResolutionList[a->Flatbed->CurrentIndex];
+        m.PreviewResolutionX = r0.x;
+        m.PreviewResolutionY = r0.y;
+        if (m.PreviewResolutionX != m.PreviewResolutionY) {
+            if (m.PreviewResolutionY == 100)
+                m.PreviewResolutionY = 75;
+            else if (m.PreviewResolutionX == 100)
+                m.PreviewResolutionX = m.PreviewResolutionY = 67;
+        }
+    }
+    if (m.fau == 1 && a && a->TPU_RGB && validIndex(a, a->TPU_RGB->CurrentIndex)) {
+        const MLDAbilityResolution& rf = a->ResolutionList[a->TPU_RGB->CurrentIndex];
+        m.FilmPreviewResolutionX = rf.x;
+        m.FilmPreviewResolutionY = rf.y;
+    }
+}
+
+// The multi-crop search's limits, and the preview size the list does not give.
+void setMultiCropLimits(ScanInterface_5& m) {
+    m.MultiCrop_Max_X = m.FlatbedMaxWidth;
+    m.MultiCrop_Max_Y = m.FlatbedMaxHeight;
+    if (m.spam->PreviewSize) return;
+    auto size = std::make_unique<PreviewSize>();
+    size->ResolutionX = size->ResolutionY = m.MultiCropResolution;
+    size->MaxWidth = m.MultiCropResolution * m.FlatbedMaxWidth;
+    size->MaxHeight = m.MultiCropResolution * m.FlatbedMaxHeight;
+    m.spam->PreviewSize = std::move(size);
+}
+
+void keepScannerAwake(ScanInterface_5& m) {
+    if (m.spam->SLEEPLESS == 1)
+        m.adjustWindowTimer = ns::RunLoop::current().addTimer(15.0, true, [sm = &m] { sm->timerNotSleep(); });
+    else if (m.spam->SLEEPLESS == 3)
+        m.StartNoSleep();
+}
+
+}  // namespace
+
 std::int32_t ScanInterface_5::InitSetting_object(const cf::Dictionary& start, const void* commandSender) {
     try {
-        // 1.
         Initialize(commandSender);
         Initialized_flag = 0;
         if (cannot_alloc) return startFailure(kSMErrorNoMemory);
+        readStartValues(*this, start);
 
-        // 2.
-        UIMInitPath = startString(start, kINITXML);
-        UIMInitFile = startString(start, kINITXML2);
-        PreferencePath = startString(start, kPREFERENCE);
-        DriverVersion = startString(start, kVERSION);
-        AppOverride = startString(start, kAPPOVERRIDE);
-        LLDPortName = startString(start, kLLDPORTNAME);
-        ICAMode = startNumber(start, kICA).value_or(0);
-        LLD_Interface = startNumber(start, kINTERFACE).value_or(0);
-        ScanProgressRangePage = ScanProgressRangeLine = startNumber(start, kSCAN_PROGRESS_RANGE).value_or(100);
-        Progress_LampWarmUp = 0;
-        Progress_Calibration = 1;
-        SMAC_MAX_RESOLUTION = 600;
-        SENSOR_TYPE = 0;
-        SMAC_ON_ALL_COLOR = 1;
-        FileUtility->SetPreferencePath(PreferencePath);
-        RemoveMisplacedBackups(PreferencePath);
-
-        // 3.
         const std::string listPath = startString(start, kSMPARAM);
         spam = GetSMParameters(listPath.c_str());
         if (!spam) return startFailure(kSMErrorStartUp);
         const std::string listFolder = std::filesystem::path(listPath).parent_path().string();
-
-        // 4.
         MultiCropResolution = spam->MC2RESOLUTION;
         chooseInterfaceVersions();
 
-        // 5.
-        if (startPlugins() != 0) return startFailure(kSMErrorStartUp);
-        if (!spam->CNC.empty()) {
-            void* block = nullptr;
-            if (LoadFileToMemory(ResolvePlugInPath(spam->CNC, listFolder).c_str(), &block, &param_size) != 0)
-                return startFailure(kSMErrorStartUp);
-            param_buffer.reset(static_cast<std::uint8_t*>(block));
-        }
-        if (!spam->COPYGAMMA.empty()) {
-            void* block = nullptr;
-            if (LoadFileToMemory(ResolvePlugInPath(spam->COPYGAMMA, listFolder).c_str(), &block, &param_cg_size) != 0)
-                return startFailure(kSMErrorStartUp);
-            param_cg_buffer.reset(static_cast<std::uint8_t*>(block));
-        }
+        if (startPlugins() != 0 || !loadParameterFiles(*this, listFolder)) return startFailure(kSMErrorStartUp);
+        setParameterDeviceName(*this);
+        if (!chooseNetworkInterface(*this)) return startFailure(kSMErrorStartUp);
+        if (const std::int32_t r = startScannerDriver(*this); r != 0) return deviceFailure(r);
 
-        // 6. A longer name is cut to the 16 characters the field holds; a missing one is blanks.
-        const std::string name = cutUtf8(spam->DeviceName, 16);
-        std::memset(param_deviceName, ' ', 16);
-        std::memcpy(param_deviceName, name.data(), name.size());
-        param_deviceName[16] = '\0';
-
-        // 7.
-        if (LLD_Interface != 0) {
-            spam->NETMES = spam->NETMESCHANGE;
-            if (!spam->NETINTERFACEID.empty() && spam->LLD) {
-                PlugInInfo* lld = spam->LLD.get();
-                unload_plugin_2(lld);
-                char* id = getStringInfo(cf::Value(spam->NETINTERFACEID));
-                if (!id) return startFailure(kSMErrorStartUp);
-                std::free(lld->Interface);
-                lld->Interface = id;
-                spam->NETINTERFACEID.clear();
-                if (load_plugin_2(lld) != 0) return startFailure(kSMErrorStartUp);
-            }
-        } else {
-            spam->NETINTERFACEID.clear();
-        }
-
-        // 8.
-        std::int32_t r = Initialize_ScannerDriver();
-        if (r == 0) r = static_cast<std::int32_t>(mld_procs->smif_scan_GetADF(mld_work, &adf));
-        if (r == 0) r = static_cast<std::int32_t>(mld_procs->smif_scan_GetFAU(mld_work, &fau));
-        if (r != 0) return deviceFailure(r);
-
-        // 9.
         const ScannerParam noScannerRecord{};
         mld_procs->SetScannerDeviceInfo(mld_work, spam->ScannerParam ? spam->ScannerParam.get() : &noScannerRecord);
         freeAbility();
-        MLDAbilityXp* ability = nullptr;
-        if (mld_procs->smif_scan_GetScannerAbilityXp(mld_work, &ability) != 0) ability = nullptr;
-        MLDAbilityXp* driverRecord = ability;
-        UpdateScannerAbilityXp(&ability);
-        ScannerAbilityXp = ability;
-        ownsAbilityXp = ability && ability != driverRecord;
-        AvailableResInfo = GetAvailableResolution(ScannerAbilityXp);
-
-        // 10. and 11.
+        takeScannerAbility(*this);
         applyPreviewResolution();
         clearScanMinResolutions();
-
-        // 12.
-        BaseResolution = mld_procs->smif_scan_GetBaseResolution(mld_work);
-        FlatbedMaxWidth = mld_procs->smif_scan_GetFlatbedMaxWidth(mld_work);
-        FlatbedMaxHeight = mld_procs->smif_scan_GetFlatbedMaxHeight(mld_work);
-
-        // 13.
-        PreviewResolutionX = PreviewResolutionY = 0;
-        if (ScannerAbilityXp && ScannerAbilityXp->Flatbed &&
-            validIndex(ScannerAbilityXp, ScannerAbilityXp->Flatbed->CurrentIndex)) {
-            const MLDAbilityResolution& r0 = ScannerAbilityXp->ResolutionList[ScannerAbilityXp->Flatbed->CurrentIndex];
-            PreviewResolutionX = r0.x;
-            PreviewResolutionY = r0.y;
-            if (PreviewResolutionX != PreviewResolutionY) {
-                if (PreviewResolutionY == 100)
-                    PreviewResolutionY = 75;
-                else if (PreviewResolutionX == 100)
-                    PreviewResolutionX = PreviewResolutionY = 67;
-            }
-        }
-
-        // 14.
-        if (fau == 1 && ScannerAbilityXp && ScannerAbilityXp->TPU_RGB &&
-            validIndex(ScannerAbilityXp, ScannerAbilityXp->TPU_RGB->CurrentIndex)) {
-            const MLDAbilityResolution& rf = ScannerAbilityXp->ResolutionList[ScannerAbilityXp->TPU_RGB->CurrentIndex];
-            FilmPreviewResolutionX = rf.x;
-            FilmPreviewResolutionY = rf.y;
-        }
-
-        // 15.
-        MultiCrop_Max_X = FlatbedMaxWidth;
-        MultiCrop_Max_Y = FlatbedMaxHeight;
-        if (!spam->PreviewSize) {
-            auto size = std::make_unique<PreviewSize>();
-            size->ResolutionX = size->ResolutionY = MultiCropResolution;
-            size->MaxWidth = MultiCropResolution * FlatbedMaxWidth;
-            size->MaxHeight = MultiCropResolution * FlatbedMaxHeight;
-            spam->PreviewSize = std::move(size);
-        }
-
-        // 16.
+        readPlatenSize(*this);
+        choosePreviewResolutions(*this);
+        setMultiCropLimits(*this);
         PortType = ScannerAbilityXp && std::strncmp(ScannerAbilityXp->PortType, "USB2.0", kMLDAbilityTextSize) == 0
                        ? 2
                        : 0;
+        keepScannerAwake(*this);
 
-        // 17.
-        if (spam->SLEEPLESS == 1)
-            adjustWindowTimer = ns::RunLoop::current().addTimer(15.0, true, [this] { timerNotSleep(); });
-        else if (spam->SLEEPLESS == 3)
-            StartNoSleep();
-
-        // 18.
         ProgressDialog->set_ProgressForV15(spam->PROGRESSV15);
         Initialized_flag = 1;
         return 0;

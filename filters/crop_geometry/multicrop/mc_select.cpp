@@ -298,160 +298,222 @@ bool collision(const MC_PICTURE_INFO& P, const MC_PICTURE_INFO& Q) {
     return !(separated(P, Q) || separated(Q, P));
 }
 
-void Selection(const MC_PARAMETER& p, const WorkImage& work, const Labels& labels, MC_SEARCH_RESULT* result) {
-    const int w = labels.width, h = labels.height, n = labels.count;
-    const std::vector<MC_RECT> box = GetAllRectangle(labels);
-    std::vector<double> fill(kMCSearchResultEntries, 0.0);
-    std::vector<int> labelOf(kMCSearchResultEntries, 0);
+namespace {
+
+// The crops accepted so far (result entries from 1 on): their fill ratios and labels.
+struct SelectedCrops {
+    std::vector<double> fill = std::vector<double>(kMCSearchResultEntries, 0.0);
+    std::vector<int> labelOf = std::vector<int>(kMCSearchResultEntries, 0);
     int count = 1;
+};
+
+// The tightest rotated rectangle of a label over the angle steps (its area over cos θ), and the
+// largest score of the others.
+struct AngleFit {
+    double best = DBL_MAX, M = 0;
+    int bestStep = 0;
+    bool found = false;
+    MC_POINT corners[4];
+};
+
+// `scratch` holds each step's rectangle in turn.
+AngleFit fitLabelAngle(const MC_PARAMETER& p, const Labels& labels, std::uint16_t lab, MC_POINT scratch[4]) {
+    AngleFit fit;
+    if (p.t769 < 2) return fit;
+    for (int a = -(p.t769 / 2); a <= p.t769 / 2 - 1; ++a) {
+        const double theta = a * std::numbers::pi / 2 / p.t769;
+        GetRectangle(labels, lab, theta, scratch);
+        const double s = double(CalcArea(scratch)) / std::cos(theta);
+        if (s < fit.best) {
+            fit.best = s;
+            fit.bestStep = a;
+            fit.found = true;
+            std::copy(scratch, scratch + 4, fit.corners);
+        } else {
+            fit.M = std::max(fit.M, s);
+        }
+    }
+    return fit;
+}
+
+// A crop near the top or left edge of a nearly upright fit is drawn to that edge; a slanted
+// crop's sides follow the picture's edges.
+void snapCropToEdges(const MC_PARAMETER& p, const WorkImage& work, MC_PICTURE_INFO& e, int bestStep) {
+    unsigned bits = 0;
+    if (bestStep >= -4 && bestStep <= 4) {
+        if (e.min.y <= p.t263) bits |= 1;
+        if (e.min.x <= p.t265) bits |= 4;
+    }
+    if (e.flag == 1) {
+        if (bits & 1) e.p[0].y = e.p[1].y = 0;
+        if (bits & 4) e.p[0].x = e.p[3].x = 0;
+    } else {
+        Snakes_MultiClop(p, work, e.p, bits);
+    }
+}
+
+// One label's crop: its best angle's rectangle (or its box when the fit is poor), kept when the
+// fit is good enough and both sides are long enough.
+void fitLabelCrop(const MC_PARAMETER& p, const WorkImage& work, const Labels& labels, int L, const MC_RECT& b,
+                  MC_SEARCH_RESULT* result, SelectedCrops& crops) {
+    MC_PICTURE_INFO& e = result->entry[crops.count];
+    const MC_POINT boxCorners[4] = {{b.minx, b.miny}, {b.maxx, b.miny}, {b.maxx, b.maxy}, {b.minx, b.maxy}};
+    std::copy(boxCorners, boxCorners + 4, e.p);
+    const AngleFit fit = fitLabelAngle(p, labels, static_cast<std::uint16_t>(L), e.p);
+    // Without a second score there is nothing to compare the fit with: no crop.
+    if (!fit.found || !(fit.M > 0)) return;
+    std::copy(fit.corners, fit.corners + 4, e.p);
+    const double A = len(e.p[0], e.p[1]), B = len(e.p[0], e.p[3]);
+    const double ratio = ((A * A + B * B) / 2 + A * B) / fit.M;
+    if (ratio > p.t771) {
+        std::copy(boxCorners, boxCorners + 4, e.p);
+        e.flag = 1;
+    } else {
+        e.flag = 0;
+    }
+    e.resolution = static_cast<std::uint32_t>(p.t1);
+    if (ratio < p.t772) return;
+    setMinMax(e);
+    snapCropToEdges(p, work, e, fit.bestStep);
+    setMinMax(e);
+    std::int64_t pixels = 0;
+    for (std::uint16_t v : labels.label) pixels += v == L;
+    crops.fill[crops.count] = fit.best > 0 ? double(pixels) / fit.best : 0;
+    if (len(e.p[0], e.p[1]) >= p.t770 && len(e.p[0], e.p[3]) >= p.t770) {
+        crops.labelOf[crops.count] = L;
+        ++crops.count;
+    }
+}
+
+// Of two crops that overlap, the one its label fills less goes; the rest close up.
+void dropCollidingCrops(MC_SEARCH_RESULT* result, SelectedCrops& crops) {
+    const int count = crops.count;
+    std::vector<bool> marked(kMCSearchResultEntries, false);
+    for (int i = 1; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            if (collision(result->entry[i], result->entry[j])) {
+                if (crops.fill[j] > crops.fill[i])
+                    marked[i] = true;
+                else
+                    marked[j] = true;
+            }
+    int out = 1;
+    for (int i = 1; i < count; ++i) {
+        if (marked[i]) continue;
+        if (out != i) {
+            result->entry[out] = result->entry[i];
+            crops.labelOf[out] = crops.labelOf[i];
+        }
+        ++out;
+    }
+    crops.count = out;
+}
+
+// The whole area of entry 0, with the entries its top and bottom edges came from.
+struct WholeArea {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    Trim topSrc, bottomSrc;
+};
+
+// The bounds of every label box and accepted crop; the whole image with at most one label.
+WholeArea boundLabelsAndCrops(const Labels& labels, const std::vector<MC_RECT>& box, const MC_SEARCH_RESULT* result,
+                              const SelectedCrops& crops) {
+    const int w = labels.width, h = labels.height, n = labels.count;
+    WholeArea a{0, 0, w - 1, h - 1, {}, {}};
+    if (n <= 1) return a;
+    // A label's own accepted crop, for the trims of edges that come from label boxes.
+    std::vector<int> cropOf(std::size_t(std::max(n, 1)), -1);
+    for (int i = 1; i < crops.count; ++i) cropOf[crops.labelOf[i]] = i;
+    a.left = w, a.top = h, a.right = 0, a.bottom = 0;
+    auto widen = [&](const MC_RECT& b, int source) {
+        a.left = std::min(a.left, b.minx);
+        a.right = std::max(a.right, b.maxx);
+        if (b.miny < a.top) {
+            a.top = b.miny;
+            a.topSrc.entry = source;
+        }
+        if (b.maxy > a.bottom) {
+            a.bottom = b.maxy;
+            a.bottomSrc.entry = source;
+        }
+    };
+    for (int L = 1; L < n; ++L) widen(box[L], L < int(cropOf.size()) ? cropOf[L] : -1);
+    for (int i = 1; i < crops.count; ++i) {
+        const MC_PICTURE_INFO& e = result->entry[i];
+        widen(MC_RECT{e.min.x, e.min.y, e.max.x, e.max.y}, i);
+    }
+    return a;
+}
+
+// An edge that comes from a slanted crop moves by that crop's slant, unless it lies at the margin.
+void trimSlantedEdges(const MC_PARAMETER& p, const MC_SEARCH_RESULT* result, int h, WholeArea& a) {
+    if (a.topSrc.entry > 0 && result->entry[a.topSrc.entry].flag == 0) {
+        const MC_PICTURE_INFO& e = result->entry[a.topSrc.entry];
+        int shift = trimShift(sideAngle(e.p[0], e.p[1]), p.t1040, p.t1030);
+        if (a.top <= std::max(p.t513, p.t263)) shift = 0;
+        a.top = std::max(0, a.top + shift);
+        if (a.top > a.bottom) a.top = a.bottom;
+    }
+    if (a.bottomSrc.entry > 0 && result->entry[a.bottomSrc.entry].flag == 0) {
+        const MC_PICTURE_INFO& e = result->entry[a.bottomSrc.entry];
+        int shift = trimShift(sideAngle(e.p[2], e.p[3]), p.t1040, p.t1031);
+        if (a.bottom >= h - 1 - std::max(p.t513, p.t264)) shift = 0;
+        a.bottom -= shift;
+        if (a.bottom < a.top) a.bottom = a.top;
+        a.bottom = std::min(a.bottom, h - 1);
+    }
+}
+
+// The side trims, the snaps to the image's margins, and the page-length limit.
+void trimToMargins(const MC_PARAMETER& p, int w, int h, WholeArea& a) {
+    a.left += p.t1032;
+    if (a.left < 0)
+        a.left = 0;
+    else
+        a.left = std::min(a.left, a.right);
+    a.right -= p.t1033;
+    if (a.right < a.left)
+        a.right = a.left;
+    else
+        a.right = std::min(a.right, w - 1);
+    if (a.left <= p.t265 + p.t1025) a.left = 0;
+    if (a.top <= p.t263 + p.t1025) a.top = 0;
+    if (a.right >= w - 1 - p.t266) a.right = w - 1;
+    if (a.bottom >= h - 1 - p.t264) a.bottom = h - 1;
+    if (a.right > p.t1026 && a.bottom > p.t1027 && (a.right - a.left > p.t1028 || a.bottom - a.top > p.t1029))
+        a.left = a.top = 0;
+    a.bottom = std::min(a.bottom, tr(p.t1 * 297 / 25.4));
+}
+
+void storeWholeArea(const MC_PARAMETER& p, const WholeArea& a, MC_PICTURE_INFO& e0) {
+    e0.p[0] = {a.left, a.top};
+    e0.p[1] = {a.right, a.top};
+    e0.p[2] = {a.right, a.bottom};
+    e0.p[3] = {a.left, a.bottom};
+    e0.min = {a.left, a.top};
+    e0.max = {a.right, a.bottom};
+    e0.flag = 0;
+    e0.resolution = static_cast<std::uint32_t>(p.t1);
+}
+
+}  // namespace
+
+void Selection(const MC_PARAMETER& p, const WorkImage& work, const Labels& labels, MC_SEARCH_RESULT* result) {
+    const int n = labels.count;
+    const std::vector<MC_RECT> box = GetAllRectangle(labels);
+    SelectedCrops crops;
     if (n < kMCSearchResultEntries) {
         for (int L = 1; L < n; ++L) {
             const MC_RECT& b = box[L];
-            if (!(b.maxx - b.minx > 9 && b.maxy - b.miny > 9)) continue;
-            MC_PICTURE_INFO& e = result->entry[count];
-            const MC_POINT boxCorners[4] = {{b.minx, b.miny}, {b.maxx, b.miny}, {b.maxx, b.maxy}, {b.minx, b.maxy}};
-            std::copy(boxCorners, boxCorners + 4, e.p);
-            double best = DBL_MAX, M = 0;
-            int bestStep = 0;
-            bool found = false;
-            MC_POINT bestCorners[4];
-            const auto lab = static_cast<std::uint16_t>(L);
-            if (p.t769 >= 2) {
-                for (int a = -(p.t769 / 2); a <= p.t769 / 2 - 1; ++a) {
-                    const double theta = a * std::numbers::pi / 2 / p.t769;
-                    GetRectangle(labels, lab, theta, e.p);
-                    const double s = double(CalcArea(e.p)) / std::cos(theta);
-                    if (s < best) {
-                        best = s;
-                        bestStep = a;
-                        found = true;
-                        std::copy(e.p, e.p + 4, bestCorners);
-                    } else {
-                        M = std::max(M, s);
-                    }
-                }
-            }
-            // Without a second score there is nothing to compare the fit with: no crop.
-            if (!found || !(M > 0)) continue;
-            std::copy(bestCorners, bestCorners + 4, e.p);
-            const double A = len(e.p[0], e.p[1]), B = len(e.p[0], e.p[3]);
-            const double ratio = ((A * A + B * B) / 2 + A * B) / M;
-            if (ratio > p.t771) {
-                std::copy(boxCorners, boxCorners + 4, e.p);
-                e.flag = 1;
-            } else {
-                e.flag = 0;
-            }
-            e.resolution = static_cast<std::uint32_t>(p.t1);
-            if (ratio < p.t772) continue;
-            setMinMax(e);
-            unsigned bits = 0;
-            if (bestStep >= -4 && bestStep <= 4) {
-                if (e.min.y <= p.t263) bits |= 1;
-                if (e.min.x <= p.t265) bits |= 4;
-            }
-            if (e.flag == 1) {
-                if (bits & 1) e.p[0].y = e.p[1].y = 0;
-                if (bits & 4) e.p[0].x = e.p[3].x = 0;
-            } else {
-                Snakes_MultiClop(p, work, e.p, bits);
-            }
-            setMinMax(e);
-            std::int64_t pixels = 0;
-            for (std::uint16_t v : labels.label) pixels += v == L;
-            fill[count] = best > 0 ? double(pixels) / best : 0;
-            if (len(e.p[0], e.p[1]) >= p.t770 && len(e.p[0], e.p[3]) >= p.t770) {
-                labelOf[count] = L;
-                ++count;
-            }
+            if (b.maxx - b.minx > 9 && b.maxy - b.miny > 9) fitLabelCrop(p, work, labels, L, b, result, crops);
         }
-        std::vector<bool> marked(kMCSearchResultEntries, false);
-        for (int i = 1; i < count; ++i)
-            for (int j = i + 1; j < count; ++j)
-                if (collision(result->entry[i], result->entry[j])) {
-                    if (fill[j] > fill[i])
-                        marked[i] = true;
-                    else
-                        marked[j] = true;
-                }
-        int out = 1;
-        for (int i = 1; i < count; ++i) {
-            if (marked[i]) continue;
-            if (out != i) {
-                result->entry[out] = result->entry[i];
-                labelOf[out] = labelOf[i];
-            }
-            ++out;
-        }
-        count = out;
+        dropCollidingCrops(result, crops);
     }
-    // A label's own accepted crop, for the trims of edges that come from label boxes.
-    std::vector<int> cropOf(std::size_t(std::max(n, 1)), -1);
-    for (int i = 1; i < count; ++i) cropOf[labelOf[i]] = i;
-
-    std::int32_t left = 0, top = 0, right = w - 1, bottom = h - 1;
-    Trim topSrc, bottomSrc;
-    if (n > 1) {
-        left = w, top = h, right = 0, bottom = 0;
-        auto widen = [&](const MC_RECT& b, int source) {
-            left = std::min(left, b.minx);
-            right = std::max(right, b.maxx);
-            if (b.miny < top) {
-                top = b.miny;
-                topSrc.entry = source;
-            }
-            if (b.maxy > bottom) {
-                bottom = b.maxy;
-                bottomSrc.entry = source;
-            }
-        };
-        for (int L = 1; L < n; ++L) widen(box[L], L < int(cropOf.size()) ? cropOf[L] : -1);
-        for (int i = 1; i < count; ++i) {
-            const MC_PICTURE_INFO& e = result->entry[i];
-            widen(MC_RECT{e.min.x, e.min.y, e.max.x, e.max.y}, i);
-        }
-    }
-    if (topSrc.entry > 0 && result->entry[topSrc.entry].flag == 0) {
-        const MC_PICTURE_INFO& e = result->entry[topSrc.entry];
-        int shift = trimShift(sideAngle(e.p[0], e.p[1]), p.t1040, p.t1030);
-        if (top <= std::max(p.t513, p.t263)) shift = 0;
-        top = std::max(0, top + shift);
-        if (top > bottom) top = bottom;
-    }
-    if (bottomSrc.entry > 0 && result->entry[bottomSrc.entry].flag == 0) {
-        const MC_PICTURE_INFO& e = result->entry[bottomSrc.entry];
-        int shift = trimShift(sideAngle(e.p[2], e.p[3]), p.t1040, p.t1031);
-        if (bottom >= h - 1 - std::max(p.t513, p.t264)) shift = 0;
-        bottom -= shift;
-        if (bottom < top) bottom = top;
-        bottom = std::min(bottom, h - 1);
-    }
-    left += p.t1032;
-    if (left < 0)
-        left = 0;
-    else
-        left = std::min(left, right);
-    right -= p.t1033;
-    if (right < left)
-        right = left;
-    else
-        right = std::min(right, w - 1);
-    if (left <= p.t265 + p.t1025) left = 0;
-    if (top <= p.t263 + p.t1025) top = 0;
-    if (right >= w - 1 - p.t266) right = w - 1;
-    if (bottom >= h - 1 - p.t264) bottom = h - 1;
-    if (right > p.t1026 && bottom > p.t1027 && (right - left > p.t1028 || bottom - top > p.t1029)) left = top = 0;
-    bottom = std::min(bottom, tr(p.t1 * 297 / 25.4));
-    MC_PICTURE_INFO& e0 = result->entry[0];
-    e0.p[0] = {left, top};
-    e0.p[1] = {right, top};
-    e0.p[2] = {right, bottom};
-    e0.p[3] = {left, bottom};
-    e0.min = {left, top};
-    e0.max = {right, bottom};
-    e0.flag = 0;
-    e0.resolution = static_cast<std::uint32_t>(p.t1);
-    result->count = static_cast<std::uint16_t>(count);
+    WholeArea area = boundLabelsAndCrops(labels, box, result, crops);
+    trimSlantedEdges(p, result, labels.height, area);
+    trimToMargins(p, labels.width, labels.height, area);
+    storeWholeArea(p, area, result->entry[0]);
+    result->count = static_cast<std::uint16_t>(crops.count);
 }
 
 }  // namespace mc

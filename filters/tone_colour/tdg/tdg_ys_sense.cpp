@@ -81,26 +81,34 @@ TDGSampleArea tdgSampleArea(std::int32_t w, std::int32_t h, std::int32_t resolut
     return a;
 }
 
-std::int32_t makeHistogram(const std::uint8_t* image, const _TDGIMAGEINFO* info, _HISTO_DATA* histo) {
-    if (!image || !info || !histo) return -1;
-    const std::int32_t w = info->width, hgt = info->height, bpl = info->bytesPerLine;
-    const TDGSampleArea area = tdgSampleArea(w, hgt, info->resolution, true);
-    const std::int32_t step = std::max(area.step, 1);
+namespace {
 
-    std::int64_t h[256] = {}, s[256], d[256];
+// The sampled luminance histogram, smoothed, with its slope and the noise level of a bin.
+struct LuminanceCurve {
+    std::int64_t s[256], d[256];
+    std::int64_t maxSlope = 0;
+    std::uint16_t n = 0;
+};
+
+void sampleLuminance(const std::uint8_t* image, std::int32_t bpl, const TDGSampleArea& area, std::int32_t step,
+                     LuminanceCurve& c) {
+    std::int64_t h[256] = {};
     for (std::int32_t y = area.top; y <= area.bottomRow; y += step)
         for (std::int32_t x = area.left; x <= area.rightColumn; x += step) ++h[luminance(at(image, bpl, x, y))];
-    smooth(h, s);
-    for (int i = 0; i < 255; ++i) d[i] = s[i + 1] - s[i];
-    d[255] = 0;
-    const int minWhite = g.g_TDG_MinWhiteValue, minPeak = g.g_TDG_MinHLPeakValue;
-    std::int64_t maxSlope = 0;
-    for (int i = minWhite + 1; i <= 254; ++i) maxSlope = std::max(maxSlope, d[i]);
-    const std::uint16_t n = static_cast<std::uint16_t>((std::int64_t{g.g_TDG_HistoNoisePixelNum} * step) / 4);
+    smooth(h, c.s);
+    for (int i = 0; i < 255; ++i) c.d[i] = c.s[i + 1] - c.s[i];
+    c.d[255] = 0;
+    for (int i = g.g_TDG_MinWhiteValue + 1; i <= 254; ++i) c.maxSlope = std::max(c.maxSlope, c.d[i]);
+    c.n = static_cast<std::uint16_t>((std::int64_t{g.g_TDG_HistoNoisePixelNum} * step) / 4);
+}
 
+// The highlight peak, its end and half width; returns the peak level.
+int findHighlightPeak(const LuminanceCurve& c, _HISTO_DATA* histo) {
+    const int minWhite = g.g_TDG_MinWhiteValue, minPeak = g.g_TDG_MinHLPeakValue;
+    const std::int64_t* s = c.s;
     int L = minPeak;
     for (int i = 255; i > minPeak; --i)
-        if (s[i] > n && s[i] > s[i - 1]) {
+        if (s[i] > c.n && s[i] > s[i - 1]) {
             L = i;
             break;
         }
@@ -108,7 +116,7 @@ std::int32_t makeHistogram(const std::uint8_t* image, const _TDGIMAGEINFO* info,
     histo->hlPeakCount = static_cast<std::int32_t>(s[L]);
     int end = 255;
     for (int k = L; k < 256; ++k)
-        if (s[k] < n) {
+        if (s[k] < c.n) {
             end = k - 1;
             break;
         }
@@ -116,12 +124,19 @@ std::int32_t makeHistogram(const std::uint8_t* image, const _TDGIMAGEINFO* info,
     histo->hlHalfWidth = low8(histo->hlEnd - histo->hlPeak);
     histo->hlLow = low8(histo->hlPeak - histo->hlHalfWidth);
     if (histo->hlLow < minWhite) histo->hlLow = static_cast<std::uint8_t>(minWhite);
+    return L;
+}
 
+// Where the paper white starts below the peak L: the first flat low level or the first level
+// below the complete-paper share, at least the minimum gray range below the highlight.
+void findPaperWhiteStart(const LuminanceCurve& c, int L, _HISTO_DATA* histo) {
+    const int minWhite = g.g_TDG_MinWhiteValue;
+    const std::int64_t* s = c.s;
     const std::int64_t searchLevel = static_cast<std::int64_t>(std::trunc(s[L] * g.g_TDG_HLIsearchRate));
-    const std::int64_t slopeLevel = static_cast<std::int64_t>(std::trunc(maxSlope * g.g_TDG_YInflectionRateWht));
+    const std::int64_t slopeLevel = static_cast<std::int64_t>(std::trunc(c.maxSlope * g.g_TDG_YInflectionRateWht));
     int A = -1;
     for (int i = L; i >= minWhite; --i)
-        if (s[i] < searchLevel && d[i] < slopeLevel) {
+        if (s[i] < searchLevel && c.d[i] < slopeLevel) {
             A = i;
             break;
         }
@@ -135,14 +150,17 @@ std::int32_t makeHistogram(const std::uint8_t* image, const _TDGIMAGEINFO* info,
     int start = A >= 0 && B >= 0 ? std::min(A, B) : A >= 0 ? A : B >= 0 ? B : minWhite;
     if (histo->hlLow - start < g.g_TDG_MinGrayRange) start = histo->hlLow - g.g_TDG_MinGrayRange;
     histo->paperWhiteStart = low8(start);
+}
 
-    // The dark peak, kept within the histogram.
+// The dark peak, kept within the histogram, with its end and half width.
+void findDarkPeak(const LuminanceCurve& c, _HISTO_DATA* histo) {
+    const std::int64_t* s = c.s;
     const int lumiMax = g.g_TDG_CharaBkLumiMax;
     int peak = std::min(lumiMax + 1, 255);
     int rises = 0;
     for (int i = 0; i <= lumiMax && i < 255; ++i) {
         if (s[i] <= s[i + 1]) {
-            if (s[i] > n) ++rises;
+            if (s[i] > c.n) ++rises;
         } else {
             if (rises > 2) {
                 peak = i;
@@ -155,7 +173,7 @@ std::int32_t makeHistogram(const std::uint8_t* image, const _TDGIMAGEINFO* info,
     histo->darkPeakCount = static_cast<std::int32_t>(s[peak]);
     int darkEnd = 0;
     for (int j = peak; j >= 0; --j)
-        if (s[j] < n) {
+        if (s[j] < c.n) {
             darkEnd = j + 1;
             break;
         }
@@ -163,6 +181,61 @@ std::int32_t makeHistogram(const std::uint8_t* image, const _TDGIMAGEINFO* info,
     histo->darkHalfWidth = low8(histo->darkPeak - histo->darkEnd);
     histo->darkHigh = low8(histo->darkPeak + histo->darkHalfWidth);
     if (histo->darkHigh > g.g_TDG_CharaBkLumiMin) histo->darkHigh = g.g_TDG_CharaBkLumiMin;
+}
+
+// The chroma histogram's fullest bin: the paper colour (the neutral paper without samples).
+struct PaperColour {
+    int row = 128, col = 128;
+    std::uint32_t m = 0;
+};
+
+PaperColour findPaperColour(const std::vector<std::uint32_t>& chroma) {
+    PaperColour p;
+    for (int cb = 0; cb < 256; ++cb)
+        for (int cr = 0; cr < 256; ++cr)
+            if (chroma[size_t(cb) * 256 + size_t(cr)] > p.m) {
+                p.m = chroma[size_t(cb) * 256 + size_t(cr)];
+                p.row = cb;
+                p.col = cr;
+            }
+    return p;
+}
+
+// The radii around the paper colour inside which the paper is complete, then uncertain.
+void findPaperRadii(const std::vector<std::uint32_t>& chroma, const PaperColour& p, _HISTO_DATA* histo) {
+    const std::int64_t tc = static_cast<std::int64_t>(std::trunc(p.m * g.g_TDG_SCompletePaperWht));
+    const std::int64_t tu = static_cast<std::int64_t>(std::trunc(p.m * g.g_TDG_SUncertainPaperWht));
+    const int R = std::min({p.row, p.col, 255 - p.row, 255 - p.col});
+    int complete = R;
+    int r = 1;
+    for (; r < R; ++r)
+        if (ringMaximum(chroma, p.row, p.col, r) < tc) {
+            complete = r;
+            break;
+        }
+    int uncertain = R;
+    for (; r < R; ++r)
+        if (ringMaximum(chroma, p.row, p.col, r) < tu) {
+            uncertain = r;
+            break;
+        }
+    histo->paperCompleteRadius = complete;
+    histo->paperUncertainRadius = std::max<double>(double(g.g_TDG_MinMidArea) + complete, uncertain);
+}
+
+}  // namespace
+
+std::int32_t makeHistogram(const std::uint8_t* image, const _TDGIMAGEINFO* info, _HISTO_DATA* histo) {
+    if (!image || !info || !histo) return -1;
+    const std::int32_t w = info->width, hgt = info->height, bpl = info->bytesPerLine;
+    const TDGSampleArea area = tdgSampleArea(w, hgt, info->resolution, true);
+    const std::int32_t step = std::max(area.step, 1);
+
+    LuminanceCurve curve;
+    sampleLuminance(image, bpl, area, step, curve);
+    const int L = findHighlightPeak(curve, histo);
+    findPaperWhiteStart(curve, L, histo);
+    findDarkPeak(curve, histo);
 
     // The paper colour from the chroma histogram of the paper-white samples.
     std::vector<std::uint32_t> chroma;
@@ -177,35 +250,10 @@ std::int32_t makeHistogram(const std::uint8_t* image, const _TDGIMAGEINFO* info,
             const int Y = luminance(p);
             if (Y >= histo->paperWhiteStart) ++chroma[size_t(cbIndex(p, Y)) * 256 + size_t(crIndex(p, Y))];
         }
-    int row = 128, col = 128;  // no sample: the neutral paper
-    std::uint32_t m = 0;
-    for (int cb = 0; cb < 256; ++cb)
-        for (int cr = 0; cr < 256; ++cr)
-            if (chroma[size_t(cb) * 256 + size_t(cr)] > m) {
-                m = chroma[size_t(cb) * 256 + size_t(cr)];
-                row = cb;
-                col = cr;
-            }
-    histo->paperCb = row - 128;
-    histo->paperCr = col - 128;
-    const std::int64_t tc = static_cast<std::int64_t>(std::trunc(m * g.g_TDG_SCompletePaperWht));
-    const std::int64_t tu = static_cast<std::int64_t>(std::trunc(m * g.g_TDG_SUncertainPaperWht));
-    const int R = std::min({row, col, 255 - row, 255 - col});
-    int complete = R;
-    int r = 1;
-    for (; r < R; ++r)
-        if (ringMaximum(chroma, row, col, r) < tc) {
-            complete = r;
-            break;
-        }
-    int uncertain = R;
-    for (; r < R; ++r)
-        if (ringMaximum(chroma, row, col, r) < tu) {
-            uncertain = r;
-            break;
-        }
-    histo->paperCompleteRadius = complete;
-    histo->paperUncertainRadius = std::max<double>(double(g.g_TDG_MinMidArea) + complete, uncertain);
+    const PaperColour paper = findPaperColour(chroma);
+    histo->paperCb = paper.row - 128;
+    histo->paperCr = paper.col - 128;
+    findPaperRadii(chroma, paper, histo);
     return 0;
 }
 
