@@ -22,6 +22,7 @@
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/modes/standard/standard_names.h"
+#include "ui/module/modes/thumbnail_switch.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/views/main_window.h"
@@ -568,18 +569,7 @@ void ZEZ1800_StandardMode::toolPlatenThumbnailButtonClick(const ns::Notification
     // 3.
     updateAutoToneByPreviewUpdate(T);
     // 4.
-    if (mScanMode == uim::modes::kScanPlatenThumbnail) {
-        mScanMode = uim::modes::kScanPlaten;
-        mPlatenThumbnail = false;
-        if (mHasPreview) removeThumbnails();
-        if (mPreview) mPreview->setHidden(false);
-    } else {
-        mScanMode = uim::modes::kScanPlatenThumbnail;
-        mPlatenThumbnail = true;
-        removeEveryCrop();
-        if (mHasPreview && mPreview) mPreview->removeImage();
-        if (mPreview) mPreview->setHidden(true);
-    }
+    uim::modes::switchThumbnailView(*this, false, [this] { removeEveryCrop(); });
     // 5. to 7.
     resetPreview(false, false, getPaperSizeWH_Pixel96(T.getPaperSize()));
     updatePreviewArea();
@@ -608,19 +598,8 @@ void ZEZ1800_StandardMode::toolFilmThumbnailButtonClick(const ns::Notification&)
     // 3.
     updateAutoToneByPreviewUpdate(T);
     // 4.
-    if (mScanMode == uim::modes::kScanFilmThumbnail) {
-        mScanMode = uim::modes::kScanFilm;
-        mFilmThumbnail = false;
-        if (mHasPreview) removeThumbnails();
-        if (mPreview) mPreview->setHidden(false);
-    } else {
-        mScanMode = uim::modes::kScanFilmThumbnail;
-        mFilmThumbnail = true;
-        removeEveryCrop();
-        if (mHasPreview && mPreview) mPreview->removeImage();
-        if (mPreview) mPreview->setHidden(true);
-        if (!mHasPreview) T.setPaperSize(kFilmSizeNone);
-    }
+    if (uim::modes::switchThumbnailView(*this, true, [this] { removeEveryCrop(); }) && !mHasPreview)
+        T.setPaperSize(kFilmSizeNone);
     // 5. to 7.
     resetPreview(false, false, getPaperSizeWH_Pixel96(T.getPaperSize()));
     updatePreviewArea();

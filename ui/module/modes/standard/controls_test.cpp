@@ -208,6 +208,28 @@ TEST(uim_basic_controls, ThePlatenThumbnailButtonWithoutAPreviewOnlySwitches) {
     EXPECT_TRUE(t.mode->getChangeThumbnailMode());
 }
 
+// Into the film thumbnails the crops and the preview go, and without a preview the film size is
+// the none size; back at the film view the preview shows again and the size stays.
+TEST(uim_basic_controls, TheFilmThumbnailButtonHidesThePreviewAndBringsItBack) {
+    Tab t(scannerOf("1500", {{"FAU", true}}));
+    t.show();
+    t.mode->mScanMode = uim::modes::kScanFilm;
+    t.mode->mFilmThumbnail = false;
+    ASSERT_TRUE(t.mode->mPreview);
+    t.mode->toolFilmThumbnailButtonClick(ns::Notification{});
+    EXPECT_EQ(t.mode->getScanMode(), uim::modes::kScanFilmThumbnail);
+    EXPECT_TRUE(t.mode->mFilmThumbnail);
+    EXPECT_TRUE(t.mode->mCropList.empty());
+    EXPECT_TRUE(t.mode->mPreview->isHidden());
+    EXPECT_EQ(t.mode->mTemplateCrop->getPaperSize(), 21);
+    EXPECT_EQ(t.count("Preview_Scan"), 0u);
+    t.mode->toolFilmThumbnailButtonClick(ns::Notification{});
+    EXPECT_EQ(t.mode->getScanMode(), uim::modes::kScanFilm);
+    EXPECT_FALSE(t.mode->mFilmThumbnail);
+    EXPECT_FALSE(t.mode->mPreview->isHidden());
+    EXPECT_EQ(t.mode->mTemplateCrop->getPaperSize(), 21);
+}
+
 TEST(uim_basic_controls, TheInformationButtonOpensCentredOnceAndClosesOnTheSecondPress) {
     Tab t(everything());
     // A visible frame away from the screen's origin (a bar at the left and one at the bottom): a
