@@ -70,25 +70,25 @@ void ZEZ1800_ExtendMode::stopEyedropper() {
 
 // ---- the tools
 
+void ZEZ1800_ExtendMode::chooseTool(std::int32_t tool) {
+    stopEyedropper();
+    mToolMode = tool;
+    setValueOfSelectedCrop(0);
+}
+
 void ZEZ1800_ExtendMode::toolCropButtonClick(const ns::Notification&) {
     log("toolCropButtonClick");
-    stopEyedropper();
-    mToolMode = 0;
-    setValueOfSelectedCrop(0);
+    chooseTool(0);
 }
 
 void ZEZ1800_ExtendMode::toolHandButtonClick(const ns::Notification&) {
     log("toolHandButtonClick");
-    stopEyedropper();
-    mToolMode = 1;
-    setValueOfSelectedCrop(0);
+    chooseTool(1);
 }
 
 void ZEZ1800_ExtendMode::toolZoomButtonClick(const ns::Notification&) {
     log("toolZoomButtonClick");
-    stopEyedropper();
-    mToolMode = 2;
-    setValueOfSelectedCrop(0);
+    chooseTool(2);
 }
 
 void ZEZ1800_ExtendMode::toolMirrorButtonClick(const ns::Notification&) {
