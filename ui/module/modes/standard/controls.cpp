@@ -564,19 +564,7 @@ void ZEZ1800_StandardMode::toolPlatenThumbnailButtonClick(const ns::Notification
     // 4.
     uim::modes::switchThumbnailView(*this, false, [this] { removeEveryCrop(); });
     // 5. to 7.
-    resetPreview(false, false, getPaperSizeWH_Pixel96(T.getPaperSize()));
-    updatePreviewArea();
-    setHiddenToolbar_CropCount(0);
-    setEnabledToolbar();
-    setValueOfSelectedCrop(0);
-    if (!isThumbnailMode() && mHasNonThumPreview) mHasPreview = true;
-    if (mHasPreview) {
-        setEnabledMainWindow(false);
-        postPreviewWithScan(false, false, false, true, false, false, true, false, 0,
-                            mScannerInfo ? mScannerInfo->thresholdValue() : 0);
-    } else {
-        mChangeThumbnailMode = false;
-    }
+    finishThumbnailSwitch();
 }
 
 void ZEZ1800_StandardMode::toolFilmThumbnailButtonClick(const ns::Notification&) {
@@ -594,7 +582,12 @@ void ZEZ1800_StandardMode::toolFilmThumbnailButtonClick(const ns::Notification&)
     if (uim::modes::switchThumbnailView(*this, true, [this] { removeEveryCrop(); }) && !mHasPreview)
         T.setPaperSize(kFilmSizeNone);
     // 5. to 7.
-    resetPreview(false, false, getPaperSizeWH_Pixel96(T.getPaperSize()));
+    finishThumbnailSwitch();
+}
+
+// Steps 5 to 7 of both thumbnail switches.
+void ZEZ1800_StandardMode::finishThumbnailSwitch() {
+    resetPreview(false, false, getPaperSizeWH_Pixel96(mTemplateCrop->getPaperSize()));
     updatePreviewArea();
     setHiddenToolbar_CropCount(0);
     setEnabledToolbar();
