@@ -2,7 +2,9 @@
 
 #include "ui/module/views/view_support.h"
 
-ZEZ1800_IconOnOffButton::ZEZ1800_IconOnOffButton(const ui::Rect& frame) : ZEZ1800_IconButtonBase(frame, true) { initData(); }
+ZEZ1800_IconOnOffButton::ZEZ1800_IconOnOffButton(const ui::Rect& frame) : ZEZ1800_IconButtonBase(frame, true) {
+    initData();
+}
 
 ZEZ1800_IconOnOffButton::ZEZ1800_IconOnOffButton() : ZEZ1800_IconButtonBase(ui::Rect(), false) { initData(); }
 
