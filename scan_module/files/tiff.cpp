@@ -77,18 +77,6 @@ bool machineIsBigEndian() {
     return first == 0;
 }
 
-// The StripByteCounts value: the pixel bytes of the image in the file.
-std::uint64_t stripBytes(const smBITMAP_5& b) {
-    const auto s = static_cast<std::uint64_t>(b.samples), h = static_cast<std::uint64_t>(b.height),
-               w = static_cast<std::uint64_t>(b.width);
-    switch (b.depth) {
-        case 8: return s * h * w;
-        case 16: return s * h * w * 2;
-        case 1: return s * h * ((w + 7) / 8);
-        default: return 0;
-    }
-}
-
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -313,13 +301,13 @@ private:
 
 std::int32_t saveTiff(const std::string& path, int openFlags, smBITMAP_5& bitmap, std::int32_t order,
                       std::int32_t invert) {
-    const std::uint64_t strip = stripBytes(bitmap);
+    const std::uint64_t strip = TiffStripBytes(bitmap.width, bitmap.height, bitmap.samples, bitmap.depth);
     if (strip > std::numeric_limits<std::uint32_t>::max()) return kSmErrMemory;
     if (bitmap.fp == 0 && !bitmap.image) return kSmErrRead;  // nothing to write from
     bitmap.Reset();
 
     const bool big = order != 0;
-    const bool swap = bitmap.depth == 16 && big != machineIsBigEndian();
+    const bool swap = TiffSwapsSamples(bitmap.depth, big);
     const bool inv = invert != 0 && bitmap.samples == 1;
     RowWriter rows(bitmap, inv, swap);
     if (const std::int32_t r = rows.allocate(); r != 0) return r;
@@ -335,6 +323,19 @@ std::int32_t saveTiff(const std::string& path, int openFlags, smBITMAP_5& bitmap
 }
 
 }  // namespace
+
+std::uint64_t TiffStripBytes(std::int32_t width, std::int32_t height, std::int32_t samples, std::int32_t depth) {
+    const auto s = static_cast<std::uint64_t>(samples), h = static_cast<std::uint64_t>(height),
+               w = static_cast<std::uint64_t>(width);
+    switch (depth) {
+        case 8: return s * h * w;
+        case 16: return s * h * w * 2;
+        case 1: return s * h * ((w + 7) / 8);
+        default: return 0;
+    }
+}
+
+bool TiffSwapsSamples(std::int32_t depth, bool bigEndian) { return depth == 16 && bigEndian != machineIsBigEndian(); }
 
 void BuildTiffHeader(std::uint8_t* header, const TiffHeaderInfo& info, bool bigEndian, std::uint32_t stripBytes) {
     if (header) buildHeaderAt(header, info, bigEndian, stripBytes);

@@ -20,6 +20,12 @@ struct TiffHeaderInfo {
 // The kTiffPixelOffset bytes of header and directory for a single strip of `stripBytes`, "MM" when
 // `bigEndian`, else "II". Every writer of the form uses it, so their files agree byte for byte.
 void BuildTiffHeader(std::uint8_t* header, const TiffHeaderInfo& info, bool bigEndian, std::uint32_t stripBytes);
+// The StripByteCounts value for an image of those fields: its pixel bytes in the file, 0 for a
+// depth other than 1, 8 and 16.
+std::uint64_t TiffStripBytes(std::int32_t width, std::int32_t height, std::int32_t samples, std::int32_t depth);
+// Whether the samples of an image of that depth are byte-swapped between this machine and a file
+// of that byte order (only 16-bit samples are).
+bool TiffSwapsSamples(std::int32_t depth, bool bigEndian);
 
 // Writes the store's window (after Reset) to `path`, replacing any old file. `order` 0 writes "II",
 // non-zero "MM"; `invert` inverts the rows of a one-sample store. 0, kSmErrMemory (also for an image

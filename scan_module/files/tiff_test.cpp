@@ -400,3 +400,21 @@ TEST(SmTiff, AShortFileReplacesALongOneWhole) {
 }
 
 }  // namespace
+
+// Both writers of the form take the strip count and the sample swap from here: a wrong count would
+// make every reader cut or pad the page.
+TEST(SmTiff, StripBytesAndSampleSwapFollowTheDepth) {
+    struct Case {
+        std::int32_t width, height, samples, depth;
+        std::uint64_t strip;
+    };
+    for (const Case& c : {Case{37, 5, 3, 8, 555}, Case{37, 5, 3, 16, 1110}, Case{37, 5, 1, 1, 25},
+                          Case{8, 2, 1, 1, 2}, Case{37, 5, 3, 4, 0}, Case{70000, 70000, 1, 16, 9800000000ULL}})
+        EXPECT_EQ(TiffStripBytes(c.width, c.height, c.samples, c.depth), c.strip) << c.width << "x" << c.depth;
+    const std::uint16_t one = 1;
+    const bool bigMachine = *reinterpret_cast<const std::uint8_t*>(&one) == 0;
+    EXPECT_EQ(TiffSwapsSamples(16, true), !bigMachine);
+    EXPECT_EQ(TiffSwapsSamples(16, false), bigMachine);
+    EXPECT_FALSE(TiffSwapsSamples(8, !bigMachine));
+    EXPECT_FALSE(TiffSwapsSamples(1, !bigMachine));
+}

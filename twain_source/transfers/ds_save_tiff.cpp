@@ -21,24 +21,6 @@ namespace {
 
 using Header = std::array<std::uint8_t, kTiffPixelOffset>;
 
-bool machineIsBigEndian() {
-    const std::uint16_t one = 1;
-    std::uint8_t first;
-    std::memcpy(&first, &one, 1);
-    return first == 0;
-}
-
-std::uint64_t stripBytes(const DSBITMAP_KV582N_180100& b) {
-    const auto s = static_cast<std::uint64_t>(b.samples), h = static_cast<std::uint64_t>(b.height),
-               w = static_cast<std::uint64_t>(b.width);
-    switch (b.depth) {
-        case 8: return s * h * w;
-        case 16: return s * h * w * 2;
-        case 1: return s * h * ((w + 7) / 8);
-        default: return 0;
-    }
-}
-
 // The scan module's header, so that both writers' files agree byte for byte.
 void buildHeader(Header& h, const DSBITMAP_KV582N_180100& b, bool big, std::uint32_t strip) {
     const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width),  static_cast<std::uint32_t>(b.height),
@@ -71,13 +53,13 @@ std::FILE* openPage(const std::string& path, bool exclusive) {
 std::int32_t saveTiff(const std::string& path, DSBITMAP_KV582N_180100& bitmap, std::int32_t order,
                       std::int32_t invert, bool& opened, bool exclusive = false) {
     opened = false;
-    const std::uint64_t strip = stripBytes(bitmap);
+    const std::uint64_t strip = TiffStripBytes(bitmap.width, bitmap.height, bitmap.samples, bitmap.depth);
     if (strip > std::numeric_limits<std::uint32_t>::max()) return -1;
     if (!bitmap.fileMode() && bitmap.image == nullptr) return -1;  // nothing to write from
     bitmap.Reset();
 
     const bool big = order != 0;
-    const bool swap = bitmap.depth == 16 && big != machineIsBigEndian();
+    const bool swap = TiffSwapsSamples(bitmap.depth, big);
     const bool inv = invert != 0 && bitmap.samples == 1;
     const auto n = static_cast<std::size_t>(bitmap.lineBytesNB);
     std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[n > 0 ? n : 1]);

@@ -79,24 +79,20 @@ void FloatingPanelC1400::sendEvent(const ui::Event& e) {
     qlcommon::postOptionKey(e, this, qlcommon::kFloatingPanelOptionKeyDownPost, qlcommon::kFloatingPanelOptionKeyUpPost);
 }
 
-// ---- InfoDlgPanelC1400
+// ---- the title-band panels
 
-InfoDlgPanelC1400::InfoDlgPanelC1400(const ui::Rect& contentRect, unsigned styleMask, int backing, bool defer)
-    : ui::Panel(contentRect, styleMask, backing, defer) {}
+qlcommon::TitleBandPanel::TitleBandPanel(const ui::Rect& contentRect, unsigned styleMask, int backing, bool defer,
+                                         std::vector<ui::WindowButton> lockedButtons)
+    : ui::Panel(contentRect, styleMask, backing, defer), mLockedButtons(std::move(lockedButtons)) {}
 
-void InfoDlgPanelC1400::mouseMoved(const ui::Event& e) {
-    ui::Panel::mouseMoved(e);
-    if (isKeyWindow()) qlcommon::post(qlcommon::kFloatingPanelMouseMovedPost, this);
-}
-
-void InfoDlgPanelC1400::mouseExited(const ui::Event& e) {
-    if (mExitTracker.isExit(e)) qlcommon::titleBandMouseExited(*this, flags());
+void qlcommon::TitleBandPanel::mouseExited(const ui::Event& e) {
+    if (mExitTracker.isExit(e)) titleBandMouseExited(*this, flags());
     ui::Panel::mouseExited(e);
 }
 
-bool InfoDlgPanelC1400::swallowsTitleBarDown(const ui::Event& e) {
+bool qlcommon::TitleBandPanel::swallowsTitleBarDown(const ui::Event& e) {
     const ui::Point p = e.locationInWindow();
-    for (ui::WindowButton b : {ui::WindowZoomButton, ui::WindowMiniaturizeButton, ui::WindowCloseButton}) {
+    for (ui::WindowButton b : mLockedButtons) {
         const ui::View* button = standardWindowButton(b);
         if (button && ui::PointInRect(p, button->frame())) return !mEnabled;
     }
@@ -109,18 +105,29 @@ bool InfoDlgPanelC1400::swallowsTitleBarDown(const ui::Event& e) {
     return true;
 }
 
-void InfoDlgPanelC1400::sendEvent(const ui::Event& e) {
+void qlcommon::TitleBandPanel::sendEvent(const ui::Event& e) {
     std::shared_ptr<ui::Responder> keep = keepAlive();
     const ui::Point p = e.locationInWindow();
     if (e.type() == ui::MouseMoved) {
         mExitTracker.track(*this);
-        qlcommon::titleBandMouseMoved(*this, p, mFinalZoomRect, flags());
+        titleBandMouseMoved(*this, p, mFinalZoomRect, flags());
     }
-    // The base handling passes a queued exit of the panel's rectangle to mouseExited, step 2.
+    // The base handling passes a queued exit of the panel's rectangle to mouseExited.
     if (e.type() == ui::LeftMouseDown && contentView() && !ui::PointInRect(p, contentView()->frame()) &&
         swallowsTitleBarDown(e)) {
         return;
     }
     ui::Panel::sendEvent(e);
-    qlcommon::postOptionKey(e, this, qlcommon::kFloatingPanelOptionKeyDownPost, qlcommon::kFloatingPanelOptionKeyUpPost);
+    postOptionKey(e, this, kFloatingPanelOptionKeyDownPost, kFloatingPanelOptionKeyUpPost);
+}
+
+// ---- InfoDlgPanelC1400
+
+InfoDlgPanelC1400::InfoDlgPanelC1400(const ui::Rect& contentRect, unsigned styleMask, int backing, bool defer)
+    : qlcommon::TitleBandPanel(contentRect, styleMask, backing, defer,
+                               {ui::WindowZoomButton, ui::WindowMiniaturizeButton, ui::WindowCloseButton}) {}
+
+void InfoDlgPanelC1400::mouseMoved(const ui::Event& e) {
+    ui::Panel::mouseMoved(e);
+    if (isKeyWindow()) qlcommon::post(qlcommon::kFloatingPanelMouseMovedPost, this);
 }

@@ -3,6 +3,8 @@
 // review display while the pointer crosses the band of its title-bar buttons.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/panel.h"
@@ -61,31 +63,48 @@ private:
     bool mEnabled = true;
 };
 
-class InfoDlgPanelC1400 : public ui::Panel {
-public:
-    explicit InfoDlgPanelC1400(const ui::Rect& contentRect = ui::Rect(),
-                               unsigned styleMask = ui::TitledWindowMask | ui::ClosableWindowMask,
-                               int backing = ui::BackingStoreBuffered, bool defer = true);
+namespace qlcommon {
 
+// A panel that can lock its title-bar buttons (while disabled) and its title bar, and asks for a
+// redraw of the final review display while the pointer crosses the band of those buttons.
+class TitleBandPanel : public ui::Panel {
+public:
     void setEnabled(bool on) { mEnabled = on; }
     bool isEnabled() const { return mEnabled; }
     void setTitleDownOnOff(bool on) { mTitleDownOnOff = on; }
+    // The right end of the title-bar band.
     void setFinalZoomRect(const ui::Rect& r) { mFinalZoomRect = r; }
 
-    void mouseMoved(const ui::Event& e) override;
     void mouseExited(const ui::Event& e) override;
     void sendEvent(const ui::Event& e) override;
+
+protected:
+    // lockedButtons: the title-bar buttons a press on which is swallowed while disabled.
+    TitleBandPanel(const ui::Rect& contentRect, unsigned styleMask, int backing, bool defer,
+                   std::vector<ui::WindowButton> lockedButtons);
 
 private:
     // Whether a left mouse-down on the title bar is swallowed (the up taken with it).
     bool swallowsTitleBarDown(const ui::Event& e);
-    qlcommon::TitleBandFlags flags() { return {&mTitleBtnFlg1, &mTitleBtnFlg2, &mTitleBtnFlg3}; }
+    TitleBandFlags flags() { return {&mTitleBtnFlg1, &mTitleBtnFlg2, &mTitleBtnFlg3}; }
 
+    std::vector<ui::WindowButton> mLockedButtons;
     bool mTitleDownOnOff = true;
     bool mEnabled = true;
     ui::Rect mFinalZoomRect;
     bool mTitleBtnFlg1 = false;
     bool mTitleBtnFlg2 = false;
     bool mTitleBtnFlg3 = false;
-    qlcommon::PanelExitTracker mExitTracker;
+    PanelExitTracker mExitTracker;
+};
+
+}  // namespace qlcommon
+
+class InfoDlgPanelC1400 : public qlcommon::TitleBandPanel {
+public:
+    explicit InfoDlgPanelC1400(const ui::Rect& contentRect = ui::Rect(),
+                               unsigned styleMask = ui::TitledWindowMask | ui::ClosableWindowMask,
+                               int backing = ui::BackingStoreBuffered, bool defer = true);
+
+    void mouseMoved(const ui::Event& e) override;
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/probe_view.h"
 #include "ui/controls/floating_panels.h"
+#include "ui/controls/testing/panel_posts.h"
 
 namespace {
 
@@ -22,16 +23,7 @@ using Log = std::vector<std::string>;
 constexpr unsigned kAllButtons =
     ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask | ui::ResizableWindowMask;
 
-// Logs the types of the events its filter is given, before the panel's own filter.
-class LoggedInfoPanel : public InfoDlgPanelC1400 {
-public:
-    using InfoDlgPanelC1400::InfoDlgPanelC1400;
-    std::vector<int> types;
-    void sendEvent(const ui::Event& e) override {
-        types.push_back(e.type());
-        InfoDlgPanelC1400::sendEvent(e);
-    }
-};
+using LoggedInfoPanel = qlcommon::testing::EventTypeLoggingPanel<InfoDlgPanelC1400>;
 
 struct qlcommon_panels : ::testing::Test {
     ui::testing::Driver driver;
@@ -40,18 +32,14 @@ struct qlcommon_panels : ::testing::Test {
     void TearDown() override { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
     void observe(const void* panel) {
-        for (const char* name : {qlcommon::kFinalReflesh, qlcommon::kFloatingPanelMouseMovedPost,
-                                 qlcommon::kFloatingPanelOptionKeyDownPost, qlcommon::kFloatingPanelOptionKeyUpPost}) {
-            ns::NotificationCenter::defaultCenter().addObserver(
-                this, name, panel, [this](const ns::Notification& n) { posts.push_back(n.name); });
-        }
+        qlcommon::testing::logPanelPosts(this, panel,
+                                         {qlcommon::kFinalReflesh, qlcommon::kFloatingPanelMouseMovedPost,
+                                          qlcommon::kFloatingPanelOptionKeyDownPost,
+                                          qlcommon::kFloatingPanelOptionKeyUpPost},
+                                         posts);
     }
-    int count(const std::string& name) const { return static_cast<int>(std::count(posts.begin(), posts.end(), name)); }
-    int refreshesAfter(const std::function<void()>& step) {
-        const int before = count(qlcommon::kFinalReflesh);
-        step();
-        return count(qlcommon::kFinalReflesh) - before;
-    }
+    int count(const std::string& name) const { return qlcommon::testing::countPosts(posts, name); }
+    int refreshesAfter(const std::function<void()>& step) { return qlcommon::testing::refreshesAfter(posts, step); }
 
     template <class P>
     std::shared_ptr<P> shownPanel(unsigned mask = kAllButtons) {

@@ -779,6 +779,8 @@ public:
     void clearSavedSettingChoice();
     // The histogram dialog's eyedropper off and the crop tool back, in eyedropper mode.
     void stopEyedropper();
+    // The crop (0), hand (1) or zoom (2) tool in mToolMode, after the eyedropper stops.
+    void chooseTool(std::int32_t tool);
     // The end of both thumbnail switches: the preview reset, the toolbar, and a preview again when
     // one existed.
     void finishThumbnailSwitch(const ImgSrcSetting* record, std::int32_t threshold);

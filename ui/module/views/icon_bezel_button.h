@@ -7,13 +7,12 @@
 #include <string>
 
 #include "platform/ui/image.h"
-#include "ui/controls/no_focus_controls.h"
+#include "ui/module/views/icon_button_base.h"
 
-class ZEZ1800_IconBezelButton : public NoFocusButtonC1400 {
+class ZEZ1800_IconBezelButton : public ZEZ1800_IconButtonBase {
 public:
     explicit ZEZ1800_IconBezelButton(const ui::Rect& frame);  // initWithFrame:
     ZEZ1800_IconBezelButton();                                // init: no tracking rectangle
-    ~ZEZ1800_IconBezelButton() override;
 
     // Names of the pictures (empty: not given) in the bundle with bundleIdentifier; a name the
     // bundle does not have keeps the picture of that role. Shows the exit picture.
@@ -21,19 +20,9 @@ public:
                   const std::string& bundleIdentifier);
     void setEnabled(bool on);
 
-    void setFrame(const ui::Rect& frame) override;
-    void resetCursorRects() override;
-    void viewDidMoveToWindow() override;
     void mouseEntered(const ui::Event& e) override;
     void mouseExited(const ui::Event& e) override;
 
-    std::int64_t trackingRectTag() const { return mTrackingRectTag; }
-
 protected:
     std::shared_ptr<ui::Image> mEnterImage, mExitImage, mDisableImage;
-    std::int64_t mTrackingRectTag = -1;
-
-private:
-    void initData();
-    bool mWantsTrackingRect = false;
 };

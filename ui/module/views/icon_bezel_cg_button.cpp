@@ -2,37 +2,21 @@
 
 #include "ui/module/views/view_support.h"
 
-ZEZ1800_IconBezelCGButton::ZEZ1800_IconBezelCGButton(const ui::Rect& frame) : NoFocusButtonC1400(frame) {
-    initData();
-    mWantsTrackingRect = true;
-    zez1800::replaceTrackingRect(*this, mTrackingRectTag);
-}
+ZEZ1800_IconBezelCGButton::ZEZ1800_IconBezelCGButton(const ui::Rect& frame) : ZEZ1800_IconButtonBase(frame, true) {}
 
-ZEZ1800_IconBezelCGButton::ZEZ1800_IconBezelCGButton() : NoFocusButtonC1400(ui::Rect()) { initData(); }
-
-ZEZ1800_IconBezelCGButton::~ZEZ1800_IconBezelCGButton() { zez1800::removeTrackingRect(*this, mTrackingRectTag); }
-
-void ZEZ1800_IconBezelCGButton::initData() {
-    setBezelStyle(ui::ShadowlessSquareBezelStyle);
-    mColorMode = 3;
-    mTrackingRectTag = -1;
-}
+ZEZ1800_IconBezelCGButton::ZEZ1800_IconBezelCGButton() : ZEZ1800_IconButtonBase(ui::Rect(), false) {}
 
 void ZEZ1800_IconBezelCGButton::setColorImage(const std::string& enter, const std::string& exit,
                                               const std::string& disabled, const std::string& bundleIdentifier) {
     setImagePosition(ui::ImageOnly);
-    zez1800::loadPictureInto(mEnterImageC, bundleIdentifier, enter);
-    zez1800::loadPictureInto(mExitImageC, bundleIdentifier, exit);
-    zez1800::loadPictureInto(mDisableImageC, bundleIdentifier, disabled);
+    loadPictureSet(mEnterImageC, mExitImageC, mDisableImageC, enter, exit, disabled, bundleIdentifier);
     ui::Button::setImage(mExitImageC);
 }
 
 void ZEZ1800_IconBezelCGButton::setGrayImage(const std::string& enter, const std::string& exit,
                                              const std::string& disabled, const std::string& bundleIdentifier) {
     setImagePosition(ui::ImageOnly);
-    zez1800::loadPictureInto(mEnterImageG, bundleIdentifier, enter);
-    zez1800::loadPictureInto(mExitImageG, bundleIdentifier, exit);
-    zez1800::loadPictureInto(mDisableImageG, bundleIdentifier, disabled);
+    loadPictureSet(mEnterImageG, mExitImageG, mDisableImageG, enter, exit, disabled, bundleIdentifier);
 }
 
 void ZEZ1800_IconBezelCGButton::setColorMode(std::int32_t mode) {
@@ -44,23 +28,6 @@ void ZEZ1800_IconBezelCGButton::setColorMode(std::int32_t mode) {
 void ZEZ1800_IconBezelCGButton::setEnabled(bool on) {
     ui::Button::setImage(on || !disableImage() ? exitImage() : disableImage());
     ui::Button::setEnabled(on);
-}
-
-void ZEZ1800_IconBezelCGButton::setFrame(const ui::Rect& frame) {
-    const ui::Rect previous = this->frame();
-    NoFocusButtonC1400::setFrame(frame);
-    if (previous != this->frame()) zez1800::replaceTrackingRect(*this, mTrackingRectTag);
-}
-
-void ZEZ1800_IconBezelCGButton::resetCursorRects() {
-    NoFocusButtonC1400::resetCursorRects();
-    zez1800::replaceTrackingRect(*this, mTrackingRectTag);
-}
-
-void ZEZ1800_IconBezelCGButton::viewDidMoveToWindow() {
-    NoFocusButtonC1400::viewDidMoveToWindow();
-    if (mWantsTrackingRect && window()) zez1800::replaceTrackingRect(*this, mTrackingRectTag);
-    if (!window()) mTrackingRectTag = -1;
 }
 
 void ZEZ1800_IconBezelCGButton::mouseEntered(const ui::Event& e) {

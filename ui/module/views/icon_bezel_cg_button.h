@@ -7,13 +7,12 @@
 #include <string>
 
 #include "platform/ui/image.h"
-#include "ui/controls/no_focus_controls.h"
+#include "ui/module/views/icon_button_base.h"
 
-class ZEZ1800_IconBezelCGButton : public NoFocusButtonC1400 {
+class ZEZ1800_IconBezelCGButton : public ZEZ1800_IconButtonBase {
 public:
     explicit ZEZ1800_IconBezelCGButton(const ui::Rect& frame);  // initWithFrame:
     ZEZ1800_IconBezelCGButton();                                // init: no tracking rectangle
-    ~ZEZ1800_IconBezelCGButton() override;
 
     // As ZEZ1800_IconBezelButton::setImage. The colour setter shows the colour exit picture; the
     // gray setter changes nothing shown.
@@ -25,13 +24,8 @@ public:
     std::int32_t getColorMode() const { return mColorMode; }
     void setEnabled(bool on);
 
-    void setFrame(const ui::Rect& frame) override;
-    void resetCursorRects() override;
-    void viewDidMoveToWindow() override;
     void mouseEntered(const ui::Event& e) override;
     void mouseExited(const ui::Event& e) override;
-
-    std::int64_t trackingRectTag() const { return mTrackingRectTag; }
 
 protected:
     bool graySet() const { return mColorMode == 1 || mColorMode == 2; }
@@ -42,9 +36,4 @@ protected:
     std::int32_t mColorMode = 3;
     std::shared_ptr<ui::Image> mEnterImageC, mExitImageC, mDisableImageC;
     std::shared_ptr<ui::Image> mEnterImageG, mExitImageG, mDisableImageG;
-    std::int64_t mTrackingRectTag = -1;
-
-private:
-    void initData();
-    bool mWantsTrackingRect = false;
 };

@@ -2,37 +2,27 @@
 
 #include "ui/module/views/view_support.h"
 
-ZEZ1800_IconOnOffButton::ZEZ1800_IconOnOffButton(const ui::Rect& frame) : NoFocusButtonC1400(frame) {
+ZEZ1800_IconOnOffButton::ZEZ1800_IconOnOffButton(const ui::Rect& frame) : ZEZ1800_IconButtonBase(frame, true) {
     initData();
-    mWantsTrackingRect = true;
-    zez1800::replaceTrackingRect(*this, mTrackingRectTag);
 }
 
-ZEZ1800_IconOnOffButton::ZEZ1800_IconOnOffButton() : NoFocusButtonC1400(ui::Rect()) { initData(); }
-
-ZEZ1800_IconOnOffButton::~ZEZ1800_IconOnOffButton() { zez1800::removeTrackingRect(*this, mTrackingRectTag); }
+ZEZ1800_IconOnOffButton::ZEZ1800_IconOnOffButton() : ZEZ1800_IconButtonBase(ui::Rect(), false) { initData(); }
 
 void ZEZ1800_IconOnOffButton::initData() {
-    setBezelStyle(ui::ShadowlessSquareBezelStyle);
     setButtonType(ui::OnOffButton);
     setImagePosition(ui::ImageOnly);
     mMouseEnter = false;
-    mTrackingRectTag = -1;
 }
 
 void ZEZ1800_IconOnOffButton::setOnImage(const std::string& enter, const std::string& exit,
                                          const std::string& disabled, const std::string& bundleIdentifier) {
-    zez1800::loadPictureInto(mOnEnterImage, bundleIdentifier, enter);
-    zez1800::loadPictureInto(mOnExitImage, bundleIdentifier, exit);
-    zez1800::loadPictureInto(mOnDisableImage, bundleIdentifier, disabled);
+    loadPictureSet(mOnEnterImage, mOnExitImage, mOnDisableImage, enter, exit, disabled, bundleIdentifier);
     ui::Button::setImage(mOnExitImage);
 }
 
 void ZEZ1800_IconOnOffButton::setOffImage(const std::string& enter, const std::string& exit,
                                           const std::string& disabled, const std::string& bundleIdentifier) {
-    zez1800::loadPictureInto(mOffEnterImage, bundleIdentifier, enter);
-    zez1800::loadPictureInto(mOffExitImage, bundleIdentifier, exit);
-    zez1800::loadPictureInto(mOffDisableImage, bundleIdentifier, disabled);
+    loadPictureSet(mOffEnterImage, mOffExitImage, mOffDisableImage, enter, exit, disabled, bundleIdentifier);
     ui::Button::setImage(mOffExitImage);
 }
 
@@ -58,23 +48,6 @@ void ZEZ1800_IconOnOffButton::setEnabled(bool on) {
         else showExit();
     }
     ui::Button::setEnabled(on);
-}
-
-void ZEZ1800_IconOnOffButton::setFrame(const ui::Rect& frame) {
-    const ui::Rect previous = this->frame();
-    NoFocusButtonC1400::setFrame(frame);
-    if (previous != this->frame()) zez1800::replaceTrackingRect(*this, mTrackingRectTag);
-}
-
-void ZEZ1800_IconOnOffButton::resetCursorRects() {
-    NoFocusButtonC1400::resetCursorRects();
-    zez1800::replaceTrackingRect(*this, mTrackingRectTag);
-}
-
-void ZEZ1800_IconOnOffButton::viewDidMoveToWindow() {
-    NoFocusButtonC1400::viewDidMoveToWindow();
-    if (mWantsTrackingRect && window()) zez1800::replaceTrackingRect(*this, mTrackingRectTag);
-    if (!window()) mTrackingRectTag = -1;
 }
 
 void ZEZ1800_IconOnOffButton::mouseEntered(const ui::Event& e) {

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "platform/ui/image.h"
-#include "ui/controls/no_focus_controls.h"
+#include "ui/module/views/icon_button_base.h"
 
-class ZEZ1800_IconOnOffButton : public NoFocusButtonC1400 {
+class ZEZ1800_IconOnOffButton : public ZEZ1800_IconButtonBase {
 public:
     explicit ZEZ1800_IconOnOffButton(const ui::Rect& frame);  // initWithFrame:
     ZEZ1800_IconOnOffButton();                                // init: no tracking rectangle
-    ~ZEZ1800_IconOnOffButton() override;
 
     // As ZEZ1800_IconBezelButton::setImage, for one set; each shows that set's exit picture,
     // whatever the state.
@@ -26,14 +25,9 @@ public:
     void changeImage(bool on);
     void setEnabled(bool on);
 
-    void setFrame(const ui::Rect& frame) override;
-    void resetCursorRects() override;
-    void viewDidMoveToWindow() override;
     void mouseEntered(const ui::Event& e) override;
     void mouseExited(const ui::Event& e) override;
     void mouseDown(const ui::Event& e) override;
-
-    std::int64_t trackingRectTag() const { return mTrackingRectTag; }
 
 protected:
     bool onSetShown() const { return state() == 1; }
@@ -42,9 +36,7 @@ protected:
     std::shared_ptr<ui::Image> mOnEnterImage, mOnExitImage, mOnDisableImage;
     std::shared_ptr<ui::Image> mOffEnterImage, mOffExitImage, mOffDisableImage;
     bool mMouseEnter = false;
-    std::int64_t mTrackingRectTag = -1;
 
 private:
     void initData();
-    bool mWantsTrackingRect = false;
 };

@@ -13,32 +13,13 @@ inline constexpr const char* kToneCurveDlgMouseMoved = "ToneCurveDlgMouseMoved";
 
 }  // namespace uim
 
-class ZEZ1800_ImageDataProcessPanel : public ui::Panel {
+// The right end of the title-bar band (setFinalZoomRect): the final review dialog of older models
+// gives the frame of the panel's zoom button. Only the close button locks while disabled.
+class ZEZ1800_ImageDataProcessPanel : public qlcommon::TitleBandPanel {
 public:
     explicit ZEZ1800_ImageDataProcessPanel(const ui::Rect& contentRect = ui::Rect(),
                                            unsigned styleMask = ui::TitledWindowMask | ui::ClosableWindowMask,
                                            int backing = ui::BackingStoreBuffered, bool defer = true);
 
-    void setTitleDownOnOff(bool on) { mTitleDownOnOff = on; }
-    void setEnabled(bool on) { mEnabled = on; }
-    bool isEnabled() const { return mEnabled; }
-    // The right end of the title-bar band; the final review dialog of older models gives the
-    // frame of the panel's zoom button.
-    void setFinalZoomRect(const ui::Rect& r) { mFinalZoomRect = r; }
-
     void mouseMoved(const ui::Event& e) override;
-    void mouseExited(const ui::Event& e) override;
-    void sendEvent(const ui::Event& e) override;
-
-private:
-    bool dropsTitleBarDown(const ui::Event& e);
-    qlcommon::TitleBandFlags flags() { return {&mTitleBtnFlg1, &mTitleBtnFlg2, &mTitleBtnFlg3}; }
-
-    bool mTitleDownOnOff = true;
-    bool mEnabled = true;
-    ui::Rect mFinalZoomRect;
-    bool mTitleBtnFlg1 = false;
-    bool mTitleBtnFlg2 = false;
-    bool mTitleBtnFlg3 = false;
-    qlcommon::PanelExitTracker mExitTracker;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/ns/notification_center.h"
 #include "platform/ui/testing/driver.h"
+#include "ui/controls/testing/panel_posts.h"
 #include "ui/module/views/image_data_process_panel.h"
 
 namespace {
@@ -21,16 +22,7 @@ using Log = std::vector<std::string>;
 constexpr unsigned kAllButtons =
     ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask | ui::ResizableWindowMask;
 
-// Logs the types of the events its filter is given.
-class LoggedPanel : public ZEZ1800_ImageDataProcessPanel {
-public:
-    using ZEZ1800_ImageDataProcessPanel::ZEZ1800_ImageDataProcessPanel;
-    std::vector<int> types;
-    void sendEvent(const ui::Event& e) override {
-        types.push_back(e.type());
-        ZEZ1800_ImageDataProcessPanel::sendEvent(e);
-    }
-};
+using LoggedPanel = qlcommon::testing::EventTypeLoggingPanel<ZEZ1800_ImageDataProcessPanel>;
 
 struct uim_views_adjustment_panel : ::testing::Test {
     ui::testing::Driver driver;
@@ -42,20 +34,16 @@ struct uim_views_adjustment_panel : ::testing::Test {
         panel->setAcceptsMouseMovedEvents(true);
         panel->makeKeyAndOrderFront();
         driver.runUntilIdle();
-        for (const char* name : {qlcommon::kFinalReflesh, qlcommon::kFloatingPanelMouseMovedPost, uim::kToneCurveDlgMouseMoved,
-                                 qlcommon::kFloatingPanelOptionKeyDownPost, qlcommon::kFloatingPanelOptionKeyUpPost}) {
-            ns::NotificationCenter::defaultCenter().addObserver(
-                this, name, panel.get(), [this](const ns::Notification& n) { posts.push_back(n.name); });
-        }
+        qlcommon::testing::logPanelPosts(this, panel.get(),
+                                         {qlcommon::kFinalReflesh, qlcommon::kFloatingPanelMouseMovedPost,
+                                          uim::kToneCurveDlgMouseMoved, qlcommon::kFloatingPanelOptionKeyDownPost,
+                                          qlcommon::kFloatingPanelOptionKeyUpPost},
+                                         posts);
     }
     void TearDown() override { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
-    int count(const std::string& name) const { return static_cast<int>(std::count(posts.begin(), posts.end(), name)); }
-    int refreshesAfter(const std::function<void()>& step) {
-        const int before = count(qlcommon::kFinalReflesh);
-        step();
-        return count(qlcommon::kFinalReflesh) - before;
-    }
+    int count(const std::string& name) const { return qlcommon::testing::countPosts(posts, name); }
+    int refreshesAfter(const std::function<void()>& step) { return qlcommon::testing::refreshesAfter(posts, step); }
 };
 
 TEST_F(uim_views_adjustment_panel, TheButtonBandAsksForARedrawAtEveryMoveAndOnceOnEachWayOut) {

@@ -15,6 +15,7 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/modes/thumbnail_switch.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/preview_widgets.h"
@@ -69,25 +70,25 @@ void ZEZ1800_ExtendMode::stopEyedropper() {
 
 // ---- the tools
 
+void ZEZ1800_ExtendMode::chooseTool(std::int32_t tool) {
+    stopEyedropper();
+    mToolMode = tool;
+    setValueOfSelectedCrop(0);
+}
+
 void ZEZ1800_ExtendMode::toolCropButtonClick(const ns::Notification&) {
     log("toolCropButtonClick");
-    stopEyedropper();
-    mToolMode = 0;
-    setValueOfSelectedCrop(0);
+    chooseTool(0);
 }
 
 void ZEZ1800_ExtendMode::toolHandButtonClick(const ns::Notification&) {
     log("toolHandButtonClick");
-    stopEyedropper();
-    mToolMode = 1;
-    setValueOfSelectedCrop(0);
+    chooseTool(1);
 }
 
 void ZEZ1800_ExtendMode::toolZoomButtonClick(const ns::Notification&) {
     log("toolZoomButtonClick");
-    stopEyedropper();
-    mToolMode = 2;
-    setValueOfSelectedCrop(0);
+    chooseTool(2);
 }
 
 void ZEZ1800_ExtendMode::toolMirrorButtonClick(const ns::Notification&) {
@@ -429,25 +430,14 @@ void ZEZ1800_ExtendMode::toolFilmThumbnailButtonClick(const ns::Notification&) {
     }
     updateAutoToneByPreviewUpdate(*mTemplateCrop);
     // 4. and 5.
-    if (mScanMode == uim::modes::kScanFilmThumbnail) {
-        mScanMode = uim::modes::kScanFilm;
-        mFilmThumbnail = false;
-        if (mHasPreview) removeThumbnails();
-        if (mPreview) mPreview->setHidden(false);
+    if (!uim::modes::switchThumbnailView(*this, true, [this] { removeEveryCrop(*this); })) {
         if (mScannerInfo && mScannerInfo->isVer1600Later() && !mUseCapsFilmSize) {
             if (record) record->paperSize = mFilmSizeWithoutCaps;
             mTemplateCrop->setPaperSize(mFilmSizeWithoutCaps);
         }
-    } else {
-        mScanMode = uim::modes::kScanFilmThumbnail;
-        mFilmThumbnail = true;
-        removeEveryCrop(*this);
-        if (mHasPreview && mPreview) mPreview->removeImage();
-        if (mPreview) mPreview->setHidden(true);
-        if (!mHasPreview) {
-            if (record) record->paperSize = kFilmSizeNoPreview;
-            mTemplateCrop->setPaperSize(kFilmSizeNoPreview);
-        }
+    } else if (!mHasPreview) {
+        if (record) record->paperSize = kFilmSizeNoPreview;
+        mTemplateCrop->setPaperSize(kFilmSizeNoPreview);
     }
     finishThumbnailSwitch(record, mTemplateCrop->getThreshold());
 }
@@ -484,15 +474,8 @@ void ZEZ1800_ExtendMode::toolPlatenThumbnailButtonClick(const ns::Notification&)
     // 4.
     if (mTemplateCrop->getTempOutputSize() == 0) mTemplateCrop->setFixesRatio(false);
     updateAutoToneByPreviewUpdate(*mTemplateCrop);
-    // 5.
-    if (mScanMode == uim::modes::kScanPlatenThumbnail) {
-        mScanMode = uim::modes::kScanPlaten;
-        mPlatenThumbnail = false;
-        if (mHasPreview) removeThumbnails();
-        if (mPreview) mPreview->setHidden(false);
-    } else {
-        mScanMode = uim::modes::kScanPlatenThumbnail;
-        mPlatenThumbnail = true;
+    // 5. Into the thumbnails, the whole platen and a resolution the thumbnails allow come first.
+    uim::modes::switchThumbnailView(*this, false, [this, &platen] {
         if (mTemplateCrop->getPaperSize() != 0) {
             resetPreview(true, false, getPaperSizeWH_Pixel96(mTemplateCrop->getPaperSize()));
             platen.paperSize = 0;
@@ -505,9 +488,7 @@ void ZEZ1800_ExtendMode::toolPlatenThumbnailButtonClick(const ns::Notification&)
             if (res != mTemplateCrop->getResolution()) updateCropByResolusion(res, *mTemplateCrop);
         }
         removeEveryCrop(*this);
-        if (mHasPreview && mPreview) mPreview->removeImage();
-        if (mPreview) mPreview->setHidden(true);
-    }
+    });
     // 6.
     finishThumbnailSwitch(&platen, mTemplateCrop->getThreshold());
 }

@@ -333,9 +333,15 @@ TEST(adv_tools, HelpPostsTheHelpBookAndFrom1700TheUsageCount) {
 
 TEST(adv_tools, TheToolsStopTheEyedropperAndMultiCropModeComesAndGoes) {
     Tools s("1400");
-    s.m.mToolMode = 3;
-    s.m.toolHandButtonClick(kClick);
-    EXPECT_EQ(s.m.mToolMode, 1);
+    using Click = void (ZEZ1800_ExtendMode::*)(const ns::Notification&);
+    const std::pair<Click, std::int32_t> tools[] = {{&ZEZ1800_ExtendMode::toolCropButtonClick, 0},
+                                                    {&ZEZ1800_ExtendMode::toolZoomButtonClick, 2},
+                                                    {&ZEZ1800_ExtendMode::toolHandButtonClick, 1}};
+    for (const auto& [click, tool] : tools) {
+        s.m.mToolMode = 3;
+        (s.m.*click)(kClick);
+        EXPECT_EQ(s.m.mToolMode, tool);
+    }
     auto plain = s.crop(20, true, true);
     NotificationRecorder rec;
     s.m.toolMultiCropButtonClick(&kClick);

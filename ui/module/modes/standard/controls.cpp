@@ -3,6 +3,7 @@
 // change which controls are shown, checked and enabled, the enabling of the whole tab, and the
 // values of the scan-information dialog.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/cf/plist.h"
@@ -22,6 +23,7 @@
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/modes/standard/standard_names.h"
+#include "ui/module/modes/thumbnail_switch.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/views/main_window.h"
@@ -349,40 +351,40 @@ namespace {
 
 bool checked(const std::shared_ptr<ZEZ1800_UI_STD_CheckBox>& box) { return box && box->isChecked(); }
 
+// After a correction check box: its value on every selected crop, then the redraws; redrawImages
+// for the corrections that change the pictures.
+void applyCorrectionCheck(ZEZ1800_StandardMode& m, const std::function<void(ZEZ1800_CropInfo&)>& apply,
+                          bool redrawImages) {
+    m.applyToSelected(apply);
+    m.setValueOfSelectedCrop(0);
+    if (redrawImages) m.updateSelectedImages();
+    m.updatePreviewArea();
+}
+
 }  // namespace
 
 void ZEZ1800_StandardMode::removeDustCheck(const ns::Notification&) {
     log("removeDustCheck");
     const std::int32_t v = checked(mRemoveDustCbx) ? kOn : 0;
-    applyToSelected([this, v](ZEZ1800_CropInfo& c) { updateCropByRemoveDust(v, c); });
-    setValueOfSelectedCrop(0);
-    updatePreviewArea();
+    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByRemoveDust(v, c); }, false);
 }
 
 void ZEZ1800_StandardMode::reduceDustFAUCheck(const ns::Notification&) {
     log("reduceDustFAUCheck");
     const std::int32_t v = checked(mReduceDustFAUCbx) ? kOn : 0;
-    applyToSelected([this, v](ZEZ1800_CropInfo& c) { updateCropByReduceDustFAU(v, c); });
-    setValueOfSelectedCrop(0);
-    updatePreviewArea();
+    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByReduceDustFAU(v, c); }, false);
 }
 
 void ZEZ1800_StandardMode::fadingCorrectCheck(const ns::Notification&) {
     log("fadingCorrectCheck");
     const std::int32_t v = checked(mFadingCorrectCbx) ? kOn : 0;
-    applyToSelected([this, v](ZEZ1800_CropInfo& c) { updateCropByFadingCorrect(v, c); });
-    setValueOfSelectedCrop(0);
-    updateSelectedImages();
-    updatePreviewArea();
+    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByFadingCorrect(v, c); }, true);
 }
 
 void ZEZ1800_StandardMode::backlightCorrectCheck(const ns::Notification&) {
     log("backlightCorrectCheck");
     const std::int32_t v = checked(mLightCorrectCbx) ? kOn : 0;
-    applyToSelected([this, v](ZEZ1800_CropInfo& c) { updateCropByBackLightCorrect(v, c); });
-    setValueOfSelectedCrop(0);
-    updateSelectedImages();
-    updatePreviewArea();
+    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByBackLightCorrect(v, c); }, true);
 }
 
 void ZEZ1800_StandardMode::bookCorrectCheck(const ns::Notification&) {
@@ -390,27 +392,19 @@ void ZEZ1800_StandardMode::bookCorrectCheck(const ns::Notification&) {
     const bool on = checked(mBookCorrectCbx);
     if (on && mBookCorrectMsg) showBookCorrectNotice();
     const std::int32_t v = on ? kOn : 0;
-    applyToSelected([this, v](ZEZ1800_CropInfo& c) { updateCropByBookCorrect(v, c); });
-    setValueOfSelectedCrop(0);
-    updateSelectedImages();
-    updatePreviewArea();
+    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByBookCorrect(v, c); }, true);
 }
 
 void ZEZ1800_StandardMode::autoDocumentCorrectCheck(const ns::Notification&) {
     log("autoDocumentCorrectCheck");
     const std::int32_t v = checked(mAutoDocCorrectCbx) ? 1 : 0;
-    applyToSelected([v](ZEZ1800_CropInfo& c) { c.setAutoDocCorrect(v); });
-    setValueOfSelectedCrop(0);
-    if (mHasPreview) updateSelectedImages();
-    updatePreviewArea();
+    applyCorrectionCheck(*this, [v](ZEZ1800_CropInfo& c) { c.setAutoDocCorrect(v); }, mHasPreview);
 }
 
 void ZEZ1800_StandardMode::autoPhotoCorrectCheck(const ns::Notification&) {
     log("autoPhotoCorrectCheck");
     const std::int32_t v = checked(mAutoPhotoCorrectCbx) ? kOn : 0;
-    applyToSelected([v](ZEZ1800_CropInfo& c) { c.setAutoPhotoCorrect(v); });
-    setValueOfSelectedCrop(0);
-    updatePreviewArea();
+    applyCorrectionCheck(*this, [v](ZEZ1800_CropInfo& c) { c.setAutoPhotoCorrect(v); }, false);
 }
 
 // ---- the colour-pattern dialog
@@ -568,32 +562,9 @@ void ZEZ1800_StandardMode::toolPlatenThumbnailButtonClick(const ns::Notification
     // 3.
     updateAutoToneByPreviewUpdate(T);
     // 4.
-    if (mScanMode == uim::modes::kScanPlatenThumbnail) {
-        mScanMode = uim::modes::kScanPlaten;
-        mPlatenThumbnail = false;
-        if (mHasPreview) removeThumbnails();
-        if (mPreview) mPreview->setHidden(false);
-    } else {
-        mScanMode = uim::modes::kScanPlatenThumbnail;
-        mPlatenThumbnail = true;
-        removeEveryCrop();
-        if (mHasPreview && mPreview) mPreview->removeImage();
-        if (mPreview) mPreview->setHidden(true);
-    }
+    uim::modes::switchThumbnailView(*this, false, [this] { removeEveryCrop(); });
     // 5. to 7.
-    resetPreview(false, false, getPaperSizeWH_Pixel96(T.getPaperSize()));
-    updatePreviewArea();
-    setHiddenToolbar_CropCount(0);
-    setEnabledToolbar();
-    setValueOfSelectedCrop(0);
-    if (!isThumbnailMode() && mHasNonThumPreview) mHasPreview = true;
-    if (mHasPreview) {
-        setEnabledMainWindow(false);
-        postPreviewWithScan(false, false, false, true, false, false, true, false, 0,
-                            mScannerInfo ? mScannerInfo->thresholdValue() : 0);
-    } else {
-        mChangeThumbnailMode = false;
-    }
+    finishThumbnailSwitch();
 }
 
 void ZEZ1800_StandardMode::toolFilmThumbnailButtonClick(const ns::Notification&) {
@@ -608,21 +579,15 @@ void ZEZ1800_StandardMode::toolFilmThumbnailButtonClick(const ns::Notification&)
     // 3.
     updateAutoToneByPreviewUpdate(T);
     // 4.
-    if (mScanMode == uim::modes::kScanFilmThumbnail) {
-        mScanMode = uim::modes::kScanFilm;
-        mFilmThumbnail = false;
-        if (mHasPreview) removeThumbnails();
-        if (mPreview) mPreview->setHidden(false);
-    } else {
-        mScanMode = uim::modes::kScanFilmThumbnail;
-        mFilmThumbnail = true;
-        removeEveryCrop();
-        if (mHasPreview && mPreview) mPreview->removeImage();
-        if (mPreview) mPreview->setHidden(true);
-        if (!mHasPreview) T.setPaperSize(kFilmSizeNone);
-    }
+    if (uim::modes::switchThumbnailView(*this, true, [this] { removeEveryCrop(); }) && !mHasPreview)
+        T.setPaperSize(kFilmSizeNone);
     // 5. to 7.
-    resetPreview(false, false, getPaperSizeWH_Pixel96(T.getPaperSize()));
+    finishThumbnailSwitch();
+}
+
+// Steps 5 to 7 of both thumbnail switches.
+void ZEZ1800_StandardMode::finishThumbnailSwitch() {
+    resetPreview(false, false, getPaperSizeWH_Pixel96(mTemplateCrop->getPaperSize()));
     updatePreviewArea();
     setHiddenToolbar_CropCount(0);
     setEnabledToolbar();

@@ -126,6 +126,57 @@ TEST(uim_basic_controls, TheBoxesWriteIntoTheSelectedFramesOrTheTemplate) {
     EXPECT_EQ(a->getAutoDocCorrect(), 1);
 }
 
+// Every correction box writes its value into the selected frame, and only the boxes that change
+// the picture ask for the corrected preview of the selection.
+TEST(uim_basic_controls, EachCorrectionBoxWritesItsValueAndOnlyPictureChangesAskForAPreview) {
+    using Handler = void (ZEZ1800_StandardMode::*)(const ns::Notification&);
+    using Box = std::shared_ptr<ZEZ1800_UI_STD_CheckBox> ZEZ1800_StandardMode::*;
+    using Getter = std::int32_t (ZEZ1800_CropInfo::*)() const;
+    struct Case {
+        const char* name;
+        Handler handler;
+        Box box;
+        Getter value;
+        std::int32_t on;
+        bool asksPreview;
+    };
+    const Case cases[] = {
+        {"remove dust", &ZEZ1800_StandardMode::removeDustCheck, &ZEZ1800_StandardMode::mRemoveDustCbx,
+         &ZEZ1800_CropInfo::getRemoveDust, 3, false},
+        {"reduce dust", &ZEZ1800_StandardMode::reduceDustFAUCheck, &ZEZ1800_StandardMode::mReduceDustFAUCbx,
+         &ZEZ1800_CropInfo::getReduceDustFAU, 3, false},
+        {"fading", &ZEZ1800_StandardMode::fadingCorrectCheck, &ZEZ1800_StandardMode::mFadingCorrectCbx,
+         &ZEZ1800_CropInfo::getFadingCorrect, 3, true},
+        {"backlight", &ZEZ1800_StandardMode::backlightCorrectCheck, &ZEZ1800_StandardMode::mLightCorrectCbx,
+         &ZEZ1800_CropInfo::getBackLightCorrect, 3, true},
+        {"gutter shadow", &ZEZ1800_StandardMode::bookCorrectCheck, &ZEZ1800_StandardMode::mBookCorrectCbx,
+         &ZEZ1800_CropInfo::getBookCorrect, 3, true},
+        {"auto document", &ZEZ1800_StandardMode::autoDocumentCorrectCheck, &ZEZ1800_StandardMode::mAutoDocCorrectCbx,
+         &ZEZ1800_CropInfo::getAutoDocCorrect, 1, true},
+        {"auto photo", &ZEZ1800_StandardMode::autoPhotoCorrectCheck, &ZEZ1800_StandardMode::mAutoPhotoCorrectCbx,
+         &ZEZ1800_CropInfo::getAutoPhotoCorrect, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tab t(everything());
+        t.show();
+        ZEZ1800_StandardMode& m = *t.mode;
+        m.mHasPreview = true;
+        m.mBookCorrectMsg = false;
+        auto a = m.createCropWithView({10, 10, 50, 50}), b = m.createCropWithView({80, 80, 50, 50});
+        a->setSelect(true);
+        a->setColorMode(3);
+        m.setFocus(a.get());
+        m.setValueOfSelectedCrop(0);
+        ASSERT_TRUE(m.*c.box);
+        (m.*c.box)->check(true);
+        (m.*c.handler)(ns::Notification{});
+        EXPECT_EQ(((*a).*c.value)(), c.on);
+        EXPECT_EQ(((*b).*c.value)(), 0) << "an unselected frame keeps its value";
+        EXPECT_EQ(t.count("UpdateImageSetSelectedPost"), c.asksPreview ? 1u : 0u);
+    }
+}
+
 TEST(uim_basic_controls, TheGutterShadowBoxShowsItsNoticeFirst) {
     Tab t(everything());
     t.show();
@@ -206,6 +257,28 @@ TEST(uim_basic_controls, ThePlatenThumbnailButtonWithoutAPreviewOnlySwitches) {
     t.mode->toolPlatenThumbnailButtonClick(ns::Notification{});
     EXPECT_EQ(t.count("Preview_Scan"), 1u);
     EXPECT_TRUE(t.mode->getChangeThumbnailMode());
+}
+
+// Into the film thumbnails the crops and the preview go, and without a preview the film size is
+// the none size; back at the film view the preview shows again and the size stays.
+TEST(uim_basic_controls, TheFilmThumbnailButtonHidesThePreviewAndBringsItBack) {
+    Tab t(scannerOf("1500", {{"FAU", true}}));
+    t.show();
+    t.mode->mScanMode = uim::modes::kScanFilm;
+    t.mode->mFilmThumbnail = false;
+    ASSERT_TRUE(t.mode->mPreview);
+    t.mode->toolFilmThumbnailButtonClick(ns::Notification{});
+    EXPECT_EQ(t.mode->getScanMode(), uim::modes::kScanFilmThumbnail);
+    EXPECT_TRUE(t.mode->mFilmThumbnail);
+    EXPECT_TRUE(t.mode->mCropList.empty());
+    EXPECT_TRUE(t.mode->mPreview->isHidden());
+    EXPECT_EQ(t.mode->mTemplateCrop->getPaperSize(), 21);
+    EXPECT_EQ(t.count("Preview_Scan"), 0u);
+    t.mode->toolFilmThumbnailButtonClick(ns::Notification{});
+    EXPECT_EQ(t.mode->getScanMode(), uim::modes::kScanFilm);
+    EXPECT_FALSE(t.mode->mFilmThumbnail);
+    EXPECT_FALSE(t.mode->mPreview->isHidden());
+    EXPECT_EQ(t.mode->mTemplateCrop->getPaperSize(), 21);
 }
 
 TEST(uim_basic_controls, TheInformationButtonOpensCentredOnceAndClosesOnTheSecondPress) {

@@ -350,6 +350,9 @@ private:
     // The preview request of the take-over and the window's opening.
     void postPreview(bool redraw, bool atStart, bool createCrop, std::int32_t status);
     void removeEveryCrop();
+    // The end of both thumbnail switches: the preview reset, the toolbar, and a preview again when
+    // one existed.
+    void finishThumbnailSwitch();
     // One check-box row of the image-correction step at y.
     std::shared_ptr<ZEZ1800_UI_STD_CheckBox> createCheckRow(const char* ntf, const std::string& title,
                                                             const std::array<const char*, 3>& pictures, bool newFrames,
