@@ -107,6 +107,18 @@ class ZEZ1800_BaseScanMode : public uim::ScanModeGeometry {
 public:
     using Handler = std::function<void(const ns::Notification&)>;
 
+    // Follows the calls the modes note (log): the tests install one to see which handlers ran;
+    // the product installs none, so the modes keep no record of their calls.
+    class CallObserver {
+    public:
+        virtual ~CallObserver() = default;
+        virtual void noted(const ZEZ1800_BaseScanMode& mode, std::string call) = 0;
+        // The mode is going: what was noted for it is no longer wanted.
+        virtual void gone(const ZEZ1800_BaseScanMode& mode) = 0;
+    };
+    // nullptr: none. Set before the modes are made; every mode shares it.
+    static void setCallObserver(CallObserver* observer) { sCallObserver = observer; }
+
     // init: every variable at its start value, the two size tables copied in, the five
     // notifications of the class observed from any sender.
     ZEZ1800_BaseScanMode();
@@ -502,7 +514,8 @@ public:
 
     // ---- bodies still to come (base_scan_mode_later.cpp): they do nothing yet
 
-    // ---- what the module calls of the tabs until they are built: each call is recorded in mCalls
+    // ---- what the module calls of the tabs until they are built: each call is handed to the
+    // call observer, when one is installed
     void setPendingState(const uim::PendingModeState* state) { mPending = state; }
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
     virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
@@ -652,7 +665,6 @@ public:
     std::unique_ptr<uim::modes::OutputSizeList> mOcrArray;
 
     // ---- what the tabs answer until they are built (the module's tests set these)
-    std::vector<std::string> mCalls;
     std::int32_t mImageSource = 0, mColorMode = 0, mPaperSizeNumber = 0, mFilmSizeNumber = 0;
     bool mAutoExit = false;
     std::int32_t mInputSourceToSM = 0;
@@ -667,7 +679,10 @@ public:
     std::function<void()> mOnWillCloseWindow;
 
 protected:
-    void log(std::string call) { mCalls.push_back(std::move(call)); }
+    // Hands the call to the installed observer; without one nothing is kept.
+    void log(std::string call) const {
+        if (sCallObserver) sCallObserver->noted(*this, std::move(call));
+    }
     std::string text(const char* key) const;
     // One image-set post, with the process-image dialog around it for more than one frame.
     void postImageSet(const char* name, cf::Dictionary userInfo, std::int32_t progressCount);
@@ -709,6 +724,8 @@ protected:
     std::array<std::shared_ptr<ui::Cursor>, kCursorCount> mDirectCursors, mRectCursors;
 
 private:
+    static CallObserver* sCallObserver;
+
     void observeClassNotifications();
     void showMessageClassPost(const ns::Notification& n);
     void setProgressStatus(const ns::Notification& n);

@@ -6,6 +6,7 @@
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 using namespace uim::modes;
 using namespace uim::modes::testing;
@@ -295,11 +296,11 @@ TEST(uim_crop_copy, OnlyTheSelectionTextOfACorrectionDialogRemakesTheImages) {
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr, cf::Dictionary::fromEntries({{kModule, "somethingElse"}}));
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr, cf::Dictionary::fromEntries({{kModule, 7}}));
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr);
-    EXPECT_TRUE(m.mode.mCalls.empty());
+    EXPECT_TRUE(recordedCalls(m.mode).empty());
     center.post(kRemakeCropFromCorrectionDlgPost, &m, cf::Dictionary::fromEntries({{kModule, kUpdateImageSetSelectByPreview}}));
     m.mode.mScanMode = kScanFilmThumbnail;
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr,
                 cf::Dictionary::fromEntries({{kModule, kUpdateImageSetSelectByPreview}}));
-    EXPECT_EQ(m.mode.mCalls,
+    EXPECT_EQ(recordedCalls(m.mode),
               (std::vector<std::string>{"updateImageSetSelectByPreview:1", "updateImageSetSelectByThumbnailPreview:1"}));
 }

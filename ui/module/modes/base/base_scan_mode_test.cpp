@@ -485,3 +485,33 @@ TEST_F(uim_base_mode, CalibrationMessagesByModeAdapterAndPreview) {
         EXPECT_EQ(basic.getCalibrationMassageID(c.mode), c.id) << c.mode << c.oneFrame << c.cis << c.preview;
     }
 }
+
+// What a mode notes of its calls goes to the installed observer only and is kept nowhere else: a
+// session's mouse moves over the preview leave nothing behind.
+TEST(uim_call_notes, GoOnlyToTheInstalledObserverWhichHearsTheModeGo) {
+    struct Notes final : ZEZ1800_BaseScanMode::CallObserver {
+        void noted(const ZEZ1800_BaseScanMode& mode, std::string call) override {
+            calls.push_back(call);
+            from = &mode;
+        }
+        void gone(const ZEZ1800_BaseScanMode& mode) override { gonePtr = &mode; }
+        std::vector<std::string> calls;
+        const ZEZ1800_BaseScanMode* from = nullptr;
+        const ZEZ1800_BaseScanMode* gonePtr = nullptr;
+    } notes;
+    const ns::Notification moved{};
+    const ZEZ1800_BaseScanMode* address = nullptr;
+    {
+        ZEZ1800_BaseScanMode::setCallObserver(nullptr);
+        ZEZ1800_ExtendMode ext;
+        address = &ext;
+        for (int i = 0; i < 1000; ++i) ext.mouseMovedOnPreview(moved);
+        ZEZ1800_BaseScanMode::setCallObserver(&notes);
+        ext.mouseMovedOnPreview(moved);
+        EXPECT_EQ(notes.calls, names({"mouseMovedOnPreview"}));
+        EXPECT_EQ(notes.from, address);
+        EXPECT_EQ(notes.gonePtr, nullptr);
+    }
+    EXPECT_EQ(notes.gonePtr, address);
+    ZEZ1800_BaseScanMode::setCallObserver(nullptr);
+}

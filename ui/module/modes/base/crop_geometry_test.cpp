@@ -15,6 +15,7 @@
 #include "ui/module/modes/base/testing/crop_cases.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 using namespace uim::modes::testing;
 
@@ -612,7 +613,7 @@ TEST(uim_crop_geometry, ThumbnailsTurnTheirOwnRecordsOnce) {
         EXPECT_EQ(thumbnails[no]->getVisiblePreviewSize_Pixel96().width, 1000);
     }
     EXPECT_EQ(thumbnails[1]->getRotation(), 0);
-    EXPECT_EQ(mode.mCalls, (std::vector<std::string>{"resizeThumbnailPreview:0", "resizeThumbnailPreview:2"}));
+    EXPECT_EQ(recordedCalls(mode), (std::vector<std::string>{"resizeThumbnailPreview:0", "resizeThumbnailPreview:2"}));
     mode.mirrorImage();
     EXPECT_TRUE(thumbnails[0]->getMirror());
     EXPECT_EQ(thumbnails[0]->getCropInfo()->getInputX_Pixel96(), 1000 - (200 + 400));

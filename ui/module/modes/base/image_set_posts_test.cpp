@@ -12,6 +12,7 @@
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -163,9 +164,9 @@ TEST_F(uim_image_set, WithoutFramesTheTemplateCropIsCorrected) {
 TEST_F(uim_image_set, SeveralFilmFramesShowTheProcessDialog) {
     auto dialogs = [&] {
         std::vector<std::string> out;
-        for (const auto& c : mode.mCalls)
+        for (const auto& c : recordedCalls(mode))
             if (c.rfind("processImageDialog", 0) == 0) out.push_back(c);
-        mode.mCalls.clear();
+        recordedCalls(mode).clear();
         return out;
     };
     using V = std::vector<std::string>;
