@@ -524,7 +524,6 @@ public:
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
     void setEnabledAllControl(bool enabled);
     void updateMouseCursorRects();
-    void scanStartRerty() { log("scanStartRerty"); }
     virtual void willShowWindow() { log("willShowWindow"); }
     virtual void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
     virtual void showTab() { log("showTab"); }
@@ -534,7 +533,6 @@ public:
         if (mOnWillCloseWindow) mOnWillCloseWindow();
     }
     virtual void closeWindow() { log("closeWindow"); }
-    void selectAll() { log("selectAll"); }
     virtual void showModalDialog() { log("showModalDialog"); }
     virtual void closeModalDialog();
     // The colour-mode menu's number (advanced tab).
@@ -560,12 +558,6 @@ public:
     virtual void setThumbnailImage(ZEZ1800_PreviewInfo* model);
     virtual void setEnabledToolTips() { log("setEnabledToolTips"); }
     virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
-    void mouseMovedOnPreview(const ns::Notification&) { log("mouseMovedOnPreview"); }
-    void setAutoCropRect(ZEZ1800_PreviewInfo*) { log("setAutoCropRect"); }
-    void calibrationStart(const ns::Notification&) { log("calibrationStart"); }
-    void preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
-        log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
-    }
     virtual void enterTextFByOtherControls(const ns::Notification&) { log("enterTextFByOtherControls"); }
 
     // ---- state, in the declared order
