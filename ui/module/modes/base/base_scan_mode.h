@@ -11,8 +11,9 @@
 // base_scan_mode_crop_copy.cpp, crop_geometry.cpp (orientations, view and record, rotation,
 // mirror, display transform), crop_drag.cpp (drawing, moving, resizing, the release), crop_list.cpp
 // (frames, focus, selection), autocrop_fit.cpp (auto-crop and zoom areas), mouse.cpp (the preview
-// and thumbnail tools), cursors.cpp (the pointer's pictures and cursor rectangles),
-// base_scan_mode_later.cpp (bodies still to come: they do nothing).
+// and thumbnail tools), cursors.cpp (the pointer's pictures and cursor rectangles).
+//
+// The tabs' own operations that the module calls through this class are pure here.
 #pragma once
 
 #include <array>
@@ -415,7 +416,7 @@ public:
     void showNextThumbnail();
     void showBackThumbnail();
     // The tab's handlers of a thumbnail's mouse notifications (recorded until the tabs take them).
-    virtual void mouseEventOnThumbnail(const ns::Notification&) { log("mouseEventOnThumbnail"); }
+    virtual void mouseEventOnThumbnail(const ns::Notification& n) = 0;
     void thumbnailPreviewViewUpdateCursorRects(const ns::Notification& n);
 
     // ---- the mouse on the preview and the thumbnails (mouse.cpp). Points are in the coordinates
@@ -512,8 +513,6 @@ public:
     void remakeMultiCropButtonByPreview();
     void remakeCropAutoCropButtonByPreview(std::int32_t mode);
 
-    // ---- bodies still to come (base_scan_mode_later.cpp): they do nothing yet
-
     // ---- what the module calls of the tabs until they are built: each call is handed to the
     // call observer, when one is installed
     void setPendingState(const uim::PendingModeState* state) { mPending = state; }
@@ -524,16 +523,16 @@ public:
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
     void setEnabledAllControl(bool enabled);
     void updateMouseCursorRects();
-    virtual void willShowWindow() { log("willShowWindow"); }
-    virtual void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
-    virtual void showTab() { log("showTab"); }
-    virtual void didShowTabView() { log("didShowTabView"); }
+    virtual void willShowWindow() = 0;
+    virtual void didShowWindow(bool shown) = 0;
+    virtual void showTab() = 0;
+    virtual void didShowTabView() = 0;
     virtual void willCloseWindow() {
         log("willCloseWindow");
         if (mOnWillCloseWindow) mOnWillCloseWindow();
     }
-    virtual void closeWindow() { log("closeWindow"); }
-    virtual void showModalDialog() { log("showModalDialog"); }
+    virtual void closeWindow() = 0;
+    virtual void showModalDialog() = 0;
     virtual void closeModalDialog();
     // The colour-mode menu's number (advanced tab).
     std::int32_t getColorModeNumber() const { return mColorMode; }
@@ -547,18 +546,18 @@ public:
     virtual std::int32_t getImageSourceNumber() const { return mImageSource; }
     std::int32_t getPaperSizePopupNumber() const override { return mPaperSizeNumber; }
     std::int32_t getFilmSizePopupNumber() const override { return mFilmSizeNumber; }
-    virtual void endPreviewClearImage();
-    virtual void endFilmPreviewClearImage();
+    virtual void endPreviewClearImage() = 0;
+    virtual void endFilmPreviewClearImage() = 0;
     virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                         const cf::Array& mcPoints);
-    virtual void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
+    virtual void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize) = 0;
     // After a multi-crop preview in the platen thumbnail view: each thumbnail's crop takes the size
     // of its corrected rectangle.
     virtual void setThumbnailRectFromCropCorRect();
     virtual void setThumbnailImage(ZEZ1800_PreviewInfo* model);
-    virtual void setEnabledToolTips() { log("setEnabledToolTips"); }
+    virtual void setEnabledToolTips() = 0;
     virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
-    virtual void enterTextFByOtherControls(const ns::Notification&) { log("enterTextFByOtherControls"); }
+    virtual void enterTextFByOtherControls(const ns::Notification& n) = 0;
 
     // ---- state, in the declared order
     std::int32_t mUIMode = 0;

@@ -7,6 +7,7 @@
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes;
 using namespace uim::modes::testing;
@@ -33,13 +34,13 @@ struct Mode {
         mode.mHasPreview = true;
     }
     std::shared_ptr<ZEZ1800_PreferenceInfo> pref = std::make_shared<ZEZ1800_PreferenceInfo>();
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
 };
 
 }  // namespace
 
 TEST(uim_crop_copy, CopyTakesTheSettingsAndTheSizesOnlyWhenAsked) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     struct Case {
         std::int32_t outputNumber;
         bool withInput;
@@ -74,7 +75,7 @@ TEST(uim_crop_copy, CopyTakesTheSettingsAndTheSizesOnlyWhenAsked) {
 }
 
 TEST(uim_crop_copy, TheTemplateTakesAFrameAsAWholeAreaFrame) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     auto tmpl = mode.getTemplateCrop();
     tmpl->setPreviewSize_Pixel96({5000, 7000});
     tmpl->setOutputSize(4);

@@ -13,6 +13,7 @@
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ const std::initializer_list<const char*> kNames = {
 };
 
 struct uim_image_set : ::testing::Test {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     PostRecorder posts{kNames};
 
     // Two selected frames, or two thumbnails whose crops are the list's.
@@ -96,7 +97,7 @@ TEST_F(uim_image_set, EachOperationPostsItsNameOnlyInItsView) {
             for (bool preview : {true, false}) {
                 SCOPED_TRACE(std::string(op.what) + " in scan mode " + std::to_string(scanMode) +
                              (preview ? " with" : " without") + " a preview");
-                ZEZ1800_BaseScanMode m;
+                uim::modes::testing::PlainScanMode m;
                 PostRecorder seen{kNames};
                 m.mScanMode = scanMode;
                 m.mHasPreview = preview;

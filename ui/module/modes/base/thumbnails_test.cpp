@@ -15,6 +15,7 @@
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string show(const SRectDouble& r) {
 }
 
 struct uim_thumbnails : ::testing::Test {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
 
     void area(double w, double h, const char* generation = "1500") {
         mode.mPreviewFrame = std::make_shared<ZEZ1800_UI_PreviewFrame>();
@@ -237,7 +238,7 @@ TEST_F(uim_thumbnails, TakingOverAnotherTabsThumbnailsSharesTheirCrops) {
     at(1).getCropInfo()->setCropView(inner);
     at(1).getPreviewView()->addSubview(inner);
     at(1).setRotation(2);
-    ZEZ1800_BaseScanMode other;
+    uim::modes::testing::PlainScanMode other;
     other.mPreviewFrame = std::make_shared<ZEZ1800_UI_PreviewFrame>();
     other.mPreviewFrame->setFrameViewRect(0, 0, 600, 500);
     other.createThumbnailsFromThumbnailInfos(&mode.mThumbnailList);
