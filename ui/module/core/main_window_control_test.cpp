@@ -191,10 +191,10 @@ TEST(uim_window, ClosingTakesTheFourLocksInOrderAndAMessageInsideItDoesNotDeadlo
     // The basic tab shows a message while the window closes: the message asks for the message
     // lock that the close holds on the same thread.
     bool messageTookLock = true;
-    m->standardMode()->mOnWillCloseWindow = [&] {
+    uim::testing::CallRecord::instance().onCall(*m->standardMode(), "willCloseWindow", [&] {
         UIM_LockGuard guard(m->messageLock());
         messageTookLock = guard.taken();
-    };
+    });
     m->closeMainWindowMainThreadMode();
     EXPECT_FALSE(messageTookLock) << "skipped, not waited for";
     EXPECT_EQ(trace, (std::vector<std::string>{"+scan-result", "+close-select", "+message", "+end-scan",

@@ -527,10 +527,7 @@ public:
     virtual void didShowWindow(bool shown) = 0;
     virtual void showTab() = 0;
     virtual void didShowTabView() = 0;
-    virtual void willCloseWindow() {
-        log("willCloseWindow");
-        if (mOnWillCloseWindow) mOnWillCloseWindow();
-    }
+    virtual void willCloseWindow() = 0;
     virtual void closeWindow() = 0;
     virtual void showModalDialog() = 0;
     virtual void closeModalDialog();
@@ -666,8 +663,6 @@ public:
     std::map<std::int32_t, SPointDouble> mPaperPoints;
     // What the last end of a preview handed over: its rectangles (platen points or film frames).
     cf::Array mLastPreviewRects = cf::Array::null();
-    // What the tab does while the window closes (a test shows a message there).
-    std::function<void()> mOnWillCloseWindow;
 
 protected:
     // Hands the call to the installed observer; without one nothing is kept.

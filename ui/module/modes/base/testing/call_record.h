@@ -2,10 +2,13 @@
 // includes this header, one list per living mode, dropped when the mode goes.
 #pragma once
 
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/module/modes/base/base_scan_mode.h"
@@ -20,12 +23,27 @@ public:
         return *record;
     }
     void noted(const ZEZ1800_BaseScanMode& mode, std::string call) override {
-        std::lock_guard<std::mutex> hold(mLock);
-        mCalls[&mode].push_back(std::move(call));
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            const auto found = mActions.find({&mode, call});
+            if (found != mActions.end()) action = found->second;
+            mCalls[&mode].push_back(std::move(call));
+        }
+        // Outside the lock: the action may reach the mode again.
+        if (action) action();
     }
     void gone(const ZEZ1800_BaseScanMode& mode) override {
         std::lock_guard<std::mutex> hold(mLock);
         mCalls.erase(&mode);
+        for (auto it = mActions.begin(); it != mActions.end();)
+            it = it->first.first == &mode ? mActions.erase(it) : std::next(it);
+    }
+    // What the test does each time the mode notes the call, right after it is recorded (a
+    // message shown while the window closes, say).
+    void onCall(const ZEZ1800_BaseScanMode& mode, const std::string& call, std::function<void()> action) {
+        std::lock_guard<std::mutex> hold(mLock);
+        mActions[{&mode, call}] = std::move(action);
     }
     // The mode's list; a test may clear it. Stays where it is until the mode goes.
     std::vector<std::string>& of(const ZEZ1800_BaseScanMode& mode) {
@@ -36,6 +54,7 @@ public:
 private:
     std::mutex mLock;
     std::map<const ZEZ1800_BaseScanMode*, std::vector<std::string>> mCalls;
+    std::map<std::pair<const ZEZ1800_BaseScanMode*, std::string>, std::function<void()>> mActions;
 };
 
 inline const bool kCallRecordInstalled = (ZEZ1800_BaseScanMode::setCallObserver(&CallRecord::instance()), true);

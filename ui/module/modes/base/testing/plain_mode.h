@@ -16,6 +16,7 @@ public:
     void didShowWindow(bool shown) override { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
     void showTab() override { log("showTab"); }
     void didShowTabView() override { log("didShowTabView"); }
+    void willCloseWindow() override { log("willCloseWindow"); }
     void closeWindow() override { log("closeWindow"); }
     void showModalDialog() override { log("showModalDialog"); }
     void setEnabledToolTips() override { log("setEnabledToolTips"); }
