@@ -415,7 +415,7 @@ public:
     void zoomThumbnail(std::int32_t index);
     void showNextThumbnail();
     void showBackThumbnail();
-    // The tab's handlers of a thumbnail's mouse notifications (recorded until the tabs take them).
+    // The tab's handler of a thumbnail's mouse notifications.
     virtual void mouseEventOnThumbnail(const ns::Notification& n) = 0;
     void thumbnailPreviewViewUpdateCursorRects(const ns::Notification& n);
 
@@ -513,8 +513,7 @@ public:
     void remakeMultiCropButtonByPreview();
     void remakeCropAutoCropButtonByPreview(std::int32_t mode);
 
-    // ---- what the module calls of the tabs until they are built: each call is handed to the
-    // call observer, when one is installed
+    // ---- what the module calls of the tabs (the pure ones are each tab's own)
     void setPendingState(const uim::PendingModeState* state) { mPending = state; }
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
     virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
