@@ -51,7 +51,6 @@ void BM_RebuildFavoritePopup(benchmark::State& state) {
     mode->mHasPreview = true;
     for (auto _ : state) {
         mode->setMenuItem_FavoritePopupBT();
-        mode->mCalls.clear();
     }
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(folder / "Favorite.xml"));
     std::filesystem::remove_all(folder);

@@ -52,7 +52,6 @@ void refresh(benchmark::State& state, std::int32_t value) {
     Tab t;
     for (auto _ : state) {
         t.mode->setValueOfSelectedCrop(value);
-        t.mode->mCalls.clear();
     }
 }
 

@@ -110,7 +110,6 @@ void refresh(benchmark::State& state, std::int32_t value) {
     Tab t;
     for (auto _ : state) {
         t.mode->setValueOfSelectedCrop(value);
-        t.mode->mCalls.clear();
     }
 }
 
@@ -131,7 +130,6 @@ void BM_BasicDragStepWithRefresh(benchmark::State& state) {
         m.mouseDragForMoveCrop(crop, press, to);
         m.setValueOfSelectedCrop(1);
         t.window->getWindow()->displayIfNeeded();
-        m.mCalls.clear();
     }
 }
 

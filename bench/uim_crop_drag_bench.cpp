@@ -17,6 +17,7 @@
 #include "platform/ui/window.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void cropDragStep(benchmark::State& state, double zoom, bool wholeWindow) {
     uim_bench::headless();
     const SSizeDouble view{425 * zoom, 585 * zoom};
     const SSizeDouble pixels{5100, 7016};  // 1275 x 1754 preview data, 4 preview pixels each
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setPlatenResolution(600);
     mode.mPreview = std::make_shared<ZEZ1800_UI_Preview>();
     mode.mPreview->setScrollViewRect(10, 10, 429, 589);

@@ -22,6 +22,7 @@
 #include "ui/module/views/preview_views.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using uim_bench::kDataW;
 
 // The mode on a shown preview in the main window's preview area.
 struct Stage {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     std::shared_ptr<ZEZ1800_UI_MainWindow> main = std::make_shared<ZEZ1800_UI_MainWindow>();
 
     Stage(std::int32_t rotation, bool mirror) {

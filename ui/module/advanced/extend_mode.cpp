@@ -348,7 +348,7 @@ void ZEZ1800_ExtendMode::didShowWindow(bool firstShow) {
 // ---- closing
 
 void ZEZ1800_ExtendMode::willCloseWindow() {
-    ZEZ1800_BaseScanMode::willCloseWindow();
+    log("willCloseWindow");
     // 1.
     if (mMultiCrop) {
         updateCropsByEndMultiCrop();

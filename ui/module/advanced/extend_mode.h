@@ -7,14 +7,7 @@
 // extend_mode_takeover.cpp (the switches and the take-over), extend_mode_item.cpp (the control
 // references, createExtendItem:, setExtendItem::), layout/ (the builders and the layout passes of
 // the groups), state/ (the refresh, enabling and gates, text entry, the orientation dialog, the image
-// sources), pending_parts.cpp (the operations still to come, table below).
-//
-// Operations still to come (interim): each stores its value or selects its item, shows no message
-// and records its call in mCalls (the base's record of calls).
-//
-// | operation                                         | what it does for now                            |
-// |---------------------------------------------------|-------------------------------------------------|
-// | every wired handler still to come                 | records its name                                |
+// sources), sizes/, requests/, colour/, tools/, persist/.
 #pragma once
 
 #include <array>
@@ -137,7 +130,7 @@ inline constexpr unsigned kKeepTop = 8;
 inline constexpr unsigned kKeepBottom = 32;
 }  // namespace uim::adv
 
-// The number fields' delegate (text entry, still to come, answers through it).
+// The number fields' delegate (state/text_entry.cpp answers through it).
 class ZEZ1800_ExtendMode : public ZEZ1800_BaseScanMode, public ui::TextFieldDelegate {
 public:
     using NotificationHandler = void (ZEZ1800_ExtendMode::*)(const ns::Notification&);
@@ -227,7 +220,8 @@ public:
     void endScan();
     void updateImageSetEndPreview();
 
-    // ---- operations still to come (pending_parts.cpp; the table above)
+    // ---- the default settings, the menus, the crop updaters and the enabling the module and the
+    // handlers call
     void setDefaultSetting(const cf::Dictionary& settings);
     void setDefaultSettingAtPlaten();
     void setDefaultSettingAtADF();
@@ -255,7 +249,7 @@ public:
     void previewStart(const ns::Notification* n);
     bool clearPreviewWithMessageID(std::int32_t messageId, bool clearColorSetting);
     void showTextFValueError(const ns::Notification&);
-    // The handlers of the wired controls: each records its name.
+    // The handlers of the wired controls.
     void favoriteSettingChange(const ns::Notification& n);
     void imageSourceChange(const ns::Notification&);
     void paperSizeChange(const ns::Notification&);
@@ -506,7 +500,8 @@ public:
     void setValueBackLightPopupBT(std::int32_t value);
     void setValueBookCorrectPopupBT(std::int32_t value);
     void setEnabledToneCurveBT(std::int32_t colorMode);
-    // Sections (interim until their handlers are built: each records its name).
+    // The exposure, scan-setting and calibration sections (requests/sections.cpp) and the source
+    // changes (state/image_sources.cpp).
     void exposureOpen(const ns::Notification&);
     void exposureCheck(const ns::Notification&);
     void exposureChange(const ns::Notification&);
@@ -570,8 +565,8 @@ public:
     void inputSourceChangePostToSM() override;
     void setADFControl_1300(bool feeder, std::int32_t direction);
     void setADFControl_1200(bool feeder, std::int32_t direction);
-    // Display operations and checks that the refresh and the transitions call: the sizes' in
-    // sizes/, the others of later work in pending_parts.cpp (they show nothing yet).
+    // Display operations and checks that the refresh and the transitions call (the sizes' in
+    // sizes/).
     void setValueFavoritePopupBT();
     void setValueToneCurzePopupBT(std::int32_t colorMode);
     void setValueInputWidthTextF(std::int32_t s, std::int32_t unit, std::int32_t res, std::int32_t k, double v);

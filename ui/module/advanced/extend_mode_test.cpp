@@ -23,6 +23,7 @@
 #include "ui/module/views/advanced/adv_fields.h"
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/main_window.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -176,9 +177,9 @@ TEST(adv_object, DidShowWindowStartsAPreviewOnlyWhenItShould) {
         focus->setFocus(true);
         t.mode->mCropList = {other, focus};
         t.window->getWindow()->contentView()->setNeedsDisplay(true);
-        t.mode->mCalls.clear();
+        recordedCalls(t.mode).clear();
         t.mode->didShowWindow(r.first);
-        EXPECT_EQ(countCalls(t.mode->mCalls, "previewStart"), r.preview ? 1 : 0);
+        EXPECT_EQ(countCalls(recordedCalls(t.mode), "previewStart"), r.preview ? 1 : 0);
         // A preview at start frames the crops itself (the crop-after-preview rule).
         if (!r.preview) {
             EXPECT_EQ(other->isHidden(), r.cropsSet) << "the crop without focus is hidden while zoomed";
@@ -187,7 +188,7 @@ TEST(adv_object, DidShowWindowStartsAPreviewOnlyWhenItShould) {
         if (!r.preview) {
             EXPECT_EQ(!t.window->getWindow()->contentView()->needsDisplay(), r.redisplay);
         }
-        EXPECT_TRUE(endsWithRefresh(t.mode->mCalls));
+        EXPECT_TRUE(endsWithRefresh(recordedCalls(t.mode)));
     }
 }
 
@@ -197,7 +198,7 @@ TEST(adv_object, DidShowWindowInThumbnailModePreviewsOnlyAtTheFirstShowWithPrefe
         t.prefs->setPrevStart(0);
         t.mode->mScanMode = 3;
         t.mode->didShowWindow(first);
-        EXPECT_EQ(countCalls(t.mode->mCalls, "previewStart"), first ? 1 : 0);
+        EXPECT_EQ(countCalls(recordedCalls(t.mode), "previewStart"), first ? 1 : 0);
     }
 }
 
@@ -208,9 +209,9 @@ TEST(adv_object, WillShowWindowWithTheLastPreviewKeptAsksForARedrawOnly) {
         t.prefs->setPrevStart(1);
         t.mode->mHasPreview = preview;
         NotificationRecorder posts;
-        t.mode->mCalls.clear();
+        recordedCalls(t.mode).clear();
         t.mode->willShowWindow();
-        EXPECT_EQ(countCalls(t.mode->mCalls, "showTab"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(t.mode), "showTab"), 1);
         EXPECT_EQ(posts.count("Preview_Scan"), preview ? 1 : 0);
         EXPECT_EQ(posts.count("Zoom_Scan"), 0);
         EXPECT_EQ(t.window->getWindow()->isEnabledSystemBtn(), !preview);
@@ -247,8 +248,8 @@ TEST(adv_object, WillCloseWindowClearsOnlyAPreviewThatIsNotOfTheThumbnails) {
         // Clearing the preview (prevStart other than 1) posts it too when a preview existed.
         const bool cleared = r.clearRequest && (r.hasPreview || r.hasNonThum);
         EXPECT_EQ(posts.count("Clear_Preview"), r.clears + (cleared ? 1 : 0));
-        EXPECT_EQ(countCalls(t.mode->mCalls, "clearPreview:-1:0"), r.clearRequest ? 1 : 0);
-        EXPECT_EQ(countCalls(t.mode->mCalls, "updateCropsByEndMultiCrop"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(t.mode), "clearPreview:-1:0"), r.clearRequest ? 1 : 0);
+        EXPECT_EQ(countCalls(recordedCalls(t.mode), "updateCropsByEndMultiCrop"), 1);
         EXPECT_FALSE(t.mode->mMultiCrop);
         if (r.clears) {
             EXPECT_FALSE(t.mode->mHasPreview || t.mode->mHasNonThumPreview);
@@ -274,7 +275,7 @@ TEST(adv_object, TakeOverFrom1300ResetsAndRedrawsOnlyWithAPreview) {
         t.mode->mImgSrcSetting[0].paperSize = 3;
         NotificationRecorder posts;
         t.mode->setStandardModeData(basic.get());
-        EXPECT_EQ(countCalls(t.mode->mCalls, "setDefaultSetting"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(t.mode), "setDefaultSetting"), 1);
         EXPECT_EQ(posts.count("Preview_Scan"), preview ? 1 : 0);
         EXPECT_EQ(posts.count("Clear_Preview"), 0) << "this tab had no preview of its own";
         EXPECT_EQ(t.window->getWindow()->isEnabledSystemBtn(), !preview);
@@ -363,15 +364,15 @@ TEST(adv_object, ShowTabPutsTheToolbarAndThePreviewFrameUnderTheWindowsTop) {
     t.mode->createPreviewAreaItem(frame);
     t.mode->mScanMode = 4;
     t.mode->mADFDirection = 1;
-    t.mode->mCalls.clear();
+    recordedCalls(t.mode).clear();
     t.mode->showTab();
     const double top = t.window->getWindow()->contentView()->frame().maxY();
     expectRect(toolView->getToolViewRect(), ui::Rect(5, top - 60, 455, 55));
     expectRect(frame->getFrameViewRect(), ui::Rect(10, 10, 450, top - 75));
     EXPECT_FALSE(frame->getFrameView()->isHidden());
-    EXPECT_EQ(countCalls(t.mode->mCalls, "setHiddenToolbar:4:0"), 1);
-    EXPECT_EQ(countCalls(t.mode->mCalls, "setADFControl:1:1"), 1) << "the feeder layout with its direction";
-    EXPECT_TRUE(endsWithRefresh(t.mode->mCalls));
+    EXPECT_EQ(countCalls(recordedCalls(t.mode), "setHiddenToolbar:4:0"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(t.mode), "setADFControl:1:1"), 1) << "the feeder layout with its direction";
+    EXPECT_TRUE(endsWithRefresh(recordedCalls(t.mode)));
 }
 
 TEST(adv_object, HandingOverToTheBasicTabDropsTheFramesAndTheDefaults) {
@@ -392,8 +393,8 @@ TEST(adv_object, HandingOverToTheBasicTabDropsTheFramesAndTheDefaults) {
         EXPECT_FALSE(t.mode->mInSizeWTextF->getNumberTxtF()->isEnabled());
         EXPECT_FALSE(t.mode->mResComboBox->getNumberTxtF()->isEnabled());
         EXPECT_FALSE(t.mode->mMagnification->getNumberTxtF()->isEnabled());
-        EXPECT_EQ(countCalls(t.mode->mCalls, "closeModelessDialogs:0"), 1);
-        EXPECT_EQ(countCalls(t.mode->mCalls, "setDefaultSetting"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(t.mode), "closeModelessDialogs:0"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(t.mode), "setDefaultSetting"), 1);
     }
 }
 
@@ -404,15 +405,15 @@ TEST(adv_object, LeavingForTheMultiScanTabBefore1500BringsThePreviewBackToItsFir
     EXPECT_TRUE(t.mode->willChangeToMultiScanMode());
     EXPECT_EQ(t.mode->mZoomRate, 0);
     EXPECT_EQ(t.mode->mToolMode, 0);
-    EXPECT_EQ(countCalls(t.mode->mCalls, "clearPreview:-1:1"), 0) << "only from 1500";
-    EXPECT_EQ(countCalls(t.mode->mCalls, "closeModelessDialogs:0"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(t.mode), "clearPreview:-1:1"), 0) << "only from 1500";
+    EXPECT_EQ(countCalls(recordedCalls(t.mode), "closeModelessDialogs:0"), 1);
     // Once the multi-scan tab shows, multi-crop mode is left.
     t.mode->mMultiCrop = true;
     t.mode->didChangeToMultiScanMode();
-    EXPECT_EQ(countCalls(t.mode->mCalls, "toolMultiCropButtonClick"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(t.mode), "toolMultiCropButtonClick"), 1);
     EXPECT_FALSE(t.mode->mMultiCrop);
     t.mode->didChangeToMultiScanMode();
-    EXPECT_EQ(countCalls(t.mode->mCalls, "toolMultiCropButtonClick"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(t.mode), "toolMultiCropButtonClick"), 1);
 }
 
 TEST(adv_object, CloseModalDialogAlwaysLeavesTheWindowKeyAndNoModal) {
@@ -465,7 +466,7 @@ TEST(adv_object, LeavingForTheMultiScanTabFrom1500ClearsAndResetsTheGroup) {
     clickTab(driver, *m, 1);
     ASSERT_EQ(m->mode(), 1);
     EXPECT_EQ(m->tabView()->getTabView()->tabViewItemAtIndex(1)->label(), "Advanced Mode");
-    auto& calls = m->extendMode()->mCalls;
+    auto& calls = recordedCalls(m->extendMode());
     calls.clear();
     clickTab(driver, *m, 2);
     ASSERT_EQ(m->mode(), 2);
@@ -518,7 +519,7 @@ TEST(adv_object, TheAdvancedTabOfTheModulesWindowOpensAndCloses) {
     EXPECT_EQ(uim::testing::count(ds.posts, "Click_CloseButton"), 1);
     m->closeMainWindowMainThreadMode();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(countCalls(m->standardMode()->mCalls, "closeWindow"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m->standardMode()), "closeWindow"), 1);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "ui/module/views/view_down_gate.h"
 #include "ui/module/views/view_names.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -137,8 +138,8 @@ TEST(adv_toolbar, TheZoomToolStaysPressedOnlyInTheNewerLayout) {
         driver.click(window.get(), ui::testing::Finder::centre(zoom->getToolBT().get()));
         driver.runUntilIdle();
         EXPECT_EQ(zoom->isOnState(), pressed);
-        EXPECT_EQ(countCalls(rig.tab.mode->mCalls, "toolZoomButtonClick"), 1);
-        EXPECT_EQ(countCalls(rig.tab.mode->mCalls, "enterTextFByOtherControls"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(rig.tab.mode), "toolZoomButtonClick"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(rig.tab.mode), "enterTextFByOtherControls"), 1);
     }
 }
 
@@ -153,7 +154,7 @@ std::vector<std::string> handlersIn(const std::vector<std::string>& calls, const
 TEST(adv_toolbar, EachButtonIsWiredToItsHandlerAndTheThumbnailsAreToldApartByObject) {
     ToolbarRig rig("1500", {{"PlatenThumbnail", true}});
     const auto set = rig.toolbar->advancedSet();
-    auto& calls = rig.tab.mode->mCalls;
+    auto& calls = recordedCalls(rig.tab.mode);
     auto& centre = ns::NotificationCenter::defaultCenter();
     calls.clear();
     centre.post("ToolThumbnailButtonPost", set.platenThumbnail->getToolBT().get());
@@ -186,7 +187,7 @@ TEST(adv_toolbar, EachButtonIsWiredToItsHandlerAndTheThumbnailsAreToldApartByObj
 TEST(adv_toolbar, TheOlderTextButtonsAreWiredWithButtonDown) {
     ToolbarRig rig("1400");
     const auto set = rig.toolbar->advancedSet();
-    auto& calls = rig.tab.mode->mCalls;
+    auto& calls = recordedCalls(rig.tab.mode);
     calls.clear();
     auto& centre = ns::NotificationCenter::defaultCenter();
     centre.post("ToolSelectAllCropButtonPost", set.selectAllCropPush->getPushBT().get());
@@ -231,7 +232,7 @@ TEST(adv_toolbar, ThePreviewAreaHoldsThePreviewAndTheHiddenThumbnailButtons) {
         EXPECT_EQ(views[2], thumbs->getNextBT());
         EXPECT_EQ(views[3], thumbs->getBackBT());
         // The preview's image view and the two buttons reach their handlers.
-        auto& calls = t.mode->mCalls;
+        auto& calls = recordedCalls(t.mode);
         calls.clear();
         auto& centre = ns::NotificationCenter::defaultCenter();
         const void* image = preview->getImageView().get();

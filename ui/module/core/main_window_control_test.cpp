@@ -9,6 +9,7 @@
 #include "platform/ui/text_field.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/testing/module_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(uim_window, BasicToAdvancedOnAGeneration1300ModelAsksUntilTheBoxIsTicked) {
     EXPECT_FALSE(m->showChangeTabMsg());
     EXPECT_FALSE(m->tabChanging());
     // The tab was told it shows (it lays itself out and refreshes after).
-    EXPECT_EQ(count(m->extendMode()->mCalls, "didShowTabView"), 1);
+    EXPECT_EQ(count(recordedCalls(m->extendMode()), "didShowTabView"), 1);
     EXPECT_TRUE(m->standardMode()->isPreviewViewHidden());
     // Later changes do not ask.
     clickTab(driver, *m, 0);
@@ -172,7 +173,7 @@ TEST(uim_window, CloseButtonAsksTheDataSourceAndTheWindowStays) {
     EXPECT_EQ(count(ds.posts, "Click_CloseButton"), 1);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isEnabledSystemBtn()) << "the tab disabled the window";
-    EXPECT_EQ(m->standardMode()->mCalls.back(), "setEnabledMainWindow:0");
+    EXPECT_EQ(recordedCalls(m->standardMode()).back(), "setEnabledMainWindow:0");
     // The title bar's close button takes the same path; with the buttons locked it does nothing.
     w->setEnabledSystemBtn(true);
     driver.advance(1.0);
@@ -190,10 +191,10 @@ TEST(uim_window, ClosingTakesTheFourLocksInOrderAndAMessageInsideItDoesNotDeadlo
     // The basic tab shows a message while the window closes: the message asks for the message
     // lock that the close holds on the same thread.
     bool messageTookLock = true;
-    m->standardMode()->mOnWillCloseWindow = [&] {
+    uim::testing::CallRecord::instance().onCall(*m->standardMode(), "willCloseWindow", [&] {
         UIM_LockGuard guard(m->messageLock());
         messageTookLock = guard.taken();
-    };
+    });
     m->closeMainWindowMainThreadMode();
     EXPECT_FALSE(messageTookLock) << "skipped, not waited for";
     EXPECT_EQ(trace, (std::vector<std::string>{"+scan-result", "+close-select", "+message", "+end-scan",
@@ -247,12 +248,12 @@ TEST(uim_window, CommandARoutesSelectAllExceptWhileAFieldIsEdited) {
     ASSERT_TRUE(w->isKeyWindow());
     ASSERT_TRUE(w->makeFirstResponder(responder.get()));
     driver.key("a", 0, ui::CommandKeyMask);
-    EXPECT_EQ(count(m->standardMode()->mCalls, "selectAll"), 1);
+    EXPECT_EQ(count(recordedCalls(m->standardMode()), "selectAll"), 1);
     driver.key("a");
-    EXPECT_EQ(count(m->standardMode()->mCalls, "selectAll"), 1) << "without the command key";
+    EXPECT_EQ(count(recordedCalls(m->standardMode()), "selectAll"), 1) << "without the command key";
     ASSERT_TRUE(w->makeFirstResponder(field.get()));
     driver.key("A", 0, ui::CommandKeyMask);
-    EXPECT_EQ(count(m->standardMode()->mCalls, "selectAll"), 1) << "a field is being edited";
+    EXPECT_EQ(count(recordedCalls(m->standardMode()), "selectAll"), 1) << "a field is being edited";
 }
 
 TEST(uim_window, OpenPanelsLowerTheWindowAndActivationKeepsThemAlone) {

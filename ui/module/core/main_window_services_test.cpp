@@ -26,6 +26,7 @@
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/preview_views.h"
 #include "ui/module/views/widgets/window_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -125,13 +126,13 @@ TEST(uim_services, TheCloseSelectChoiceStaysAndReachesThePreferencesOnlyWithTheB
     auto dialog = m->closeSelectDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->selectedAutoExit(), 1) << "the last choice is preselected";
-    EXPECT_EQ(m->standardMode()->mCalls.back(), "setEnabledMainWindow:0");
+    EXPECT_EQ(recordedCalls(m->standardMode()).back(), "setEnabledMainWindow:0");
     dialog->selectAutoExit(0);
     post("closeCloseSelectWindowPost", ds);
     EXPECT_FALSE(m->closeSelectDialog());
     EXPECT_EQ(m->closeSelectFlag(), 0);
     EXPECT_EQ(prefs->getAutoExit(), 1);
-    EXPECT_EQ(m->standardMode()->mCalls.back(), "setEnabledMainWindow:1");
+    EXPECT_EQ(recordedCalls(m->standardMode()).back(), "setEnabledMainWindow:1");
     // Ticked: the preferences take the choice too.
     post("showCloseSelectWindowPost", ds);
     EXPECT_EQ(m->closeSelectDialog()->selectedAutoExit(), 0);
@@ -213,14 +214,14 @@ TEST(uim_services, APanelBeingEditedBlocksTheAdvancedTabAndTheTitleBar) {
     ZEZ1800_MainWindow* window = m->mainWindow()->getWindow().get();
     for (const char* panel : {"COLOR", "TONEBC", "HIST", "THRESHOLD"}) {
         SCOPED_TRACE(panel);
-        m->extendMode()->mCalls.clear();
+        recordedCalls(m->extendMode()).clear();
         post((std::string(panel) + "_CHG_TO_MAIN").c_str(), nullptr);
         EXPECT_TRUE(m->panelEditing());
         EXPECT_FALSE(window->getTitleDownOnOff());
         post((std::string(panel) + "_FIX_TO_MAIN").c_str(), nullptr);
         EXPECT_FALSE(m->panelEditing());
         EXPECT_TRUE(window->getTitleDownOnOff());
-        EXPECT_EQ(m->extendMode()->mCalls,
+        EXPECT_EQ(recordedCalls(m->extendMode()),
                   (std::vector<std::string>{"setEnabledMouseDownOnControl:0", "setEnabledMouseDownOnControl:1"}));
     }
     post("TONEBC_CHG_TO_MAIN", nullptr);
@@ -273,40 +274,40 @@ TEST(uim_services, TheRoutingTableRowByRow) {
         };
         for (const Post& p : posts) {
             SCOPED_TRACE(p.name);
-            m->standardMode()->mCalls.clear();
-            m->extendMode()->mCalls.clear();
+            recordedCalls(m->standardMode()).clear();
+            recordedCalls(m->extendMode()).clear();
             post(p.name, p.sender);
             const auto expect = [](const char* call) {
                 return call ? std::vector<std::string>{call} : std::vector<std::string>{};
             };
             // The handler reached comes first; what it goes on to do is the tab's.
-            const auto& basic = m->standardMode()->mCalls;
+            const auto& basic = recordedCalls(m->standardMode());
             const std::vector<std::string> reached = basic.empty() ? basic : std::vector<std::string>{basic.front()};
             EXPECT_EQ(reached, tab == 0 ? expect(p.basicCall) : std::vector<std::string>{});
-            const auto& advanced = m->extendMode()->mCalls;
+            const auto& advanced = recordedCalls(m->extendMode());
             const std::vector<std::string> reachedAdv =
                 advanced.empty() ? advanced : std::vector<std::string>{advanced.front()};
             EXPECT_EQ(reachedAdv, tab == 1 ? expect(p.advancedCall) : std::vector<std::string>{});
         }
         // In every tab the multi-crop points go to the advanced tab.
-        m->extendMode()->mCalls.clear();
+        recordedCalls(m->extendMode()).clear();
         post("setMCPointsByMultiCropButtonPost", nullptr);
-        EXPECT_EQ(m->extendMode()->mCalls, std::vector<std::string>{"setMultiCropPoints"});
+        EXPECT_EQ(recordedCalls(m->extendMode()), std::vector<std::string>{"setMultiCropPoints"});
         // The Preferences button: the tab's own dialog; in tab 2 the before-mode's, then a reload.
-        m->extendMode()->mCalls.clear();
+        recordedCalls(m->extendMode()).clear();
         m->multiScanMode()->mShowResult = true;
         post("PreferenceButtonPost", prefsButton);
         if (tab == 0) {
-            const auto& calls = m->standardMode()->mCalls;
+            const auto& calls = recordedCalls(m->standardMode());
             EXPECT_NE(std::find(calls.begin(), calls.end(), "preferenceDialogOpen:0"), calls.end());
         }
         if (tab == 1) {
-            const auto& ext = m->extendMode()->mCalls;
+            const auto& ext = recordedCalls(m->extendMode());
             EXPECT_EQ(std::count(ext.begin(), ext.end(), "preferenceDialogOpen:0"), 1);
         }
         if (tab == 2) {
-            ASSERT_FALSE(m->extendMode()->mCalls.empty());
-            EXPECT_EQ(m->extendMode()->mCalls.front(), "preferenceDialogOpen:1");
+            ASSERT_FALSE(recordedCalls(m->extendMode()).empty());
+            EXPECT_EQ(recordedCalls(m->extendMode()).front(), "preferenceDialogOpen:1");
             EXPECT_TRUE(m->multiScanMode()->mResultCbx->isChecked()) << "the tab's controls shown again";
         }
         EXPECT_EQ(prefsDialogs, tab + 1) << "each opener ran the dialog";

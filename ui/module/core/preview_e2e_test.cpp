@@ -24,6 +24,7 @@
 #include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -133,14 +134,14 @@ TEST(uim_preview_e2e, APreviewReachesTheBasicTabWithItsChunksClipped) {
     ASSERT_TRUE(rep);
     EXPECT_EQ(std::vector<std::uint8_t>(rep->bitmapData(), rep->bitmapData() + 96),
               std::vector<std::uint8_t>(rows.begin(), rows.begin() + 96));
-    EXPECT_EQ(count(basic.mCalls, "reDrawPreview"), 2);
+    EXPECT_EQ(count(recordedCalls(basic), "reDrawPreview"), 2);
     cf::Array items;
     items.push_back(cornersItem(0, 0, 7, 3));
     items.push_back(cornersItem(1, 1, 4, 2));
     s.end(ending(items));
-    EXPECT_EQ(count(basic.mCalls, "endPreview_previewInfo"), 1);
+    EXPECT_EQ(count(recordedCalls(basic), "endPreview_previewInfo"), 1);
     EXPECT_TRUE(basic.getHasPreview()) << "the tab keeps the preview";
-    EXPECT_EQ(basic.mCalls.back(), "updateMouseCursorRects");
+    EXPECT_EQ(recordedCalls(basic).back(), "updateMouseCursorRects");
 }
 
 TEST(uim_preview_e2e, ImpossibleSizesAreRefusedAndThePreviewFails) {
@@ -154,10 +155,10 @@ TEST(uim_preview_e2e, ImpossibleSizesAreRefusedAndThePreviewFails) {
         s.size(w, h);
         s.chunk(rows.data(), 64, 64);
         EXPECT_EQ(s.m->previewInfo()->getOriginalPixel24(), nullptr);
-        EXPECT_EQ(count(basic.mCalls, "reDrawPreview"), 0);
+        EXPECT_EQ(count(recordedCalls(basic), "reDrawPreview"), 0);
     }
     s.end(ending(cf::Array()));
-    EXPECT_EQ(count(basic.mCalls, "endPreviewClearImage"), 1);
+    EXPECT_EQ(count(recordedCalls(basic), "endPreviewClearImage"), 1);
     EXPECT_EQ(basic.getProgressStatus(), -1);
 }
 
@@ -171,7 +172,7 @@ TEST(uim_preview_e2e, ResultClassesOnTheRoad) {
         basic.mScanMode = uim::modes::kScanPlatenThumbnail;
         s.size(4, 4);
         s.end(ending(cf::Array(), 1));
-        EXPECT_EQ(count(basic.mCalls, "endPreviewClearImage"), 1);
+        EXPECT_EQ(count(recordedCalls(basic), "endPreviewClearImage"), 1);
     }
     {
         SCOPED_TRACE("cancelled outside thumbnail mode: class 1, progress status -1");
@@ -180,8 +181,8 @@ TEST(uim_preview_e2e, ResultClassesOnTheRoad) {
         basic.mNeedScan = true;
         s.size(4, 4);
         s.end(ending(cf::Array(), 1));
-        EXPECT_EQ(count(basic.mCalls, "endPreviewClearImage"), 0);
-        EXPECT_EQ(count(basic.mCalls, "endPreview_previewInfo"), 1);
+        EXPECT_EQ(count(recordedCalls(basic), "endPreviewClearImage"), 0);
+        EXPECT_EQ(count(recordedCalls(basic), "endPreview_previewInfo"), 1);
         EXPECT_EQ(basic.getProgressStatus(), -1);
     }
     {

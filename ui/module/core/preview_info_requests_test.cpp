@@ -21,6 +21,7 @@
 #include "ui/module/modes/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -415,7 +416,7 @@ TEST_F(uim_requests, AdvancedScan) {
     EXPECT_EQ(focused->getInputY_Pixel96(), 400);
     EXPECT_EQ(focused->getPreviewStartPoint_Pixel96().x, 2400);
     EXPECT_EQ(focused->getVisiblePreviewSize_Pixel96().height, 4000);
-    EXPECT_EQ(ext.mCalls.back(), "updateCropByResetZoomScan");
+    EXPECT_EQ(recordedCalls(ext).back(), "updateCropByResetZoomScan");
     book.check();
 }
 

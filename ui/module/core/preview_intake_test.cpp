@@ -22,6 +22,7 @@
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/preview_views.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(uim_intake, ChunksGoAtTheOffsetAndNeverPastTheBuffer) {
     // A redraw only when the owning tab asks for one; the basic tab shows it.
     m->standardMode()->mRedraw = false;
     m->drawPreviewAreaMainThreadMode();
-    EXPECT_EQ(count(m->standardMode()->mCalls, "reDrawPreview"), 0);
+    EXPECT_EQ(count(recordedCalls(m->standardMode()), "reDrawPreview"), 0);
     m->standardMode()->mRedraw = true;
     m->drawPreviewAreaMainThreadMode();
     const auto& rep = m->standardMode()->lastPreviewRep();
@@ -172,12 +173,12 @@ TEST(uim_intake, RefusedSizesTakeNoChunkAndEndTheSizeAsFailed) {
         EXPECT_EQ(model.getSendDataOffset(), 0u);
         m->standardMode()->mRedraw = true;
         m->drawPreviewAreaMainThreadMode();
-        EXPECT_EQ(count(m->standardMode()->mCalls, "reDrawPreview"), 0);
+        EXPECT_EQ(count(recordedCalls(m->standardMode()), "reDrawPreview"), 0);
     }
     // The scan module reports success, but the preview has no image: it ends as failed.
     m->standardMode()->mNeedScan = true;
     m->endPreviewMainThreadMode(ending(cf::Array()));
-    EXPECT_EQ(count(m->standardMode()->mCalls, "endPreviewClearImage"), 1);
+    EXPECT_EQ(count(recordedCalls(m->standardMode()), "endPreviewClearImage"), 1);
     EXPECT_FALSE(m->callBackUpToSM());
     // A good size takes chunks again, and frees each handed-over one.
     m->setPreviewMakeSizeMainThreadMode(2, 1);
@@ -221,10 +222,10 @@ TEST(uim_intake, CancelledAndFailedPreviewsOfTheBasicTab) {
         basic.mScanMode = uim::modes::kScanPlatenThumbnail;
         m->endPreviewMainThreadMode(ending(cf::Array(), 1));
         EXPECT_EQ(basic.getProgressStatus(), -1);
-        EXPECT_EQ(count(basic.mCalls, "endPreviewClearImage"), 1);
-        EXPECT_EQ(count(basic.mCalls, "endPreview_previewInfo"), 0);
+        EXPECT_EQ(count(recordedCalls(basic), "endPreviewClearImage"), 1);
+        EXPECT_EQ(count(recordedCalls(basic), "endPreview_previewInfo"), 0);
         EXPECT_TRUE(m->callBackUpToSM()) << "cancelled, not failed";
-        EXPECT_EQ(basic.mCalls.back(), "updateMouseCursorRects");
+        EXPECT_EQ(recordedCalls(basic).back(), "updateMouseCursorRects");
     }
     {
         SCOPED_TRACE("cancelled outside thumbnail mode: class 1, the image is kept");
@@ -236,10 +237,10 @@ TEST(uim_intake, CancelledAndFailedPreviewsOfTheBasicTab) {
         items.push_back(cornersItem(0, 0, 99, 49));
         m->endPreviewMainThreadMode(ending(items, 1));
         EXPECT_EQ(basic.getProgressStatus(), -1);
-        EXPECT_EQ(count(basic.mCalls, "endPreviewClearImage"), 0);
-        EXPECT_EQ(count(basic.mCalls, "endPreview_previewInfo"), 1);
-        EXPECT_EQ(count(basic.mCalls, "updateImageSetAllSelectByPreview:0:0:1:1"), 1);
-        EXPECT_EQ(count(basic.mCalls, "setEnabledMainWindow:1"), 1);
+        EXPECT_EQ(count(recordedCalls(basic), "endPreviewClearImage"), 0);
+        EXPECT_EQ(count(recordedCalls(basic), "endPreview_previewInfo"), 1);
+        EXPECT_EQ(count(recordedCalls(basic), "updateImageSetAllSelectByPreview:0:0:1:1"), 1);
+        EXPECT_EQ(count(recordedCalls(basic), "setEnabledMainWindow:1"), 1);
     }
     for (const bool nullImage : {false, true}) {
         SCOPED_TRACE(nullImage ? "a correction without image" : "failed at start: class 3");
@@ -251,8 +252,8 @@ TEST(uim_intake, CancelledAndFailedPreviewsOfTheBasicTab) {
         } else {
             m->standardMode()->mPreviewAtStart = true;
             m->endPreviewMainThreadMode(ending(cf::Array::null(), 0, 1));
-            EXPECT_EQ(count(m->standardMode()->mCalls, "endPreviewClearImage"), 0);
-            EXPECT_EQ(count(m->standardMode()->mCalls, "setEnabledMainWindow:1"), 1) << "the window stays usable";
+            EXPECT_EQ(count(recordedCalls(m->standardMode()), "endPreviewClearImage"), 0);
+            EXPECT_EQ(count(recordedCalls(m->standardMode()), "setEnabledMainWindow:1"), 1) << "the window stays usable";
         }
         m->closeMainWindowMainThreadMode();
         EXPECT_FALSE(fs::exists(f.prefs() + "InitSetting.xml"));
@@ -281,7 +282,7 @@ TEST(uim_intake, APlatenPreviewEndsInTheBasicTabWithItsSound) {
     items.push_back(cornersItem(10, 10, 59, 49));
     items.push_back(cf::Value("not an item"));
     m->endPreviewMainThreadMode(ending(items));
-    const auto& calls = m->standardMode()->mCalls;
+    const auto& calls = recordedCalls(m->standardMode());
     EXPECT_EQ(count(calls, "endPreview_previewInfo"), 1);
     ASSERT_EQ(m->standardMode()->mLastPreviewRects.size(), 1u) << "entry 0 is the whole page, a bad item is dropped";
     EXPECT_EQ(cornersOf(m->standardMode()->mLastPreviewRects.at(0)), (std::vector<double>{10, 10, 59, 10, 59, 49, 10, 49}));
@@ -298,14 +299,14 @@ TEST(uim_intake, TheAdvancedTabsOriginalScanRetriesThePreviewOnTheNextTurn) {
     auto m = startIn(f, 1);
     auto& ext = *m->extendMode();
     ext.mOriginalScan = true;
-    ext.mCalls.clear();
+    recordedCalls(ext).clear();
     m->endPreviewMainThreadMode(ending(cf::Array()));
-    EXPECT_EQ(count(ext.mCalls, "endPreview_previewInfo"), 1);
-    EXPECT_EQ(count(ext.mCalls, "setEnabledMainWindow:1"), 0) << "the retried preview ends the frame";
-    EXPECT_EQ(count(ext.mCalls, "updateImageSetEndPreview"), 0);
+    EXPECT_EQ(count(recordedCalls(ext), "endPreview_previewInfo"), 1);
+    EXPECT_EQ(count(recordedCalls(ext), "setEnabledMainWindow:1"), 0) << "the retried preview ends the frame";
+    EXPECT_EQ(count(recordedCalls(ext), "updateImageSetEndPreview"), 0);
     ns::RunLoop::main().runPending();
-    EXPECT_EQ(count(ext.mCalls, "setDoublePreview:1"), 1);
-    EXPECT_EQ(count(ext.mCalls, "updateImageSetEndPreview"), 1);
+    EXPECT_EQ(count(recordedCalls(ext), "setDoublePreview:1"), 1);
+    EXPECT_EQ(count(recordedCalls(ext), "updateImageSetEndPreview"), 1);
 }
 
 TEST(uim_intake, ThumbnailSizesOfPlatenItemsAndFilmFrames) {
@@ -456,10 +457,10 @@ TEST(uim_intake, TheEndOfAScanPlaysUnlessCancelled) {
     // The advanced tab ends its scan loop first.
     StartFixture g;
     auto a = startIn(g, 1);
-    a->extendMode()->mCalls.clear();
+    recordedCalls(a->extendMode()).clear();
     a->endScanMainThreadMode();
-    ASSERT_FALSE(a->extendMode()->mCalls.empty());
-    EXPECT_EQ(a->extendMode()->mCalls.front(), "endScan");
+    ASSERT_FALSE(recordedCalls(a->extendMode()).empty());
+    EXPECT_EQ(recordedCalls(a->extendMode()).front(), "endScan");
     ui::resetSoundBackend();
 }
 

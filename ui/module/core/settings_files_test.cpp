@@ -21,6 +21,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/scan_modes.h"
 #include "ui/module/views/interim_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     EXPECT_TRUE(second->pendingParts().multi.lastSetting.get("ShowResult").boolValue());
     EXPECT_TRUE(second->multiScanMode()->getShowResult()) << "the multi-scan tab's kept settings come back";
     EXPECT_TRUE(second->pendingParts().preview.retainTableSet);
-    EXPECT_EQ(second->extendMode()->mCalls.back(), "inputSourceChangePostToSM") << "the restored tab announces";
+    EXPECT_EQ(recordedCalls(second->extendMode()).back(), "inputSourceChangePostToSM") << "the restored tab announces";
 }
 
 TEST(uim_files, MultiScanHiddenWidthRoundTrip) {

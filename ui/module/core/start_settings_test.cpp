@@ -24,6 +24,7 @@
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(uim_start, FoldersLampTimeAndTheDefaultFrame) {
     EXPECT_EQ(m->scannerInfo()->platenPreviewResolution(), 150);
     EXPECT_EQ(m->preferenceInfo()->getTempPath().value_or(""), f.prefs() + "temp/");
     EXPECT_EQ(m->mode(), 0);
-    EXPECT_EQ(m->standardMode()->mCalls.back(), "inputSourceChangePostToSM");
+    EXPECT_EQ(recordedCalls(m->standardMode()).back(), "inputSourceChangePostToSM");
 }
 
 TEST(uim_start, EdgeCasesOfTheStartDictionary) {
@@ -186,13 +187,13 @@ TEST(uim_start, ObserversRegisteredOncePerGeneration) {
         image.set("fileErase", 0);
         f.ds.post("addScanResultImagePost", image);
         EXPECT_EQ(m->scanResultDialog()->thumbnails().size(), 1u);
-        m->standardMode()->mCalls.clear();
+        recordedCalls(m->standardMode()).clear();
         f.ds.post("scanRetryStartPost");
-        EXPECT_EQ(uim::testing::count(m->standardMode()->mCalls, "scanStartRerty"), 1);
+        EXPECT_EQ(uim::testing::count(recordedCalls(m->standardMode()), "scanStartRerty"), 1);
         // Before 1700 any sender reaches the handlers, from 1700 only the data source.
         int other = 0;
         ns::NotificationCenter::defaultCenter().post("scanRetryStartPost", &other);
-        EXPECT_EQ(uim::testing::count(m->standardMode()->mCalls, "scanStartRerty"), generation < 1700 ? 2 : 1);
+        EXPECT_EQ(uim::testing::count(recordedCalls(m->standardMode()), "scanStartRerty"), generation < 1700 ? 2 : 1);
     }
 }
 

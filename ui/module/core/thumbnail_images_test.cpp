@@ -13,6 +13,7 @@
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/thumbnail_images.h"
 #include "ui/module/models/thumbnail_info.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(uim_thumbnail_images, FilmFramesShowTheRestoredFrameWithTheInnerCropOnTop
     ASSERT_TRUE(x1 >= 0 && y1 >= 0 && x1 + 10 <= 50 && y1 + 10 <= 50) << x1 << "," << y1;
     EXPECT_TRUE(filled(first, x1, y1, 10, 10, b)) << "the inner crop at its place";
     EXPECT_TRUE(filled(first, 0, 0, 50, y1, a)) << "the thumbnail crop as restored";
-    EXPECT_EQ(std::count(basic.mCalls.begin(), basic.mCalls.end(), "setThumbnailImage"), 1);
+    EXPECT_EQ(std::count(recordedCalls(basic).begin(), recordedCalls(basic).end(), "setThumbnailImage"), 1);
 
     // The inner crop moves: its earlier place shows the frame's own image again.
     inner->setInputRect_Pixel96({40, model.getPreviewHeight() - 40 - 5.0, 5, 5});
@@ -192,7 +193,7 @@ TEST_F(uim_thumbnail_images, RemovingKeepsTheCopiesAndTheIndexIsChecked) {
     EXPECT_EQ(model.getThumbnailImageDefaultData()[1]->width, 20);
     // An update after the removal has no frame to remake.
     post("updateImageSetAllSelectedThumbnailPost", update());
-    EXPECT_EQ(std::count(basic.mCalls.begin(), basic.mCalls.end(), "setThumbnailImage"), 0);
+    EXPECT_EQ(std::count(recordedCalls(basic).begin(), recordedCalls(basic).end(), "setThumbnailImage"), 0);
 }
 
 TEST_F(uim_thumbnail_images, ShortListsMissingImagesAndFramesOverTheEdge) {

@@ -36,6 +36,7 @@
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/scan_modes.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -141,13 +142,13 @@ TEST(uim_thumbnails_road, APlatenThumbnailPreviewOfThePhotosGivesOneThumbnailPer
 
     // A preview at start, if the model makes one, ends first.
     runUntil([&] { return module->previewInfo() && !basic.getNeedScan(); }, std::chrono::seconds(60));
-    const std::size_t ends = std::count(basic.mCalls.begin(), basic.mCalls.end(), "endPreview_previewInfo");
+    const std::size_t ends = std::count(recordedCalls(basic).begin(), recordedCalls(basic).end(), "endPreview_previewInfo");
 
     basic.mScanMode = uim::modes::kScanPlatenThumbnail;
     basic.previewStart();
     ASSERT_TRUE(runUntil(
         [&] {
-            return static_cast<std::size_t>(std::count(basic.mCalls.begin(), basic.mCalls.end(),
+            return static_cast<std::size_t>(std::count(recordedCalls(basic).begin(), recordedCalls(basic).end(),
                                                        "endPreview_previewInfo")) > ends;
         },
         std::chrono::seconds(120)))

@@ -15,6 +15,7 @@
 #include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(uim_entry, EntryMethodsInTheDataSourcesOrder) {
     module->setTWAINObject(&ds.identity);
     module->showMainWindowMainThreadMode();
     EXPECT_TRUE(windowOf(*module)->isVisible());
-    const auto& basicCalls = module->standardMode()->mCalls;
+    const auto& basicCalls = recordedCalls(module->standardMode());
     EXPECT_NE(std::find(basicCalls.begin(), basicCalls.end(), "didShowWindow:1"), basicCalls.end());
     EXPECT_EQ(module->multiScanMode()->getHiddenWidth(), 0) << "the multi-scan tab is hidden";
     EXPECT_EQ(windowOf(*module)->minSize(), (ui::Size{850, 638}));
@@ -82,7 +83,7 @@ TEST(uim_entry, EntryMethodsInTheDataSourcesOrder) {
     module->closeMainWindowMainThreadMode();
     EXPECT_FALSE(windowOf(*module)->isVisible());
     EXPECT_TRUE(windowOf(*module)->getCloseFlg());
-    const auto& calls = module->standardMode()->mCalls;
+    const auto& calls = recordedCalls(module->standardMode());
     EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
               (std::vector<std::string>{"willCloseWindow", "closeWindow"}));
 
@@ -103,17 +104,17 @@ TEST(uim_entry, TheEightObserversTakeOnlyTheDataSourcesPosts) {
     const char* names[] = {"scanRetryStartPost", "showScanResultWindowPost", "addScanResultImagePost",
                            "closeScanResultWindowPost", "startEventScanResultWindowPost", "enableMultiScanWindowPost",
                            "showCloseSelectWindowPost", "closeCloseSelectWindowPost"};
-    const auto standardBefore = module->standardMode()->mCalls.size();
+    const auto standardBefore = recordedCalls(module->standardMode()).size();
     module->multiScanMode()->setEnabledAllControl(false);
     for (const char* name : names) ns::NotificationCenter::defaultCenter().post(name, &stranger);
     ns::NotificationCenter::defaultCenter().post("showScanResultWindowPost", nullptr);
-    EXPECT_EQ(module->standardMode()->mCalls.size(), standardBefore);
+    EXPECT_EQ(recordedCalls(module->standardMode()).size(), standardBefore);
     EXPECT_FALSE(windowOf(*module)->isEnabled()) << "the multi-scan tab stays disabled";
     EXPECT_FALSE(module->scanResultDialog());
     EXPECT_FALSE(module->closeSelectDialog());
 
     ds.post("scanRetryStartPost");
-    EXPECT_EQ(module->standardMode()->mCalls.back(), "scanStartRerty");
+    EXPECT_EQ(recordedCalls(module->standardMode()).back(), "scanStartRerty");
     ds.post("showScanResultWindowPost");
     ASSERT_TRUE(module->scanResultDialog());
     auto result = module->scanResultDialog();
@@ -186,18 +187,18 @@ TEST(uim_entry, DisablingActsOnTheCurrentTab) {
     FakeDataSource ds;
     auto module = ds.open("sim-ccd2");
     module->setDisableMainWindowControlMainThreadMode();
-    EXPECT_EQ(module->standardMode()->mCalls.back(), "setEnabledAllControl:0");
+    EXPECT_EQ(recordedCalls(module->standardMode()).back(), "setEnabledAllControl:0");
     module->setEnableMainWindowControlMainThreadMode();
-    EXPECT_EQ(module->standardMode()->mCalls.back(), "setEnabledAllControl:1");
+    EXPECT_EQ(recordedCalls(module->standardMode()).back(), "setEnabledAllControl:1");
 
     // The multi-scan tab shows the basic tab's preview, but it is the one disabled.
     module->tabView()->selectTabViewItemAtIndex(2);
     driver.runUntilIdle();
     ASSERT_EQ(module->mode(), 2);
-    const auto standardBefore = module->standardMode()->mCalls.size();
+    const auto standardBefore = recordedCalls(module->standardMode()).size();
     module->setDisableMainWindowControlMainThreadMode();
     EXPECT_FALSE(windowOf(*module)->isEnabled()) << "the multi-scan tab disabled";
-    EXPECT_EQ(module->standardMode()->mCalls.size(), standardBefore);
+    EXPECT_EQ(recordedCalls(module->standardMode()).size(), standardBefore);
 }
 
 TEST(uim_entry, DisablePostFromAWorkerActsOnTheMainThreadAfterTheNextPass) {
@@ -206,13 +207,13 @@ TEST(uim_entry, DisablePostFromAWorkerActsOnTheMainThreadAfterTheNextPass) {
     auto module = ds.open("sim-ccd2");
     std::thread worker([] { ns::NotificationCenter::defaultCenter().post("disableMainWindowControlPost", nullptr); });
     worker.join();
-    EXPECT_NE(module->standardMode()->mCalls.back(), "setEnabledAllControl:0") << "queued, not run on the worker";
+    EXPECT_NE(recordedCalls(module->standardMode()).back(), "setEnabledAllControl:0") << "queued, not run on the worker";
     driver.runUntilIdle();
-    EXPECT_EQ(module->standardMode()->mCalls.back(), "setEnabledAllControl:0");
+    EXPECT_EQ(recordedCalls(module->standardMode()).back(), "setEnabledAllControl:0");
 
     module->setEnableMainWindowControlMainThreadMode();
     ns::NotificationCenter::defaultCenter().post("disableMainWindowControlPost", nullptr);
-    EXPECT_EQ(module->standardMode()->mCalls.back(), "setEnabledAllControl:0") << "on the main thread: at once";
+    EXPECT_EQ(recordedCalls(module->standardMode()).back(), "setEnabledAllControl:0") << "on the main thread: at once";
 }
 
 TEST(uim_entry, ALockAskedAgainByItsOwnThreadIsSkipped) {

@@ -20,6 +20,7 @@
 #include "ui/module/models/tone_setting.h"
 #include "ui/module/settings/tone_setting_dialog.h"
 #include "ui/module/views/widgets/popup_widget.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST(adv_colour, AddDeleteThenCancelGivesCustomAndClearsTheFavouriteOnlyIfAToneS
         EXPECT_FALSE(m.mToneSettingDialog);
         EXPECT_EQ(m.mToneCurve, 0);
         EXPECT_EQ(m.mFavorite, c.favoriteAfter);
-        EXPECT_EQ(uim::adv::testing::countCalls(m.mCalls, "toneSettingDialogClose"), 1);
+        EXPECT_EQ(uim::adv::testing::countCalls(recordedCalls(m), "toneSettingDialogClose"), 1);
         EXPECT_FALSE(m.mModal);
     }
 }

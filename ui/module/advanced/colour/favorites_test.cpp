@@ -17,6 +17,7 @@
 #include "ui/module/settings/favorite_dialog.h"
 #include "ui/module/views/advanced/adv_popups.h"
 #include "ui/module/views/widgets/popup_widget.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ TEST(adv_favorites, ChoosingTheItemInForceDoesNothingAndAnIndexGoneClearsTheFavo
     FavTab s;
     auto& m = s.m;
     m.mFavorite = 0;
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     s.pick(0);
-    EXPECT_EQ(countCalls(m.mCalls, "setValueOfSelectedCrop:0"), 0) << "not even a refresh";
+    EXPECT_EQ(countCalls(recordedCalls(m), "setValueOfSelectedCrop:0"), 0) << "not even a refresh";
     m.favoriteSettingChangeToOther(4242);
     EXPECT_EQ(m.mFavorite, 0);
     EXPECT_EQ(m.mToneCurve, 0);

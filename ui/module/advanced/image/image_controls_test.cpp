@@ -17,6 +17,7 @@
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_popups.h"
 #include "ui/module/views/advanced/sections.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -430,18 +431,18 @@ TEST(adv_imageset, AChangeGoesToTheSelectedCropsOrTheTemplateAndOnlyADifferenceR
     tab.keepChoices();
     m.mFavorite = 3;
     m.mToneCurve = 2;
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     tab.choose(driver, *m.mFdCorctPopup, 3);
     EXPECT_EQ(m.getTemplateCrop()->getFadingCorrect(), 3);
     EXPECT_EQ(m.mFavorite, 0);
     EXPECT_EQ(m.mToneCurve, 2) << "fading leaves the tone setting";
-    EXPECT_EQ(countCalls(m.mCalls, "updateImageSetSelectByPreview:1"), 1);
-    EXPECT_EQ(countCalls(m.mCalls, "setValueOfSelectedCrop:0"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m), "updateImageSetSelectByPreview:1"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m), "setValueOfSelectedCrop:0"), 1);
     // Crops: the selected ones that differ.
     auto a = tab.addCrop(true), b = tab.addCrop(false), c = tab.addCrop(true);
     c->setFadingCorrect(2);
     m.mFavorite = 3;
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     tab.choose(driver, *m.mFdCorctPopup, 2);
     EXPECT_EQ(a->getFadingCorrect(), 2);
     EXPECT_EQ(b->getFadingCorrect(), 0);
@@ -450,11 +451,11 @@ TEST(adv_imageset, AChangeGoesToTheSelectedCropsOrTheTemplateAndOnlyADifferenceR
     // The value every selected crop has: the refresh only.
     m.mFavorite = 3;
     m.mToneCurve = 2;
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     tab.choose(driver, *m.mFdCorctPopup, 2);
     EXPECT_EQ(m.mFavorite, 3);
     EXPECT_EQ(m.mToneCurve, 2);
-    EXPECT_EQ(m.mCalls, (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "fadingCorrectChange",
+    EXPECT_EQ(recordedCalls(m), (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "fadingCorrectChange",
                                                   "setValueOfSelectedCrop:0", "setEnabledToolbar",
                                                   "setEnabledToolTips"}));
     // Auto tone resets the tone setting.
@@ -487,20 +488,20 @@ TEST(adv_imageset, InMultiCropModeEveryMultiCropCropTakesTheValue) {
     EXPECT_EQ(m.mBookCorctPopup->getRepresentedNumber(), 0);
     EXPECT_TRUE(m.mGrCorctPopup->isEnabled());
     m.mFavorite = 3;
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     tab.choose(driver, *m.mGrCorctPopup, 2);
     EXPECT_EQ(selected->getGrainCorrect(), 2);
     EXPECT_EQ(other->getGrainCorrect(), 2) << "selected or not";
     EXPECT_EQ(plain->getGrainCorrect(), 0) << "not a multi-crop crop";
     EXPECT_EQ(m.mFavorite, 3) << "no favourite reset in the multi-crop branch";
-    EXPECT_EQ(m.mCalls, (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "grainCorrectChange",
+    EXPECT_EQ(recordedCalls(m), (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "grainCorrectChange",
                                                   "setValueOfSelectedCrop:0", "setEnabledToolbar",
                                                   "setEnabledToolTips"}));
     // Unsharp mask remakes every crop's image after its loop.
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     tab.choose(driver, *m.mUnsharpPopup, 1);
     EXPECT_EQ(other->getUnsharpMask(), 1);
-    EXPECT_EQ(countCalls(m.mCalls, "updateImageSetAllSelectByPreview:1:1:1:1"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m), "updateImageSetAllSelectByPreview:1:1:1:1"), 1);
     // Gutter shadow has no multi-crop branch: the selected crops.
     m.mBookCorrectMsg = false;
     tab.choose(driver, *m.mBookCorctPopup, 2);
@@ -592,7 +593,7 @@ TEST(adv_imageset, AColourModeChangeResetsToneSettingsAndExposureAsItsFamiliesSa
         tab.keepChoices();
         m.mToneCurve = 2;
         m.mFavorite = 1;
-        m.mCalls.clear();
+        recordedCalls(m).clear();
         tab.choose(driver, *m.mColorModePopup, r.to);
         EXPECT_EQ(m.mImgSrcSetting[0].colorMode[0], r.to);
         EXPECT_EQ(crop->getColorMode(), r.to);
@@ -601,9 +602,9 @@ TEST(adv_imageset, AColourModeChangeResetsToneSettingsAndExposureAsItsFamiliesSa
         EXPECT_EQ(m.mFavorite, 0);
         const bool sameFamily = (r.from >= 3 && r.to >= 3) || (r.from >= 1 && r.from <= 2 && r.to >= 1 && r.to <= 2);
         EXPECT_EQ(crop->getAutoTone() == 5, sameFamily) << "auto tone from the preference across families";
-        EXPECT_EQ(countCalls(m.mCalls, "setMenuItem_ToneCurvePopupBT:" + std::to_string(r.to)), 1);
-        EXPECT_EQ(countCalls(m.mCalls, "showImageDialogs:" + std::to_string(r.to)), 1);
-        EXPECT_EQ(countCalls(m.mCalls, "setValueOfSelectedCrop:0"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(m), "setMenuItem_ToneCurvePopupBT:" + std::to_string(r.to)), 1);
+        EXPECT_EQ(countCalls(recordedCalls(m), "showImageDialogs:" + std::to_string(r.to)), 1);
+        EXPECT_EQ(countCalls(recordedCalls(m), "setValueOfSelectedCrop:0"), 1);
     }
 }
 
@@ -652,15 +653,15 @@ TEST(adv_imageset, WithAPreviewAColourModeChangeMakesThePreviewAgain) {
     tab.choose(driver, *m.mColorModePopup, 1);
     ns::NotificationCenter::defaultCenter().removeObserver(&requested);
     EXPECT_EQ(requested, 1) << "the preview is made again in the new mode, not the last request's";
-    EXPECT_EQ(countCalls(m.mCalls, "setEnabledMainWindow:0"), 1) << "until the preview comes back";
+    EXPECT_EQ(countCalls(recordedCalls(m), "setEnabledMainWindow:0"), 1) << "until the preview comes back";
     EXPECT_EQ(posts.count("previewSettingFromExtPost"), 1);
     EXPECT_EQ(posts.count("Preview_Scan"), 1);
     EXPECT_FALSE(m.getNeedScan()) << "no scan: the preview is made again from the held data";
     // The same mode again: nothing.
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     m.mColorModePopup->selectAtRepresentedNumber(1);
     m.colorModeChange(ns::Notification{});
-    EXPECT_EQ(m.mCalls, std::vector<std::string>{"colorModeChange"});
+    EXPECT_EQ(recordedCalls(m), std::vector<std::string>{"colorModeChange"});
 }
 
 TEST(adv_imageset, TheColourModeMenuFollowsTheSourceTheBitDepthAndTheZoom) {

@@ -21,6 +21,7 @@
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/advanced/value_fields.h"
 #include "ui/module/views/view_names.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -484,25 +485,25 @@ TEST(adv_imageset, EveryControlOfTheBoxIsWiredToItsHandler) {
     auto& center = ns::NotificationCenter::defaultCenter();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        m.mCalls.clear();
+        recordedCalls(m).clear();
         center.post(row.name, row.object);
         if (row.down) center.post(row.down, row.object);
         center.post(row.name, nullptr);
         const std::string second = !row.down                                      ? ""
                                    : std::string(row.down) == qlcommon::kSetFocus ? "showTextFValueError"
                                                                                   : "enterTextFByOtherControls";
-        ASSERT_FALSE(m.mCalls.empty());
-        EXPECT_EQ(m.mCalls.front(), row.handler);
+        ASSERT_FALSE(recordedCalls(m).empty());
+        EXPECT_EQ(recordedCalls(m).front(), row.handler);
         if (row.down) {
-            EXPECT_NE(std::find(m.mCalls.begin(), m.mCalls.end(), second), m.mCalls.end());
+            EXPECT_NE(std::find(recordedCalls(m).begin(), recordedCalls(m).end(), second), recordedCalls(m).end());
         }
     }
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     center.post(qlcommon::kStepperDown, m.mExposureField->getStepper().get());
     // The window is key again after the exposure's refusal message: the pending entry is checked.
-    ASSERT_FALSE(m.mCalls.empty());
-    EXPECT_EQ(m.mCalls.front(), "enterTextFByOtherControls");
-    EXPECT_EQ(std::count(m.mCalls.begin(), m.mCalls.end(), "exposureChangeByStepper"), 0);
+    ASSERT_FALSE(recordedCalls(m).empty());
+    EXPECT_EQ(recordedCalls(m).front(), "enterTextFByOtherControls");
+    EXPECT_EQ(std::count(recordedCalls(m).begin(), recordedCalls(m).end(), "exposureChangeByStepper"), 0);
 }
 
 // ---- goldens

@@ -19,6 +19,7 @@
 #include "ui/module/views/advanced/res_combo_box.h"
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/advanced/value_fields.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -326,26 +327,26 @@ TEST(adv_layout, EveryControlIsWiredToItsHandler) {
     auto& center = ns::NotificationCenter::defaultCenter();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        m.mCalls.clear();
+        recordedCalls(m).clear();
         center.post(row.name, row.object);
         center.post(row.down ? row.down : qlcommon::kSetFocus, row.object);
         center.post(row.name, nullptr);  // another sender's post is not this control's
         // The handler and the entering of typed text once each (both may do further work of their own).
-        ASSERT_FALSE(m.mCalls.empty());
-        EXPECT_EQ(m.mCalls.front(), row.handler);
-        EXPECT_EQ(countCalls(m.mCalls, row.handler), 1);
-        EXPECT_EQ(countCalls(m.mCalls, row.down ? "enterTextFByOtherControls" : "showTextFValueError"), 1);
+        ASSERT_FALSE(recordedCalls(m).empty());
+        EXPECT_EQ(recordedCalls(m).front(), row.handler);
+        EXPECT_EQ(countCalls(recordedCalls(m), row.handler), 1);
+        EXPECT_EQ(countCalls(recordedCalls(m), row.down ? "enterTextFByOtherControls" : "showTextFValueError"), 1);
     }
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     center.post(qlcommon::kTabDown, t.tab->getTabView().get());
     // (A refused value above left the main window key, so the entering also asks the fields.)
-    ASSERT_FALSE(m.mCalls.empty());
-    EXPECT_EQ(m.mCalls.front(), "enterTextFByOtherControls");
-    EXPECT_EQ(countCalls(m.mCalls, "enterTextFByOtherControls"), 1);
+    ASSERT_FALSE(recordedCalls(m).empty());
+    EXPECT_EQ(recordedCalls(m).front(), "enterTextFByOtherControls");
+    EXPECT_EQ(countCalls(recordedCalls(m), "enterTextFByOtherControls"), 1);
     // The shared preferences button keeps the module's wiring only.
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     center.post(qlcommon::kButtonDown, t.prefsButton->getPushBT().get());
-    EXPECT_TRUE(m.mCalls.empty());
+    EXPECT_TRUE(recordedCalls(m).empty());
 }
 
 // The tab of each generation: its view tree, and the look of three of them.

@@ -13,6 +13,7 @@
 #include "ui/module/advanced/requests/testing/requests_fixture.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/widgets/base_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -199,17 +200,17 @@ TEST(adv_requests, TheChecksAndQuestionsOfTheScanRoad) {
         r.colourMode(3);
         c.setUp(r);
         r.answerOk = !c.cancel;
-        r.m.mCalls.clear();
+        recordedCalls(r.m).clear();
         NotificationRecorder rec;
         r.m.scanStart(ns::Notification{"AdvScanStartPost", nullptr, {}});
         r.run();
         std::vector<std::string> asked;
-        for (const std::string& call : r.m.mCalls)
+        for (const std::string& call : recordedCalls(r.m))
             if (call.rfind("message:", 0) == 0 || call.rfind("ask:", 0) == 0) asked.push_back(call);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(rec.count("AdvancedMode_Scan"), c.posted ? 1 : 0);
         EXPECT_EQ(rec.count("scanSettingFromExtPost"), c.posted ? 1 : 0);
-        EXPECT_EQ(countCalls(r.m.mCalls, "setEnabledAllControl:0"), c.posted ? 1 : 0) << "the controls stay enabled";
+        EXPECT_EQ(countCalls(recordedCalls(r.m), "setEnabledAllControl:0"), c.posted ? 1 : 0) << "the controls stay enabled";
         EXPECT_EQ(r.m.mScanLoop, c.posted);
         EXPECT_EQ(r.shown.size(), asked.size()) << "each shows one window";
     }
@@ -236,10 +237,10 @@ TEST(adv_requests, ATickedBoxStopsItsQuestion) {
     r.m.scanStart(ns::Notification{"AdvScanStartPost", nullptr, {}});
     r.run();
     EXPECT_FALSE(r.m.mColorBitMsg);
-    r.m.mCalls.clear();
+    recordedCalls(r.m).clear();
     r.m.scanStart(ns::Notification{"AdvScanStartPost", nullptr, {}});
     r.run();
-    EXPECT_EQ(countCalls(r.m.mCalls, "ask:CHKBOXDLG_TXT_ASK_COLORBIT"), 0);
+    EXPECT_EQ(countCalls(recordedCalls(r.m), "ask:CHKBOXDLG_TXT_ASK_COLORBIT"), 0);
 }
 
 // ---- previews
@@ -306,7 +307,7 @@ TEST(adv_requests, ACancelledFilmThumbnailQuestionKeepsThePreviewAndPostsNothing
     NotificationRecorder rec;
     r.m.previewStart(nullptr);
     r.run();
-    EXPECT_EQ(countCalls(r.m.mCalls, "ask:CHKBOXDLG_TXT_ASK_CLEARTHUMBNAIL"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(r.m), "ask:CHKBOXDLG_TXT_ASK_CLEARTHUMBNAIL"), 1);
     EXPECT_EQ(rec.count("Preview_Scan"), 0);
     EXPECT_EQ(rec.count("Clear_Preview"), 0);
     EXPECT_TRUE(r.m.mHasPreview);
@@ -543,7 +544,7 @@ TEST(adv_requests, AFilmThumbnailPreviewWithoutAFrameSays1500AndHasNoPreview) {
     r.m.mCreateFilmCrop = true;
     r.m.endFilmPreview_previewInfo(&r.model, cf::Array(), 0);
     r.run();
-    EXPECT_EQ(countCalls(r.m.mCalls, "message:1500"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(r.m), "message:1500"), 1);
     EXPECT_FALSE(r.m.mHasPreview);
 }
 
@@ -597,7 +598,7 @@ TEST(adv_requests, AClearingMessageAnsweredCancelLeavesEverything) {
     NotificationRecorder rec;
     EXPECT_FALSE(r.m.clearPreviewWithMessageID(1202, true));
     r.run();
-    EXPECT_EQ(countCalls(r.m.mCalls, "message:1202"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(r.m), "message:1202"), 1);
     EXPECT_TRUE(r.m.mHasPreview);
     EXPECT_EQ(r.m.mCropList.size(), 1u);
     EXPECT_EQ(rec.count("Clear_Preview"), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/module/advanced/requests/testing/requests_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ TEST(adv_requests_retry, TwoRetriesDuringAnOpenMessageRepostInTurnOnTheMainThrea
     ns::NotificationCenter::defaultCenter().removeObserver(&postedOn);
     ASSERT_EQ(posted(), 2u);
     for (const auto& id : postedOn) EXPECT_EQ(id, main);
-    EXPECT_EQ(countCalls(r.m.mCalls, "retry"), 2);
+    EXPECT_EQ(countCalls(recordedCalls(r.m), "retry"), 2);
     EXPECT_TRUE(r.m.mScanLoop);
     EXPECT_FALSE(r.m.mEnabled);
     // Neither retry asked a question or checked anything again.
-    EXPECT_EQ(countCalls(r.m.mCalls, "message:1311"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(r.m), "message:1311"), 1);
     r.m.joinRetryWorkers();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/advanced/value_fields.h"
 #include "ui/module/views/widgets/base_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -39,15 +40,15 @@ TEST(adv_sections, ExposureOutsideFiftyToTwoHundredIsRefusedAndTheBoundsAreStore
     FilmTab f;
     for (const std::int32_t v : {49, 201}) {
         SCOPED_TRACE(v);
-        f.m.mCalls.clear();
+        recordedCalls(f.m).clear();
         f.type(v);
         EXPECT_TRUE(f.m.exposureChange());
         f.run();
-        EXPECT_EQ(countCalls(f.m.mCalls, "message:1110"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(f.m), "message:1110"), 1);
         EXPECT_EQ(f.crop->getExposureValue(), 100);
         EXPECT_EQ(f.m.mExposureField->getIntValue(), 100) << "the refresh shows the stored value";
     }
-    f.m.mCalls.clear();
+    recordedCalls(f.m).clear();
     for (const std::int32_t v : {50, 200}) {
         SCOPED_TRACE(v);
         f.m.mFavorite = f.m.mToneCurve = 2;
@@ -59,7 +60,7 @@ TEST(adv_sections, ExposureOutsideFiftyToTwoHundredIsRefusedAndTheBoundsAreStore
         f.type(v);
         EXPECT_FALSE(f.m.exposureChange()) << "the value the crops hold";
     }
-    EXPECT_EQ(countCalls(f.m.mCalls, "message:1110"), 0);
+    EXPECT_EQ(countCalls(recordedCalls(f.m), "message:1110"), 0);
 }
 
 TEST(adv_sections, AnExposureChangeGoesToTheSelectedCropsWithManualExposureOrTheTemplate) {
@@ -93,7 +94,7 @@ TEST(adv_sections, TheExposureCheckBoxTurnsManualExposureOfTheSelectedCropsAndAu
 
 TEST(adv_sections, TypingAnExposureThatDiffersClosesTheGatesUntilItIsEntered) {
     FilmTab f;
-    f.m.mCalls.clear();
+    recordedCalls(f.m).clear();
     f.type(130);
     f.m.controlTextDidChange_Exposure();
     EXPECT_EQ(f.m.mExposureField->getStepper()->intValue(), 130);
@@ -261,7 +262,7 @@ TEST(adv_sections, ADeclinedCalibrationRequestsNothing) {
     NotificationRecorder rec;
     r.m.calibrationStart(kPost);
     r.run();
-    EXPECT_EQ(countCalls(r.m.mCalls, "message:1202"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(r.m), "message:1202"), 1);
     EXPECT_EQ(rec.count("ExecuteCalibrationPost"), 0);
     EXPECT_TRUE(r.m.mHasPreview);
 }

@@ -28,6 +28,7 @@
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/base_widgets.h"
 #include "ui/module/views/widgets/list_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ struct Sizes {
         if (focus) m.setFocus(crop.get());
         return crop;
     }
-    int messages(const std::string& call) const { return countCalls(m.mCalls, call); }
+    int messages(const std::string& call) const { return countCalls(recordedCalls(m), call); }
 };
 
 using Field = ZEZ1800_ExtendMode::NumberField;
@@ -222,7 +223,7 @@ TEST(adv_sizes, AValueEqualToTheShownOneOnceRoundedDownChangesNothing) {
     s.m.setValueOfSelectedCrop(0);
     EXPECT_EQ(s.field(Field::InputWidth)->stringValue(), "4.00");
     s.m.mFavorite = 3;
-    s.m.mCalls.clear();
+    recordedCalls(s.m).clear();
     s.type(s.field(Field::InputWidth), "4.009");
     EXPECT_EQ(s.asked.size(), 0u);
     EXPECT_EQ(s.m.mFavorite, 3);
@@ -294,7 +295,7 @@ TEST(adv_sizes, ResolutionLimitsByModeAndTheirInsertions) {
         s.m.mMultiCrop = c.multiCrop;
         if (c.feeder) s.m.mScanMode = uim::modes::kScanADF;
         s.m.setValueOfSelectedCrop(0);
-        s.m.mCalls.clear();
+        recordedCalls(s.m).clear();
         NumberFieldC1400* f = s.field(Field::Resolution);
         f->setStringValue("");
         s.click(f);
@@ -419,7 +420,7 @@ TEST(adv_sizes, EntryZeroWithoutCropsDoesNothingAnotherMakesOneCrop) {
     s.addEntry(entry(5, 0, 0, 4, 6));
     s.choose(*s.m.mOutSizePopup, 0);
     EXPECT_TRUE(s.m.getCropList().empty());
-    EXPECT_EQ(countCalls(s.m.mCalls, "setValueOfSelectedCrop:0"), 1) << "only the fixture's refresh";
+    EXPECT_EQ(countCalls(recordedCalls(s.m), "setValueOfSelectedCrop:0"), 1) << "only the fixture's refresh";
     s.choose(*s.m.mOutSizePopup, 5);
     ASSERT_EQ(s.m.getCropList().size(), 1u);
     const auto& crop = s.m.getCropList().front();
@@ -457,10 +458,10 @@ TEST(adv_sizes, ThePaperSizeInForceDoesNothingAndCancelOf1002KeepsEverything) {
     s.m.mHasPreview = true;
     auto crop = s.addCrop({0, 0, R, R}, true, true);
     s.m.setValueOfSelectedCrop(0);
-    s.m.mCalls.clear();
+    recordedCalls(s.m).clear();
     s.choose(*s.m.mPaperSizePopup, 10);
-    EXPECT_EQ(countCalls(s.m.mCalls, "paperSizeChange"), 1);
-    EXPECT_EQ(countCalls(s.m.mCalls, "setValueOfSelectedCrop:0"), 0) << "not even a refresh";
+    EXPECT_EQ(countCalls(recordedCalls(s.m), "paperSizeChange"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(s.m), "setValueOfSelectedCrop:0"), 0) << "not even a refresh";
     s.answerOk = false;
     s.choose(*s.m.mPaperSizePopup, 3);
     EXPECT_EQ(s.messages("message:1002"), 1);

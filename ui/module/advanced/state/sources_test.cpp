@@ -13,6 +13,7 @@
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_popups.h"
 #include "ui/module/views/main_window.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ std::int64_t postedSource(const NotificationRecorder& rec) {
 TEST(adv_sources, ChoosingTheSourceInForceDoesNothingNotEvenARefresh) {
     Sources s;
     NotificationRecorder rec;
-    s.m.mCalls.clear();
+    recordedCalls(s.m).clear();
     s.choose(0);
-    EXPECT_EQ(s.m.mCalls, (std::vector<std::string>{"imageSourceChange"}));
+    EXPECT_EQ(recordedCalls(s.m), (std::vector<std::string>{"imageSourceChange"}));
     EXPECT_EQ(rec.count("changeInputSourcePost"), 0);
 }
 
@@ -85,11 +86,11 @@ TEST(adv_sources, ACodeOutsideTheSourcesStartsNoTransitionButRefreshes) {
     s.m.getImgSrcPopup()->addPopupItem("no number");  // an item without a number reads -1
     s.m.getImgSrcPopup()->select(7);
     ASSERT_EQ(s.m.getImgSrcPopup()->getRepresentedNumber(), -1);
-    s.m.mCalls.clear();
+    recordedCalls(s.m).clear();
     s.m.imageSourceChange(ns::Notification{"AdvImageSourceChangePost", nullptr, {}});
     EXPECT_EQ(s.m.mImageSource, 0);
     EXPECT_EQ(rec.count("changeInputSourcePost"), 0);
-    EXPECT_EQ(countCalls(s.m.mCalls, "setValueOfSelectedCrop:0"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(s.m), "setValueOfSelectedCrop:0"), 1);
     EXPECT_EQ(s.m.getImgSrcPopup()->getRepresentedNumber(), 0) << "the refresh shows the source in force";
 }
 
@@ -105,7 +106,7 @@ TEST(adv_sources, TheOtherColourOfTheSameFilmAsksOnlyForAZoomPreviewAndTakesTheP
         NotificationRecorder rec;
         s.choose(3);
         EXPECT_EQ(s.asked.size(), zoom ? 1u : 0u);
-        EXPECT_EQ(countCalls(s.m.mCalls, "message:1414"), zoom ? 1 : 0);
+        EXPECT_EQ(countCalls(recordedCalls(s.m), "message:1414"), zoom ? 1 : 0);
         EXPECT_EQ(s.m.mImageSource, 3);
         EXPECT_TRUE(s.m.mCropList.empty());
         EXPECT_EQ(s.m.getTemplateCrop()->getColorMode(), 1);
@@ -127,7 +128,7 @@ TEST(adv_sources, AnotherFilmAsksClearsThePreviewAndCarriesTheFocusedCrop) {
     NotificationRecorder rec;
     s.choose(2);
     ASSERT_EQ(s.asked.size(), 1u);
-    EXPECT_EQ(countCalls(s.m.mCalls, "message:1001"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(s.m), "message:1001"), 1);
     EXPECT_FALSE(s.m.mHasPreview);
     EXPECT_EQ(rec.count("Clear_Preview"), 1);
     EXPECT_TRUE(s.m.mCropList.empty());
@@ -161,7 +162,7 @@ TEST(adv_sources, CancellingTheConfirmationLeavesEverythingAsItWas) {
         const auto scanMode = s.m.mScanMode;
         NotificationRecorder rec;
         s.choose(c.to);
-        EXPECT_EQ(countCalls(s.m.mCalls, c.message), 1);
+        EXPECT_EQ(countCalls(recordedCalls(s.m), c.message), 1);
         EXPECT_EQ(s.m.mImageSource, c.from);
         EXPECT_EQ(s.m.mScanMode, scanMode);
         EXPECT_EQ(s.m.mImgSrcSetting, records);
@@ -284,9 +285,9 @@ TEST(adv_sources, TheDetectedFramesEntryChosenTwiceDoesNothingTheSecondTime) {
     EXPECT_TRUE(s.m.mUseCapsFilmSize);
     EXPECT_EQ(s.m.mFilmSizeWithoutCaps, 21);
     EXPECT_EQ(s.m.mImgSrcSetting[1].paperSize, 21);
-    s.m.mCalls.clear();
+    recordedCalls(s.m).clear();
     s.m.filmSizeChange(ns::Notification{"AdvFilmSizeChangePost", nullptr, {}});
-    EXPECT_EQ(s.m.mCalls, (std::vector<std::string>{"filmSizeChange"}));
+    EXPECT_EQ(recordedCalls(s.m), (std::vector<std::string>{"filmSizeChange"}));
     // An ordinary size equal to the stored one still clears the detected-frames flag.
     s.m.getFilmSizePopup()->selectAtRepresentedNumber(21);
     s.m.filmSizeChange(ns::Notification{"AdvFilmSizeChangePost", nullptr, {}});
@@ -338,7 +339,7 @@ TEST(adv_sources, TheFeederRowsAreHiddenAndShownPerGeneration) {
         EXPECT_EQ(m.mOutputWHView->isHidden(), !v1300);
         EXPECT_EQ(m.mZoomBtn->getPushBT()->isHidden(), v1300);
         EXPECT_EQ(m.mPrevBtn->getColorPushBT()->isHidden(), v1300);
-        EXPECT_EQ(countCalls(m.mCalls, "setADFControl:1:1"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(m), "setADFControl:1:1"), 1);
         // Entering again lays nothing out again.
         m.mOutputSizeView->setHidden(false);
         m.setADFControl(true, 0);

@@ -24,6 +24,7 @@
 #include "ui/module/views/advanced/res_combo_box.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/scan_info_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ TEST(adv_state, DisablingCoversTheWindowStopsTheOutlineAndEnablingUndoesItAndRef
     auto& m = s.m;
     auto crop = addCrop(m, true, true);
     crop->getCropView()->runTimer(true);
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     m.setEnabledAllControl(false);
     EXPECT_FALSE(s.window()->isEnabled());
     EXPECT_TRUE(m.mModal);
@@ -216,14 +217,14 @@ TEST(adv_state, DisablingCoversTheWindowStopsTheOutlineAndEnablingUndoesItAndRef
     EXPECT_FALSE(m.getImgSrcPopup()->isEnabled());
     EXPECT_FALSE(m.mScanBtn->getColorPushBT()->isEnabled());
     EXPECT_FALSE(m.numberFieldOf(Field::Resolution)->isEnabled());
-    EXPECT_EQ(countCalls(m.mCalls, "setValueOfSelectedCrop:0"), 0);
+    EXPECT_EQ(countCalls(recordedCalls(m), "setValueOfSelectedCrop:0"), 0);
     m.setEnabledAllControl(true);
     EXPECT_TRUE(s.window()->isEnabled());
     EXPECT_FALSE(m.mModal);
     EXPECT_FALSE(m.mDisabledView);
     EXPECT_TRUE(crop->getCropView()->isBlinking());
     EXPECT_TRUE(m.getImgSrcPopup()->isEnabled());
-    EXPECT_EQ(countCalls(m.mCalls, "setValueOfSelectedCrop:0"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m), "setValueOfSelectedCrop:0"), 1);
     // While the window closes nothing changes.
     s.window()->setCloseFlg(true);
     m.setEnabledAllControl(false);
@@ -241,18 +242,18 @@ TEST(adv_state, ATypedResolutionIsEnteredByAClickOnAPopUpWhichOpensOnlyAtTheSeco
     NumberFieldC1400* res = m.numberFieldOf(Field::Resolution);
     ui::View* colour = m.getColorModePopup()->getPopupBT().get();
     s.typeInto(res, "600");
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     s.driver.setStallHandler([](const std::string&) {});
     s.click(colour);
-    EXPECT_EQ(countCalls(m.mCalls, "updateCropByResolusion:600"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m), "updateCropByResolusion:600"), 1);
     EXPECT_EQ(m.getDisplayedCrop()->getResolution(), 600);
-    EXPECT_EQ(countCalls(m.mCalls, "colorModeChange"), 0) << "the first click is swallowed";
+    EXPECT_EQ(countCalls(recordedCalls(m), "colorModeChange"), 0) << "the first click is swallowed";
     EXPECT_EQ(s.driver.stallCount(), 0) << "no menu opened";
     s.driver.advance(1.0);
     s.driver.choose(m.getColorModePopup()->getPopupBT().get(), 1);
     s.driver.runUntilIdle();
-    EXPECT_EQ(countCalls(m.mCalls, "colorModeChange"), 1);
-    EXPECT_EQ(countCalls(m.mCalls, "updateCropByResolusion:600"), 1) << "entered once";
+    EXPECT_EQ(countCalls(recordedCalls(m), "colorModeChange"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m), "updateCropByResolusion:600"), 1) << "entered once";
 }
 
 TEST(adv_state, TypingBackToTheShownValueOpensTheGatesAndEntersNothing) {
@@ -261,15 +262,15 @@ TEST(adv_state, TypingBackToTheShownValueOpensTheGatesAndEntersNothing) {
     NumberFieldC1400* width = m.numberFieldOf(Field::InputWidth);
     EXPECT_EQ(width->stringValue(), "8.50");
     s.typeInto(width, "8.55");
-    EXPECT_EQ(m.mCalls.back(), "setEnabledMouseDownOnControl:0");
+    EXPECT_EQ(recordedCalls(m).back(), "setEnabledMouseDownOnControl:0");
     s.driver.key("\x7f", 51);  // delete
     s.driver.runUntilIdle();
     EXPECT_EQ(width->stringValue(), "8.5");
-    EXPECT_EQ(m.mCalls.back(), "setEnabledMouseDownOnControl:1");
-    m.mCalls.clear();
+    EXPECT_EQ(recordedCalls(m).back(), "setEnabledMouseDownOnControl:1");
+    recordedCalls(m).clear();
     EXPECT_TRUE(m.checkAndEnterTextField());
     EXPECT_TRUE(m.getCropList().empty());
-    EXPECT_EQ(countCalls(m.mCalls, "setValueOfSelectedCrop:0"), 0) << "nothing entered";
+    EXPECT_EQ(countCalls(recordedCalls(m), "setValueOfSelectedCrop:0"), 0) << "nothing entered";
 }
 
 TEST(adv_state, LeavingTheTabWithAChangedValueEntersItAndKeepsTheTab) {
@@ -277,7 +278,7 @@ TEST(adv_state, LeavingTheTabWithAChangedValueEntersItAndKeepsTheTab) {
     auto& m = s.m;
     NumberFieldC1400* width = m.numberFieldOf(Field::InputWidth);
     s.typeInto(width, "4.5");
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     EXPECT_FALSE(m.checkAndEnterTextField()) << "the module stays on the tab";
     EXPECT_EQ(width->stringValue(), "4.50");
     EXPECT_DOUBLE_EQ(m.getDisplayedCrop()->getInputWidth_Pixel96(), 4.5 * 9600);
@@ -293,13 +294,13 @@ TEST(adv_state, PendingTextInADisabledFieldOrAnotherTabIsNotEntered) {
     NumberFieldC1400* width = m.numberFieldOf(Field::InputWidth);
     s.typeInto(width, "7");
     width->setEnabled(false);
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     EXPECT_TRUE(m.checkAndEnterTextField());
-    EXPECT_EQ(countCalls(m.mCalls, "inputWidthChange"), 0);
+    EXPECT_EQ(countCalls(recordedCalls(m), "inputWidthChange"), 0);
     width->setEnabled(true);
     s.t.tab->selectTabViewItemAtIndex(0);
     EXPECT_TRUE(m.checkAndEnterTextField());
-    EXPECT_EQ(countCalls(m.mCalls, "inputWidthChange"), 0);
+    EXPECT_EQ(countCalls(recordedCalls(m), "inputWidthChange"), 0);
 }
 
 TEST(adv_state, ARefusedWidthKeepsTheFocusShowsTheMessageAndTheOldWidthAndClicksWorkAgain) {
@@ -317,18 +318,18 @@ TEST(adv_state, ARefusedWidthKeepsTheFocusShowsTheMessageAndTheOldWidthAndClicks
                          d.click(w, Finder::centre(Finder::byTitle(w, "OK")));
                      });
     s.typeInto(width, "999");
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     s.driver.key("\t", 48);
     s.driver.runUntilIdle();
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(countCalls(m.mCalls, "message:1110"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m), "message:1110"), 1);
     EXPECT_EQ(width->stringValue(), "8.50");
     EXPECT_TRUE(s.editing(width)) << "the field keeps the focus";
     // The gates are open again: a click on the colour-mode pop-up opens it.
     s.driver.advance(1.0);
     s.driver.choose(m.getColorModePopup()->getPopupBT().get(), 0);
     s.driver.runUntilIdle();
-    EXPECT_EQ(countCalls(m.mCalls, "colorModeChange"), 1);
+    EXPECT_EQ(countCalls(recordedCalls(m), "colorModeChange"), 1);
 }
 
 TEST(adv_state, ControlYesOpensEveryGateAndTheFloatingDialogsAreTold) {
@@ -338,7 +339,7 @@ TEST(adv_state, ControlYesOpensEveryGateAndTheFloatingDialogsAreTold) {
     m.setEnabledMouseDownOnControl(false);
     EXPECT_EQ(rec.count("MAIN_CHG_TO_DLG"), 1);
     ns::NotificationCenter::defaultCenter().post(qlcommon::kControlYes, m.mScanBtn->getColorPushBT().get());
-    EXPECT_EQ(m.mCalls.back(), "setEnabledMouseDownOnControl:1");
+    EXPECT_EQ(recordedCalls(m).back(), "setEnabledMouseDownOnControl:1");
     EXPECT_EQ(rec.count("MAIN_FIX_TO_DLG"), 1);
     EXPECT_EQ(rec.last("MAIN_FIX_TO_DLG")->object, &m);
 }
@@ -423,14 +424,14 @@ TEST(adv_state, TheOrientationDialogRunsModallyAndItsOkTakesTheDirection) {
     for (const bool okNow : {false, true}) {
         SCOPED_TRACE(okNow);
         ok = okNow;
-        m.mCalls.clear();
+        recordedCalls(m).clear();
         ns::NotificationCenter::defaultCenter().post("AdvOrientationButtonPost", m.mOrientationBtn->getPushBT().get());
         s.driver.runUntilIdle();
         EXPECT_FALSE(m.mOrientationDlg);
         EXPECT_FALSE(m.mModal);
         EXPECT_EQ(m.mADFDirection, okNow ? 1 : 0);
-        EXPECT_EQ(countCalls(m.mCalls, "orientationDialogClose"), 1);
-        EXPECT_EQ(countCalls(m.mCalls, "setValueOfSelectedCrop:0"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(m), "orientationDialogClose"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(m), "setValueOfSelectedCrop:0"), 1);
     }
 }
 

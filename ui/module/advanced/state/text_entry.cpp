@@ -91,3 +91,17 @@ void ZEZ1800_ExtendMode::setDisabledAllTextField() {
     if (mMagnification) mMagnification->setEnabled(false);
     if (mExposureField) mExposureField->setEnabled(false);
 }
+
+// The entering of a number field's value: the field's handler, with its answer.
+bool ZEZ1800_ExtendMode::enterTypedValue(NumberField which) {
+    switch (which) {
+    case NumberField::InputWidth: return inputSizeTextFieldChange(0);
+    case NumberField::InputHeight: return inputSizeTextFieldChange(1);
+    case NumberField::Resolution: return resolusionEntered();
+    case NumberField::Magnification: return magnificationEntered();
+    case NumberField::OutputWidth: return outputSizeTextFieldChange(0);
+    case NumberField::OutputHeight: return outputSizeTextFieldChange(1);
+    case NumberField::Exposure: return exposureChange();
+    }
+    return false;
+}

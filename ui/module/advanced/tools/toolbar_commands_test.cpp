@@ -18,6 +18,7 @@
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/toolbar_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST(adv_tools, PlatenThumbnailsWithAPreviewAndAPaperSizeAskFirstAndCancelChange
         s.m.toolPlatenThumbnailButtonClick(kClick);
         s.driver.runUntilIdle();
         EXPECT_EQ(s.asked, 1);
-        EXPECT_EQ(countCalls(s.m.mCalls, "message:1003"), 1);
+        EXPECT_EQ(countCalls(recordedCalls(s.m), "message:1003"), 1);
         EXPECT_EQ(rec.count("DLG_NOT_KEY_FROM_MAIN"), 1);
         EXPECT_EQ(rec.count("DLG_BECOME_KEY_FROM_MAIN"), 1);
         EXPECT_EQ(s.m.mScanMode, ok ? 1 : 0);
@@ -371,7 +372,7 @@ TEST(adv_tools, FromGeneration1300AToolbarOfAnotherHeightResizesThePreviewFrame)
         EXPECT_EQ(after.size.width, before.size.width);
         EXPECT_EQ(after.size.height, follows ? content.maxY() - (10 + tool + before.origin.y) : before.size.height);
         // The same height again changes nothing.
-        s.m.mCalls.clear();
+        recordedCalls(s.m).clear();
         s.m.setHiddenToolbar(0, 0);
         EXPECT_EQ(s.frame->getFrameViewRect(), after);
     }

@@ -15,6 +15,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/modes/scan_modes.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace uim::testing {
 
@@ -107,7 +108,7 @@ protected:
     }
     RGBImage shown() const { return shown(basic); }
     static long redraws(const ZEZ1800_BaseScanMode& mode) {
-        return std::count(mode.mCalls.begin(), mode.mCalls.end(), "reDrawPreview");
+        return std::count(recordedCalls(mode).begin(), recordedCalls(mode).end(), "reDrawPreview");
     }
 
     int module = 0;

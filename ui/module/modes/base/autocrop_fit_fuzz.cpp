@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ui/module/modes/base/base_scan_mode.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader in{data, size};
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setPlatenResolution(600);
     const std::uint8_t flags = in.byte();
     auto& t = *mode.mTemplateCrop;

@@ -9,6 +9,7 @@
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/base/testing/crop_cases.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes::testing;
 
@@ -25,7 +26,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // pixels (4 preview pixels a data pixel); shown at 12 pixels a point.
 struct uim_autocrop_fit : ::testing::Test {
     static constexpr SSizeDouble kData{1275, 1755};
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
 
     void SetUp() override {
         mode.setPlatenResolution(600);
@@ -122,7 +123,7 @@ TEST_F(uim_autocrop_fit, WithoutAFrameOneIsMadeSelectedAndFocused) {
     EXPECT_TRUE(near({0, 0, c->getRatio().width, c->getRatio().height}, {0, 0, 400, 400}));
 
     // The found rectangle in auto-crop pixels at another resolution: 150 against the preview's 75.
-    ZEZ1800_BaseScanMode other;
+    uim::modes::testing::PlainScanMode other;
     other.setPlatenResolution(600);
     other.setScannerInfo(scannerOf("1500", {{"PlatenAutoCropResolution", 150}}));
     shape(*other.mTemplateCrop, 0);
@@ -273,7 +274,7 @@ TEST_F(uim_autocrop_fit, HostileNumbersLeaveTheFrames) {
     EXPECT_TRUE(mode.mCropList.empty());
 
     // An auto-crop resolution of 0 converts to nothing.
-    ZEZ1800_BaseScanMode zero;
+    uim::modes::testing::PlainScanMode zero;
     zero.setScannerInfo(scannerOf("1500", {{"PlatenAutoCropResolution", 0}}));
     zero.setAutoCropRect(kData, {0, 0, 10, 10});
     EXPECT_TRUE(zero.mCropList.empty());

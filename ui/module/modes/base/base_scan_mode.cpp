@@ -19,6 +19,8 @@ using namespace uim::modes;
 const double ZEZ1800_BaseScanMode::sZoomRate[5] = {1.0, 1.5, 2.0, 3.0, 4.0};
 const double ZEZ1800_BaseScanMode::sRotationRate[4] = {0, 90, 180, 270};
 
+ZEZ1800_BaseScanMode::CallObserver* ZEZ1800_BaseScanMode::sCallObserver = nullptr;
+
 ZEZ1800_BaseScanMode::ZEZ1800_BaseScanMode()
     : mTemplateCrop(ZEZ1800_CropInfo::init()),
       mPaperSizeTable(sPaperSizeTable),
@@ -30,6 +32,7 @@ ZEZ1800_BaseScanMode::ZEZ1800_BaseScanMode()
 
 ZEZ1800_BaseScanMode::~ZEZ1800_BaseScanMode() {
     ns::NotificationCenter::defaultCenter().removeObserver(this);
+    if (sCallObserver) sCallObserver->gone(*this);
     // The lists go before the crops they hold references to.
     mThumbnailList.clear();
     mCropList.clear();

@@ -11,8 +11,9 @@
 // base_scan_mode_crop_copy.cpp, crop_geometry.cpp (orientations, view and record, rotation,
 // mirror, display transform), crop_drag.cpp (drawing, moving, resizing, the release), crop_list.cpp
 // (frames, focus, selection), autocrop_fit.cpp (auto-crop and zoom areas), mouse.cpp (the preview
-// and thumbnail tools), cursors.cpp (the pointer's pictures and cursor rectangles),
-// base_scan_mode_later.cpp (bodies still to come: they do nothing).
+// and thumbnail tools), cursors.cpp (the pointer's pictures and cursor rectangles).
+//
+// The tabs' own operations that the module calls through this class are pure here.
 #pragma once
 
 #include <array>
@@ -106,6 +107,18 @@ using OutputSizeList = std::vector<std::shared_ptr<ZEZ1800_OutputSize>>;
 class ZEZ1800_BaseScanMode : public uim::ScanModeGeometry {
 public:
     using Handler = std::function<void(const ns::Notification&)>;
+
+    // Follows the calls the modes note (log): the tests install one to see which handlers ran;
+    // the product installs none, so the modes keep no record of their calls.
+    class CallObserver {
+    public:
+        virtual ~CallObserver() = default;
+        virtual void noted(const ZEZ1800_BaseScanMode& mode, std::string call) = 0;
+        // The mode is going: what was noted for it is no longer wanted.
+        virtual void gone(const ZEZ1800_BaseScanMode& mode) = 0;
+    };
+    // nullptr: none. Set before the modes are made; every mode shares it.
+    static void setCallObserver(CallObserver* observer) { sCallObserver = observer; }
 
     // init: every variable at its start value, the two size tables copied in, the five
     // notifications of the class observed from any sender.
@@ -402,8 +415,8 @@ public:
     void zoomThumbnail(std::int32_t index);
     void showNextThumbnail();
     void showBackThumbnail();
-    // The tab's handlers of a thumbnail's mouse notifications (recorded until the tabs take them).
-    virtual void mouseEventOnThumbnail(const ns::Notification&) { log("mouseEventOnThumbnail"); }
+    // The tab's handler of a thumbnail's mouse notifications.
+    virtual void mouseEventOnThumbnail(const ns::Notification& n) = 0;
     void thumbnailPreviewViewUpdateCursorRects(const ns::Notification& n);
 
     // ---- the mouse on the preview and the thumbnails (mouse.cpp). Points are in the coordinates
@@ -500,9 +513,7 @@ public:
     void remakeMultiCropButtonByPreview();
     void remakeCropAutoCropButtonByPreview(std::int32_t mode);
 
-    // ---- bodies still to come (base_scan_mode_later.cpp): they do nothing yet
-
-    // ---- what the module calls of the tabs until they are built: each call is recorded in mCalls
+    // ---- what the module calls of the tabs (the pure ones are each tab's own)
     void setPendingState(const uim::PendingModeState* state) { mPending = state; }
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
     virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
@@ -511,18 +522,13 @@ public:
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
     void setEnabledAllControl(bool enabled);
     void updateMouseCursorRects();
-    void scanStartRerty() { log("scanStartRerty"); }
-    virtual void willShowWindow() { log("willShowWindow"); }
-    virtual void didShowWindow(bool shown) { log(shown ? "didShowWindow:1" : "didShowWindow:0"); }
-    virtual void showTab() { log("showTab"); }
-    virtual void didShowTabView() { log("didShowTabView"); }
-    virtual void willCloseWindow() {
-        log("willCloseWindow");
-        if (mOnWillCloseWindow) mOnWillCloseWindow();
-    }
-    virtual void closeWindow() { log("closeWindow"); }
-    void selectAll() { log("selectAll"); }
-    virtual void showModalDialog() { log("showModalDialog"); }
+    virtual void willShowWindow() = 0;
+    virtual void didShowWindow(bool shown) = 0;
+    virtual void showTab() = 0;
+    virtual void didShowTabView() = 0;
+    virtual void willCloseWindow() = 0;
+    virtual void closeWindow() = 0;
+    virtual void showModalDialog() = 0;
     virtual void closeModalDialog();
     // The colour-mode menu's number (advanced tab).
     std::int32_t getColorModeNumber() const { return mColorMode; }
@@ -536,24 +542,18 @@ public:
     virtual std::int32_t getImageSourceNumber() const { return mImageSource; }
     std::int32_t getPaperSizePopupNumber() const override { return mPaperSizeNumber; }
     std::int32_t getFilmSizePopupNumber() const override { return mFilmSizeNumber; }
-    virtual void endPreviewClearImage();
-    virtual void endFilmPreviewClearImage();
+    virtual void endPreviewClearImage() = 0;
+    virtual void endFilmPreviewClearImage() = 0;
     virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                         const cf::Array& mcPoints);
-    virtual void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize);
+    virtual void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize) = 0;
     // After a multi-crop preview in the platen thumbnail view: each thumbnail's crop takes the size
     // of its corrected rectangle.
     virtual void setThumbnailRectFromCropCorRect();
     virtual void setThumbnailImage(ZEZ1800_PreviewInfo* model);
-    virtual void setEnabledToolTips() { log("setEnabledToolTips"); }
+    virtual void setEnabledToolTips() = 0;
     virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
-    void mouseMovedOnPreview(const ns::Notification&) { log("mouseMovedOnPreview"); }
-    void setAutoCropRect(ZEZ1800_PreviewInfo*) { log("setAutoCropRect"); }
-    void calibrationStart(const ns::Notification&) { log("calibrationStart"); }
-    void preferenceDialogOpen(const ns::Notification&, bool autoScanMode) {
-        log(autoScanMode ? "preferenceDialogOpen:1" : "preferenceDialogOpen:0");
-    }
-    virtual void enterTextFByOtherControls(const ns::Notification&) { log("enterTextFByOtherControls"); }
+    virtual void enterTextFByOtherControls(const ns::Notification& n) = 0;
 
     // ---- state, in the declared order
     std::int32_t mUIMode = 0;
@@ -652,7 +652,6 @@ public:
     std::unique_ptr<uim::modes::OutputSizeList> mOcrArray;
 
     // ---- what the tabs answer until they are built (the module's tests set these)
-    std::vector<std::string> mCalls;
     std::int32_t mImageSource = 0, mColorMode = 0, mPaperSizeNumber = 0, mFilmSizeNumber = 0;
     bool mAutoExit = false;
     std::int32_t mInputSourceToSM = 0;
@@ -663,11 +662,12 @@ public:
     std::map<std::int32_t, SPointDouble> mPaperPoints;
     // What the last end of a preview handed over: its rectangles (platen points or film frames).
     cf::Array mLastPreviewRects = cf::Array::null();
-    // What the tab does while the window closes (a test shows a message there).
-    std::function<void()> mOnWillCloseWindow;
 
 protected:
-    void log(std::string call) { mCalls.push_back(std::move(call)); }
+    // Hands the call to the installed observer; without one nothing is kept.
+    void log(std::string call) const {
+        if (sCallObserver) sCallObserver->noted(*this, std::move(call));
+    }
     std::string text(const char* key) const;
     // One image-set post, with the process-image dialog around it for more than one frame.
     void postImageSet(const char* name, cf::Dictionary userInfo, std::int32_t progressCount);
@@ -709,6 +709,8 @@ protected:
     std::array<std::shared_ptr<ui::Cursor>, kCursorCount> mDirectCursors, mRectCursors;
 
 private:
+    static CallObserver* sCallObserver;
+
     void observeClassNotifications();
     void showMessageClassPost(const ns::Notification& n);
     void setProgressStatus(const ns::Notification& n);

@@ -6,6 +6,8 @@
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes;
 using namespace uim::modes::testing;
@@ -32,13 +34,13 @@ struct Mode {
         mode.mHasPreview = true;
     }
     std::shared_ptr<ZEZ1800_PreferenceInfo> pref = std::make_shared<ZEZ1800_PreferenceInfo>();
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
 };
 
 }  // namespace
 
 TEST(uim_crop_copy, CopyTakesTheSettingsAndTheSizesOnlyWhenAsked) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     struct Case {
         std::int32_t outputNumber;
         bool withInput;
@@ -73,7 +75,7 @@ TEST(uim_crop_copy, CopyTakesTheSettingsAndTheSizesOnlyWhenAsked) {
 }
 
 TEST(uim_crop_copy, TheTemplateTakesAFrameAsAWholeAreaFrame) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     auto tmpl = mode.getTemplateCrop();
     tmpl->setPreviewSize_Pixel96({5000, 7000});
     tmpl->setOutputSize(4);
@@ -295,11 +297,11 @@ TEST(uim_crop_copy, OnlyTheSelectionTextOfACorrectionDialogRemakesTheImages) {
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr, cf::Dictionary::fromEntries({{kModule, "somethingElse"}}));
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr, cf::Dictionary::fromEntries({{kModule, 7}}));
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr);
-    EXPECT_TRUE(m.mode.mCalls.empty());
+    EXPECT_TRUE(recordedCalls(m.mode).empty());
     center.post(kRemakeCropFromCorrectionDlgPost, &m, cf::Dictionary::fromEntries({{kModule, kUpdateImageSetSelectByPreview}}));
     m.mode.mScanMode = kScanFilmThumbnail;
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr,
                 cf::Dictionary::fromEntries({{kModule, kUpdateImageSetSelectByPreview}}));
-    EXPECT_EQ(m.mode.mCalls,
+    EXPECT_EQ(recordedCalls(m.mode),
               (std::vector<std::string>{"updateImageSetSelectByPreview:1", "updateImageSetSelectByThumbnailPreview:1"}));
 }

@@ -6,11 +6,12 @@
 
 #include "platform/cf/plist.h"
 #include "ui/module/modes/base/base_scan_mode.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto root = cf::readPlist(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!root) return 0;
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setPlatenResolution(600);
     const cf::Dictionary dict = root->dictionary();
     mode.loadPaperSizeTableFromXmlFile(dict);

@@ -13,6 +13,7 @@
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes;
 using namespace uim::modes::testing;
@@ -71,7 +72,7 @@ TEST(uim_size_tables, ThePaperNamesMatchThePaperTable) {
 }
 
 TEST(uim_size_tables, PaperCodesGiveTheirAreaOrRowInPreviewPixels) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setPlatenResolution(600);
     mode.setPlatenRect_Pixel96({0, 0, 5100, 7020});
     mode.setFilmPlatenRect_Pixel96({1200, 300, 900, 4800});
@@ -111,7 +112,7 @@ TEST(uim_size_tables, WithoutAreasOfItsOwnATabReadsTheStartRecords) {
     pending.platenRect = area(0, 0, 5100, 7020);
     pending.filmPlatenRect = area(1200, 300, 900, 4800);
     pending.adfPlatenRect = area(20, 40, 5000, 8400);
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setPlatenResolution(600);
     mode.setPendingState(&pending);
     for (const SizeCase& c : {SizeCase{0, {5100, 7020}, {0, 0}}, SizeCase{21, {900, 4800}, {1200, 300}},
@@ -150,7 +151,7 @@ TEST(uim_size_tables, TheModelFileReplacesRowsAndGeneration1500GivesMillimetres)
     const cf::Dictionary model = fixtureDictionary("model_sizes.plist");
     ASSERT_TRUE(model);
     for (const char* generation : {"1400", "1500"}) {
-        ZEZ1800_BaseScanMode mode;
+        uim::modes::testing::PlainScanMode mode;
         mode.setScannerInfo(scannerOf(generation));
         mode.loadPaperSizeTableFromXmlFile(model);
         mode.loadDefaultOutputSizeTableFromXmlFile(model);
@@ -169,7 +170,7 @@ TEST(uim_size_tables, TheModelFileReplacesRowsAndGeneration1500GivesMillimetres)
         EXPECT_EQ(mode.getDefaultOutputSizeWH(-1).width, 0);
     }
     // Without the keys the built-in tables stay.
-    ZEZ1800_BaseScanMode plain;
+    uim::modes::testing::PlainScanMode plain;
     plain.setScannerInfo(scannerOf("1500"));
     plain.loadDefaultOutputSizeTableFromXmlFile(cf::Dictionary());
     plain.loadPaperSizeTableFromXmlFile(cf::Dictionary::null());
@@ -180,7 +181,7 @@ TEST(uim_size_tables, TheModelFileReplacesRowsAndGeneration1500GivesMillimetres)
 TEST(uim_size_tables, AHostileTableOfFortyRowsFillsOnlyTheRowsThereAre) {
     const cf::Dictionary model = fixtureDictionary("model_sizes_hostile.plist");
     ASSERT_TRUE(model);
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setScannerInfo(scannerOf("1500"));
     mode.loadPaperSizeTableFromXmlFile(model);
     mode.loadDefaultOutputSizeTableFromXmlFile(model);
@@ -194,7 +195,7 @@ TEST(uim_size_tables, AHostileTableOfFortyRowsFillsOnlyTheRowsThereAre) {
 }
 
 TEST(uim_size_tables, DefaultListsComeFromTheModesMenus) {
-    ZEZ1800_BaseScanMode basic;
+    uim::modes::testing::PlainScanMode basic;
     basic.setScannerInfo(scannerOf("1500"));
     basic.setDefaultSettingFilePath(kFolder + "default_setting.plist");
     basic.createOutputSizeObjects();
@@ -215,7 +216,7 @@ TEST(uim_size_tables, DefaultListsComeFromTheModesMenus) {
     EXPECT_EQ(screen->getOutputHeight().pixel, 600);
     EXPECT_EQ(basic.getOutputSizeObject(2), nullptr) << "the advanced tab's menu";
 
-    ZEZ1800_BaseScanMode advanced;
+    uim::modes::testing::PlainScanMode advanced;
     advanced.mUIMode = kUIModeAdvanced;
     advanced.setScannerInfo(scannerOf("1300"));
     advanced.setDefaultSettingFilePath(kFolder + "default_setting.plist");
@@ -228,7 +229,7 @@ TEST(uim_size_tables, DefaultListsComeFromTheModesMenus) {
               (std::vector<std::string>{"Flexible", "Add/Delete", "OUTPUTSIZE_1500_1", "OUTPUTSIZE_1500_3",
                                         "OUTPUTSIZE_1500_10", "OUTPUTSIZE_1500_17", "OUTPUTSIZE_1500_18",
                                         "OUTPUTSIZE_1500_2", "OUTPUTSIZE_1500_19", "OUTPUTSIZE_1500_24"}));
-    ZEZ1800_BaseScanMode none;
+    uim::modes::testing::PlainScanMode none;
     none.setDefaultSettingFilePath(kFolder + "missing.plist");
     EXPECT_EQ(none.getDefaultOutputSizeName(), (std::vector<std::string>{"Flexible", "Add/Delete"}));
     none.createOutputSizeObjects();
@@ -240,7 +241,7 @@ TEST(uim_size_tables, DefaultListsComeFromTheModesMenus) {
 TEST(uim_size_tables, EachSimulatedModelGivesTheBasicTabItsSizes) {
     for (const char* model : {"sim-ccd2/QLSIM-CCD2.xml", "sim-ccd4/QLSIM-CCD4.xml", "sim-cis/QLSIM-CIS.xml"}) {
         SCOPED_TRACE(model);
-        ZEZ1800_BaseScanMode basic;
+        uim::modes::testing::PlainScanMode basic;
         basic.setScannerInfo(scannerOf("1400"));
         basic.setDefaultSettingFilePath(std::string(QL_SOURCE_DIR) + "/resources/models/" + model);
         basic.createOutputSizeObjects();
@@ -251,7 +252,7 @@ TEST(uim_size_tables, EachSimulatedModelGivesTheBasicTabItsSizes) {
 }
 
 TEST(uim_size_tables, TheUsersSizesJoinTheirListAndBadEntriesAreSkipped) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setScannerInfo(scannerOf("1600"));
     mode.setDefaultSettingFilePath(kFolder + "default_setting.plist");
     // The folder through the user's home folder: the tilde is expanded.

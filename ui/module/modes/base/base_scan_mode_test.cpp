@@ -22,6 +22,7 @@
 #include "ui/module/modes/scan_modes.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/views/widgets/window_widgets.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes;
 using namespace uim::modes::testing;
@@ -72,7 +73,7 @@ std::vector<std::string> names(std::initializer_list<const char*> list) { return
 // ---- life and wiring
 
 TEST_F(uim_base_mode, StartsWithTheTablesAndStateOfAFreshMode) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     EXPECT_EQ(mode.mPlatenResolution, 9600);
     EXPECT_TRUE(mode.mRedraw);
     EXPECT_TRUE(mode.mFilmThumbnail && mode.mEnableThumbnailBtn && mode.mUseCapsFilmSize && mode.mSelectAllThumbnail);
@@ -96,7 +97,7 @@ TEST_F(uim_base_mode, StartsWithTheTablesAndStateOfAFreshMode) {
 // The scan-information texts: the start settings' versions and interface while the mode has had
 // none set (a mode built after the start), what was set once it has.
 TEST(uim_base_mode_texts, VersionTextsComeFromTheStartSettingsUntilSet) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     EXPECT_EQ(mode.driverVersionText(), "");
     uim::PendingModeState pending;
     pending.driverVersion = "1.1.0";
@@ -116,7 +117,7 @@ TEST(uim_base_mode_texts, VersionTextsComeFromTheStartSettingsUntilSet) {
 TEST_F(uim_base_mode, ObservesBySenderAndForgetsEverythingWhenItGoes) {
     int fromA = 0, fromAny = 0;
     int a = 0, b = 0;
-    auto mode = std::make_unique<ZEZ1800_BaseScanMode>();
+    auto mode = std::make_unique<uim::modes::testing::PlainScanMode>();
     mode->registObserver(&a, [&](const ns::Notification&) { ++fromA; }, "BaseModeTestPost");
     mode->registObserver(nullptr, [&](const ns::Notification&) { ++fromAny; }, "BaseModeTestAnyPost");
     auto& center = ns::NotificationCenter::defaultCenter();
@@ -484,4 +485,34 @@ TEST_F(uim_base_mode, CalibrationMessagesByModeAdapterAndPreview) {
         basic.mHasPreview = c.preview;
         EXPECT_EQ(basic.getCalibrationMassageID(c.mode), c.id) << c.mode << c.oneFrame << c.cis << c.preview;
     }
+}
+
+// What a mode notes of its calls goes to the installed observer only and is kept nowhere else: a
+// session's mouse moves over the preview leave nothing behind.
+TEST(uim_call_notes, GoOnlyToTheInstalledObserverWhichHearsTheModeGo) {
+    struct Notes final : ZEZ1800_BaseScanMode::CallObserver {
+        void noted(const ZEZ1800_BaseScanMode& mode, std::string call) override {
+            calls.push_back(call);
+            from = &mode;
+        }
+        void gone(const ZEZ1800_BaseScanMode& mode) override { gonePtr = &mode; }
+        std::vector<std::string> calls;
+        const ZEZ1800_BaseScanMode* from = nullptr;
+        const ZEZ1800_BaseScanMode* gonePtr = nullptr;
+    } notes;
+    const ns::Notification moved{};
+    const ZEZ1800_BaseScanMode* address = nullptr;
+    {
+        ZEZ1800_BaseScanMode::setCallObserver(nullptr);
+        ZEZ1800_ExtendMode ext;
+        address = &ext;
+        for (int i = 0; i < 1000; ++i) ext.mouseMovedOnPreview(moved);
+        ZEZ1800_BaseScanMode::setCallObserver(&notes);
+        ext.mouseMovedOnPreview(moved);
+        EXPECT_EQ(notes.calls, names({"mouseMovedOnPreview"}));
+        EXPECT_EQ(notes.from, address);
+        EXPECT_EQ(notes.gonePtr, nullptr);
+    }
+    EXPECT_EQ(notes.gonePtr, address);
+    ZEZ1800_BaseScanMode::setCallObserver(nullptr);
 }

@@ -14,6 +14,7 @@
 #include "sim/scene/scene.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string golden(const std::string& name) { return std::string(QL_TEST_DIR) + 
 struct uim_crop_geometry_goldens : ::testing::Test {
     ui::testing::Driver driver;
     std::shared_ptr<ui::Window> window;
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
 
     // The preview at rotation r, mirrored or not, with its frames; the window shows it.
     void show(std::int32_t rotation, bool mirror) {

@@ -15,6 +15,8 @@
 #include "ui/module/modes/base/testing/crop_cases.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes::testing;
 
@@ -36,7 +38,7 @@ double tiny(const CropCase& c) { return 1e-9 * std::max(c.preview.width, c.previ
 struct Letter {
     static constexpr SSizeDouble kPixels{5100, 7020};
     static constexpr SSizeDouble kView{425, 585};
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     CropStage stage{kView};
 
     Letter() { mode.setPlatenResolution(600); }
@@ -74,7 +76,7 @@ TEST(uim_crop_geometry, TurningFourTimesAndMirroringTwiceGiveBackEveryRectangle)
     for (int i = 0; i < kCases; ++i) {
         const CropCase c = gen.next(true);
         for (const bool right : {true, false}) {
-            ZEZ1800_BaseScanMode mode;
+            uim::modes::testing::PlainScanMode mode;
             mode.mMirror = c.mirror;
             mode.mRotation = c.rotation;
             mode.mTemplateCrop = crop(c);
@@ -91,7 +93,7 @@ TEST(uim_crop_geometry, TurningFourTimesAndMirroringTwiceGiveBackEveryRectangle)
                 ASSERT_EQ(r->getRatio().width, c.ratio.width);
             }
         }
-        ZEZ1800_BaseScanMode mode;
+        uim::modes::testing::PlainScanMode mode;
         mode.mCropList = {crop(c)};
         mode.mirrorImage();
         ASSERT_EQ(mode.mCropList[0]->getMirror(), true);
@@ -105,7 +107,7 @@ TEST(uim_crop_geometry, ATurnedFrameStaysOnTheSamePartOfTheScannedImage) {
     // Whatever the turns and mirror, the record turned back to the scanned orientation names the
     // same pixels; and the scanned rectangle turned forth gives the shown one again.
     CropCaseGenerator gen(1086);
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     for (int i = 0; i < kCases; ++i) {
         const CropCase c = gen.next(false);
         auto r = crop(c);
@@ -133,7 +135,7 @@ TEST(uim_crop_geometry, ATurnedFrameStaysOnTheSamePartOfTheScannedImage) {
 
 TEST(uim_crop_geometry, ViewToRecordToViewWithinHalfAPointWithoutZoom) {
     CropCaseGenerator gen(2086);
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     for (int i = 0; i < kCases; ++i) {
         auto [c, stage, r] = staged(gen.next(false));
         mode.setPlatenResolution(c.platenResolution);
@@ -149,7 +151,7 @@ TEST(uim_crop_geometry, ViewToRecordToViewWithinHalfAPointWithoutZoom) {
 
 TEST(uim_crop_geometry, AMoveChangesNeitherInputNorOutputSize) {
     CropCaseGenerator gen(3086);
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     for (int i = 0; i < kCases; ++i) {
         auto [c, stage, r] = staged(gen.next(true));
         mode.setPlatenResolution(c.platenResolution);
@@ -171,7 +173,7 @@ TEST(uim_crop_geometry, AMoveChangesNeitherInputNorOutputSize) {
 
 TEST(uim_crop_geometry, EveryFrameStaysInsideTheViewAfterARelease) {
     CropCaseGenerator gen(4086);
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     for (int i = 0; i < kCases; ++i) {
         auto [c, stage, r] = staged(gen.next(true));
         mode.setPlatenResolution(c.platenResolution);
@@ -415,7 +417,7 @@ TEST(uim_crop_geometry, RotationCountsAndTheDisplayTransform) {
     };
     for (const Turn& t : {Turn{false, true, 0, 3}, Turn{true, true, 0, 1}, Turn{false, false, 3, 0},
                           Turn{true, false, 0, 3}, Turn{true, true, 3, 0}}) {
-        ZEZ1800_BaseScanMode mode;
+        uim::modes::testing::PlainScanMode mode;
         mode.mMirror = t.mirror;
         mode.mRotation = t.from;
         t.right ? mode.rotateToRight() : mode.rotateToLeft();
@@ -432,7 +434,7 @@ TEST(uim_crop_geometry, RotationCountsAndTheDisplayTransform) {
         double degrees;
         ui::Point topLeft;
     };
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     for (const Corner& k : {Corner{false, 0, {0, 100}}, Corner{false, 90, {0, 0}}, Corner{false, 180, {200, 0}},
                             Corner{false, 270, {200, 100}}, Corner{true, 0, {200, 100}}, Corner{true, 90, {200, 0}}}) {
         const bool quarter = k.degrees == 90 || k.degrees == 270;
@@ -464,12 +466,12 @@ TEST(uim_crop_geometry, TurnedOutputSizesAndTheInsideTest) {
         {"a paper size", false, true, 10, 1, 20, 10, false},
     };
     for (const Row& row : rows) {
-        ZEZ1800_BaseScanMode mode;
+        uim::modes::testing::PlainScanMode mode;
         mode.setScannerInfo(scannerOf("1500", {{"MFP", row.mfp}, {"MountRotation90", row.mount90}}));
         EXPECT_EQ(mode.needRotation90(row.paper, row.rotation, row.w, row.h), row.turned) << row.name;
     }
 
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     auto c = ZEZ1800_CropInfo::init();
     struct Inside {
         SRectDouble r;
@@ -507,7 +509,7 @@ TEST(uim_crop_geometry, RoundDownForStringCutsAndShowsExactlyNDecimals) {
 
 TEST(uim_crop_geometry, FramesFocusAndSelection) {
     ui::testing::Driver driver;
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.mPreview = std::make_shared<ZEZ1800_UI_Preview>();
 
     // Nothing to answer with an empty list.
@@ -588,7 +590,7 @@ TEST(uim_crop_geometry, ACropWithoutAnOutlineViewIsLeftAlone) {
 }
 
 TEST(uim_crop_geometry, ThumbnailsTurnTheirOwnRecordsOnce) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setScannerInfo(scannerOf("1500"));
     mode.mScanMode = uim::modes::kScanFilmThumbnail;
     CropStage stage({120, 80});
@@ -612,7 +614,7 @@ TEST(uim_crop_geometry, ThumbnailsTurnTheirOwnRecordsOnce) {
         EXPECT_EQ(thumbnails[no]->getVisiblePreviewSize_Pixel96().width, 1000);
     }
     EXPECT_EQ(thumbnails[1]->getRotation(), 0);
-    EXPECT_EQ(mode.mCalls, (std::vector<std::string>{"resizeThumbnailPreview:0", "resizeThumbnailPreview:2"}));
+    EXPECT_EQ(recordedCalls(mode), (std::vector<std::string>{"resizeThumbnailPreview:0", "resizeThumbnailPreview:2"}));
     mode.mirrorImage();
     EXPECT_TRUE(thumbnails[0]->getMirror());
     EXPECT_EQ(thumbnails[0]->getCropInfo()->getInputX_Pixel96(), 1000 - (200 + 400));
@@ -682,7 +684,7 @@ TEST(uim_crop_geometry, AFrameThatIsNotFiniteIsRefused) {
     EXPECT_TRUE(near(c->getInputRect_Pixel96(), stored, 0));
 
     // A new frame of such a rectangle starts empty.
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     auto made = mode.createCropWithView({nan, 1, inf, 2});
     EXPECT_EQ(made->getCropView()->frame(), ui::Rect());
 }

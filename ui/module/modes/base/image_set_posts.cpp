@@ -2,7 +2,7 @@
 // again. The posts are synchronous: the preview has been redrawn when one returns. Work on several
 // film frames or thumbnails shows the process-image dialog around the post.
 //
-// Each operation is also recorded in mCalls with its arguments, as the module's tests follow the
+// Each operation also notes its call with its arguments (log), as the module's tests follow the
 // end of a preview by them.
 #include <memory>
 

@@ -12,6 +12,8 @@
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ const std::initializer_list<const char*> kNames = {
 };
 
 struct uim_image_set : ::testing::Test {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     PostRecorder posts{kNames};
 
     // Two selected frames, or two thumbnails whose crops are the list's.
@@ -95,7 +97,7 @@ TEST_F(uim_image_set, EachOperationPostsItsNameOnlyInItsView) {
             for (bool preview : {true, false}) {
                 SCOPED_TRACE(std::string(op.what) + " in scan mode " + std::to_string(scanMode) +
                              (preview ? " with" : " without") + " a preview");
-                ZEZ1800_BaseScanMode m;
+                uim::modes::testing::PlainScanMode m;
                 PostRecorder seen{kNames};
                 m.mScanMode = scanMode;
                 m.mHasPreview = preview;
@@ -163,9 +165,9 @@ TEST_F(uim_image_set, WithoutFramesTheTemplateCropIsCorrected) {
 TEST_F(uim_image_set, SeveralFilmFramesShowTheProcessDialog) {
     auto dialogs = [&] {
         std::vector<std::string> out;
-        for (const auto& c : mode.mCalls)
+        for (const auto& c : recordedCalls(mode))
             if (c.rfind("processImageDialog", 0) == 0) out.push_back(c);
-        mode.mCalls.clear();
+        recordedCalls(mode).clear();
         return out;
     };
     using V = std::vector<std::string>;

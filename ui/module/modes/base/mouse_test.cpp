@@ -15,6 +15,7 @@
 #include "ui/module/modes/base/testing/preview_stage.h"
 #include "ui/module/views/thumbnail_views.h"
 #include "ui/module/views/view_down_gate.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes::testing;
 
@@ -236,7 +237,7 @@ TEST(uim_preview_mouse, APostWithoutAUsableEventIsIgnored) {
 namespace {
 
 struct Thumbs {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     explicit Thumbs(int n) {
         mode.setScannerInfo(scannerOf("1500"));
         mode.setPlatenResolution(300);  // the least frame: 48 pixels of the 300-pixel-wide thumbnails

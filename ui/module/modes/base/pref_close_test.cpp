@@ -7,6 +7,7 @@
 #include "platform/ui/testing/finder.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
 #include "ui/module/settings/prefs_dialog.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -178,11 +179,11 @@ TEST(uim_pref_close, TheBasicTabsDialogEndsInTheClose) {
                        });
     c.t.window()->orderFront();
     c.t.posts.clear();
-    c.m.mCalls.clear();
+    recordedCalls(c.m).clear();
     c.m.preferenceDialogOpen(ns::Notification{}, false);
     EXPECT_EQ(c.t.pref->getLampTime(), 20);
     EXPECT_EQ(c.t.count("Set_ShutOffLampTime"), 1u);
-    const auto& calls = c.m.mCalls;
+    const auto& calls = recordedCalls(c.m);
     const auto closed = std::find(calls.begin(), calls.end(), "closeModalDialog");
     EXPECT_NE(std::find(closed, calls.end(), "preferenceDialogClose"), calls.end());
     EXPECT_FALSE(c.m.mPrefsDialog);

@@ -9,12 +9,13 @@
 #include "platform/cf/plist.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto root = cf::readPlist(std::string_view(reinterpret_cast<const char*>(data), size));
     const cf::Dictionary d = root ? root->dictionary() : cf::Dictionary::null();
     if (!d) return 0;
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.mPreview = std::make_shared<ZEZ1800_UI_Preview>();
     mode.mPreview->setImageViewRect(ui::Rect(0, 0, 500, 400));
     mode.mPreviewFrame = std::make_shared<ZEZ1800_UI_PreviewFrame>();

@@ -16,6 +16,7 @@
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/scan_modes.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool same(const SRectDouble& a, const SRectDouble& b, double tolerance = 1e-9) {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct uim_preview_results : ::testing::Test {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     ZEZ1800_PreviewInfo model;
     std::shared_ptr<ZEZ1800_PreferenceInfo> preferences = std::make_shared<ZEZ1800_PreferenceInfo>();
 

@@ -13,6 +13,7 @@
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string golden(const std::string& name) { return std::string(QL_TEST_DIR) + 
 struct uim_thumbnails_goldens : ::testing::Test {
     ui::testing::Driver driver;
     std::shared_ptr<ui::Window> window;
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
 
     void show(int count, const char* generation) {
         mode.setScannerInfo(uim::modes::testing::scannerOf(generation));

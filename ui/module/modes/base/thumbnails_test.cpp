@@ -14,6 +14,8 @@
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ std::string show(const SRectDouble& r) {
 }
 
 struct uim_thumbnails : ::testing::Test {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
 
     void area(double w, double h, const char* generation = "1500") {
         mode.mPreviewFrame = std::make_shared<ZEZ1800_UI_PreviewFrame>();
@@ -156,18 +158,18 @@ TEST_F(uim_thumbnails, NewThumbnailsArePlacedWiredAndSharedWithTheCropList) {
         EXPECT_EQ(at(i).getCheckBox()->frame().origin.x, std::floor((f.size.width - 40) * 0.5));
     }
     // The frame view's mouse reaches the tab; after removal nothing does, and all is emptied.
-    mode.mCalls.clear();
+    recordedCalls(mode).clear();
     ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost,
                                                                  at(1).getFrameView().get());
     ns::NotificationCenter::defaultCenter().post("BUTTON_DOWN", at(2).getCheckBox().get());
-    EXPECT_EQ(mode.mCalls, (std::vector<std::string>{"mouseEventOnThumbnail", "enterTextFByOtherControls"}));
+    EXPECT_EQ(recordedCalls(mode), (std::vector<std::string>{"mouseEventOnThumbnail", "enterTextFByOtherControls"}));
     auto kept = mode.mThumbnailList[1];
     mode.zoomThumbnail(1);
     mode.removeThumbnails();
-    mode.mCalls.clear();
+    recordedCalls(mode).clear();
     ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost,
                                                                  kept->getFrameView().get());
-    EXPECT_TRUE(mode.mCalls.empty());
+    EXPECT_TRUE(recordedCalls(mode).empty());
     EXPECT_TRUE(mode.mThumbnailList.empty());
     EXPECT_TRUE(mode.mCropList.empty());
     EXPECT_EQ(mode.mThumbnailCount, 0);
@@ -236,7 +238,7 @@ TEST_F(uim_thumbnails, TakingOverAnotherTabsThumbnailsSharesTheirCrops) {
     at(1).getCropInfo()->setCropView(inner);
     at(1).getPreviewView()->addSubview(inner);
     at(1).setRotation(2);
-    ZEZ1800_BaseScanMode other;
+    uim::modes::testing::PlainScanMode other;
     other.mPreviewFrame = std::make_shared<ZEZ1800_UI_PreviewFrame>();
     other.mPreviewFrame->setFrameViewRect(0, 0, 600, 500);
     other.createThumbnailsFromThumbnailInfos(&mode.mThumbnailList);
@@ -312,7 +314,7 @@ TEST_F(uim_thumbnails, ZoomAndPaging) {
     area(600, 500);
     film(3);
     const SRectDouble one = mode.makeThumbnailRect(0, 1);
-    mode.mCalls.clear();
+    recordedCalls(mode).clear();
     mode.zoomThumbnail(2);
     EXPECT_TRUE(mode.mZoomScan);
     EXPECT_TRUE(same(at(2).getFrameView()->frame(), one));
@@ -326,7 +328,7 @@ TEST_F(uim_thumbnails, ZoomAndPaging) {
     EXPECT_EQ(mode.mNextThumbnailBtn->getNextBTRect().origin.x, 300);
     EXPECT_EQ(mode.mNextThumbnailBtn->getBackBTRect().origin.x, 270);
     EXPECT_TRUE(same(at(2).getFrameView()->frame(), one));
-    EXPECT_NE(std::find(mode.mCalls.begin(), mode.mCalls.end(), "updateMouseCursorRects"), mode.mCalls.end());
+    EXPECT_NE(std::find(recordedCalls(mode).begin(), recordedCalls(mode).end(), "updateMouseCursorRects"), recordedCalls(mode).end());
 
     mode.showNextThumbnail();  // after the last: the first
     EXPECT_TRUE(at(0).isZoom());

@@ -11,6 +11,7 @@
 #include "ui/module/adjust/scaninfo/info_dialog.h"
 #include "ui/module/modes/standard/testing/answers.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -349,13 +350,13 @@ TEST(uim_basic_controls, MouseEventsWithoutAnEventObjectAreIgnored) {
     n.name = "MouseEventOnPreviewPost";
     n.userInfo = cf::Dictionary();
     n.userInfo.set("event", 3);
-    t.mode->mCalls.clear();
+    recordedCalls(t.mode).clear();
     t.mode->mouseEventOnPreview(n);
     t.mode->mouseEventOnThumbnail(n);
     n.userInfo = cf::Dictionary::null();
     t.mode->mouseEventOnPreview(n);
     t.mode->mouseEventOnThumbnail(n);
-    EXPECT_TRUE(t.mode->mCalls.empty());
+    EXPECT_TRUE(recordedCalls(t.mode).empty());
 }
 
 TEST(uim_basic_controls, TheDeleteKeyRemovesTheSelectedFramesOutsideTheThumbnailView) {

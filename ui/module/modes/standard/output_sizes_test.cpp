@@ -9,6 +9,7 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ TEST(uim_basic_sizes, TheFlexibleEntryWithoutFramesDoesNothingAFixedSizeMakesOne
         m.mOutputSizePopup->selectAtRepresentedNumber(size);
         m.outputSizeChange(ns::Notification{"OutputSizeChangePost", nullptr, {}});
     };
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     choose(0);
     EXPECT_TRUE(m.getCropList().empty());
-    EXPECT_EQ(m.mCalls, std::vector<std::string>{"outputSizeChange"}) << "not even a refresh";
+    EXPECT_EQ(recordedCalls(m), std::vector<std::string>{"outputSizeChange"}) << "not even a refresh";
     choose(1);
     ASSERT_EQ(m.getCropList().size(), 1u);
     const auto& crop = *m.getCropList()[0];

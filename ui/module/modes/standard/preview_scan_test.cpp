@@ -12,6 +12,7 @@
 #include "ui/module/modes/base/testing/crop_cases.h"
 #include "ui/module/modes/standard/testing/answers.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST(uim_basic_preview_scan, APreviewWithAutomaticFramesKeepsOnlyTheFocusedOneHi
         const auto frames = threeFrames(t, size);
         t.mode->getTemplateCrop()->setInputRect_Pixel96({0, 0, 20000, 30000});
         t.mode->getTemplateCrop()->setMagnification(100);
-        t.mode->mCalls.clear();
+        recordedCalls(t.mode).clear();
         t.mode->previewStart(nullptr);
         ASSERT_EQ(t.mode->getCropList().size(), 1u);
         const auto& kept = t.mode->getCropList()[0];
@@ -195,7 +196,7 @@ TEST(uim_basic_preview_scan, APreviewWithAutomaticFramesKeepsOnlyTheFocusedOneHi
             EXPECT_TRUE(nearRect(kept->getInputRect_Pixel96(), {7000, 1000, 5000, 5000}, 0)) << "a fixed frame keeps its place";
         }
         EXPECT_EQ(t.count(kPreviewPost), 1u);
-        const auto& calls = t.mode->mCalls;
+        const auto& calls = recordedCalls(t.mode);
         const auto off = std::find(calls.begin(), calls.end(), "setEnabledAllControl:0");
         EXPECT_NE(off, calls.end()) << "the tab is disabled before the request";
         EXPECT_FALSE(t.window()->isEnabled());

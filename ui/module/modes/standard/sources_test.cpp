@@ -7,6 +7,7 @@
 #include "platform/ui/testing/finder.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -203,11 +204,11 @@ TEST(uim_basic_sources, EnteringTheFeederStartsOrientationOverAndLiftsTheStepsOn
 TEST(uim_basic_sources, ANumberOutsideTheTableOnlyRefreshes) {
     Sources s;
     s.m.getImgSrcPopup()->addPopupItemWithTitle("no source", 99);
-    s.m.mCalls.clear();
+    recordedCalls(s.m).clear();
     s.choose(99);
     EXPECT_EQ(s.m.mImageSource, 0);
     EXPECT_EQ(s.m.getImgSrcPopup()->getRepresentedNumber(), 0) << "the refresh shows the source in force";
-    EXPECT_EQ(std::count(s.m.mCalls.begin(), s.m.mCalls.end(), "setValueOfSelectedCrop:0"), 1);
+    EXPECT_EQ(std::count(recordedCalls(s.m).begin(), recordedCalls(s.m).end(), "setValueOfSelectedCrop:0"), 1);
     EXPECT_TRUE(s.t.posts.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "ui/module/modes/standard/testing/standard_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ TEST(uim_basic_tab, TheToolButtonsPerLayout) {
         ASSERT_EQ(items.size(), c.buttons);
         // The first button's click reaches its handler; the two thumbnail buttons post the same
         // name and are told apart by their object.
-        auto& calls = t.mode->mCalls;
+        auto& calls = recordedCalls(t.mode);
         calls.clear();
         ns::NotificationCenter::defaultCenter().post("ToolThumbnailButtonPost", items[0].get());
         ns::NotificationCenter::defaultCenter().post("ToolThumbnailButtonPost", items[1].get());
@@ -309,16 +310,16 @@ TEST(uim_basic_tab, TheControlsReachTheirHandlers) {
     center.post("ImageSourceChangePost", m.mDestinationPopup->getPopupBT().get());
     EXPECT_EQ(m.mImageSource, 4) << "only the source pop-up's post";
     m.mDestinationPopup->selectAtRepresentedNumber(1);
-    m.mCalls.clear();
+    recordedCalls(m).clear();
     center.post("DestinationChangePost", m.mDestinationPopup->getPopupBT().get());
-    EXPECT_EQ(m.mCalls.front(), "destinationChange");
-    m.mCalls.clear();
+    EXPECT_EQ(recordedCalls(m).front(), "destinationChange");
+    recordedCalls(m).clear();
     center.post("FadingCorrectCheckPost", m.mFadingCorrectCbx->getCheckBox().get());
     center.post("ColorPatternOpenPost", m.mColorPatternBtn->getPushBT().get());
     center.post("PreviewStartPost", m.mPreviewBtn->getColorPushBT().get());
-    EXPECT_EQ(m.mCalls[0], "fadingCorrectCheck");
-    EXPECT_NE(std::find(m.mCalls.begin(), m.mCalls.end(), "colorPatternOpen"), m.mCalls.end());
-    EXPECT_NE(std::find(m.mCalls.begin(), m.mCalls.end(), "previewStart"), m.mCalls.end());
+    EXPECT_EQ(recordedCalls(m)[0], "fadingCorrectCheck");
+    EXPECT_NE(std::find(recordedCalls(m).begin(), recordedCalls(m).end(), "colorPatternOpen"), recordedCalls(m).end());
+    EXPECT_NE(std::find(recordedCalls(m).begin(), recordedCalls(m).end(), "previewStart"), recordedCalls(m).end());
     EXPECT_EQ(t.count("Preview_Scan"), 1u);
 }
 

@@ -379,7 +379,7 @@ void ZEZ1800_StandardMode::didShowWindow(bool basicShown) {
 }
 
 void ZEZ1800_StandardMode::willCloseWindow() {
-    ZEZ1800_BaseScanMode::willCloseWindow();
+    log("willCloseWindow");
     const auto pref = getPreferenceInfo();
     const std::int32_t v = pref ? pref->getPrevStart() : kPrevStartAuto;
     const auto clearPreview = [this] {

@@ -10,6 +10,7 @@
 #include "ui/module/modes/standard/testing/standard_fixture.h"
 #include "ui/module/scantime/messages/mes_info.h"
 #include "ui/module/settings/prefs_dialog.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -233,19 +234,19 @@ TEST(uim_basic_object, AnUnusableTemporaryFolderIsReplacedAndPostedBeforeTheDial
                      [&](ui::testing::Driver& d) {
                          postedBefore = t.count("Set_TemporaryFolder");
                          modalInside = t.mode->mModal;
-                         callsInside = t.mode->mCalls;
+                         callsInside = recordedCalls(t.mode);
                          ui::Window* w = ui::App().modalWindow();
                          d.click(w, ui::testing::Finder::centre(ui::testing::Finder::byIdentifier(w, "mCancelBtn")));
                      });
     t.window()->orderFront();
-    t.mode->mCalls.clear();
+    recordedCalls(t.mode).clear();
     t.mode->preferenceDialogOpen(ns::Notification{}, false);
     EXPECT_EQ(postedBefore, 1u);
     EXPECT_EQ(t.pref->getTempPath(), folder);
     EXPECT_TRUE(modalInside) << "the dialog runs inside the modal bracket";
     ASSERT_FALSE(callsInside.empty());
     EXPECT_EQ(callsInside.back(), "showModalDialog");
-    const auto& calls = t.mode->mCalls;
+    const auto& calls = recordedCalls(t.mode);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "closeModalDialog"), calls.end());
     EXPECT_FALSE(t.mode->mModal);
     EXPECT_FALSE(t.mode->mPrefsDialog);
@@ -268,7 +269,7 @@ TEST(uim_basic_object, CalibrationAsksFirst) {
     });
     t.mode->calibrationStart(ns::Notification{});
     EXPECT_EQ(t.count("ExecuteCalibrationPost"), 0u);
-    EXPECT_EQ(std::count(t.mode->mCalls.begin(), t.mode->mCalls.end(), "setEnabledAllControl:0"), 0);
+    EXPECT_EQ(std::count(recordedCalls(t.mode).begin(), recordedCalls(t.mode).end(), "setEnabledAllControl:0"), 0);
     ok = true;
     t.mode->calibrationStart(ns::Notification{});
     EXPECT_FALSE(t.mode->getHasPreview()) << "the preview is cleared";
@@ -306,7 +307,7 @@ TEST(uim_basic_object, HandingOverToTheAdvancedTabEmptiesTheBasicTab) {
     Tab u(scannerOf("1500"));
     u.show();
     EXPECT_TRUE(u.mode->willChangeToMultiScanMode());
-    const auto& calls = u.mode->mCalls;
+    const auto& calls = recordedCalls(u.mode);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "clearPreview:-1:1"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "setDefaultSettingAtPlaten"), calls.end());
     EXPECT_TRUE(u.preview->getFrameView()->isHidden());

@@ -21,6 +21,7 @@
 #include "ui/module/modes/scan_modes.h"
 #include "ui/module/scantime/endwindows/close_select_dialog.h"
 #include "ui/module/scantime/endwindows/end_window_names.h"
+#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(uim_closeselect_e2e, TheAnswerBeforeTheSourcePollsIsPostedAndCloseAsksTheHo
         const auto dialog = road.m->closeSelectDialog();
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(dialog->getWindow()->isVisible());
-        EXPECT_EQ(road.m->standardMode()->mCalls.back(), "setEnabledMainWindow:0");
+        EXPECT_EQ(recordedCalls(road.m->standardMode()).back(), "setEnabledMainWindow:0");
         choose(driver, *dialog, close);
         pressOk(driver, *dialog);
         // The source took the post: the window is closed and released, and the wait has nothing left.
@@ -115,7 +116,7 @@ TEST(uim_closeselect_e2e, TheAnswerBeforeTheSourcePollsIsPostedAndCloseAsksTheHo
         EXPECT_EQ(road.m->closeSelectFlag(), close ? 1 : 0) << "kept as the next preselection";
         if (!close) {
             // The main window comes back enabled: the close-select lock's and the source's.
-            const auto& calls = road.m->standardMode()->mCalls;
+            const auto& calls = recordedCalls(road.m->standardMode());
             EXPECT_NE(std::find(calls.begin(), calls.end(), "setEnabledMainWindow:1"), calls.end());
             EXPECT_EQ(calls.back(), "setEnabledAllControl:1");
             EXPECT_EQ(road.ds->mControlMainWindow, 0);
@@ -146,7 +147,7 @@ TEST(uim_closeselect_e2e, TheSourcesWaitPollsOnTheMainThreadUntilTheUserAnswers)
     EXPECT_EQ(road.ds->mShowingSelectWin, 0);
     EXPECT_FALSE(road.m->closeSelectDialog());
     EXPECT_FALSE(dialog->getWindow()->isVisible());
-    EXPECT_EQ(road.m->standardMode()->mCalls.back(), "setEnabledMainWindow:1");
+    EXPECT_EQ(recordedCalls(road.m->standardMode()).back(), "setEnabledMainWindow:1");
 }
 
 }  // namespace

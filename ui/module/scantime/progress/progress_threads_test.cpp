@@ -12,6 +12,7 @@
 #include "twain_source/entry/ui_surface.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/modes/base/base_scan_mode.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(uim_progress_threads, TheCancelTable) {
 
 // The scan mode takes the status of the live window that posted, and of nothing else.
 TEST_F(uim_progress_threads, TheScanModeReadsTheStatusOfTheWindowThatPosted) {
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     mode.setProgressStatusValue(5);
     ns::NotificationCenter::defaultCenter().post(kProgressStatusPost, &mode, cf::Dictionary());
     EXPECT_EQ(mode.getProgressStatus(), 5);

@@ -16,12 +16,13 @@
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace uim::modes::testing {
 
 struct PreviewStage {
     ui::testing::Driver driver;
-    ZEZ1800_BaseScanMode mode;
+    uim::modes::testing::PlainScanMode mode;
     std::shared_ptr<ZEZ1800_UI_MainWindow> main = std::make_shared<ZEZ1800_UI_MainWindow>();
     std::int32_t uiMode = 1;
 
