@@ -57,17 +57,30 @@ std::optional<TiffSize> tiffSize(const fs::path& file) {
     return s;
 }
 
-// The mean red, green and blue of a page; none when it cannot be read.
-std::optional<std::array<double, 3>> meanColour(const fs::path& file) {
+// A page's pixels as libtiff's packed RGBA, top row first; none when it cannot be read.
+struct Rgba {
+    std::uint32_t w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+};
+std::optional<Rgba> readRgba(const fs::path& file) {
     TIFF* t = TIFFOpen(file.c_str(), "r");
     if (!t) return std::nullopt;
-    std::uint32_t w = 0, h = 0;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-    std::vector<std::uint32_t> pixels(std::size_t{w} * h);
-    const bool read = w > 0 && h > 0 && TIFFReadRGBAImage(t, w, h, pixels.data(), 0) == 1;
+    Rgba page;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &page.w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &page.h);
+    page.pixels.resize(std::size_t{page.w} * page.h);
+    const bool read = page.w > 0 && page.h > 0 &&
+                      TIFFReadRGBAImageOriented(t, page.w, page.h, page.pixels.data(), ORIENTATION_TOPLEFT, 0) == 1;
     TIFFClose(t);
     if (!read) return std::nullopt;
+    return page;
+}
+
+// The mean red, green and blue of a page; none when it cannot be read.
+std::optional<std::array<double, 3>> meanColour(const fs::path& file) {
+    const auto page = readRgba(file);
+    if (!page) return std::nullopt;
+    const std::vector<std::uint32_t>& pixels = page->pixels;
     std::array<double, 3> sum{};
     for (const std::uint32_t p : pixels) {
         sum[0] += TIFFGetR(p);
@@ -86,16 +99,10 @@ struct Halves {
     double top = 0, bottom = 0;
 };
 std::optional<Halves> quarters(const fs::path& file) {
-    TIFF* t = TIFFOpen(file.c_str(), "r");
-    if (!t) return std::nullopt;
-    std::uint32_t w = 0, h = 0;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-    std::vector<std::uint32_t> pixels(std::size_t{w} * h);
-    // Rows come bottom first.
-    const bool read = w > 0 && h > 0 && TIFFReadRGBAImageOriented(t, w, h, pixels.data(), ORIENTATION_TOPLEFT, 0) == 1;
-    TIFFClose(t);
-    if (!read) return std::nullopt;
+    const auto page = readRgba(file);
+    if (!page) return std::nullopt;
+    const std::uint32_t w = page->w, h = page->h;
+    const std::vector<std::uint32_t>& pixels = page->pixels;
     Halves q{int(w), int(h)};
     const std::uint32_t band = std::max<std::uint32_t>(1, h / 4);
     for (std::uint32_t y = 0; y < band; ++y)
