@@ -209,21 +209,22 @@ private:
         int16_t* bottom1 = top1 + cols;
         int16_t* top2 = bottom1 + cols;
         int16_t* bottom2 = top2 + cols;
-        const int32_t by1 = std::min(Y / 8, L.h1 - 1), by2 = std::min(Y / 64, L.h2 - 1);
-        if (by1 != shown1) {
-            const uint8_t* a1 = L.smooth1 + static_cast<ptrdiff_t>(by1) * L.w1;
-            const uint8_t* c1 = L.smooth1 + static_cast<ptrdiff_t>(by1 + 1 < L.h1 ? by1 + 1 : by1) * L.w1;
-            EnlargeBlockRow(a1, top1, col, cols, &MaskColumn::b1, &MaskColumn::n1, &MaskColumn::f1, 8);
-            EnlargeBlockRow(c1, bottom1, col, cols, &MaskColumn::b1, &MaskColumn::n1, &MaskColumn::f1, 8);
-            shown1 = by1;
-        }
-        if (by2 != shown2) {
-            const uint8_t* a2 = L.smooth2 + static_cast<ptrdiff_t>(by2) * L.w2;
-            const uint8_t* c2 = L.smooth2 + static_cast<ptrdiff_t>(by2 + 1 < L.h2 ? by2 + 1 : by2) * L.w2;
-            EnlargeBlockRow(a2, top2, col, cols, &MaskColumn::b2, &MaskColumn::n2, &MaskColumn::f2, 64);
-            EnlargeBlockRow(c2, bottom2, col, cols, &MaskColumn::b2, &MaskColumn::n2, &MaskColumn::f2, 64);
-            shown2 = by2;
-        }
+        showLevel(std::min(Y / 8, L.h1 - 1), shown1, L.smooth1, L.w1, L.h1, top1, bottom1, &MaskColumn::b1,
+                  &MaskColumn::n1, &MaskColumn::f1, 8);
+        showLevel(std::min(Y / 64, L.h2 - 1), shown2, L.smooth2, L.w2, L.h2, top2, bottom2, &MaskColumn::b2,
+                  &MaskColumn::n2, &MaskColumn::f2, 64);
+    }
+
+    // One coarse level's block row `by` and the one below it, enlarged along the row unless shown.
+    void showLevel(int32_t by, int32_t& shown, const uint8_t* smooth, int32_t w, int32_t h, int16_t* top,
+                   int16_t* bottom, int32_t MaskColumn::*first, int32_t MaskColumn::*next,
+                   int32_t MaskColumn::*fraction, int32_t one) {
+        if (by == shown) return;
+        const uint8_t* above = smooth + static_cast<ptrdiff_t>(by) * w;
+        const uint8_t* below = smooth + static_cast<ptrdiff_t>(by + 1 < h ? by + 1 : by) * w;
+        EnlargeBlockRow(above, top, col, cols, first, next, fraction, one);
+        EnlargeBlockRow(below, bottom, col, cols, first, next, fraction, one);
+        shown = by;
     }
 
     const MaskLevels& L;
