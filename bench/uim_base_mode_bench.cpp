@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "ui/module/core/preview_info.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 
 namespace {
 

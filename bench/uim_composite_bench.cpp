@@ -11,8 +11,8 @@
 
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/core/preview_names.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/base/preview_names.h"
+#include "ui/module/core/scan_modes.h"
 
 namespace {
 

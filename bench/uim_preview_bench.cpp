@@ -14,7 +14,7 @@
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/thumbnail_images.h"
 #include "ui/module/core/user_interface_module.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 
 namespace {
 

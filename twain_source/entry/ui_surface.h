@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/module/core/uim_surface.h"
+#include "ui/module/base/uim_surface.h"
 
 namespace ui_surface {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/notification_names.h"
 #include "ui/module/adjust/protocol/panel_controls.h"
-#include "ui/module/core/module_names.h"
+#include "ui/module/base/module_names.h"
 #include "ui/module/views/image_data_process_panel.h"
 #include "ui/module/views/view_names.h"
 #include "ui/module/views/widgets/widget_names.h"

@@ -16,7 +16,7 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/views/ui_color_balance_text.h"
 #include "ui/module/views/ui_textf_step.h"
 #include "ui/module/views/widgets/dialogs/pixel_value_views.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_fields.h"

@@ -4,8 +4,8 @@
 #include "ui/module/core/crop_correction.h"
 
 #include "ui/module/core/preview_info.h"
-#include "ui/module/core/preview_names.h"
-#include "ui/module/core/setting_to_sm.h"
+#include "ui/module/base/preview_names.h"
+#include "ui/module/base/setting_to_sm.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"
 

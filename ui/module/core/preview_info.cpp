@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "ui/module/core/preview_names.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/models/scanner_info.h"
 
 using namespace uim::preview;

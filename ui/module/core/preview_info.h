@@ -22,8 +22,8 @@
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
 #include "scan_module/session/scan_info.h"
-#include "ui/module/core/uim_lock.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/uim_lock.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/crop_info.h"
 
 class ZEZ1800_UIScannerInfo;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/module/core/preview_info.h"
-#include "ui/module/core/preview_names.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/core/testing/preview_doubles.h"
 #include "ui/module/models/scanner_info.h"
 

@@ -4,11 +4,11 @@
 
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_requests.h"
-#include "ui/module/core/setting_to_sm.h"
+#include "ui/module/base/setting_to_sm.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 
 using Model = ZEZ1800_PreviewInfo;
 using namespace uim::requests;

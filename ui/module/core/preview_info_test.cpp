@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "ui/module/core/preview_names.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/core/testing/preview_doubles.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/models/tone_spline.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 
 using Model = ZEZ1800_PreviewInfo;
 using namespace sm;

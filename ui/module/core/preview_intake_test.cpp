@@ -18,7 +18,7 @@
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/preview_views.h"

@@ -19,7 +19,7 @@
 #include "ui/module/core/settings_files.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/modes/base/testing/call_record.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/crop_info.h"
 
 namespace ui {

@@ -35,7 +35,7 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/modes/base/testing/call_record.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ui/module/core/uim_surface.h"
+#include "ui/module/base/uim_surface.h"
 
 namespace uim {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/ui/window.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/module_fixture.h"
 #include "platform/testing/temp_folder.h"

@@ -13,7 +13,7 @@
 
 #include "platform/cf/value.h"
 #include "ui/controls/crop_views.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 
 struct ColorBalanceValues {
     std::int32_t chroma = 0, cyanRed = 0, magentaGreen = 0, yellowBlue = 0;

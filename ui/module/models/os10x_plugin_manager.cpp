@@ -9,7 +9,7 @@
 #include "platform/cf/plist.h"
 #include "platform/sys/sys.h"
 #include "platform/plugin/plugin_loader.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 #include "ui/module/models/plugin_clients.h"
 
 namespace fs = std::filesystem;

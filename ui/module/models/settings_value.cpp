@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 
 namespace uim {
 

@@ -11,7 +11,7 @@
 #include "platform/cf/value.h"
 #include "platform/ui/responder.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/views/thumbnail_views.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ui/color.h"
 #include "platform/ui/image_file.h"
 #include "ui/controls/display_manager.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/widgets/widget_support.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
 #include "ui/controls/notification_names.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/scantime/messages/mes_format.h"
 #include "ui/module/scantime/messages/mes_functions.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ui/text_field.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/scantime/messages/mes_format.h"
 #include "ui/module/scantime/messages/mes_functions.h"

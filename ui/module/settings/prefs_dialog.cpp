@@ -14,7 +14,7 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/controls/notification_names.h"
 #include "ui/controls/pop_up_buttons.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/profile_cm.h"
 #include "ui/module/models/scanner_info.h"

@@ -2,8 +2,8 @@
 
 #include "platform/ns/notification_center.h"
 #include "ui/controls/file_manager_ext.h"
-#include "ui/module/core/module_names.h"
-#include "ui/module/core/start_names.h"
+#include "ui/module/base/module_names.h"
+#include "ui/module/base/start_names.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/settings/prefs_dialog.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/scantime/messages/mes_format.h"
 #include "ui/module/scantime/messages/mes_functions.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/date_picker.h"
 #include "platform/ui/font.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/scantime/progress/progress_window.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/ui/graphics_context.h"
-#include "ui/module/core/display_transform.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/display_transform.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/views/color_pattern_frame_view.h"
 
 ZEZ1800_ColorPatternImageView::ZEZ1800_ColorPatternImageView(const ui::Rect& frame) : ui::View(frame) {}

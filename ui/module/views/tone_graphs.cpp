@@ -15,7 +15,7 @@
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/image.h"
 #include "ui/controls/notification_names.h"
-#include "ui/module/core/display_transform.h"
+#include "ui/module/base/display_transform.h"
 #include "ui/module/models/tone_spline.h"
 #include "ui/module/views/view_names.h"
 #include "ui/module/views/view_support.h"

@@ -2,7 +2,7 @@
 
 #include "platform/ns/notification_center.h"
 #include "platform/ui/image_file.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 #include "ui/module/views/view_names.h"
 #include "ui/module/views/view_support.h"
 

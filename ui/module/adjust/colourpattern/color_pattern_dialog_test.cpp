@@ -20,7 +20,7 @@
 #include "ui/module/adjust/colourpattern/testing/delivered_plugins.h"
 #include "ui/module/adjust/colourpattern/testing/pattern_desk.h"
 #include "ui/module/core/crop_correction.h"
-#include "ui/module/core/preview_names.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/views/view_names.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 
 namespace colourpattern {
 

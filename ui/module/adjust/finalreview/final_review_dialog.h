@@ -16,7 +16,7 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/views/tone_graphs.h"
 #include "ui/module/views/widgets/dialogs/histogram_widgets.h"

@@ -23,7 +23,7 @@
 #include "ui/module/adjust/histogram/point_rules.h"
 #include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/views/tone_graphs.h"
 #include "ui/module/views/widgets/dialogs/histogram_widgets.h"
 #include "ui/module/views/widgets/dialogs/pixel_value_views.h"

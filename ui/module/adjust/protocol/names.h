@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "ui/controls/notification_names.h"
-#include "ui/module/core/module_names.h"
+#include "ui/module/base/module_names.h"
 #include "ui/module/views/widgets/dialogs/dialog_names.h"
 
 namespace adjust {

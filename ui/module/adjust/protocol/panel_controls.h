@@ -13,7 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/responder.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/views/image_data_process_panel.h"
 
 namespace adjust {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/text_metrics.h"
-#include "ui/module/core/module_names.h"
+#include "ui/module/base/module_names.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/adjust/scaninfo/scan_info_rules.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/views/widgets/scan_info_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"

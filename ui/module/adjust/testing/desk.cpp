@@ -11,8 +11,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/testing/golden.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/localized_string.h"
+#include "ui/module/base/uim_bundle.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/views/image_data_process_panel.h"
 

@@ -16,7 +16,7 @@
 #include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/adjust/threshold/threshold_values.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/views/widgets/dialogs/threshold_widgets.h"
 

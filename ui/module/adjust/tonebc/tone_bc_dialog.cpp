@@ -6,7 +6,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/ui/font.h"
 #include "ui/controls/notification_names.h"
-#include "ui/module/core/module_names.h"
+#include "ui/module/base/module_names.h"
 #include "ui/module/views/image_data_process_panel.h"
 #include "ui/module/views/view_names.h"
 #include "ui/module/views/widgets/dialogs/dialog_names.h"

@@ -21,7 +21,7 @@
 #include "ui/module/adjust/protocol/panel_protocol.h"
 #include "ui/module/adjust/tonebc/tone_bc_values.h"
 #include "ui/module/adjust/tonebc/tone_panel_support.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/views/widgets/dialogs/tone_widgets.h"
 
 namespace adjust {

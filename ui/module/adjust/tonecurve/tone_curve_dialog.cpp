@@ -7,7 +7,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/notification_names.h"
-#include "ui/module/core/module_names.h"
+#include "ui/module/base/module_names.h"
 #include "ui/module/views/image_data_process_panel.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/dialogs/dialog_names.h"

@@ -18,7 +18,7 @@
 #include "ui/module/adjust/tonecurve/tone_curve_dialog.h"
 #include "ui/module/advanced/colour/colour_names.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"

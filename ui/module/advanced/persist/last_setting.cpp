@@ -16,7 +16,7 @@
 #include "ui/module/adjust/tonecurve/tone_curve_dialog.h"
 #include "ui/module/advanced/colour/colour_names.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/views/widgets/text_widgets.h"
 

@@ -11,7 +11,7 @@
 #include "ui/controls/crop_views.h"
 #include "ui/module/advanced/extend_mode.h"
 #include "ui/module/advanced/sizes/size_lengths.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"

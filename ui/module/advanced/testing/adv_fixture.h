@@ -18,7 +18,7 @@
 #include "platform/ui/tab_view.h"
 #include "platform/ui/testing/driver.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/core/testing/module_fixture.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 
 namespace ui {
 class Image;

@@ -11,7 +11,7 @@
 #include "ui/module/adjust/protocol/names.h"
 #include "ui/module/adjust/scaninfo/info_dialog.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/service_names.h"
+#include "ui/module/base/service_names.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"

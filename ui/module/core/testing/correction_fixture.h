@@ -10,11 +10,11 @@
 #include "platform/ui/image.h"
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/core/preview_names.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/core/testing/fake_scan_module.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/modes/base/testing/call_record.h"
 
 namespace uim::testing {

@@ -5,7 +5,7 @@
 #include "platform/ui/tab_view.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/controls/pop_up_buttons.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/core/pending_parts.h"
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/models/preference_info.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/cf/plist.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/core/pending_parts.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/mode_names.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "ui/module/core/display_transform.h"
+#include "ui/module/base/display_transform.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/crop_support.h"
 #include "ui/module/models/scanner_info.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "ui/module/core/crop_correction.h"
-#include "ui/module/core/preview_names.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/scantime/endwindows/process_image_dialog.h"

@@ -10,7 +10,7 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ui/testing/golden.h"
 #include "sim/scene/scene.h"
-#include "ui/module/core/preview_names.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/base/testing/preview_stage.h"
 #include "ui/module/views/thumbnail_views.h"

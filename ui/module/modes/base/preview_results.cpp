@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/module/core/preview_names.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"

@@ -14,7 +14,7 @@
 #include "ui/module/models/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
 

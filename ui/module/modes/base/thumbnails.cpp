@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/ui/event.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/models/thumbnail_info.h"

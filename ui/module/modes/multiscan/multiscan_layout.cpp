@@ -7,7 +7,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/font.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/modes/multiscan/multiscan_mode.h"

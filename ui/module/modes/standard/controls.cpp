@@ -14,7 +14,7 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/adjust/colourpattern/color_pattern_dialog.h"
 #include "ui/module/adjust/scaninfo/info_dialog.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/tab_view.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/output_size.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"

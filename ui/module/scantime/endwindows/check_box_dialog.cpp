@@ -10,7 +10,7 @@
 #include "platform/ui/image_file.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/scantime/endwindows/end_window_names.h"
 #include "ui/module/scantime/endwindows/end_window_support.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/scantime/endwindows/testing/end_window_fixture.h"
 #include "ui/module/scantime/messages/mes_format.h"

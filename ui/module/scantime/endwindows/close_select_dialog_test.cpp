@@ -10,7 +10,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/uim_surface.h"
+#include "ui/module/base/uim_surface.h"
 #include "ui/module/scantime/endwindows/scan_result_dialog.h"
 #include "ui/module/scantime/endwindows/testing/end_window_fixture.h"
 

@@ -18,7 +18,7 @@
 #include "platform/ui/testing/finder.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/core/user_interface_module.h"
-#include "ui/module/modes/scan_modes.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/endwindows/close_select_dialog.h"
 #include "ui/module/scantime/endwindows/end_window_names.h"
 #include "ui/module/modes/base/testing/call_record.h"

@@ -6,8 +6,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/display_manager.h"
-#include "ui/module/core/localized_string.h"
-#include "ui/module/core/uim_surface.h"
+#include "ui/module/base/localized_string.h"
+#include "ui/module/base/uim_surface.h"
 #include "ui/module/scantime/endwindows/end_window_names.h"
 
 namespace endwin {

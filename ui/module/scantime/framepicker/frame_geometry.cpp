@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/module/core/display_transform.h"
+#include "ui/module/base/display_transform.h"
 #include "ui/module/models/crop_info.h"
 
 namespace framepicker {

@@ -11,7 +11,7 @@
 
 #include "platform/cf/value.h"
 #include "platform/ui/geometry.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 
 class ZEZ1800_CropInfo;
 

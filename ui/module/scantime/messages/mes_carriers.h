@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/module/core/uim_lock.h"
+#include "ui/module/base/uim_lock.h"
 
 namespace ui {
 class Window;

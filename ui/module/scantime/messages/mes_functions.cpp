@@ -13,7 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/scantime/messages/mes_info.h"
 #include "ui/module/scantime/messages/zez1800_kmodal.h"

@@ -7,7 +7,7 @@
 
 #include "platform/cf/plist.h"
 #include "platform/sys/sys.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 
 namespace mes {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 
 namespace mes {
 

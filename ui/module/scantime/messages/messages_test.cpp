@@ -6,7 +6,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/text_metrics.h"
-#include "ui/module/core/uim_lock.h"
+#include "ui/module/base/uim_lock.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/scantime/messages/message_layout.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/window_controller.h"
 #include "ui/controls/display_manager.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 #include "ui/module/models/os10x_plugin_manager.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/scantime/messages/mes_format.h"

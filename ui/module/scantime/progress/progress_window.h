@@ -26,10 +26,10 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ui/window.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
-#include "ui/module/core/main_window_services.h"
+#include "ui/module/base/localized_string.h"
+#include "ui/module/base/progress_window_texts.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/core/uim_surface.h"
+#include "ui/module/base/uim_surface.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/scantime/progress/progress_rules.h"
 

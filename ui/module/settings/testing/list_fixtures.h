@@ -28,7 +28,7 @@
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/favorite_setting.h"
 #include "ui/module/models/scanner_info.h"

@@ -10,7 +10,7 @@
 #include "platform/launch/events.h"
 #include "platform/launch/help.h"
 #include "platform/launch/launch.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/models/settings_value.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 

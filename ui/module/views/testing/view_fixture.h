@@ -18,7 +18,7 @@
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/window.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 
 namespace zez1800::testing {
 

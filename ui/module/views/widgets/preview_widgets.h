@@ -13,7 +13,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/scroll_view.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/views/color_button.h"
 #include "ui/module/views/preview_views.h"
 

@@ -1,7 +1,7 @@
 #include "ui/module/views/widgets/toolbar_widgets.h"
 
 #include "platform/ui/font.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/views/widgets/widget_names.h"
 #include "ui/module/views/widgets/widget_support.h"
 

@@ -14,8 +14,8 @@
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
 #include "ui/module/adjust/testing/desk.h"
-#include "ui/module/core/localized_string.h"
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/localized_string.h"
+#include "ui/module/base/uim_bundle.h"
 #include "ui/module/views/main_window.h"
 
 namespace colourpattern::testing {

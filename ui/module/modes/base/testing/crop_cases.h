@@ -25,7 +25,7 @@
 
 #include "platform/ui/view.h"
 #include "ui/controls/crop_views.h"
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/crop_info.h"
 
 namespace uim::modes::testing {

@@ -13,7 +13,7 @@
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/core/testing/module_fixture.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/scantime/messages/mes_format.h"

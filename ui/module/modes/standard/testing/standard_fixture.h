@@ -11,7 +11,7 @@
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ui/testing/driver.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/core/testing/module_fixture.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"

@@ -21,7 +21,7 @@
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/scantime/endwindows/end_window_names.h"
 #include "ui/module/scantime/testing/shipped_data_source.h"
 

@@ -23,7 +23,7 @@
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/window.h"
 #include "scan_module/session/scan_info.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/fake_scan_module.h"
 #include "ui/module/core/testing/preview_items.h"

@@ -24,7 +24,7 @@
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/text_field.h"
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/scantime/messages/testing/messages_fixture.h"
 #include "ui/module/scantime/progress/progress_names.h"

@@ -1,6 +1,6 @@
 // Localised strings over a fixture bundle with a small "UserInterface" table, and the carrier of
 // the bundle identifier with the questions that fill it.
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "ui/module/core/uim_bundle.h"
+#include "ui/module/base/uim_bundle.h"
 
 namespace {
 

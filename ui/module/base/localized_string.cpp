@@ -1,4 +1,4 @@
-#include "ui/module/core/localized_string.h"
+#include "ui/module/base/localized_string.h"
 
 #include "platform/ns/notification_center.h"
 

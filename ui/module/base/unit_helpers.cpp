@@ -1,4 +1,4 @@
-#include "ui/module/core/unit_helpers.h"
+#include "ui/module/base/unit_helpers.h"
 
 #include <cmath>
 #include <limits>

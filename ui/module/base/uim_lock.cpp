@@ -1,4 +1,4 @@
-#include "ui/module/core/uim_lock.h"
+#include "ui/module/base/uim_lock.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ui/module/core/setting_to_sm.h"
+#include "ui/module/base/setting_to_sm.h"
 
 #include <algorithm>
 #include <new>

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/cf/bundle.h"
-#include "twain_source/entry/ui_surface.h"
+#include "ui/module/base/uim_surface.h"
 
 namespace uim {
 
