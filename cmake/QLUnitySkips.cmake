@@ -80,7 +80,7 @@ set(QL_UNITY_SKIPS
   ui/module/core/preview_info_requests_ext.cpp
   ui/module/models/crop_info.cpp
   ui/module/models/favorite_setting.cpp
-  ui/module/models/thumbnail_info.cpp
+  ui/module/views/thumbnail_info.cpp
   ui/module/modes/base/base_scan_mode.cpp
   ui/module/modes/base/cursors.cpp
   ui/module/modes/base/mouse.cpp

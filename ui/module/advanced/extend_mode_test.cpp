@@ -16,7 +16,7 @@
 #include "platform/ui/testing/golden.h"
 #include "ui/controls/crop_views.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/views/advanced/res_combo_box.h"
 #include "ui/module/views/advanced/value_fields.h"

@@ -8,7 +8,7 @@
 
 #include "platform/ns/run_loop.h"
 #include "ui/module/core/testing/correction_fixture.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ui/module/core/preview_info.h"
 #include "ui/module/models/final_tone_curve.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/models/tone_spline.h"
 #include "ui/module/core/scan_modes.h"
 

@@ -333,7 +333,8 @@ void Module::postLampTime() {
 
 // Step 20: the default frame for the model's minimum size.
 void Module::applyWindowFrame() {
-    ui::Size minSize = mScannerInfo->windowMinSize();
+    const SSizeDouble modelMinSize = mScannerInfo->windowMinSize();
+    ui::Size minSize{modelMinSize.width, modelMinSize.height};
     if (mUserSpaceScaleFactor != 1.0) {
         minSize.width *= mUserSpaceScaleFactor;
         minSize.height *= mUserSpaceScaleFactor;

@@ -34,7 +34,7 @@
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/core/scan_modes.h"
 #include "ui/module/modes/base/testing/call_record.h"
 

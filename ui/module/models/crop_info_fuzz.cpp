@@ -7,7 +7,7 @@
 
 #include "platform/cf/plist.h"
 #include "ui/module/models/crop_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 

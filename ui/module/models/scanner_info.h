@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/cf/value.h"
-#include "platform/ui/geometry.h"
+#include "ui/module/base/unit_helpers.h"
 
 class ZEZ1800_UIScannerInfo {
 public:
@@ -87,7 +87,7 @@ public:
     const std::string& scannerName() const { return mScannerName; }
     bool alwaysAutoTone() const { return mAlwaysAutoTone; }
     std::int32_t defaultAtStartUpPreview() const { return mStartUpPreview; }
-    ui::Size windowMinSize() const { return mWindowMinSize; }
+    SSizeDouble windowMinSize() const { return mWindowMinSize; }
     bool closeSelect() const { return mCloseSelect; }
     bool roundDownOutputSizeDialog() const { return mRoundDownOutputSizeDialog; }
 
@@ -159,7 +159,7 @@ private:
     std::string mScannerName;
     bool mAlwaysAutoTone;
     std::int32_t mStartUpPreview;
-    ui::Size mWindowMinSize;
+    SSizeDouble mWindowMinSize{};
     bool mCloseSelect, mRoundDownOutputSizeDialog;
     bool mVer310, mVer1200Later, mVer1300Later, mVer1400Later, mVer1500Later, mVer1600Later, mVer1700Later,
         mVer1800Later;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "platform/cf/plist.h"
 #include "ui/module/models/settings_value.h"
@@ -12,6 +13,8 @@
 namespace {
 
 using Info = ZEZ1800_UIScannerInfo;
+
+std::pair<double, double> widthHeight(const SSizeDouble& s) { return {s.width, s.height}; }
 
 cf::Dictionary dict(std::initializer_list<std::pair<const char*, cf::Value>> entries) {
     cf::Dictionary d;
@@ -131,7 +134,7 @@ TEST(uim_scannerinfo, EveryKeyHasItsDefaultAndAnOverrideChangesOnlyItsField) {
                 EXPECT_EQ(g.get(changed), g.byDefault) << "changed by " << f.key << ": " << g.key;
             }
     }
-    EXPECT_EQ(byInit.windowMinSize(), (ui::Size{850, 638}));
+    EXPECT_EQ(widthHeight(byInit.windowMinSize()), std::make_pair(850.0, 638.0));
     EXPECT_EQ(byInit.scannerName(), "");
     EXPECT_FALSE(byInit.os10xPluginInterfaceID());
     EXPECT_FALSE(byInit.twainDsDeviceName());
@@ -176,7 +179,7 @@ TEST(uim_scannerinfo, CalibrationButtonsAreDerivedOnlyWhenTheFileIsSilent) {
 
 TEST(uim_scannerinfo, SizesAndLimitsReadOnlyWhatIsPresent) {
     const Info widthOnly{dict({{"WindowMinSize", dict({{"Width", 900}})}})};
-    EXPECT_EQ(widthOnly.windowMinSize(), (ui::Size{900, 0}));
+    EXPECT_EQ(widthHeight(widthOnly.windowMinSize()), std::make_pair(900.0, 0.0));
     // Single precision in the file: a value with more digits comes back rounded to a float.
     const Info fine{dict({{"WindowMinSize", dict({{"Width", 900.1}, {"Height", 700}})}})};
     EXPECT_EQ(fine.windowMinSize().width, double(900.1f));
@@ -241,7 +244,7 @@ TEST(uim_scannerinfo, WrongTypedValuesKeepTheDefault) {
     EXPECT_EQ(info.platenAutoCropResolution(), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(info.scannerName(), "");
     EXPECT_FALSE(info.os10xPluginInterfaceID());
-    EXPECT_EQ(info.windowMinSize(), (ui::Size{850, 638}));
+    EXPECT_EQ(widthHeight(info.windowMinSize()), std::make_pair(850.0, 638.0));
     EXPECT_EQ(info.maxScanWidth_24(), 21000);
     EXPECT_EQ(info.maxScanWidth_48(), 10000);
 }

@@ -27,7 +27,7 @@
 #include "ui/module/scantime/progress/progress_names.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/icon_bezel_button.h"
 #include "ui/module/views/preview_views.h"
 

@@ -21,7 +21,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/base_widgets.h"

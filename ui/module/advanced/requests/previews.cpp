@@ -8,7 +8,7 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/base/preview_names.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/views/advanced/adv_buttons.h"

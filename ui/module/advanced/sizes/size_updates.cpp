@@ -14,7 +14,7 @@
 #include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/thumbnail_views.h"
 
 using namespace uim::adv::sizes;

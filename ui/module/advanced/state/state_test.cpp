@@ -16,7 +16,7 @@
 #include "ui/controls/notification_names.h"
 #include "ui/module/adjust/scaninfo/info_dialog.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/settings/orientation_dialog.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_fields.h"

@@ -15,7 +15,7 @@
 #include "ui/module/advanced/extend_mode.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/preview_views.h"

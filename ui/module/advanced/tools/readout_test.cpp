@@ -19,7 +19,7 @@
 #include "ui/module/adjust/histogram/pixel_values.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
 #include "ui/module/advanced/tools/readout.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/preview_views.h"
 #include "ui/module/views/thumbnail_views.h"

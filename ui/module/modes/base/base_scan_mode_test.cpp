@@ -20,7 +20,7 @@
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/core/scan_modes.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/window_widgets.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
 

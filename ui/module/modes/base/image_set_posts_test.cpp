@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/module/core/preview_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/base/testing/call_record.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/testing/golden.h"
 #include "sim/scene/scene.h"
 #include "ui/module/base/preview_names.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/testing/preview_stage.h"
 #include "ui/module/views/thumbnail_views.h"
 #include "ui/module/views/view_down_gate.h"

@@ -11,7 +11,7 @@
 
 #include "ui/module/core/preview_info.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/core/scan_modes.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/window.h"
 #include "sim/scene/scene.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/views/widgets/preview_widgets.h"

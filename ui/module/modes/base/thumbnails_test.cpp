@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ns/notification_center.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/views/widgets/preview_widgets.h"

@@ -13,7 +13,7 @@
 #include "ui/module/core/preview_info.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/settings/output_size_dialog.h"

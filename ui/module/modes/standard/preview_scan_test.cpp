@@ -8,7 +8,7 @@
 
 #include "platform/ns/run_loop.h"
 #include "ui/module/models/output_size.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/testing/crop_cases.h"
 #include "ui/module/modes/standard/testing/answers.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"

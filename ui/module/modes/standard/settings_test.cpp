@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/cf/plist.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "ui/module/base/uim_bundle.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/scantime/framepicker/frame_geometry.h"
 #include "ui/module/scantime/framepicker/frame_picker_names.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"

@@ -1,4 +1,4 @@
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 
 #include <algorithm>
 

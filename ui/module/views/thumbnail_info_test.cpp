@@ -1,6 +1,6 @@
 // The thumbnail model: its dictionary form in both generations, what the crop reports for it, the
 // thumbnail crop's rules, and its check box and frame view.
-#include "ui/module/models/thumbnail_info.h"
+#include "ui/module/views/thumbnail_info.h"
 
 #include <gtest/gtest.h>
 
