@@ -9,9 +9,9 @@
 #include <numbers>
 #include <string>
 
+#include "ui/module/base/preview_names.h"
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/base/preview_names.h"
 #include "ui/module/core/scan_modes.h"
 
 namespace {

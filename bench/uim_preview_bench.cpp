@@ -12,9 +12,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless_backend.h"
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/thumbnail_images.h"
 #include "ui/module/core/user_interface_module.h"
-#include "ui/module/core/scan_modes.h"
 
 namespace {
 

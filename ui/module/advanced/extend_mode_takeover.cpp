@@ -6,11 +6,11 @@
 #include "ui/module/advanced/extend_mode.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/views/advanced/adv_fields.h"
 #include "ui/module/views/advanced/res_combo_box.h"
 #include "ui/module/views/advanced/value_fields.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/base_widgets.h"
 
 using namespace uim::adv;

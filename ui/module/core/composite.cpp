@@ -12,11 +12,11 @@
 #include <cstring>
 
 #include "platform/ui/image.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/base/preview_names.h"
-#include "ui/module/core/thumbnail_images.h"
 #include "ui/module/core/scan_modes.h"
+#include "ui/module/core/thumbnail_images.h"
 
 #ifdef QLUIM_DEBUG_TIFF
 #include <cctype>

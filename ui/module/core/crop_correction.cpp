@@ -3,9 +3,9 @@
 // request's reply cells before the post returns; the images then belong to the crop.
 #include "ui/module/core/crop_correction.h"
 
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
 #include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/thumbnail_info.h"
 

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/module/base/preview_names.h"
+#include "ui/module/base/setting_to_sm.h"
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/base/preview_names.h"
 #include "ui/module/core/preview_requests.h"
-#include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/models/scanner_info.h"
 
 using Model = ZEZ1800_PreviewInfo;

@@ -12,8 +12,8 @@
 #include "scan_module/session/scan_interface.h"
 #include "sim/scene/scene.h"
 #include "sim/sim_scene_page.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/preview_doubles.h"
 #include "ui/module/models/scanner_info.h"
 

@@ -2,8 +2,8 @@
 // in inches, and the unrotating geometry. Expected values come from the tables' formulas.
 #include <gtest/gtest.h>
 
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/preview_doubles.h"
 #include "ui/module/models/scanner_info.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/models/preference_info.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "ui/controls/file_manager_ext.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
-#include "ui/module/core/preview_requests.h"
 #include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/preview_requests.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/scantime_windows.h"
+#include "ui/module/views/thumbnail_info.h"
 
 using Model = ZEZ1800_PreviewInfo;
 using namespace uim::requests;

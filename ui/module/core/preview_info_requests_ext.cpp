@@ -2,13 +2,13 @@
 // multi-crop items, platen thumbnails and film frames.
 #include <cstdio>
 
+#include "ui/module/base/setting_to_sm.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_requests.h"
-#include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/thumbnail_info.h"
-#include "ui/module/core/scan_modes.h"
 
 using Model = ZEZ1800_PreviewInfo;
 using namespace uim::requests;

@@ -1,14 +1,14 @@
 // The multi-scan tab's one-touch requests (the older multi form and the automatic form) and the
 // frame picker's preview and scan of scanning without the main window.
+#include "ui/module/base/setting_to_sm.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/preview_requests.h"
-#include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
+#include "ui/module/views/thumbnail_info.h"
 
 using Model = ZEZ1800_PreviewInfo;
 using namespace uim::requests;

@@ -6,11 +6,11 @@
 
 #include "scan_module/session/sm_keys.h"
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/models/final_tone_curve.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/models/tone_spline.h"
-#include "ui/module/core/scan_modes.h"
+#include "ui/module/views/thumbnail_info.h"
 
 using Model = ZEZ1800_PreviewInfo;
 using namespace sm;

@@ -15,14 +15,14 @@
 #include "scan_module/session/sm_param.h"
 #include "scan_module/testing/model_layout.h"
 #include "twain_source/entry/ql_twain.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
 #include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/models/final_tone_curve.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/thumbnail_info.h"
-#include "ui/module/core/scan_modes.h"
 
 namespace {
 

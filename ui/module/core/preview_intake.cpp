@@ -15,15 +15,15 @@
 #endif
 
 #include "platform/ui/image.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
 #include "ui/module/base/service_names.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/thumbnail_images.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"

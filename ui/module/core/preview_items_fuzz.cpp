@@ -9,8 +9,8 @@
 
 #include "platform/cf/plist.h"
 #include "platform/ns/notification_center.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/core/preview_info.h"
 
 using namespace uim::preview;
 

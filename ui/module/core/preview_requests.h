@@ -7,8 +7,8 @@
 
 #include "platform/ns/notification_center.h"
 #include "scan_module/session/scan_info.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/preview_info.h"
 
 namespace uim::requests {
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "platform/ui/image.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/base/preview_names.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/thumbnail_images.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
+#include "ui/module/views/thumbnail_info.h"
 
 using Model = ZEZ1800_PreviewInfo;
 using namespace uim::preview;

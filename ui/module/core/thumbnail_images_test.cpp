@@ -12,8 +12,8 @@
 #include "ui/module/core/testing/correction_fixture.h"
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/thumbnail_images.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 

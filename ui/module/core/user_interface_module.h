@@ -20,9 +20,9 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/tab_view.h"
 #include "platform/ui/window.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/base/uim_lock.h"
 #include "ui/module/base/uim_surface.h"
+#include "ui/module/core/pending_parts.h"
 
 class ZEZ1800_QLLocalizedString;
 class ZEZ1800_PreviewInfo;

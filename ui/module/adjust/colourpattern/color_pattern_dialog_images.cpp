@@ -7,8 +7,8 @@
 #include "scan_module/session/sm_commands.h"
 #include "ui/module/adjust/colourpattern/color_pattern_dialog.h"
 #include "ui/module/adjust/colourpattern/pattern_images.h"
-#include "ui/module/core/crop_correction.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/core/crop_correction.h"
 #include "ui/module/models/plugin_clients.h"
 
 using namespace colourpattern;

@@ -21,9 +21,9 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/main_window.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/base_widgets.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 

@@ -15,8 +15,8 @@
 #include "ui/module/adjust/tonecurve/tone_curve_dialog.h"
 #include "ui/module/advanced/colour/testing/colour_fixture.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/advanced/sections.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "ui/module/advanced/extend_mode.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_fields.h"
@@ -24,6 +23,7 @@
 #include "ui/module/views/advanced/value_fields.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/preview_views.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/thumbnail_views.h"
 #include "ui/module/views/widgets/base_widgets.h"
 

@@ -16,9 +16,9 @@
 #include "platform/cf/bundle.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ui/testing/driver.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"
 

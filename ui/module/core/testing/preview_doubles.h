@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/ns/notification_center.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/core/preview_info.h"
 
 namespace uim::testing {
 

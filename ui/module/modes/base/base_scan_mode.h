@@ -30,8 +30,8 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/unit_helpers.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/models/os10x_plugin_manager.h"
 #include "ui/module/models/output_size.h"
 

@@ -8,8 +8,8 @@
 
 #include "platform/sys/testing/sys_testing.h"
 #include "platform/ui/cursor.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/testing/preview_stage.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/thumbnail_views.h"
 
 using namespace uim::modes::testing;

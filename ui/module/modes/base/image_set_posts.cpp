@@ -6,11 +6,11 @@
 // end of a preview by them.
 #include <memory>
 
-#include "ui/module/core/crop_correction.h"
 #include "ui/module/base/preview_names.h"
-#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/core/crop_correction.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/scantime/endwindows/process_image_dialog.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/window_widgets.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ui/module/core/preview_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "ui/module/base/preview_names.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/crop_support.h"
 #include "ui/module/modes/base/mode_names.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 
 using namespace uim::modes::crop;

@@ -10,9 +10,9 @@
 #include "ui/module/base/unit_helpers.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/crop_support.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 
 using namespace uim::modes::crop;

@@ -13,10 +13,10 @@
 #include "ui/module/core/preview_info.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/settings/output_size_dialog.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/step_widgets.h"
 

@@ -11,10 +11,10 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/modes/standard/standard_names.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/step_widgets.h"
 

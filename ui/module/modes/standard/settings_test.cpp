@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/cf/plist.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "ui/module/base/start_names.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/scantime/framepicker/frame_picker_names.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/scantime/progress/progress_window.h"
 #include "ui/module/views/color_button.h"
 #include "ui/module/views/preview_views.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/view_down_gate.h"
 
 using namespace framepicker;

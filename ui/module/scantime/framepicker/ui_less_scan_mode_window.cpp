@@ -16,7 +16,6 @@
 #include "ui/module/base/uim_bundle.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/scantime/framepicker/frame_geometry.h"
 #include "ui/module/scantime/framepicker/frame_picker_names.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
@@ -24,6 +23,7 @@
 #include "ui/module/scantime/progress/progress_window.h"
 #include "ui/module/views/color_button.h"
 #include "ui/module/views/preview_views.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/thumbnail_views.h"
 #include "ui/module/views/ui_off_color_view.h"
 

@@ -20,10 +20,10 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/settings/prefs_dialog.h"
 #include "ui/module/views/main_window.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"
 

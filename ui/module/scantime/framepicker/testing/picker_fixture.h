@@ -29,11 +29,11 @@
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/messages/mes_info.h"
 #include "ui/module/scantime/testing/shipped_data_source.h"
 #include "ui/module/views/preview_views.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace framepicker::testing {
 
