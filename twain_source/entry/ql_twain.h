@@ -587,6 +587,53 @@ private:
     TW_UINT16 openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY identity, const std::string& devInfo);
     TW_UINT16 closeDS();
 
+    // The two messages of controlUserInterface and their steps.
+    TW_UINT16 disableDS();
+    TW_UINT16 enableDS(TW_USERINTERFACE& ui);
+    void createUIModule(bool withTitle);
+    void createProgressWindow(bool onDemand);
+    TW_UINT16 openMainUserInterface(TW_USERINTERFACE& ui);
+    TW_UINT16 enableWithoutUserInterface(TW_USERINTERFACE& ui);
+
+    // The three messages of controlPendingXfers and the steps of the end of a transfer.
+    TW_UINT16 getPendingXfers(pTW_PENDINGXFERS pending);
+    TW_UINT16 resetPendingXfers(pTW_PENDINGXFERS pending);
+    TW_UINT16 endPendingXfer(pTW_PENDINGXFERS pending);
+    // The multi-page continuation mark: true when a new document goes on after an empty feeder.
+    bool continueMultiPageDocument();
+    TW_UINT16 endTransferOnError(pTW_PENDINGXFERS pending, TW_UINT16 pendingError);
+    TW_UINT16 endTransferredPage(pTW_PENDINGXFERS pending, bool continuation);
+    // Waits for the page's end and answers how many transfers follow.
+    std::int16_t finishPageAndCountNext();
+    std::int16_t checkRoomForNextPage(std::int16_t count, bool continuation);
+    void announceNextPage(pTW_PENDINGXFERS pending, std::int16_t count);
+    TW_UINT16 endTransferredDocument(pTW_PENDINGXFERS pending, std::int16_t count);
+    // The error behind the marks 65534 (the scan module's, awaited) and 65533 (no room).
+    void showCountMarkError(std::int16_t count);
+    // The next-document window of a multi-page document; answers the new count.
+    std::int16_t askForNextDocument(std::int16_t count);
+    void startNextDocument(pTW_PENDINGXFERS pending, std::int16_t count);
+    void endTransferBeforePage(pTW_PENDINGXFERS pending);
+
+    // The steps of getScanInfoForSM, in its order.
+    struct ScanJobKind {
+        int crops;
+        std::int32_t firstCropResolution;
+    };
+    ScanJobKind chooseScanJobKind(ScanInfo& s);
+    void chooseFilmKind();
+    // The second crop of a two-crop job and the carrying crop's range mode; false without memory.
+    bool allocateScanCrops(ScanInfo& s, const ScanJobKind& job);
+    void setInputSourceAndRotation(ScanInfo& s);
+    void fillScanSetting(ScanInfo& s, const std::array<std::uint8_t, 4>& flags);
+    void fillCropSetting(ScanInfo& s, CropSetting& crop, int crops);
+    void chooseCopyGamma(ScanInfo& s, CropSetting& crop);
+    void setDocumentOptions(ScanInfo& s, const std::array<std::uint8_t, 4>& flags);
+    void setAutoRotation(ScanInfo& s, CropSetting& crop);
+    void setJobRectangle(ScanInfo& s, CropSetting& crop);
+    void setUserToneAndDocumentCorrection(ScanInfo& s, CropSetting& crop);
+    bool scanRequestWithinLimits(const ScanInfo& s, const CropSetting& crop);
+
     // Runs one wait of dsWaitForNextEvent.
     std::int16_t waitKind(std::int32_t kind, const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel);
     std::mutex mCallbackLock;
