@@ -35,6 +35,7 @@ class ScanInterface_5;
 class UIController_KV582N_180100;
 class DSPerformMethod_KV582N_180100;
 class DSALMData_KV582N_180100;
+class DSDevInfo_KV582N_180100;
 class DSBITMAP_KV582N_180100;
 
 namespace ds {
@@ -586,6 +587,22 @@ private:
 
     TW_UINT16 openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY identity, const std::string& devInfo);
     TW_UINT16 closeDS();
+
+    // The steps of openDS after the host's identity is taken.
+    struct OpenStart {
+        std::int32_t result;  // the scan module's start result
+        bool deviceError;     // the error decision follows
+    };
+    void acceptOpenedIdentity(pTW_IDENTITY identity);
+    void readDeviceInformation(DSDevInfo_KV582N_180100& info, const std::string& devInfo);
+    // The scan module, the controller, the event pump and the usage log; false when one is missing.
+    bool createOpenObjects();
+    OpenStart startScanModule(DSDevInfo_KV582N_180100& info, const std::string& devInfo);
+    void awaitStartReport();
+    void setNoObjectsError();
+    // The error decision: true when the source opens and shows the error at the enable.
+    bool keepOpenWithError(std::int32_t startResult);
+    void recordUsageLog(DSDevInfo_KV582N_180100& info, const std::string& devInfo);
 
     // The two messages of controlUserInterface and their steps.
     TW_UINT16 disableDS();
