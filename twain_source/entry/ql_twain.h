@@ -653,6 +653,19 @@ private:
 
     // Runs one wait of dsWaitForNextEvent.
     std::int16_t waitKind(std::int32_t kind, const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel);
+    // The kinds of wait, each on the state that one wait keeps.
+    struct WaitContext;
+    std::int16_t waitForPage(WaitContext& w);  // kinds 1 (page counted) and 2 (page started)
+    std::int16_t waitForPageEnd(WaitContext& w);
+    std::int16_t waitForDocumentEnd(WaitContext& w);
+    std::int16_t waitForResultWindow(WaitContext& w);
+    std::int16_t waitForSelectWindow(WaitContext& w);
+    std::int16_t waitForProgressClosed(WaitContext& w);
+    std::int16_t waitForForecastError(WaitContext& w);
+    // The error path of a line read: the error shown, and a paper retry's page awaited.
+    std::int16_t retryAfterReadError(WaitContext& w);
+    std::int16_t waitForScanModuleIdle(WaitContext& w);
+    std::int16_t waitForDocumentStart(WaitContext& w);
     std::mutex mCallbackLock;
     std::vector<ns::Timer> mDelayedCallbacks;  // under mCallbackLock
     std::mutex mRecoveryLock;
