@@ -653,6 +653,15 @@ private:
 
     // Runs one wait of dsWaitForNextEvent.
     std::int16_t waitKind(std::int32_t kind, const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel);
+    // The steps of dsCheckError, on the error being checked.
+    struct ErrorCheck;
+    void showCheckedError(std::int32_t e, std::int32_t num, std::int32_t opt);
+    // The number rewrites; true when the check goes straight to storing the error.
+    bool rewriteCheckedError(ErrorCheck& c);
+    void decideErrorWhileEnabled(ErrorCheck& c);
+    void decideErrorInOtherStates(ErrorCheck& c);
+    void retryAfterCheckedError(ErrorCheck& c, const cf::Dictionary& dic);
+    void requestCloseAfterError(const ErrorCheck& c, std::int32_t entry);
     // The kinds of wait, each on the state that one wait keeps.
     struct WaitContext;
     std::int16_t waitForPage(WaitContext& w);  // kinds 1 (page counted) and 2 (page started)
