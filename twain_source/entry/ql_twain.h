@@ -653,6 +653,9 @@ private:
 
     // Runs one wait of dsWaitForNextEvent.
     std::int16_t waitKind(std::int32_t kind, const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel);
+    // The set message of imageLayout, and its frame in pixels at the current resolutions.
+    TW_UINT16 setImageLayout(const TW_IMAGELAYOUT& layout);
+    void setImageAreaFromFrame(const TW_FRAME& frame);
     // The steps of dsCheckError, on the error being checked.
     struct ErrorCheck;
     void showCheckedError(std::int32_t e, std::int32_t num, std::int32_t opt);
