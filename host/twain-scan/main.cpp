@@ -790,7 +790,43 @@ TW_UINT16 selectSource(Session& session, const std::string& bundle, bool standar
     return session.manager(DAT_IDENTITY, MSG_GETDEFAULT, &session.sourceIdentity());
 }
 
-int run(const ScanOptions& options) {
+// --trace: the window-less scan requests of the user interface as the data source receives and
+// relays them (each appears twice), with their crop records after the template.
+class RequestTrace {
+public:
+    explicit RequestTrace(bool on) {
+        if (!on) return;
+        ns::NotificationCenter::defaultCenter().addObserver(this, "UILessMode_Scan", nullptr, [](const ns::Notification& n) {
+            const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
+            std::printf("post UILessMode_Scan crops=%zu\n", crops && crops.size() > 0 ? crops.size() - 1 : 0);
+        });
+        // The advanced tab's request: each crop's resolution and corrections.
+        ns::NotificationCenter::defaultCenter().addObserver(this, "AdvancedMode_Scan", nullptr, [](const ns::Notification& n) {
+            const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
+            for (std::size_t i = 0; crops && i < crops.size(); ++i) {
+                const cf::Dictionary c = crops.at(i).dictionary();
+                if (!c) continue;
+                std::printf("post AdvancedMode_Scan crop %zu Resolution=%lld UnsharpMask=%lld Descreen=%lld BacklightCorrect=%lld\n",
+                            i, static_cast<long long>(c.get("Resolution").intValue()),
+                            static_cast<long long>(c.get("UnsharpMask").intValue()),
+                            static_cast<long long>(c.get("Descreen").intValue()),
+                            static_cast<long long>(c.get("BacklightCorrect").intValue()));
+            }
+        });
+        // A change of the scanner part, by the tab and as the data source relays it.
+        ns::NotificationCenter::defaultCenter().addObserver(this, "changeInputSourcePost", nullptr, [](const ns::Notification& n) {
+            std::printf("post changeInputSourcePost InputSource=%lld\n",
+                        static_cast<long long>(n.userInfo ? n.userInfo.get("InputSource").intValue(-1) : -1));
+        });
+    }
+    ~RequestTrace() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+    RequestTrace(const RequestTrace&) = delete;
+    RequestTrace& operator=(const RequestTrace&) = delete;
+};
+
+// The data source's bundle found, the user's folders made, and the source (or the standard
+// manager that finds it) loaded; 0, or the exit code.
+int loadDataSource(const ScanOptions& options, std::string& bundle) {
     // The simulated model's own source unless one is named: a source opens only its own model.
     const char* simulated = std::getenv("QL_SIM");
     const SourceChoice choice = chooseSource(options, simulated ? simulated : "", bundleFolder());
@@ -798,7 +834,7 @@ int run(const ScanOptions& options) {
         std::fprintf(stderr, "twain-scan: %s\n", choice.error.c_str());
         return kExitFailure;
     }
-    const std::string& bundle = choice.bundle;
+    bundle = choice.bundle;
     std::error_code ec;
     if (!std::filesystem::is_directory(bundle, ec)) {
         std::fprintf(stderr, "twain-scan: no data source bundle at %s\n", bundle.c_str());
@@ -817,86 +853,39 @@ int run(const ScanOptions& options) {
         std::fprintf(stderr, "twain-scan: cannot load the data source %s: %s\n", bundle.c_str(), why.c_str());
         return kExitFailure;
     }
+    return 0;
+}
 
-    // The host's thread is the one that turns the run loop the source posts its callbacks to.
-    ns::MainThread::markMainThread();
-    // Window-less with a script: the source's messages come up as windows that the script answers.
-    std::unique_ptr<WindowSession> windowLess;
-    if (options.noUI && !options.uiScript.empty()) {
-        std::string why;
-        windowLess = openWindowSession(true, options.uiScript, &why);
-        if (!windowLess) {
-            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
-            return kExitFailure;
-        }
-    }
-    Session session(hostIdentity(options), options.trace);
-    // --trace: the window-less scan requests of the user interface as the data source receives and
-    // relays them (each appears twice), with their crop records after the template.
-    struct RequestTrace {
-        explicit RequestTrace(bool on) {
-            if (!on) return;
-            ns::NotificationCenter::defaultCenter().addObserver(this, "UILessMode_Scan", nullptr, [](const ns::Notification& n) {
-                const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
-                std::printf("post UILessMode_Scan crops=%zu\n", crops && crops.size() > 0 ? crops.size() - 1 : 0);
-            });
-            // The advanced tab's request: each crop's resolution and corrections.
-            ns::NotificationCenter::defaultCenter().addObserver(this, "AdvancedMode_Scan", nullptr, [](const ns::Notification& n) {
-                const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
-                for (std::size_t i = 0; crops && i < crops.size(); ++i) {
-                    const cf::Dictionary c = crops.at(i).dictionary();
-                    if (!c) continue;
-                    std::printf("post AdvancedMode_Scan crop %zu Resolution=%lld UnsharpMask=%lld Descreen=%lld BacklightCorrect=%lld\n",
-                                i, static_cast<long long>(c.get("Resolution").intValue()),
-                                static_cast<long long>(c.get("UnsharpMask").intValue()),
-                                static_cast<long long>(c.get("Descreen").intValue()),
-                                static_cast<long long>(c.get("BacklightCorrect").intValue()));
-                }
-            });
-            // A change of the scanner part, by the tab and as the data source relays it.
-            ns::NotificationCenter::defaultCenter().addObserver(this, "changeInputSourcePost", nullptr, [](const ns::Notification& n) {
-                std::printf("post changeInputSourcePost InputSource=%lld\n",
-                            static_cast<long long>(n.userInfo ? n.userInfo.get("InputSource").intValue(-1) : -1));
-            });
-        }
-        ~RequestTrace() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
-        RequestTrace(const RequestTrace&) = delete;
-        RequestTrace& operator=(const RequestTrace&) = delete;
-    } requestTrace(options.trace);
-    TW_UINT16 rc = session.manager(DAT_PARENT, MSG_OPENDSM, nullptr);
-    if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
-
-    takeManagerMemory(session.appIdentity());
-
+// With the manager open: the source selected, asked for its identity, opened, scanned with (when
+// the command line asks for a scan) and closed; 0, or the exit code.
+int openAndScan(Session& session, const ScanOptions& options, const std::string& bundle) {
+    TW_UINT16 rc = selectSource(session, bundle, !options.dsm.empty());
+    if (rc != TWRC_SUCCESS) return failed("selecting the data source", session, rc);
+    TW_IDENTITY identity{};
+    identity.Id = session.sourceIdentity().Id;
+    rc = session.source(DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity);
+    if (rc != TWRC_SUCCESS) return failed("the identity query", session, rc);
+    if ((rc = session.manager(DAT_IDENTITY, MSG_OPENDS, &session.sourceIdentity())) != TWRC_SUCCESS)
+        return failed("opening the data source", session, rc);
+    // A TWAIN 2 manager passes the source's messages to this procedure.
+    TW_CALLBACK callback{};
+    callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&onManagerCallback);
+    session.source(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
+    const std::string name = identityString(session.sourceIdentity().ProductName);
     int exitCode = 0;
-    rc = selectSource(session, bundle, !options.dsm.empty());
+    if (scanRequested(options)) exitCode = scan(session, options);
+    rc = session.manager(DAT_IDENTITY, MSG_CLOSEDS, &session.sourceIdentity());
     if (rc != TWRC_SUCCESS) {
-        exitCode = failed("selecting the data source", session, rc);
-    } else {
-        TW_IDENTITY identity{};
-        identity.Id = session.sourceIdentity().Id;
-        rc = session.source(DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity);
-        if (rc != TWRC_SUCCESS) {
-            exitCode = failed("the identity query", session, rc);
-        } else if ((rc = session.manager(DAT_IDENTITY, MSG_OPENDS, &session.sourceIdentity())) != TWRC_SUCCESS) {
-            exitCode = failed("opening the data source", session, rc);
-        } else {
-            // A TWAIN 2 manager passes the source's messages to this procedure.
-            TW_CALLBACK callback{};
-            callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&onManagerCallback);
-            session.source(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
-            const std::string name = identityString(session.sourceIdentity().ProductName);
-            if (scanRequested(options)) exitCode = scan(session, options);
-            rc = session.manager(DAT_IDENTITY, MSG_CLOSEDS, &session.sourceIdentity());
-            if (rc != TWRC_SUCCESS) {
-                if (exitCode == 0) exitCode = failed("closing the data source", session, rc);
-            } else if (!options.trace && !scanRequested(options)) {
-                std::printf("twain-scan: opened and closed \"%s\"\n", name.c_str());
-            }
-        }
+        if (exitCode == 0) exitCode = failed("closing the data source", session, rc);
+    } else if (!options.trace && !scanRequested(options)) {
+        std::printf("twain-scan: opened and closed \"%s\"\n", name.c_str());
     }
-    rc = session.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);
-    if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("closing the source manager", session, rc);
+    return exitCode;
+}
+
+// What the session leaves: its threads and plug-in instances under --trace, a message no failure
+// took, and a window-less script that did not run to its end.
+int reportSessionEnd(const ScanOptions& options, const WindowSession* windowLess, int exitCode) {
     // A source that left a thread behind (one still waiting for a silent device, say) shows here.
     if (options.trace) std::printf("threads left: %zu\n", threadsBesideThisOne());
     if (options.trace)
@@ -911,6 +900,34 @@ int run(const ScanOptions& options) {
         }
     }
     return exitCode;
+}
+
+int run(const ScanOptions& options) {
+    std::string bundle;
+    if (const int code = loadDataSource(options, bundle); code != 0) return code;
+
+    // The host's thread is the one that turns the run loop the source posts its callbacks to.
+    ns::MainThread::markMainThread();
+    // Window-less with a script: the source's messages come up as windows that the script answers.
+    std::unique_ptr<WindowSession> windowLess;
+    if (options.noUI && !options.uiScript.empty()) {
+        std::string why;
+        windowLess = openWindowSession(true, options.uiScript, &why);
+        if (!windowLess) {
+            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
+            return kExitFailure;
+        }
+    }
+    Session session(hostIdentity(options), options.trace);
+    const RequestTrace requestTrace(options.trace);
+    TW_UINT16 rc = session.manager(DAT_PARENT, MSG_OPENDSM, nullptr);
+    if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
+
+    takeManagerMemory(session.appIdentity());
+    int exitCode = openAndScan(session, options, bundle);
+    rc = session.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);
+    if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("closing the source manager", session, rc);
+    return reportSessionEnd(options, windowLess.get(), exitCode);
 }
 
 }  // namespace
