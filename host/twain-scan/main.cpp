@@ -461,46 +461,55 @@ int transferFilePage(Session& session, const std::string& file) {
     return 0;
 }
 
-int scan(Session& session, const ScanOptions& options) {
+// The transfer mechanism, the film unit, the pixel type and depth, the resolutions, the
+// orientation, the feeder and the page count, then the command line's own capabilities; false
+// (the failure told) when the source refuses one.
+bool negotiateScanCapabilities(Session& session, const ScanOptions& options) {
     if (options.transfer == Transfer::Native &&
         !setCapability(session, ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE, "the transfer mechanism"))
-        return kExitFailure;
+        return false;
     // The film unit first: the resolutions and the area that follow are the film unit's. The kind
     // of film is a row of the source's film-kind table (0 negative, 1 positive).
     if (options.film &&
         (!setCapability(session, ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE, "the film unit (light path)") ||
          !setCapability(session, CCAP_FILMSCAN, TWTY_UINT16, 1, "the film scan") ||
          !setCapability(session, CCAP_FILMTYPE, TWTY_UINT16, *options.film == Film::Negative ? 0 : 1, "the film type")))
-        return kExitFailure;
+        return false;
     const TW_UINT16 pixelType = options.mode == Mode::BW ? TWPT_BW : options.mode == Mode::Gray ? TWPT_GRAY : TWPT_RGB;
-    if (!setCapability(session, ICAP_PIXELTYPE, TWTY_UINT16, pixelType, "the pixel type")) return kExitFailure;
+    if (!setCapability(session, ICAP_PIXELTYPE, TWTY_UINT16, pixelType, "the pixel type")) return false;
     if (!setCapability(session, ICAP_BITDEPTH, TWTY_UINT16, static_cast<TW_UINT32>(options.depth), "the bit depth"))
-        return kExitFailure;
+        return false;
     if (!setCapability(session, ICAP_XRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the X resolution") ||
         !setCapability(session, ICAP_YRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the Y resolution"))
-        return kExitFailure;
+        return false;
     if (options.orientation != 0 &&
         !setCapability(session, ICAP_ORIENTATION, TWTY_UINT16, static_cast<TW_UINT32>(options.orientation / 90),
                        "the orientation"))
-        return kExitFailure;
+        return false;
     // Several pages are sheets of the document feeder; one page is the platen's.
     if (options.pages != 1 && !setCapability(session, CAP_FEEDERENABLED, TWTY_BOOL, 1, "the document feeder"))
-        return kExitFailure;
+        return false;
     if (!setCapability(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(static_cast<TW_INT16>(options.pages)),
                        "the page count"))
-        return kExitFailure;
+        return false;
 
     for (const CapSetting& cap : options.caps) {
         const std::string what = "the capability " + capName(cap.id);
-        if (!setCapability(session, cap.id, cap.type, cap.value, what.c_str())) return kExitFailure;
+        if (!setCapability(session, cap.id, cap.type, cap.value, what.c_str())) return false;
     }
+    return true;
+}
 
+bool capabilitySetNonZero(const ScanOptions& options, TW_UINT16 id) {
+    return std::any_of(options.caps.begin(), options.caps.end(),
+                       [id](const CapSetting& c) { return c.id == id && c.value != 0; });
+}
+
+// The scan area: the command line's frame, else the whole platen; 0, or the exit code.
+int setScanFrame(Session& session, const ScanOptions& options) {
     // The gutter-shadow analysis takes the whole image for the book: on the whole platen the lid
     // around the book hides the gutter from it, and the page comes out uncorrected.
-    const bool bookCorrection = std::any_of(options.caps.begin(), options.caps.end(), [](const CapSetting& c) {
-        return c.id == CCAP_RUZE && c.value != 0;
-    });
-    if (bookCorrection && !options.frame)
+    if (capabilitySetNonZero(options, CCAP_RUZE) && !options.frame)
         std::fprintf(stderr, "twain-scan: the gutter-shadow correction finds the gutter only in a frame around the book: "
                              "give the book's --frame, or the page is scanned uncorrected\n");
     Frame frame;
@@ -521,33 +530,28 @@ int scan(Session& session, const ScanOptions& options) {
     layout.Frame.Right = toFix32(frame.right);
     layout.Frame.Bottom = toFix32(frame.bottom);
     layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
-    TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
+    const TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
     if (rc != TWRC_SUCCESS) {
         if (rc == TWRC_FAILURE && session.lastConditionCode() == TWCC_BADVALUE)
             std::fprintf(stderr, "twain-scan: the source takes no frame under 0.16 inch a side or beyond its scan area\n");
         return failed("the image layout", session, rc);
     }
+    return 0;
+}
 
-    // With --ui the source's window opens on the session's backend, made before enabling.
+// An enabled source's job: its window (when it has one), its messages, and the pages so far.
+struct ScanJob {
+    ScanJob(Session& s, const ScanOptions& o) : session(s), options(o) {}
+    Session& session;
+    const ScanOptions& options;
     std::unique_ptr<WindowSession> window;
-    if (!options.noUI) {
-        std::string why;
-        window = openWindowSession(false, options.uiScript, &why);
-        if (!window) {
-            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
-            return kExitFailure;
-        }
-    }
     TW_USERINTERFACE ui{};
-    ui.ShowUI = window ? 1 : 0;
-    rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-    if (rc != TWRC_SUCCESS) return failed("enabling the data source", session, rc);
-
+    std::optional<TW_UINT16> message;
     int exitCode = 0;
     int scanned = 0;
-    std::optional<TW_UINT16> message;
+
     // The source's next message, waited for while its window takes the user's input.
-    const auto awaitWindow = [&](std::string* why) {
+    bool awaitWindow(std::string* why) {
         message.reset();
         const bool arrived = window->runUntil([&] {
             if (!message) message = takeManagerMessage();
@@ -555,111 +559,153 @@ int scan(Session& session, const ScanOptions& options) {
         }, why);
         if (arrived) session.callback(*message);
         return arrived;
-    };
-    if (window) {
+    }
+};
+
+enum class AfterPage { Next, Stop };
+
+// The source's first message after the enable. Answers the exit code when the session ends here:
+// the window closed before any page.
+std::optional<int> awaitFirstMessage(ScanJob& job) {
+    if (job.window) {
         std::string why;
-        const bool arrived = awaitWindow(&why);
+        const bool arrived = job.awaitWindow(&why);
         if (!arrived) {
             std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
-            exitCode = kExitFailure;
+            job.exitCode = kExitFailure;
         }
         // The window was closed: the source is disabled and closed, no page is owed. After the
         // user's Close that is the end of a session; after a device error it is a failure.
-        if (message == MSG_CLOSEDSREQ) {
-            rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-            if (rc != TWRC_SUCCESS) return failed("disabling the data source", session, rc);
-            return closedAfterError(*window) ? kExitFailure : 0;
+        if (job.message == MSG_CLOSEDSREQ) {
+            const TW_UINT16 rc = job.session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &job.ui);
+            if (rc != TWRC_SUCCESS) return failed("disabling the data source", job.session, rc);
+            return closedAfterError(*job.window) ? kExitFailure : 0;
         }
     } else {
-        message = awaitCallback(session);
+        job.message = awaitCallback(job.session);
     }
-    if (exitCode == 0 && (!message || *message != MSG_XFERREADY)) {
+    if (job.exitCode == 0 && (!job.message || *job.message != MSG_XFERREADY)) {
         tellFailure("the source did not get a page ready");
-        exitCode = kExitFailure;
+        job.exitCode = kExitFailure;
     }
-    PageFiles files(options.output, options.multipage, options.pages != 1);
-    for (int number = 1; exitCode == 0; ++number) {
-        Page page;
-        // A memory transfer writes its page while it comes; the others write it once it is whole.
-        std::optional<std::string> written;
-        const std::string file = files.begin(number);
-        if (options.transfer == Transfer::File) {
-            exitCode = transferFilePage(session, file);
-        } else if (options.transfer == Transfer::Native) {
-            exitCode = transferNativePage(session, page);
-        } else {
-            exitCode = transferPage(session, page, &file, written, number);
+    return std::nullopt;
+}
+
+// The page's file kept (or discarded when its writing failed), and its line told.
+void keepScannedPage(ScanJob& job, PageFiles& files, const std::optional<std::string>& written, bool more,
+                     int number) {
+    std::string why;
+    std::optional<PageFiles::Kept> kept;
+    if (written) {
+        files.discard();
+        std::fprintf(stderr, "twain-scan: %s\n", written->c_str());
+        job.exitCode = kExitFailure;
+    } else if (!(kept = files.keep(more, &why))) {
+        std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
+        job.exitCode = kExitFailure;
+    } else {
+        ++job.scanned;
+        if (!kept->notice.empty()) std::printf("twain-scan: %s\n", kept->notice.c_str());
+        if (!job.session.tracing()) {
+            if (job.options.multipage)
+                std::printf("twain-scan: page %d: %s (page %d of the file)\n", number, kept->name.c_str(), number);
+            else
+                std::printf("twain-scan: page %d: %s\n", number, kept->name.c_str());
         }
-        if (exitCode != 0) {
-            files.discard();
-            TW_PENDINGXFERS reset{};
-            session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
-            break;
-        }
-        TW_PENDINGXFERS pending{};
-        rc = session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        if (session.tracing()) std::printf("pendingxfers count=%d state=%d\n", static_cast<TW_INT16>(pending.Count), session.state());
-        // What the source made of the page (photo fix, faces) under an automatic image process.
-        const bool autoProcess = std::any_of(options.caps.begin(), options.caps.end(), [](const CapSetting& c) {
-            return c.id == CCAP_AUTOIMAGEPROCESS && c.value != 0;
-        });
-        if (session.tracing() && autoProcess) {
-            if (const auto type = getOneValue(session, CCAP_SOURCETYPE))
-                std::printf("sourcetype 0x%X\n", static_cast<unsigned>(*type));
-        }
-        if (options.transfer == Transfer::Native) written = writeTiffPage(file, page);
-        std::string why;
-        std::optional<PageFiles::Kept> kept;
-        if (written) {
-            files.discard();
-            std::fprintf(stderr, "twain-scan: %s\n", written->c_str());
-            exitCode = kExitFailure;
-        } else if (!(kept = files.keep(rc == TWRC_SUCCESS && pending.Count != 0, &why))) {
+    }
+}
+
+// No page pending: with its window the source stays enabled after the job, and the user may scan
+// again (its "Ask after each scan", a new job) until the window is closed or the script ends.
+AfterPage awaitAnotherJob(ScanJob& job) {
+    if (!job.window || job.exitCode != 0 || !job.window->wantsMore()) return AfterPage::Stop;
+    std::string why;
+    if (!job.awaitWindow(&why)) {
+        if (!job.window->scriptEnded()) {
             std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
-            exitCode = kExitFailure;
-        } else {
-            ++scanned;
-            if (!kept->notice.empty()) std::printf("twain-scan: %s\n", kept->notice.c_str());
-            if (!session.tracing()) {
-                if (options.multipage)
-                    std::printf("twain-scan: page %d: %s (page %d of the file)\n", number, kept->name.c_str(), number);
-                else
-                    std::printf("twain-scan: page %d: %s\n", number, kept->name.c_str());
-            }
+            job.exitCode = kExitFailure;
         }
-        if (rc != TWRC_SUCCESS) {
-            if (exitCode == 0) exitCode = failed("ending the transfer", session, rc);
-            break;
+        return AfterPage::Stop;
+    }
+    if (*job.message != MSG_XFERREADY) {
+        if (closedAfterError(*job.window)) job.exitCode = kExitFailure;
+        return AfterPage::Stop;
+    }
+    return AfterPage::Next;
+}
+
+// One page: its transfer, the end of the transfer, and its file.
+AfterPage scanOnePage(ScanJob& job, PageFiles& files, int number) {
+    Session& session = job.session;
+    const ScanOptions& options = job.options;
+    Page page;
+    // A memory transfer writes its page while it comes; the others write it once it is whole.
+    std::optional<std::string> written;
+    const std::string file = files.begin(number);
+    if (options.transfer == Transfer::File) {
+        job.exitCode = transferFilePage(session, file);
+    } else if (options.transfer == Transfer::Native) {
+        job.exitCode = transferNativePage(session, page);
+    } else {
+        job.exitCode = transferPage(session, page, &file, written, number);
+    }
+    if (job.exitCode != 0) {
+        files.discard();
+        TW_PENDINGXFERS reset{};
+        session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+        return AfterPage::Stop;
+    }
+    TW_PENDINGXFERS pending{};
+    const TW_UINT16 rc = session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    if (session.tracing()) std::printf("pendingxfers count=%d state=%d\n", static_cast<TW_INT16>(pending.Count), session.state());
+    // What the source made of the page (photo fix, faces) under an automatic image process.
+    if (session.tracing() && capabilitySetNonZero(options, CCAP_AUTOIMAGEPROCESS)) {
+        if (const auto type = getOneValue(session, CCAP_SOURCETYPE))
+            std::printf("sourcetype 0x%X\n", static_cast<unsigned>(*type));
+    }
+    if (options.transfer == Transfer::Native) written = writeTiffPage(file, page);
+    keepScannedPage(job, files, written, rc == TWRC_SUCCESS && pending.Count != 0, number);
+    if (rc != TWRC_SUCCESS) {
+        if (job.exitCode == 0) job.exitCode = failed("ending the transfer", session, rc);
+        return AfterPage::Stop;
+    }
+    if (pending.Count == 0) return awaitAnotherJob(job);
+    if (job.exitCode != 0) {
+        TW_PENDINGXFERS reset{};
+        session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+    }
+    return AfterPage::Next;
+}
+
+int scan(Session& session, const ScanOptions& options) {
+    if (!negotiateScanCapabilities(session, options)) return kExitFailure;
+    if (const int code = setScanFrame(session, options); code != 0) return code;
+
+    ScanJob job(session, options);
+    // With --ui the source's window opens on the session's backend, made before enabling.
+    if (!options.noUI) {
+        std::string why;
+        job.window = openWindowSession(false, options.uiScript, &why);
+        if (!job.window) {
+            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
+            return kExitFailure;
         }
-        if (pending.Count == 0) {
-            // With its window the source stays enabled after the job: the user may scan again (its
-            // "Ask after each scan", a new job) until the window is closed or the script ends.
-            if (!window || exitCode != 0 || !window->wantsMore()) break;
-            std::string why;
-            if (!awaitWindow(&why)) {
-                if (!window->scriptEnded()) {
-                    std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
-                    exitCode = kExitFailure;
-                }
-                break;
-            }
-            if (*message != MSG_XFERREADY) {
-                if (closedAfterError(*window)) exitCode = kExitFailure;
-                break;
-            }
-            continue;
-        }
-        if (exitCode != 0) {
-            TW_PENDINGXFERS reset{};
-            session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
-        }
+    }
+    job.ui.ShowUI = job.window ? 1 : 0;
+    TW_UINT16 rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &job.ui);
+    if (rc != TWRC_SUCCESS) return failed("enabling the data source", session, rc);
+    if (const std::optional<int> ended = awaitFirstMessage(job)) return *ended;
+
+    PageFiles files(options.output, options.multipage, options.pages != 1);
+    for (int number = 1; job.exitCode == 0; ++number) {
+        if (scanOnePage(job, files, number) == AfterPage::Stop) break;
     }
     // The source ends the document when the feeder runs out: not a failure, but the user asked for more.
-    if (exitCode == 0 && options.pages > 1 && scanned < options.pages)
-        std::printf("twain-scan: %d pages asked, %d scanned: the feeder is empty\n", options.pages, scanned);
-    rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-    if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("disabling the data source", session, rc);
-    return exitCode;
+    if (job.exitCode == 0 && options.pages > 1 && job.scanned < options.pages)
+        std::printf("twain-scan: %d pages asked, %d scanned: the feeder is empty\n", options.pages, job.scanned);
+    rc = session.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &job.ui);
+    if (rc != TWRC_SUCCESS && job.exitCode == 0) job.exitCode = failed("disabling the data source", session, rc);
+    return job.exitCode;
 }
 
 // The sim's command log for --trace: a file of its own, printed when the session ends.
@@ -744,7 +790,43 @@ TW_UINT16 selectSource(Session& session, const std::string& bundle, bool standar
     return session.manager(DAT_IDENTITY, MSG_GETDEFAULT, &session.sourceIdentity());
 }
 
-int run(const ScanOptions& options) {
+// --trace: the window-less scan requests of the user interface as the data source receives and
+// relays them (each appears twice), with their crop records after the template.
+class RequestTrace {
+public:
+    explicit RequestTrace(bool on) {
+        if (!on) return;
+        ns::NotificationCenter::defaultCenter().addObserver(this, "UILessMode_Scan", nullptr, [](const ns::Notification& n) {
+            const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
+            std::printf("post UILessMode_Scan crops=%zu\n", crops && crops.size() > 0 ? crops.size() - 1 : 0);
+        });
+        // The advanced tab's request: each crop's resolution and corrections.
+        ns::NotificationCenter::defaultCenter().addObserver(this, "AdvancedMode_Scan", nullptr, [](const ns::Notification& n) {
+            const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
+            for (std::size_t i = 0; crops && i < crops.size(); ++i) {
+                const cf::Dictionary c = crops.at(i).dictionary();
+                if (!c) continue;
+                std::printf("post AdvancedMode_Scan crop %zu Resolution=%lld UnsharpMask=%lld Descreen=%lld BacklightCorrect=%lld\n",
+                            i, static_cast<long long>(c.get("Resolution").intValue()),
+                            static_cast<long long>(c.get("UnsharpMask").intValue()),
+                            static_cast<long long>(c.get("Descreen").intValue()),
+                            static_cast<long long>(c.get("BacklightCorrect").intValue()));
+            }
+        });
+        // A change of the scanner part, by the tab and as the data source relays it.
+        ns::NotificationCenter::defaultCenter().addObserver(this, "changeInputSourcePost", nullptr, [](const ns::Notification& n) {
+            std::printf("post changeInputSourcePost InputSource=%lld\n",
+                        static_cast<long long>(n.userInfo ? n.userInfo.get("InputSource").intValue(-1) : -1));
+        });
+    }
+    ~RequestTrace() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+    RequestTrace(const RequestTrace&) = delete;
+    RequestTrace& operator=(const RequestTrace&) = delete;
+};
+
+// The data source's bundle found, the user's folders made, and the source (or the standard
+// manager that finds it) loaded; 0, or the exit code.
+int loadDataSource(const ScanOptions& options, std::string& bundle) {
     // The simulated model's own source unless one is named: a source opens only its own model.
     const char* simulated = std::getenv("QL_SIM");
     const SourceChoice choice = chooseSource(options, simulated ? simulated : "", bundleFolder());
@@ -752,7 +834,7 @@ int run(const ScanOptions& options) {
         std::fprintf(stderr, "twain-scan: %s\n", choice.error.c_str());
         return kExitFailure;
     }
-    const std::string& bundle = choice.bundle;
+    bundle = choice.bundle;
     std::error_code ec;
     if (!std::filesystem::is_directory(bundle, ec)) {
         std::fprintf(stderr, "twain-scan: no data source bundle at %s\n", bundle.c_str());
@@ -771,86 +853,39 @@ int run(const ScanOptions& options) {
         std::fprintf(stderr, "twain-scan: cannot load the data source %s: %s\n", bundle.c_str(), why.c_str());
         return kExitFailure;
     }
+    return 0;
+}
 
-    // The host's thread is the one that turns the run loop the source posts its callbacks to.
-    ns::MainThread::markMainThread();
-    // Window-less with a script: the source's messages come up as windows that the script answers.
-    std::unique_ptr<WindowSession> windowLess;
-    if (options.noUI && !options.uiScript.empty()) {
-        std::string why;
-        windowLess = openWindowSession(true, options.uiScript, &why);
-        if (!windowLess) {
-            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
-            return kExitFailure;
-        }
-    }
-    Session session(hostIdentity(options), options.trace);
-    // --trace: the window-less scan requests of the user interface as the data source receives and
-    // relays them (each appears twice), with their crop records after the template.
-    struct RequestTrace {
-        explicit RequestTrace(bool on) {
-            if (!on) return;
-            ns::NotificationCenter::defaultCenter().addObserver(this, "UILessMode_Scan", nullptr, [](const ns::Notification& n) {
-                const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
-                std::printf("post UILessMode_Scan crops=%zu\n", crops && crops.size() > 0 ? crops.size() - 1 : 0);
-            });
-            // The advanced tab's request: each crop's resolution and corrections.
-            ns::NotificationCenter::defaultCenter().addObserver(this, "AdvancedMode_Scan", nullptr, [](const ns::Notification& n) {
-                const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
-                for (std::size_t i = 0; crops && i < crops.size(); ++i) {
-                    const cf::Dictionary c = crops.at(i).dictionary();
-                    if (!c) continue;
-                    std::printf("post AdvancedMode_Scan crop %zu Resolution=%lld UnsharpMask=%lld Descreen=%lld BacklightCorrect=%lld\n",
-                                i, static_cast<long long>(c.get("Resolution").intValue()),
-                                static_cast<long long>(c.get("UnsharpMask").intValue()),
-                                static_cast<long long>(c.get("Descreen").intValue()),
-                                static_cast<long long>(c.get("BacklightCorrect").intValue()));
-                }
-            });
-            // A change of the scanner part, by the tab and as the data source relays it.
-            ns::NotificationCenter::defaultCenter().addObserver(this, "changeInputSourcePost", nullptr, [](const ns::Notification& n) {
-                std::printf("post changeInputSourcePost InputSource=%lld\n",
-                            static_cast<long long>(n.userInfo ? n.userInfo.get("InputSource").intValue(-1) : -1));
-            });
-        }
-        ~RequestTrace() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
-        RequestTrace(const RequestTrace&) = delete;
-        RequestTrace& operator=(const RequestTrace&) = delete;
-    } requestTrace(options.trace);
-    TW_UINT16 rc = session.manager(DAT_PARENT, MSG_OPENDSM, nullptr);
-    if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
-
-    takeManagerMemory(session.appIdentity());
-
+// With the manager open: the source selected, asked for its identity, opened, scanned with (when
+// the command line asks for a scan) and closed; 0, or the exit code.
+int openAndScan(Session& session, const ScanOptions& options, const std::string& bundle) {
+    TW_UINT16 rc = selectSource(session, bundle, !options.dsm.empty());
+    if (rc != TWRC_SUCCESS) return failed("selecting the data source", session, rc);
+    TW_IDENTITY identity{};
+    identity.Id = session.sourceIdentity().Id;
+    rc = session.source(DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity);
+    if (rc != TWRC_SUCCESS) return failed("the identity query", session, rc);
+    if ((rc = session.manager(DAT_IDENTITY, MSG_OPENDS, &session.sourceIdentity())) != TWRC_SUCCESS)
+        return failed("opening the data source", session, rc);
+    // A TWAIN 2 manager passes the source's messages to this procedure.
+    TW_CALLBACK callback{};
+    callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&onManagerCallback);
+    session.source(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
+    const std::string name = identityString(session.sourceIdentity().ProductName);
     int exitCode = 0;
-    rc = selectSource(session, bundle, !options.dsm.empty());
+    if (scanRequested(options)) exitCode = scan(session, options);
+    rc = session.manager(DAT_IDENTITY, MSG_CLOSEDS, &session.sourceIdentity());
     if (rc != TWRC_SUCCESS) {
-        exitCode = failed("selecting the data source", session, rc);
-    } else {
-        TW_IDENTITY identity{};
-        identity.Id = session.sourceIdentity().Id;
-        rc = session.source(DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity);
-        if (rc != TWRC_SUCCESS) {
-            exitCode = failed("the identity query", session, rc);
-        } else if ((rc = session.manager(DAT_IDENTITY, MSG_OPENDS, &session.sourceIdentity())) != TWRC_SUCCESS) {
-            exitCode = failed("opening the data source", session, rc);
-        } else {
-            // A TWAIN 2 manager passes the source's messages to this procedure.
-            TW_CALLBACK callback{};
-            callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&onManagerCallback);
-            session.source(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
-            const std::string name = identityString(session.sourceIdentity().ProductName);
-            if (scanRequested(options)) exitCode = scan(session, options);
-            rc = session.manager(DAT_IDENTITY, MSG_CLOSEDS, &session.sourceIdentity());
-            if (rc != TWRC_SUCCESS) {
-                if (exitCode == 0) exitCode = failed("closing the data source", session, rc);
-            } else if (!options.trace && !scanRequested(options)) {
-                std::printf("twain-scan: opened and closed \"%s\"\n", name.c_str());
-            }
-        }
+        if (exitCode == 0) exitCode = failed("closing the data source", session, rc);
+    } else if (!options.trace && !scanRequested(options)) {
+        std::printf("twain-scan: opened and closed \"%s\"\n", name.c_str());
     }
-    rc = session.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);
-    if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("closing the source manager", session, rc);
+    return exitCode;
+}
+
+// What the session leaves: its threads and plug-in instances under --trace, a message no failure
+// took, and a window-less script that did not run to its end.
+int reportSessionEnd(const ScanOptions& options, const WindowSession* windowLess, int exitCode) {
     // A source that left a thread behind (one still waiting for a silent device, say) shows here.
     if (options.trace) std::printf("threads left: %zu\n", threadsBesideThisOne());
     if (options.trace)
@@ -865,6 +900,34 @@ int run(const ScanOptions& options) {
         }
     }
     return exitCode;
+}
+
+int run(const ScanOptions& options) {
+    std::string bundle;
+    if (const int code = loadDataSource(options, bundle); code != 0) return code;
+
+    // The host's thread is the one that turns the run loop the source posts its callbacks to.
+    ns::MainThread::markMainThread();
+    // Window-less with a script: the source's messages come up as windows that the script answers.
+    std::unique_ptr<WindowSession> windowLess;
+    if (options.noUI && !options.uiScript.empty()) {
+        std::string why;
+        windowLess = openWindowSession(true, options.uiScript, &why);
+        if (!windowLess) {
+            std::fprintf(stderr, "twain-scan: %s\n", why.c_str());
+            return kExitFailure;
+        }
+    }
+    Session session(hostIdentity(options), options.trace);
+    const RequestTrace requestTrace(options.trace);
+    TW_UINT16 rc = session.manager(DAT_PARENT, MSG_OPENDSM, nullptr);
+    if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
+
+    takeManagerMemory(session.appIdentity());
+    int exitCode = openAndScan(session, options, bundle);
+    rc = session.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);
+    if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("closing the source manager", session, rc);
+    return reportSessionEnd(options, windowLess.get(), exitCode);
 }
 
 }  // namespace

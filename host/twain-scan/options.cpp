@@ -97,6 +97,184 @@ TW_UINT32 fix32Item(double value) {
     return item;
 }
 
+namespace {
+
+using OptionRefusal = std::optional<std::string>;
+
+// What the checks after the command line need to know was given.
+struct ValuesGiven {
+    bool depth = false;
+    bool output = false;
+};
+
+// A known option, given once unless it may repeat; it is noted as given.
+OptionRefusal noteOptionName(const std::string& arg, ScanOptions& o) {
+    static const std::vector<std::string_view> kFlags = {"--no-ui", "--ui", "--trace", "--multipage"};
+    static const std::vector<std::string_view> kValued = {"--source", "--dsm", "--host-identity", "--transfer",
+                                                          "--resolution", "--mode", "--depth",
+                                                          "--frame", "--pages", "-o",
+                                                          "--sim-model", "--sim-image", "--sim-feeder",
+                                                          "--sim-fault", "--sim-scene", "--cap",
+                                                          "--ui-script", "--film"};
+    // Options that may be given more than once.
+    static const std::vector<std::string_view> kRepeatable = {"--cap"};
+    const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
+    const bool valued = std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
+    const bool turn = arg == "--orientation";
+    if (!flag && !valued && !turn) return "unknown argument " + arg;
+    const bool repeatable = std::find(kRepeatable.begin(), kRepeatable.end(), arg) != kRepeatable.end();
+    if (!repeatable && takes(o.given, arg)) return arg + " given twice";
+    o.given.push_back(arg);
+    return std::nullopt;
+}
+
+bool isFlagOption(const std::string& arg) {
+    return arg == "--no-ui" || arg == "--ui" || arg == "--trace" || arg == "--multipage";
+}
+
+OptionRefusal takeFlag(const std::string& arg, ScanOptions& o) {
+    if (arg == "--no-ui" || arg == "--ui") {
+        if (takes(o.given, arg == "--ui" ? "--no-ui" : "--ui")) return "--ui and --no-ui both given";
+        o.noUI = arg == "--no-ui";
+    } else if (arg == "--trace") {
+        o.trace = true;
+    } else {
+        o.multipage = true;
+    }
+    return std::nullopt;
+}
+
+// The session's own options: the script, the source, the manager, the host's identity, the output.
+OptionRefusal takeSessionValue(const std::string& arg, const std::string& value, ScanOptions& o, ValuesGiven& given) {
+    if (arg == "--ui-script") {
+        if (value.empty()) return "--ui-script needs a file";
+        o.uiScript = value;
+        // With --no-ui the script answers the windows a window-less source still shows.
+        if (!takes(o.given, "--no-ui")) o.noUI = false;
+    } else if (arg == "--source") {
+        if (value.empty()) return "--source needs a bundle path";
+        o.source = value;
+    } else if (arg == "--dsm") {
+        if (value.empty()) return "--dsm needs a library path";
+        o.dsm = value;
+    } else if (arg == "--host-identity") {
+        auto parts = split(value, '/', 3);
+        if (parts.size() != 3) return "--host-identity wants MANUFACTURER/FAMILY/PRODUCT";
+        for (auto p : parts)
+            if (p.size() > kMaxIdentityText) return "--host-identity: \"" + std::string(p) + "\" is longer than 32 bytes";
+        o.hostIdentity = HostName{std::string(parts[0]), std::string(parts[1]), std::string(parts[2])};
+    } else {  // -o
+        if (value.empty()) return "-o needs a file name";
+        o.output = value;
+        given.output = true;
+    }
+    return std::nullopt;
+}
+
+// The simulator's settings.
+OptionRefusal takeSimValue(const std::string& arg, const std::string& value, ScanOptions& o) {
+    // ";" separates QL_SIM's keys: a value holding one would set other keys.
+    if (value.empty() || value.find(';') != std::string::npos) return arg + " wants a value without \";\"";
+    if (arg == "--sim-model") {
+        o.simModel = value;
+    } else if (arg == "--sim-image") {
+        o.simImage = value;
+    } else if (arg == "--sim-fault") {
+        o.simFault = value;
+    } else if (arg == "--sim-scene") {
+        o.simScene = value;
+    } else {
+        auto n = parseInt(value);
+        if (!n || *n < 1 || *n > kMaxPages) return "--sim-feeder wants a sheet count from 1, not " + value;
+        o.simFeeder = *n;
+    }
+    return std::nullopt;
+}
+
+OptionRefusal takeFrame(const std::string& value, ScanOptions& o) {
+    auto parts = split(value, ',', 5);
+    if (parts.size() != 4) return "--frame wants LEFT,TOP,RIGHT,BOTTOM in inches";
+    double edge[4];
+    for (int k = 0; k < 4; ++k) {
+        auto v = parseReal(parts[k]);
+        if (!v || *v < 0 || *v > kMaxInches) return "--frame: bad edge " + std::string(parts[k]);
+        edge[k] = *v;
+    }
+    if (edge[0] >= edge[2] || edge[1] >= edge[3]) return "--frame: LEFT must be below RIGHT and TOP below BOTTOM";
+    o.frame = Frame{edge[0], edge[1], edge[2], edge[3]};
+    return std::nullopt;
+}
+
+// What the scan asks of the source: transfer, resolution, mode, depth, frame, pages, orientation,
+// film and custom capabilities.
+OptionRefusal takeScanValue(const std::string& arg, const std::string& value, ScanOptions& o, ValuesGiven& given) {
+    if (arg == "--transfer") {
+        if (value == "memory") o.transfer = Transfer::Memory;
+        else if (value == "native") o.transfer = Transfer::Native;
+        else if (value == "file") o.transfer = Transfer::File;
+        else return "--transfer wants memory, native or file, not " + value;
+    } else if (arg == "--resolution") {
+        auto dpi = parseInt(value);
+        if (!dpi || *dpi < 1 || *dpi > kMaxResolution) return "--resolution wants dots per inch from 1 to 32767, not " + value;
+        o.resolution = *dpi;
+    } else if (arg == "--mode") {
+        if (value == "bw") o.mode = Mode::BW;
+        else if (value == "gray") o.mode = Mode::Gray;
+        else if (value == "color") o.mode = Mode::Color;
+        else return "--mode wants bw, gray or color, not " + value;
+    } else if (arg == "--depth") {
+        auto depth = parseInt(value);
+        if (!depth || (*depth != 1 && *depth != 8 && *depth != 16)) return "--depth wants 1, 8 or 16, not " + value;
+        o.depth = *depth;
+        given.depth = true;
+    } else if (arg == "--frame") {
+        return takeFrame(value, o);
+    } else if (arg == "--pages") {
+        auto n = parseInt(value);
+        if (!n || (*n < 1 && *n != -1) || *n > kMaxPages)
+            return "--pages wants a count from 1 to 100000 or -1, not " + value;
+        o.pages = *n;
+    } else if (arg == "--orientation") {
+        auto degrees = parseInt(value);
+        if (!degrees || (*degrees != 0 && *degrees != 90 && *degrees != 180 && *degrees != 270))
+            return "--orientation wants 0, 90, 180 or 270, not " + value;
+        o.orientation = *degrees;
+    } else if (arg == "--film") {
+        if (value == "negative") o.film = Film::Negative;
+        else if (value == "positive") o.film = Film::Positive;
+        else return "--film wants negative or positive, not " + value;
+    } else if (arg == "--cap") {
+        auto cap = parseCapSetting(value);
+        if (!cap) return "--cap wants ID=VALUE, ID a custom capability's number or name and VALUE 0 to 65535 or fix32:REAL, not " + value;
+        o.caps.push_back(*cap);
+    }
+    return std::nullopt;
+}
+
+OptionRefusal takeOptionValue(const std::string& arg, const std::string& value, ScanOptions& o, ValuesGiven& given) {
+    if (arg == "--ui-script" || arg == "--source" || arg == "--dsm" || arg == "--host-identity" || arg == "-o")
+        return takeSessionValue(arg, value, o, given);
+    if (arg.starts_with("--sim-")) return takeSimValue(arg, value, o);
+    return takeScanValue(arg, value, o, given);
+}
+
+// The defaults that follow from what was given, and the options that do not go together.
+OptionRefusal finishOptions(ScanOptions& o, const ValuesGiven& given) {
+    // A file transfer delivers the device's JPEG stream, not a TIFF.
+    if (!given.output && o.transfer == Transfer::File) o.output = kDefaultFileTransferOutput;
+    // A black-and-white page has one bit per pixel; gray and colour pages 8 or 16 per sample.
+    if (!given.depth) o.depth = o.mode == Mode::BW ? 1 : 8;
+    if ((o.mode == Mode::BW) != (o.depth == 1)) return "--depth " + std::to_string(o.depth) + " does not go with that --mode";
+    // The device's stream of a file transfer is written by the source, one file a page.
+    if (o.multipage && o.transfer == Transfer::File)
+        return "--multipage needs a memory or native transfer: a file transfer writes one file a page";
+    if (o.multipage && o.output.find("%d") != std::string::npos)
+        return "--multipage writes one file: -o " + o.output + " names one a page";
+    return std::nullopt;
+}
+
+}  // namespace
+
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult result;
     ScanOptions o;
@@ -104,153 +282,23 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         result.error = std::move(reason);
         return result;
     };
-    bool depthGiven = false;
-    bool outputGiven = false;
-
+    ValuesGiven given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             result.help = true;
             return result;
         }
-        static const std::vector<std::string_view> kFlags = {"--no-ui", "--ui", "--trace", "--multipage"};
-        static const std::vector<std::string_view> kValued = {"--source", "--dsm", "--host-identity", "--transfer",
-                                                              "--resolution", "--mode", "--depth",
-                                                              "--frame", "--pages", "-o",
-                                                              "--sim-model", "--sim-image", "--sim-feeder",
-                                                              "--sim-fault", "--sim-scene", "--cap",
-                                                              "--ui-script", "--film"};
-        // Options that may be given more than once.
-        static const std::vector<std::string_view> kRepeatable = {"--cap"};
-        const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
-        const bool valued = std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
-        const bool turn = arg == "--orientation";
-        if (!flag && !valued && !turn) return error("unknown argument " + arg);
-        const bool repeatable = std::find(kRepeatable.begin(), kRepeatable.end(), arg) != kRepeatable.end();
-        if (!repeatable && takes(o.given, arg)) return error(arg + " given twice");
-        o.given.push_back(arg);
-        if (arg == "--no-ui" || arg == "--ui") {
-            if (takes(o.given, arg == "--ui" ? "--no-ui" : "--ui")) return error("--ui and --no-ui both given");
-            o.noUI = arg == "--no-ui";
-            continue;
-        }
-        if (arg == "--trace") {
-            o.trace = true;
-            continue;
-        }
-        if (arg == "--multipage") {
-            o.multipage = true;
+        if (OptionRefusal why = noteOptionName(arg, o)) return error(std::move(*why));
+        if (isFlagOption(arg)) {
+            if (OptionRefusal why = takeFlag(arg, o)) return error(std::move(*why));
             continue;
         }
         if (i + 1 >= args.size()) return error(arg + " needs a value");
         const std::string& value = args[++i];
-
-        if (arg == "--ui-script") {
-            if (value.empty()) return error("--ui-script needs a file");
-            o.uiScript = value;
-            // With --no-ui the script answers the windows a window-less source still shows.
-            if (!takes(o.given, "--no-ui")) o.noUI = false;
-            continue;
-        }
-        if (arg == "--source") {
-            if (value.empty()) return error("--source needs a bundle path");
-            o.source = value;
-        } else if (arg == "--dsm") {
-            if (value.empty()) return error("--dsm needs a library path");
-            o.dsm = value;
-        } else if (arg == "--host-identity") {
-            auto parts = split(value, '/', 3);
-            if (parts.size() != 3) return error("--host-identity wants MANUFACTURER/FAMILY/PRODUCT");
-            for (auto p : parts)
-                if (p.size() > kMaxIdentityText)
-                    return error("--host-identity: \"" + std::string(p) + "\" is longer than 32 bytes");
-            o.hostIdentity = HostName{std::string(parts[0]), std::string(parts[1]), std::string(parts[2])};
-        } else if (arg == "--transfer") {
-            if (value == "memory") o.transfer = Transfer::Memory;
-            else if (value == "native") o.transfer = Transfer::Native;
-            else if (value == "file") o.transfer = Transfer::File;
-            else return error("--transfer wants memory, native or file, not " + value);
-        } else if (arg == "--resolution") {
-            auto dpi = parseInt(value);
-            if (!dpi || *dpi < 1 || *dpi > kMaxResolution)
-                return error("--resolution wants dots per inch from 1 to 32767, not " + value);
-            o.resolution = *dpi;
-        } else if (arg == "--mode") {
-            if (value == "bw") o.mode = Mode::BW;
-            else if (value == "gray") o.mode = Mode::Gray;
-            else if (value == "color") o.mode = Mode::Color;
-            else return error("--mode wants bw, gray or color, not " + value);
-        } else if (arg == "--depth") {
-            auto depth = parseInt(value);
-            if (!depth || (*depth != 1 && *depth != 8 && *depth != 16))
-                return error("--depth wants 1, 8 or 16, not " + value);
-            o.depth = *depth;
-            depthGiven = true;
-        } else if (arg == "--frame") {
-            auto parts = split(value, ',', 5);
-            if (parts.size() != 4) return error("--frame wants LEFT,TOP,RIGHT,BOTTOM in inches");
-            double edge[4];
-            for (int k = 0; k < 4; ++k) {
-                auto v = parseReal(parts[k]);
-                if (!v || *v < 0 || *v > kMaxInches) return error("--frame: bad edge " + std::string(parts[k]));
-                edge[k] = *v;
-            }
-            if (edge[0] >= edge[2] || edge[1] >= edge[3])
-                return error("--frame: LEFT must be below RIGHT and TOP below BOTTOM");
-            o.frame = Frame{edge[0], edge[1], edge[2], edge[3]};
-        } else if (arg == "--pages") {
-            auto n = parseInt(value);
-            if (!n || (*n < 1 && *n != -1) || *n > kMaxPages)
-                return error("--pages wants a count from 1 to 100000 or -1, not " + value);
-            o.pages = *n;
-        } else if (turn) {
-            auto degrees = parseInt(value);
-            if (!degrees || (*degrees != 0 && *degrees != 90 && *degrees != 180 && *degrees != 270))
-                return error("--orientation wants 0, 90, 180 or 270, not " + value);
-            o.orientation = *degrees;
-        } else if (arg.starts_with("--sim-")) {
-            // ";" separates QL_SIM's keys: a value holding one would set other keys.
-            if (value.empty() || value.find(';') != std::string::npos)
-                return error(arg + " wants a value without \";\"");
-            if (arg == "--sim-model") {
-                o.simModel = value;
-            } else if (arg == "--sim-image") {
-                o.simImage = value;
-            } else if (arg == "--sim-fault") {
-                o.simFault = value;
-            } else if (arg == "--sim-scene") {
-                o.simScene = value;
-            } else {
-                auto n = parseInt(value);
-                if (!n || *n < 1 || *n > kMaxPages) return error("--sim-feeder wants a sheet count from 1, not " + value);
-                o.simFeeder = *n;
-            }
-        } else if (arg == "--film") {
-            if (value == "negative") o.film = Film::Negative;
-            else if (value == "positive") o.film = Film::Positive;
-            else return error("--film wants negative or positive, not " + value);
-        } else if (arg == "--cap") {
-            auto cap = parseCapSetting(value);
-            if (!cap) return error("--cap wants ID=VALUE, ID a custom capability's number or name and VALUE 0 to 65535 or fix32:REAL, not " + value);
-            o.caps.push_back(*cap);
-        } else if (arg == "-o") {
-            if (value.empty()) return error("-o needs a file name");
-            o.output = value;
-            outputGiven = true;
-        }
+        if (OptionRefusal why = takeOptionValue(arg, value, o, given)) return error(std::move(*why));
     }
-
-    // A file transfer delivers the device's JPEG stream, not a TIFF.
-    if (!outputGiven && o.transfer == Transfer::File) o.output = kDefaultFileTransferOutput;
-    // A black-and-white page has one bit per pixel; gray and colour pages 8 or 16 per sample.
-    if (!depthGiven) o.depth = o.mode == Mode::BW ? 1 : 8;
-    if ((o.mode == Mode::BW) != (o.depth == 1))
-        return error("--depth " + std::to_string(o.depth) + " does not go with that --mode");
-    // The device's stream of a file transfer is written by the source, one file a page.
-    if (o.multipage && o.transfer == Transfer::File)
-        return error("--multipage needs a memory or native transfer: a file transfer writes one file a page");
-    if (o.multipage && o.output.find("%d") != std::string::npos)
-        return error("--multipage writes one file: -o " + o.output + " names one a page");
+    if (OptionRefusal why = finishOptions(o, given)) return error(std::move(*why));
     result.options = std::move(o);
     return result;
 }

@@ -389,43 +389,23 @@ bool UISession::modalTurn() {
     return false;
 }
 
+UISession::Step UISession::failWindowLess(const UIAction& a, const std::string& why) {
+    failure_ = "script line " + std::to_string(a.line) + ": " + why + windowList();
+    std::fprintf(stderr, "twain-scan: %s\n", failure_.c_str());
+    return Step::Failed;
+}
+
 UISession::Step UISession::performWindowLess(const UIAction& a) {
     ui::testing::Driver& d = *driver_;
-    const auto fail = [&](const std::string& why) {
-        failure_ = "script line " + std::to_string(a.line) + ": " + why + windowList();
-        std::fprintf(stderr, "twain-scan: %s\n", failure_.c_str());
-        return Step::Failed;
-    };
     ui::Window* w = ui::App().modalWindow() ? ui::App().modalWindow() : keyWindow();
     switch (a.kind) {
     case UIAction::Kind::ClickTitle:
     case UIAction::Kind::ClickTag:
     case UIAction::Kind::ClickToolTip:
-    case UIAction::Kind::ClickId: {
-        const UIAction::By by = clickFinder(a.kind);
-        ui::View* v = findView(w, by, a.text, a.number);
-        if (!v || !reaches(w, v, ui::testing::Finder::centre(v))) return Step::NotYet;
-        d.clock().advance(ns::toDuration(1.0));  // never a double click of the last one
-        ++next_;
-        d.click(w, ui::testing::Finder::centre(v));
-        return Step::Taken;
-    }
-    case UIAction::Kind::ClickTab: {
-        const auto at = tabLabelPoint(w, a.text);
-        if (!at || !dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at))) return Step::NotYet;
-        d.clock().advance(ns::toDuration(1.0));
-        ++next_;
-        d.click(w, *at);
-        return Step::Taken;
-    }
-    case UIAction::Kind::Choose: {
-        auto* popUp = findPopUp(w, a.text);
-        if (!popUp || !reaches(w, popUp, ui::testing::Finder::centre(popUp))) return Step::NotYet;
-        if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
-        ++next_;
-        d.choose(popUp, a.number);
-        return Step::Taken;
-    }
+    case UIAction::Kind::ClickId:
+    case UIAction::Kind::ClickTab:
+    case UIAction::Kind::Choose:
+        return clickWindowLess(w, a);
     case UIAction::Kind::Type:
         if (!w) return Step::NotYet;
         ++next_;
@@ -437,7 +417,61 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         d.key("a", 0, ui::CommandKeyMask);
         return Step::Taken;
     case UIAction::Kind::WaitIdle:
+    case UIAction::Kind::WaitDone:
+    case UIAction::Kind::WaitSeconds:
+    case UIAction::Kind::WaitWindow:
+    case UIAction::Kind::ExpectWindow:
+    case UIAction::Kind::ExpectText:
+    case UIAction::Kind::WaitValue:
+        return waitWindowLess(w, a);
+    case UIAction::Kind::DragTitle:
+        if (!w) return Step::NotYet;
+        d.dragTitle(w, a.number, a.dy);
         return Step::Done;
+    case UIAction::Kind::Drag:
+    case UIAction::Kind::Move:
+    case UIAction::Kind::DragFraction:
+    case UIAction::Kind::MoveFraction:
+    case UIAction::Kind::ClickFraction:
+        return pointWindowLess(w, a);
+    case UIAction::Kind::Snapshot:
+    case UIAction::Kind::Dump:
+    case UIAction::Kind::ViewRect:
+        return recordWindowLess(w, a);
+    }
+    return failWindowLess(a, "unknown action");
+}
+
+// The clicks of a message window: an input, taken once the control shows and a click reaches it.
+UISession::Step UISession::clickWindowLess(ui::Window* w, const UIAction& a) {
+    ui::testing::Driver& d = *driver_;
+    if (a.kind == UIAction::Kind::ClickTab) {
+        const auto at = tabLabelPoint(w, a.text);
+        if (!at || !dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at))) return Step::NotYet;
+        d.clock().advance(ns::toDuration(1.0));
+        ++next_;
+        d.click(w, *at);
+        return Step::Taken;
+    }
+    if (a.kind == UIAction::Kind::Choose) {
+        auto* popUp = findPopUp(w, a.text);
+        if (!popUp || !reaches(w, popUp, ui::testing::Finder::centre(popUp))) return Step::NotYet;
+        if (a.number >= popUp->numberOfItems()) return failWindowLess(a, "the pop-up has no item " + std::to_string(a.number));
+        ++next_;
+        d.choose(popUp, a.number);
+        return Step::Taken;
+    }
+    const UIAction::By by = clickFinder(a.kind);
+    ui::View* v = findView(w, by, a.text, a.number);
+    if (!v || !reaches(w, v, ui::testing::Finder::centre(v))) return Step::NotYet;
+    d.clock().advance(ns::toDuration(1.0));  // never a double click of the last one
+    ++next_;
+    d.click(w, ui::testing::Finder::centre(v));
+    return Step::Taken;
+}
+
+UISession::Step UISession::waitWindowLess(ui::Window* w, const UIAction& a) {
+    switch (a.kind) {
     case UIAction::Kind::WaitDone:
         return working() ? Step::NotYet : Step::Done;
     case UIAction::Kind::WaitSeconds: {
@@ -457,123 +491,61 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
         const auto value = valueOf(findView(w, a.by, a.text, a.number));
         return value && *value >= a.threshold ? Step::Done : Step::NotYet;
     }
-    case UIAction::Kind::DragTitle:
-        if (!w) return Step::NotYet;
-        d.dragTitle(w, a.number, a.dy);
-        return Step::Done;
-    case UIAction::Kind::Drag:
-    case UIAction::Kind::Move: {
-        ui::View* v = pointerView(w, a.text);
-        if (!v) return Step::NotYet;
-        pointerAction(v->window(), v, a);
+    default:  // wait idle
         return Step::Done;
     }
-    case UIAction::Kind::Snapshot:
-        if (!w) return Step::NotYet;
-        w->displayIfNeeded();
-        if (!d.backend().writePNG(w->windowNumber(), a.text)) return fail("cannot write " + a.text);
-        return Step::Done;
-    case UIAction::Kind::Dump:
-        if (!w) return Step::NotYet;
-        if (!writeDump(w, a.text)) return fail("cannot write " + a.text);
-        return Step::Done;
-    case UIAction::Kind::DragFraction: {
+}
+
+UISession::Step UISession::pointWindowLess(ui::Window* w, const UIAction& a) {
+    if (a.kind == UIAction::Kind::DragFraction) {
         ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
         if (!v) return Step::NotYet;
         pointerAction(w, v, a);
         return Step::Done;
     }
-    case UIAction::Kind::ViewRect: {
+    ui::View* v = pointerView(w, a.text);
+    if (!v) return Step::NotYet;
+    if (a.kind == UIAction::Kind::MoveFraction) pointerAction(v->window(), v, asMove(*v, a));
+    else if (a.kind == UIAction::Kind::ClickFraction) clickAtShare(*driver_, *v, a);
+    else pointerAction(v->window(), v, a);
+    return Step::Done;
+}
+
+UISession::Step UISession::recordWindowLess(ui::Window* w, const UIAction& a) {
+    if (a.kind == UIAction::Kind::ViewRect) {
         ui::View* v = w ? shownViewRectView(w, a.text) : nullptr;
         if (!v) return Step::NotYet;
-        if (!writeViewRect(w, v, a.file)) return fail("cannot write " + a.file);
+        if (!writeViewRect(w, v, a.file)) return failWindowLess(a, "cannot write " + a.file);
         return Step::Done;
     }
-    case UIAction::Kind::MoveFraction: {
-        ui::View* v = pointerView(w, a.text);
-        if (!v) return Step::NotYet;
-        pointerAction(v->window(), v, asMove(*v, a));
-        return Step::Done;
+    if (!w) return Step::NotYet;
+    if (a.kind == UIAction::Kind::Snapshot) {
+        w->displayIfNeeded();
+        if (!driver_->backend().writePNG(w->windowNumber(), a.text)) return failWindowLess(a, "cannot write " + a.text);
+    } else if (!writeDump(w, a.text)) {
+        return failWindowLess(a, "cannot write " + a.text);
     }
-    case UIAction::Kind::ClickFraction: {
-        ui::View* v = pointerView(w, a.text);
-        if (!v) return Step::NotYet;
-        clickAtShare(d, *v, a);
-        return Step::Done;
-    }
-    }
-    return fail("unknown action");
+    return Step::Done;
 }
+
 bool UISession::perform(const UIAction& a, std::string* error) {
     ui::testing::Driver& d = *driver_;
     const auto fail = [&](const std::string& why) {
         *error = "script line " + std::to_string(a.line) + ": " + why + windowList();
         return false;
     };
+    const auto done = [&](const std::optional<std::string>& why) { return why ? fail(*why) : true; };
     ui::Window* w = keyWindow();
     switch (a.kind) {
     case UIAction::Kind::ClickTitle:
     case UIAction::Kind::ClickTag:
     case UIAction::Kind::ClickToolTip:
-    case UIAction::Kind::ClickId: {
-        if (!w) return fail("no window to click in");
-        const UIAction::By by = clickFinder(a.kind);
-        // Outside a modal session the other windows take clicks too: a floating panel keeps the
-        // keys while the main window's toolbar is used. A control that shows only once the
-        // window's work ends (a tool tip comes back with the enabling), or a window covered while
-        // it works, is waited for; each turn looks again, as windows come and go meanwhile.
-        ui::View* v = nullptr;
-        ui::Window* target = nullptr;
-        bool seen = false;
-        const auto ready = [&] {
-            w = keyWindow();
-            v = w ? findView(w, by, a.text, a.number) : nullptr;
-            if (!v && !ui::App().modalWindow()) {
-                for (ui::Window* other : ui::App().orderedWindows())
-                    if (other != w && other->isVisible() && (v = findView(other, by, a.text, a.number))) break;
-            }
-            if (!v) return false;
-            seen = true;
-            target = v->window();
-            return reaches(target, v, ui::testing::Finder::centre(v));
-        };
-        if (!waitFor(d, ready)) return fail((seen ? "covered: " : "nothing to click: ") + a.text);
-        d.advance(1.0);  // never a double click of the last one
-        d.click(target, ui::testing::Finder::centre(v));
-        return true;
-    }
-    case UIAction::Kind::ClickTab: {
-        // The tab shows once the window's work ends (a progress sheet is key meanwhile).
-        std::optional<ui::Point> at;
-        bool seen = false;
-        const auto ready = [&] {
-            w = keyWindow();
-            at = tabLabelPoint(w, a.text);
-            if (!at) return false;
-            seen = true;
-            return dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at)) != nullptr;
-        };
-        if (!waitFor(d, ready)) return fail((seen ? "covered: " : "no tab labelled ") + a.text);
-        d.advance(1.0);
-        d.click(w, *at);
-        return true;
-    }
-    case UIAction::Kind::Choose: {
-        if (!w) return fail("no window to choose in");
-        ui::PopUpButton* popUp = nullptr;
-        bool seen = false;
-        const auto ready = [&] {
-            w = keyWindow();
-            popUp = w ? findPopUp(w, a.text) : nullptr;
-            if (!popUp) return false;
-            seen = true;
-            return reaches(w, popUp, ui::testing::Finder::centre(popUp));
-        };
-        if (!waitFor(d, ready)) return fail((seen ? "covered: " : "no pop-up showing ") + a.text);
-        if (a.number >= popUp->numberOfItems()) return fail("the pop-up has no item " + std::to_string(a.number));
-        d.choose(popUp, a.number);
-        return true;
-    }
+    case UIAction::Kind::ClickId:
+        return done(clickControl(w, a));
+    case UIAction::Kind::ClickTab:
+        return done(clickTab(a));
+    case UIAction::Kind::Choose:
+        return done(chooseItem(w, a));
     case UIAction::Kind::Type:
         d.type(a.text);
         return true;
@@ -581,21 +553,101 @@ bool UISession::perform(const UIAction& a, std::string* error) {
         d.key("a", 0, ui::CommandKeyMask);
         return true;
     case UIAction::Kind::WaitIdle:
-        d.runUntilIdle();
+    case UIAction::Kind::WaitDone:
+    case UIAction::Kind::WaitSeconds:
+    case UIAction::Kind::WaitWindow:
+    case UIAction::Kind::ExpectWindow:
+    case UIAction::Kind::ExpectText:
+    case UIAction::Kind::WaitValue:
+        return done(waitInWindow(w, a));
+    case UIAction::Kind::DragTitle:
+        if (!w) return fail("no window to drag");
+        d.dragTitle(w, a.number, a.dy);
         return true;
-    case UIAction::Kind::WaitDone: {
-        // The mask must stay off for half a second: the end of one step may start the next.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kDoneWaitSeconds);
-        int quiet = 0;
-        while (quiet < 50) {
-            d.runUntilIdle();
-            if (arrived_ && (*arrived_)()) return true;
-            quiet = working() ? 0 : quiet + 1;
-            if (std::chrono::steady_clock::now() >= end) return fail("the window's work did not end");
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+    case UIAction::Kind::Drag:
+    case UIAction::Kind::Move:
+    case UIAction::Kind::DragFraction:
+    case UIAction::Kind::MoveFraction:
+    case UIAction::Kind::ClickFraction:
+        return done(pointInWindow(w, a));
+    case UIAction::Kind::Snapshot:
+    case UIAction::Kind::Dump:
+    case UIAction::Kind::ViewRect:
+        return done(recordWindow(w, a));
     }
+    return fail("unknown action");
+}
+
+std::optional<std::string> UISession::clickControl(ui::Window* w, const UIAction& a) {
+    if (!w) return "no window to click in";
+    ui::testing::Driver& d = *driver_;
+    const UIAction::By by = clickFinder(a.kind);
+    // Outside a modal session the other windows take clicks too: a floating panel keeps the
+    // keys while the main window's toolbar is used. A control that shows only once the
+    // window's work ends (a tool tip comes back with the enabling), or a window covered while
+    // it works, is waited for; each turn looks again, as windows come and go meanwhile.
+    ui::View* v = nullptr;
+    ui::Window* target = nullptr;
+    bool seen = false;
+    const auto ready = [&] {
+        w = keyWindow();
+        v = w ? findView(w, by, a.text, a.number) : nullptr;
+        if (!v && !ui::App().modalWindow()) {
+            for (ui::Window* other : ui::App().orderedWindows())
+                if (other != w && other->isVisible() && (v = findView(other, by, a.text, a.number))) break;
+        }
+        if (!v) return false;
+        seen = true;
+        target = v->window();
+        return reaches(target, v, ui::testing::Finder::centre(v));
+    };
+    if (!waitFor(d, ready)) return (seen ? "covered: " : "nothing to click: ") + a.text;
+    d.advance(1.0);  // never a double click of the last one
+    d.click(target, ui::testing::Finder::centre(v));
+    return std::nullopt;
+}
+
+std::optional<std::string> UISession::clickTab(const UIAction& a) {
+    ui::testing::Driver& d = *driver_;
+    // The tab shows once the window's work ends (a progress sheet is key meanwhile).
+    ui::Window* w = nullptr;
+    std::optional<ui::Point> at;
+    bool seen = false;
+    const auto ready = [&] {
+        w = keyWindow();
+        at = tabLabelPoint(w, a.text);
+        if (!at) return false;
+        seen = true;
+        return dynamic_cast<ui::TabView*>(ui::testing::Finder::atPoint(w, *at)) != nullptr;
+    };
+    if (!waitFor(d, ready)) return (seen ? "covered: " : "no tab labelled ") + a.text;
+    d.advance(1.0);
+    d.click(w, *at);
+    return std::nullopt;
+}
+
+std::optional<std::string> UISession::chooseItem(ui::Window* w, const UIAction& a) {
+    if (!w) return "no window to choose in";
+    ui::testing::Driver& d = *driver_;
+    ui::PopUpButton* popUp = nullptr;
+    bool seen = false;
+    const auto ready = [&] {
+        w = keyWindow();
+        popUp = w ? findPopUp(w, a.text) : nullptr;
+        if (!popUp) return false;
+        seen = true;
+        return reaches(w, popUp, ui::testing::Finder::centre(popUp));
+    };
+    if (!waitFor(d, ready)) return (seen ? "covered: " : "no pop-up showing ") + a.text;
+    if (a.number >= popUp->numberOfItems()) return "the pop-up has no item " + std::to_string(a.number);
+    d.choose(popUp, a.number);
+    return std::nullopt;
+}
+
+std::optional<std::string> UISession::waitInWindow(ui::Window* w, const UIAction& a) {
+    ui::testing::Driver& d = *driver_;
+    switch (a.kind) {
+    case UIAction::Kind::WaitDone: return waitForWorkDone();
     case UIAction::Kind::WaitSeconds: {
         // Real time: what other threads post to the main thread is run as it comes.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(a.number);
@@ -604,76 +656,80 @@ bool UISession::perform(const UIAction& a, std::string* error) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         d.runUntilIdle();
-        return true;
+        return std::nullopt;
     }
     case UIAction::Kind::WaitWindow:
         // A window that opens once other threads' work is in may come late on a slow machine.
         if (!waitFor(d, [&] { return ui::testing::Finder::windowTitled(a.text) != nullptr; }))
-            return fail("no window titled " + a.text);
-        return true;
+            return "no window titled " + a.text;
+        return std::nullopt;
     case UIAction::Kind::ExpectWindow:
         d.runUntilIdle();
-        if (!ui::testing::Finder::windowTitled(a.text)) return fail("no window titled " + a.text);
-        return true;
+        if (!ui::testing::Finder::windowTitled(a.text)) return "no window titled " + a.text;
+        return std::nullopt;
     case UIAction::Kind::ExpectText:
         // A result shown when a device's work ends (a test's outcome) is waited for.
-        if (!waitFor(d, [&] { return showsText(keyWindow(), a.text); })) return fail("the window does not show that text");
-        return true;
+        if (!waitFor(d, [&] { return showsText(keyWindow(), a.text); })) return "the window does not show that text";
+        return std::nullopt;
     case UIAction::Kind::WaitValue:
         for (int round = 0; round < 600; ++round) {
             const auto value = valueOf(findView(w, a.by, a.text, a.number));
-            if (value && *value >= a.threshold) return true;
+            if (value && *value >= a.threshold) return std::nullopt;
             d.advance(1.0);
         }
-        return fail("the value never reached " + std::to_string(a.threshold));
-    case UIAction::Kind::DragTitle:
-        if (!w) return fail("no window to drag");
-        d.dragTitle(w, a.number, a.dy);
-        return true;
-    case UIAction::Kind::Drag:
-    case UIAction::Kind::Move: {
-        ui::View* v = pointerView(w, a.text);
-        if (!v) return fail("no view of class " + a.text);
-        pointerAction(v->window(), v, a);
-        return true;
+        return "the value never reached " + std::to_string(a.threshold);
+    default:  // wait idle
+        d.runUntilIdle();
+        return std::nullopt;
     }
-    case UIAction::Kind::Snapshot:
+}
+
+std::optional<std::string> UISession::waitForWorkDone() {
+    ui::testing::Driver& d = *driver_;
+    // The mask must stay off for half a second: the end of one step may start the next.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kDoneWaitSeconds);
+    int quiet = 0;
+    while (quiet < 50) {
         d.runUntilIdle();
-        if (!w) return fail("no window to take");
-        if (!d.backend().writePNG(w->windowNumber(), a.text)) return fail("cannot write " + a.text);
-        return true;
-    case UIAction::Kind::Dump:
-        d.runUntilIdle();
-        if (!w) return fail("no window to take");
-        if (!writeDump(w, a.text)) return fail("cannot write " + a.text);
-        return true;
-    case UIAction::Kind::DragFraction: {
+        if (arrived_ && (*arrived_)()) return std::nullopt;
+        quiet = working() ? 0 : quiet + 1;
+        if (std::chrono::steady_clock::now() >= end) return "the window's work did not end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> UISession::pointInWindow(ui::Window* w, const UIAction& a) {
+    if (a.kind == UIAction::Kind::DragFraction) {
         ui::View* v = w ? ui::testing::Finder::byClass(w, a.text) : nullptr;
-        if (!v) return fail("no view of class " + a.text);
+        if (!v) return "no view of class " + a.text;
         pointerAction(w, v, a);
-        return true;
+        return std::nullopt;
     }
-    case UIAction::Kind::ViewRect: {
-        d.runUntilIdle();
+    ui::View* v = pointerView(w, a.text);
+    if (!v) return "no view of class " + a.text;
+    if (a.kind == UIAction::Kind::MoveFraction) pointerAction(v->window(), v, asMove(*v, a));
+    else if (a.kind == UIAction::Kind::ClickFraction) clickAtShare(*driver_, *v, a);
+    else pointerAction(v->window(), v, a);
+    return std::nullopt;
+}
+
+std::optional<std::string> UISession::recordWindow(ui::Window* w, const UIAction& a) {
+    ui::testing::Driver& d = *driver_;
+    d.runUntilIdle();
+    if (a.kind == UIAction::Kind::ViewRect) {
         ui::View* v = w ? shownViewRectView(w, a.text) : nullptr;
-        if (!v) return fail("no view of class " + a.text);
-        if (!writeViewRect(w, v, a.file)) return fail("cannot write " + a.file);
-        return true;
+        if (!v) return "no view of class " + a.text;
+        if (!writeViewRect(w, v, a.file)) return "cannot write " + a.file;
+        return std::nullopt;
     }
-    case UIAction::Kind::MoveFraction: {
-        ui::View* v = pointerView(w, a.text);
-        if (!v) return fail("no view of class " + a.text);
-        pointerAction(v->window(), v, asMove(*v, a));
-        return true;
+    if (!w) return "no window to take";
+    if (a.kind == UIAction::Kind::Snapshot) {
+        if (!d.backend().writePNG(w->windowNumber(), a.text)) return "cannot write " + a.text;
+    } else if (!writeDump(w, a.text)) {
+        return "cannot write " + a.text;
     }
-    case UIAction::Kind::ClickFraction: {
-        ui::View* v = pointerView(w, a.text);
-        if (!v) return fail("no view of class " + a.text);
-        clickAtShare(d, *v, a);
-        return true;
-    }
-    }
-    return fail("unknown action");
+    return std::nullopt;
 }
 
 bool UISession::wantsMore() const {

@@ -70,6 +70,20 @@ private:
     bool readScript(const std::string& scriptPath, std::string* error);
     bool perform(const UIAction& action, std::string* error);
     Step performWindowLess(const UIAction& action);
+    // The groups of actions of each run; the window-less ones answer what became of the action,
+    // the windowed ones why it failed, or nothing.
+    Step failWindowLess(const UIAction& action, const std::string& why);
+    Step clickWindowLess(ui::Window* w, const UIAction& action);
+    Step waitWindowLess(ui::Window* w, const UIAction& action);
+    Step pointWindowLess(ui::Window* w, const UIAction& action);
+    Step recordWindowLess(ui::Window* w, const UIAction& action);
+    std::optional<std::string> clickControl(ui::Window* w, const UIAction& action);
+    std::optional<std::string> clickTab(const UIAction& action);
+    std::optional<std::string> chooseItem(ui::Window* w, const UIAction& action);
+    std::optional<std::string> waitInWindow(ui::Window* w, const UIAction& action);
+    std::optional<std::string> waitForWorkDone();
+    std::optional<std::string> pointInWindow(ui::Window* w, const UIAction& action);
+    std::optional<std::string> recordWindow(ui::Window* w, const UIAction& action);
     // One turn of a modal session of the windowed run: the next actions until one input is given;
     // true when something was done.
     bool modalTurn();

@@ -114,15 +114,11 @@ void PackBits(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>&
     }
 }
 
-std::int32_t WritePictFile(std::FILE* out, const PictPage& page, const PictRowSource& rows,
-                           std::uint64_t& fileSize) {
-    fileSize = 0;
-    Rect frame;
-    if (out == nullptr || !PictFrameFor(page, frame)) return -1;
-    const Rect bounds{0, 0, static_cast<std::int16_t>(page.height), static_cast<std::int16_t>(page.width)};
-    const std::uint32_t rowBytes = PictRowBytes(page);
+namespace {
 
-    Out o;
+// The picture's records up to its pixel data: the size word, the frame, the version-2 header, the
+// clip, and the image opcode with its pixel map (and grey table) and copy rectangles.
+void pictHeaderRecords(Out& o, const PictPage& page, const Rect& frame, const Rect& bounds, std::uint32_t rowBytes) {
     o.bytes.assign(kPictFileHeaderBytes, 0);
     o.u16(0);  // picSize: set once the length is known
     o.rect(frame);
@@ -162,11 +158,52 @@ std::int32_t WritePictFile(std::FILE* out, const PictPage& page, const PictRowSo
     o.rect(bounds);  // source: the page in pixels
     o.rect(frame);   // destination: the frame at 72 dpi
     o.u16(0);        // srcCopy
+}
 
-    std::uint64_t total = 0;
-    if (!write(out, o.bytes.data(), o.bytes.size(), total)) return -1;
-    std::uint64_t pixelBytes = 0;
+// One page row in the picture's row layout: bitmaps inverted, colour as planes when packed, else
+// as 32-bit pixels.
+inline void fillPictRow(const PictPage& page, bool packed, std::size_t pageRow, const std::uint8_t* src,
+                        std::vector<std::uint8_t>& row) {
+    const auto w = static_cast<std::size_t>(page.width);
+    if (page.bitsPerPixel == 1) {
+        // Bits beyond the width are kept as they are: they are not drawn, and the page comes
+        // back bit for bit.
+        for (std::size_t i = 0; i < pageRow; ++i) row[i] = static_cast<std::uint8_t>(~src[i]);
+    } else if (page.bitsPerPixel == 8) {
+        std::memcpy(row.data(), src, pageRow);
+    } else if (packed) {
+        for (std::size_t x = 0; x < w; ++x) {
+            row[x] = src[3 * x];
+            row[w + x] = src[3 * x + 1];
+            row[2 * w + x] = src[3 * x + 2];
+        }
+    } else {
+        for (std::size_t x = 0; x < w; ++x) {
+            row[4 * x] = 0;
+            std::memcpy(&row[4 * x + 1], &src[3 * x], 3);
+        }
+    }
+}
 
+// A packed row: its byte count (two bytes for rows over 250 bytes), then the PackBits data.
+inline void packPictRow(const std::vector<std::uint8_t>& row, std::uint32_t rowBytes, std::vector<std::uint8_t>& pack) {
+    pack.clear();
+    pack.push_back(0);
+    if (rowBytes > 250) pack.push_back(0);
+    const std::size_t countBytes = pack.size();
+    PackBits(row.data(), row.size(), pack);
+    const std::size_t n = pack.size() - countBytes;
+    if (countBytes == 2) {
+        pack[0] = static_cast<std::uint8_t>(n >> 8);
+        pack[1] = static_cast<std::uint8_t>(n);
+    } else {
+        pack[0] = static_cast<std::uint8_t>(n);
+    }
+}
+
+// Every row of the page; false when a row is missing or the file refuses the bytes.
+bool writePictRows(std::FILE* out, const PictPage& page, const PictRowSource& rows, std::uint32_t rowBytes,
+                   std::uint64_t& total, std::uint64_t& pixelBytes) {
     const bool packed = rowBytes >= 8;
     const std::size_t unpacked = page.bitsPerPixel == 24 ? (packed ? std::size_t{3} * page.width : rowBytes) : rowBytes;
     std::vector<std::uint8_t> row(unpacked, 0);
@@ -176,60 +213,50 @@ std::int32_t WritePictFile(std::FILE* out, const PictPage& page, const PictRowSo
     const std::size_t pageRow = page.bitsPerPixel == 1 ? (w + 7) / 8 : page.bitsPerPixel == 8 ? w : 3 * w;
     for (std::int32_t y = 0; y < page.height; ++y) {
         const std::uint8_t* src = rows(y);
-        if (src == nullptr) return -1;
-        if (page.bitsPerPixel == 1) {
-            // Bits beyond the width are kept as they are: they are not drawn, and the page comes
-            // back bit for bit.
-            for (std::size_t i = 0; i < pageRow; ++i) row[i] = static_cast<std::uint8_t>(~src[i]);
-        } else if (page.bitsPerPixel == 8) {
-            std::memcpy(row.data(), src, pageRow);
-        } else if (packed) {
-            for (std::size_t x = 0; x < w; ++x) {
-                row[x] = src[3 * x];
-                row[w + x] = src[3 * x + 1];
-                row[2 * w + x] = src[3 * x + 2];
-            }
-        } else {
-            for (std::size_t x = 0; x < w; ++x) {
-                row[4 * x] = 0;
-                std::memcpy(&row[4 * x + 1], &src[3 * x], 3);
-            }
-        }
-        if (!packed) {
-            if (!write(out, row.data(), row.size(), total)) return -1;
-            pixelBytes += row.size();
-            continue;
-        }
-        pack.clear();
-        pack.push_back(0);
-        if (rowBytes > 250) pack.push_back(0);
-        const std::size_t countBytes = pack.size();
-        PackBits(row.data(), row.size(), pack);
-        const std::size_t n = pack.size() - countBytes;
-        if (countBytes == 2) {
-            pack[0] = static_cast<std::uint8_t>(n >> 8);
-            pack[1] = static_cast<std::uint8_t>(n);
-        } else {
-            pack[0] = static_cast<std::uint8_t>(n);
-        }
-        if (!write(out, pack.data(), pack.size(), total)) return -1;
-        pixelBytes += pack.size();
+        if (src == nullptr) return false;
+        fillPictRow(page, packed, pageRow, src, row);
+        if (packed) packPictRow(row, rowBytes, pack);
+        const std::vector<std::uint8_t>& bytes = packed ? pack : row;
+        if (!write(out, bytes.data(), bytes.size(), total)) return false;
+        pixelBytes += bytes.size();
     }
-    // Opcodes start on even offsets.
+    return true;
+}
+
+// The end opcode on an even offset, then picSize written back: the low 16 bits of the picture's
+// length, as the format has it.
+bool finishPict(std::FILE* out, std::uint64_t pixelBytes, std::uint64_t& total) {
     std::array<std::uint8_t, 3> tail{0, 0, 0};
     const std::size_t pad = pixelBytes % 2;
     tail[pad] = kOpEnd >> 8;
     tail[pad + 1] = kOpEnd & 0xFF;
-    if (!write(out, tail.data(), pad + 2, total)) return -1;
+    if (!write(out, tail.data(), pad + 2, total)) return false;
 
-    // picSize keeps the low 16 bits of the picture's length, as the format has it.
     const std::uint64_t picture = total - kPictFileHeaderBytes;
     const std::array<std::uint8_t, 2> size{static_cast<std::uint8_t>(picture >> 8), static_cast<std::uint8_t>(picture)};
-    if (std::fflush(out) != 0) return -1;
+    if (std::fflush(out) != 0) return false;
     const long end = std::ftell(out);
-    if (end < 0 || std::fseek(out, end - static_cast<long>(total) + kPictFileHeaderBytes, SEEK_SET) != 0 ||
-        std::fwrite(size.data(), 1, 2, out) != 2 || std::fseek(out, end, SEEK_SET) != 0 || std::fflush(out) != 0)
-        return -1;
+    return !(end < 0 || std::fseek(out, end - static_cast<long>(total) + kPictFileHeaderBytes, SEEK_SET) != 0 ||
+             std::fwrite(size.data(), 1, 2, out) != 2 || std::fseek(out, end, SEEK_SET) != 0 || std::fflush(out) != 0);
+}
+
+}  // namespace
+
+std::int32_t WritePictFile(std::FILE* out, const PictPage& page, const PictRowSource& rows,
+                           std::uint64_t& fileSize) {
+    fileSize = 0;
+    Rect frame;
+    if (out == nullptr || !PictFrameFor(page, frame)) return -1;
+    const Rect bounds{0, 0, static_cast<std::int16_t>(page.height), static_cast<std::int16_t>(page.width)};
+    const std::uint32_t rowBytes = PictRowBytes(page);
+
+    Out o;
+    pictHeaderRecords(o, page, frame, bounds, rowBytes);
+    std::uint64_t total = 0;
+    if (!write(out, o.bytes.data(), o.bytes.size(), total)) return -1;
+    std::uint64_t pixelBytes = 0;
+    if (!writePictRows(out, page, rows, rowBytes, total, pixelBytes)) return -1;
+    if (!finishPict(out, pixelBytes, total)) return -1;
     fileSize = total;
     return 0;
 }

@@ -92,6 +92,9 @@ std::string charactersOf(xkb_keysym_t s) {
     return n > 1 ? std::string(buf, static_cast<std::size_t>(n - 1)) : std::string();
 }
 
+// A root-window position in the views' coordinates, whose y grows upwards.
+Point rootPoint(int rootHeight, int rx, int ry) { return Point{double(rx), double(rootHeight - 1 - ry)}; }
+
 union XkbEvent {
     struct {
         std::uint8_t response_type;
@@ -146,6 +149,19 @@ struct X11Backend::Impl {
     xcb_atom_t atom(const char* name) const { return atoms.at(name); }
     void readLoop(std::weak_ptr<Impl> self);
     void translate(xcb_generic_event_t* ev, std::vector<Raw>& out, bool& quit);
+    void translateKeyboardState(xcb_generic_event_t* ev, std::vector<Raw>& out);
+    void noteScreenChange(xcb_generic_event_t* ev);
+    void translateButton(xcb_generic_event_t* ev, int rootHeight, std::vector<Raw>& out);
+    void translateKey(xcb_generic_event_t* ev, int rootHeight, std::vector<Raw>& out);
+    void translateFocus(xcb_generic_event_t* ev, std::vector<Raw>& out);
+    void translateClientMessage(xcb_generic_event_t* ev, std::vector<Raw>& out, bool& quit);
+    // The steps of opening; each answers why it failed, or nothing.
+    std::string connectTrueColourScreen(const char* name);
+    std::string internAtoms();
+    std::string setUpKeyboard();
+    void watchScreens();
+    void openCursors();
+    std::string createHiddenWindow();
     void handle(std::vector<Raw>& batch);
     void geometry(const Window& w, int* x, int* y, int* wd, int* ht) const;
     void create(Window& w, Win& win);
@@ -194,102 +210,125 @@ std::unique_ptr<X11Backend> X11Backend::open(const char* display, std::string* w
     const char* name = display ? display : std::getenv("DISPLAY");
     if (!name || !*name) return fail("DISPLAY is not set");
     auto d = std::make_shared<Impl>();
+    if (std::string e = d->connectTrueColourScreen(name); !e.empty()) return fail(e);
+    if (std::string e = d->internAtoms(); !e.empty()) return fail(e);
+    if (std::string e = d->setUpKeyboard(); !e.empty()) return fail(e);
+    d->watchScreens();
+    d->openCursors();
+    if (std::string e = d->createHiddenWindow(); !e.empty()) return fail(e);
+
+    std::unique_ptr<X11Backend> b(new X11Backend(d));
+    std::weak_ptr<Impl> weak = d;
+    d->reader = std::thread([raw = d.get(), weak] { raw->readLoop(weak); });
+    return b;
+}
+
+std::string X11Backend::Impl::connectTrueColourScreen(const char* name) {
     int screenNumber = 0;
-    d->c = xcb_connect(name, &screenNumber);
-    if (!d->c || xcb_connection_has_error(d->c)) return fail(std::string("cannot connect to ") + name);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(d->c));
+    c = xcb_connect(name, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) return std::string("cannot connect to ") + name;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; it.rem && i < screenNumber; ++i) xcb_screen_next(&it);
-    if (!it.rem) return fail("the display has no screen");
-    d->screen = it.data;
-    d->rootW = d->screen->width_in_pixels;
-    d->rootH = d->screen->height_in_pixels;
-    for (xcb_depth_iterator_t di = xcb_screen_allowed_depths_iterator(d->screen); di.rem && !d->visual;
+    if (!it.rem) return "the display has no screen";
+    screen = it.data;
+    rootW = screen->width_in_pixels;
+    rootH = screen->height_in_pixels;
+    for (xcb_depth_iterator_t di = xcb_screen_allowed_depths_iterator(screen); di.rem && !visual;
          xcb_depth_next(&di)) {
         for (xcb_visualtype_iterator_t vi = xcb_depth_visuals_iterator(di.data); vi.rem; xcb_visualtype_next(&vi)) {
-            if (vi.data->visual_id == d->screen->root_visual) {
-                d->visual = vi.data;
+            if (vi.data->visual_id == screen->root_visual) {
+                visual = vi.data;
                 break;
             }
         }
     }
-    if (!d->visual || d->visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || d->screen->root_depth < 24) {
-        return fail("the screen's visual is not 24-bit true colour");
+    if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || screen->root_depth < 24) {
+        return "the screen's visual is not 24-bit true colour";
     }
+    return {};
+}
 
-    // Atoms, asked all at once before the first answer is awaited.
+// Atoms, asked all at once before the first answer is awaited.
+std::string X11Backend::Impl::internAtoms() {
     const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE",
                            "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DIALOG",
                            "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WORKAREA",
                            "_NET_WM_NAME", "UTF8_STRING", "_QL_UI_READER_QUIT"};
     std::vector<xcb_intern_atom_cookie_t> cookies;
-    for (const char* n : names) cookies.push_back(xcb_intern_atom(d->c, 0, static_cast<std::uint16_t>(std::strlen(n)), n));
+    for (const char* n : names) cookies.push_back(xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(n)), n));
     for (std::size_t i = 0; i < cookies.size(); ++i) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(d->c, cookies[i], nullptr);
-        if (!r) return fail("the display does not answer");
-        d->atoms[names[i]] = r->atom;
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, cookies[i], nullptr);
+        if (!r) return "the display does not answer";
+        atoms[names[i]] = r->atom;
         std::free(r);
     }
+    return {};
+}
 
-    // Keys through the server's keymap, with detectable autorepeat.
-    if (!xkb_x11_setup_xkb_extension(d->c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &d->xkbEvent, nullptr)) {
-        return fail("the display has no XKB extension");
+// Keys through the server's keymap, with detectable autorepeat.
+std::string X11Backend::Impl::setUpKeyboard() {
+    if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbEvent, nullptr)) {
+        return "the display has no XKB extension";
     }
-    d->keyboard = xkb_x11_get_core_keyboard_device_id(d->c);
-    d->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (d->keyboard < 0 || !d->xkb) return fail("no core keyboard");
-    d->rebuildKeymap();
-    if (!d->kstate) return fail("the keyboard's keymap cannot be read");
+    keyboard = xkb_x11_get_core_keyboard_device_id(c);
+    xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (keyboard < 0 || !xkb) return "no core keyboard";
+    rebuildKeymap();
+    if (!kstate) return "the keyboard's keymap cannot be read";
     const std::uint16_t xkbEvents =
         XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
     const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
                                    XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                                    XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                                    XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events(d->c, static_cast<xcb_xkb_device_spec_t>(d->keyboard), xkbEvents, 0, xkbEvents, mapParts,
+    xcb_xkb_select_events(c, static_cast<xcb_xkb_device_spec_t>(keyboard), xkbEvents, 0, xkbEvents, mapParts,
                           mapParts, nullptr);
     const std::uint32_t repeatFlag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     std::free(xcb_xkb_per_client_flags_reply(
-        d->c, xcb_xkb_per_client_flags(d->c, XCB_XKB_ID_USE_CORE_KBD, repeatFlag, repeatFlag, 0, 0, 0), nullptr));
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, repeatFlag, repeatFlag, 0, 0, 0), nullptr));
+    return {};
+}
 
-    // Screens from RandR's monitors; their changes and the work area's mark the list stale.
-    if (const xcb_query_extension_reply_t* rr = xcb_get_extension_data(d->c, &xcb_randr_id); rr && rr->present) {
-        if (auto* v = xcb_randr_query_version_reply(d->c, xcb_randr_query_version(d->c, 1, 5), nullptr)) {
-            d->haveRandr = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5);
+// Screens from RandR's monitors; their changes and the work area's mark the list stale.
+void X11Backend::Impl::watchScreens() {
+    if (const xcb_query_extension_reply_t* rr = xcb_get_extension_data(c, &xcb_randr_id); rr && rr->present) {
+        if (auto* v = xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr)) {
+            haveRandr = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5);
             std::free(v);
         }
-        d->randrEvent = rr->first_event;
-        xcb_randr_select_input(d->c, d->screen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+        randrEvent = rr->first_event;
+        xcb_randr_select_input(c, screen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
     }
     const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(d->c, d->screen->root, XCB_CW_EVENT_MASK, &rootMask);
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootMask);
+}
 
-    // The picture format of RENDER cursors.
-    if (auto* pf = xcb_render_query_pict_formats_reply(d->c, xcb_render_query_pict_formats(d->c), nullptr)) {
+// The picture format of RENDER cursors, and the font of the named ones.
+void X11Backend::Impl::openCursors() {
+    if (auto* pf = xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr)) {
         for (auto fi = xcb_render_query_pict_formats_formats_iterator(pf); fi.rem; xcb_render_pictforminfo_next(&fi)) {
             const xcb_render_pictforminfo_t* f = fi.data;
             if (f->type == XCB_RENDER_PICT_TYPE_DIRECT && f->depth == 32 && f->direct.alpha_mask == 0xff &&
                 f->direct.alpha_shift == 24 && f->direct.red_shift == 16 && f->direct.green_shift == 8 &&
                 f->direct.blue_shift == 0) {
-                d->argbFormat = f->id;
+                argbFormat = f->id;
             }
         }
         std::free(pf);
     }
-    d->cursorFont = xcb_generate_id(d->c);
-    xcb_open_font(d->c, d->cursorFont, 6, "cursor");
+    cursorFont = xcb_generate_id(c);
+    xcb_open_font(c, cursorFont, 6, "cursor");
+}
 
-    // The reader's stop message goes to a window nobody sees.
-    d->hidden = xcb_generate_id(d->c);
-    xcb_create_window(d->c, XCB_COPY_FROM_PARENT, d->hidden, d->screen->root, -1, -1, 1, 1, 0,
+// The reader's stop message goes to a window nobody sees.
+std::string X11Backend::Impl::createHiddenWindow() {
+    hidden = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, hidden, screen->root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_flush(d->c);
-    if (xcb_connection_has_error(d->c)) return fail("the connection broke while it was set up");
-
-    std::unique_ptr<X11Backend> b(new X11Backend(d));
-    std::weak_ptr<Impl> weak = d;
-    d->reader = std::thread([raw = d.get(), weak] { raw->readLoop(weak); });
-    return b;
+    xcb_flush(c);
+    if (xcb_connection_has_error(c)) return "the connection broke while it was set up";
+    return {};
 }
 
 X11Backend::~X11Backend() {
@@ -350,81 +389,20 @@ void X11Backend::Impl::readLoop(std::weak_ptr<Impl> self) {
 void X11Backend::Impl::translate(xcb_generic_event_t* ev, std::vector<Raw>& out, bool& quit) {
     const std::uint8_t type = ev->response_type & 0x7f;
     const int h = rootH.load();
-    auto at = [h](int rx, int ry) { return Point{double(rx), double(h - 1 - ry)}; };
-    if (xkbEvent && type == xkbEvent) {
-        auto* x = reinterpret_cast<XkbEvent*>(ev);
-        if (x->any.xkbType == XCB_XKB_STATE_NOTIFY) {
-            const auto& s = x->state;
-            xkb_state_update_mask(kstate, s.baseMods, s.latchedMods, s.lockedMods, static_cast<xkb_layout_index_t>(s.baseGroup),
-                                  static_cast<xkb_layout_index_t>(s.latchedGroup), s.lockedGroup);
-            unsigned f = 0;
-            if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) f |= ShiftKeyMask;
-            if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) f |= CommandKeyMask;
-            if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0) f |= AlternateKeyMask;
-            if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_LOGO, XKB_STATE_MODS_EFFECTIVE) > 0) f |= ControlKeyMask;
-            if (f != readerFlags) {
-                readerFlags = f;
-                Raw r{Raw::Flags};
-                r.mods = f;
-                out.push_back(r);
-            }
-        } else if (x->any.xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || x->any.xkbType == XCB_XKB_MAP_NOTIFY) {
-            rebuildKeymap();
-        }
-        return;
-    }
-    if (randrEvent && type == randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
-        auto* e = reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(ev);
-        rootW = e->width;
-        rootH = e->height;
-        screensDirty = true;
-        return;
-    }
+    if (xkbEvent && type == xkbEvent) return translateKeyboardState(ev, out);
+    if (randrEvent && type == randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY) return noteScreenChange(ev);
     switch (type) {
     case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE: {
-        auto* e = reinterpret_cast<xcb_button_press_event_t*>(ev);
-        const bool down = type == XCB_BUTTON_PRESS;
-        Raw r{Raw::Motion};
-        r.p = at(e->root_x, e->root_y);
-        r.mods = flagsOfState(e->state);
-        switch (e->detail) {
-        case 1: r.kind = down ? Raw::Down : Raw::Up; break;
-        case 3: r.kind = down ? Raw::RightDown : Raw::RightUp; break;
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-            if (!down) return;
-            r.kind = Raw::Scroll;
-            r.dy = e->detail == 4 ? 1 : e->detail == 5 ? -1 : 0;
-            r.dx = e->detail == 6 ? 1 : e->detail == 7 ? -1 : 0;
-            break;
-        default: return;
-        }
-        out.push_back(r);
-        return;
-    }
+    case XCB_BUTTON_RELEASE: return translateButton(ev, h, out);
     case XCB_MOTION_NOTIFY: {
         auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(ev);
         Raw r{Raw::Motion};
-        r.p = at(e->root_x, e->root_y);
+        r.p = rootPoint(h, e->root_x, e->root_y);
         out.push_back(r);
         return;
     }
     case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE: {
-        auto* e = reinterpret_cast<xcb_key_press_event_t*>(ev);
-        const xkb_keysym_t sym = xkb_state_key_get_one_sym(kstate, e->detail);
-        if (isModifierKey(sym)) return;  // the state notification makes the flags-changed event
-        Raw r{type == XCB_KEY_PRESS ? Raw::Key : Raw::KeyUp};
-        r.chars = charactersOf(sym);
-        r.code = e->detail;
-        r.mods = readerFlags;
-        r.p = at(e->root_x, e->root_y);
-        out.push_back(r);
-        return;
-    }
+    case XCB_KEY_RELEASE: return translateKey(ev, h, out);
     case XCB_EXPOSE: {
         auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
         Raw r{Raw::Expose};
@@ -434,36 +412,102 @@ void X11Backend::Impl::translate(xcb_generic_event_t* ev, std::vector<Raw>& out,
         return;
     }
     case XCB_FOCUS_IN:
-    case XCB_FOCUS_OUT: {
-        auto* e = reinterpret_cast<xcb_focus_in_event_t*>(ev);
-        // Only real focus changes: not the pointer's passing nor grabs.
-        if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) return;
-        if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
-            e->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT || e->detail == XCB_NOTIFY_DETAIL_NONE) {
-            return;
-        }
-        Raw r{type == XCB_FOCUS_IN ? Raw::FocusIn : Raw::FocusOut};
-        r.xid = e->event;
-        out.push_back(r);
-        return;
-    }
-    case XCB_CLIENT_MESSAGE: {
-        auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
-        if (e->window == hidden && e->type == atom("_QL_UI_READER_QUIT")) {
-            quit = true;
-        } else if (e->type == atom("WM_PROTOCOLS") && e->format == 32 && e->data.data32[0] == atom("WM_DELETE_WINDOW")) {
-            Raw r{Raw::Delete};
-            r.xid = e->window;
-            out.push_back(r);
-        }
-        return;
-    }
+    case XCB_FOCUS_OUT: return translateFocus(ev, out);
+    case XCB_CLIENT_MESSAGE: return translateClientMessage(ev, out, quit);
     case XCB_PROPERTY_NOTIFY: {
         auto* e = reinterpret_cast<xcb_property_notify_event_t*>(ev);
         if (e->window == screen->root && e->atom == atom("_NET_WORKAREA")) screensDirty = true;
         return;
     }
     default: return;
+    }
+}
+
+void X11Backend::Impl::translateKeyboardState(xcb_generic_event_t* ev, std::vector<Raw>& out) {
+    auto* x = reinterpret_cast<XkbEvent*>(ev);
+    if (x->any.xkbType == XCB_XKB_STATE_NOTIFY) {
+        const auto& s = x->state;
+        xkb_state_update_mask(kstate, s.baseMods, s.latchedMods, s.lockedMods, static_cast<xkb_layout_index_t>(s.baseGroup),
+                              static_cast<xkb_layout_index_t>(s.latchedGroup), s.lockedGroup);
+        unsigned f = 0;
+        if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) f |= ShiftKeyMask;
+        if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) f |= CommandKeyMask;
+        if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0) f |= AlternateKeyMask;
+        if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_LOGO, XKB_STATE_MODS_EFFECTIVE) > 0) f |= ControlKeyMask;
+        if (f != readerFlags) {
+            readerFlags = f;
+            Raw r{Raw::Flags};
+            r.mods = f;
+            out.push_back(r);
+        }
+    } else if (x->any.xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || x->any.xkbType == XCB_XKB_MAP_NOTIFY) {
+        rebuildKeymap();
+    }
+}
+
+void X11Backend::Impl::noteScreenChange(xcb_generic_event_t* ev) {
+    auto* e = reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(ev);
+    rootW = e->width;
+    rootH = e->height;
+    screensDirty = true;
+}
+
+void X11Backend::Impl::translateButton(xcb_generic_event_t* ev, int rootHeight, std::vector<Raw>& out) {
+    auto* e = reinterpret_cast<xcb_button_press_event_t*>(ev);
+    const bool down = (ev->response_type & 0x7f) == XCB_BUTTON_PRESS;
+    Raw r{Raw::Motion};
+    r.p = rootPoint(rootHeight, e->root_x, e->root_y);
+    r.mods = flagsOfState(e->state);
+    switch (e->detail) {
+    case 1: r.kind = down ? Raw::Down : Raw::Up; break;
+    case 3: r.kind = down ? Raw::RightDown : Raw::RightUp; break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        if (!down) return;
+        r.kind = Raw::Scroll;
+        r.dy = e->detail == 4 ? 1 : e->detail == 5 ? -1 : 0;
+        r.dx = e->detail == 6 ? 1 : e->detail == 7 ? -1 : 0;
+        break;
+    default: return;
+    }
+    out.push_back(r);
+}
+
+void X11Backend::Impl::translateKey(xcb_generic_event_t* ev, int rootHeight, std::vector<Raw>& out) {
+    auto* e = reinterpret_cast<xcb_key_press_event_t*>(ev);
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(kstate, e->detail);
+    if (isModifierKey(sym)) return;  // the state notification makes the flags-changed event
+    Raw r{(ev->response_type & 0x7f) == XCB_KEY_PRESS ? Raw::Key : Raw::KeyUp};
+    r.chars = charactersOf(sym);
+    r.code = e->detail;
+    r.mods = readerFlags;
+    r.p = rootPoint(rootHeight, e->root_x, e->root_y);
+    out.push_back(r);
+}
+
+void X11Backend::Impl::translateFocus(xcb_generic_event_t* ev, std::vector<Raw>& out) {
+    auto* e = reinterpret_cast<xcb_focus_in_event_t*>(ev);
+    // Only real focus changes: not the pointer's passing nor grabs.
+    if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) return;
+    if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+        e->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT || e->detail == XCB_NOTIFY_DETAIL_NONE) {
+        return;
+    }
+    Raw r{(ev->response_type & 0x7f) == XCB_FOCUS_IN ? Raw::FocusIn : Raw::FocusOut};
+    r.xid = e->event;
+    out.push_back(r);
+}
+
+void X11Backend::Impl::translateClientMessage(xcb_generic_event_t* ev, std::vector<Raw>& out, bool& quit) {
+    auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
+    if (e->window == hidden && e->type == atom("_QL_UI_READER_QUIT")) {
+        quit = true;
+    } else if (e->type == atom("WM_PROTOCOLS") && e->format == 32 && e->data.data32[0] == atom("WM_DELETE_WINDOW")) {
+        Raw r{Raw::Delete};
+        r.xid = e->window;
+        out.push_back(r);
     }
 }
 

@@ -51,6 +51,10 @@ std::string withoutNetworkSuffix(std::string name) {
     return name;
 }
 
+std::int32_t pendingDeviceError(QLTWAIN_KV582N_180100& ds) {
+    return ds::withLock(ds.DS_ERR_NUMBER_LOCK, [&] { return ds.mDeviceError; });
+}
+
 // The device name of an identity's C string.
 std::string identityString(const TW_STR32& field) { return std::string(field, strnlen(field, sizeof field)); }
 
@@ -59,39 +63,43 @@ std::string identityString(const TW_STR32& field) { return std::string(field, st
 // ---- User interface ----
 
 TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MSG, pTW_USERINTERFACE ui) {
-    const auto deviceError = [&] { return ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError; }); };
-    if (MSG == MSG_DISABLEDS) {
-        // 1.
-        mResetXferReady = 1;
-        mResetCloseDSReq = 1;
-        // 2.
-        if ((mIsUILessMode || mDeviceFunction == 0) && myUIController)
-            myUIController->uiControlSystemEvent(cf::Dictionary::null(), 1001);
-        // 3.
-        if (mNeedShowErrDlg) {
-            dsCheckError(cf::Dictionary::null(), 1);
-            mNeedShowErrDlg = 0;
-        }
-        uimCloseWindow();
-        // 4. and 5.
-        TW_UINT16 rc = TWRC_SUCCESS;
-        if (mCurrentState == ds::kStateEnabled || deviceError() != 0)
-            mCurrentState = ds::kStateOpen;
-        else
-            rc = fail(TWCC_SEQERROR);
-        dsReset();
-        return rc;
-    }
+    if (MSG == MSG_DISABLEDS) return disableDS();
     if (MSG != MSG_ENABLEDS) return fail(TWCC_BADPROTOCOL);
     if (!ui) return fail(TWCC_BADVALUE);
+    return enableDS(*ui);
+}
 
+TW_UINT16 QLTWAIN_KV582N_180100::disableDS() {
+    // 1.
+    mResetXferReady = 1;
+    mResetCloseDSReq = 1;
+    // 2.
+    if ((mIsUILessMode || mDeviceFunction == 0) && myUIController)
+        myUIController->uiControlSystemEvent(cf::Dictionary::null(), 1001);
+    // 3.
+    if (mNeedShowErrDlg) {
+        dsCheckError(cf::Dictionary::null(), 1);
+        mNeedShowErrDlg = 0;
+    }
+    uimCloseWindow();
+    // 4. and 5.
+    TW_UINT16 rc = TWRC_SUCCESS;
+    if (mCurrentState == ds::kStateEnabled || pendingDeviceError(*this) != 0)
+        mCurrentState = ds::kStateOpen;
+    else
+        rc = fail(TWCC_SEQERROR);
+    dsReset();
+    return rc;
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::enableDS(TW_USERINTERFACE& ui) {
     // 1.
     mResetXferReady = 0;
     mResetCloseDSReq = 0;
     mAppWillTerminate = 0;
     mCancelEventMode = appManipulation(23) ? 1 : 0;
     // 2.
-    if (!(ui->ShowUI && mDeviceFunction == 1) && myUIController)
+    if (!(ui.ShowUI && mDeviceFunction == 1) && myUIController)
         myUIController->uiControlSystemEvent(cf::Dictionary::null(), 1000);
     // 3.
     if (mSkipOpenDsErr) {
@@ -100,71 +108,15 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
         return fail(TWCC_OPERATIONERROR);
     }
     // 4.
-    if (mCurrentState != ds::kStateOpen || deviceError() != 0) {
+    if (mCurrentState != ds::kStateOpen || pendingDeviceError(*this) != 0) {
         if (appManipulation(19)) mActivateForMemxfer = 1;
         if (appManipulation(20)) mActivateForMainWin = 1;
         return fail(TWCC_SEQERROR);
     }
     // 5.
     mCurrentState = ds::kStateEnabled;
-
-    const auto makeModule = [&](bool withTitle) {
-        if (myUIM || !myUIController) return;
-        cf::Dictionary request;
-        request.set(kADFPrefetch, static_cast<std::int32_t>(mAdfAsyncroRead));
-        if (withTitle) request.set(kDeviceNameTitle, withoutNetworkSuffix(identityString(mQLDSIdentity.ProductName)));
-        myUIM = myUIController->initUIM(request);
-        if (myUIM) dsAddObserver(1, myUIM.get());
-    };
-    // Without a user interface the window waits for something to show: a scan that ends first loads
-    // no window and no text.
-    const auto makeProgress = [&](bool onDemand) {
-        if (myProgress || !mShowIndicators || !myUIController) return;
-        cf::Dictionary settings;
-        settings.set(kInitFile, mUIMInitPathStr);
-        myProgress = onDemand ? myUIController->initProgressOnDemand(settings) : myUIController->initProgress(settings);
-        if (myProgress) dsAddObserver(2, myProgress.get());
-    };
-
-    TW_UINT16 result = TWRC_SUCCESS;
-    if (ui->ShowUI) {
-        // 6.
-        ui->ModalUI = 0;
-        mIsUILessMode = 0;
-        makeModule(true);
-        makeProgress(false);
-        if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 0);
-        if (mySMInterface) mySMInterface->OpenUserInterface(0);
-        if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 1);
-        mCalledOpenMainUI = 1;
-    } else {
-        // 7.
-        ui->ModalUI = 0;
-        mIsUILessMode = 1;
-        makeProgress(true);
-        cf::Dictionary lamp;
-        lamp.set(kShutOffLampTime, getLampOffTime());
-        ns::NotificationCenter::defaultCenter().post(std::string(ds::ntf::kSetShutOffLampTime), this, lamp);
-        if (mFilmMode == 4 || mFilmScan == 1) {
-            makeModule(false);
-            if (mySMInterface) mySMInterface->OpenUserInterface(1);
-            std::unique_ptr<ScanInfo> request = getScanInfoForSM();
-            if (request) {
-                const cf::Dictionary dic = TWAIN_CreateDictionary_ScanInfo(*request);
-                Free_ScanInfo(request);
-                if (myUIController) myUIController->uiControlMethod(dic, 11);
-                mCalledOpenThumbUI = 1;
-            } else {
-                ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-                    mDeviceError = kErrorRefused;
-                    mErrNum = {0, 0, 0};
-                });
-                result = dsInvokeXferReady();
-            }
-        } else {
-            result = dsInvokeXferReady();
-        }
-    }
+    // 6. and 7.
+    const TW_UINT16 result = ui.ShowUI ? openMainUserInterface(ui) : enableWithoutUserInterface(ui);
     // 8.
     if (appManipulation(19)) mActivateForMemxfer = 1;
     if (appManipulation(20)) mActivateForMainWin = 1;
@@ -176,6 +128,63 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlUserInterface(pTW_IDENTITY, TW_UINT16 MS
         return fail(TWCC_OPERATIONERROR);
     }
     mCalledEnableDsCmd = 1;
+    return TWRC_SUCCESS;
+}
+
+void QLTWAIN_KV582N_180100::createUIModule(bool withTitle) {
+    if (myUIM || !myUIController) return;
+    cf::Dictionary request;
+    request.set(kADFPrefetch, static_cast<std::int32_t>(mAdfAsyncroRead));
+    if (withTitle) request.set(kDeviceNameTitle, withoutNetworkSuffix(identityString(mQLDSIdentity.ProductName)));
+    myUIM = myUIController->initUIM(request);
+    if (myUIM) dsAddObserver(1, myUIM.get());
+}
+
+// Without a user interface the window waits for something to show: a scan that ends first loads
+// no window and no text.
+void QLTWAIN_KV582N_180100::createProgressWindow(bool onDemand) {
+    if (myProgress || !mShowIndicators || !myUIController) return;
+    cf::Dictionary settings;
+    settings.set(kInitFile, mUIMInitPathStr);
+    myProgress = onDemand ? myUIController->initProgressOnDemand(settings) : myUIController->initProgress(settings);
+    if (myProgress) dsAddObserver(2, myProgress.get());
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::openMainUserInterface(TW_USERINTERFACE& ui) {
+    ui.ModalUI = 0;
+    mIsUILessMode = 0;
+    createUIModule(true);
+    createProgressWindow(false);
+    if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 0);
+    if (mySMInterface) mySMInterface->OpenUserInterface(0);
+    if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 1);
+    mCalledOpenMainUI = 1;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::enableWithoutUserInterface(TW_USERINTERFACE& ui) {
+    ui.ModalUI = 0;
+    mIsUILessMode = 1;
+    createProgressWindow(true);
+    cf::Dictionary lamp;
+    lamp.set(kShutOffLampTime, getLampOffTime());
+    ns::NotificationCenter::defaultCenter().post(std::string(ds::ntf::kSetShutOffLampTime), this, lamp);
+    if (!(mFilmMode == 4 || mFilmScan == 1)) return dsInvokeXferReady();
+    // The film frame picker.
+    createUIModule(false);
+    if (mySMInterface) mySMInterface->OpenUserInterface(1);
+    std::unique_ptr<ScanInfo> request = getScanInfoForSM();
+    if (!request) {
+        ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+            mDeviceError = kErrorRefused;
+            mErrNum = {0, 0, 0};
+        });
+        return dsInvokeXferReady();
+    }
+    const cf::Dictionary dic = TWAIN_CreateDictionary_ScanInfo(*request);
+    Free_ScanInfo(request);
+    if (myUIController) myUIController->uiControlMethod(dic, 11);
+    mCalledOpenThumbUI = 1;
     return TWRC_SUCCESS;
 }
 
@@ -194,245 +203,306 @@ bool waitForDeviceError(QLTWAIN_KV582N_180100& ds) {
     }
 }
 
+void setTransferCount(QLTWAIN_KV582N_180100& ds, std::int16_t count) {
+    ds::withLock(ds.DS_NTC_XFERCOUNT_LOCK, [&] { ds.mXferCount = count; });
+}
+
+std::int16_t transferCount(QLTWAIN_KV582N_180100& ds) {
+    return ds::withLock(ds.DS_NTC_XFERCOUNT_LOCK, [&] { return ds.mXferCount; });
+}
+
+void answerPendingCount(pTW_PENDINGXFERS pending, std::int16_t count) {
+    if (pending) pending->Count = static_cast<TW_UINT16>(count);
+}
+
+// Waits until no user-interface request is queued.
+void clearQueuedUIRequests(QLTWAIN_KV582N_180100& ds) {
+    if (ds.myUIController) ds.myUIController->uiClearCounter();
+}
+
+std::int16_t smStateWord(const QLTWAIN_KV582N_180100& ds) { return static_cast<std::int16_t>(ds.mReceivedSMnc.load()); }
+
+void reenableMainWindowControls(QLTWAIN_KV582N_180100& ds) {
+    if (ds.myUIM && !ds.appManipulation(6) && ds.mShowingSelectWin != 1) ds.dsMainWindowControl(0);
+}
+
+void showDeviceError(QLTWAIN_KV582N_180100& ds) { ds.dsCheckError(cf::Dictionary::null(), 1); }
+
+// The scan module's error may never come: after the limit the source reports its own.
+void awaitAndShowDeviceError(QLTWAIN_KV582N_180100& ds) {
+    ds.mMainLoopCount = 1;
+    if (!waitForDeviceError(ds)) {
+        ds::withLock(ds.DS_ERR_NUMBER_LOCK, [&] {
+            if (ds.mDeviceError == 0) {
+                ds.mDeviceError = kErrorNoRoom;
+                ds.mErrNum = kErrorNoRoomDetail;
+            }
+        });
+    }
+    ds.mMainLoopCount = 0;
+    showDeviceError(ds);
+}
+
+bool isCountMark(std::int16_t count) { return count == kCountScanError || count == kCountNoRoom; }
+
 }  // namespace
 
 TW_UINT16 QLTWAIN_KV582N_180100::controlPendingXfers(pTW_IDENTITY, TW_UINT16 MSG, pTW_PENDINGXFERS pending) {
-    const auto deviceError = [&] { return ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError; }); };
-    const auto setCount = [&](std::int16_t count) { ds::withLock(DS_NTC_XFERCOUNT_LOCK, [&] { mXferCount = count; }); };
-    const auto count = [&] { return ds::withLock(DS_NTC_XFERCOUNT_LOCK, [&] { return mXferCount; }); };
-    const auto answer = [&](std::int16_t c) {
-        if (pending) pending->Count = static_cast<TW_UINT16>(c);
-    };
-    const auto clearCounter = [&] {
-        if (myUIController) myUIController->uiClearCounter();
-    };
-    const auto smState = [&] { return static_cast<std::int16_t>(mReceivedSMnc.load()); };
-    const auto reenableControls = [&] {
-        if (myUIM && !appManipulation(6) && mShowingSelectWin != 1) dsMainWindowControl(0);
-    };
-
     switch (MSG) {
-    case MSG_GET: {
-        if (mCurrentState == ds::kStateLoaded) return fail(TWCC_SEQERROR);
-        if (!pending) return fail(TWCC_BADVALUE);
-        answer(mIsTransferReady ? count() : 0);
-        clearCounter();
-        return TWRC_SUCCESS;
+    case MSG_GET: return getPendingXfers(pending);
+    case MSG_RESET: return resetPendingXfers(pending);
+    case MSG_ENDXFER: return endPendingXfer(pending);
+    default: return fail(TWCC_BADPROTOCOL);
     }
-    case MSG_RESET: {
-        mResetXferReady = 1;
-        mResetCloseDSReq = 1;
-        if (mCurrentState == ds::kStateXferReady && mIsTransferReady) {
-            if (smState() != kDocEnded) setCount(0);
-            if (mDoneNextPage == 1) {
-                if (!mCalledSMStartScan && mySMInterface) {
-                    mMainLoopCount = 1;
-                    mySMInterface->smStartScan();
-                    mMainLoopCount = 0;
-                }
-                dsEndScan(0);
-            }
-            uimCloseProgress();
-            dsWaitForNextEvent(5);
-            if (mStartedScan) dsWaitForNextEvent(4);
-            if (appManipulation(18)) {
-                dsInvokeCloseDSReq();
-                mCalledCloseDSReq = 1;
-            }
-            mIsTransferReady = 0;
-        }
-        TW_UINT16 rc = TWRC_SUCCESS;
-        if (mCurrentState == ds::kStateXferReady || mCurrentState == ds::kStateEnabled) {
-            mCurrentState = ds::kStateEnabled;
-            answer(0);
-        } else {
-            rc = fail(TWCC_SEQERROR);
-        }
-        clearCounter();
-        return rc;
-    }
-    case MSG_ENDXFER:
-        break;
-    default:
-        return fail(TWCC_BADPROTOCOL);
-    }
+}
 
-    // End transfer. 1. Multi-page continuation.
-    bool continuation = false;
-    if (mDoingDSdocument > 1 && mMultiPage == 1 && mPullPush == 1 && deviceError() == kErrorFeederEmpty) {
-        mCurrentState = ds::kStateTransferring;
-        mRowsTransfered = 0;
-        setCount(0);
-        ds::withLock(DS_ERR_NUMBER_LOCK, [&] { mDeviceError = 0; });
-        continuation = true;
-    }
+TW_UINT16 QLTWAIN_KV582N_180100::getPendingXfers(pTW_PENDINGXFERS pending) {
+    if (mCurrentState == ds::kStateLoaded) return fail(TWCC_SEQERROR);
+    if (!pending) return fail(TWCC_BADVALUE);
+    answerPendingCount(pending, mIsTransferReady ? transferCount(*this) : 0);
+    clearQueuedUIRequests(*this);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::resetPendingXfers(pTW_PENDINGXFERS pending) {
+    // 1.
+    mResetXferReady = 1;
+    mResetCloseDSReq = 1;
     // 2.
-    const TW_UINT16 pendingError = dsGetErrorInfo();
-    if (pendingError != TWRC_SUCCESS && !mXferDone) {
-        if (mDoneNextPage == 1) dsEndScan(1);
-        else if (smState() == 1) dsEndScan(0);
+    if (mCurrentState == ds::kStateXferReady && mIsTransferReady) {
+        if (smStateWord(*this) != kDocEnded) setTransferCount(*this, 0);
+        if (mDoneNextPage == 1) {
+            if (!mCalledSMStartScan && mySMInterface) {
+                mMainLoopCount = 1;
+                mySMInterface->smStartScan();
+                mMainLoopCount = 0;
+            }
+            dsEndScan(0);
+        }
         uimCloseProgress();
         dsWaitForNextEvent(5);
-        setCount(0);
-        answer(0);
-        checkCloseDSReq(1);
-        mCurrentState = ds::kStateEnabled;
-        if (mModelYear >= 2009) return TWRC_SUCCESS;
-        if (pendingError == TWRC_FAILURE && appManipulation(22)) return TWRC_CANCEL;
-        return pendingError;
+        if (mStartedScan) dsWaitForNextEvent(4);
+        if (appManipulation(18)) {
+            dsInvokeCloseDSReq();
+            mCalledCloseDSReq = 1;
+        }
+        mIsTransferReady = 0;
     }
+    // 3.
+    TW_UINT16 rc = TWRC_SUCCESS;
+    if (mCurrentState == ds::kStateXferReady || mCurrentState == ds::kStateEnabled) {
+        mCurrentState = ds::kStateEnabled;
+        answerPendingCount(pending, 0);
+    } else {
+        rc = fail(TWCC_SEQERROR);
+    }
+    clearQueuedUIRequests(*this);
+    return rc;
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::endPendingXfer(pTW_PENDINGXFERS pending) {
+    // 1.
+    const bool continuation = continueMultiPageDocument();
+    // 2.
+    const TW_UINT16 pendingError = dsGetErrorInfo();
+    if (pendingError != TWRC_SUCCESS && !mXferDone) return endTransferOnError(pending, pendingError);
 
     TW_UINT16 rc = TWRC_SUCCESS;
     if (mCurrentState == ds::kStateTransferring) {
-        // 3a.
-        if (mIsTransferReady && mPictureHdl) {
-            DisposeHandle(mPictureHdl);
-            mPictureHdl = nullptr;
-        }
-        // b.
-        if (mRowsTransfered > 0 && mRowsTransfered != mImageInfo.ImageLength) {
-            if (mPostCancelScan == 0) {
-                ns::NotificationCenter::defaultCenter().post(std::string(ds::kCancelScan), this);
-                mPostCancelScan = 1;
-            }
-            setCount(0);
-        } else {
-            dsWaitForNextEvent(3);
-        }
-        // c.
-        if (mModelYear >= 2008) {
-            const std::int32_t feeder = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
-            const std::int32_t source = mScanningMode == ds::kScanningPlaten   ? kSMSourcePlaten
-                                        : mScanningMode == ds::kScanningFeeder ? feeder
-                                                                               : mFAUOption;
-            if (!(mRowsTransfered > 0 && mRowsTransfered != mImageInfo.ImageLength)) setCount(smContinousScan2(source));
-        }
-        std::int16_t c = count();
-        // d.
-        if (c != 0 && c != kCountScanError && !continuation && mScanningMode == ds::kScanningFeeder &&
-            dsCheckVolumeInfo(mSmImageInfo.size) != 0) {
-            c = kCountNoRoom;
-            setCount(c);
-        }
-        // e.
-        const bool documentDone = (smState() & kDocEnded) && pagesAnnounced() == mDoingDSpage;
-        if (c != 0 && c != kCountScanError && c != kCountNoRoom && !continuation && !documentDone) {
-            answer(c);
-            mCurrentState = ds::kStateXferReady;
-            mIsTransferReady = 1;
-            mNeedActivateWindow = 1;
-            ++mDoingDSpage;
-            mRowsTransfered = 0;
-            checkXferReady();
-            appManipulation(2);
-            clearCounter();
-            return TWRC_SUCCESS;
-        }
-        // f. The document ends.
-        if (mDoneNextPage == 1) dsEndScan(0);
-        uimCloseProgress();
-        if (mStartedScan) {
-            dsWaitForNextEvent(4);
-            mStartedScan = 0;
-        }
-        const auto showError = [&] { dsCheckError(cf::Dictionary::null(), 1); };
-        // The scan module's error may never come: after the limit the source reports its own.
-        const auto awaitError = [&] {
-            mMainLoopCount = 1;
-            if (!waitForDeviceError(*this)) {
-                ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-                    if (mDeviceError == 0) {
-                        mDeviceError = kErrorNoRoom;
-                        mErrNum = kErrorNoRoomDetail;
-                    }
-                });
-            }
-            mMainLoopCount = 0;
-            showError();
-        };
-        if (c == kCountScanError) {
-            awaitError();
-        } else if (c == kCountNoRoom) {
-            const bool stored = ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-                if (mDeviceError != 0) return false;
-                mDeviceError = kErrorNoRoom;
-                mErrNum = kErrorNoRoomDetail;
-                return true;
-            });
-            if (stored) mQLHostError = 1;
-            showError();
-        }
-        dsWaitForNextEvent(5);
-        if (mCloseQuilloraUI == 2 && pagesAnnounced() >= 1 && !appManipulation(10) && myUIController) {
-            myUIController->uiControlNotification(cf::Dictionary::null(), 200);
-            mShowingSelectWin = 1;
-        }
-        if (mMultiPage == 1 && mPullPush == 1 && mCalledSMMultiPage) {
-            const std::int32_t e = deviceError();
-            if (e != 0 && !(e == kErrorFeederEmpty && mDoingDSdocument > 1)) {
-                c = 0;
-            } else {
-                mMainLoopCount = 1;
-                mRemainTransData = 0;
-                ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-                    if (mDeviceError == kErrorFeederEmpty) mDeviceError = 0;
-                });
-                cf::Dictionary window;
-                window.set(ui_controller::kDisplayMode, kNextDocumentMode);
-                window.set(ui_controller::kModelYear, mModelYear);
-                if (myUIController) myUIController->uiControlMethod(window, 110);
-                const std::int32_t button = smGetButtonMultiPagePDF();
-                if (button == 1 || button == 2) {
-                    c = mOnePassStyle == 3 ? 1 : -1;
-                    mCurPixelType = button == 1 ? TWPT_RGB : TWPT_GRAY;
-                    mSamplesPerPixel = button == 1 ? 3 : 1;
-                } else {
-                    c = 0;
-                    if (button < 0) {
-                        mMainLoopCount = 0;
-                        awaitError();
-                        mMainLoopCount = 1;
-                    }
-                }
-                setCount(c);
-                if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 111);
-                mMainLoopCount = 0;
-            }
-        }
-        if (mMultiPage == 1 && c != 0 && c != kCountScanError && c != kCountNoRoom) {
-            answer(c);
-            setCount(c);
-            mCurrentState = ds::kStateXferReady;
-            mIsTransferReady = 1;
-            mDoingDSpage = 1;
-            mRowsTransfered = 0;
-            ++mDoingDSdocument;
-            clearCounter();
-            return TWRC_SUCCESS;
-        }
-        answer(appManipulation(1) && mPostCancelScan == 0 ? 1 : 0);
-        setCount(0);
-        mCurrentState = ds::kStateEnabled;
-        mIsTransferReady = 0;
-        rc = dsGetErrorInfo();
-        checkCloseDSReq(rc != TWRC_SUCCESS ? 1 : mCloseQuilloraUI.load());
-        reenableControls();
+        // 3.
+        rc = endTransferredPage(pending, continuation);
     } else if (mCurrentState == ds::kStateXferReady) {
         // 4.
-        if (mDoneNextPage == 1) dsEndScan(0);
-        uimCloseProgress();
-        dsWaitForNextEvent(5);
-        setCount(0);
-        answer(0);
-        checkCloseDSReq(mCloseQuilloraUI);
-        reenableControls();
-        mCurrentState = ds::kStateEnabled;
+        endTransferBeforePage(pending);
     } else {
         // 5.
         rc = fail(TWCC_SEQERROR);
     }
-    clearCounter();
+    clearQueuedUIRequests(*this);
     return rc;
+}
+
+bool QLTWAIN_KV582N_180100::continueMultiPageDocument() {
+    if (!(mDoingDSdocument > 1 && mMultiPage == 1 && mPullPush == 1 && pendingDeviceError(*this) == kErrorFeederEmpty))
+        return false;
+    mCurrentState = ds::kStateTransferring;
+    mRowsTransfered = 0;
+    setTransferCount(*this, 0);
+    ds::withLock(DS_ERR_NUMBER_LOCK, [&] { mDeviceError = 0; });
+    return true;
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::endTransferOnError(pTW_PENDINGXFERS pending, TW_UINT16 pendingError) {
+    if (mDoneNextPage == 1) dsEndScan(1);
+    else if (smStateWord(*this) == 1) dsEndScan(0);
+    uimCloseProgress();
+    dsWaitForNextEvent(5);
+    setTransferCount(*this, 0);
+    answerPendingCount(pending, 0);
+    checkCloseDSReq(1);
+    mCurrentState = ds::kStateEnabled;
+    if (mModelYear >= 2009) return TWRC_SUCCESS;
+    if (pendingError == TWRC_FAILURE && appManipulation(22)) return TWRC_CANCEL;
+    return pendingError;
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::endTransferredPage(pTW_PENDINGXFERS pending, bool continuation) {
+    // a. to c.
+    const std::int16_t c = finishPageAndCountNext();
+    // d.
+    const std::int16_t checked = checkRoomForNextPage(c, continuation);
+    // e.
+    const bool documentDone = (smStateWord(*this) & kDocEnded) && pagesAnnounced() == mDoingDSpage;
+    if (checked != 0 && !isCountMark(checked) && !continuation && !documentDone) {
+        announceNextPage(pending, checked);
+        return TWRC_SUCCESS;
+    }
+    // f.
+    return endTransferredDocument(pending, checked);
+}
+
+std::int16_t QLTWAIN_KV582N_180100::finishPageAndCountNext() {
+    // a.
+    if (mIsTransferReady && mPictureHdl) {
+        DisposeHandle(mPictureHdl);
+        mPictureHdl = nullptr;
+    }
+    // b.
+    const bool cutShort = mRowsTransfered > 0 && mRowsTransfered != mImageInfo.ImageLength;
+    if (cutShort) {
+        if (mPostCancelScan == 0) {
+            ns::NotificationCenter::defaultCenter().post(std::string(ds::kCancelScan), this);
+            mPostCancelScan = 1;
+        }
+        setTransferCount(*this, 0);
+    } else {
+        dsWaitForNextEvent(3);
+    }
+    // c.
+    if (mModelYear >= 2008) {
+        const std::int32_t feeder = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
+        const std::int32_t source = mScanningMode == ds::kScanningPlaten   ? kSMSourcePlaten
+                                    : mScanningMode == ds::kScanningFeeder ? feeder
+                                                                           : mFAUOption;
+        if (!(mRowsTransfered > 0 && mRowsTransfered != mImageInfo.ImageLength))
+            setTransferCount(*this, smContinousScan2(source));
+    }
+    return transferCount(*this);
+}
+
+std::int16_t QLTWAIN_KV582N_180100::checkRoomForNextPage(std::int16_t c, bool continuation) {
+    if (c != 0 && c != kCountScanError && !continuation && mScanningMode == ds::kScanningFeeder &&
+        dsCheckVolumeInfo(mSmImageInfo.size) != 0) {
+        c = kCountNoRoom;
+        setTransferCount(*this, c);
+    }
+    return c;
+}
+
+void QLTWAIN_KV582N_180100::announceNextPage(pTW_PENDINGXFERS pending, std::int16_t c) {
+    answerPendingCount(pending, c);
+    mCurrentState = ds::kStateXferReady;
+    mIsTransferReady = 1;
+    mNeedActivateWindow = 1;
+    ++mDoingDSpage;
+    mRowsTransfered = 0;
+    checkXferReady();
+    appManipulation(2);
+}
+
+TW_UINT16 QLTWAIN_KV582N_180100::endTransferredDocument(pTW_PENDINGXFERS pending, std::int16_t c) {
+    if (mDoneNextPage == 1) dsEndScan(0);
+    uimCloseProgress();
+    if (mStartedScan) {
+        dsWaitForNextEvent(4);
+        mStartedScan = 0;
+    }
+    showCountMarkError(c);
+    dsWaitForNextEvent(5);
+    if (mCloseQuilloraUI == 2 && pagesAnnounced() >= 1 && !appManipulation(10) && myUIController) {
+        myUIController->uiControlNotification(cf::Dictionary::null(), 200);
+        mShowingSelectWin = 1;
+    }
+    if (mMultiPage == 1 && mPullPush == 1 && mCalledSMMultiPage) c = askForNextDocument(c);
+    if (mMultiPage == 1 && c != 0 && !isCountMark(c)) {
+        startNextDocument(pending, c);
+        return TWRC_SUCCESS;
+    }
+    answerPendingCount(pending, appManipulation(1) && mPostCancelScan == 0 ? 1 : 0);
+    setTransferCount(*this, 0);
+    mCurrentState = ds::kStateEnabled;
+    mIsTransferReady = 0;
+    const TW_UINT16 rc = dsGetErrorInfo();
+    checkCloseDSReq(rc != TWRC_SUCCESS ? 1 : mCloseQuilloraUI.load());
+    reenableMainWindowControls(*this);
+    return rc;
+}
+
+void QLTWAIN_KV582N_180100::showCountMarkError(std::int16_t c) {
+    if (c == kCountScanError) {
+        awaitAndShowDeviceError(*this);
+    } else if (c == kCountNoRoom) {
+        const bool stored = ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+            if (mDeviceError != 0) return false;
+            mDeviceError = kErrorNoRoom;
+            mErrNum = kErrorNoRoomDetail;
+            return true;
+        });
+        if (stored) mQLHostError = 1;
+        showDeviceError(*this);
+    }
+}
+
+std::int16_t QLTWAIN_KV582N_180100::askForNextDocument(std::int16_t c) {
+    const std::int32_t e = pendingDeviceError(*this);
+    if (e != 0 && !(e == kErrorFeederEmpty && mDoingDSdocument > 1)) return 0;
+    mMainLoopCount = 1;
+    mRemainTransData = 0;
+    ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+        if (mDeviceError == kErrorFeederEmpty) mDeviceError = 0;
+    });
+    cf::Dictionary window;
+    window.set(ui_controller::kDisplayMode, kNextDocumentMode);
+    window.set(ui_controller::kModelYear, mModelYear);
+    if (myUIController) myUIController->uiControlMethod(window, 110);
+    const std::int32_t button = smGetButtonMultiPagePDF();
+    if (button == 1 || button == 2) {
+        c = mOnePassStyle == 3 ? 1 : -1;
+        mCurPixelType = button == 1 ? TWPT_RGB : TWPT_GRAY;
+        mSamplesPerPixel = button == 1 ? 3 : 1;
+    } else {
+        c = 0;
+        if (button < 0) {
+            mMainLoopCount = 0;
+            awaitAndShowDeviceError(*this);
+            mMainLoopCount = 1;
+        }
+    }
+    setTransferCount(*this, c);
+    if (myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 111);
+    mMainLoopCount = 0;
+    return c;
+}
+
+void QLTWAIN_KV582N_180100::startNextDocument(pTW_PENDINGXFERS pending, std::int16_t c) {
+    answerPendingCount(pending, c);
+    setTransferCount(*this, c);
+    mCurrentState = ds::kStateXferReady;
+    mIsTransferReady = 1;
+    mDoingDSpage = 1;
+    mRowsTransfered = 0;
+    ++mDoingDSdocument;
+}
+
+void QLTWAIN_KV582N_180100::endTransferBeforePage(pTW_PENDINGXFERS pending) {
+    if (mDoneNextPage == 1) dsEndScan(0);
+    uimCloseProgress();
+    dsWaitForNextEvent(5);
+    setTransferCount(*this, 0);
+    answerPendingCount(pending, 0);
+    checkCloseDSReq(mCloseQuilloraUI);
+    reenableMainWindowControls(*this);
+    mCurrentState = ds::kStateEnabled;
 }
 
 // ---- Transfer set-ups ----

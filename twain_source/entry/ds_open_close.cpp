@@ -93,9 +93,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY ident
     mIsPKTPressgard = appManipulation(26) ? 1 : 0;
     if (mIsPKTPressgard) {
         // The button-stopper only parks the source: no list, no scan module, no windows.
-        mQLDSIdentity.Id = identity->Id;
-        std::memcpy(identity, &mQLDSIdentity, sizeof mQLDSIdentity);
-        mCurrentState = ds::kStateOpen;
+        acceptOpenedIdentity(identity);
         return TWRC_SUCCESS;
     }
 
@@ -110,8 +108,36 @@ TW_UINT16 QLTWAIN_KV582N_180100::openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY ident
     DSDevInfo_KV582N_180100 info;
     info.getDevIdentity(&mQLDSIdentity, identity, devInfo);
     checkIdentity();
-
     // 6.
+    readDeviceInformation(info, devInfo);
+    // 7.
+    mIsTavolineToolbox = appManipulation(10) ? 1 : 0;
+    if (appManipulation(12)) mIsOrgFileTransfer = 2;
+
+    // 8. to 12.
+    const OpenStart start = startScanModule(info, devInfo);
+    // 13.
+    TW_UINT16 rc = TWRC_SUCCESS;
+    if (!start.deviceError || keepOpenWithError(start.result)) {
+        // 14.
+        acceptOpenedIdentity(identity);
+    } else {
+        rc = fail(TWCC_OPERATIONERROR);
+    }
+    // 15.
+    recordUsageLog(info, devInfo);
+    // 16.
+    mMainLoopCount = 0;
+    return rc;
+}
+
+void QLTWAIN_KV582N_180100::acceptOpenedIdentity(pTW_IDENTITY identity) {
+    mQLDSIdentity.Id = identity->Id;
+    std::memcpy(identity, &mQLDSIdentity, sizeof mQLDSIdentity);
+    mCurrentState = ds::kStateOpen;
+}
+
+void QLTWAIN_KV582N_180100::readDeviceInformation(DSDevInfo_KV582N_180100& info, const std::string& devInfo) {
     mDSInitPathStr = devInfo;
     mUIMInitPathStr = info.getUIMInitPath(devInfo).value_or("");
     mPrefPathStr = info.getDSPrefPath(devInfo).value_or("");
@@ -129,21 +155,17 @@ TW_UINT16 QLTWAIN_KV582N_180100::openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY ident
     mMaxDriverWidth = info.getMaxDriverWidth(devInfo);
     mMaxDriverWidth16 = info.getMaxDriverWidth16(devInfo);
     mMaxScanSize = info.getMaxScanSize(devInfo);
+}
 
-    // 7.
-    mIsTavolineToolbox = appManipulation(10) ? 1 : 0;
-    if (appManipulation(12)) mIsOrgFileTransfer = 2;
+// 12.
+void QLTWAIN_KV582N_180100::setNoObjectsError() {
+    ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+        mDeviceError = kErrorNoObjects;
+        std::memcpy(mErrNum.data(), kErrorNoObjectsDetail, sizeof kErrorNoObjectsDetail);
+    });
+}
 
-    std::int32_t startResult = 0;
-    bool deviceError = false;  // go to the error decision
-    // 12.
-    auto noObjects = [&] {
-        ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-            mDeviceError = kErrorNoObjects;
-            std::memcpy(mErrNum.data(), kErrorNoObjectsDetail, sizeof kErrorNoObjectsDetail);
-        });
-        deviceError = true;
-    };
+bool QLTWAIN_KV582N_180100::createOpenObjects() {
     // 8.
     try {
         mySMInterface = std::make_unique<ScanInterface_5>();
@@ -157,83 +179,77 @@ TW_UINT16 QLTWAIN_KV582N_180100::openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY ident
         myPMethod.reset();
         myALMData.reset();
     }
-    if (!mySMInterface || !myUIController || !myPMethod || !myALMData) {
-        noObjects();
-    } else {
-        dsAddObserver(4, mySMInterface.get());
-        dsAddObserver(0, myUIController.get());
-        cf::Dictionary settings;
-        settings.set(ui_controller::kTWAINID, std::string(ds::kTWAINID));
-        myUIController->initWithUISetting(settings, this);
+    if (!mySMInterface || !myUIController || !myPMethod || !myALMData) return false;
+    dsAddObserver(4, mySMInterface.get());
+    dsAddObserver(0, myUIController.get());
+    cf::Dictionary settings;
+    settings.set(ui_controller::kTWAINID, std::string(ds::kTWAINID));
+    myUIController->initWithUISetting(settings, this);
+    return true;
+}
 
-        // 10.
-        cf::Dictionary start;
-        info.createSMStartDic(start, devInfo, appManipulation(5) ? "1" : "0");
-        startResult = mySMInterface->InitSetting_object(start, this);
+QLTWAIN_KV582N_180100::OpenStart QLTWAIN_KV582N_180100::startScanModule(DSDevInfo_KV582N_180100& info,
+                                                                       const std::string& devInfo) {
+    if (!createOpenObjects()) {
+        setNoObjectsError();
+        return OpenStart{0, true};
+    }
+    // 10.
+    cf::Dictionary start;
+    info.createSMStartDic(start, devInfo, appManipulation(5) ? "1" : "0");
+    const std::int32_t startResult = mySMInterface->InitSetting_object(start, this);
+    if (startResult != 0) {
+        awaitStartReport();
+        return OpenStart{startResult, true};
+    }
+    // 11.
+    mySMInterface->SetMaxPercentage(80, 99);
+    mySMInterface->SetTransferMode(3);
+    const cf::Dictionary device = mySMInterface->smGetDeviceInformation();
+    if (!device) {
+        setNoObjectsError();
+        return OpenStart{startResult, true};
+    }
+    setDeviceDictionary(device);
+    return OpenStart{startResult, ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError != 0; })};
+}
 
-        // 11.
-        if (startResult == 0) {
-            mySMInterface->SetMaxPercentage(80, 99);
-            mySMInterface->SetTransferMode(3);
-            const cf::Dictionary device = mySMInterface->smGetDeviceInformation();
-            if (!device) {
-                noObjects();
-            } else {
-                setDeviceDictionary(device);
-                deviceError = ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError != 0; });
-            }
-        } else {
-            // The scan module reports every failed start and its error thread stores the message,
-            // but a report that decodes to no message never comes: give up after a while rather
-            // than hold the host here for ever.
-            const auto deadline = ns::currentClock().now() + kStartReportTimeout;
-            while (!ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError != 0; })) {
-                if (ns::currentClock().now() >= deadline) {
-                    noObjects();
-                    break;
-                }
-                ns::sleepFor(kStartReportPoll);
-            }
-            deviceError = true;
+// The scan module reports every failed start and its error thread stores the message, but a report
+// that decodes to no message never comes: give up after a while rather than hold the host here for
+// ever.
+void QLTWAIN_KV582N_180100::awaitStartReport() {
+    const auto deadline = ns::currentClock().now() + kStartReportTimeout;
+    while (!ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError != 0; })) {
+        if (ns::currentClock().now() >= deadline) {
+            setNoObjectsError();
+            break;
         }
+        ns::sleepFor(kStartReportPoll);
     }
+}
 
-    TW_UINT16 rc = TWRC_SUCCESS;
-    bool opened = true;
-    if (deviceError) {
-        // 13.
-        if (appManipulation(3) || (appManipulation(8) && startResult != sm::kStartScannerNotFound)) {
-            // a. Shown when the host enables the source.
-            mSkipOpenDsErr = 1;
-        } else {
-            // b.
-            mSkipOpenDsErr = 0;
-            dsCheckError(cf::Dictionary::null(), 1);
-            smRelease();
-            dsClear();
-            rc = fail(TWCC_OPERATIONERROR);
-            opened = false;
-        }
+bool QLTWAIN_KV582N_180100::keepOpenWithError(std::int32_t startResult) {
+    if (appManipulation(3) || (appManipulation(8) && startResult != sm::kStartScannerNotFound)) {
+        // a. Shown when the host enables the source.
+        mSkipOpenDsErr = 1;
+        return true;
     }
-    if (opened) {
-        // 14.
-        mQLDSIdentity.Id = identity->Id;
-        std::memcpy(identity, &mQLDSIdentity, sizeof mQLDSIdentity);
-        mCurrentState = ds::kStateOpen;
-    }
+    // b.
+    mSkipOpenDsErr = 0;
+    dsCheckError(cf::Dictionary::null(), 1);
+    smRelease();
+    dsClear();
+    return false;
+}
 
-    // 15.
-    if (myALMData) {
-        cf::Dictionary alm;
-        info.createALMTwainParam(alm, devInfo);
-        setTwainALMInfo(alm);
-        alm.set(kLLD_IF, mySMInterface ? mySMInterface->GetLLDInterface() : 0);
-        myALMData->readAppLogInfo(alm.get(kDEVICE_NAME).stringValue());
-        myALMData->updateALMInfoByDS(alm);
-    }
-    // 16.
-    mMainLoopCount = 0;
-    return rc;
+void QLTWAIN_KV582N_180100::recordUsageLog(DSDevInfo_KV582N_180100& info, const std::string& devInfo) {
+    if (!myALMData) return;
+    cf::Dictionary alm;
+    info.createALMTwainParam(alm, devInfo);
+    setTwainALMInfo(alm);
+    alm.set(kLLD_IF, mySMInterface ? mySMInterface->GetLLDInterface() : 0);
+    myALMData->readAppLogInfo(alm.get(kDEVICE_NAME).stringValue());
+    myALMData->updateALMInfoByDS(alm);
 }
 
 TW_UINT16 QLTWAIN_KV582N_180100::closeDS() {

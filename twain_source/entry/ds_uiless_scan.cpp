@@ -234,6 +234,16 @@ void QLTWAIN_KV582N_180100::setUserGammaTableToSM(std::int32_t number, std::int3
 
 // ---- The request ----
 
+namespace {
+
+// The data source makes no order-rejection source (8): from here on 3 and above are film.
+bool requestFromFilm(const ScanInfo& s) { return s.InputSource >= kSMSourceFilmFirst; }
+bool requestFromFeeder(const ScanInfo& s) {
+    return s.InputSource == kSMSourceFeeder || s.InputSource == kSMSourceFeederDuplex;
+}
+
+}  // namespace
+
 std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     // 1.
     std::unique_ptr<ScanInfo> info;
@@ -252,23 +262,49 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     if (mCurPixelType < TWPT_BW || mCurPixelType > TWPT_RGB) return refuse();
 
     // 2.
+    const ScanJobKind job = chooseScanJobKind(s);
+    if (!allocateScanCrops(s, job)) return refuse();
+    CropSetting& crop = *s.CropItem[job.crops - 1];
+    // 3. to 5.
+    setInputSourceAndRotation(s);
+    // 6. to 9.
+    const std::array<std::uint8_t, 4> flags = getUILessScanInfo();
+    fillScanSetting(s, flags);
+    // 10. to 12.
+    fillCropSetting(s, crop, job.crops);
+    // 13.
+    chooseCopyGamma(s, crop);
+    // 14. to 17.
+    setDocumentOptions(s, flags);
+    // 18. and 19.
+    setAutoRotation(s, crop);
+    setJobRectangle(s, crop);
+    // 20. and 21.
+    setUserToneAndDocumentCorrection(s, crop);
+    // 22.
+    if (!scanRequestWithinLimits(s, crop)) return refuse();
+    return info;
+}
+
+void QLTWAIN_KV582N_180100::chooseFilmKind() {
+    if (mFilmScanCommand == 0 || mFilmScanCommand == 1) {
+        static constexpr std::int16_t kByMode[] = {3, 4, 5, 6};
+        mFAUOption = mFilmMode <= 3 ? kByMode[mFilmMode] : 0;
+    } else {
+        switch (mFilmType) {
+        case 4: mFAUOption = 0; break;
+        case 0: mFAUOption = 3; break;
+        case 1: mFAUOption = 4; break;
+        case 2: mFAUOption = 5; break;
+        case 3: mFAUOption = 6; break;
+        default: break;
+        }
+    }
+}
+
+QLTWAIN_KV582N_180100::ScanJobKind QLTWAIN_KV582N_180100::chooseScanJobKind(ScanInfo& s) {
     int crops = 2;
     const bool filmUnit = mScanningMode == ds::kScanningFilm;
-    const auto chooseFilmKind = [&] {
-        if (mFilmScanCommand == 0 || mFilmScanCommand == 1) {
-            static constexpr std::int16_t kByMode[] = {3, 4, 5, 6};
-            mFAUOption = mFilmMode <= 3 ? kByMode[mFilmMode] : 0;
-        } else {
-            switch (mFilmType) {
-            case 4: mFAUOption = 0; break;
-            case 0: mFAUOption = 3; break;
-            case 1: mFAUOption = 4; break;
-            case 2: mFAUOption = 5; break;
-            case 3: mFAUOption = 6; break;
-            default: break;
-            }
-        }
-    };
     std::int32_t firstCropResolution = mXResCurrentValue;
     if (mAutoScan == 3) {
         s.OnePass = 6;
@@ -308,25 +344,28 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
         crops = 2;
         mAutoTone = 0;
     }
-    if (crops == 2) {
+    return ScanJobKind{crops, firstCropResolution};
+}
+
+bool QLTWAIN_KV582N_180100::allocateScanCrops(ScanInfo& s, const ScanJobKind& job) {
+    if (job.crops == 2) {
         try {
             s.CropItem[1] = std::make_shared<CropSetting>();
         } catch (const std::bad_alloc&) {
-            return refuse();
+            return false;
         }
-        s.CropItem[0]->Resolution = firstCropResolution;
+        s.CropItem[0]->Resolution = job.firstCropResolution;
     }
-    s.crop_num = crops;
-    CropSetting& crop = *s.CropItem[crops - 1];
-    crop.RangeMode = crops == 2 ? 1 : 0;
+    s.crop_num = job.crops;
+    s.CropItem[job.crops - 1]->RangeMode = job.crops == 2 ? 1 : 0;
+    return true;
+}
 
+void QLTWAIN_KV582N_180100::setInputSourceAndRotation(ScanInfo& s) {
     // 3.
     if (mScanningMode == ds::kScanningPlaten) s.InputSource = kSMSourcePlaten;
     else if (mScanningMode == ds::kScanningFeeder) s.InputSource = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
     else s.InputSource = mFAUOption == 0 ? kSMSourceFilmAuto : mFAUOption;
-    // The data source makes no order-rejection source (8): from here on 3 and above are film.
-    const bool film = s.InputSource >= kSMSourceFilmFirst;
-    const bool feeder = s.InputSource == kSMSourceFeeder || s.InputSource == kSMSourceFeederDuplex;
     // 4. An orientation outside the four quarter turns scans unturned.
     std::int32_t turned = 0;
     switch (mCurOrientation) {
@@ -343,16 +382,17 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     // 5.
     s.InvertADF = (s.InputSource == kSMSourceFeederDuplex || s.FAInputSourceADF == kSMSourceFeederDuplex) && mRotateRear == 2 ? 1 : 0;
     s.BitDepth = mCurBitDepth;
+}
+
+void QLTWAIN_KV582N_180100::fillScanSetting(ScanInfo& s, const std::array<std::uint8_t, 4>& flags) {
     // 6.
-    const std::array<std::uint8_t, 4> flags = getUILessScanInfo();
     const bool bw = mCurPixelType == TWPT_BW;
-    const std::int32_t threshold = std::clamp(mThreshold, 0, 255);
     ScanSetting& set = s.Setting;
     set.NeedScan = 1;
     if (!mAppSetGamma) mGamma = getMonitorGamma();
     set.MonitorGamma = mGamma;
     set.ImageSource = s.InputSource >= kSMSourceFilmFirst ? 1 : 0;
-    set.Threshold = threshold;
+    set.Threshold = std::clamp(mThreshold, 0, 255);
     set.NoCloseUI = 0;
     set.temporaryPath = getUILessTempPath();
     set.ColorMode = flags[0] && mCurPixelType == TWPT_RGB ? 3 : mCurPixelType;
@@ -370,11 +410,15 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     }
     // 9.
     set.UiLessScan = mShowIndicators == 1 ? 2 : 1;
+}
+
+void QLTWAIN_KV582N_180100::fillCropSetting(ScanInfo& s, CropSetting& crop, int crops) {
     // 10.
+    const bool feeder = requestFromFeeder(s);
     crop.AutoTone = mAutoTone;
-    crop.UnsharpMask = bw ? 0 : mUSM;
+    crop.UnsharpMask = mCurPixelType == TWPT_BW ? 0 : mUSM;
     crop.Descreen = mMoire;
-    crop.Threshold = threshold;
+    crop.Threshold = std::clamp(mThreshold, 0, 255);
     crop.Resolution = mXResCurrentValue;
     crop.Scale = 100.0 * mXScaling;
     crop.RuZE = mRuZE >= 1 && mRuZE <= 3 && !feeder ? mRuZE + 1 : 0;
@@ -397,7 +441,10 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
         crop.AUTOFINEDOCUMENT = 1;
         crop.AutoTone = 0;
     }
-    // 13.
+}
+
+void QLTWAIN_KV582N_180100::chooseCopyGamma(ScanInfo& s, CropSetting& crop) {
+    const bool film = requestFromFilm(s);
     if (mModelYear > 2008) {
         if (film && mReduceShowThrough == 1) mReduceShowThrough = 0;
         if (mIsOrgFileTransfer == 2) s.CopyGamma = mReduceShowThrough == 1 ? 2 : 0;
@@ -411,8 +458,11 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
         s.CopyGamma = mUseCGamma;
     }
     if (s.CopyGamma > 0) crop.AutoTone = 0;
+}
+
+void QLTWAIN_KV582N_180100::setDocumentOptions(ScanInfo& s, const std::array<std::uint8_t, 4>& flags) {
     // 14.
-    if (film && flags[2] && mFilmMode != 4 && mFilmScan != 1) s.FilmDetectArea = -1;
+    if (requestFromFilm(s) && flags[2] && mFilmMode != 4 && mFilmScan != 1) s.FilmDetectArea = -1;
     s.Silent = flags[3];
     // 15.
     if (mModelYear > 2008)
@@ -430,7 +480,9 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     s.PullPush = mPullPush;
     s.OrderRejection = mOrderRejection;
     s.ADFPrefetch = mAdfAsyncroRead;
-    // 18.
+}
+
+void QLTWAIN_KV582N_180100::setAutoRotation(ScanInfo& s, CropSetting& crop) {
     ScanRect& r = crop.ScanRect;
     if (mAutoRotateImage == 3) {
         s.AutoHV = 1;
@@ -443,10 +495,13 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     } else {
         s.AutoHV = 0;
     }
-    // 19.
+}
+
+void QLTWAIN_KV582N_180100::setJobRectangle(ScanInfo& s, CropSetting& crop) {
+    ScanRect& r = crop.ScanRect;
     if (mAutoScan == 2 && s.OnePass == 0) {
         const auto [w, h] = getPaperSizeWHDouble(IsMetric() ? kPaperA4 : kPaperLetter);
-        set.ColorMode = kSMColourRGB;
+        s.Setting.ColorMode = kSMColourRGB;
         crop.Resolution = 300;
         r = ScanRect{0, 0, std::trunc(w * 300 / 2.54), std::trunc(h * 300 / 2.54)};
     } else if (s.OnePass == 4) {
@@ -466,6 +521,9 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
     } else if (s.OnePass == 6) {
         r = ScanRect{0, 0, 0, 0};
     }
+}
+
+void QLTWAIN_KV582N_180100::setUserToneAndDocumentCorrection(ScanInfo& s, CropSetting& crop) {
     // 20.
     if (mBrightness == 0 && mContrast == 0) {
         crop.UserGamma = 0;
@@ -479,33 +537,38 @@ std::unique_ptr<ScanInfo> QLTWAIN_KV582N_180100::getScanInfoForSM() {
         crop.UnsharpMask = 0;
         s.CopyGamma = 0;
     }
-    // 22.
+}
+
+bool QLTWAIN_KV582N_180100::scanRequestWithinLimits(const ScanInfo& s, const CropSetting& crop) {
+    const bool film = requestFromFilm(s);
+    const bool feeder = requestFromFeeder(s);
+    const ScanRect& r = crop.ScanRect;
     const std::int32_t resolution = crop.Resolution;
-    if (resolution < 25 || resolution > 19200) return refuse();
+    if (resolution < 25 || resolution > 19200) return false;
     const bool areaJob = s.OnePass == 0 && mFilmMode != 4 && mFilmScan != 1;
     if (areaJob) {
         const double least = resolution * 0.16;
-        if (r.width < least || r.height < least) return refuse();
+        if (r.width < least || r.height < least) return false;
         const bool upright = s.Rotation == 0 || s.Rotation == 2;
         const double maxW = upright ? mMaxDriverWidth : mMaxDriverHeight;
         const double maxH = upright ? mMaxDriverHeight : mMaxDriverWidth;
-        if (r.width > maxW || r.height > maxH) return refuse();
+        if (r.width > maxW || r.height > maxH) return false;
     }
     if (s.BitDepth == 16) {
         const bool supported = feeder ? false
                                : film ? (m16bitSupported == 2 || m16bitSupported == 3)
                                       : ((m16bitSupported == 1 || m16bitSupported == 3) && mCurPixelType == TWPT_RGB);
-        if (!supported) return refuse();
+        if (!supported) return false;
     }
     if (areaJob) {
         if (mMaxScanSize > 0) {
             const double bitsPerPixel = static_cast<double>(mCurBitDepth) * mSamplesPerPixel;
             const double line = bitsPerPixel == 1 ? std::trunc(std::trunc(r.width + 7) / 8) : bitsPerPixel / 8 * std::trunc(r.width);
-            if (line * r.height / 1073741824.0 > mMaxScanSize) return refuse();
+            if (line * r.height / 1073741824.0 > mMaxScanSize) return false;
         } else if (s.BitDepth == 16) {
             const double length = s.Rotation == 0 || s.Rotation == 2 ? r.width : r.height;
-            if (length > mMaxDriverWidth16) return refuse();
+            if (length > mMaxDriverWidth16) return false;
         }
     }
-    return info;
+    return true;
 }

@@ -35,6 +35,7 @@ class ScanInterface_5;
 class UIController_KV582N_180100;
 class DSPerformMethod_KV582N_180100;
 class DSALMData_KV582N_180100;
+class DSDevInfo_KV582N_180100;
 class DSBITMAP_KV582N_180100;
 
 namespace ds {
@@ -587,8 +588,96 @@ private:
     TW_UINT16 openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY identity, const std::string& devInfo);
     TW_UINT16 closeDS();
 
+    // The steps of openDS after the host's identity is taken.
+    struct OpenStart {
+        std::int32_t result;  // the scan module's start result
+        bool deviceError;     // the error decision follows
+    };
+    void acceptOpenedIdentity(pTW_IDENTITY identity);
+    void readDeviceInformation(DSDevInfo_KV582N_180100& info, const std::string& devInfo);
+    // The scan module, the controller, the event pump and the usage log; false when one is missing.
+    bool createOpenObjects();
+    OpenStart startScanModule(DSDevInfo_KV582N_180100& info, const std::string& devInfo);
+    void awaitStartReport();
+    void setNoObjectsError();
+    // The error decision: true when the source opens and shows the error at the enable.
+    bool keepOpenWithError(std::int32_t startResult);
+    void recordUsageLog(DSDevInfo_KV582N_180100& info, const std::string& devInfo);
+
+    // The two messages of controlUserInterface and their steps.
+    TW_UINT16 disableDS();
+    TW_UINT16 enableDS(TW_USERINTERFACE& ui);
+    void createUIModule(bool withTitle);
+    void createProgressWindow(bool onDemand);
+    TW_UINT16 openMainUserInterface(TW_USERINTERFACE& ui);
+    TW_UINT16 enableWithoutUserInterface(TW_USERINTERFACE& ui);
+
+    // The three messages of controlPendingXfers and the steps of the end of a transfer.
+    TW_UINT16 getPendingXfers(pTW_PENDINGXFERS pending);
+    TW_UINT16 resetPendingXfers(pTW_PENDINGXFERS pending);
+    TW_UINT16 endPendingXfer(pTW_PENDINGXFERS pending);
+    // The multi-page continuation mark: true when a new document goes on after an empty feeder.
+    bool continueMultiPageDocument();
+    TW_UINT16 endTransferOnError(pTW_PENDINGXFERS pending, TW_UINT16 pendingError);
+    TW_UINT16 endTransferredPage(pTW_PENDINGXFERS pending, bool continuation);
+    // Waits for the page's end and answers how many transfers follow.
+    std::int16_t finishPageAndCountNext();
+    std::int16_t checkRoomForNextPage(std::int16_t count, bool continuation);
+    void announceNextPage(pTW_PENDINGXFERS pending, std::int16_t count);
+    TW_UINT16 endTransferredDocument(pTW_PENDINGXFERS pending, std::int16_t count);
+    // The error behind the marks 65534 (the scan module's, awaited) and 65533 (no room).
+    void showCountMarkError(std::int16_t count);
+    // The next-document window of a multi-page document; answers the new count.
+    std::int16_t askForNextDocument(std::int16_t count);
+    void startNextDocument(pTW_PENDINGXFERS pending, std::int16_t count);
+    void endTransferBeforePage(pTW_PENDINGXFERS pending);
+
+    // The steps of getScanInfoForSM, in its order.
+    struct ScanJobKind {
+        int crops;
+        std::int32_t firstCropResolution;
+    };
+    ScanJobKind chooseScanJobKind(ScanInfo& s);
+    void chooseFilmKind();
+    // The second crop of a two-crop job and the carrying crop's range mode; false without memory.
+    bool allocateScanCrops(ScanInfo& s, const ScanJobKind& job);
+    void setInputSourceAndRotation(ScanInfo& s);
+    void fillScanSetting(ScanInfo& s, const std::array<std::uint8_t, 4>& flags);
+    void fillCropSetting(ScanInfo& s, CropSetting& crop, int crops);
+    void chooseCopyGamma(ScanInfo& s, CropSetting& crop);
+    void setDocumentOptions(ScanInfo& s, const std::array<std::uint8_t, 4>& flags);
+    void setAutoRotation(ScanInfo& s, CropSetting& crop);
+    void setJobRectangle(ScanInfo& s, CropSetting& crop);
+    void setUserToneAndDocumentCorrection(ScanInfo& s, CropSetting& crop);
+    bool scanRequestWithinLimits(const ScanInfo& s, const CropSetting& crop);
+
     // Runs one wait of dsWaitForNextEvent.
     std::int16_t waitKind(std::int32_t kind, const std::shared_ptr<ZEZ1800_progressCancelStatus>& cancel);
+    // The set message of imageLayout, and its frame in pixels at the current resolutions.
+    TW_UINT16 setImageLayout(const TW_IMAGELAYOUT& layout);
+    void setImageAreaFromFrame(const TW_FRAME& frame);
+    // The steps of dsCheckError, on the error being checked.
+    struct ErrorCheck;
+    void showCheckedError(std::int32_t e, std::int32_t num, std::int32_t opt);
+    // The number rewrites; true when the check goes straight to storing the error.
+    bool rewriteCheckedError(ErrorCheck& c);
+    void decideErrorWhileEnabled(ErrorCheck& c);
+    void decideErrorInOtherStates(ErrorCheck& c);
+    void retryAfterCheckedError(ErrorCheck& c, const cf::Dictionary& dic);
+    void requestCloseAfterError(const ErrorCheck& c, std::int32_t entry);
+    // The kinds of wait, each on the state that one wait keeps.
+    struct WaitContext;
+    std::int16_t waitForPage(WaitContext& w);  // kinds 1 (page counted) and 2 (page started)
+    std::int16_t waitForPageEnd(WaitContext& w);
+    std::int16_t waitForDocumentEnd(WaitContext& w);
+    std::int16_t waitForResultWindow(WaitContext& w);
+    std::int16_t waitForSelectWindow(WaitContext& w);
+    std::int16_t waitForProgressClosed(WaitContext& w);
+    std::int16_t waitForForecastError(WaitContext& w);
+    // The error path of a line read: the error shown, and a paper retry's page awaited.
+    std::int16_t retryAfterReadError(WaitContext& w);
+    std::int16_t waitForScanModuleIdle(WaitContext& w);
+    std::int16_t waitForDocumentStart(WaitContext& w);
     std::mutex mCallbackLock;
     std::vector<ns::Timer> mDelayedCallbacks;  // under mCallbackLock
     std::mutex mRecoveryLock;

@@ -126,144 +126,164 @@ void QLTWAIN_KV582N_180100::smModalDialogObject(const ns::Notification& n) {
 
 // ---- The error check ----
 
+// The error being checked and where the check goes next.
+struct QLTWAIN_KV582N_180100::ErrorCheck {
+    enum class Step { Retry, CloseRequest, Store };
+    std::int32_t e;
+    bool uiLess;
+    std::int16_t state;
+    bool thumb = false;  // the frame picker is open
+    std::int32_t r = 0;  // the paper retry's answer
+    Step next = Step::Store;
+};
+
 void QLTWAIN_KV582N_180100::dsCheckError(cf::Dictionary dic, std::int32_t entry) {
-    const auto setErrNum = [&](std::array<std::int32_t, 3> v) { ds::withLock(DS_ERR_NUMBER_LOCK, [&] { mErrNum = v; }); };
     // 1.
     if (entry == 1) uimCloseProgress();
-    std::int32_t e = ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError; });
-    const bool uiLess = mIsUILessMode != 0;
-    const std::int16_t state = mCurrentState;
-    const auto show = [&](std::int32_t num, std::int32_t opt) {
-        const std::array<std::int32_t, 3> n = ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mErrNum; });
-        dsShowMessageEx(e, nullptr, num, n.data(), opt);
-    };
-    std::int32_t r = 0;
-    enum class Step { Retry, CloseRequest, Store } next = Step::Store;
-
+    ErrorCheck c{ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mDeviceError; }), mIsUILessMode != 0, mCurrentState};
     // 2.
-    bool skipToStore = false;
+    const bool skipToStore = rewriteCheckedError(c);
+    // 3.
+    c.thumb = mCalledOpenThumbUI != 0;
+    if (!skipToStore) {
+        if (c.state == ds::kStateLoaded) {
+            if (entry == 1) showCheckedError(c.e, 0, 2);
+            c.next = ErrorCheck::Step::Store;
+        } else if (c.state == ds::kStateEnabled) {
+            decideErrorWhileEnabled(c);
+        } else {
+            decideErrorInOtherStates(c);
+        }
+    }
+    // 4.
+    if (c.next == ErrorCheck::Step::Retry) retryAfterCheckedError(c, dic);
+    // 5.
+    if (c.next == ErrorCheck::Step::CloseRequest) requestCloseAfterError(c, entry);
+    // 6. An error handled away is cleared; one that was shown stays set.
+    ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
+        if (mDeviceError != 0 && mDeviceError != c.e) mDeviceError = c.e;
+    });
+}
+
+void QLTWAIN_KV582N_180100::showCheckedError(std::int32_t e, std::int32_t num, std::int32_t opt) {
+    const std::array<std::int32_t, 3> n = ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mErrNum; });
+    dsShowMessageEx(e, nullptr, num, n.data(), opt);
+}
+
+bool QLTWAIN_KV582N_180100::rewriteCheckedError(ErrorCheck& c) {
+    std::int32_t& e = c.e;
     switch (e) {
     case kErrorNoPaper:
-        if (uiLess && mPullPush != 1) e = 1252;
-        break;
+        if (c.uiLess && mPullPush != 1) e = 1252;
+        return false;
     case 1326:
-        if (uiLess && mAutoScan) e = 1104;
-        break;
+        if (c.uiLess && mAutoScan) e = 1104;
+        return false;
     case 1421:
-        if (uiLess) e = 1422;
-        break;
+        if (c.uiLess) e = 1422;
+        return false;
     case 1629:
         if (mNetworkSupported == 1) e = 1711;
-        break;
+        return false;
     case kErrorCancelFeeder:
         e = kErrorCancelled;
-        setErrNum({2, 111, 0});
-        break;
+        ds::withLock(DS_ERR_NUMBER_LOCK, [&] { mErrNum = {2, 111, 0}; });
+        return false;
     case kErrorNotPrepared:
     case kErrorNoRoom: {
         const std::int32_t first = ds::withLock(DS_ERR_NUMBER_LOCK, [&] { return mErrNum[0]; });
         if (std::find(kCorrectionEngineDetails.begin(), kCorrectionEngineDetails.end(), first) !=
             kCorrectionEngineDetails.end())
             e = e == kErrorNotPrepared ? kErrorEngineStopped : kErrorEngineFailed;
-        break;
+        return false;
     }
     case kErrorQuietWindow:
     case kErrorQuietWindow2:
-        if (!uiLess) {
+        if (!c.uiLess) {
             e = 0;
             mNeedResultWindow = 0;
-            skipToStore = true;
-        } else {
-            e = kErrorEndQuietly;
+            return true;
         }
-        break;
+        e = kErrorEndQuietly;
+        return false;
     case kErrorNothing:
-        skipToStore = true;
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
+}
 
-    // 3.
-    const bool thumb = mCalledOpenThumbUI != 0;
-    if (!skipToStore) {
-        if (state == ds::kStateLoaded) {
-            if (entry == 1) show(0, 2);
-            next = Step::Store;
-        } else if (state == ds::kStateEnabled) {
-            if ((e == 1104 || e == kErrorFeederEmpty) && !thumb) {
-                show(1, 0);
-                if (!mIsTransferReady) e = 0;
-                if (mNeedResultWindow) {
-                    dsMainWindowControl(0);
-                    mNeedResultWindow = 0;
-                }
-                next = Step::Store;
-            } else if (e == kErrorNoPaper) {
-                r = dsCheckPaper(&e);
-                next = Step::Retry;
-            } else if (e == kErrorEndQuietly) {
-                if (thumb) {
-                    next = Step::CloseRequest;
-                } else {
-                    if (!mIsTransferReady) e = 0;
-                    mNeedResultWindow = 0;
-                    next = Step::Store;
-                }
-            } else {
-                show(1, 2);
-                r = 0;
-                next = Step::Retry;
-            }
-        } else {
-            if (e == kErrorNoPaper) {
-                r = dsCheckPaper(&e);
-                next = Step::Retry;
-            } else if (e == kErrorFeederEmpty) {
-                if (!(mMultiPage == 1 && mDoingDSdocument > 1)) show(0, 2);
-            } else if (e == kErrorCancelled) {
-                show(0, 2);
-            } else if (e == kErrorEndQuietly) {
-            } else {
-                show(0, 2);
-                r = 0;
-                next = Step::Retry;
-            }
+void QLTWAIN_KV582N_180100::decideErrorWhileEnabled(ErrorCheck& c) {
+    std::int32_t& e = c.e;
+    if ((e == 1104 || e == kErrorFeederEmpty) && !c.thumb) {
+        showCheckedError(e, 1, 0);
+        if (!mIsTransferReady) e = 0;
+        if (mNeedResultWindow) {
+            dsMainWindowControl(0);
+            mNeedResultWindow = 0;
         }
+        c.next = ErrorCheck::Step::Store;
+    } else if (e == kErrorNoPaper) {
+        c.r = dsCheckPaper(&e);
+        c.next = ErrorCheck::Step::Retry;
+    } else if (e == kErrorEndQuietly) {
+        if (c.thumb) {
+            c.next = ErrorCheck::Step::CloseRequest;
+        } else {
+            if (!mIsTransferReady) e = 0;
+            mNeedResultWindow = 0;
+            c.next = ErrorCheck::Step::Store;
+        }
+    } else {
+        showCheckedError(e, 1, 2);
+        c.r = 0;
+        c.next = ErrorCheck::Step::Retry;
     }
+}
 
-    // 4.
-    if (next == Step::Retry) {
-        next = Step::Store;
-        if (state != ds::kStateLoaded) {
-            if (r == 1) {
-                e = 0;
-                ds::withLock(DS_NTC_STATE_SM_LOCK, [&] { mReceivedSMnc = 0; });
-                if (!uiLess) {
-                    ns::NotificationCenter::defaultCenter().post(kScanRetryStartPost, this);
-                } else {
-                    std::lock_guard<std::mutex> guard(mRecoveryLock);
-                    mRecoveryThreads.emplace_back([this, dic] { dsPostNCThread(dic); });
-                }
-            } else if (state == ds::kStateEnabled) {
-                next = Step::CloseRequest;
-            }
-        }
+void QLTWAIN_KV582N_180100::decideErrorInOtherStates(ErrorCheck& c) {
+    std::int32_t& e = c.e;
+    if (e == kErrorNoPaper) {
+        c.r = dsCheckPaper(&e);
+        c.next = ErrorCheck::Step::Retry;
+    } else if (e == kErrorFeederEmpty) {
+        if (!(mMultiPage == 1 && mDoingDSdocument > 1)) showCheckedError(e, 0, 2);
+    } else if (e == kErrorCancelled) {
+        showCheckedError(e, 0, 2);
+    } else if (e == kErrorEndQuietly) {
+    } else {
+        showCheckedError(e, 0, 2);
+        c.r = 0;
+        c.next = ErrorCheck::Step::Retry;
     }
-    // 5.
-    if (next == Step::CloseRequest && state == ds::kStateEnabled && (!uiLess || thumb) && !mCalledCloseDSReq) {
-        if (entry == 1) {
-            dsInvokeCloseDSReq();
+}
+
+void QLTWAIN_KV582N_180100::retryAfterCheckedError(ErrorCheck& c, const cf::Dictionary& dic) {
+    c.next = ErrorCheck::Step::Store;
+    if (c.state == ds::kStateLoaded) return;
+    if (c.r == 1) {
+        c.e = 0;
+        ds::withLock(DS_NTC_STATE_SM_LOCK, [&] { mReceivedSMnc = 0; });
+        if (!c.uiLess) {
+            ns::NotificationCenter::defaultCenter().post(kScanRetryStartPost, this);
         } else {
-            QLTWAIN_KV582N_180100* self = this;
-            keepDelayedCallback(ns::RunLoop::main().addTimer(0.0, false, [self] { self->dsInvokeCloseDSReq(); }));
+            std::lock_guard<std::mutex> guard(mRecoveryLock);
+            mRecoveryThreads.emplace_back([this, dic] { dsPostNCThread(dic); });
         }
-        mCalledCloseDSReq = 1;
+    } else if (c.state == ds::kStateEnabled) {
+        c.next = ErrorCheck::Step::CloseRequest;
     }
-    // 6. An error handled away is cleared; one that was shown stays set.
-    ds::withLock(DS_ERR_NUMBER_LOCK, [&] {
-        if (mDeviceError != 0 && mDeviceError != e) mDeviceError = e;
-    });
+}
+
+void QLTWAIN_KV582N_180100::requestCloseAfterError(const ErrorCheck& c, std::int32_t entry) {
+    if (!(c.state == ds::kStateEnabled && (!c.uiLess || c.thumb) && !mCalledCloseDSReq)) return;
+    if (entry == 1) {
+        dsInvokeCloseDSReq();
+    } else {
+        QLTWAIN_KV582N_180100* self = this;
+        keepDelayedCallback(ns::RunLoop::main().addTimer(0.0, false, [self] { self->dsInvokeCloseDSReq(); }));
+    }
+    mCalledCloseDSReq = 1;
 }
 
 void QLTWAIN_KV582N_180100::dsPostNCThread(cf::Dictionary dic) {

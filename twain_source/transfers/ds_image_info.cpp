@@ -243,15 +243,53 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageLayout(pTW_IDENTITY, TW_UINT16 MSG, pTW_IM
     }
     if (!settable) return fail(TWCC_SEQERROR);
     if (!imageLayoutData) return fail(TWCC_BADVALUE);
+    return setImageLayout(*imageLayoutData);
+}
 
+TW_UINT16 QLTWAIN_KV582N_180100::setImageLayout(const TW_IMAGELAYOUT& layout) {
     // A frame refused for its smallness leaves the one before it in place.
     const TW_IMAGELAYOUT previousLayout = mImageLayout;
     const std::int32_t previous[4] = {mImageWidth, mImageLength, mImageLeft, mImageTop};
     const double previousDouble[2] = {mImageWidthDouble, mImageLengthDouble};
     // 1.
-    mImageLayout = *imageLayoutData;
+    mImageLayout = layout;
     checkFrameMinusValue(&mImageLayout.Frame);
-    const TW_FRAME& frame = mImageLayout.Frame;
+    // 2. and 3.
+    setImageAreaFromFrame(mImageLayout.Frame);
+    const double xRes = mXResCurrentValue;
+    const double yRes = mYResCurrentValue;
+    // 4.
+    const bool feeder = mScanningMode == ds::kScanningFeeder;
+    const float maxHeight = feeder ? mMaxPixelADFHeight : mMaxPixelHeight;
+    const float maxWidth = feeder ? mMaxPixelADFWidth : mMaxPixelWidth;
+    if (static_cast<double>(mImageWidth) * mXScaling > maxWidth ||
+        static_cast<double>(mImageLength) * mXScaling > maxHeight)
+        return fail(TWCC_BADVALUE);
+    // The scan request refuses an area under 0.16 inch a side at the resolution of the crop, so a
+    // frame that becomes the scan area (no automatic job, no film) is refused here, where the host
+    // can still choose another, and not at the transfer as a want of memory.
+    const bool areaJob = mAutoScan == 0 && mScanningMode != ds::kScanningFilm && mMCropSlant != 1 && mFilmMode != 4 &&
+                         mFilmScan != 1;
+    const double least = xRes * 0.16;
+    if (areaJob && (mImageWidth < least || mImageLength < least)) {
+        mImageLayout = previousLayout;
+        mImageWidth = previous[0];
+        mImageLength = previous[1];
+        mImageLeft = previous[2];
+        mImageTop = previous[3];
+        mImageWidthDouble = previousDouble[0];
+        mImageLengthDouble = previousDouble[1];
+        return fail(TWCC_BADVALUE);
+    }
+    // 5. A frame that starts beyond the scan area keeps no length rather than a negative one.
+    const std::int32_t maxLength = truncateToInt32(yRes * pixelToInch(maxHeight, mOpticalYRes));
+    const std::int32_t maxWidthHere = truncateToInt32(xRes * pixelToInch(maxWidth, mOpticalXRes));
+    clip(mImageTop, mImageLength, mImageLengthDouble, maxLength);
+    clip(mImageLeft, mImageWidth, mImageWidthDouble, maxWidthHere);
+    return TWRC_SUCCESS;
+}
+
+void QLTWAIN_KV582N_180100::setImageAreaFromFrame(const TW_FRAME& frame) {
     // 2.
     const float left = DSConvert::Fix32ToFloat(frame.Left);
     const float top = DSConvert::Fix32ToFloat(frame.Top);
@@ -286,33 +324,4 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageLayout(pTW_IDENTITY, TW_UINT16 MSG, pTW_IM
     default:
         break;
     }
-    // 4.
-    const bool feeder = mScanningMode == ds::kScanningFeeder;
-    const float maxHeight = feeder ? mMaxPixelADFHeight : mMaxPixelHeight;
-    const float maxWidth = feeder ? mMaxPixelADFWidth : mMaxPixelWidth;
-    if (static_cast<double>(mImageWidth) * mXScaling > maxWidth ||
-        static_cast<double>(mImageLength) * mXScaling > maxHeight)
-        return fail(TWCC_BADVALUE);
-    // The scan request refuses an area under 0.16 inch a side at the resolution of the crop, so a
-    // frame that becomes the scan area (no automatic job, no film) is refused here, where the host
-    // can still choose another, and not at the transfer as a want of memory.
-    const bool areaJob = mAutoScan == 0 && mScanningMode != ds::kScanningFilm && mMCropSlant != 1 && mFilmMode != 4 &&
-                         mFilmScan != 1;
-    const double least = xRes * 0.16;
-    if (areaJob && (mImageWidth < least || mImageLength < least)) {
-        mImageLayout = previousLayout;
-        mImageWidth = previous[0];
-        mImageLength = previous[1];
-        mImageLeft = previous[2];
-        mImageTop = previous[3];
-        mImageWidthDouble = previousDouble[0];
-        mImageLengthDouble = previousDouble[1];
-        return fail(TWCC_BADVALUE);
-    }
-    // 5. A frame that starts beyond the scan area keeps no length rather than a negative one.
-    const std::int32_t maxLength = truncateToInt32(yRes * pixelToInch(maxHeight, mOpticalYRes));
-    const std::int32_t maxWidthHere = truncateToInt32(xRes * pixelToInch(maxWidth, mOpticalXRes));
-    clip(mImageTop, mImageLength, mImageLengthDouble, maxLength);
-    clip(mImageLeft, mImageWidth, mImageWidthDouble, maxWidthHere);
-    return TWRC_SUCCESS;
 }
