@@ -166,6 +166,20 @@ public:
     // The width W of the groups: the tab view's content rectangle.
     double tabContentWidth() const;
     double tabContentHeight() const;
+private:
+    // The image-settings builder's steps (image/image_settings_box.cpp), in its order.
+    void createImageSettingsScrollBox();
+    void createCorrectionRows(bool v1600);
+    void createRemoveDustRow(bool v1600);
+    void stackCorrectionRows();
+    void createExposureSection(bool v1500);
+    double createExposureButtons(bool v1500);
+    double createManualExposureControls(double r);
+    void createScanSettingSection(bool v1500);
+    void createCalibrationSection(bool v1500);
+    void placeImageSettingsBox();
+    void observeImageSettingsControls();
+public:
 
     // ---- showing and closing (extend_mode.cpp)
     void setFrameExtendItem();
