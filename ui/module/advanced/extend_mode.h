@@ -179,6 +179,17 @@ private:
     void createCalibrationSection(bool v1500);
     void placeImageSettingsBox();
     void observeImageSettingsControls();
+    // The input-settings builder's steps (layout/), in their order.
+    void createInputSettingsBox();
+    void createImageSourceRow();
+    void createPaperSizeRow();
+    void createFilmSizeRow();
+    void createOrientationRow();
+    void createColorModeRow();
+    void createInputSizeRow();
+    void stackInputSettingsRows();
+    void placeInputSettingsBox();
+    void observeInputSettingsControls();
 public:
 
     // ---- showing and closing (extend_mode.cpp)
