@@ -179,7 +179,7 @@ private:
     void createCalibrationSection(bool v1500);
     void placeImageSettingsBox();
     void observeImageSettingsControls();
-    // The input-settings builder's steps (layout/), in their order.
+    // The input- and output-settings builders' steps (layout/), in their order.
     void createInputSettingsBox();
     void createImageSourceRow();
     void createPaperSizeRow();
@@ -190,6 +190,12 @@ private:
     void stackInputSettingsRows();
     void placeInputSettingsBox();
     void observeInputSettingsControls();
+    void createOutputSettingsBox();
+    void createOutputResolutionRow();
+    void createOutputSizeRow();
+    void createOutputDimensionsRow();
+    void createDataSizeRow();
+    void observeOutputSettingsControls();
 public:
 
     // ---- showing and closing (extend_mode.cpp)
