@@ -750,6 +750,12 @@ public:
     // "CONTROL_YES" is observed once per mode, by the first initModelessDialogs.
     bool mControlYesObserved = false;
 private:
+    // initModelessDialogs' steps (colour/colour_dialogs.cpp), in its order.
+    ui::Size colourDialogSize() const;
+    void takeOverInfoDialog();
+    void createColourDialogs(const ui::Size& size);
+    void observeColourDialog(const void* dialog, ui::Window* window);
+    void resetColourDialogsClosed();
     std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
     // Interim until the sections' view states are built: the open button takes the state.
     void setSectionOpenState(int section, bool open);
