@@ -35,7 +35,7 @@ ui::Size sizeWithin(const ui::TextField& text, double w, double h) {
 }
 double buttonCellWidth(const ui::Button& button) { return button.cell()->cellSize().width; }
 
-// One correction row: its title measured, its height following a tall title (steps 2, 4 and 5).
+// One correction row: its title measured, its height following a tall title.
 std::shared_ptr<NoFocusViewC1400> makeRow(ZEZ1800_UI_PopupButton& popup, const std::string& title, double titleWidth,
                                           double threshold) {
     popup.setTitleTxtTitle(title);
@@ -56,7 +56,7 @@ std::shared_ptr<NoFocusViewC1400> makeRow(ZEZ1800_UI_PopupButton& popup, const s
 double top(const ui::Rect& r) { return r.maxY(); }
 
 // The head of a section: the open button's title and button, and the separator above them; the
-// full height (steps 8 and 9 of the exposure section).
+// section's full height.
 double makeHead(ZEZ1800_UI_Adv_OpenButton& open, ZEZ1800_UI_Separator& separator, const std::string& title, double o,
                 bool v1500) {
     open.setTitleTxtTitle(title);
