@@ -166,6 +166,37 @@ public:
     // The width W of the groups: the tab view's content rectangle.
     double tabContentWidth() const;
     double tabContentHeight() const;
+private:
+    // The image-settings builder's steps (image/image_settings_box.cpp), in its order.
+    void createImageSettingsScrollBox();
+    void createCorrectionRows(bool v1600);
+    void createRemoveDustRow(bool v1600);
+    void stackCorrectionRows();
+    void createExposureSection(bool v1500);
+    double createExposureButtons(bool v1500);
+    double createManualExposureControls(double r);
+    void createScanSettingSection(bool v1500);
+    void createCalibrationSection(bool v1500);
+    void placeImageSettingsBox();
+    void observeImageSettingsControls();
+    // The input- and output-settings builders' steps (layout/), in their order.
+    void createInputSettingsBox();
+    void createImageSourceRow();
+    void createPaperSizeRow();
+    void createFilmSizeRow();
+    void createOrientationRow();
+    void createColorModeRow();
+    void createInputSizeRow();
+    void stackInputSettingsRows();
+    void placeInputSettingsBox();
+    void observeInputSettingsControls();
+    void createOutputSettingsBox();
+    void createOutputResolutionRow();
+    void createOutputSizeRow();
+    void createOutputDimensionsRow();
+    void createDataSizeRow();
+    void observeOutputSettingsControls();
+public:
 
     // ---- showing and closing (extend_mode.cpp)
     void setFrameExtendItem();
@@ -719,6 +750,12 @@ public:
     // "CONTROL_YES" is observed once per mode, by the first initModelessDialogs.
     bool mControlYesObserved = false;
 private:
+    // initModelessDialogs' steps (colour/colour_dialogs.cpp), in its order.
+    ui::Size colourDialogSize() const;
+    void takeOverInfoDialog();
+    void createColourDialogs(const ui::Size& size);
+    void observeColourDialog(const void* dialog, ui::Window* window);
+    void resetColourDialogsClosed();
     std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
     // Interim until the sections' view states are built: the open button takes the state.
     void setSectionOpenState(int section, bool open);

@@ -453,6 +453,12 @@ private:
                           bool preview, std::int32_t choice) const;
     bool placeStdThumbnail(CropSetting& record, const ZEZ1800_CropInfo& crop, const ZEZ1800_ThumbnailInfo& thumbnail,
                            ScanInfo& info, double W, double H);
+    // scanSettingPlatenCropFromExt's three cases: multi-crop items, the template, every crop.
+    void platenMultiCropItemsFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode);
+    void platenTemplateFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode);
+    void platenCropsFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode, const uim::ToneItems& items);
+    bool placePlatenCropFromExt(CropSetting& record, ZEZ1800_CropInfo& crop, ZEZ1800_ExtendMode& mode, ScanInfo& info,
+                                std::size_t index);
 
     // Observers of this file.
     void previewModeChange(const ns::Notification& n);

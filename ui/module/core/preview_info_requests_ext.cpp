@@ -43,6 +43,20 @@ void toMultiCropPixels(ScanRect& r, const ZEZ1800_UIScannerInfo* info) {
     if (preview > 0 && search > 0 && preview != search) convertRect(r, preview, search);
 }
 
+// A multi-crop item's area: its corners and its corrected frame, one pixel more each way when
+// grown.
+void placeMultiCropItem(CropSetting& r, const ZEZ1800_CropInfo& item, bool grown, const ZEZ1800_UIScannerInfo* info) {
+    r.Scale = 100;
+    r.RangeMode = 0;
+    SPointDouble corners[4];
+    item.getMultiCropCorPoints(corners);
+    setCornerShape(r.CropShape, corners);
+    const SRectDouble cor = item.cropCorRect();
+    r.ScanRect = grown ? ScanRect{cor.x, cor.y, cor.width + 1, cor.height + 1}
+                       : ScanRect{cor.x, cor.y, cor.width, cor.height};
+    toMultiCropPixels(r.ScanRect, info);
+}
+
 // Slot 0 becomes a copy of slot 1, which must exist.
 void copySlot1(ScanInfo& info) {
     if (info.CropItem[1]) info.CropItem[0] = std::make_shared<CropSetting>(*info.CropItem[1]);
@@ -189,96 +203,101 @@ bool Model::extImageSettings(CropSetting& r, const ZEZ1800_CropInfo& crop, const
 }
 
 void Model::scanSettingPlatenCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode) {
-    const std::int32_t choice = info.Setting.ColorSetting, source = mode.getImageSourceNumber();
-    const SSizeDouble area = mode.getPaperSizeWH_Pixel96(mode.getPaperSizePopupNumber());
-    const double W = area.width, H = area.height, dpi = mPlatenResolution;
-    const bool thumbnails = mode.isThumbnailMode();
-    const uim::CropList& crops = mode.getCropList();
-    const double gamma = info.Setting.MonitorGamma;
-    // 1. Multi-crop mode: the items in list order from slot 1.
     if (mode.isMultiCropMode()) {
-        uim::CropList items;
-        for (const auto& c : crops)
-            if (c && c->isMultiCrop()) items.push_back(c);
-        if (crops.empty()) return;
-        if (items.size() > static_cast<std::size_t>(uim::kMaxRequestCrops)) {
-            mRefused = true;
-            return;
-        }
-        if (!items.empty()) setUserGammaTableToSM(1, *items.front(), gamma);
-        info.crop_num = 1;
-        for (const auto& item : items) {
-            auto r = newRecord();
-            extImageSettings(*r, *item, mode, mode.getHasPreview(), choice);
-            retainRule(*r, *item);
-            r->Threshold = item->getThreshold();
-            r->UserGamma = 1;
-            r->Resolution = item->getResolution();
-            r->SetDataRetain = 0;
-            r->Rotation = item->getRotation();
-            r->Scale = 100;
-            r->RangeMode = 0;
-            SPointDouble corners[4];
-            item->getMultiCropCorPoints(corners);
-            setCornerShape(r->CropShape, corners);
-            const SRectDouble cor = item->cropCorRect();
-            r->ScanRect = {cor.x, cor.y, cor.width, cor.height};
-            toMultiCropPixels(r->ScanRect, mUIScannerInfo.get());
-            info.CropItem[info.crop_num++] = r;
-        }
-        copySlot1(info);
+        platenMultiCropItemsFromExt(info, mode);
         return;
     }
-    const uim::ToneItems items = thumbnails ? uim::toneItems(mode.getThumbnailList()) : uim::toneItems(crops);
-    // 2. No crop: the template in slot 1.
-    if (items.empty()) {
-        const auto& tmpl = mode.getTemplateCrop();
-        if (!tmpl) return;
+    const bool thumbnails = mode.isThumbnailMode();
+    const uim::ToneItems items = thumbnails ? uim::toneItems(mode.getThumbnailList()) : uim::toneItems(mode.getCropList());
+    if (items.empty())
+        platenTemplateFromExt(info, mode);
+    else
+        platenCropsFromExt(info, mode, items);
+}
+
+// Multi-crop mode: the items in list order from slot 1.
+void Model::platenMultiCropItemsFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode) {
+    const std::int32_t choice = info.Setting.ColorSetting;
+    const uim::CropList& crops = mode.getCropList();
+    uim::CropList items;
+    for (const auto& c : crops)
+        if (c && c->isMultiCrop()) items.push_back(c);
+    if (crops.empty()) return;
+    if (items.size() > static_cast<std::size_t>(uim::kMaxRequestCrops)) {
+        mRefused = true;
+        return;
+    }
+    if (!items.empty()) setUserGammaTableToSM(1, *items.front(), info.Setting.MonitorGamma);
+    info.crop_num = 1;
+    for (const auto& item : items) {
         auto r = newRecord();
-        if (extImageSettings(*r, *tmpl, mode, mode.getHasPreview(), choice)) mImageAdjust.set("1", tmpl->getColorAdjust());
-        r->Threshold = tmpl->getThreshold();
-        r->UserGamma = 0;
-        if (checkUserGammaDefault(*tmpl, gamma) != 0) {
-            setUserGammaTableToSM(1, *tmpl, gamma);
-            r->UserGamma = 1;
-        }
-        r->Resolution = tmpl->getResolution();
-        r->RangeMode = 1;
+        extImageSettings(*r, *item, mode, mode.getHasPreview(), choice);
+        retainRule(*r, *item);
+        r->Threshold = item->getThreshold();
+        r->UserGamma = 1;
+        r->Resolution = item->getResolution();
         r->SetDataRetain = 0;
-        r->UseDataRetain = 0;
-        r->Rotation = tmpl->getRotation();
-        if (tmpl->getOutputSize() == 0) r->FREESIZE = 1;
-        r->Mirror = tmpl->getMirror() ? 1 : 0;
-        const SRectDouble in = tmpl->getInputRect_Pixel96();
-        SRectDouble rect{};
-        if (isAdvancedFeeder(source)) {
-            setScanRectPixelADF(&rect, info.Rotation, in.x, in.y, in.width, in.height);
-        } else {
-            setScanRectPixel2(&rect, tmpl->getRotation(), r->Mirror, W, H, in.x, in.y, in.width, in.height);
-            setScanSizePixel(&rect, tmpl->getRotation(), tmpl->getOutputWidth_Pixel96(), tmpl->getOutputHeight_Pixel96());
-        }
-        r->ScanRect = {rect.x, rect.y, rect.width, rect.height};
-        convertRect(r->ScanRect, dpi, r->Resolution);
-        r->Scale = tmpl->getMagnification();
-        r->CropShape.Format = 0;
-        info.CropItem[1] = r;
-        info.crop_num = 2;
-        if (thumbnails) info.OnePass = 0;
-        return;
+        r->Rotation = item->getRotation();
+        placeMultiCropItem(*r, *item, false, mUIScannerInfo.get());
+        info.CropItem[info.crop_num++] = r;
     }
-    // 3. Every crop or checked thumbnail.
+    copySlot1(info);
+}
+
+// No crop: the template in slot 1.
+void Model::platenTemplateFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode) {
+    const auto& tmpl = mode.getTemplateCrop();
+    if (!tmpl) return;
+    const SSizeDouble area = mode.getPaperSizeWH_Pixel96(mode.getPaperSizePopupNumber());
+    const double gamma = info.Setting.MonitorGamma;
+    auto r = newRecord();
+    if (extImageSettings(*r, *tmpl, mode, mode.getHasPreview(), info.Setting.ColorSetting))
+        mImageAdjust.set("1", tmpl->getColorAdjust());
+    r->Threshold = tmpl->getThreshold();
+    r->UserGamma = 0;
+    if (checkUserGammaDefault(*tmpl, gamma) != 0) {
+        setUserGammaTableToSM(1, *tmpl, gamma);
+        r->UserGamma = 1;
+    }
+    r->Resolution = tmpl->getResolution();
+    r->RangeMode = 1;
+    r->SetDataRetain = 0;
+    r->UseDataRetain = 0;
+    r->Rotation = tmpl->getRotation();
+    if (tmpl->getOutputSize() == 0) r->FREESIZE = 1;
+    r->Mirror = tmpl->getMirror() ? 1 : 0;
+    const SRectDouble in = tmpl->getInputRect_Pixel96();
+    SRectDouble rect{};
+    if (isAdvancedFeeder(mode.getImageSourceNumber())) {
+        setScanRectPixelADF(&rect, info.Rotation, in.x, in.y, in.width, in.height);
+    } else {
+        setScanRectPixel2(&rect, tmpl->getRotation(), r->Mirror, area.width, area.height, in.x, in.y, in.width,
+                          in.height);
+        setScanSizePixel(&rect, tmpl->getRotation(), tmpl->getOutputWidth_Pixel96(), tmpl->getOutputHeight_Pixel96());
+    }
+    r->ScanRect = {rect.x, rect.y, rect.width, rect.height};
+    convertRect(r->ScanRect, mPlatenResolution, r->Resolution);
+    r->Scale = tmpl->getMagnification();
+    r->CropShape.Format = 0;
+    info.CropItem[1] = r;
+    info.crop_num = 2;
+    if (mode.isThumbnailMode()) info.OnePass = 0;
+}
+
+// Every crop or checked thumbnail, each in its slot.
+void Model::platenCropsFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode, const uim::ToneItems& items) {
+    const bool thumbnails = mode.isThumbnailMode();
     const std::vector<Slot> slots = requestSlots(items, thumbnails);
     if (mRefused) return;
-    const std::vector<std::int32_t> numbers = userGammaNumbers(items, gamma);
+    const std::vector<std::int32_t> numbers = userGammaNumbers(items, info.Setting.MonitorGamma);
     if (mRefused) return;
     info.crop_num = thumbnails ? 1 : static_cast<std::int32_t>(items.size()) + 1;
-    const bool zoom = mode.getZoomScan() && !thumbnails;
     bool lastWasMultiCrop = false;
     for (const Slot& s : slots) {
         ZEZ1800_CropInfo& crop = *items[s.index].crop;
         const std::int32_t slot = thumbnails ? info.crop_num : s.slot;
         auto r = newRecord();
-        if (extImageSettings(*r, crop, mode, mode.getHasPreview(), choice))
+        if (extImageSettings(*r, crop, mode, mode.getHasPreview(), info.Setting.ColorSetting))
             mImageAdjust.set(std::to_string(slot), crop.getColorAdjust());
         retainRule(*r, crop);
         r->Threshold = crop.getThreshold();
@@ -289,35 +308,34 @@ void Model::scanSettingPlatenCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mod
         if (crop.getOutputSize() == 0) r->FREESIZE = 1;
         r->Mirror = crop.getMirror() ? 1 : 0;
         lastWasMultiCrop = crop.isMultiCrop();
-        if (crop.isMultiCrop()) {
-            // Outside multi-crop mode the item's frame takes one pixel more each way.
-            r->Scale = 100;
-            r->RangeMode = 0;
-            SPointDouble corners[4];
-            crop.getMultiCropCorPoints(corners);
-            setCornerShape(r->CropShape, corners);
-            const SRectDouble cor = crop.cropCorRect();
-            r->ScanRect = {cor.x, cor.y, cor.width + 1, cor.height + 1};
-            toMultiCropPixels(r->ScanRect, mUIScannerInfo.get());
-        } else {
-            r->Scale = crop.getMagnification();
-            r->RangeMode = 1;
-            if (thumbnails) {
-                if (!placeStdThumbnail(*r, crop, *mode.getThumbnailList()[s.index], info, W, H)) {
-                    mImageAdjust.remove(std::to_string(slot));
-                    continue;
-                }
-            } else {
-                const ZoomReset reset(mode, crop, zoom && crop.isFocus(), {W, H});
-                setCropScanRect(crop, r.get(), crop.getRotation(), r->Mirror, W, H);
-                r->CropShape.Format = 0;
-                convertRect(r->ScanRect, dpi, r->Resolution);
-            }
+        if (!placePlatenCropFromExt(*r, crop, mode, info, s.index)) {
+            mImageAdjust.remove(std::to_string(slot));
+            continue;
         }
         info.CropItem[slot] = r;
         if (thumbnails) ++info.crop_num;
     }
     if (lastWasMultiCrop) copySlot1(info);
+}
+
+// A crop's scan area and shape; false when a thumbnail has no place on the platen.
+bool Model::placePlatenCropFromExt(CropSetting& r, ZEZ1800_CropInfo& crop, ZEZ1800_ExtendMode& mode, ScanInfo& info,
+                                   std::size_t index) {
+    if (crop.isMultiCrop()) {
+        // Outside multi-crop mode the item's frame takes one pixel more each way.
+        placeMultiCropItem(r, crop, true, mUIScannerInfo.get());
+        return true;
+    }
+    const SSizeDouble area = mode.getPaperSizeWH_Pixel96(mode.getPaperSizePopupNumber());
+    const double W = area.width, H = area.height;
+    r.Scale = crop.getMagnification();
+    r.RangeMode = 1;
+    if (mode.isThumbnailMode()) return placeStdThumbnail(r, crop, *mode.getThumbnailList()[index], info, W, H);
+    const ZoomReset reset(mode, crop, mode.getZoomScan() && crop.isFocus(), {W, H});
+    setCropScanRect(crop, &r, crop.getRotation(), r.Mirror, W, H);
+    r.CropShape.Format = 0;
+    convertRect(r.ScanRect, mPlatenResolution, r.Resolution);
+    return true;
 }
 
 void Model::scanSettingFilmCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode) {

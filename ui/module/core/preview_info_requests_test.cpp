@@ -417,6 +417,26 @@ TEST_F(uim_requests, AdvancedScan) {
     EXPECT_EQ(focused->getPreviewStartPoint_Pixel96().x, 2400);
     EXPECT_EQ(focused->getVisiblePreviewSize_Pixel96().height, 4000);
     EXPECT_EQ(recordedCalls(ext).back(), "updateCropByResetZoomScan");
+    ext.mZoomScan = false;
+
+    // No crop: the template alone, in slot 1.
+    ext.mCropList.clear();
+    ext.getTemplateCrop()->setInputRect_Pixel96({600, 1200, 2400, 3600});
+    ext.getTemplateCrop()->setResolution(400);
+    const cf::Dictionary templ = request(kScanSettingFromExtPost, &ext);
+    book.add("no crop: the template", templ);
+    ASSERT_EQ(slots(templ), 2u);
+    EXPECT_EQ(at(slot(templ, 1), kResolution), 400);
+
+    // Platen thumbnails: the unchecked one and the one without an image rectangle take no slot.
+    ext.mScanMode = uim::modes::kScanPlatenThumbnail;
+    ext.mThumbnailList = {thumbnail(0, true, {0, 0, 600, 600}), thumbnail(1, false, {0, 0, 600, 600}),
+                          thumbnail(5, true, {0, 0, 600, 600}), thumbnail(2, true, {0, 0, 900, 900})};
+    model.setThumbnailImageRects({{0, 0, 600, 600}, {700, 0, 600, 600}, {1400, 0, 900, 900}});
+    const cf::Dictionary thumbs = request(kScanSettingFromExtPost, &ext);
+    book.add("platen thumbnails, one unchecked and one without a rectangle", thumbs);
+    ASSERT_EQ(slots(thumbs), 3u);
+    EXPECT_EQ(rectOf(slot(thumbs, 2), kScanRect).get(kX).realValue(), 1400);
     book.check();
 }
 

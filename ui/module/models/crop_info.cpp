@@ -192,6 +192,12 @@ void ifPresent(const std::optional<T>& v, F&& set) {
     if (v) set(*v);
 }
 
+// A length sub-dictionary's value: pixels, or in an older form centimetres. An absent key keeps
+// the field.
+void readCropLength(const cf::Dictionary& d, const char* key, bool older, double& field) {
+    if (cf::Dictionary sub = subDictionary(d, key)) field = inner(sub, older ? kCm : kPixel);
+}
+
 }  // namespace
 
 // ---- records
@@ -545,49 +551,58 @@ cf::Dictionary ZEZ1800_CropInfo::getDictionary() const {
 
 void ZEZ1800_CropInfo::setDictionary(const cf::Dictionary& d) {
     if (!d) return;
-    using uim::boolValue;
-    using uim::int32Value;
-    using uim::numberValue;
     const bool older = !d.contains(kPreviewStartPoint);
+    readSelectionFrom(d);
+    readInputFrom(d, older);
+    readOutputFrom(d, older);
+    readImageSettingsFrom(d);
+    readColorSettingsFrom(d);
+    readPreviewGeometryFrom(d, older);
+    // The corrected image's rectangle.
+    if (cf::Dictionary r = subDictionary(d, kCropCorRect))
+        mCropCorRect = {inner(r, kX), inner(r, kY), inner(r, kWidth), inner(r, kHeight)};
+}
 
-    // 1. Selection and the outline's rotation.
-    ifPresent(boolValue(d, kForcus), [&](bool v) { mFocus = v; });
-    ifPresent(boolValue(d, kSelected), [&](bool v) { mSelected = v; });
-    ifPresent(numberValue(d, kCropViewRotation), [&](double v) { mCropViewRotation = v; });
+// Selection and the outline's rotation.
+void ZEZ1800_CropInfo::readSelectionFrom(const cf::Dictionary& d) {
+    ifPresent(uim::boolValue(d, kForcus), [&](bool v) { mFocus = v; });
+    ifPresent(uim::boolValue(d, kSelected), [&](bool v) { mSelected = v; });
+    ifPresent(uim::numberValue(d, kCropViewRotation), [&](double v) { mCropViewRotation = v; });
     setCropViewRotation(mCropViewRotation);
-    ifPresent(boolValue(d, kMultiCrop), [&](bool v) { mMultiCrop = v; });
+    ifPresent(uim::boolValue(d, kMultiCrop), [&](bool v) { mMultiCrop = v; });
+}
 
-    // 2. Input.
+// The input rectangle is kept in pixels; an older form (no preview start point) held centimetres.
+void ZEZ1800_CropInfo::readInputFrom(const cf::Dictionary& d, bool older) {
+    using uim::int32Value;
     ifPresent(int32Value(d, kSimImageSource), [&](std::int32_t v) { mImageSourceForStandard = v; });
     ifPresent(int32Value(d, kImageSource), [&](std::int32_t v) { mImageSource = v; });
     ifPresent(int32Value(d, kColorMode), [&](std::int32_t v) { mColorMode = v; });
     ifPresent(int32Value(d, kPaperSize), [&](std::int32_t v) { mPaperSize = v; });
     ifPresent(int32Value(d, kUnit), [&](std::int32_t v) { mUnit = v; });
-    const char* lengthKey = older ? kCm : kPixel;
-    auto length = [&](const char* key, double& field) {
-        if (cf::Dictionary sub = subDictionary(d, key)) field = inner(sub, lengthKey);
-    };
-    length(kInputX, mInputRect.x);
-    length(kInputY, mInputRect.y);
-    length(kInputW, mInputRect.width);
-    length(kInputH, mInputRect.height);
+    readCropLength(d, kInputX, older, mInputRect.x);
+    readCropLength(d, kInputY, older, mInputRect.y);
+    readCropLength(d, kInputW, older, mInputRect.width);
+    readCropLength(d, kInputH, older, mInputRect.height);
     if (older) {
         mInputRect.x *= kCmToPixel96;
         mInputRect.y *= kCmToPixel96;
         mInputRect.width *= kCmToPixel96;
         mInputRect.height *= kCmToPixel96;
     }
+}
 
-    // 3. Output.
+void ZEZ1800_CropInfo::readOutputFrom(const cf::Dictionary& d, bool older) {
+    using uim::int32Value;
     ifPresent(int32Value(d, kResolution), [&](std::int32_t v) { mResolution = v; });
     ifPresent(int32Value(d, kOutputSize), [&](std::int32_t v) { mOutputSizeIndex = v; });
     ifPresent(int32Value(d, kTempOutputSize), [&](std::int32_t v) { mTempOutputSize = v; });
     ifPresent(int32Value(d, kDestination), [&](std::int32_t v) { mDestination = v; });
     ifPresent(int32Value(d, kMagnification), [&](std::int32_t v) { mMagnification = v; });
-    ifPresent(boolValue(d, kFixesRatio), [&](bool v) { mFixesRatio = v; });
+    ifPresent(uim::boolValue(d, kFixesRatio), [&](bool v) { mFixesRatio = v; });
     if (cf::Dictionary r = subDictionary(d, kRatio)) mRatio = {inner(r, kWidth), inner(r, kHeight)};
-    length(kOutputW, mOutputSize.width);
-    length(kOutputH, mOutputSize.height);
+    readCropLength(d, kOutputW, older, mOutputSize.width);
+    readCropLength(d, kOutputH, older, mOutputSize.height);
     if (older) {
         mOutputSize.width *= kCmToPixel96;
         mOutputSize.height *= kCmToPixel96;
@@ -595,8 +610,12 @@ void ZEZ1800_CropInfo::setDictionary(const cf::Dictionary& d) {
         if (mOutputSizeIndex != 0 && mInputRect.width != 0)
             mMagnification = toInt32(100.0 * mOutputSize.width / mInputRect.width);
     }
+}
 
-    // 4. Image settings.
+// The corrections, the exposure and the base and reference crops kept whole.
+void ZEZ1800_CropInfo::readImageSettingsFrom(const cf::Dictionary& d) {
+    using uim::boolValue;
+    using uim::int32Value;
     for (int i = kAutoTone; i <= kAutoDocCorrect; ++i)
         ifPresent(int32Value(d, kImageSettingKeys[i]), [&](std::int32_t v) { mImageSettings[i] = v; });
     ifPresent(boolValue(d, kExposure), [&](bool v) { mExposure = v; });
@@ -615,8 +634,11 @@ void ZEZ1800_CropInfo::setDictionary(const cf::Dictionary& d) {
         mReferenceCrop = std::move(crop);
     }
     ifPresent(int32Value(d, kRetainNum), [&](std::int32_t v) { setRetainNumber(v); });
+}
 
-    // 5. Colour.
+// Colour balance, brightness and contrast, histogram, tone curve and threshold.
+void ZEZ1800_CropInfo::readColorSettingsFrom(const cf::Dictionary& d) {
+    using uim::int32Value;
     ifPresent(int32Value(d, kChroma), [&](std::int32_t v) { mColorBalance.chroma = v; });
     ifPresent(int32Value(d, kCyanRed), [&](std::int32_t v) { mColorBalance.cyanRed = v; });
     ifPresent(int32Value(d, kMagentaGreen), [&](std::int32_t v) { mColorBalance.magentaGreen = v; });
@@ -641,39 +663,38 @@ void ZEZ1800_CropInfo::setDictionary(const cf::Dictionary& d) {
     if (cf::Array a = subArray(d, kSetPoint)) readPoints(a, mToneCurve.setPoint);
     if (cf::Array a = subArray(d, kSquarePoint)) readPoints(a, mToneCurve.squarePoint);
     ifPresent(int32Value(d, kThreshold), [&](std::int32_t v) { mThreshold = v; });
+}
 
-    // 6. Preview geometry.
-    ifPresent(int32Value(d, kRotation), [&](std::int32_t v) { mRotation = v; });
-    ifPresent(boolValue(d, kMirror), [&](bool v) { mMirror = v; });
+// An older form kept the visible rectangle's origin, unrotated and in centimetres: the start
+// point is derived from it and every size turned into pixels.
+void ZEZ1800_CropInfo::readPreviewGeometryFrom(const cf::Dictionary& d, bool older) {
+    ifPresent(uim::int32Value(d, kRotation), [&](std::int32_t v) { mRotation = v; });
+    ifPresent(uim::boolValue(d, kMirror), [&](bool v) { mMirror = v; });
     if (cf::Dictionary s = subDictionary(d, kPreviewViewSize)) mPreviewViewSize = {inner(s, kWidth), inner(s, kHeight)};
     if (cf::Dictionary s = subDictionary(d, kFullScaleSize)) mPreviewSize = {inner(s, kWidth), inner(s, kHeight)};
     const cf::Dictionary previewRect = subDictionary(d, kPreviewRect);
     if (previewRect) mVisiblePreviewSize = {inner(previewRect, kWidth), inner(previewRect, kHeight)};
     if (!older) {
         if (cf::Dictionary p = subDictionary(d, kPreviewStartPoint)) mPreviewStartPoint = {inner(p, kX), inner(p, kY)};
-    } else {
-        if (previewRect) {
-            double x = inner(previewRect, kX);
-            const double y = inner(previewRect, kY);
-            const double W = mPreviewSize.width, H = mPreviewSize.height;
-            const double w = mVisiblePreviewSize.width, h = mVisiblePreviewSize.height;
-            if (mMirror) x = W - (x + w);
-            switch (mRotation) {
-            case 1: mPreviewStartPoint = {y, W - (x + w)}; break;
-            case 2: mPreviewStartPoint = {W - (x + w), H - (y + h)}; break;
-            case 3: mPreviewStartPoint = {H - (y + h), x}; break;
-            default: mPreviewStartPoint = {x, y}; break;
-            }
-        }
-        mPreviewSize.width *= kCmToPixel96;
-        mPreviewSize.height *= kCmToPixel96;
-        mVisiblePreviewSize.width *= kCmToPixel96;
-        mVisiblePreviewSize.height *= kCmToPixel96;
-        mPreviewStartPoint.x *= kCmToPixel96;
-        mPreviewStartPoint.y *= kCmToPixel96;
+        return;
     }
-
-    // 7. The corrected image's rectangle.
-    if (cf::Dictionary r = subDictionary(d, kCropCorRect))
-        mCropCorRect = {inner(r, kX), inner(r, kY), inner(r, kWidth), inner(r, kHeight)};
+    if (previewRect) {
+        double x = inner(previewRect, kX);
+        const double y = inner(previewRect, kY);
+        const double W = mPreviewSize.width, H = mPreviewSize.height;
+        const double w = mVisiblePreviewSize.width, h = mVisiblePreviewSize.height;
+        if (mMirror) x = W - (x + w);
+        switch (mRotation) {
+        case 1: mPreviewStartPoint = {y, W - (x + w)}; break;
+        case 2: mPreviewStartPoint = {W - (x + w), H - (y + h)}; break;
+        case 3: mPreviewStartPoint = {H - (y + h), x}; break;
+        default: mPreviewStartPoint = {x, y}; break;
+        }
+    }
+    mPreviewSize.width *= kCmToPixel96;
+    mPreviewSize.height *= kCmToPixel96;
+    mVisiblePreviewSize.width *= kCmToPixel96;
+    mVisiblePreviewSize.height *= kCmToPixel96;
+    mPreviewStartPoint.x *= kCmToPixel96;
+    mPreviewStartPoint.y *= kCmToPixel96;
 }

@@ -300,6 +300,13 @@ public:
 
 private:
     void resetImageSettings();
+    // setDictionary's steps, one per group of keys, in its order.
+    void readSelectionFrom(const cf::Dictionary& d);
+    void readInputFrom(const cf::Dictionary& d, bool older);
+    void readOutputFrom(const cf::Dictionary& d, bool older);
+    void readImageSettingsFrom(const cf::Dictionary& d);
+    void readColorSettingsFrom(const cf::Dictionary& d);
+    void readPreviewGeometryFrom(const cf::Dictionary& d, bool older);
     void resetColorSettings();
 
     // Outline and selection.

@@ -40,6 +40,8 @@ const Layout kLayouts[2] = {
      {217, 270, 210, 22}, {220, 63, 210, 202}},
 };
 
+const Layout& outputSizeLayout(std::int32_t mode) { return kLayouts[mode == 1 ? 1 : 0]; }
+
 mes::Args nameArg(const std::string& name) { return mes::Args("%@", {name}); }
 
 }  // namespace
@@ -128,6 +130,24 @@ bool ZEZ1800_OutputSizeDialog::isVer1400Later() const { return mScannerInfo && m
 // ---- building
 
 void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
+    setDefaultOutputSize();
+    createOutputSizeWindow();
+    const ui::Font labelFont = ui::Font::systemFontOfSize(13);
+    createDestinationPopup();
+    createNameControls(labelFont);
+    createSizeFields(labelFont);
+    createUnitPopup();
+    createOutputSizeLists();
+    createDialogButtons();
+    showFirstEditorState();
+    placeControlsInWindow();
+    observeControls();
+    setEnabledToolTips();
+}
+
+// The default size (from 1600 in whole inches unless the default unit is 1); in round-down mode
+// it is also the working size.
+void ZEZ1800_OutputSizeDialog::setDefaultOutputSize() {
     mDefaultW = {5, 640, 12.7};
     mDefaultH = {3.5, 480, 8.9};
     if (mScannerInfo && mScannerInfo->isVer1600Later() && mDefaultUnit != 1) {
@@ -135,9 +155,10 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
         mDefaultH = {4, 480, 10.16};
     }
     if (mRoundDownValue) updateOutputW(mDefaultW, mDefaultH);
+}
 
-    const bool withDestination = mMode == 1;
-    const Layout& L = kLayouts[withDestination ? 1 : 0];
+void ZEZ1800_OutputSizeDialog::createOutputSizeWindow() {
+    const Layout& L = outputSizeLayout(mMode);
     mWindow = std::make_shared<ZEZ1800_OutputSizeDialogWindow>(ui::Rect(400, 200, 450, L.height), ui::TitledWindowMask,
                                                                ui::BackingStoreBuffered, false);
     mWindow->setReleasedWhenClosed(false);
@@ -150,20 +171,24 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     mWindow->setDelegate(mWindowDelegate);
     mWindow->setLevel(namedlist::kListDialogLevel);
     mWindow->setTitle(text("OUTPUT_SIZE_CAPTION"));
-    ui::View* content = mWindow->contentView();
-    const ui::Font labelFont = ui::Font::systemFontOfSize(13);
+}
 
-    if (withDestination) {
-        mDestinationPopup = std::make_unique<ZEZ1800_UI_OUT_DestinationPopup>();
-        mDestinationPopup->setTitleTxtRect(L.destLabel);
-        mDestinationPopup->setTitleTxtTitle(text("OUTPUT_SIZE_DEST"));
-        mDestinationPopup->setPopupBTRect(L.destPopup.origin.x, L.destPopup.origin.y, L.destPopup.size.width,
-                                          L.destPopup.size.height);
-        mDestinationPopup->addPopupItem(text("DST0"));
-        mDestinationPopup->addPopupItem(text("DST1"));
-        mDestinationPopup->setPopupBTAction();
-    }
+// Mode 1 only.
+void ZEZ1800_OutputSizeDialog::createDestinationPopup() {
+    if (mMode != 1) return;
+    const Layout& L = outputSizeLayout(mMode);
+    mDestinationPopup = std::make_unique<ZEZ1800_UI_OUT_DestinationPopup>();
+    mDestinationPopup->setTitleTxtRect(L.destLabel);
+    mDestinationPopup->setTitleTxtTitle(text("OUTPUT_SIZE_DEST"));
+    mDestinationPopup->setPopupBTRect(L.destPopup.origin.x, L.destPopup.origin.y, L.destPopup.size.width,
+                                      L.destPopup.size.height);
+    mDestinationPopup->addPopupItem(text("DST0"));
+    mDestinationPopup->addPopupItem(text("DST1"));
+    mDestinationPopup->setPopupBTAction();
+}
 
+void ZEZ1800_OutputSizeDialog::createNameControls(const ui::Font& labelFont) {
+    const Layout& L = outputSizeLayout(mMode);
     mNameTitleTxt = std::make_shared<ui::TextField>(L.nameLabel);
     zez1800::widgets::makePlainLabel(*mNameTitleTxt, labelFont);
     mNameTitleTxt->setStringValue(text("OUTPUT_SIZE_NAME"));
@@ -173,7 +198,11 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     mNameTxtF->setDelegate(this);
     mNameTxtF->setStringFormat(static_cast<std::int32_t>(namedlist::kMaxNameUnits));
     mNameTxtF->getTextF()->setIdentifier("mNameTxtF");
+}
 
+// The width and height fields with their labels.
+void ZEZ1800_OutputSizeDialog::createSizeFields(const ui::Font& labelFont) {
+    const Layout& L = outputSizeLayout(mMode);
     auto number = [&](ZEZ1800_UI_NumberTextField& f, const char* titleKey, const ui::Rect& label,
                       const ui::Rect& frame) {
         f.setTitleTxtTitle(text(titleKey));
@@ -191,14 +220,21 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     number(*mHeightTxtF, "LABEL_HEIGHT", L.heightLabel, L.heightField);
     mHeightTxtF->setNumberFAction();
     mHeightTxtF->getNumberTxtF()->setIdentifier("mHeightTxtF");
+}
 
+void ZEZ1800_OutputSizeDialog::createUnitPopup() {
+    const Layout& L = outputSizeLayout(mMode);
     mUnitPopup = std::make_unique<ZEZ1800_UI_OUT_UnitPopup>();
     mUnitPopup->setTitleTxtRect(L.unitLabel);
     mUnitPopup->setTitleTxtTitle(text("OUTPUT_SIZE_UNIT"));
     mUnitPopup->setPopupBTRect(L.unitPopup.origin.x, L.unitPopup.origin.y, L.unitPopup.size.width,
                                L.unitPopup.size.height);
     mUnitPopup->setPopupBTAction();
+}
 
+// The print and display lists, built alike in one place.
+void ZEZ1800_OutputSizeDialog::createOutputSizeLists() {
+    const Layout& L = outputSizeLayout(mMode);
     auto list = [&](ZEZ1800_UI_ScrollView& v) {
         v.setTitleTxtTitle(text("OUTPUT_SIZE_LIST"));
         v.setTitleTxtRect(L.listTitle.origin.x, L.listTitle.origin.y, L.listTitle.size.width,
@@ -218,7 +254,10 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
                                                                       L.list.size.width, L.list.size.height);
     list(*mDisplayListView);
     mDisplayListView->setScreenDispListAction();
+}
 
+// Add and Delete above the separator, Save and Cancel below it.
+void ZEZ1800_OutputSizeDialog::createDialogButtons() {
     auto button = [this](const ui::Rect& r, const char* key, const char* post, bool enabled) {
         auto b = std::make_unique<ZEZ1800_UI_PushButton>();
         b->setPushBTRect(r);
@@ -233,8 +272,11 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     mCancelBtn = button(ui::Rect(325, 7, 112, 32), "CANCEL_BTN", kOutputCancelBtnPost, true);
     mSeparator = std::make_unique<ZEZ1800_UI_Separator>();
     mSeparator->setRect(10, 44, 430, 5);
+}
 
-    // The first editor state, for the list being edited.
+// The first editor state, for the list being edited: a new entry while it has room, else its
+// tenth entry; then the menu gates open and both number fields may end editing.
+void ZEZ1800_OutputSizeDialog::showFirstEditorState() {
     fillUnitPopup(mDestination);
     if (mDestinationPopup) mDestinationPopup->select(mDestination);
     setFieldFormats(mDestination);
@@ -258,7 +300,11 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     openMenuGates();
     mWidthTxtF->setFocus(true);
     mHeightTxtF->setFocus(true);
+}
 
+// Every control into the content view; the columns fitted; only the edited list shown.
+void ZEZ1800_OutputSizeDialog::placeControlsInWindow() {
+    ui::View* content = mWindow->contentView();
     if (mDestinationPopup) {
         content->addSubview(mDestinationPopup->getTitleTxt());
         content->addSubview(mDestinationPopup->getPopupBT());
@@ -287,7 +333,9 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     // Both list titles are the same text in the same place: one is enough.
     mDisplayListView->getTitleTxt()->setHidden(true);
     setKeyViewLoop(mDestination);
+}
 
+void ZEZ1800_OutputSizeDialog::observeControls() {
     auto& center = ns::NotificationCenter::defaultCenter();
     auto on = [&](const char* name, const void* object, void (ZEZ1800_OutputSizeDialog::*handler)()) {
         center.addObserver(this, name, object, [this, handler](const ns::Notification&) { (this->*handler)(); });
@@ -318,7 +366,6 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeDialog() {
     on(kOutputDeleteBtnPost, mDeleteBtn->getPushBT().get(), &D::DeleteBtnOn);
     on(kOutputSaveBtnPost, mSaveBtn->getPushBT().get(), &D::SaveClose);
     on(kOutputCancelBtnPost, mCancelBtn->getPushBT().get(), &D::CancelClose);
-    setEnabledToolTips();
 }
 
 std::int32_t ZEZ1800_OutputSizeDialog::showOutputSizeDialog() {

@@ -147,7 +147,20 @@ public:
     void setClockForTesting(namedlist::TimeOfDaySource clock) { mClock = std::move(clock); }
 
 private:
-    // 18.109's helpers.
+    // The builder's steps, in its order.
+    void setDefaultOutputSize();
+    void createOutputSizeWindow();
+    void createDestinationPopup();
+    void createNameControls(const ui::Font& labelFont);
+    void createSizeFields(const ui::Font& labelFont);
+    void createUnitPopup();
+    void createOutputSizeLists();
+    void createDialogButtons();
+    void showFirstEditorState();
+    void placeControlsInWindow();
+    void observeControls();
+
+    // The operations' helpers.
     void setDefaultOutputSizeName();
     const ZEZ1800_OutputSize* outputSetAtName(const std::string& name,
                                               const std::vector<ZEZ1800_OutputSize>& list) const;
@@ -188,7 +201,7 @@ private:
     char32_t emSpace() const;
     std::string text(const char* key, const char* table = nullptr) const { return (*mLSobj)(key, table); }
 
-    // 18.110's helpers: the field of a code, its reading for a check, the range check of a unit.
+    // The size fields' helpers: the field of a code, its reading for a check, the range check of a unit.
     ZEZ1800_UI_NumberTextField& fieldOf(std::int32_t field) const;
     double readForCheck(const ZEZ1800_UI_NumberTextField& field, std::int32_t unit) const;
     bool inRange(double value, std::int32_t unit) const;

@@ -51,6 +51,13 @@ constexpr SpoitPictures kSpoitPictures[4] = {{"PICKBLK.tiff", "PickBlkPoint"},
 constexpr const char* kSpoitToolTips[4] = {hist::kTTShadow, hist::kTTMidtone, hist::kTTHilight, hist::kTTGrayBalance};
 constexpr std::int32_t kSpoitModes[4] = {hist::kSpoitBlack, hist::kSpoitMid, hist::kSpoitWhite, hist::kSpoitGray};
 
+// A button's action: fn on the dialog while it lives.
+ui::Action histogramAction(const char* name, std::weak_ptr<ui::WindowDelegate> weak, void (Dialog::*fn)()) {
+    return {name, [weak = std::move(weak), fn](ui::Responder*) {
+                if (auto held = weak.lock()) (static_cast<Dialog*>(held.get())->*fn)();
+            }};
+}
+
 int idx(Point p) { return static_cast<int>(p); }
 Point pointOf(int i) { return static_cast<Point>(i); }
 
@@ -118,29 +125,49 @@ void ZEZ1800_HistogramDialog::buildWindow(const ui::Size& contentSize) {
 }
 
 void ZEZ1800_HistogramDialog::buildControls() {
-    const LayoutY& y = mOlder ? kOlderY : kNewerY;
-    const double width = mSubContentView->bounds().width();
-    const bool newPictures = is1500();
+    buildBackground();
+    buildChannelRow();
+    buildGraph();
+    buildPointKnobs();
+    buildPointFields();
+    buildSpoitButtons();
+    buildReadouts();
+    buildSeparatorsAndButtons();
+    mToolTips[0] = text(hist::kTTChannel, kTT);
+    for (int i = 0; i < 4; ++i) mToolTips[1 + i] = text(kSpoitToolTips[i], kTT);
+    mToolTips[5] = text(hist::kTTReset, kTT);
+    mToolTips[6] = text(hist::kTTClose, kTT);
+}
+
+// The newer layout centres its panel in a wider content view.
+void ZEZ1800_HistogramDialog::buildBackground() {
     if (mOlder) {
         mBackgroundView = std::make_shared<DlgBackViewC1400>(mSubContentView->bounds());
     } else {
+        const double width = mSubContentView->bounds().width();
         const double x0 = width > hist::kPanelWidth ? std::floor((width - hist::kPanelWidth) / 2) : 0;
         mBackgroundView = std::make_shared<DlgBackViewC1400>(ui::Rect(x0, 0, hist::kPanelWidth, hist::kPanelHeight));
     }
     mSubContentView->addSubview(mBackgroundView);
-    DlgBackViewC1400& back = *mBackgroundView;
+}
 
-    // Channel.
+void ZEZ1800_HistogramDialog::buildChannelRow() {
+    const LayoutY& y = mOlder ? kOlderY : kNewerY;
     mChannelPopup.setTitleTxtTitle(text(hist::kChannelPopupTitle, kUI));
     mChannelPopup.setTitleTxtRect(23, y.channelTitle, 80, 13);
     mChannelPopup.setPopupBTRect(100, y.popup, 96, 22);
     mChannelPopup.getPopupBT()->cell()->setControlSize(ui::SmallControlSize);
     mChannelPopup.setPopupBTFont(ui::Font::systemFontOfSize(10));
     mChannelPopup.setPopupBTAction();
-    back.addSubview(mChannelPopup.getTitleTxt());
-    back.addSubview(mChannelPopup.getPopupBT());
+    mBackgroundView->addSubview(mChannelPopup.getTitleTxt());
+    mBackgroundView->addSubview(mChannelPopup.getPopupBT());
+}
 
-    // Graph and gradations.
+// The graph in its frame and the two gradations along it.
+void ZEZ1800_HistogramDialog::buildGraph() {
+    const LayoutY& y = mOlder ? kOlderY : kNewerY;
+    const bool newPictures = is1500();
+    DlgBackViewC1400& back = *mBackgroundView;
     mFrame = std::make_shared<ZEZ1800_GraphFrame>(ui::Rect(36, y.graphFrame, 152, 152));
     back.addSubview(mFrame);
     mGraph.setGraphViewRect(37, y.graphView, 150, 150);
@@ -151,10 +178,14 @@ void ZEZ1800_HistogramDialog::buildControls() {
                                         ui::Rect(36, y.horizontal, 153, 10));
     back.addSubview(mVerticalView);
     back.addSubview(mHorizonView);
+}
 
-    // Knobs on their track.
+// The black, mid and white knobs on their track.
+void ZEZ1800_HistogramDialog::buildPointKnobs() {
+    const LayoutY& y = mOlder ? kOlderY : kNewerY;
+    const bool newPictures = is1500();
     mKnobTrack = std::make_shared<ui::View>(ui::Rect(27, y.knobs, 170, 12));
-    back.addSubview(mKnobTrack);
+    mBackgroundView->addSubview(mKnobTrack);
     const ui::Size knobSize = newPictures ? ui::Size{19, 10} : ui::Size{21, 11};
     for (int i = 0; i < 3; ++i) {
         const ui::Rect f(kKnobOriginX[i], y.knobs, knobSize.width, knobSize.height);
@@ -172,24 +203,26 @@ void ZEZ1800_HistogramDialog::buildControls() {
         }
         k->setImage(image);
         mKnobs[i] = k;
-        back.addSubview(k);
+        mBackgroundView->addSubview(k);
     }
+}
 
-    // Fields and eyedroppers.
+void ZEZ1800_HistogramDialog::buildPointFields() {
+    const LayoutY& y = mOlder ? kOlderY : kNewerY;
     for (int i = 0; i < 3; ++i) {
         auto f = std::make_shared<NumberFieldC1400>(ui::Rect(kFieldX[i], y.fields, 31, 19));
         f->setFont(ui::Font::systemFontOfSize(10));
         f->setFormatter(std::make_shared<NumberFieldFormatterC1400>(false, false, std::int32_t{hist::kPointFieldLength}));
         f->setDelegate(this);
         mFields[i] = f;
-        back.addSubview(f);
+        mBackgroundView->addSubview(f);
     }
-    std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
-    const auto action = [weak](void (Dialog::*fn)()) {
-        return [weak, fn](ui::Responder*) {
-            if (auto held = weak.lock()) (static_cast<Dialog*>(held.get())->*fn)();
-        };
-    };
+}
+
+// The four eyedroppers and the grey-balance label.
+void ZEZ1800_HistogramDialog::buildSpoitButtons() {
+    const LayoutY& y = mOlder ? kOlderY : kNewerY;
+    const bool newPictures = is1500();
     static constexpr void (Dialog::*kSpoitActions[4])() = {&Dialog::onEnterBlackBtn, &Dialog::onEnterMidBtn,
                                                            &Dialog::onEnterWhiteBtn, &Dialog::onEnterGrayBtn};
     static constexpr const char* kSpoitActionNames[4] = {"onEnterBlackBtn", "onEnterMidBtn", "onEnterWhiteBtn",
@@ -201,9 +234,9 @@ void ZEZ1800_HistogramDialog::buildControls() {
         b->setBezelStyle(ui::ShadowlessSquareBezelStyle);
         b->setImagePosition(ui::ImageOnly);
         b->setImage(adjust::panelImage(newPictures ? kSpoitPictures[i].newer : kSpoitPictures[i].older));
-        b->setAction({kSpoitActionNames[i], action(kSpoitActions[i])});
+        b->setAction(histogramAction(kSpoitActionNames[i], weak_from_this(), kSpoitActions[i]));
         mSpoits[i] = b;
-        back.addSubview(b);
+        mBackgroundView->addSubview(b);
     }
     mGrayBalanceLabel = std::make_shared<ui::TextField>(ui::Rect(17, y.grayLabel, 121, 18));
     mGrayBalanceLabel->setEditable(false);
@@ -211,9 +244,14 @@ void ZEZ1800_HistogramDialog::buildControls() {
     mGrayBalanceLabel->setDrawsBackground(false);
     mGrayBalanceLabel->setFont(ui::Font::systemFontOfSize(10));
     mGrayBalanceLabel->setStringValue(text(hist::kHistGrayBalance, kUI));
-    back.addSubview(mGrayBalanceLabel);
+    mBackgroundView->addSubview(mGrayBalanceLabel);
+}
 
-    // Read-outs.
+// The colour picture and the colour and grey pixel values (the grey one hidden).
+void ZEZ1800_HistogramDialog::buildReadouts() {
+    const LayoutY& y = mOlder ? kOlderY : kNewerY;
+    const bool newPictures = is1500();
+    DlgBackViewC1400& back = *mBackgroundView;
     mColorPicture = newPictures ? adjust::panelPicture("PICK.tiff", ui::Rect(22, y.colorPicture, 16, 16))
                                 : adjust::panelPicture("TotalColorSetting", ui::Rect(20, y.colorPicture, 20, 20));
     back.addSubview(mColorPicture);
@@ -226,8 +264,11 @@ void ZEZ1800_HistogramDialog::buildControls() {
     mGrayPixelValueView->setHidden(true);
     back.addSubview(mColorPixelValueView);
     back.addSubview(mGrayPixelValueView);
+}
 
-    // Separators and buttons.
+void ZEZ1800_HistogramDialog::buildSeparatorsAndButtons() {
+    const LayoutY& y = mOlder ? kOlderY : kNewerY;
+    const double width = mSubContentView->bounds().width();
     mUpperSeparator = std::make_shared<SeparatorC1400>(ui::Rect(10, y.upperSeparator, width - 20, 1));
     mLowerSeparator = std::make_shared<SeparatorC1400>(ui::Rect(10, y.lowerSeparator, width - 20, 1));
     for (auto* s : {mUpperSeparator.get(), mLowerSeparator.get()}) s->setBoxType(ui::BoxSeparator);
@@ -235,16 +276,11 @@ void ZEZ1800_HistogramDialog::buildControls() {
     mSubContentView->addSubview(mLowerSeparator);
     const double by = mOlder ? 5 : 4;
     mBtnReset = adjust::panelButton(mOlder ? 14 : 8, text(hist::kDefaultsBtn, kUI),
-                                    {"resetBtnClick", action(&Dialog::resetBtnClick)}, by);
-    mBtnClose =
-        adjust::panelButton(114, text(hist::kCloseBtn, kUI), {"closeBtnClick", action(&Dialog::closeBtnClick)}, by);
-    back.addSubview(mBtnReset);
-    back.addSubview(mBtnClose);
-
-    mToolTips[0] = text(hist::kTTChannel, kTT);
-    for (int i = 0; i < 4; ++i) mToolTips[1 + i] = text(kSpoitToolTips[i], kTT);
-    mToolTips[5] = text(hist::kTTReset, kTT);
-    mToolTips[6] = text(hist::kTTClose, kTT);
+                                    histogramAction("resetBtnClick", weak_from_this(), &Dialog::resetBtnClick), by);
+    mBtnClose = adjust::panelButton(114, text(hist::kCloseBtn, kUI),
+                                    histogramAction("closeBtnClick", weak_from_this(), &Dialog::closeBtnClick), by);
+    mBackgroundView->addSubview(mBtnReset);
+    mBackgroundView->addSubview(mBtnClose);
 }
 
 void ZEZ1800_HistogramDialog::registerObservers() {

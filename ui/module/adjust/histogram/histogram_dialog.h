@@ -151,6 +151,15 @@ private:
     bool is1500() const;
     void buildWindow(const ui::Size& contentSize);
     void buildControls();
+    // buildControls' groups, in its order.
+    void buildBackground();
+    void buildChannelRow();
+    void buildGraph();
+    void buildPointKnobs();
+    void buildPointFields();
+    void buildSpoitButtons();
+    void buildReadouts();
+    void buildSeparatorsAndButtons();
     void registerObservers();
     int indexOf(const void* object, const std::shared_ptr<NumberFieldC1400> (&fields)[3]) const;
     int pendingField() const;

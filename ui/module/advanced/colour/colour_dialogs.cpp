@@ -62,7 +62,14 @@ ui::Window* ZEZ1800_ExtendMode::dialogWindow(int which) const {
 
 void ZEZ1800_ExtendMode::initModelessDialogs() {
     log("initModelessDialogs");
-    // 1.
+    const ui::Size size = colourDialogSize();
+    takeOverInfoDialog();
+    createColourDialogs(size);
+    resetColourDialogsClosed();
+}
+
+// 220 wide on every model, from 1400 wide enough for the longest caption's title bar.
+ui::Size ZEZ1800_ExtendMode::colourDialogSize() const {
     const bool v1200 = mScannerInfo && mScannerInfo->isVer1200Later();
     ui::Size size{kPanelWidth, v1200 ? kPanelHeight : kPanelHeightBefore1200};
     if (mScannerInfo && mScannerInfo->isVer1400Later()) {
@@ -70,9 +77,11 @@ void ZEZ1800_ExtendMode::initModelessDialogs() {
                                 adjust::kToneCurveCaption, finalreview::kFinalCaption, adjust::kThresholdCaption})
             size.width = std::max(size.width, ui::Window::minFrameWidthWithTitle(uiText(key), kPanelStyleMask));
     }
-    ui::Window* parent = mMainWindow && mMainWindow->getWindow() ? mMainWindow->getWindow().get() : nullptr;
-    auto& center = ns::NotificationCenter::defaultCenter();
-    // 2. The information dialog is the toolbar's.
+    return size;
+}
+
+// The information dialog is the toolbar's; closed on every call.
+void ZEZ1800_ExtendMode::takeOverInfoDialog() {
     if (!mInfoDialog && mToolbar) {
         mInfoDialog = mToolbar->getScanInfoDialog();
         if (mInfoDialog) {
@@ -81,48 +90,56 @@ void ZEZ1800_ExtendMode::initModelessDialogs() {
                            adjust::kMainMakeKeyFromDlg);
         }
     }
-    // 5. Once per mode; without a toolbar too, so that every gate still opens again.
+    // Once per mode; without a toolbar too, so that every gate still opens again.
     if (!mControlYesObserved) {
         mControlYesObserved = true;
-        center.addObserver(this, qlcommon::kControlYes, nullptr, [this](const ns::Notification& n) { controlSetYes(n); });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, qlcommon::kControlYes, nullptr, [this](const ns::Notification& n) { controlSetYes(n); });
     }
     if (mInfoDialog) {
         if (mInfoDialog->isVisible()) mInfoDialog->closeScanInfoDialog();
         mInfoDialog->setHasOpened(false);
     }
-    // 3. and 4.
+}
+
+// The pointer and option keys over a dialog's window, its value changes and its key requests.
+void ZEZ1800_ExtendMode::observeColourDialog(const void* dialog, ui::Window* window) {
+    registObserver(window, [this](const ns::Notification& n) { mouseMovedOnPreview(n); },
+                   qlcommon::kFloatingPanelMouseMovedPost);
+    registObserver(window, [this](const ns::Notification& n) { optionKeyDown(n); },
+                   qlcommon::kFloatingPanelOptionKeyDownPost);
+    registObserver(window, [this](const ns::Notification& n) { optionKeyUp(n); },
+                   qlcommon::kFloatingPanelOptionKeyUpPost);
+    registObserver(dialog, [this](const ns::Notification& n) { dialogValueChange(n); }, adjust::kDialogValueChangePost);
+    registObserver(dialog, [this](const ns::Notification& n) { enterTextFByOtherWindow(n); },
+                   adjust::kMainMakeKeyFromDlg);
+}
+
+// Each colour dialog not made yet, with the class of the scanner's generation, observed and listed.
+void ZEZ1800_ExtendMode::createColourDialogs(const ui::Size& size) {
+    const bool v1200 = mScannerInfo && mScannerInfo->isVer1200Later();
+    ui::Window* parent = mMainWindow && mMainWindow->getWindow() ? mMainWindow->getWindow().get() : nullptr;
     const adjust::CropList* crops = &mCropList;
     ZEZ1800_CropInfo* templ = mTemplateCrop.get();
     const ZEZ1800_UIScannerInfo* scanner = mScannerInfo.get();
-    const auto observe = [this](const void* dialog, ui::Window* window) {
-        registObserver(window, [this](const ns::Notification& n) { mouseMovedOnPreview(n); },
-                       qlcommon::kFloatingPanelMouseMovedPost);
-        registObserver(window, [this](const ns::Notification& n) { optionKeyDown(n); },
-                       qlcommon::kFloatingPanelOptionKeyDownPost);
-        registObserver(window, [this](const ns::Notification& n) { optionKeyUp(n); },
-                       qlcommon::kFloatingPanelOptionKeyUpPost);
-        registObserver(dialog, [this](const ns::Notification& n) { dialogValueChange(n); }, adjust::kDialogValueChangePost);
-        registObserver(dialog, [this](const ns::Notification& n) { enterTextFByOtherWindow(n); },
-                       adjust::kMainMakeKeyFromDlg);
-    };
     if (!mColorBalanceDialog) {
         mColorBalanceDialog = ZEZ1800_ColorBalanceDialog::initColorBalanceDialog(crops, templ, scanner, parent);
         mColorBalanceDialog->createColorBalanceDialog(size);
-        observe(mColorBalanceDialog.get(), mColorBalanceDialog->getWindow());
+        observeColourDialog(mColorBalanceDialog.get(), mColorBalanceDialog->getWindow());
         addDialog(listedWindow(mColorBalanceDialog));
     }
     if (!mToneBCDialog) {
         mToneBCDialog = v1200 ? ZEZ1800_ToneBCDialog::initToneBCDialog(crops, templ, scanner, parent, mUserSpaceScaleFactor)
                               : UIM360_ToneBCDialog::initToneBCDialog(crops, templ, scanner, parent, mUserSpaceScaleFactor);
         mToneBCDialog->createToneBCDialog(size);
-        observe(mToneBCDialog.get(), mToneBCDialog->window());
+        observeColourDialog(mToneBCDialog.get(), mToneBCDialog->window());
         addDialog(listedWindow(mToneBCDialog));
     }
     if (!mHistogramDialog) {
         mHistogramDialog = v1200 ? ZEZ1800_HistogramDialog::initHistogramDialog(crops, templ, mHasPreview, scanner, parent)
                                  : UIM360_HistogramDialog::initHistogramDialog(crops, templ, mHasPreview, scanner, parent);
         mHistogramDialog->createHistoDialog(size);
-        observe(mHistogramDialog.get(), mHistogramDialog->window());
+        observeColourDialog(mHistogramDialog.get(), mHistogramDialog->window());
         // One handler for both: it tells start from stop by the name.
         for (const char* name : {hist::kSpoitToolStartPost, hist::kSpoitToolStopPost})
             registObserver(mHistogramDialog.get(), [this](const ns::Notification& n) { spoitToolStart(n); }, name);
@@ -132,7 +149,7 @@ void ZEZ1800_ExtendMode::initModelessDialogs() {
         mToneCurveDialog = v1200 ? ZEZ1800_ToneCurveDialog::initToneCurveDialog(crops, templ, scanner, parent)
                                  : UIM360_ToneCurveDialog::initToneCurveDialog(crops, templ, scanner, parent);
         mToneCurveDialog->createToneCurveDialog(size);
-        observe(mToneCurveDialog.get(), mToneCurveDialog->window());
+        observeColourDialog(mToneCurveDialog.get(), mToneCurveDialog->window());
         registObserver(nullptr, [this](const ns::Notification& n) { customCurveSet(n); }, zez1800::kCustumCurveSet);
         addDialog(listedWindow(mToneCurveDialog));
     }
@@ -141,17 +158,20 @@ void ZEZ1800_ExtendMode::initModelessDialogs() {
         mFinalReviewDialog = v1200 ? ZEZ1800_FinalReviewDialog::initFinalReviewDialog(crops, templ, prefs, scanner, parent)
                                    : UIM360_FinalReviewDialog::initFinalReviewDialog(crops, templ, prefs, scanner, parent);
         mFinalReviewDialog->createFinalReviewDialog(size);
-        observe(mFinalReviewDialog.get(), mFinalReviewDialog->window());
+        observeColourDialog(mFinalReviewDialog.get(), mFinalReviewDialog->window());
         addDialog(listedWindow(mFinalReviewDialog));
     }
     if (!mThresholdDialog) {
         mThresholdDialog = v1200 ? ZEZ1800_ThresholdDialog::initThresholdDialog(crops, templ, scanner, parent)
                                  : UIM360_ThresholdDialog::initThresholdDialog(crops, templ, scanner, parent);
         mThresholdDialog->createThresholdDialog(size);
-        observe(mThresholdDialog.get(), mThresholdDialog->window());
+        observeColourDialog(mThresholdDialog.get(), mThresholdDialog->window());
         addDialog(listedWindow(mThresholdDialog));
     }
-    // The closed start state, on every call.
+}
+
+// The closed start state, on every call.
+void ZEZ1800_ExtendMode::resetColourDialogsClosed() {
     if (mColorBalanceDialog->isVisible()) mColorBalanceDialog->closeColorBalanceDialog();
     mColorBalanceDialog->setHasOpened(false);
     mColorBalanceDialog->setContentState(adjust::kContentOpen);

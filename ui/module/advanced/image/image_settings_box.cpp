@@ -35,7 +35,7 @@ ui::Size sizeWithin(const ui::TextField& text, double w, double h) {
 }
 double buttonCellWidth(const ui::Button& button) { return button.cell()->cellSize().width; }
 
-// One correction row: its title measured, its height following a tall title (steps 2, 4 and 5).
+// One correction row: its title measured, its height following a tall title.
 std::shared_ptr<NoFocusViewC1400> makeRow(ZEZ1800_UI_PopupButton& popup, const std::string& title, double titleWidth,
                                           double threshold) {
     popup.setTitleTxtTitle(title);
@@ -56,7 +56,7 @@ std::shared_ptr<NoFocusViewC1400> makeRow(ZEZ1800_UI_PopupButton& popup, const s
 double top(const ui::Rect& r) { return r.maxY(); }
 
 // The head of a section: the open button's title and button, and the separator above them; the
-// full height (steps 8 and 9 of the exposure section).
+// section's full height.
 double makeHead(ZEZ1800_UI_Adv_OpenButton& open, ZEZ1800_UI_Separator& separator, const std::string& title, double o,
                 bool v1500) {
     open.setTitleTxtTitle(title);
@@ -92,15 +92,28 @@ std::string removeDustPrefix(const std::string& label) {
 void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     const bool v1500 = mScannerInfo && mScannerInfo->isVer1500Later();
     const bool v1600 = mScannerInfo && mScannerInfo->isVer1600Later();
-    // Box and rows 1.
+    createImageSettingsScrollBox();
+    createCorrectionRows(v1600);
+    stackCorrectionRows();
+    createExposureSection(v1500);
+    createScanSettingSection(v1500);
+    createCalibrationSection(v1500);
+    placeImageSettingsBox();
+    observeImageSettingsControls();
+}
+
+// The titled scroll box; its real frames come from the tab's layout later.
+void ZEZ1800_ExtendMode::createImageSettingsScrollBox() {
     const double W = tabContentWidth();
     mScrollView = std::make_shared<ZEZ1800_UI_Adv_ScrollView>(2, 0, W - 4, 300);
     mScrollView->setTitleTxtTitle(uiText(kTxtImageSettings));
     mScrollView->setTitleTxtRect(2, 317, W - 4, 17);
     mScrollView->setViewRect(0, 0, 295, 360);
     mScrollView->endScrollView();
+}
 
-    // Rows 2 to 5.
+// The twelve correction rows, top to bottom, each sized after its title.
+void ZEZ1800_ExtendMode::createCorrectionRows(bool v1600) {
     mAutoTonePopup = std::make_shared<ZEZ1800_UI_Adv_AutoTonePopup>();
     mAutoToneView = makeRow(*mAutoTonePopup, uiText(kLabelAutoTone), 150, 16);
     mColorAdjustPopup = std::make_shared<ZEZ1800_UI_Adv_ColorAdjustmentPopup>();
@@ -115,7 +128,16 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     mUnsharpView = plainRow(mUnsharpPopup, kAdvUnsharpMaskChangePost, kLabelUnsharpMask);
     mDescreenView = plainRow(mDescreenPopup, kAdvDescreenChangePost, kLabelDescreen);
     mRdcDustView = plainRow(mRdcDustPopup, kAdvReduceDustChangePost, kLabelReduceDust);
-    // Remove dust (step 3): before 1600 the label gets the room of the feature mark.
+    createRemoveDustRow(v1600);
+    mReduceDustFAUView = plainRow(mReduceDustFAUPopup, kAdvReduceDustFAUChangePost, kLabelReduceDust);
+    mFdCorctView = plainRow(mFdCorctPopup, kAdvFadingCorrectChangePost, kLabelFadingCorrection);
+    mGrCorctView = plainRow(mGrCorctPopup, kAdvGrainCorrectChangePost, kLabelGrainCorrect);
+    mBlCorctView = plainRow(mBlCorctPopup, kAdvLightCorrectChangePost, kLabelBacklightCorrection);
+    mBookCorctView = plainRow(mBookCorctPopup, kAdvBookCorrectChangePost, kLabelBookShadowCorrect);
+}
+
+// Before 1600 the remove-dust label gets the room of the feature mark.
+void ZEZ1800_ExtendMode::createRemoveDustRow(bool v1600) {
     mRemoveDustPopup = std::make_shared<ZEZ1800_UI_Adv_RemoveDustPopup>();
     std::string removeDustTitle = uiText(v1600 ? kLabelRemoveDust1600 : kLabelRemoveDust);
     const std::string lune = v1600 ? std::string() : uiText(kIconLune);
@@ -126,13 +148,10 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
         mRemoveDustPopup->setLuneImageViewRect(74, 3, 55, 25);
         if (const auto& picture = mRemoveDustPopup->getLuneImageView()) mRemoveDustView->addSubview(picture);
     }
-    mReduceDustFAUView = plainRow(mReduceDustFAUPopup, kAdvReduceDustFAUChangePost, kLabelReduceDust);
-    mFdCorctView = plainRow(mFdCorctPopup, kAdvFadingCorrectChangePost, kLabelFadingCorrection);
-    mGrCorctView = plainRow(mGrCorctPopup, kAdvGrainCorrectChangePost, kLabelGrainCorrect);
-    mBlCorctView = plainRow(mBlCorctPopup, kAdvLightCorrectChangePost, kLabelBacklightCorrection);
-    mBookCorctView = plainRow(mBookCorctPopup, kAdvBookCorrectChangePost, kLabelBookShadowCorrect);
+}
 
-    // Rows 6.
+// The pop-up view holding the rows at their frames, made visible from the bottom row up.
+void ZEZ1800_ExtendMode::stackCorrectionRows() {
     mPopupView = std::make_shared<ZEZ1800_UI_Adv_PopupView>();
     mPopupView->setViewRect(0, 0, 300, 300);
     const std::initializer_list<NoFocusViewC1400*> rows = {
@@ -144,8 +163,32 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
           &mRemoveDustView, &mReduceDustFAUView, &mFdCorctView, &mGrCorctView, &mBlCorctView, &mBookCorctView})
         mPopupView->setItem(*row, (*row)->frame());
     for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) (*it)->setHidden(false);
+}
 
-    // Exposure section 1 to 3.
+void ZEZ1800_ExtendMode::createExposureSection(bool v1500) {
+    const double r = createExposureButtons(v1500);
+    const double Ce = createManualExposureControls(r);
+    mExposureOpenBtn = std::make_shared<ZEZ1800_UI_Adv_ExposureOpenButton>();
+    mExposureSeparator = std::make_shared<ZEZ1800_UI_Separator>();
+    const double Fe = makeHead(*mExposureOpenBtn, *mExposureSeparator, uiText(kTxtExposure), Ce + 4, v1500);
+    mExposureView = std::make_shared<ZEZ1800_UI_Adv_ExposureView>();
+    mExposureView->setViewRect(0, 65, 300, Fe);
+    mExposureView->setCloseHeight(Ce);
+    mExposureView->setFullHeight(Fe);
+    addHead(*mExposureView, *mExposureOpenBtn, *mExposureSeparator);
+    mExposureView->setItem(mExposureCbx->getCheckBoxTitleTxt(), mExposureCbx->getCheckBoxTitleTxtRect());
+    mExposureView->setItem(mExposureCbx->getCheckBox(), mExposureCbx->getCheckBoxRect());
+    mExposureView->setItem(mExposureField->getNumberTxtF(), mExposureField->getNumberTxtFRect());
+    mExposureView->setItem(mExposureField->getStepper(), mExposureField->getStepperRect());
+    mExposureView->setItem(mExposureField->getUnitTxt(), mExposureField->getUnitTxtRect());
+    mExposureView->setItem(mExposureBtns->getTitleTxt(), mExposureBtns->getTitleTxtRect());
+    mExposureView->setItem(mExposureBtns->getApplyBT(), mExposureBtns->getApplyBTRect());
+    mExposureView->setItem(mExposureBtns->getResetBT(), mExposureBtns->getResetBTRect());
+}
+
+// The apply and reset buttons (one shared place from 1500, side by side before) and their title,
+// which shows the frame text; answers the y of the check-box row above them.
+double ZEZ1800_ExtendMode::createExposureButtons(bool v1500) {
     const double B = v1500 ? 30 : 0;
     mExposureBtns = std::make_shared<ZEZ1800_UI_Adv_ExposureButtons>();
     mExposureBtns->setApplyBTTitle(uiText(kBtnExposureApply));
@@ -178,8 +221,11 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     const ui::Size s2 = sizeWithin(*mExposureBtns->getTitleTxt(), 298, 50);
     if (s1.height > 17 || s2.height > 17)
         mExposureBtns->setTitleTxtRect(2, t, std::max(s1.width, s2.width), std::max(s1.height, s2.height));
-    // 4 to 6.
-    const double r = std::max(t, top(mExposureBtns->getTitleTxtRect())) + 4;
+    return std::max(t, top(mExposureBtns->getTitleTxtRect())) + 4;
+}
+
+// The manual-exposure check box and value at row r; answers the section's close height.
+double ZEZ1800_ExtendMode::createManualExposureControls(double r) {
     mExposureCbx = std::make_shared<ZEZ1800_UI_CheckBox>(ZEZ1800_UI_CheckBox::Init::initWithADV);
     mExposureCbx->setCheckBoxActionPostNtf(kAdvExposureCheckPost);
     mExposureCbx->setCheckBoxTitle(uiText(kLabelManualExposure));
@@ -195,28 +241,13 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     mExposureField->setStepperRect(250, r, 25, 27);
     mExposureField->setUnitTxtRect(272, r + 6, 25, 17);
     mExposureField->getNumberTxtF()->setDelegate(this);
-    // 7 to 10.
-    const double Ce = std::max({r, top(mExposureCbx->getCheckBoxTitleTxtRect()), top(mExposureCbx->getCheckBoxRect()),
-                                top(mExposureField->getNumberTxtFRect()), top(mExposureField->getStepperRect()),
-                                top(mExposureField->getUnitTxtRect())});
-    mExposureOpenBtn = std::make_shared<ZEZ1800_UI_Adv_ExposureOpenButton>();
-    mExposureSeparator = std::make_shared<ZEZ1800_UI_Separator>();
-    const double Fe = makeHead(*mExposureOpenBtn, *mExposureSeparator, uiText(kTxtExposure), Ce + 4, v1500);
-    mExposureView = std::make_shared<ZEZ1800_UI_Adv_ExposureView>();
-    mExposureView->setViewRect(0, 65, 300, Fe);
-    mExposureView->setCloseHeight(Ce);
-    mExposureView->setFullHeight(Fe);
-    addHead(*mExposureView, *mExposureOpenBtn, *mExposureSeparator);
-    mExposureView->setItem(mExposureCbx->getCheckBoxTitleTxt(), mExposureCbx->getCheckBoxTitleTxtRect());
-    mExposureView->setItem(mExposureCbx->getCheckBox(), mExposureCbx->getCheckBoxRect());
-    mExposureView->setItem(mExposureField->getNumberTxtF(), mExposureField->getNumberTxtFRect());
-    mExposureView->setItem(mExposureField->getStepper(), mExposureField->getStepperRect());
-    mExposureView->setItem(mExposureField->getUnitTxt(), mExposureField->getUnitTxtRect());
-    mExposureView->setItem(mExposureBtns->getTitleTxt(), mExposureBtns->getTitleTxtRect());
-    mExposureView->setItem(mExposureBtns->getApplyBT(), mExposureBtns->getApplyBTRect());
-    mExposureView->setItem(mExposureBtns->getResetBT(), mExposureBtns->getResetBTRect());
+    return std::max({r, top(mExposureCbx->getCheckBoxTitleTxtRect()), top(mExposureCbx->getCheckBoxRect()),
+                     top(mExposureField->getNumberTxtFRect()), top(mExposureField->getStepperRect()),
+                     top(mExposureField->getUnitTxtRect())});
+}
 
-    // High quality and the scan-setting section 1 to 5.
+// The high-quality row goes into the exposure section from 1500, into this one before.
+void ZEZ1800_ExtendMode::createScanSettingSection(bool v1500) {
     mHighQualityPopup = std::make_shared<ZEZ1800_UI_PopupButton>();
     mHighQualityPopup->setPupupBTActionPostNtf(kAdvHighQualityChangePost);
     mHighQualityPopup->setTitleTxtTitle(uiText(kLabelHighMode));
@@ -238,8 +269,9 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     holder.setItem(mHighQualityPopup->getPopupBT(), mHighQualityPopup->getPopupBTRect());
     mExposureView->setHasHighQualityPopup(v1500);
     mScanSettingView->setHasHighQualityPopup(!v1500);
+}
 
-    // Calibration section 1 to 6.
+void ZEZ1800_ExtendMode::createCalibrationSection(bool v1500) {
     mCalibrationPopup = std::make_shared<ZEZ1800_UI_PopupButton>();
     mCalibrationPopup->setPupupBTActionPostNtf(kAdvCalibrationChangePost);
     mCalibrationPopup->setTitleTxtTitle(uiText(kLabelCalibBeforeScan));
@@ -271,8 +303,10 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     mCalibrationView->setItem(mCalibrationBtn->getPushBT(), mCalibrationBtn->getPushBTRect());
     mCalibrationView->setItem(mCalibrationPopup->getTitleTxt(), mCalibrationPopup->getTitleTxtRect());
     mCalibrationView->setItem(mCalibrationPopup->getPopupBT(), mCalibrationPopup->getPopupBTRect());
+}
 
-    // Assembly 1 and 2.
+// The rows and the three sections into the document view, the box onto the tab.
+void ZEZ1800_ExtendMode::placeImageSettingsBox() {
     mScrollView->setItem(mPopupView->getView(), mPopupView->getViewRect());
     mScrollView->setItem(mExposureView->getView(), mExposureView->getViewRect());
     mScrollView->setItem(mScanSettingView->getView(), mScanSettingView->getViewRect());
@@ -282,8 +316,10 @@ void ZEZ1800_ExtendMode::createExtendItem_ImageSettings() {
     mCalibrationView->setHidden(false);
     placeInTab(mScrollView->getTitleTxt(), mScrollView->getTitleTxtRect());
     placeInTab(mScrollView->getScrollView(), mScrollView->getScrollViewRect());
+}
 
-    // 3. The observers, rows from the top, then the sections' controls.
+// The observers, rows from the top, then the sections' controls.
+void ZEZ1800_ExtendMode::observeImageSettingsControls() {
     const auto row = [this](const ZEZ1800_UI_PopupButton& popup, const char* name, NotificationHandler handler) {
         wire(popup.getPopupBT().get(), name, handler);
         wireDown(popup.getPopupBT().get(), qlcommon::kPopUpDown);

@@ -70,27 +70,45 @@ void ZEZ1800_ExtendMode::createExtendItem_FavoriteSettings() {
 }
 
 void ZEZ1800_ExtendMode::createExtendItem_InputSettings() {
+    createInputSettingsBox();
+    createImageSourceRow();
+    createPaperSizeRow();
+    createFilmSizeRow();
+    createOrientationRow();
+    createColorModeRow();
+    createInputSizeRow();
+    stackInputSettingsRows();
+    placeInputSettingsBox();
+    observeInputSettingsControls();
+}
+
+void ZEZ1800_ExtendMode::createInputSettingsBox() {
     const double W = tabContentWidth();
-    const Gen gen = generationOf(mScannerInfo.get());
-    // 1.
     mInputSetBox = std::make_shared<ZEZ1800_UI_Box>();
     mInputSetBox->setTitleTxtTitle(uiText(kTxtInputSettings));
     mInputSetBox->setTitleTxtRect(2, 0, W - 2, 17);
     mInputSetBox->setBoxRect(0, 0, W, 115);
     mInputSetBox->getTitleTxt()->setAutoresizingMask(kKeepTop);
     mInputSetBox->getBox()->setAutoresizingMask(kKeepTop);
-    // 2.
+}
+
+void ZEZ1800_ExtendMode::createImageSourceRow() {
     mImgSrcPopup = std::make_shared<ZEZ1800_UI_PopupButton>();
     mImgSrcPopup->setPupupBTActionPostNtf(kAdvImageSourceChangePost);
     mImgSrcPopup->setTitleTxtTitle(uiText(kLabelSelectImageSource));
     mImageSourceView = standardPopupRow(*mImgSrcPopup);
-    // 3.
+}
+
+void ZEZ1800_ExtendMode::createPaperSizeRow() {
     mPaperSizePopup = std::make_shared<ZEZ1800_UI_Adv_PaperSizePopup>();
     mPaperSizePopup->setTitleTxtTitle(uiText(kLabelPaperSize));
     mPaperSizeView = standardPopupRow(*mPaperSizePopup);
-    // 4.
+}
+
+// From 1600 the title is as wide as the longer of its crop and frame texts; the frame text shows.
+void ZEZ1800_ExtendMode::createFilmSizeRow() {
     mFilmSizePopup = std::make_shared<ZEZ1800_UI_Adv_FilmSizePopup>();
-    if (atLeast(gen, Gen::G1600)) {
+    if (atLeast(generationOf(mScannerInfo.get()), Gen::G1600)) {
         mFilmSizePopup->setTitleTxtTitleForCrop(uiText(kScanArea));
         mFilmSizePopup->setTitleTxtTitleForFrame(uiText(kLabelFilmSize));
         mFilmSizePopup->changeCropTitle(true);
@@ -110,7 +128,11 @@ void ZEZ1800_ExtendMode::createExtendItem_InputSettings() {
         mFilmSizePopup->setTitleTxtTitleForFrame(uiText(kLabelFilmSize));
         mFilmSizeView = standardPopupRow(*mFilmSizePopup);
     }
-    // 5.
+}
+
+// The feeder orientation's title, picture and button.
+void ZEZ1800_ExtendMode::createOrientationRow() {
+    const Gen gen = generationOf(mScannerInfo.get());
     mOrientationBtn = std::make_shared<ZEZ1800_UI_Adv_OrientationButton>();
     if (atLeast(gen, Gen::G1600)) {
         // title (2, 10, t, 17), picture (t + 2, 5, 32, 26), button (t + 34, 0, 310 - (t + 34), 32)
@@ -143,11 +165,17 @@ void ZEZ1800_ExtendMode::createExtendItem_InputSettings() {
     mOrientationView->addSubview(mOrientationBtn->getTitleTxt());
     mOrientationView->addSubview(mOrientationBtn->getImageView());
     mOrientationView->addSubview(mOrientationBtn->getPushBT());
-    // 6.
+}
+
+void ZEZ1800_ExtendMode::createColorModeRow() {
     mColorModePopup = std::make_shared<ZEZ1800_UI_Adv_ColorModePopup>();
     mColorModePopup->setTitleTxtTitle(uiText(kLabelColorMode));
     mColorModeView = standardPopupRow(*mColorModePopup);
-    // 7.
+}
+
+// Width, lock, height and unit in one row.
+void ZEZ1800_ExtendMode::createInputSizeRow() {
+    const Gen gen = generationOf(mScannerInfo.get());
     const SizeRowFrames& f = inputSizeFrames(gen);
     mInputWHView = row(kRowHeight);
     mInSizeWTextF = std::make_shared<ZEZ1800_UI_Adv_InputSizeWidth>();
@@ -172,15 +200,23 @@ void ZEZ1800_ExtendMode::createExtendItem_InputSettings() {
     mInputWHView->addSubview(mUnitPopup->getPopupBT());
     mInSizeWTextF->setDelegate(this);
     mInSizeHTextF->setDelegate(this);
-    // 8.
+}
+
+// The rows into the box; only the paper-size row of the three source-dependent ones shows.
+void ZEZ1800_ExtendMode::stackInputSettingsRows() {
     for (const auto& view : {mImageSourceView, mPaperSizeView, mFilmSizeView, mOrientationView, mColorModeView, mInputWHView})
         mInputSetBox->setItem(view);
     mPaperSizeView->setHidden(false);
     mFilmSizeView->setHidden(true);
     mOrientationView->setHidden(true);
-    // 9.
+}
+
+void ZEZ1800_ExtendMode::placeInputSettingsBox() {
     placeInTab(mInputSetBox->getTitleTxt(), mInputSetBox->getTitleTxtRect());
     placeInTab(mInputSetBox->getBox(), mInputSetBox->getBoxRect());
+}
+
+void ZEZ1800_ExtendMode::observeInputSettingsControls() {
     using namespace zez1800::adv;
     for (const auto& [popup, name, handler] :
          {std::tuple{mImgSrcPopup->getPopupBT().get(), kAdvImageSourceChangePost, &ZEZ1800_ExtendMode::imageSourceChange},

@@ -21,16 +21,29 @@ using namespace uim::adv::layout;
 using ui::Rect;
 
 void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
+    createOutputSettingsBox();
+    createOutputResolutionRow();
+    createOutputSizeRow();
+    createOutputDimensionsRow();
+    createDataSizeRow();
+    for (const auto& view : {mResolutionView, mOutputSizeView, mOutputWHView, mDataSizeView}) mOutputSetBox->setItem(view);
+    placeInTab(mOutputSetBox->getTitleTxt(), mOutputSetBox->getTitleTxtRect());
+    placeInTab(mOutputSetBox->getBox(), mOutputSetBox->getBoxRect());
+    observeOutputSettingsControls();
+}
+
+void ZEZ1800_ExtendMode::createOutputSettingsBox() {
     const double W = tabContentWidth();
-    const Gen gen = generationOf(mScannerInfo.get());
-    // 1.
     mOutputSetBox = std::make_shared<ZEZ1800_UI_Box>();
     mOutputSetBox->setTitleTxtTitle(uiText(kTxtOutputSettings));
     mOutputSetBox->setTitleTxtRect(2, 0, W - 2, 17);
     mOutputSetBox->setBoxRect(0, 0, W, 113);
     mOutputSetBox->getTitleTxt()->setAutoresizingMask(kKeepTop);
     mOutputSetBox->getBox()->setAutoresizingMask(kKeepTop);
-    // 2. A long title narrows the field from its left edge; arrow and unit stay.
+}
+
+// A long title narrows the field from its left edge; arrow and unit stay.
+void ZEZ1800_ExtendMode::createOutputResolutionRow() {
     mResComboBox = std::make_shared<ZEZ1800_UI_Adv_ResComboBox>();
     mResComboBox->setTitleTxtTitle(uiText(kLabelOutputResolution));
     mResComboBox->setUnitTxtTitle(uiText(kDpi));
@@ -50,7 +63,9 @@ void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
     mResolutionView->addSubview(mResComboBox->getNumberTxtF());
     mResolutionView->addSubview(mResComboBox->getPopupBT());
     mResolutionView->addSubview(mResComboBox->getUnitTxt());
-    // 3.
+}
+
+void ZEZ1800_ExtendMode::createOutputSizeRow() {
     mOutSizePopup = std::make_shared<ZEZ1800_UI_PopupButton>();
     mOutSizePopup->setPupupBTActionPostNtf(kAdvOutputSizeChangePost);
     mOutSizePopup->setTitleTxtTitle(uiText(kLabelOutputSize));
@@ -59,7 +74,12 @@ void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
     mOutputSizeView = std::make_shared<NoFocusViewC1400>(Rect(0, 0, kRowWidth, kRowHeight));
     mOutputSizeView->addSubview(mOutSizePopup->getTitleTxt());
     mOutputSizeView->addSubview(mOutSizePopup->getPopupBT());
-    // 4.
+}
+
+// Width, link picture, height, magnification and direction in one row; the mode is the delegate
+// of its number fields and of the resolution's.
+void ZEZ1800_ExtendMode::createOutputDimensionsRow() {
+    const Gen gen = generationOf(mScannerInfo.get());
     const SizeRowFrames& f = outputSizeFrames(gen);
     mOutputWHView = std::make_shared<NoFocusViewC1400>(Rect(0, 0, kRowWidth, 27));
     mOutSizeWTextF = std::make_shared<ZEZ1800_UI_Adv_OutputSizeWidth>();
@@ -92,7 +112,9 @@ void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
     mOutSizeHTextF->setDelegate(this);
     mMagnification->getNumberTxtF()->setDelegate(this);
     mResComboBox->getNumberTxtF()->setDelegate(this);
-    // 5.
+}
+
+void ZEZ1800_ExtendMode::createDataSizeRow() {
     mDataSizeTextF = std::make_shared<ZEZ1800_UI_Adv_DateSizeTextField>();
     mDataSizeTextF->setTitleTxtTitle(uiText(kLabelDataSize));
     mDataSizeTextF->setTitleTxtRect(2, 2, 148, 17);
@@ -100,11 +122,9 @@ void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
     mDataSizeView = std::make_shared<NoFocusViewC1400>(Rect(0, 0, kRowWidth, 22));
     mDataSizeView->addSubview(mDataSizeTextF->getTitleTxt());
     mDataSizeView->addSubview(mDataSizeTextF->getTxtF());
-    // 6.
-    for (const auto& view : {mResolutionView, mOutputSizeView, mOutputWHView, mDataSizeView}) mOutputSetBox->setItem(view);
-    // 7.
-    placeInTab(mOutputSetBox->getTitleTxt(), mOutputSetBox->getTitleTxtRect());
-    placeInTab(mOutputSetBox->getBox(), mOutputSetBox->getBoxRect());
+}
+
+void ZEZ1800_ExtendMode::observeOutputSettingsControls() {
     using namespace zez1800::adv;
     wire(mResComboBox->getNumberTxtF().get(), kAdvResolusionChangePost, &ZEZ1800_ExtendMode::resolusionChange);
     wireFocus(mResComboBox->getNumberTxtF().get());

@@ -170,21 +170,41 @@ std::shared_ptr<Button> ZEZ1800_MultiScanMode::createIconRow(const std::string& 
 void ZEZ1800_MultiScanMode::createMultiScanItem(std::shared_ptr<ZEZ1800_UI_TabView> tabView) {
     mMainTab = std::move(tabView);
     if (!mMainTab) return;
-    const double W = mMainTab->getTabView()->contentRect().size.width;
     const bool v1400 = ver1400(), v1500 = ver1500();
-    const bool feeder = mScannerInfo && mScannerInfo->isADF();
-    // 1.
     mMainTab->setMultiScanTabViewLabel(text(v1400 ? kAutoCaption : kMsCaption));
-    // 2.
+    createExplanationRow();
+    if (v1400) mHowtoPutBtn = createIconRow<ZEZ1800_UI_Ms_HowToPutButton>(text(kHowToPutTitle), 10, 13, 35, mHowtoPutBtnView);
+    createPlacementPictures();
+    if (v1400 && twoSidedFeeder())
+        mDuplexADFCbx = createCheckRow(kDuplexTitle, kMsDuplexADFCheckPost, offersRecommended(), mDuplexADFView);
+    if (offersRecommended())
+        mRecommendImageSettingCbx = createCheckRow(kRecommendedTitle, kMsRecommendImageSettingCheckPost, twoSidedFeeder(),
+                                                   mRecommendImageSettingView);
+    if (!v1400) createScanSettingRows();
+    mResultCbx = createCheckRow(kConfirmScanTitle, kMsScanResultCheckPost, twoSidedFeeder() && offersRecommended(),
+                                mScanResultView);
+    if (!v1400) createSeparatorRow();
+    createScanButtonRow();
+    const char* helpTitle = v1500 ? kHelp1500Title : ver1300() ? kInstructionsTitle : kHelpTitle;
+    mHelpBtn = createIconRow<ZEZ1800_UI_Ms_HelpButton>(text(helpTitle), 5, 8, 35, mHelpBtnView);
+    addRowsToTab();
+    observeMultiScanControls();
+}
+
+void ZEZ1800_MultiScanMode::createExplanationRow() {
+    const double W = mMainTab->getTabView()->contentRect().size.width;
     mExplainTxtF = zez1800::widgets::plainLabel(ui::Font::systemFontOfSize(13));
-    mExplainTxtF->setStringValue(text(v1400 ? kAutoExplanation : kMsExplanation));
+    mExplainTxtF->setStringValue(text(ver1400() ? kAutoExplanation : kMsExplanation));
     const ui::Size explain = mExplainTxtF->cell()->cellSizeForBounds(ui::Rect(10, 10, W - 20, 500));
     mExplainTxtF->setFrame(ui::Rect(10, 10, explain.width, explain.height));
     mExplainTxtView = rowView(W, 10 + explain.height + 10);
     mExplainTxtView->addSubview(mExplainTxtF);
-    // 3.
-    if (v1400) mHowtoPutBtn = createIconRow<ZEZ1800_UI_Ms_HowToPutButton>(text(kHowToPutTitle), 10, 13, 35, mHowtoPutBtnView);
-    // 4.
+}
+
+// From 1400 one picture per way of placing the originals the model offers, else one picture.
+void ZEZ1800_MultiScanMode::createPlacementPictures() {
+    const double W = mMainTab->getTabView()->contentRect().size.width;
+    const bool feeder = mScannerInfo && mScannerInfo->isADF();
     auto addPicture = [&](const char* name, double height, bool scaled) {
         auto view = std::make_shared<NoFocusImageViewC1400>(ui::Rect(0, 0, W, height));
         view->setAutoresizingMask(kAnchorTop);
@@ -193,7 +213,7 @@ void ZEZ1800_MultiScanMode::createMultiScanItem(std::shared_ptr<ZEZ1800_UI_TabVi
         view->setImage(getImageFromFile(name));
         mImageViewList.push_back(view);
     };
-    if (v1400) {
+    if (ver1400()) {
         addPicture(ver1700() ? kOmaDoc2 : kOmaDoc, 90, false);
         addPicture(kOmaLet, 79, false);
         if (mScannerInfo && mScannerInfo->isFAU()) addPicture(kOmaFilm, 78, true);
@@ -201,61 +221,58 @@ void ZEZ1800_MultiScanMode::createMultiScanItem(std::shared_ptr<ZEZ1800_UI_TabVi
     } else {
         addPicture(kTifMultiScan, 128, true);
     }
-    // 5. and 6.
-    if (v1400 && twoSidedFeeder())
-        mDuplexADFCbx = createCheckRow(kDuplexTitle, kMsDuplexADFCheckPost, offersRecommended(), mDuplexADFView);
-    if (offersRecommended())
-        mRecommendImageSettingCbx = createCheckRow(kRecommendedTitle, kMsRecommendImageSettingCheckPost, twoSidedFeeder(),
-                                                   mRecommendImageSettingView);
-    // 7.
-    if (!v1400) {
-        mScanSettingView = rowView(W, 160);
-        mSeparator1 = std::make_shared<ZEZ1800_UI_Separator>();
-        mSeparator1->setRect(5, 147, W - 10, 5);
-        mScanSetTitle = std::make_shared<ZEZ1800_UI_Ms_ScanSettingTitle>();
-        mScanSetTitle->setPlaneLabel();
-        mScanSetTitle->setStringValue(text(kScanSettingTitle));
-        mScanSetTitle->setTextFRect(10, 120, W - 20, 17);
-        mScanSettingView->addSubview(mSeparator1->getSeparator());
-        mScanSettingView->addSubview(mScanSetTitle->getTextF());
-        auto pickerRow = [&](auto& pictures, std::shared_ptr<ZEZ1800_UI_PopupButton>& popup, const char* titleKey,
-                             const char* ntf, const char* pictureName, std::int32_t count, double y) {
-            auto row = std::make_shared<NoFocusViewC1400>(ui::Rect(0, y, W, 60));
-            row->setAutoresizingMask(kAnchorTop);
-            pictures->setImageViewRect(20, 0, 60, 60);
-            for (std::int32_t i = 0; i < count; ++i) pictures->addImage(i, withNumber(pictureName, i));
-            popup = std::make_shared<ZEZ1800_UI_PopupButton>(ZEZ1800_UI_PopupButton::Init::initWithMS);
-            popup->setTitleTxtTitle(text(titleKey));
-            popup->setTitleTxtRect(90, 36, 220, 17);
-            popup->setPopupBTRect(90, 10, 220, 26);
-            popup->setPupupBTActionPostNtf(ntf);
-            row->addSubview(pictures->getImageView());
-            row->addSubview(popup->getTitleTxt());
-            row->addSubview(popup->getPopupBT());
-            mScanSettingView->addSubview(row);
-            return row;
-        };
-        mImgSrcView = std::make_shared<ZEZ1800_UI_Ms_ImageSourceView>();
-        mImageSourceView = pickerRow(mImgSrcView, mImgSrcPopup, kSourceTitle, kMsImageSourceChangePost,
-                                     kMsImageSourcePicture, kSourceCount, 60);
-        mDstView = std::make_shared<ZEZ1800_UI_Ms_DestinationView>();
-        mDestinationView = pickerRow(mDstView, mDstPopup, kDestinationTitle, kMsDestinationChangePost,
-                                     kMsDestinationPicture, kDestinationPictures, 0);
-    }
-    // 8.
-    mResultCbx = createCheckRow(kConfirmScanTitle, kMsScanResultCheckPost, twoSidedFeeder() && offersRecommended(),
-                                mScanResultView);
-    // 9.
-    if (!v1400) {
-        mSeparatorView = rowView(W, 15);
-        mSeparator2 = std::make_shared<ZEZ1800_UI_Separator>();
-        mSeparator2->setRect(5, 5, W - 10, 5);
-        mSeparatorView->addSubview(mSeparator2->getSeparator());
-    }
-    // 10.
+}
+
+// Before 1400: the scan-setting title and the image-source and destination pickers.
+void ZEZ1800_MultiScanMode::createScanSettingRows() {
+    const double W = mMainTab->getTabView()->contentRect().size.width;
+    mScanSettingView = rowView(W, 160);
+    mSeparator1 = std::make_shared<ZEZ1800_UI_Separator>();
+    mSeparator1->setRect(5, 147, W - 10, 5);
+    mScanSetTitle = std::make_shared<ZEZ1800_UI_Ms_ScanSettingTitle>();
+    mScanSetTitle->setPlaneLabel();
+    mScanSetTitle->setStringValue(text(kScanSettingTitle));
+    mScanSetTitle->setTextFRect(10, 120, W - 20, 17);
+    mScanSettingView->addSubview(mSeparator1->getSeparator());
+    mScanSettingView->addSubview(mScanSetTitle->getTextF());
+    auto pickerRow = [&](auto& pictures, std::shared_ptr<ZEZ1800_UI_PopupButton>& popup, const char* titleKey,
+                         const char* ntf, const char* pictureName, std::int32_t count, double y) {
+        auto row = std::make_shared<NoFocusViewC1400>(ui::Rect(0, y, W, 60));
+        row->setAutoresizingMask(kAnchorTop);
+        pictures->setImageViewRect(20, 0, 60, 60);
+        for (std::int32_t i = 0; i < count; ++i) pictures->addImage(i, withNumber(pictureName, i));
+        popup = std::make_shared<ZEZ1800_UI_PopupButton>(ZEZ1800_UI_PopupButton::Init::initWithMS);
+        popup->setTitleTxtTitle(text(titleKey));
+        popup->setTitleTxtRect(90, 36, 220, 17);
+        popup->setPopupBTRect(90, 10, 220, 26);
+        popup->setPupupBTActionPostNtf(ntf);
+        row->addSubview(pictures->getImageView());
+        row->addSubview(popup->getTitleTxt());
+        row->addSubview(popup->getPopupBT());
+        mScanSettingView->addSubview(row);
+        return row;
+    };
+    mImgSrcView = std::make_shared<ZEZ1800_UI_Ms_ImageSourceView>();
+    mImageSourceView = pickerRow(mImgSrcView, mImgSrcPopup, kSourceTitle, kMsImageSourceChangePost,
+                                 kMsImageSourcePicture, kSourceCount, 60);
+    mDstView = std::make_shared<ZEZ1800_UI_Ms_DestinationView>();
+    mDestinationView = pickerRow(mDstView, mDstPopup, kDestinationTitle, kMsDestinationChangePost,
+                                 kMsDestinationPicture, kDestinationPictures, 0);
+}
+
+void ZEZ1800_MultiScanMode::createSeparatorRow() {
+    const double W = mMainTab->getTabView()->contentRect().size.width;
+    mSeparatorView = rowView(W, 15);
+    mSeparator2 = std::make_shared<ZEZ1800_UI_Separator>();
+    mSeparator2->setRect(5, 5, W - 10, 5);
+    mSeparatorView->addSubview(mSeparator2->getSeparator());
+}
+
+void ZEZ1800_MultiScanMode::createScanButtonRow() {
+    const double W = mMainTab->getTabView()->contentRect().size.width;
     mScanBtnView = rowView(W, 55);
     mScanBtn = std::make_shared<ZEZ1800_UI_Ms_ScanButton>();
-    if (v1400) {
+    if (ver1400()) {
         mScanBtn->setColorPushBTTitle(text(kScanCaption), ui::Color::colorWithCalibratedRed(0.157, 0.157, 0.157, 1),
                                       ui::Color::colorWithCalibratedRed(0.521, 0.521, 0.521, 1),
                                       ui::Font::boldSystemFontOfSize(13));
@@ -271,10 +288,10 @@ void ZEZ1800_MultiScanMode::createMultiScanItem(std::shared_ptr<ZEZ1800_UI_TabVi
             mScanBtn->setColorPushBTRect(92, 15, 216, 23);
     }
     mScanBtnView->addSubview(mScanBtn->getColorPushBT());
-    // 11. and 12.
-    const char* helpTitle = v1500 ? kHelp1500Title : ver1300() ? kInstructionsTitle : kHelpTitle;
-    mHelpBtn = createIconRow<ZEZ1800_UI_Ms_HelpButton>(text(helpTitle), 5, 8, 35, mHelpBtnView);
-    // 13.
+}
+
+// The rows that exist, from the top; the pictures in the reverse of their making.
+void ZEZ1800_MultiScanMode::addRowsToTab() {
     auto add = [this](const std::shared_ptr<ui::View>& row) {
         if (row) mMainTab->setMultiScanTabViewItem(row, row->frame());
     };
@@ -288,7 +305,9 @@ void ZEZ1800_MultiScanMode::createMultiScanItem(std::shared_ptr<ZEZ1800_UI_TabVi
     add(mSeparatorView);
     add(mScanBtnView);
     add(mHelpBtnView);
-    // 14.
+}
+
+void ZEZ1800_MultiScanMode::observeMultiScanControls() {
     auto on = [this](const void* control, void (ZEZ1800_MultiScanMode::*handler)(const ns::Notification&),
                      const char* name) {
         registObserver(control, [this, handler](const ns::Notification& n) { (this->*handler)(n); }, name);

@@ -200,10 +200,18 @@ private:
     // The request's object: the module, else the mode.
     const void* requestObject() const { return mUIMObject ? mUIMObject : this; }
     void postHelp(std::int32_t helpMode);
-    // One check-box row (create step 5, 6, 8): its title key, its notification and whether it is
-    // packed when the title takes more than one line.
+    // One check-box row (duplex, recommended settings, scan result): its title key, its
+    // notification and whether it is packed when the title takes more than one line.
     std::shared_ptr<ZEZ1800_UI_CheckBox> createCheckRow(const char* titleKey, const char* ntf, bool packable,
                                                         std::shared_ptr<NoFocusViewC1400>& row);
+    // createMultiScanItem's rows, in its order.
+    void createExplanationRow();
+    void createPlacementPictures();
+    void createScanSettingRows();
+    void createSeparatorRow();
+    void createScanButtonRow();
+    void addRowsToTab();
+    void observeMultiScanControls();
     // How-to and help rows: icon and its title ending 10 points left of the icon.
     template <class Button>
     std::shared_ptr<Button> createIconRow(const std::string& title, double iconY, double titleY, double rowHeight,

@@ -639,110 +639,121 @@ void ZEZ1800_StandardMode::setValueInfoDialog(const ZEZ1800_CropInfo& c, bool si
     if (!mInfoDialog) return;
     if (!force && !mInfoDialog->isVisible()) return;
     ZEZ1800_InfoDialog& d = *mInfoDialog;
-    const std::int32_t R = mPlatenResolution;
-    const std::int32_t unit = c.getUnit(), res = c.getResolution();
-    // 1.
-    d.setInputWidth(unit, inUnit(c.getInputWidth_Pixel96(), unit, res, R));
-    d.setInputHeight(unit, inUnit(c.getInputHeight_Pixel96(), unit, res, R));
-    d.setOutputWidth(unit, inUnit(c.getOutputWidth_Pixel96(), unit, res, R));
-    d.setOutputHeight(unit, inUnit(c.getOutputHeight_Pixel96(), unit, res, R));
-    // 2.
-    const double w = R > 0 ? convertResolution(c.getOutputWidth_Pixel96(), R, res) : 0;
-    const double h = R > 0 ? convertResolution(c.getOutputHeight_Pixel96(), R, res) : 0;
-    d.setDataSize(c.getDataSize(R), pixelCount(w, h));
-    // 3.
+    showInfoDialogSizes(d, c);
     if (sizesOnly) return;
-    // 4.
-    if (mImageSourcePopup)
-        d.setSourceStr(mImageSourcePopup->getTitleAtAtRepresentedNumber(mImageSourcePopup->getRepresentedNumber()));
-    const bool film = isFilmMode();
-    if (film) {
-        const bool caps = ver(1600) && !isThumbnailMode() && mUseCapsFilmSize;
-        d.setFilmSize(caps ? 34 : c.getPaperSize());
-    } else {
-        d.setPaperSizeForStandard(c.getPaperSize());
-    }
-    // 5.
-    d.setColorMode(c.getColorMode());
-    d.setResolution(res);
-    if (mOutputSizePopup)
-        d.setOutputSizeStr(mOutputSizePopup->getTitleAtAtRepresentedNumber(mOutputSizePopup->getRepresentedNumber()));
-    d.setOutputScale(c.getMagnification());
+    showInfoDialogSourceAndOutput(d, c);
     const std::int32_t cs = colorSettingOf(c.getColorMode());
     const bool autoDocModel = ver(1700) && mScannerInfo && mScannerInfo->AutoDocCorrect() && cs == 0;
-    const std::string hyphen = text(kHyphen);
-    const std::int32_t source = mImageSource;
-    if (mHasPreview) {
-        // 6.
-        d.setAutoTone(c.getAutoTone());
-        if (autoDocModel && !film && source != 0) {
-            d.setAutoDocCorrect(c.getAutoDocCorrect());
-            if (c.getAutoDocCorrect() == 1) {
-                d.setColorAdjustStr(hyphen);
-                d.setUnsharpStr(hyphen);
-            } else {
-                d.setColorAdjust(c.getColorAdjust());
-                d.setUnsharp(c.getUnsharpMask());
-            }
-            d.setCopyGamma(c.getCopyGamma());
-        } else {
-            d.setAutoDocCorrect(0);
-            d.setColorAdjust(c.getColorAdjust());
-            d.setCopyGamma(c.getCopyGamma());
-            d.setUnsharp(c.getUnsharpMask());
-        }
-        d.setDescreen(c.getDescreen());
-        d.setReduceDust(c.getReduceDust());
-        d.setRemoveDust(c.getRemoveDust());
-        d.setReduceDustFAU(c.getReduceDustFAU());
-        const bool noFading = ver(1700) && (source == 1 || source == 3 || source == 12 || source == 13);
-        d.setFadingCorrect(noFading ? 0 : c.getFadingCorrect());
-        d.setGrainCorrect(c.getGrainCorrect());
-        d.setBackLight(noFading ? 0 : c.getBackLightCorrect());
-        d.setBookCorrect(ver(1700) && source == 0 ? 0 : c.getBookCorrect());
-    } else {
-        // 7.
-        d.setAutoTone(0);
-        if (autoDocModel && isADFMode() && c.getAutoDocCorrect() == 1) {
-            d.setAutoDocCorrect(1);
-            d.setColorAdjustStr(hyphen);
-            d.setCopyGammaStr(hyphen);
-            d.setUnsharpStr(hyphen);
-        } else {
-            d.setAutoDocCorrect(autoDocModel && isADFMode() ? c.getAutoDocCorrect() : 0);
-            d.setColorAdjust(0);
-            d.setCopyGamma(c.getCopyGamma());
-            d.setUnsharp(c.getUnsharpMask());
-        }
-        d.setDescreen(c.getDescreen());
-        d.setReduceDust(c.getReduceDust());
-        d.setRemoveDust(c.getRemoveDust());
-        d.setReduceDustFAU(c.getReduceDustFAU());
-        d.setFadingCorrect(0);
-        d.setGrainCorrect(c.getGrainCorrect());
-        d.setBackLight(0);
-        d.setBookCorrect(0);
-    }
-    // 8.
-    if (film) {
+    if (mHasPreview)
+        showInfoDialogCorrectionsWithPreview(d, c, autoDocModel);
+    else
+        showInfoDialogCorrectionsWithoutPreview(d, c, autoDocModel);
+    if (isFilmMode()) {
         d.setExposure(c.isExposure());
         if (c.isExposure()) d.setExposureValue(c.getExposureValue());
         d.setSaveTone(false, isThumbnailMode());
         d.setHighQualityMode(mHighQualityMode);
     }
-    // 9.
     d.setCalibrationEveryScan(isCalibrationEveryScan());
     d.setColorSetting(cs);
     const auto pref = getPreferenceInfo();
     d.setSilentMode(pref && pref->getQuietMode());
-    // 10.
     if (mScanMode == uim::modes::kScanFilm && !mHasPreview)
         d.setNumberCropStr("-");
     else
         d.setNumberCrop(static_cast<std::int32_t>(mCropList.size()));
-    // 11.
     d.setColumn_UIMode_ScanMode_HasPreview_MultiCrop_ForcusCrop_Preference(0, mScanMode, mHasPreview, mMultiCrop, &c,
                                                                             pref.get());
+}
+
+// The input and output sizes in the crop's unit and the data size.
+void ZEZ1800_StandardMode::showInfoDialogSizes(ZEZ1800_InfoDialog& d, const ZEZ1800_CropInfo& c) const {
+    const std::int32_t R = mPlatenResolution;
+    const std::int32_t unit = c.getUnit(), res = c.getResolution();
+    d.setInputWidth(unit, inUnit(c.getInputWidth_Pixel96(), unit, res, R));
+    d.setInputHeight(unit, inUnit(c.getInputHeight_Pixel96(), unit, res, R));
+    d.setOutputWidth(unit, inUnit(c.getOutputWidth_Pixel96(), unit, res, R));
+    d.setOutputHeight(unit, inUnit(c.getOutputHeight_Pixel96(), unit, res, R));
+    const double w = R > 0 ? convertResolution(c.getOutputWidth_Pixel96(), R, res) : 0;
+    const double h = R > 0 ? convertResolution(c.getOutputHeight_Pixel96(), R, res) : 0;
+    d.setDataSize(c.getDataSize(R), pixelCount(w, h));
+}
+
+// Source, paper or film size, colour mode, resolution, output size and scale.
+void ZEZ1800_StandardMode::showInfoDialogSourceAndOutput(ZEZ1800_InfoDialog& d, const ZEZ1800_CropInfo& c) {
+    if (mImageSourcePopup)
+        d.setSourceStr(mImageSourcePopup->getTitleAtAtRepresentedNumber(mImageSourcePopup->getRepresentedNumber()));
+    if (isFilmMode()) {
+        const bool caps = ver(1600) && !isThumbnailMode() && mUseCapsFilmSize;
+        d.setFilmSize(caps ? 34 : c.getPaperSize());
+    } else {
+        d.setPaperSizeForStandard(c.getPaperSize());
+    }
+    d.setColorMode(c.getColorMode());
+    d.setResolution(c.getResolution());
+    if (mOutputSizePopup)
+        d.setOutputSizeStr(mOutputSizePopup->getTitleAtAtRepresentedNumber(mOutputSizePopup->getRepresentedNumber()));
+    d.setOutputScale(c.getMagnification());
+}
+
+// With a preview the automatic document correction counts outside film mode for a source other
+// than 0; fading, backlight and gutter shadow show 0 where the model does not offer them.
+void ZEZ1800_StandardMode::showInfoDialogCorrectionsWithPreview(ZEZ1800_InfoDialog& d, const ZEZ1800_CropInfo& c,
+                                                                bool autoDocModel) {
+    const std::string hyphen = text(kHyphen);
+    const std::int32_t source = mImageSource;
+    d.setAutoTone(c.getAutoTone());
+    if (autoDocModel && !isFilmMode() && source != 0) {
+        d.setAutoDocCorrect(c.getAutoDocCorrect());
+        if (c.getAutoDocCorrect() == 1) {
+            d.setColorAdjustStr(hyphen);
+            d.setUnsharpStr(hyphen);
+        } else {
+            d.setColorAdjust(c.getColorAdjust());
+            d.setUnsharp(c.getUnsharpMask());
+        }
+        d.setCopyGamma(c.getCopyGamma());
+    } else {
+        d.setAutoDocCorrect(0);
+        d.setColorAdjust(c.getColorAdjust());
+        d.setCopyGamma(c.getCopyGamma());
+        d.setUnsharp(c.getUnsharpMask());
+    }
+    d.setDescreen(c.getDescreen());
+    d.setReduceDust(c.getReduceDust());
+    d.setRemoveDust(c.getRemoveDust());
+    d.setReduceDustFAU(c.getReduceDustFAU());
+    const bool noFading = ver(1700) && (source == 1 || source == 3 || source == 12 || source == 13);
+    d.setFadingCorrect(noFading ? 0 : c.getFadingCorrect());
+    d.setGrainCorrect(c.getGrainCorrect());
+    d.setBackLight(noFading ? 0 : c.getBackLightCorrect());
+    d.setBookCorrect(ver(1700) && source == 0 ? 0 : c.getBookCorrect());
+}
+
+// Without a preview the automatic document correction counts in feeder mode only.
+void ZEZ1800_StandardMode::showInfoDialogCorrectionsWithoutPreview(ZEZ1800_InfoDialog& d, const ZEZ1800_CropInfo& c,
+                                                                   bool autoDocModel) {
+    const std::string hyphen = text(kHyphen);
+    d.setAutoTone(0);
+    if (autoDocModel && isADFMode() && c.getAutoDocCorrect() == 1) {
+        d.setAutoDocCorrect(1);
+        d.setColorAdjustStr(hyphen);
+        d.setCopyGammaStr(hyphen);
+        d.setUnsharpStr(hyphen);
+    } else {
+        d.setAutoDocCorrect(autoDocModel && isADFMode() ? c.getAutoDocCorrect() : 0);
+        d.setColorAdjust(0);
+        d.setCopyGamma(c.getCopyGamma());
+        d.setUnsharp(c.getUnsharpMask());
+    }
+    d.setDescreen(c.getDescreen());
+    d.setReduceDust(c.getReduceDust());
+    d.setRemoveDust(c.getRemoveDust());
+    d.setReduceDustFAU(c.getReduceDustFAU());
+    d.setFadingCorrect(0);
+    d.setGrainCorrect(c.getGrainCorrect());
+    d.setBackLight(0);
+    d.setBookCorrect(0);
 }
 
 // ---- the mouse

@@ -340,6 +340,11 @@ public:
 private:
     template <class F>
     void visitItems(F&& f);
+    // setValueInfoDialog's groups of rows, in its order.
+    void showInfoDialogSizes(ZEZ1800_InfoDialog& d, const ZEZ1800_CropInfo& c) const;
+    void showInfoDialogSourceAndOutput(ZEZ1800_InfoDialog& d, const ZEZ1800_CropInfo& c);
+    void showInfoDialogCorrectionsWithPreview(ZEZ1800_InfoDialog& d, const ZEZ1800_CropInfo& c, bool autoDocModel);
+    void showInfoDialogCorrectionsWithoutPreview(ZEZ1800_InfoDialog& d, const ZEZ1800_CropInfo& c, bool autoDocModel);
     bool ver(int generation) const;
     std::string toolTip(const char* key) const;
     void on(const void* object, NotificationHandler handler, const char* name);

@@ -39,19 +39,31 @@ ZEZ1800_CloseSelectDialog::~ZEZ1800_CloseSelectDialog() {
 
 void ZEZ1800_CloseSelectDialog::createDialog(std::int32_t layout) {
     if (mWindow) return;
-    const bool newer = layout == 1;
     mWindow = std::make_shared<ZEZ1800_CloseSelectWindow>(ui::Rect(0, 0, kMinWidth, 400), ui::TitledWindowMask,
                                                           ui::BackingStoreBuffered, true);
     const Texts text(this);
     const std::string caption = text(kWindowCaption);
+    setUpCloseSelectWindow(caption);
+    createExitChoice(layout == 1, caption, text);
+    stackControlsFromBottom(text);
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.addObserver(this, kAppBecomeActiveFromMainPost, nullptr,
+                       [this](const ns::Notification& n) { appBecomeActiveFromMain(n); });
+    center.addObserver(this, kAppResignActiveFromMainPost, nullptr,
+                       [this](const ns::Notification& n) { appResignActiveFromMain(n); });
+}
+
+// A notice-level window with the dialog as its delegate, and its controller.
+void ZEZ1800_CloseSelectDialog::setUpCloseSelectWindow(const std::string& caption) {
     mWindow->setReleasedWhenClosed(false);
     mWindow->setTitle(caption);
     mWindow->setLevel(kNoticeLevel);
     mWindow->setDelegate(std::static_pointer_cast<ui::WindowDelegate>(shared_from_this()));
     mWindowCtrl = std::make_shared<ui::WindowController>(mWindow);
-    ui::View* content = mWindow->contentView();
+}
 
-    // The radio part: the matrix and, in the newer layout, a line beside each row.
+// The radio part: the matrix and, in the newer layout, a line beside each row.
+void ZEZ1800_CloseSelectDialog::createExitChoice(bool newer, const std::string& caption, const Texts& text) {
     mRadioBtn = std::make_shared<NoFocusRadioC1400>(ui::Rect(), ui::RadioModeMatrix,
                                                     [] {
                                                         auto cell = std::make_shared<ui::ButtonCell>();
@@ -95,9 +107,13 @@ void ZEZ1800_CloseSelectDialog::createDialog(std::int32_t layout) {
     mRadioBtnView->addSubview(mRadioBtn);
     if (mRBSubStr1) mRadioBtnView->addSubview(mRBSubStr1);
     if (mRBSubStr2) mRadioBtnView->addSubview(mRBSubStr2);
+}
 
-    // From the bottom up.
-    const double W = std::max(radioWidth, kMinWidth);
+// From the bottom up: OK, separator, explanation, check box, the radio part and the question; the
+// window as wide as the radio part needs, at least the minimum.
+void ZEZ1800_CloseSelectDialog::stackControlsFromBottom(const Texts& text) {
+    const ui::Size radio = mRadioBtnView->frame().size;
+    const double W = std::max(radio.width, kMinWidth);
     mOkBtn = std::make_shared<NoFocusButtonC1400>(ui::Rect(std::floor((W - 100) / 2), 5, 100, 32));
     mOkBtn->setButtonType(ui::MomentaryPushInButton);
     mOkBtn->setBezelStyle(ui::RoundedBezelStyle);
@@ -121,22 +137,17 @@ void ZEZ1800_CloseSelectDialog::createDialog(std::int32_t layout) {
     mCheckBox->setState(0);
     y += 25 + 15;
     mRadioBtnView->setFrameOrigin(ui::Point{0, y});
-    y += matrixHeight + 5;
+    y += radio.height + 5;
     const std::string question = text(kScanEndQuestion);
     mTitleTextF = label<NoFocusTextFieldC1400>(ui::Rect(), question);
     const double questionHeight = wrappedHeight(question, mTitleTextF->font(), W - 20);
     mTitleTextF->setFrame(ui::Rect(10, y, W - 20, questionHeight));
     y += questionHeight + 10;
+    ui::View* content = mWindow->contentView();
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
              mTitleTextF, mRadioBtnView, mCheckBox, mExplainTextF, mSeparator, mOkBtn})
         content->addSubview(v);
     mWindow->setContentSize(ui::Size{W, y});
-
-    auto& center = ns::NotificationCenter::defaultCenter();
-    center.addObserver(this, kAppBecomeActiveFromMainPost, nullptr,
-                       [this](const ns::Notification& n) { appBecomeActiveFromMain(n); });
-    center.addObserver(this, kAppResignActiveFromMainPost, nullptr,
-                       [this](const ns::Notification& n) { appResignActiveFromMain(n); });
 }
 
 void ZEZ1800_CloseSelectDialog::selectAutoExit(std::int32_t exit) {

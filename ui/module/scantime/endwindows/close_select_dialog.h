@@ -63,6 +63,11 @@ public:
     std::int32_t cancelEv() const { return mHandshake.cancelEv(); }
 
 private:
+    // createDialog's steps, in its order.
+    void setUpCloseSelectWindow(const std::string& caption);
+    void createExitChoice(bool newer, const std::string& caption, const endwin::Texts& text);
+    void stackControlsFromBottom(const endwin::Texts& text);
+
     std::shared_ptr<ui::WindowController> mWindowCtrl;
     std::shared_ptr<ZEZ1800_CloseSelectWindow> mWindow;
     std::shared_ptr<NoFocusTextFieldC1400> mTitleTextF;
