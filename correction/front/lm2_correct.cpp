@@ -999,6 +999,29 @@ bool prepareFastTables(const KernelArgs& a, FastTables& ft, Maps& maps) {
 struct MapWalk {
     uint32_t acc[3] = {0, 0, 0}, step[3] = {0, 0, 0}, column = 0, left = 0;
     bool before = true;
+
+    // One step of the walk: pixel j's map values into the run.
+    template <size_t N>
+    inline void advance(Run& run, uint32_t j, const uint32_t (&rows)[3][N], uint32_t width, uint32_t dw,
+                        uint32_t shift) {
+        if (left == 0) {
+            if (before)
+                before = false;
+            else if (column + 1 < width)
+                ++column;
+            const uint32_t next = column + 1 < width ? column + 1 : column;
+            for (int k = 0; k < 3; ++k) {
+                acc[k] = rows[k][column] * dw;
+                step[k] = rows[k][next] - rows[k][column];  // modulo 2^32: acc stays exact
+            }
+            left = next == column ? UINT32_MAX : dw;
+        }
+        for (int k = 0; k < 3; ++k) {
+            run.m[k][j] = acc[k] >> shift;
+            acc[k] += step[k];
+        }
+        --left;
+    }
 };
 
 // Per line: each map's column interpolated between the two map rows (weights sum to Dh). A
@@ -1037,38 +1060,18 @@ inline void correctFastLine(const KernelArgs& a, const Maps& maps, const FastTab
         if constexpr (Simd)
             if (packed) whole = count / kLanes * kLanes;
 #endif
-        // One step of the walk for pixel j.
-        [[maybe_unused]] auto walk = [&](uint32_t j) {
-            if (w.left == 0) {
-                if (w.before)
-                    w.before = false;
-                else if (w.column + 1 < maps.width)
-                    ++w.column;
-                const uint32_t next = w.column + 1 < maps.width ? w.column + 1 : w.column;
-                for (int k = 0; k < 3; ++k) {
-                    w.acc[k] = rows[k][w.column] * dw;
-                    w.step[k] = rows[k][next] - rows[k][w.column];  // modulo 2^32: acc stays exact
-                }
-                w.left = next == w.column ? UINT32_MAX : dw;
-            }
-            for (int k = 0; k < 3; ++k) {
-                run.m[k][j] = w.acc[k] >> shift;
-                w.acc[k] += w.step[k];
-            }
-            --w.left;
-        };
         for (uint32_t j = whole; j < count; ++j) {
             Sample s[3];
             std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
             run.c[0][j] = t0[s[0]], run.c[1][j] = t1[s[1]], run.c[2][j] = t2[s[2]];
-            if constexpr (Blc && !Simd) walk(j);
+            if constexpr (Blc && !Simd) w.advance(run, j, rows, maps.width, dw, shift);
         }
 #if LM2_AVX2
         if constexpr (Simd && Blc) {
             if (dw >= 2)
                 mapsAvx2(run, x0, rowOf, maps.width, maps.shH, shift);
             else
-                for (uint32_t j = 0; j < count; ++j) walk(j);
+                for (uint32_t j = 0; j < count; ++j) w.advance(run, j, rows, maps.width, dw, shift);
         }
 #endif
 #if LM2_AVX2
