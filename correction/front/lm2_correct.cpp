@@ -953,10 +953,11 @@ bool haveAvx2() {
 #undef LM2_AVX2_FN
 #endif
 
+// The fast kernel's tables: the saturation's, and with the backlight maps a level's gain and limit
+// side by side; false when the maps do not suit this form (the plain kernel runs instead).
 template <class Sample, bool Blc, bool Sat, bool Simd>
-int32_t ImgCorFast(const KernelArgs& a) {
+bool prepareFastTables(const KernelArgs& a, FastTables& ft, Maps& maps) {
     constexpr bool k16 = sizeof(Sample) == 2;
-    FastTables ft;
     if constexpr (Sat) {
         satulationPoint(a, ft.px, ft.py);
         if constexpr (k16)
@@ -966,11 +967,9 @@ int32_t ImgCorFast(const KernelArgs& a) {
         ft.ratio = a.satTable;
         ft.sat8 = reinterpret_cast<const Sat8*>(a.satTable);
     }
-    Maps maps{};
     if constexpr (Blc) {
         maps = mapsOf(a.blc);
-        if (maps.width == 0 || maps.width > kFastMapWidth || maps.shH + maps.shV > 16)
-            return ImgCor<Sample, false, Blc, Sat>(a);
+        if (maps.width == 0 || maps.width > kFastMapWidth || maps.shH + maps.shV > 16) return false;
         if constexpr (k16) {
             const double* ratioY = BlcGetRatioTabYFromHandle(a.blc);
             const double* clip = BlcGetClipTabFromHandle(a.blc);
@@ -990,100 +989,125 @@ int32_t ImgCorFast(const KernelArgs& a) {
         }
         for (int k = 0; k < 3; ++k) ft.final[k] = a.final[k];
     }
-    const uint32_t shift = maps.shH + maps.shV, dw = uint32_t(maps.dw);
-    // Per line: each map's column interpolated between the two map rows (weights sum to Dh).
-    // A vector's worth more, copies of the last column, for the vector form's loads.
-    uint32_t rows[3][Blc ? kFastMapWidth + kLanes : 1];
-    const uint32_t* const rowOf[3] = {rows[0], rows[1], rows[2]};
-    Run run;
-    const bool packed = a.bytesPerPixel == 3 * sizeof(Sample);  // the vector loads take pixels back to back
-    lm::ProgressSteps steps(a.callback, a.user, a.progress, a.interval ? a.interval : kDefaultInterval);
-    const int32_t *t0 = a.table[0], *t1 = a.table[1], *t2 = a.table[2];
-    for (uint32_t line = 0; line < a.lines; ++line) {
-        const unsigned char* in = a.source + line * a.bytesPerLine;
-        unsigned char* out = a.destination + line * a.bytesPerLine;
-        // The walk along the map columns: acc[k] is the pixel's map value times 2^shift; it grows
-        // by step[k] a pixel inside a cell and restarts at the next cell; `left` pixels remain in
-        // this cell. The first Dw / 2 pixels lie before the first cell's centre (column 0, no
-        // fraction), the last cell's value holds to the line's end.
-        uint32_t acc[3] = {0, 0, 0}, step[3] = {0, 0, 0}, column = 0, left = 0;
-        bool before = true;
-        if constexpr (Blc) {
-            const Axis row = axis(int64_t{a.first} + line, maps.dh, maps.shV, maps.height);
-            const uint64_t r0 = uint64_t{row.cell} * maps.width, r1 = uint64_t{row.next} * maps.width;
-            const uint32_t wy0 = uint32_t(maps.dh - row.f), wy1 = uint32_t(row.f);
+    return true;
+}
+
+// The walk along the map columns: acc[k] is the pixel's map value times 2^shift; it grows by
+// step[k] a pixel inside a cell and restarts at the next cell; `left` pixels remain in this cell.
+// The first Dw / 2 pixels lie before the first cell's centre (column 0, no fraction), the last
+// cell's value holds to the line's end.
+struct MapWalk {
+    uint32_t acc[3] = {0, 0, 0}, step[3] = {0, 0, 0}, column = 0, left = 0;
+    bool before = true;
+
+    // One step of the walk: pixel j's map values into the run.
+    template <size_t N>
+    inline void advance(Run& run, uint32_t j, const uint32_t (&rows)[3][N], uint32_t width, uint32_t dw,
+                        uint32_t shift) {
+        if (left == 0) {
+            if (before)
+                before = false;
+            else if (column + 1 < width)
+                ++column;
+            const uint32_t next = column + 1 < width ? column + 1 : column;
             for (int k = 0; k < 3; ++k) {
-                const uint16_t* p0 = maps.m[k] + r0;
-                const uint16_t* p1 = maps.m[k] + r1;
-                for (uint32_t c = 0; c < maps.width; ++c) rows[k][c] = p0[c] * wy0 + p1[c] * wy1;
-                std::fill_n(rows[k] + maps.width, kLanes, rows[k][maps.width - 1]);
-                acc[k] = rows[k][0] * dw;
+                acc[k] = rows[k][column] * dw;
+                step[k] = rows[k][next] - rows[k][column];  // modulo 2^32: acc stays exact
             }
-            left = dw / 2;
+            left = next == column ? UINT32_MAX : dw;
         }
-        for (uint32_t x0 = 0; x0 < a.regionWidth; x0 += kRun) {
-            const uint32_t count = std::min(kRun, a.regionWidth - x0);
-            run.count = count;
-            // With the vector form, whole vectors of packed pixels go straight from `in` through every
-            // step to `out`; the others pass through the run's arrays.
-            uint32_t whole = 0;
-#if LM2_AVX2
-            if constexpr (Simd)
-                if (packed) whole = count / kLanes * kLanes;
-#endif
-            // One step of the walk for pixel j.
-            auto walk = [&](uint32_t j) {
-                if (left == 0) {
-                    if (before)
-                        before = false;
-                    else if (column + 1 < maps.width)
-                        ++column;
-                    const uint32_t next = column + 1 < maps.width ? column + 1 : column;
-                    for (int k = 0; k < 3; ++k) {
-                        acc[k] = rows[k][column] * dw;
-                        step[k] = rows[k][next] - rows[k][column];  // modulo 2^32: acc stays exact
-                    }
-                    left = next == column ? UINT32_MAX : dw;
-                }
-                for (int k = 0; k < 3; ++k) {
-                    run.m[k][j] = acc[k] >> shift;
-                    acc[k] += step[k];
-                }
-                --left;
-            };
-            for (uint32_t j = whole; j < count; ++j) {
-                Sample s[3];
-                std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
-                run.c[0][j] = t0[s[0]], run.c[1][j] = t1[s[1]], run.c[2][j] = t2[s[2]];
-                if constexpr (Blc && !Simd) walk(j);
-            }
-#if LM2_AVX2
-            if constexpr (Simd && Blc) {
-                if (dw >= 2)
-                    mapsAvx2(run, x0, rowOf, maps.width, maps.shH, shift);
-                else
-                    for (uint32_t j = 0; j < count; ++j) walk(j);
-            }
-#endif
-#if LM2_AVX2
-            if constexpr (Simd) {
-                // The last vector's spare lanes: black with map value 0, valid for every table.
-                for (uint32_t j = count; j % kLanes; ++j)
-                    for (int k = 0; k < 3; ++k) run.c[k][j] = 0, run.m[k][j] = 0;
-                stepsAvx2<Sample, Blc, Sat>(run, in, out, whole, a.table, ft);
-            } else
-#endif
-            {
-                stepsScalar<k16, Blc, Sat>(run, 0, count, ft);
-            }
-            for (uint32_t j = whole; j < count; ++j) {
-                Sample o[3] = {static_cast<Sample>(run.c[0][j]), static_cast<Sample>(run.c[1][j]),
-                               static_cast<Sample>(run.c[2][j])};
-                std::memcpy(out + uint64_t{j} * a.bytesPerPixel, o, sizeof o);
-            }
-            in += uint64_t{count} * a.bytesPerPixel;
-            out += uint64_t{count} * a.bytesPerPixel;
+        for (int k = 0; k < 3; ++k) {
+            run.m[k][j] = acc[k] >> shift;
+            acc[k] += step[k];
         }
+        --left;
+    }
+};
+
+// Per line: each map's column interpolated between the two map rows (weights sum to Dh). A
+// vector's worth more, copies of the last column, for the vector form's loads.
+template <size_t N>
+inline void startMapWalk(const KernelArgs& a, const Maps& maps, uint32_t line, uint32_t (&rows)[3][N], MapWalk& w) {
+    const uint32_t dw = uint32_t(maps.dw);
+    const Axis row = axis(int64_t{a.first} + line, maps.dh, maps.shV, maps.height);
+    const uint64_t r0 = uint64_t{row.cell} * maps.width, r1 = uint64_t{row.next} * maps.width;
+    const uint32_t wy0 = uint32_t(maps.dh - row.f), wy1 = uint32_t(row.f);
+    for (int k = 0; k < 3; ++k) {
+        const uint16_t* p0 = maps.m[k] + r0;
+        const uint16_t* p1 = maps.m[k] + r1;
+        for (uint32_t c = 0; c < maps.width; ++c) rows[k][c] = p0[c] * wy0 + p1[c] * wy1;
+        std::fill_n(rows[k] + maps.width, kLanes, rows[k][maps.width - 1]);
+        w.acc[k] = rows[k][0] * dw;
+    }
+    w.left = dw / 2;
+}
+
+// One line in runs of kRun pixels: the input tables, the map walk, the correction steps, the output.
+template <class Sample, bool Blc, bool Sat, bool Simd, size_t N>
+inline void correctFastLine(const KernelArgs& a, const Maps& maps, const FastTables& ft, uint32_t (&rows)[3][N],
+                            Run& run, MapWalk& w, const unsigned char* in, unsigned char* out) {
+    const uint32_t shift = maps.shH + maps.shV, dw = uint32_t(maps.dw);
+    [[maybe_unused]] const uint32_t* const rowOf[3] = {rows[0], rows[1], rows[2]};
+    [[maybe_unused]] const bool packed = a.bytesPerPixel == 3 * sizeof(Sample);  // the vector loads take pixels back to back
+    const int32_t *t0 = a.table[0], *t1 = a.table[1], *t2 = a.table[2];
+    for (uint32_t x0 = 0; x0 < a.regionWidth; x0 += kRun) {
+        const uint32_t count = std::min(kRun, a.regionWidth - x0);
+        run.count = count;
+        // With the vector form, whole vectors of packed pixels go straight from `in` through every
+        // step to `out`; the others pass through the run's arrays.
+        uint32_t whole = 0;
+#if LM2_AVX2
+        if constexpr (Simd)
+            if (packed) whole = count / kLanes * kLanes;
+#endif
+        for (uint32_t j = whole; j < count; ++j) {
+            Sample s[3];
+            std::memcpy(s, in + uint64_t{j} * a.bytesPerPixel, sizeof s);
+            run.c[0][j] = t0[s[0]], run.c[1][j] = t1[s[1]], run.c[2][j] = t2[s[2]];
+            if constexpr (Blc && !Simd) w.advance(run, j, rows, maps.width, dw, shift);
+        }
+#if LM2_AVX2
+        if constexpr (Simd && Blc) {
+            if (dw >= 2)
+                mapsAvx2(run, x0, rowOf, maps.width, maps.shH, shift);
+            else
+                for (uint32_t j = 0; j < count; ++j) w.advance(run, j, rows, maps.width, dw, shift);
+        }
+#endif
+#if LM2_AVX2
+        if constexpr (Simd) {
+            // The last vector's spare lanes: black with map value 0, valid for every table.
+            for (uint32_t j = count; j % kLanes; ++j)
+                for (int k = 0; k < 3; ++k) run.c[k][j] = 0, run.m[k][j] = 0;
+            stepsAvx2<Sample, Blc, Sat>(run, in, out, whole, a.table, ft);
+        } else
+#endif
+        {
+            stepsScalar<sizeof(Sample) == 2, Blc, Sat>(run, 0, count, ft);
+        }
+        for (uint32_t j = whole; j < count; ++j) {
+            Sample o[3] = {static_cast<Sample>(run.c[0][j]), static_cast<Sample>(run.c[1][j]),
+                           static_cast<Sample>(run.c[2][j])};
+            std::memcpy(out + uint64_t{j} * a.bytesPerPixel, o, sizeof o);
+        }
+        in += uint64_t{count} * a.bytesPerPixel;
+        out += uint64_t{count} * a.bytesPerPixel;
+    }
+}
+
+template <class Sample, bool Blc, bool Sat, bool Simd>
+int32_t ImgCorFast(const KernelArgs& a) {
+    FastTables ft;
+    Maps maps{};
+    if (!prepareFastTables<Sample, Blc, Sat, Simd>(a, ft, maps)) return ImgCor<Sample, false, Blc, Sat>(a);
+    uint32_t rows[3][Blc ? kFastMapWidth + kLanes : 1];
+    Run run;
+    lm::ProgressSteps steps(a.callback, a.user, a.progress, a.interval ? a.interval : kDefaultInterval);
+    for (uint32_t line = 0; line < a.lines; ++line) {
+        MapWalk walk;
+        if constexpr (Blc) startMapWalk(a, maps, line, rows, walk);
+        correctFastLine<Sample, Blc, Sat, Simd>(a, maps, ft, rows, run, walk, a.source + line * a.bytesPerLine,
+                                                a.destination + line * a.bytesPerLine);
         if (steps.step()) {
             steps.finish();
             return 100;

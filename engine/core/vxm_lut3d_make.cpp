@@ -392,17 +392,97 @@ void MapFaces(const RpxToneTables& tones, const LutBuildSet& from, LutBuildSet& 
     }
 }
 
+// The faces' mean colours (at most ten), or the subject colour when no face was found.
+FaceColours CollectFaceColours(const VXMContext& c) {
+    FaceColours faces;
+    if (c.sceneStats.faceCount >= 1) {
+        faces.n = std::min(c.sceneStats.faceCount, 10);
+        for (int32_t i = 0; i < faces.n; ++i) {
+            faces.y[i] = c.sceneStats.faces[i].meanY;
+            faces.cb[i] = c.sceneStats.faces[i].meanCb;
+            faces.cr[i] = c.sceneStats.faces[i].meanCr;
+        }
+    } else {
+        const VXMRpxParam& p = c.rpx;
+        faces.n = 1;
+        faces.y[0] = p.subjectColor[0], faces.cb[0] = p.subjectColor[1], faces.cr[0] = p.subjectColor[2];
+    }
+    return faces;
+}
+
+// Set A's tone: the levels, the base curve (a straight one when it is softly refused), both
+// stretches, and the darkest face's level; a lift that would not raise it turns the DRC off.
+void BuildToneOfSetA(VXMContext& c, LutWorkspace& w, const FaceColours& faces) {
+    VXMStatusWords& st = c.status;
+    LutBuildSet& A = w.setA;
+    LutLevels(c, w);
+    A.shadowLevel = static_cast<uint32_t>(w.shadowOut);
+    try {
+        BaseToneCurve(c, {w.highIn, w.shadowIn, w.highOut, w.shadowOut}, w.baseCurve);
+    } catch (const VXMException& e) {
+        if (!IsSoftCode(e.code()))
+            throw;
+        for (uint32_t i = 0; i < 256; ++i)
+            w.baseCurve[i] = i * 256;
+    }
+    LutExpandCurve(w);
+    LutWhiteStretch(A, w.highIn, w.highOut);
+    LutShadowStretch(A, static_cast<uint32_t>(w.shadowIn));
+    int32_t m = 255;
+    for (int32_t i = 0; i < faces.n; ++i)
+        m = std::min(m, static_cast<int32_t>(faces.y[i]));
+    m = std::clamp(m, 0, 255);
+    A.darkFaceY = m;
+    A.darkFaceLevel = A.toneOut[A.toneIn[256 * m]] / 256;
+    const auto level = static_cast<uint16_t>(A.darkFaceLevel);
+    if (RpxFaceLiftTarget(level, static_cast<uint16_t>(std::min<uint32_t>(st.drcLevel(), 65535))) <= level)
+        st.drcLevel() = 0;
+}
+
+// The illuminant's cast correction into set A and onto its faces, then the skin shift without DRC.
+void CorrectIlluminantOfSetA(VXMContext& c, LutBuildSet& A, int32_t n, bool skin) {
+    VXMFurtherResults& f = c.further;
+    if (f.colorTemperature < 10000) {
+        IlluminantCorrection(c);
+        std::copy(&f.castMatrix[0][0], &f.castMatrix[0][0] + 9, &A.castMatrix[0][0]);
+        std::copy(std::begin(f.castWeights), std::end(f.castWeights), A.castWeights);
+        A.adaptDegree = f.adaptDegree;
+        std::copy(std::begin(f.adaptWhite), std::end(f.adaptWhite), A.adaptWhite);
+    }
+    const CastCorrection cast{f.castMatrix, f.castWeights};
+    for (int32_t i = 0; i < n; ++i)
+        ApplyCastAndAdapt(cast, A.faceY[i], A.faceCb[i], A.faceCr[i], A.adaptWhite, A.adaptDegree);
+    if (c.status.drcLevel() == 0 && skin)
+        LutSkinShift(c, A);
+}
+
+// Set B: set A's levels with the dark faces lifted, its faces mapped again, into the second table.
+void BuildLiftedSetB(VXMContext& c, LutWorkspace& w, const RpxToneTables& cusps, int32_t n, bool skin) {
+    LutBuildSet& A = w.setA;
+    LutBuildSet& B = w.setB;
+    B.shadowLevel = A.shadowLevel;
+    B.darkFaceY = A.darkFaceY;
+    B.darkFaceLevel = A.darkFaceLevel;
+    std::vector<double> curve(1024), scaled(1024);
+    LutLiftCurve(c, B, curve.data());
+    LutLiftScale(B, curve.data(), scaled.data());
+    LutLiftTables(B, scaled.data());
+    const RpxToneTables tonesB{cusps.cuspChroma, cusps.cuspLightness, B.toneIn};
+    MapFaces(tonesB, A, B, n);
+    if (skin)
+        LutSkinShift(c, B);
+    LutFillGrid(c.colourTables[1], B, cusps.cuspChroma, cusps.cuspLightness);
+}
+
 }  // namespace
 
 void Make3DLutSteps(VXMContext& c, LutWorkspace& w) {
     VXMRpxParam& p = c.rpx;
     VXMStatusWords& st = c.status;
     VXM3DsRGB& tableA = c.colourTables[0];
-    VXM3DsRGB& tableB = c.colourTables[1];
     p.sceneStats = &c.sceneStats;
     w.Init();
     LutBuildSet& A = w.setA;
-    LutBuildSet& B = w.setB;
 
     if (p.sceneClass > 9) {
         st.drcLevel() = 0;
@@ -414,86 +494,26 @@ void Make3DLutSteps(VXMContext& c, LutWorkspace& w) {
     if (!c.dataFile)
         Raise(kVXMComputation);
     const std::span<const double> cuspChroma = c.dataFile->CuspChroma(), cuspLightness = c.dataFile->CuspLightness();
-
-    FaceColours faces;
-    if (c.sceneStats.faceCount >= 1) {
-        faces.n = std::min(c.sceneStats.faceCount, 10);
-        for (int32_t i = 0; i < faces.n; ++i) {
-            faces.y[i] = c.sceneStats.faces[i].meanY;
-            faces.cb[i] = c.sceneStats.faces[i].meanCb;
-            faces.cr[i] = c.sceneStats.faces[i].meanCr;
-        }
-    } else {
-        faces.n = 1;
-        faces.y[0] = p.subjectColor[0], faces.cb[0] = p.subjectColor[1], faces.cr[0] = p.subjectColor[2];
-    }
+    const FaceColours faces = CollectFaceColours(c);
     const int32_t n = faces.n;
 
-    if (tone) {
-        LutLevels(c, w);
-        A.shadowLevel = static_cast<uint32_t>(w.shadowOut);
-        try {
-            BaseToneCurve(c, {w.highIn, w.shadowIn, w.highOut, w.shadowOut}, w.baseCurve);
-        } catch (const VXMException& e) {
-            if (!IsSoftCode(e.code()))
-                throw;
-            for (uint32_t i = 0; i < 256; ++i)
-                w.baseCurve[i] = i * 256;
-        }
-        LutExpandCurve(w);
-        LutWhiteStretch(A, w.highIn, w.highOut);
-        LutShadowStretch(A, static_cast<uint32_t>(w.shadowIn));
-        int32_t m = 255;
-        for (int32_t i = 0; i < n; ++i)
-            m = std::min(m, static_cast<int32_t>(faces.y[i]));
-        m = std::clamp(m, 0, 255);
-        A.darkFaceY = m;
-        A.darkFaceLevel = A.toneOut[A.toneIn[256 * m]] / 256;
-        const auto level = static_cast<uint16_t>(A.darkFaceLevel);
-        if (RpxFaceLiftTarget(level, static_cast<uint16_t>(std::min<uint32_t>(st.drcLevel(), 65535))) <= level)
-            st.drcLevel() = 0;
-    }
+    if (tone)
+        BuildToneOfSetA(c, w, faces);
     if (chroma)
         LutChromaGain(c, A);
-
     const RpxToneTables tonesA{cuspChroma, cuspLightness, A.toneIn};
     for (int32_t i = 0; i < n; ++i)
         A.faceY[i] = faces.y[i], A.faceCb[i] = faces.cb[i], A.faceCr[i] = faces.cr[i];
     MapFaces(tonesA, A, A, n);
-
-    if (illuminant) {
-        VXMFurtherResults& f = c.further;
-        if (f.colorTemperature < 10000) {
-            IlluminantCorrection(c);
-            std::copy(&f.castMatrix[0][0], &f.castMatrix[0][0] + 9, &A.castMatrix[0][0]);
-            std::copy(std::begin(f.castWeights), std::end(f.castWeights), A.castWeights);
-            A.adaptDegree = f.adaptDegree;
-            std::copy(std::begin(f.adaptWhite), std::end(f.adaptWhite), A.adaptWhite);
-        }
-        const CastCorrection cast{f.castMatrix, f.castWeights};
-        for (int32_t i = 0; i < n; ++i)
-            ApplyCastAndAdapt(cast, A.faceY[i], A.faceCb[i], A.faceCr[i], A.adaptWhite, A.adaptDegree);
-        if (st.drcLevel() == 0 && skin)
-            LutSkinShift(c, A);
-    }
+    if (illuminant)
+        CorrectIlluminantOfSetA(c, A, n, skin);
     LutFillGrid(tableA, A, cuspChroma, cuspLightness);
 
     if (!tone || st.drcLevel() == 0) {
         st.drcLevel() = 0;
         return;
     }
-    B.shadowLevel = A.shadowLevel;
-    B.darkFaceY = A.darkFaceY;
-    B.darkFaceLevel = A.darkFaceLevel;
-    std::vector<double> curve(1024), scaled(1024);
-    LutLiftCurve(c, B, curve.data());
-    LutLiftScale(B, curve.data(), scaled.data());
-    LutLiftTables(B, scaled.data());
-    const RpxToneTables tonesB{cuspChroma, cuspLightness, B.toneIn};
-    MapFaces(tonesB, A, B, n);
-    if (skin)
-        LutSkinShift(c, B);
-    LutFillGrid(tableB, B, cuspChroma, cuspLightness);
+    BuildLiftedSetB(c, w, tonesA, n, skin);
 }
 
 void Make3DLutA(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXMContext* context) {

@@ -759,21 +759,20 @@ void DrawSamples(const ClassifierRecipe& recipe, facegen::Rng& rng, std::vector<
     AddWindows(negatives, recipe.negatives, [&] { return NegativeSketch(rng); });
 }
 
-// Boosts every node of the tree, top down, and sets the reject thresholds along each view's path.
-std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen::Rng& rng,
-                                         const std::vector<Window> (&positives)[kViews],
-                                         const std::vector<Window>& negatives) {
-    const std::vector<Template> templates = Templates();
-    // The tree: level 1; level 2 (negative tilts, upright, positive tilts); level 3 per tilt;
-    // level 4 per tilt and size; level 5 the views. Each node's faces are its views' windows.
-    struct Node {
-        int32_t level, index, parent;
-        double tilt, sigma;
-        std::vector<int32_t> views;
-        std::vector<Chosen> chosen;
-        std::vector<double> negativeWeights;
-    };
-    std::vector<Node> nodes;
+// A node of the classifier's tree: its place, the tilt and size its features are made for, the
+// views whose faces it sees, and what its boosting chose.
+struct ClassifierNode {
+    int32_t level, index, parent;
+    double tilt, sigma;
+    std::vector<int32_t> views;
+    std::vector<Chosen> chosen;
+    std::vector<double> negativeWeights;
+};
+
+// The tree: level 1; level 2 (negative tilts, upright, positive tilts); level 3 per tilt;
+// level 4 per tilt and size; level 5 the views. Each node's faces are its views' windows.
+std::vector<ClassifierNode> ClassifierTree() {
+    std::vector<ClassifierNode> nodes;
     nodes.push_back({1, 0, -1, 0, 1, {}, {}, {}});
     for (int32_t i = 0; i < 3; ++i)
         nodes.push_back({2, i, 0, i == 0 ? -21.875 : i == 1 ? 0 : 21.875, 1, {}, {}, {}});
@@ -786,9 +785,16 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
     for (int32_t v = 0; v < kViews; ++v)
         for (int32_t n = 19 + v; n >= 0; n = nodes[static_cast<size_t>(n)].parent)
             nodes[static_cast<size_t>(n)].views.push_back(v);
+    return nodes;
+}
 
+// Boosts every node, top down: each starts from its parent's negative weights.
+void BoostClassifierNodes(const ClassifierRecipe& recipe, facegen::Rng& rng,
+                          const std::vector<Window> (&positives)[kViews], const std::vector<Window>& negatives,
+                          std::vector<ClassifierNode>& nodes) {
+    const std::vector<Template> templates = Templates();
     static constexpr int32_t kLevelFeatures[5] = {2, 4, 3, 4, 4};
-    for (Node& n : nodes) {
+    for (ClassifierNode& n : nodes) {
         std::vector<HaarFeature> pool;
         if (n.level == 1)
             pool.push_back(RootFeature());
@@ -811,85 +817,101 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
             n.chosen.push_back(booster.Round(n.level == 1 && k == 0 ? 0 : -1));
         n.negativeWeights = booster.NegativeWeights();
     }
+}
 
-    // The reject thresholds, along each view's path: every one lets through all but a small share
-    // of the faces still standing there.
-    auto table = MakeOwned<FaceClassifierTable>();
-    const auto featureOf = [&](const Node& n, size_t slot) -> HaarFeature& {
-        switch (n.level) {
-            case 1: return table->level1[n.index].features[slot];
-            case 2: return table->level2[n.index].features[slot];
-            case 3: return table->level3[n.index].features[slot];
-            case 4: return table->level4[n.index].features[slot];
-            default: return table->level5[n.index].features[slot];
-        }
-    };
-    // The thresholds look at each face window's whole path first. A view's gate (its last fitted
-    // feature) lets through all but `gate` of its faces; those are the faces every earlier
-    // rejection must keep, so the losses along a path do not add up: each early response
-    // rejection (where most windows of a picture end) may turn away `early` of them, each score
-    // rejection `loss`.
-    for (const Node& n : nodes)
+HaarFeature& NodeFeature(FaceClassifierTable& table, const ClassifierNode& n, size_t slot) {
+    switch (n.level) {
+        case 1: return table.level1[n.index].features[slot];
+        case 2: return table.level2[n.index].features[slot];
+        case 3: return table.level3[n.index].features[slot];
+        case 4: return table.level4[n.index].features[slot];
+        default: return table.level5[n.index].features[slot];
+    }
+}
+
+void StoreChosenFeatures(FaceClassifierTable& table, const std::vector<ClassifierNode>& nodes,
+                         const ClassifierRecipe& recipe) {
+    for (const ClassifierNode& n : nodes)
         for (size_t k = 0; k < n.chosen.size(); ++k) {
-            HaarFeature& f = featureOf(n, k);
+            HaarFeature& f = NodeFeature(table, n, k);
             f = n.chosen[k].feature;
             f.threshold = n.chosen[k].threshold;
             f.alpha = static_cast<float>(n.chosen[k].alpha * recipe.alpha);
             f.rejectResponse = -10000;
             f.rejectScore = -10000;
         }
+}
+
+// Per view and face window: the partial score after each feature of the view's path, and whether
+// the window is still one the thresholds keep.
+struct PathScores {
+    std::vector<std::vector<float>> partial[kViews];
+    std::vector<uint8_t> kept[kViews];
+};
+
+// The partial scores along each view's path, and the view's gate (its last fitted feature),
+// which lets through all but `gate` of its faces: the faces every earlier rejection must keep.
+void ScoreViewPaths(FaceClassifierTable& table, const std::vector<ClassifierNode>& nodes,
+                    const std::vector<Window> (&positives)[kViews], const ClassifierRecipe& recipe, PathScores& ps) {
     // The nodes of each view's path, root first.
     std::vector<int32_t> path[kViews];
     for (int32_t v = 0; v < kViews; ++v) {
         for (int32_t i = 19 + v; i >= 0; i = nodes[static_cast<size_t>(i)].parent)
             path[v].insert(path[v].begin(), i);
     }
-    // Per view and face window: the partial score after each feature of the path, and whether the
-    // window is still one the thresholds keep.
-    std::vector<std::vector<float>> partial[kViews];
-    std::vector<uint8_t> kept[kViews];
     for (int32_t v = 0; v < kViews; ++v) {
-        partial[v].resize(positives[v].size());
+        std::vector<std::vector<float>>& partial = ps.partial[v];
+        partial.resize(positives[v].size());
         for (size_t j = 0; j < positives[v].size(); ++j) {
             float s = 0;
             for (int32_t i : path[v]) {
-                const Node& n = nodes[static_cast<size_t>(i)];
+                const ClassifierNode& n = nodes[static_cast<size_t>(i)];
                 for (size_t k = 0; k < n.chosen.size(); ++k) {
-                    const HaarFeature& f = featureOf(n, k);
+                    const HaarFeature& f = NodeFeature(table, n, k);
                     s += Response(positives[v][j], f) > f.threshold ? f.alpha : -f.alpha;
-                    partial[v][j].push_back(s);
+                    partial[j].push_back(s);
                 }
             }
         }
         std::vector<float> last;
         for (size_t j = 0; j < positives[v].size(); ++j)
-            last.push_back(partial[v][j].back());
+            last.push_back(partial[j].back());
         const float gate = Quantile(last, recipe.gate);
-        Level5Node& leaf = table->level5[v];
+        Level5Node& leaf = table.level5[v];
         leaf.features[nodes[static_cast<size_t>(19 + v)].chosen.size() - 1].rejectScore = Stored(gate - 0.05);
-        kept[v].assign(positives[v].size(), 0);
+        ps.kept[v].assign(positives[v].size(), 0);
         for (size_t j = 0; j < positives[v].size(); ++j)
-            kept[v][j] = partial[v][j].back() >= gate - 0.05;
+            ps.kept[v][j] = partial[j].back() >= gate - 0.05;
     }
+}
+
+// The losses along a path do not add up: each early response rejection (where most windows of a
+// picture end) may turn away `early` of the faces the gate keeps, each score rejection `loss`.
+void SetRejectThresholds(FaceClassifierTable& table, const std::vector<ClassifierNode>& nodes,
+                         const std::vector<Window> (&positives)[kViews], const ClassifierRecipe& recipe,
+                         PathScores& ps) {
     // Where each node's features start along a path.
     std::vector<size_t> offset(nodes.size(), 0);
     for (size_t i = 1; i < nodes.size(); ++i) {
-        const Node& n = nodes[i];
+        const ClassifierNode& n = nodes[i];
         offset[i] = offset[static_cast<size_t>(n.parent)] + nodes[static_cast<size_t>(n.parent)].chosen.size();
     }
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& n = nodes[i];
+        const ClassifierNode& n = nodes[i];
         for (size_t k = 0; k < n.chosen.size(); ++k) {
-            HaarFeature& f = featureOf(n, k);
+            HaarFeature& f = NodeFeature(table, n, k);
             const bool responseReject = n.level == 1 || (n.level == 2 && k <= 1);
             const bool gate = n.level == 5 && k + 1 == n.chosen.size();
             if (gate)
                 continue;
+            const auto value = [&](int32_t v, size_t j) {
+                return responseReject ? Response(positives[v][j], f) : ps.partial[v][j][offset[i] + k];
+            };
             std::vector<float> standing;
             for (int32_t v : n.views)
                 for (size_t j = 0; j < positives[v].size(); ++j)
-                    if (kept[v][j])
-                        standing.push_back(responseReject ? Response(positives[v][j], f) : partial[v][j][offset[i] + k]);
+                    if (ps.kept[v][j])
+                        standing.push_back(value(v, j));
             if (responseReject)
                 f.rejectResponse = Stored(Quantile(standing, recipe.early) - 0.02);
             else
@@ -900,17 +922,16 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
                                                                   : f.rejectScore + std::fabs(margin * f.rejectScore));
             for (int32_t v : n.views)
                 for (size_t j = 0; j < positives[v].size(); ++j)
-                    if (kept[v][j] && (responseReject ? Response(positives[v][j], f) : partial[v][j][offset[i] + k]) < limit)
-                        kept[v][j] = 0;
+                    if (ps.kept[v][j] && value(v, j) < limit)
+                        ps.kept[v][j] = 0;
         }
     }
-    std::vector<float> score[kViews];
-    std::vector<uint8_t> alive[kViews];
-    for (int32_t v = 0; v < kViews; ++v) {
-        alive[v] = kept[v];
-        for (size_t j = 0; j < positives[v].size(); ++j)
-            score[v].push_back(partial[v][j].back());
-    }
+}
+
+// Every node filled up with weak votes and given its trailer; a leaf's final threshold lets
+// through all but 2 % of the faces still standing.
+void FinishClassifierNodes(FaceClassifierTable& table, const std::vector<ClassifierNode>& nodes,
+                           const PathScores& ps) {
     const HaarFeature weak = WeakVote();
     const auto finish = [&](auto& node, float finalThreshold, size_t used) {
         using NodeType = std::remove_reference_t<decltype(node)>;
@@ -922,23 +943,38 @@ std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen
         node.window = {0, 0, 20, 20};
         FillTrailer(node.trailer, finalThreshold);
     };
-    for (const Node& n : nodes) {
+    for (const ClassifierNode& n : nodes) {
         switch (n.level) {
-            case 1: finish(table->level1[n.index], 0, n.chosen.size()); break;
-            case 2: finish(table->level2[n.index], 0, n.chosen.size()); break;
-            case 3: finish(table->level3[n.index], 0, n.chosen.size()); break;
-            case 4: finish(table->level4[n.index], 0, n.chosen.size()); break;
+            case 1: finish(table.level1[n.index], 0, n.chosen.size()); break;
+            case 2: finish(table.level2[n.index], 0, n.chosen.size()); break;
+            case 3: finish(table.level3[n.index], 0, n.chosen.size()); break;
+            case 4: finish(table.level4[n.index], 0, n.chosen.size()); break;
             default: {
+                const auto v = static_cast<size_t>(n.index);
                 std::vector<float> standing;
-                for (size_t j = 0; j < score[n.index].size(); ++j)
-                    if (alive[n.index][j])
-                        standing.push_back(score[n.index][j]);
+                for (size_t j = 0; j < ps.partial[v].size(); ++j)
+                    if (ps.kept[v][j])
+                        standing.push_back(ps.partial[v][j].back());
                 const double weakVotes = (kTreeLeafFeatures - static_cast<double>(n.chosen.size())) * weak.alpha;
                 const float f = Stored(Quantile(standing, 0.02) + weakVotes - 0.05);
-                finish(table->level5[n.index], std::clamp(f, -0.3f, 4.3f), n.chosen.size());
+                finish(table.level5[n.index], std::clamp(f, -0.3f, 4.3f), n.chosen.size());
             }
         }
     }
+}
+
+// Boosts every node of the tree, top down, and sets the reject thresholds along each view's path.
+std::unique_ptr<FaceClassifierTable> Fit(const ClassifierRecipe& recipe, facegen::Rng& rng,
+                                         const std::vector<Window> (&positives)[kViews],
+                                         const std::vector<Window>& negatives) {
+    std::vector<ClassifierNode> nodes = ClassifierTree();
+    BoostClassifierNodes(recipe, rng, positives, negatives, nodes);
+    auto table = MakeOwned<FaceClassifierTable>();
+    StoreChosenFeatures(*table, nodes, recipe);
+    PathScores ps;
+    ScoreViewPaths(*table, nodes, positives, recipe, ps);
+    SetRejectThresholds(*table, nodes, positives, recipe, ps);
+    FinishClassifierNodes(*table, nodes, ps);
     return table;
 }
 

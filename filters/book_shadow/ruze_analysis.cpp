@@ -429,112 +429,142 @@ struct Combination {
     std::int16_t member[4] = {-1, -1, -1, -1};
 };
 
+// The strongest slopes of a side, at most kMaxSlopes; one more place holds a candidate.
+struct SlopePool {
+    RuZEShadowSlope slope[kMaxSlopes + 1];
+    std::size_t held = 0;
+
+    // A full pool keeps the candidate in place of its weakest slope, when the candidate is stronger.
+    void offer(const RuZEShadowSlope& candidate) {
+        if (held < kMaxSlopes) {
+            slope[held++] = candidate;
+            return;
+        }
+        slope[kMaxSlopes] = candidate;
+        ScoreSlopes(slope, kMaxSlopes + 1);
+        std::size_t weakest = 0;
+        for (std::size_t i = 1; i <= kMaxSlopes; ++i)
+            if (slope[i].score < slope[weakest].score) weakest = i;
+        if (weakest != kMaxSlopes) slope[weakest] = slope[kMaxSlopes];
+    }
+};
+
+// The falling slopes from the start and the rising ones from the end, by start, scored.
+void collectShadowSlopes(const tagSIDE& s, const tagRUZE_PARAMETER& p, SlopePool& pool) {
+    const auto n = static_cast<std::int32_t>(s.count());
+    RuZEShadowSlope slope;
+    for (std::int32_t low = 0; low < n && NextFallingSlope(s, low, n - 1, slope, p);) {
+        pool.offer(slope);
+        low = slope.end + 1;
+    }
+    for (std::int32_t high = n - 1; high >= 0 && NextRisingSlope(s, 0, high, slope, p);) {
+        pool.offer(slope);
+        high = slope.end - 1;
+    }
+    // Exchange sort by start.
+    for (std::size_t i = 0; i < pool.held; ++i)
+        for (std::size_t j = i + 1; j < pool.held; ++j)
+            if (pool.slope[j].start < pool.slope[i].start) std::swap(pool.slope[i], pool.slope[j]);
+    ScoreSlopes(pool.slope, pool.held);
+}
+
+// A layout takes a left edge falling into the page, a gutter of a rising and a falling half
+// together, and a right edge, in order along the side; the gutter within its width and gap.
+bool layoutIsPossible(const RuZEShadowSlope* const (&m)[4], const tagRUZE_PARAMETER& p) {
+    int count = 0;
+    for (int i = 0; i < 4; ++i) count += m[i] != nullptr;
+    if (count == 0) return false;
+    if (m[kLeftEdge] && m[kLeftEdge]->kind != 2) return false;
+    if (m[kFirstHalf] && (m[kFirstHalf]->kind != 1 || !m[kSecondHalf])) return false;
+    if (m[kSecondHalf] && (m[kSecondHalf]->kind != 2 || !m[kFirstHalf])) return false;
+    if (m[kRightEdge] && m[kRightEdge]->kind != 1) return false;
+    std::int64_t last = 0;
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!m[i]) continue;
+        if (any && m[i]->start <= last) return false;
+        last = m[i]->start, any = true;
+    }
+    if (m[kFirstHalf] && m[kSecondHalf]) {
+        const auto gmw = static_cast<std::int64_t>(p.gutterMaxWidth), gmg = static_cast<std::int64_t>(p.gutterMaxGap);
+        const std::int64_t width = std::int64_t{m[kSecondHalf]->end} + 1 - m[kFirstHalf]->start;
+        const std::int64_t gap = std::int64_t{m[kSecondHalf]->start} - m[kFirstHalf]->end - 1;
+        if (width > gmw || gap > gmg) return false;
+    }
+    return true;
+}
+
+// The layout's score and the best score of the slopes it leaves out.
+Combination scoreLayout(const SlopePool& pool, const std::int32_t (&place)[4], const RuZEShadowSlope* const (&m)[4]) {
+    Combination c;
+    std::int32_t total = 0;
+    for (int i = 0; i < 4; ++i) {
+        c.member[i] = static_cast<std::int16_t>(place[i] - 1);
+        if (m[i]) total += m[i]->score;
+    }
+    std::int16_t other = 0;
+    for (std::int32_t j = 0; j < static_cast<std::int32_t>(pool.held); ++j) {
+        bool member = false;
+        for (int i = 0; i < 4; ++i) member = member || place[i] - 1 == j;
+        if (!member) other = std::max(other, pool.slope[j].score);
+    }
+    c.total = static_cast<std::int16_t>(total), c.bestOther = other;
+    return c;
+}
+
+// The best layouts seen, at most kMaxCombinations.
+struct LayoutStore {
+    Combination store[kMaxCombinations];
+    std::size_t stored = 0;
+
+    void keep(const Combination& c) {
+        if (stored < kMaxCombinations) {
+            store[stored++] = c;
+            return;
+        }
+        std::size_t weakest = 0;
+        for (std::size_t i = 1; i < stored; ++i)
+            if (store[i].total < store[weakest].total ||
+                (store[i].total == store[weakest].total && store[i].bestOther > store[weakest].bestOther))
+                weakest = i;
+        if (c.total > store[weakest].total) store[weakest] = c;
+    }
+    // The highest total; of equal totals, the one whose left-out slopes are weakest.
+    const Combination& best() const {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < stored; ++i)
+            if (store[i].total > store[best].total ||
+                (store[i].total == store[best].total && store[i].bestOther < store[best].bestOther))
+                best = i;
+        return store[best];
+    }
+};
+
 }  // namespace
 
 void ChooseShadowLayout(const tagSIDE& s, RuZEShadowLayout& out, const tagRUZE_PARAMETER& p) {
     out = RuZEShadowLayout{};
-    const auto n = static_cast<std::int32_t>(s.count());
-    RuZEShadowSlope pool[kMaxSlopes + 1];
-    std::size_t held = 0;
-    auto offer = [&](const RuZEShadowSlope& slope) {
-        if (held < kMaxSlopes) {
-            pool[held++] = slope;
-            return;
-        }
-        pool[kMaxSlopes] = slope;
-        ScoreSlopes(pool, kMaxSlopes + 1);
-        std::size_t weakest = 0;
-        for (std::size_t i = 1; i <= kMaxSlopes; ++i)
-            if (pool[i].score < pool[weakest].score) weakest = i;
-        if (weakest != kMaxSlopes) pool[weakest] = pool[kMaxSlopes];
-    };
-    RuZEShadowSlope slope;
-    for (std::int32_t low = 0; low < n && NextFallingSlope(s, low, n - 1, slope, p);) {
-        offer(slope);
-        low = slope.end + 1;
-    }
-    for (std::int32_t high = n - 1; high >= 0 && NextRisingSlope(s, 0, high, slope, p);) {
-        offer(slope);
-        high = slope.end - 1;
-    }
-    // Exchange sort by start.
-    for (std::size_t i = 0; i < held; ++i)
-        for (std::size_t j = i + 1; j < held; ++j)
-            if (pool[j].start < pool[i].start) std::swap(pool[i], pool[j]);
-    ScoreSlopes(pool, held);
-
-    Combination store[kMaxCombinations];
-    std::size_t stored = 0;
-    const auto choices = static_cast<std::int32_t>(held) + 1;  // absent, then each slope
+    SlopePool pool;
+    collectShadowSlopes(s, p, pool);
+    LayoutStore layouts;
+    const auto choices = static_cast<std::int32_t>(pool.held) + 1;  // absent, then each slope
     std::int32_t place[4] = {0, 0, 0, 0};
-    const auto gmw = static_cast<std::int64_t>(p.gutterMaxWidth), gmg = static_cast<std::int64_t>(p.gutterMaxGap);
     for (;;) {
         const RuZEShadowSlope* m[4];
-        int count = 0;
-        for (int i = 0; i < 4; ++i) {
-            m[i] = place[i] == 0 ? nullptr : &pool[place[i] - 1];
-            count += m[i] != nullptr;
-        }
-        bool valid = count > 0;
-        if (valid && m[kLeftEdge] && m[kLeftEdge]->kind != 2) valid = false;
-        if (valid && m[kFirstHalf] && (m[kFirstHalf]->kind != 1 || !m[kSecondHalf])) valid = false;
-        if (valid && m[kSecondHalf] && (m[kSecondHalf]->kind != 2 || !m[kFirstHalf])) valid = false;
-        if (valid && m[kRightEdge] && m[kRightEdge]->kind != 1) valid = false;
-        if (valid) {
-            std::int64_t last = 0;
-            bool any = false;
-            for (int i = 0; i < 4 && valid; ++i) {
-                if (!m[i]) continue;
-                if (any && m[i]->start <= last) valid = false;
-                last = m[i]->start, any = true;
-            }
-        }
-        if (valid && m[kFirstHalf] && m[kSecondHalf]) {
-            const std::int64_t width = std::int64_t{m[kSecondHalf]->end} + 1 - m[kFirstHalf]->start;
-            const std::int64_t gap = std::int64_t{m[kSecondHalf]->start} - m[kFirstHalf]->end - 1;
-            if (width > gmw || gap > gmg) valid = false;
-        }
-        if (valid) {
-            Combination c;
-            std::int32_t total = 0;
-            for (int i = 0; i < 4; ++i) {
-                c.member[i] = static_cast<std::int16_t>(place[i] - 1);
-                if (m[i]) total += m[i]->score;
-            }
-            std::int16_t other = 0;
-            for (std::int32_t j = 0; j < static_cast<std::int32_t>(held); ++j) {
-                bool member = false;
-                for (int i = 0; i < 4; ++i) member = member || place[i] - 1 == j;
-                if (!member) other = std::max(other, pool[j].score);
-            }
-            c.total = static_cast<std::int16_t>(total), c.bestOther = other;
-            if (stored < kMaxCombinations) {
-                store[stored++] = c;
-            } else {
-                std::size_t weakest = 0;
-                for (std::size_t i = 1; i < stored; ++i)
-                    if (store[i].total < store[weakest].total ||
-                        (store[i].total == store[weakest].total && store[i].bestOther > store[weakest].bestOther))
-                        weakest = i;
-                if (c.total > store[weakest].total) store[weakest] = c;
-            }
-        }
+        for (int i = 0; i < 4; ++i) m[i] = place[i] == 0 ? nullptr : &pool.slope[place[i] - 1];
+        if (layoutIsPossible(m, p)) layouts.keep(scoreLayout(pool, place, m));
         // The odometer: the right edge turns fastest.
         int i = 3;
         while (i >= 0 && ++place[i] == choices) place[i--] = 0;
         if (i < 0) break;
     }
-    if (stored == 0) return;
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < stored; ++i)
-        if (store[i].total > store[best].total ||
-            (store[i].total == store[best].total && store[i].bestOther < store[best].bestOther))
-            best = i;
+    if (layouts.stored == 0) return;
+    const Combination& best = layouts.best();
     out.axis = s.axis;
     out.length = s.count();
     for (int i = 0; i < 4; ++i)
-        if (store[best].member[i] >= 0) {
-            out.member[i] = pool[store[best].member[i]];
+        if (best.member[i] >= 0) {
+            out.member[i] = pool.slope[best.member[i]];
             ++out.members;
         }
 }

@@ -226,28 +226,40 @@ void copy_analyze_edgeR_correct_value(const tagRUZE_ANALYZE_INFO& W, tagRUZE_ANA
     }
 }
 
-std::int32_t decide_correction_way(tagRUZE_DATA& d, tagRUZE_ANALYZE_INFO& W, const tagRUZE_ANALYZE_INFO& S1,
-                                   const tagRUZE_ANALYZE_INFO& S2, std::int32_t margin) {
-    tagRUZE_ANALYZE_INFO& P1 = d.first_strip;
-    tagRUZE_ANALYZE_INFO& P2 = d.second_strip;
-    P1 = tagRUZE_ANALYZE_INFO{}, P2 = tagRUZE_ANALYZE_INFO{};
-    d.diagonal = 0;
-    GainTable& G = gutterTable(d);
-    GainTable& T1 = firstTable(d);
-    GainTable& T2 = secondTable(d);
-    const RoughAreas areas = set_rough_area(W, d, margin);
-    std::uint16_t kinds[6];
-    set_sub_analyze_flag(W, S1, S2, areas, kinds);
-    const std::uint16_t g1 = kinds[0], l1 = kinds[1], r1 = kinds[2], g2 = kinds[3], l2 = kinds[4], r2 = kinds[5];
-    const bool wGutter = has(W, kFoundGutter);
-    auto both = [&](std::uint16_t flag) { P1.flags |= flag, P2.flags |= flag; };
-    auto stripGutters = [&] {
+namespace {
+
+// The whole page's analysis W, the two strips' S1 and S2 with their kinds at the page's gutter
+// and edges (2 a gutter, 4 a left edge, 1 a right edge, 0 none), and the strip results P1 and P2
+// the decision builds.
+struct StripWayDecision {
+    tagRUZE_DATA& d;
+    tagRUZE_ANALYZE_INFO& W;
+    const tagRUZE_ANALYZE_INFO& S1;
+    const tagRUZE_ANALYZE_INFO& S2;
+    tagRUZE_ANALYZE_INFO& P1;
+    tagRUZE_ANALYZE_INFO& P2;
+    GainTable& G;
+    GainTable& T1;
+    GainTable& T2;
+    RoughAreas areas;
+    std::uint16_t g1, l1, r1, g2, l2, r2;
+    bool wGutter;
+
+    void both(std::uint16_t flag) { P1.flags |= flag, P2.flags |= flag; }
+    bool bothGutters() const { return has(P1, kFoundGutter) && has(P2, kFoundGutter); }
+    static bool insideArea(const tagRUZE_ANALYZE_INFO& S, const tagRANGE& r) {
+        return has(S, kFoundGutter) && S.gutterStart >= r.start && S.gutterEnd <= r.end;
+    }
+    static bool isEdge(std::uint16_t k) { return k == 4 || k == 1; }
+    // The strips' own gutters; with `over`, where the page's gutter moves to (an edge's range).
+    void takeStripGutters(const tagRANGE* over = nullptr) {
         copyGutter(P1, S1), copyGutter(P2, S2);
         both(kFoundGutter);
+        if (over) W.gutterStart = over->start, W.gutterEnd = over->end;
         if (d.way == 3 && has(S1, kFoundLight) && has(S2, kFoundLight)) copyLight(P1, S1), copyLight(P2, S2);
         d.diagonal = 1;
-    };
-    auto wholeGutters = [&] {
+    }
+    void takeWholeGutters() {
         copyFrom(T1, G, W.gutterStart, W.gutterEnd), copyFrom(T2, G, W.gutterStart, W.gutterEnd);
         if (has(W, kFoundLight))
             copyFrom(T1, G, W.lightStart, W.lightEnd), copyFrom(T2, G, W.lightStart, W.lightEnd);
@@ -255,120 +267,145 @@ std::int32_t decide_correction_way(tagRUZE_DATA& d, tagRUZE_ANALYZE_INFO& W, con
         both(kFoundGutter);
         if (d.way == 3 && has(W, kFoundLight)) copyLight(P1, W), copyLight(P2, W);
         d.diagonal = 1;
-    };
-    auto bothGutters = [&] { return has(P1, kFoundGutter) && has(P2, kFoundGutter); };
-    auto insideArea = [](const tagRUZE_ANALYZE_INFO& S, const tagRANGE& r) {
-        return has(S, kFoundGutter) && S.gutterStart >= r.start && S.gutterEnd <= r.end;
-    };
-    auto joinL = [&](std::uint16_t k1, std::uint16_t k2) {
+    }
+    void joinL(std::uint16_t k1, std::uint16_t k2) {
         copy_analyze_edgeL_correct_value(W, P1, k1, G, T1);
         copy_analyze_edgeL_correct_value(W, P2, k2, G, T2);
         both(kFoundLeftEdge);
-    };
-    auto joinR = [&](std::uint16_t k1, std::uint16_t k2) {
+    }
+    void joinR(std::uint16_t k1, std::uint16_t k2) {
         copy_analyze_edgeR_correct_value(W, P1, k1, G, T1);
         copy_analyze_edgeR_correct_value(W, P2, k2, G, T2);
         both(kFoundRightEdge);
-    };
-    auto isEdge = [](std::uint16_t k) { return k == 4 || k == 1; };
-
-    // The gutter.
-    if (wGutter) {
-        if (g1 == 0 || g2 == 0) return 1;
-        if (g1 == 2 && g2 == 2) stripGutters();
-        else if (isEdge(g1) && isEdge(g2)) {
-            d.diagonal = 0;
-            return 2;
-        } else wholeGutters();
     }
-    // The left edge.
-    if (has(W, kFoundLeftEdge)) {
-        if (l1 == 4 && l2 == 4) {
-            P1.leftStart = S1.leftStart, P1.leftEnd = S1.leftEnd;
+    // The page alone, without a gutter, cannot be followed: `code` ends the decision.
+    std::int32_t noStripWay(std::int32_t code) {
+        d.diagonal = 0;
+        return code;
+    }
+
+    std::int32_t decideGutter();
+    std::int32_t leftEdgeFromFirstStripsLeftEdge();
+    std::int32_t leftEdgeFromFirstStripsGutter();
+    std::int32_t leftEdgeFromFirstStripsRightEdgeOrNone();
+    std::int32_t decideLeftEdge();
+    std::int32_t decideRightEdge();
+};
+
+std::int32_t StripWayDecision::decideGutter() {
+    if (!wGutter) return 0;
+    if (g1 == 0 || g2 == 0) return 1;
+    if (g1 == 2 && g2 == 2) takeStripGutters();
+    else if (isEdge(g1) && isEdge(g2)) return noStripWay(2);
+    else takeWholeGutters();
+    return 0;
+}
+
+std::int32_t StripWayDecision::leftEdgeFromFirstStripsLeftEdge() {
+    if (l2 == 4) {
+        P1.leftStart = S1.leftStart, P1.leftEnd = S1.leftEnd;
+        P2.leftStart = S2.leftStart, P2.leftEnd = S2.leftEnd;
+        both(kFoundLeftEdge);
+        d.diagonal = 1;
+        if (insideArea(S1, areas.left) || insideArea(S2, areas.left)) d.diagonal = 0;
+    } else if (l2 == 2) {
+        joinL(4, 2);
+    } else if (l2 == 1) {
+        if (has(W, kFoundRightEdge)) return 3;
+        P1.leftStart = S1.leftStart, P1.leftEnd = S1.leftEnd;
+        P2.leftStart = 0, P2.leftEnd = S2.rightEnd;
+        both(kFoundLeftEdge);
+        d.diagonal = 1;
+    } else if (l2 == 0) {
+        if (!wGutter) return noStripWay(4);
+        if (bothGutters()) joinL(4, 0);
+    }
+    return 0;
+}
+
+std::int32_t StripWayDecision::leftEdgeFromFirstStripsGutter() {
+    if (l2 == 4) {
+        // The mirror of (4, 2): a strip whose gutter lies over the left edge is joined too.
+        joinL(2, 4);
+    } else if (l2 == 2) {
+        const tagRANGE edge{W.leftStart, W.leftEnd};
+        takeStripGutters(&edge);
+    } else if (l2 == 1) {
+        joinL(2, 1);
+    } else if (l2 == 0) {
+        if (!wGutter) return noStripWay(4);
+    }
+    return 0;
+}
+
+std::int32_t StripWayDecision::leftEdgeFromFirstStripsRightEdgeOrNone() {
+    if (l1 == 1) {
+        if (has(W, kFoundRightEdge)) return 3;
+        if (l2 == 4) {
+            P1.leftStart = 0, P1.leftEnd = S1.rightEnd;
             P2.leftStart = S2.leftStart, P2.leftEnd = S2.leftEnd;
             both(kFoundLeftEdge);
             d.diagonal = 1;
-            if (insideArea(S1, areas.left) || insideArea(S2, areas.left)) d.diagonal = 0;
-        } else if (l1 == 4 && l2 == 2) {
-            joinL(4, 2);
-        } else if (l1 == 4 && l2 == 1) {
-            if (has(W, kFoundRightEdge)) return 3;
-            P1.leftStart = S1.leftStart, P1.leftEnd = S1.leftEnd;
-            P2.leftStart = 0, P2.leftEnd = S2.rightEnd;
+        } else if (l2 == 2) {
+            P1.leftStart = 0, P1.leftEnd = S1.rightEnd;
+            P2.leftStart = 0, P2.leftEnd = S2.gutterEnd;
             both(kFoundLeftEdge);
             d.diagonal = 1;
-        } else if (l1 == 4 && l2 == 0) {
-            if (!wGutter) {
-                d.diagonal = 0;
-                return 4;
-            }
-            if (bothGutters()) joinL(4, 0);
-        } else if (l1 == 2 && l2 == 4) {
-            // The mirror of (4, 2): a strip whose gutter lies over the left edge is joined too.
-            joinL(2, 4);
-        } else if (l1 == 2 && l2 == 2) {
-            copyGutter(P1, S1), copyGutter(P2, S2);
-            both(kFoundGutter);
-            W.gutterStart = W.leftStart, W.gutterEnd = W.leftEnd;
-            if (d.way == 3 && has(S1, kFoundLight) && has(S2, kFoundLight)) copyLight(P1, S1), copyLight(P2, S2);
-            d.diagonal = 1;
-        } else if (l1 == 2 && l2 == 1) {
-            joinL(2, 1);
-        } else if (l1 == 2 && l2 == 0) {
-            if (!wGutter) {
-                d.diagonal = 0;
-                return 4;
-            }
-        } else if (l1 == 1) {
-            if (has(W, kFoundRightEdge)) return 3;
-            if (l2 == 4) {
-                P1.leftStart = 0, P1.leftEnd = S1.rightEnd;
-                P2.leftStart = S2.leftStart, P2.leftEnd = S2.leftEnd;
-                both(kFoundLeftEdge);
-                d.diagonal = 1;
-            } else if (l2 == 2) {
-                P1.leftStart = 0, P1.leftEnd = S1.rightEnd;
-                P2.leftStart = 0, P2.leftEnd = S2.gutterEnd;
-                both(kFoundLeftEdge);
-                d.diagonal = 1;
-                return 5;
-            } else if (l2 == 0 && !wGutter) {
-                d.diagonal = 0;
-                return 4;
-            }
-        } else if (l1 == 0) {
-            if (!wGutter) {
-                d.diagonal = 0;
-                return 4;
-            }
-            if (bothGutters()) joinL(0, l2);
+            return 5;
+        } else if (l2 == 0 && !wGutter) {
+            return noStripWay(4);
         }
+    } else if (l1 == 0) {
+        if (!wGutter) return noStripWay(4);
+        if (bothGutters()) joinL(0, l2);
     }
-    // The right edge.
-    if (has(W, kFoundRightEdge)) {
-        if (r1 == 1 && r2 == 1) {
-            P1.rightStart = S1.rightStart, P1.rightEnd = S1.rightEnd;
-            P2.rightStart = S2.rightStart, P2.rightEnd = S2.rightEnd;
-            both(kFoundRightEdge);
-            d.diagonal = 1;
-            if (insideArea(S1, areas.right) || insideArea(S2, areas.right)) d.diagonal = 0;
-        } else if ((r1 == 1 && r2 == 2) || (r1 == 2 && r2 == 1)) {
-            joinR(r1, r2);
-        } else if (r1 == 2 && r2 == 2) {
-            copyGutter(P1, S1), copyGutter(P2, S2);
-            both(kFoundGutter);
-            W.gutterStart = W.rightStart, W.gutterEnd = W.rightEnd;
-            if (d.way == 3 && has(S1, kFoundLight) && has(S2, kFoundLight)) copyLight(P1, S1), copyLight(P2, S2);
-            d.diagonal = 1;
-        } else if (r2 == 0 || r1 == 0) {
-            if (!wGutter) {
-                d.diagonal = 0;
-                return 6;
-            }
-            if (bothGutters()) joinR(r1, r2);
-        }
+    return 0;
+}
+
+std::int32_t StripWayDecision::decideLeftEdge() {
+    if (!has(W, kFoundLeftEdge)) return 0;
+    if (l1 == 4) return leftEdgeFromFirstStripsLeftEdge();
+    if (l1 == 2) return leftEdgeFromFirstStripsGutter();
+    return leftEdgeFromFirstStripsRightEdgeOrNone();
+}
+
+std::int32_t StripWayDecision::decideRightEdge() {
+    if (!has(W, kFoundRightEdge)) return 0;
+    if (r1 == 1 && r2 == 1) {
+        P1.rightStart = S1.rightStart, P1.rightEnd = S1.rightEnd;
+        P2.rightStart = S2.rightStart, P2.rightEnd = S2.rightEnd;
+        both(kFoundRightEdge);
+        d.diagonal = 1;
+        if (insideArea(S1, areas.right) || insideArea(S2, areas.right)) d.diagonal = 0;
+    } else if ((r1 == 1 && r2 == 2) || (r1 == 2 && r2 == 1)) {
+        joinR(r1, r2);
+    } else if (r1 == 2 && r2 == 2) {
+        const tagRANGE edge{W.rightStart, W.rightEnd};
+        takeStripGutters(&edge);
+    } else if (r2 == 0 || r1 == 0) {
+        if (!wGutter) return noStripWay(6);
+        if (bothGutters()) joinR(r1, r2);
     }
-    if (!wGutter && !has(W, kFoundLeftEdge)) d.diagonal = 0;
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t decide_correction_way(tagRUZE_DATA& d, tagRUZE_ANALYZE_INFO& W, const tagRUZE_ANALYZE_INFO& S1,
+                                   const tagRUZE_ANALYZE_INFO& S2, std::int32_t margin) {
+    tagRUZE_ANALYZE_INFO& P1 = d.first_strip;
+    tagRUZE_ANALYZE_INFO& P2 = d.second_strip;
+    P1 = tagRUZE_ANALYZE_INFO{}, P2 = tagRUZE_ANALYZE_INFO{};
+    d.diagonal = 0;
+    const RoughAreas areas = set_rough_area(W, d, margin);
+    std::uint16_t kinds[6];
+    set_sub_analyze_flag(W, S1, S2, areas, kinds);
+    StripWayDecision w{d, W, S1, S2, P1, P2, gutterTable(d), firstTable(d), secondTable(d), areas,
+                       kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5], has(W, kFoundGutter)};
+    if (const std::int32_t e = w.decideGutter(); e != 0) return e;
+    if (const std::int32_t e = w.decideLeftEdge(); e != 0) return e;
+    if (const std::int32_t e = w.decideRightEdge(); e != 0) return e;
+    if (!w.wGutter && !has(W, kFoundLeftEdge)) d.diagonal = 0;
     return 0;
 }
 
@@ -475,85 +512,96 @@ Verdict judge(double K, double low, double high, float& lambda) {
     return Verdict::Blend;
 }
 
-}  // namespace
+tagRANGE spanOf(std::initializer_list<std::int32_t> v) { return tagRANGE{std::min(v), std::max(v)}; }
 
-std::int32_t check_diagonal_level(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, const tagRUZE_ANALYZE_INFO& W) {
-    const std::int32_t n = positions(d);
-    GainTable scratch;
-    try {
-        scratch.assign(static_cast<std::size_t>(std::max(n, 0)), kUnchanged);
-    } catch (const std::bad_alloc&) {
-        return kRuZENoMemory;
-    }
+// A blend level strictly between 0 and 1.
+bool properLevel(float l) { return l - 1.0 <= kTolerance && l >= kTolerance && l != 0.0f && l != 1.0f; }
+
+// The strips' tables against the whole page's: how far they may follow the slant.
+struct SlantLevelCheck {
+    tagRUZE_DATA& d;
+    const tagRUZE_PARAMETER& p;
+    const tagRUZE_ANALYZE_INFO& W;
+    std::int32_t n;
+    GainTable& scratch;
     tagRUZE_ANALYZE_INFO& P1 = d.first_strip;
     tagRUZE_ANALYZE_INFO& P2 = d.second_strip;
     const GainTable& G = gutterTable(d);
     GainTable& T1 = firstTable(d);
     GainTable& T2 = secondTable(d);
-    auto span = [](std::initializer_list<std::int32_t> v) { return tagRANGE{std::min(v), std::max(v)}; };
-    auto blendLeft = [&](double l) {
+
+    void blendLeft(double l) {
         synthesize_table(P1.leftStart, P1.leftEnd, W.leftStart, W.leftEnd, T1, G, scratch, l, n);
         synthesize_table(P2.leftStart, P2.leftEnd, W.leftStart, W.leftEnd, T2, G, scratch, l, n);
-    };
-    auto blendRight = [&](double l) {
+    }
+    void blendRight(double l) {
         synthesize_table(P1.rightStart, P1.rightEnd, W.rightStart, W.rightEnd, T1, G, scratch, l, n);
         synthesize_table(P2.rightStart, P2.rightEnd, W.rightStart, W.rightEnd, T2, G, scratch, l, n);
-    };
-    const bool lefts = has(P1, kFoundLeftEdge) && has(P2, kFoundLeftEdge);
-    const bool rights = has(P1, kFoundRightEdge) && has(P2, kFoundRightEdge);
-    const tagRANGE leftSpan = span({W.leftStart, W.leftEnd, P1.leftStart, P1.leftEnd, P2.leftStart, P2.leftEnd});
-    const tagRANGE rightSpan =
-        span({W.rightStart, W.rightEnd, P1.rightStart, P1.rightEnd, P2.rightStart, P2.rightEnd});
-    auto proper = [](float l) { return l - 1.0 <= kTolerance && l >= kTolerance && l != 0.0f && l != 1.0f; };
-
-    if (has(P1, kFoundGutter) && has(P2, kFoundGutter)) {
-        const double K = calc_Kt(T1, T2, G,
-                                 span({W.gutterStart, W.gutterEnd, P1.gutterStart, P1.gutterEnd, P2.gutterStart,
-                                       P2.gutterEnd}));
-        float lambda = 1;
-        const Verdict v = judge(K, p.gutterSlantLow, p.gutterSlantHigh, lambda);
-        if (v == Verdict::Drop) {
-            d.diagonal = 0;
-            return 0;
-        }
-        if (v == Verdict::Keep) return 0;
-        if (lambda - 1.0 > kTolerance) lambda = 1.0f;
-        if (lambda < kTolerance) lambda = 0.0f;
-        const bool blends = lambda != 0.0f && lambda != 1.0f;
-        if (blends && has(W, kFoundGutter)) {
-            const bool bands = p.lightArea[0] == 1 && has(P1, kFoundLight) && has(P2, kFoundLight) &&
-                               has(W, kFoundLight);
-            if (!bands) {
-                synthesize_table(P1.gutterStart, P1.gutterEnd, W.gutterStart, W.gutterEnd, T1, G, scratch, lambda, n);
-                synthesize_table(P2.gutterStart, P2.gutterEnd, W.gutterStart, W.gutterEnd, T2, G, scratch, lambda, n);
-            } else {
-                GainTable* tables[2] = {&d.row_left_table, &d.row_right_table};
-                tagRUZE_ANALYZE_INFO* strips[2] = {&P1, &P2};
-                for (int k = 0; k < 2; ++k) {
-                    tagRUZE_ANALYZE_INFO& P = *strips[k];
-                    GainTable& T = *tables[k];
-                    if (p.lightArea[1] != 0) {
-                        synthesize_table(P.gutterStart, P.lightEnd, W.gutterStart, W.lightEnd, T, G, scratch,
-                                         lambda, n);
-                        for (std::int32_t i = P.lightEnd; i > P.gutterEnd; --i)
-                            if (inTable(T, i) && inTable(T, P.lightStart) && T[std::size_t(P.lightStart)] >= T[std::size_t(i)])
-                                P.lightStart = i;
-                        P.gutterEnd = P.lightStart - 1;
-                    } else {
-                        synthesize_table(P.lightStart, P.gutterEnd, W.lightStart, W.gutterEnd, T, G, scratch,
-                                         lambda, n);
-                        for (std::int32_t i = P.lightStart; i < P.gutterInnerEnd; ++i)
-                            if (inTable(T, i) && inTable(T, P.lightEnd) && T[std::size_t(P.lightEnd)] >= T[std::size_t(i)])
-                                P.lightEnd = i;
-                        P.gutterStart = P.lightEnd + 1;
-                    }
-                }
-            }
-        }
-        if (blends && lefts) blendLeft(lambda);
-        if (blends && rights) blendRight(lambda);
-        return 0;
     }
+    void blendGutter(float lambda);
+    void blendGutterWithLightBands(float lambda);
+    void checkGutterLevel(bool lefts, bool rights);
+    void checkEdgeLevels(bool lefts, bool rights);
+};
+
+// The gutter and its light band blended per strip; the band's bound moves to where the blended
+// table is lowest.
+void SlantLevelCheck::blendGutterWithLightBands(float lambda) {
+    GainTable* tables[2] = {&d.row_left_table, &d.row_right_table};
+    tagRUZE_ANALYZE_INFO* strips[2] = {&P1, &P2};
+    for (int k = 0; k < 2; ++k) {
+        tagRUZE_ANALYZE_INFO& P = *strips[k];
+        GainTable& T = *tables[k];
+        if (p.lightArea[1] != 0) {
+            synthesize_table(P.gutterStart, P.lightEnd, W.gutterStart, W.lightEnd, T, G, scratch, lambda, n);
+            for (std::int32_t i = P.lightEnd; i > P.gutterEnd; --i)
+                if (inTable(T, i) && inTable(T, P.lightStart) && T[std::size_t(P.lightStart)] >= T[std::size_t(i)])
+                    P.lightStart = i;
+            P.gutterEnd = P.lightStart - 1;
+        } else {
+            synthesize_table(P.lightStart, P.gutterEnd, W.lightStart, W.gutterEnd, T, G, scratch, lambda, n);
+            for (std::int32_t i = P.lightStart; i < P.gutterInnerEnd; ++i)
+                if (inTable(T, i) && inTable(T, P.lightEnd) && T[std::size_t(P.lightEnd)] >= T[std::size_t(i)])
+                    P.lightEnd = i;
+            P.gutterStart = P.lightEnd + 1;
+        }
+    }
+}
+
+void SlantLevelCheck::blendGutter(float lambda) {
+    const bool bands = p.lightArea[0] == 1 && has(P1, kFoundLight) && has(P2, kFoundLight) && has(W, kFoundLight);
+    if (bands) {
+        blendGutterWithLightBands(lambda);
+        return;
+    }
+    synthesize_table(P1.gutterStart, P1.gutterEnd, W.gutterStart, W.gutterEnd, T1, G, scratch, lambda, n);
+    synthesize_table(P2.gutterStart, P2.gutterEnd, W.gutterStart, W.gutterEnd, T2, G, scratch, lambda, n);
+}
+
+// Both strips found the gutter: its level decides for the edges too.
+void SlantLevelCheck::checkGutterLevel(bool lefts, bool rights) {
+    const double K = calc_Kt(
+        T1, T2, G, spanOf({W.gutterStart, W.gutterEnd, P1.gutterStart, P1.gutterEnd, P2.gutterStart, P2.gutterEnd}));
+    float lambda = 1;
+    const Verdict v = judge(K, p.gutterSlantLow, p.gutterSlantHigh, lambda);
+    if (v == Verdict::Drop) {
+        d.diagonal = 0;
+        return;
+    }
+    if (v == Verdict::Keep) return;
+    if (lambda - 1.0 > kTolerance) lambda = 1.0f;
+    if (lambda < kTolerance) lambda = 0.0f;
+    const bool blends = lambda != 0.0f && lambda != 1.0f;
+    if (blends && has(W, kFoundGutter)) blendGutter(lambda);
+    if (blends && lefts) blendLeft(lambda);
+    if (blends && rights) blendRight(lambda);
+}
+
+// Without the gutter: each edge both strips found has its own level.
+void SlantLevelCheck::checkEdgeLevels(bool lefts, bool rights) {
+    const tagRANGE leftSpan = spanOf({W.leftStart, W.leftEnd, P1.leftStart, P1.leftEnd, P2.leftStart, P2.leftEnd});
+    const tagRANGE rightSpan =
+        spanOf({W.rightStart, W.rightEnd, P1.rightStart, P1.rightEnd, P2.rightStart, P2.rightEnd});
     if (lefts) {
         float lambdaL = 1;
         const double KL = calc_Kt(T1, T2, G, leftSpan);
@@ -564,24 +612,43 @@ std::int32_t check_diagonal_level(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, c
             const Verdict vr = judge(KR, p.edgeSlantLow, p.edgeSlantHigh, lambdaR);
             if (vl == Verdict::Drop && vr == Verdict::Drop) {
                 d.diagonal = 0;
-                return 0;
+                return;
             }
-            if (vl == Verdict::Keep && vr == Verdict::Keep) return 0;
-            if (vl == Verdict::Blend && proper(lambdaL)) blendLeft(lambdaL);
-            if (vr == Verdict::Blend && proper(lambdaR)) blendRight(lambdaR);
-            return 0;
+            if (vl == Verdict::Keep && vr == Verdict::Keep) return;
+            if (vl == Verdict::Blend && properLevel(lambdaL)) blendLeft(lambdaL);
+            if (vr == Verdict::Blend && properLevel(lambdaR)) blendRight(lambdaR);
+            return;
         }
         const Verdict v = judge(KL, p.edgeSlantLow, p.edgeSlantHigh, lambdaL);
         if (v == Verdict::Drop) d.diagonal = 0;
-        else if (v == Verdict::Blend && proper(lambdaL)) blendLeft(lambdaL);
-        return 0;
+        else if (v == Verdict::Blend && properLevel(lambdaL)) blendLeft(lambdaL);
+        return;
     }
     if (rights) {
         float lambdaR = 1;
         const Verdict v = judge(calc_Kt(T1, T2, G, rightSpan), p.edgeSlantLow, p.edgeSlantHigh, lambdaR);
         if (v == Verdict::Drop) d.diagonal = 0;
-        else if (v == Verdict::Blend && proper(lambdaR)) blendRight(lambdaR);
+        else if (v == Verdict::Blend && properLevel(lambdaR)) blendRight(lambdaR);
     }
+}
+
+}  // namespace
+
+std::int32_t check_diagonal_level(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, const tagRUZE_ANALYZE_INFO& W) {
+    const std::int32_t n = positions(d);
+    GainTable scratch;
+    try {
+        scratch.assign(static_cast<std::size_t>(std::max(n, 0)), kUnchanged);
+    } catch (const std::bad_alloc&) {
+        return kRuZENoMemory;
+    }
+    SlantLevelCheck check{d, p, W, n, scratch};
+    const bool lefts = has(check.P1, kFoundLeftEdge) && has(check.P2, kFoundLeftEdge);
+    const bool rights = has(check.P1, kFoundRightEdge) && has(check.P2, kFoundRightEdge);
+    if (has(check.P1, kFoundGutter) && has(check.P2, kFoundGutter))
+        check.checkGutterLevel(lefts, rights);
+    else
+        check.checkEdgeLevels(lefts, rights);
     return 0;
 }
 

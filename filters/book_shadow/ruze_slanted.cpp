@@ -379,6 +379,130 @@ void wayThreeBounds(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p) {
     }
 }
 
+// The gain tables of a slanted pass at the page's width (kept between bands).
+std::int32_t sizeSlantGainTables(tagRUZE_DATA& d) {
+    const auto W = static_cast<std::size_t>(std::max(d.width, 0));
+    try {
+        for (auto& t : d.slant_gain_tables)
+            if (t.size() != W) t.assign(W, kUnchanged);
+        if (d.way == 3)
+            for (auto& pair : d.range_gain_lines)
+                for (auto& t : pair)
+                    if (t.size() != W) t.assign(W, kUnchanged);
+    } catch (const std::bad_alloc&) {
+        return kRuZENoMemory;
+    }
+    return 0;
+}
+
+// One band of a slanted correction: where it lies, what the strips found, and where it goes.
+struct SlantBand {
+    tagRUZE_DATA& d;
+    const tagRUZE_IMAGE_INFO& image;
+    const tagRUZE_IMAGE_INFO& band;
+    const tagRUZE_PARAMETER& parameter;
+    std::uint8_t* out;
+    const LineContext& lc;
+    bool first;
+    bool gutter, lefts, rights;
+};
+
+// Column way: at a new table line the upper tables become the lower ones and the upper ones are
+// built again, with the bounds between the ranges.
+void rebuildColumnWayTables(const SlantBand& b) {
+    tagRUZE_DATA& d = b.d;
+    std::vector<double>& G0 = d.slant_gain_tables[0];
+    std::vector<double>& G1 = d.slant_gain_tables[1];
+    std::vector<double>& G2 = d.slant_gain_tables[2];
+    const TableMapping& m = d.line_map;
+    G0.swap(G1);
+    std::fill(G1.begin(), G1.end(), kUnchanged);
+    std::fill(G2.begin(), G2.end(), kUnchanged);
+    if (b.gutter) {
+        d.centre_range[0] = d.centre_range[1], d.centre_range[2] = d.centre_range[3];
+        CalcCenterCorrectionTable_X(d, G1, m.hi, d.width, &d.centre_range[1], &d.centre_range[3]);
+        d.slant_bounds[1] = std::min(d.centre_range[0], d.centre_range[1]);
+        d.slant_bounds[2] = std::max(d.centre_range[2], d.centre_range[3]);
+    }
+    if (b.lefts || b.rights) {
+        d.edge_range[0] = d.edge_range[1], d.edge_range[2] = d.edge_range[3];
+        CalcEdgeCorrectionTable_X(d, G1, m.hi, d.width, &d.edge_range[1], &d.edge_range[3]);
+        d.slant_bounds[0] = std::max(d.edge_range[0], d.edge_range[1]);
+        d.slant_bounds[3] = std::min(d.edge_range[2], d.edge_range[3]);
+    }
+    d.recalc_tables = 0;
+}
+
+// Column way (way 2): each line blends the tables of the table lines around it per range.
+void correctColumnWayBand(const SlantBand& b) {
+    tagRUZE_DATA& d = b.d;
+    std::vector<double>& G0 = d.slant_gain_tables[0];
+    std::vector<double>& G1 = d.slant_gain_tables[1];
+    std::vector<double>& G2 = d.slant_gain_tables[2];
+    TableMapping& m = d.line_map;
+    if (b.first) {
+        d.recalc_tables = 1;
+        MapToTableResolution(d.resolution, b.image.resolution_y, b.band.firstLine, m);
+        std::fill(G1.begin(), G1.end(), kUnchanged);
+        std::fill(G2.begin(), G2.end(), kUnchanged);
+        if (b.gutter) {
+            CalcCenterCorrectionTable_X(d, G1, m.lo, d.width, &d.centre_range[1], &d.centre_range[3]);
+            d.centre_range[0] = d.centre_range[1], d.centre_range[2] = d.centre_range[3];
+        }
+        d.edge_range[1] = 0, d.edge_range[3] = d.width - 1;
+        if (b.lefts || b.rights) {
+            CalcEdgeCorrectionTable_X(d, G1, m.lo, d.width, &d.edge_range[1], &d.edge_range[3]);
+            d.edge_range[0] = d.edge_range[1], d.edge_range[2] = d.edge_range[3];
+        }
+    }
+    for (std::uint32_t y = 0; y < b.band.height; ++y) {
+        const std::int64_t w = m.P - m.Plo;
+        if (d.recalc_tables) rebuildColumnWayTables(b);
+        if (b.lefts) blend(G2, G0, G1, 0, d.slant_bounds[0], w, m.D);
+        if (b.gutter) blend(G2, G0, G1, d.slant_bounds[1], d.slant_bounds[2], w, m.D);
+        if (b.rights) blend(G2, G0, G1, d.slant_bounds[3], d.width - 1, w, m.D);
+        if (step(m)) d.recalc_tables = 1;
+        ApplySlantedLine(G2, b.out + std::size_t{y} * b.band.lineBytes, b.lc);
+    }
+}
+
+// Row way (way 3): each range the line lies in blends its own pair of table lines.
+void correctRowWayBand(const SlantBand& b) {
+    tagRUZE_DATA& d = b.d;
+    std::vector<double>& G2 = d.slant_gain_tables[2];
+    TableMapping& m = d.line_map;
+    if (b.first) {
+        wayThreeBounds(d, b.parameter);
+        d.recalc_tables = 1;
+        MapToTableResolution(d.resolution, b.image.resolution_y, b.band.firstLine, m);
+        for (int r = 0; r < 3; ++r) d.range_built_line[r] = d.range_built_upper[r] = -1;
+    }
+    using Builder = void (*)(tagRUZE_DATA&, std::vector<double>&, std::int64_t, std::int32_t);
+    const Builder builders[3] = {CalcEdgeLCorrectionTable_Y, CalcCenterCorrectionTable_Y, CalcEdgeRCorrectionTable_Y};
+    for (std::uint32_t y = 0; y < b.band.height; ++y) {
+        const std::int64_t lo = m.lo, hi = m.hi, w = m.P - m.Plo;
+        const bool in[3] = {b.lefts && lo <= d.slant_bounds[0],
+                            b.gutter && d.slant_bounds[1] <= lo && lo <= d.slant_bounds[2],
+                            b.rights && lo >= d.slant_bounds[3]};
+        for (int r = 0; r < 3; ++r) {
+            if (!in[r]) continue;
+            std::vector<double>* pair = d.range_gain_lines[r];
+            // Each range keeps its own pair: where ranges overlap, one range's lines must not
+            // stand in for another's.
+            if (d.range_built_line[r] != lo || d.range_built_upper[r] != hi) {
+                if (d.range_built_line[r] >= 0 && d.range_built_upper[r] == lo) pair[0].swap(pair[1]);
+                else builders[r](d, pair[0], lo, d.width);
+                builders[r](d, pair[1], hi, d.width);
+                d.range_built_line[r] = lo, d.range_built_upper[r] = hi;
+            }
+            blend(G2, pair[0], pair[1], 0, d.width - 1, w, m.D);
+            ApplySlantedLine(G2, b.out + std::size_t{y} * b.band.lineBytes, b.lc);
+        }
+        step(m);
+    }
+    d.recalc_tables = 0;
+}
+
 }  // namespace
 
 std::int32_t RuZE_Diagonal_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
@@ -397,103 +521,17 @@ std::int32_t RuZE_Diagonal_Correction_07(const tagRUZE_IMAGE_INFO* image, void* 
         return kRuZEOutOfOrder;
     if (const std::int32_t r = cachedInverse(context->tone, gamma, *gammaInfo); r != 0) return r;
     const bool first = context->state == kAnalysed || band->firstLine == 0;
-    const auto W = static_cast<std::size_t>(std::max(d.width, 0));
-    try {
-        for (auto& t : d.slant_gain_tables)
-            if (t.size() != W) t.assign(W, kUnchanged);
-        if (d.way == 3)
-            for (auto& pair : d.range_gain_lines)
-                for (auto& t : pair)
-                    if (t.size() != W) t.assign(W, kUnchanged);
-    } catch (const std::bad_alloc&) {
-        return kRuZENoMemory;
-    }
+    if (const std::int32_t r = sizeSlantGainTables(d); r != 0) return r;
     CopyBand(*band, destination, source);
-    auto* out = static_cast<std::uint8_t*>(destination);
     const SampleCorrector k{context->tone.inverse, static_cast<const std::uint8_t*>(gamma), toneBytes(*gammaInfo),
                             gammaInfo->size};
     const LineContext lc{*image, *band, k, d.resolution, d.width};
-    std::vector<double>& G0 = d.slant_gain_tables[0];
-    std::vector<double>& G1 = d.slant_gain_tables[1];
-    std::vector<double>& G2 = d.slant_gain_tables[2];
-    TableMapping& m = d.line_map;
-    const bool gutter = both(d, kFoundGutter), lefts = both(d, kFoundLeftEdge), rights = both(d, kFoundRightEdge);
-
-    if (d.way == 2) {
-        if (first) {
-            d.recalc_tables = 1;
-            MapToTableResolution(d.resolution, image->resolution_y, band->firstLine, m);
-            std::fill(G1.begin(), G1.end(), kUnchanged);
-            std::fill(G2.begin(), G2.end(), kUnchanged);
-            if (gutter) {
-                CalcCenterCorrectionTable_X(d, G1, m.lo, d.width, &d.centre_range[1], &d.centre_range[3]);
-                d.centre_range[0] = d.centre_range[1], d.centre_range[2] = d.centre_range[3];
-            }
-            d.edge_range[1] = 0, d.edge_range[3] = d.width - 1;
-            if (lefts || rights) {
-                CalcEdgeCorrectionTable_X(d, G1, m.lo, d.width, &d.edge_range[1], &d.edge_range[3]);
-                d.edge_range[0] = d.edge_range[1], d.edge_range[2] = d.edge_range[3];
-            }
-        }
-        for (std::uint32_t y = 0; y < band->height; ++y) {
-            const std::int64_t w = m.P - m.Plo;
-            if (d.recalc_tables) {
-                G0.swap(G1);
-                std::fill(G1.begin(), G1.end(), kUnchanged);
-                std::fill(G2.begin(), G2.end(), kUnchanged);
-                if (gutter) {
-                    d.centre_range[0] = d.centre_range[1], d.centre_range[2] = d.centre_range[3];
-                    CalcCenterCorrectionTable_X(d, G1, m.hi, d.width, &d.centre_range[1], &d.centre_range[3]);
-                    d.slant_bounds[1] = std::min(d.centre_range[0], d.centre_range[1]);
-                    d.slant_bounds[2] = std::max(d.centre_range[2], d.centre_range[3]);
-                }
-                if (lefts || rights) {
-                    d.edge_range[0] = d.edge_range[1], d.edge_range[2] = d.edge_range[3];
-                    CalcEdgeCorrectionTable_X(d, G1, m.hi, d.width, &d.edge_range[1], &d.edge_range[3]);
-                    d.slant_bounds[0] = std::max(d.edge_range[0], d.edge_range[1]);
-                    d.slant_bounds[3] = std::min(d.edge_range[2], d.edge_range[3]);
-                }
-                d.recalc_tables = 0;
-            }
-            if (lefts) blend(G2, G0, G1, 0, d.slant_bounds[0], w, m.D);
-            if (gutter) blend(G2, G0, G1, d.slant_bounds[1], d.slant_bounds[2], w, m.D);
-            if (rights) blend(G2, G0, G1, d.slant_bounds[3], d.width - 1, w, m.D);
-            if (step(m)) d.recalc_tables = 1;
-            ApplySlantedLine(G2, out + std::size_t{y} * band->lineBytes, lc);
-        }
-    } else if (d.way == 3) {
-        if (first) {
-            wayThreeBounds(d, context->parameter);
-            d.recalc_tables = 1;
-            MapToTableResolution(d.resolution, image->resolution_y, band->firstLine, m);
-            for (int r = 0; r < 3; ++r) d.range_built_line[r] = d.range_built_upper[r] = -1;
-        }
-        using Builder = void (*)(tagRUZE_DATA&, std::vector<double>&, std::int64_t, std::int32_t);
-        const Builder builders[3] = {CalcEdgeLCorrectionTable_Y, CalcCenterCorrectionTable_Y,
-                                     CalcEdgeRCorrectionTable_Y};
-        for (std::uint32_t y = 0; y < band->height; ++y) {
-            const std::int64_t lo = m.lo, hi = m.hi, w = m.P - m.Plo;
-            const bool in[3] = {lefts && lo <= d.slant_bounds[0],
-                                gutter && d.slant_bounds[1] <= lo && lo <= d.slant_bounds[2],
-                                rights && lo >= d.slant_bounds[3]};
-            for (int r = 0; r < 3; ++r) {
-                if (!in[r]) continue;
-                std::vector<double>* pair = d.range_gain_lines[r];
-                // Each range keeps its own pair: where ranges overlap, one range's lines must not
-                // stand in for another's.
-                if (d.range_built_line[r] != lo || d.range_built_upper[r] != hi) {
-                    if (d.range_built_line[r] >= 0 && d.range_built_upper[r] == lo) pair[0].swap(pair[1]);
-                    else builders[r](d, pair[0], lo, d.width);
-                    builders[r](d, pair[1], hi, d.width);
-                    d.range_built_line[r] = lo, d.range_built_upper[r] = hi;
-                }
-                blend(G2, pair[0], pair[1], 0, d.width - 1, w, m.D);
-                ApplySlantedLine(G2, out + std::size_t{y} * band->lineBytes, lc);
-            }
-            step(m);
-        }
-        d.recalc_tables = 0;
-    }
+    const SlantBand b{d, *image, *band, context->parameter, static_cast<std::uint8_t*>(destination), lc, first,
+                      both(d, kFoundGutter), both(d, kFoundLeftEdge), both(d, kFoundRightEdge)};
+    if (d.way == 2)
+        correctColumnWayBand(b);
+    else if (d.way == 3)
+        correctRowWayBand(b);
     d.next_band_line = std::int64_t{band->firstLine} + band->height;
     context->state = kSlantedCorrection;
     return kRuZESuccess;

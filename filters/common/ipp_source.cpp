@@ -326,25 +326,12 @@ Product foreignProduct() {
     return f;
 }
 
-}  // namespace
+using MalformedBytes = std::vector<std::uint8_t>;
 
-std::vector<Variant> malformedVariants(const Source& source, std::uint32_t moduleId) {
-    std::size_t m = 0;
-    while (m < source.modules.size() && (source.modules[m].id != moduleId || source.modules[m].products.empty())) ++m;
-    if (m == source.modules.size()) return {};
-    Maker k{source, m, 0, {}};
-    // A foreign module before the target's and a foreign product after the target's, whose
-    // entries the variants break.
-    Source base = source;
-    Module foreign;
-    foreign.id = kForeignModule;
-    foreign.products.push_back(foreignProduct());
-    base.modules.insert(base.modules.begin(), foreign);
-    base.modules[m + 1].products.push_back(foreignProduct());
-    Maker f{base, m + 1, 0, {}};
-    const std::uint64_t foreignProductIndex = base.modules[m + 1].products.size() - 1;
-
-    using Bytes = std::vector<std::uint8_t>;
+// The file's header and module directory; the foreign module's entry.
+void addHeaderVariants(Maker& k, Maker& f) {
+    using Bytes = MalformedBytes;
+    const Source& source = k.source;
     k.patched("total size one byte larger", kIPPBadTotalSize, [](Bytes& b, const Layout&) {
         Set32i(b.data() + kTotalSizeAt, static_cast<std::uint32_t>(b.size() + 1));
     });
@@ -366,6 +353,12 @@ std::vector<Variant> malformedVariants(const Source& source, std::uint32_t modul
         Set32i(b.data() + l.moduleEntry[0] + kModuleOffsetAt, 0xFFFFFFF0u);
         Set32i(b.data() + l.moduleEntry[0] + kModuleSizeAt, 0x20);
     });
+}
+
+// The target module's block and entry.
+void addModuleVariants(Maker& k, std::uint32_t moduleId) {
+    using Bytes = MalformedBytes;
+    const std::size_t m = k.m;
     k.changed("duplicate module, the first wins", kIPPSuccess, [&](Source& s) {
         Module copy = k.target(s);
         for (Product& p : copy.products) p.subBlock.assign(p.subBlock.size(), 0);
@@ -387,6 +380,12 @@ std::vector<Variant> malformedVariants(const Source& source, std::uint32_t modul
     k.patched("product directory past the block", kIPPOutOfRange, [&](Bytes& b, const Layout& l) {
         Set32i(b.data() + l.moduleBlock[m] + kBlockCountAt, 0x1000000u);
     });
+}
+
+// The product directory and the target product's key; the foreign product's entry.
+void addProductVariants(Maker& k, Maker& f, std::uint64_t foreignProductIndex) {
+    using Bytes = MalformedBytes;
+    const std::size_t m = k.m;
     f.patched("foreign product one byte past the block", kIPPOutOfRange, [&](Bytes& b, const Layout& l) {
         const std::uint64_t start = l.moduleBlock[m + 1], pe = l.productEntry[m + 1][foreignProductIndex];
         const std::uint32_t size = Get32i(b.data() + start + kBlockSizeAt);
@@ -411,6 +410,13 @@ std::vector<Variant> malformedVariants(const Source& source, std::uint32_t modul
         for (std::size_t i = n; i < key.size(); ++i) key[i] = pad;
     });
     k.changed("other sub-id only", kIPPNoProduct, [&](Source& s) { k.product(s).subId = static_cast<std::uint16_t>(k.product(s).subId + 1); });
+}
+
+// The target product's sub-block: its frame, tag, version and trailer.
+void addSubBlockVariants(Maker& k) {
+    using Bytes = MalformedBytes;
+    const Source& source = k.source;
+    const std::size_t m = k.m;
     k.patched("sub-block size field", kIPPBadSubBlockSize, [&](Bytes& b, const Layout& l) {
         Set32i(b.data() + l.subBlock[m][0] + 12, Get32i(b.data() + l.subBlock[m][0] + 12) + 1);
     });
@@ -434,6 +440,30 @@ std::vector<Variant> malformedVariants(const Source& source, std::uint32_t modul
         Set32i(p.subBlock.data() + 12, 20);
     });
 
+}
+
+}  // namespace
+
+std::vector<Variant> malformedVariants(const Source& source, std::uint32_t moduleId) {
+    std::size_t m = 0;
+    while (m < source.modules.size() && (source.modules[m].id != moduleId || source.modules[m].products.empty())) ++m;
+    if (m == source.modules.size()) return {};
+    Maker k{source, m, 0, {}};
+    // A foreign module before the target's and a foreign product after the target's, whose
+    // entries the variants break.
+    Source base = source;
+    Module foreign;
+    foreign.id = kForeignModule;
+    foreign.products.push_back(foreignProduct());
+    base.modules.insert(base.modules.begin(), foreign);
+    base.modules[m + 1].products.push_back(foreignProduct());
+    Maker f{base, m + 1, 0, {}};
+    const std::uint64_t foreignProductIndex = base.modules[m + 1].products.size() - 1;
+
+    addHeaderVariants(k, f);
+    addModuleVariants(k, moduleId);
+    addProductVariants(k, f, foreignProductIndex);
+    addSubBlockVariants(k);
     std::vector<Variant> all = std::move(k.out);
     for (Variant& v : f.out) all.push_back(std::move(v));
     return all;

@@ -151,6 +151,157 @@ void HandToneToDevice(ScanInterface_5& s, SMStageEntry* p) {
     CompactProgram(p);
 }
 
+// Whether the stage table's entry has its work in this image; the source and the sink take the
+// kind this image reads from and writes to.
+bool StageIsPresent(ScanInterface_5& s, SMStageEntry& e, bool fromBitmap, std::int32_t progress, std::int32_t mode) {
+    bool keep = true;
+    switch (e.code) {
+    case 0: return true;
+    case kStageSource: e.code = fromBitmap ? kStageBitmapRead : kStageDeviceRead; break;
+    case kStageSink: e.code = mode == 1 ? kStageWriteRing : kStageWriteBitmap; break;
+    case kStageLivePreview: keep = progress == 3; break;
+    case kStageFilmProgress: keep = progress == 2; break;
+    case kStageLineProgress: keep = progress != 0; break;
+    case kStageAutoGamma:
+        if (s.ActionMode == kSMActionZoomPreview) {
+            keep = false;
+        } else if (!s.aggamma_work && !fromBitmap && s.aggamma_work_scan) {
+            s.aggamma_work = std::exchange(s.aggamma_work_scan, nullptr);
+        } else {
+            keep = s.aggamma_work != nullptr;
+        }
+        break;
+    case kStageAutoGammaZoom:
+        keep = s.ActionMode == kSMActionZoomPreview && !s.aggamma_work && s.aggamma_work_scan;
+        if (keep) s.aggamma_work = std::exchange(s.aggamma_work_scan, nullptr);
+        break;
+    case kStageSensorSetGet: case kStageSensorGet: keep = s.smac_work; break;
+    case kStageMatrixSetGet: case kStageMatrixGet: keep = s.filterWork; break;
+    case kStageRawCopy: keep = s.saveRAW_work != nullptr; break;
+    case kStageGutterOneCall: case kStageGutterSetGet: case kStageGutterGet: keep = s.ruzeWork; break;
+    case kStageDegamma: keep = s.degamma_work != nullptr; break;
+    case kStageGamma16: keep = s.gamma_16_work != nullptr; break;
+    case kStageColourMasking: keep = s.rgbmasking_work; break;
+    case kStage3DTable: keep = s.ktfshlib_work; break;
+    case kStageRgbToGray: keep = s.rgbToGray_work != nullptr; break;
+    case kStageRegamma: keep = s.regamma_work != nullptr; break;
+    case kStageCopy16: keep = s.save16_work != nullptr; break;
+    case kStageTone16: keep = s.tone_16_work != nullptr; break;
+    case kStageTone8: keep = s.tone_8_work != nullptr; break;
+    case kStageTone8Gray: keep = s.tone_8_gray_work != nullptr; break;
+    case kStageTone16To8: keep = s.tone_16_8_work != nullptr; break;
+    case kStageColourMatching: keep = s.cmm_work != nullptr; break;
+    case kStageHistgram: keep = s.histgram_work != nullptr; break;
+    case kStageUserTone: keep = s.user_gamma_work != nullptr; break;
+    case kStageUserTone16To8: keep = s.user_gamma_8_work != nullptr; break;
+    case kStage16To8: keep = s.conv16to8_work != nullptr; break;
+    case kStageTivaSetGet: case kStageTivaGet: keep = s.TivaWork; break;
+    case kStageIRSetGet: case kStageIRGet: keep = s.IRWork; break;
+    case kStageSIRSetGet: case kStageSIRGet: keep = s.SIRWork; break;
+    case kStageMoireSetGet: case kStageMoireGet: keep = s.moireWork; break;
+    case kStageResizeSetGet: case kStageResizeGet: keep = s.resizeWork; break;
+    case kStageFading: keep = s.GercCWork; break;
+    case kStageBacklightSetGet: case kStageBacklightGet: keep = s.divurWork; break;
+    case kStageHSL: keep = s.hslWork; break;
+    case kStageGrainSetGet: case kStageGrainGet: keep = s.GercGWork; break;
+    case kStageUnsharpSetGet: case kStageUnsharpGet: keep = s.ausmWork; break;
+    case kStageRotateSetGet: case kStageRotateGet: keep = s.rotateWork; break;
+    case kStageBlackWhite: keep = s.blackWhite_work != nullptr; break;
+    case kStagePhotoFixSetGet: case kStagePhotoFixGet: keep = s.af_photo_work; break;
+    case kStageDocumentFixSetGet: case kStageDocumentFixGet: keep = s.af_document_work; break;
+    case kStageResize2SetGet: case kStageResize2Get: keep = s.resize2Work; break;
+    case kStageHSL2: keep = s.hslWork2; break;
+    default: keep = false; break;
+    }
+    return keep;
+}
+
+void DropAbsentStages(ScanInterface_5& s, SMStageEntry* p, bool fromBitmap, std::int32_t progress,
+                      std::int32_t mode) {
+    for (int i = 0; i < kSMStageListEntries; ++i)
+        if (!StageIsPresent(s, p[i], fromBitmap, progress, mode)) Drop(p[i]);
+}
+
+// A one-pass image keeps the raw lines.
+void KeepOnePassStages(const ScanInterface_5& s, SMStageEntry* p) {
+    for (int i = 0; i < kSMStageListEntries; ++i) {
+        const std::int32_t c = p[i].code;
+        if (c != 0 && !KeptInOnePass(c) && !(s.FA_ADF_MODE && KeptInOnePassFeeder(c))) Drop(p[i]);
+    }
+}
+
+// The degamma, 16-bit tone and 16-to-8 stages in a row become one 8-bit tone (also after a
+// conversion to grey).
+std::int32_t FuseDegammaIntoTone8(ScanInterface_5& s, SMStageEntry* p) {
+    if (const int d = Find(p, kStageDegamma); Followed(p, d, kStageTone16, kStage16To8)) {
+        if (const std::int32_t e = ChangeTone8bit(s.tone_8_work, s.tone_16_work.get(), s.degamma_work.get()); e != 0)
+            return e;
+        const int t = Next(p, d);
+        const int c = Next(p, t);
+        p[t].code = kStageTone8;
+        Drop(p[d]);
+        Drop(p[c]);
+        tone_16_terminate(s.tone_16_work);
+        degamma_terminate(s.degamma_work);
+        conv16to8_terminate(s.conv16to8_work);
+    }
+    if (const int d = Find(p, kStageDegamma); d >= 0) {
+        if (const int g = Find(p, kStageRgbToGray, d + 1); Followed(p, g, kStageTone16, kStage16To8)) {
+            if (ChangeTone8bitGRAY(s.tone_8_gray_work, s.tone_16_work.get(), s.degamma_work.get(),
+                                   s.rgbToGray_work.get()) == 0) {
+                const int t = Next(p, g);
+                const int c = Next(p, t);
+                p[t].code = kStageTone8Gray;
+                Drop(p[d]);
+                Drop(p[g]);
+                Drop(p[c]);
+                rgbToGray_terminate(s.rgbToGray_work);
+                tone_16_terminate(s.tone_16_work);
+                degamma_terminate(s.degamma_work);
+                conv16to8_terminate(s.conv16to8_work);
+            }
+        }
+    }
+    return 0;
+}
+
+// Fusions of neighbouring tone stages; each looks at the first entry with its code only.
+std::int32_t FuseToneStages(ScanInterface_5& s, SMStageEntry* p) {
+    if (const int t = Find(p, kStageTone16); Followed(p, t, kStageUserTone)) {
+        // A failed merge keeps both stages: the image stays right, only slower.
+        if (MixUserGammaToSTAD(s.tone_16_work.get(), s.user_gamma_work.get()) == 0) {
+            Drop(p[Next(p, t)]);
+            user_gamma_terminate(s.user_gamma_work);
+        }
+    }
+    if (const std::int32_t e = FuseDegammaIntoTone8(s, p); e != 0) return e;
+    if (const int t = Find(p, kStageTone16); Followed(p, t, kStage16To8)) {
+        if (const std::int32_t e = Mix_TONE_C16To8(s.tone_16_8_work, s.tone_16_work.get()); e != 0) return e;
+        Drop(p[Next(p, t)]);
+        p[t].code = kStageTone16To8;
+        tone_16_terminate(s.tone_16_work);
+        conv16to8_terminate(s.conv16to8_work);
+    }
+    if (const int d = Find(p, kStageDegamma); Followed(p, d, kStage16To8, kStageBlackWhite)) {
+        // As with the first fusion, a threshold that cannot be moved keeps the stages.
+        if (UpdateBlackAndWhite(s.blackWhite_work.get(), s.degamma_work.get()) == 0) {
+            Drop(p[Next(p, d)]);
+            Drop(p[d]);
+            degamma_terminate(s.degamma_work);
+            conv16to8_terminate(s.conv16to8_work);
+        }
+    }
+    if (const int u = Find(p, kStageUserTone); Followed(p, u, kStage16To8)) {
+        if (const std::int32_t e = Mix_UserGamma_C16To8(s.user_gamma_8_work, s.user_gamma_work.get()); e != 0)
+            return e;
+        Drop(p[Next(p, u)]);
+        p[u].code = kStageUserTone16To8;
+        user_gamma_terminate(s.user_gamma_work);
+        conv16to8_terminate(s.conv16to8_work);
+    }
+    return 0;
+}
+
 }  // namespace
 
 cf::Value getNSNumberBoolObject(std::int32_t value) { return cf::Value((value & 0xff) != 0); }
@@ -159,141 +310,9 @@ std::int32_t ScanInterface_5::EditScanAndGoProgram(SMStageEntry (&program)[kSMSt
                                                    bool onePass, std::int32_t progress, std::int32_t mode) {
     SMStageEntry* p = program;
     CopyStageTable(sm_chain::Generation(*this), program);
-
-    // 2: drop absent stages.
-    for (int i = 0; i < kSMStageListEntries; ++i) {
-        SMStageEntry& e = p[i];
-        bool keep = true;
-        switch (e.code) {
-        case 0: continue;
-        case kStageSource: e.code = fromBitmap ? kStageBitmapRead : kStageDeviceRead; break;
-        case kStageSink: e.code = mode == 1 ? kStageWriteRing : kStageWriteBitmap; break;
-        case kStageLivePreview: keep = progress == 3; break;
-        case kStageFilmProgress: keep = progress == 2; break;
-        case kStageLineProgress: keep = progress != 0; break;
-        case kStageAutoGamma:
-            if (ActionMode == kSMActionZoomPreview) {
-                keep = false;
-            } else if (!aggamma_work && !fromBitmap && aggamma_work_scan) {
-                aggamma_work = std::exchange(aggamma_work_scan, nullptr);
-            } else {
-                keep = aggamma_work != nullptr;
-            }
-            break;
-        case kStageAutoGammaZoom:
-            keep = ActionMode == kSMActionZoomPreview && !aggamma_work && aggamma_work_scan;
-            if (keep) aggamma_work = std::exchange(aggamma_work_scan, nullptr);
-            break;
-        case kStageSensorSetGet: case kStageSensorGet: keep = smac_work; break;
-        case kStageMatrixSetGet: case kStageMatrixGet: keep = filterWork; break;
-        case kStageRawCopy: keep = saveRAW_work != nullptr; break;
-        case kStageGutterOneCall: case kStageGutterSetGet: case kStageGutterGet: keep = ruzeWork; break;
-        case kStageDegamma: keep = degamma_work != nullptr; break;
-        case kStageGamma16: keep = gamma_16_work != nullptr; break;
-        case kStageColourMasking: keep = rgbmasking_work; break;
-        case kStage3DTable: keep = ktfshlib_work; break;
-        case kStageRgbToGray: keep = rgbToGray_work != nullptr; break;
-        case kStageRegamma: keep = regamma_work != nullptr; break;
-        case kStageCopy16: keep = save16_work != nullptr; break;
-        case kStageTone16: keep = tone_16_work != nullptr; break;
-        case kStageTone8: keep = tone_8_work != nullptr; break;
-        case kStageTone8Gray: keep = tone_8_gray_work != nullptr; break;
-        case kStageTone16To8: keep = tone_16_8_work != nullptr; break;
-        case kStageColourMatching: keep = cmm_work != nullptr; break;
-        case kStageHistgram: keep = histgram_work != nullptr; break;
-        case kStageUserTone: keep = user_gamma_work != nullptr; break;
-        case kStageUserTone16To8: keep = user_gamma_8_work != nullptr; break;
-        case kStage16To8: keep = conv16to8_work != nullptr; break;
-        case kStageTivaSetGet: case kStageTivaGet: keep = TivaWork; break;
-        case kStageIRSetGet: case kStageIRGet: keep = IRWork; break;
-        case kStageSIRSetGet: case kStageSIRGet: keep = SIRWork; break;
-        case kStageMoireSetGet: case kStageMoireGet: keep = moireWork; break;
-        case kStageResizeSetGet: case kStageResizeGet: keep = resizeWork; break;
-        case kStageFading: keep = GercCWork; break;
-        case kStageBacklightSetGet: case kStageBacklightGet: keep = divurWork; break;
-        case kStageHSL: keep = hslWork; break;
-        case kStageGrainSetGet: case kStageGrainGet: keep = GercGWork; break;
-        case kStageUnsharpSetGet: case kStageUnsharpGet: keep = ausmWork; break;
-        case kStageRotateSetGet: case kStageRotateGet: keep = rotateWork; break;
-        case kStageBlackWhite: keep = blackWhite_work != nullptr; break;
-        case kStagePhotoFixSetGet: case kStagePhotoFixGet: keep = af_photo_work; break;
-        case kStageDocumentFixSetGet: case kStageDocumentFixGet: keep = af_document_work; break;
-        case kStageResize2SetGet: case kStageResize2Get: keep = resize2Work; break;
-        case kStageHSL2: keep = hslWork2; break;
-        default: keep = false; break;
-        }
-        if (!keep) Drop(e);
-    }
-
-    // 3: a one-pass image keeps the raw lines.
-    if (onePass) {
-        for (int i = 0; i < kSMStageListEntries; ++i) {
-            const std::int32_t c = p[i].code;
-            if (c != 0 && !KeptInOnePass(c) && !(FA_ADF_MODE && KeptInOnePassFeeder(c))) Drop(p[i]);
-        }
-    }
-
-    // 4: fusions; each looks at the first entry with its code only.
-    if (const int t = Find(p, kStageTone16); Followed(p, t, kStageUserTone)) {
-        // A failed merge keeps both stages: the image stays right, only slower.
-        if (MixUserGammaToSTAD(tone_16_work.get(), user_gamma_work.get()) == 0) {
-            Drop(p[Next(p, t)]);
-            user_gamma_terminate(user_gamma_work);
-        }
-    }
-    if (const int d = Find(p, kStageDegamma); Followed(p, d, kStageTone16, kStage16To8)) {
-        if (const std::int32_t e = ChangeTone8bit(tone_8_work, tone_16_work.get(), degamma_work.get()); e != 0)
-            return e;
-        const int t = Next(p, d);
-        const int c = Next(p, t);
-        p[t].code = kStageTone8;
-        Drop(p[d]);
-        Drop(p[c]);
-        tone_16_terminate(tone_16_work);
-        degamma_terminate(degamma_work);
-        conv16to8_terminate(conv16to8_work);
-    }
-    if (const int d = Find(p, kStageDegamma); d >= 0) {
-        if (const int g = Find(p, kStageRgbToGray, d + 1); Followed(p, g, kStageTone16, kStage16To8)) {
-            if (ChangeTone8bitGRAY(tone_8_gray_work, tone_16_work.get(), degamma_work.get(), rgbToGray_work.get()) ==
-                0) {
-                const int t = Next(p, g);
-                const int c = Next(p, t);
-                p[t].code = kStageTone8Gray;
-                Drop(p[d]);
-                Drop(p[g]);
-                Drop(p[c]);
-                rgbToGray_terminate(rgbToGray_work);
-                tone_16_terminate(tone_16_work);
-                degamma_terminate(degamma_work);
-                conv16to8_terminate(conv16to8_work);
-            }
-        }
-    }
-    if (const int t = Find(p, kStageTone16); Followed(p, t, kStage16To8)) {
-        if (const std::int32_t e = Mix_TONE_C16To8(tone_16_8_work, tone_16_work.get()); e != 0) return e;
-        Drop(p[Next(p, t)]);
-        p[t].code = kStageTone16To8;
-        tone_16_terminate(tone_16_work);
-        conv16to8_terminate(conv16to8_work);
-    }
-    if (const int d = Find(p, kStageDegamma); Followed(p, d, kStage16To8, kStageBlackWhite)) {
-        // As with the first fusion, a threshold that cannot be moved keeps the stages.
-        if (UpdateBlackAndWhite(blackWhite_work.get(), degamma_work.get()) == 0) {
-            Drop(p[Next(p, d)]);
-            Drop(p[d]);
-            degamma_terminate(degamma_work);
-            conv16to8_terminate(conv16to8_work);
-        }
-    }
-    if (const int u = Find(p, kStageUserTone); Followed(p, u, kStage16To8)) {
-        if (const std::int32_t e = Mix_UserGamma_C16To8(user_gamma_8_work, user_gamma_work.get()); e != 0) return e;
-        Drop(p[Next(p, u)]);
-        p[u].code = kStageUserTone16To8;
-        user_gamma_terminate(user_gamma_work);
-        conv16to8_terminate(conv16to8_work);
-    }
-    // 5, 6.
+    DropAbsentStages(*this, p, fromBitmap, progress, mode);
+    if (onePass) KeepOnePassStages(*this, p);
+    if (const std::int32_t e = FuseToneStages(*this, p); e != 0) return e;
     CompactProgram(p);
     image_process_point = 0;
     return 0;

@@ -88,6 +88,13 @@ private:
     std::int32_t kind8();
     void filmTotals();
     void pageLoop();
+    // The steps of one page; a false answer leaves the loop (the error reported where one is).
+    bool startCompressedPage(ScanInfo& info);
+    bool scanMultiCropFirstPass(ScanInfo& info);
+    // 0 done, else the page's error; `early` set when the page ended early.
+    std::int32_t scanChainPage(ScanInfo& info, bool& early);
+    bool terminatePageScan(ScanInfo& info, std::int32_t e, bool feeder);
+    void announcePageEnd(ScanInfo& info, bool feeder);
     // false: leave the loop.
     bool checkPaper();
     std::int32_t deviceSetUp(ScanInfo& info);
@@ -794,6 +801,88 @@ std::int32_t ScanJob::handOver(ScanInfo& info, bool& early) {
     return 0;
 }
 
+// A compressed page is scanned into a temporary file.
+bool ScanJob::startCompressedPage(ScanInfo& info) {
+    if (!Crop(info, 1)) info.crop_num = 1;
+    const std::string name = m_.FileUtility ? m_.FileUtility->GetTemporaryFileName() : std::string();
+    const std::int32_t e = name.empty() ? kSMErrorNoMemory : m_.StartYXScan(info, name);
+    if (e != 0) {
+        report(e);
+        return false;
+    }
+    return true;
+}
+
+// With one pass per crop, the whole frame is scanned first with the target crop's settings.
+bool ScanJob::scanMultiCropFirstPass(ScanInfo& info) {
+    if (info.OnePass != kSMKindMultiCrop || !perCropPass_) return true;
+    CropSetting* crop0 = Crop(info, 0);
+    const CropSetting* c = Crop(info, info.targetCrop);
+    if (crop0 && c) {
+        crop0->Resolution = c->Resolution;
+        crop0->Scale = c->Scale;
+        crop0->Descreen = c->Descreen;
+        crop0->ReduceDust = c->ReduceDust;
+        crop0->AUTOFINEDOCUMENT = c->AUTOFINEDOCUMENT;
+        crop0->ScanRect = c->ScanRect;
+        fitFrame(*crop0);
+    }
+    m_.smBitmapOnePass.reset();
+    m_.MultiCrop2_targetCrop = info.targetCrop;
+    info.targetCrop = 0;
+    const std::int32_t e = m_.ScanMain(info, -1);
+    info.targetCrop = m_.MultiCrop2_targetCrop;
+    if (e != 0) {
+        report(e);
+        return false;
+    }
+    return true;
+}
+
+// The device and the chain set up, then the page pumped through them.
+std::int32_t ScanJob::scanChainPage(ScanInfo& info, bool& early) {
+    std::int32_t e = deviceSetUp(info);
+    if (e == 0) e = m_.ImageProcess_Initialize(info);
+    if (e != 0) {
+        m_.ImageProcess_Terminate(info);
+        return e;
+    }
+    return pumpPage(info, early);
+}
+
+// The device's scan ended; its error or the page's ends the job.
+bool ScanJob::terminatePageScan(ScanInfo& info, std::int32_t e, bool feeder) {
+    if (compressed_ && !(m_.spam && m_.spam->SCANFLOW >= 2010)) return true;
+    if (m_.error_for_stop == 0) m_.error_for_stop = e;
+    const std::int32_t s = m_.Scan_Terminate(info);
+    if (s == 0 && e != 0) {
+        cancel();
+        report(e);
+        return false;
+    }
+    if (s != 0 && (e != 0 || sm_chain::Generation(m_) > 2007 || feeder)) {
+        cancel();
+        report(e != 0 ? e : s);
+        return false;
+    }
+    return true;
+}
+
+// The page is counted and its end sent; the next waits until the data source has let it go.
+void ScanJob::announcePageEnd(ScanInfo& info, bool feeder) {
+    m_.ALMNotify(info);
+    if (feeder) {
+        m_.RemainCrops = -1;
+        ++m_.ADF_Page;
+    } else {
+        --m_.RemainCrops;
+        ++info.targetCrop;
+    }
+    m_.SendPageEnd(info);
+    m_.WaitTwainBitmapClear();
+    pageCompleted_ = true;
+}
+
 void ScanJob::pageLoop() {
     ScanInfo& info = *info_;
     const bool feeder = isFeederSource(info.InputSource);
@@ -802,78 +891,23 @@ void ScanJob::pageLoop() {
     m_.RemainCrops = info.crop_num - 1;
     m_.YX_SCAN_PAGE = 0;
     for (;;) {
-        // 1, 2.
         if (isFeederSource(info.InputSource)) checkPaper();
         if (m_.RemainCrops == 0 || cancelled()) break;
-        // 3.
         m_.StadDocumentType = 0;
         m_.LineRingReset();
         std::int32_t e = 0;
         bool early = false;
         if (compressed_) {
-            // 4.
-            if (!Crop(info, 1)) info.crop_num = 1;
-            const std::string name = m_.FileUtility ? m_.FileUtility->GetTemporaryFileName() : std::string();
-            e = name.empty() ? kSMErrorNoMemory : m_.StartYXScan(info, name);
-            if (e != 0) {
-                report(e);
-                break;
-            }
+            if (!startCompressedPage(info)) break;
         } else {
-            // 5.
-            if (info.OnePass == kSMKindMultiCrop && perCropPass_) {
-                CropSetting* crop0 = Crop(info, 0);
-                const CropSetting* c = Crop(info, info.targetCrop);
-                if (crop0 && c) {
-                    crop0->Resolution = c->Resolution;
-                    crop0->Scale = c->Scale;
-                    crop0->Descreen = c->Descreen;
-                    crop0->ReduceDust = c->ReduceDust;
-                    crop0->AUTOFINEDOCUMENT = c->AUTOFINEDOCUMENT;
-                    crop0->ScanRect = c->ScanRect;
-                    fitFrame(*crop0);
-                }
-                m_.smBitmapOnePass.reset();
-                m_.MultiCrop2_targetCrop = info.targetCrop;
-                info.targetCrop = 0;
-                e = m_.ScanMain(info, -1);
-                info.targetCrop = m_.MultiCrop2_targetCrop;
-                if (e != 0) {
-                    report(e);
-                    break;
-                }
-            }
-            // 6, 7.
-            e = deviceSetUp(info);
-            if (e == 0) e = m_.ImageProcess_Initialize(info);
-            if (e != 0) {
-                m_.ImageProcess_Terminate(info);
-            } else {
-                // 8.
-                e = pumpPage(info, early);
-                if (early) {
-                    endPageEarly(info);
-                    break;
-                }
-            }
-        }
-        // 9.
-        if (!compressed_ || (m_.spam && m_.spam->SCANFLOW >= 2010)) {
-            if (m_.error_for_stop == 0) m_.error_for_stop = e;
-            const std::int32_t s = m_.Scan_Terminate(info);
-            if (s == 0 && e != 0) {
-                cancel();
-                report(e);
-                break;
-            }
-            if (s != 0 && (e != 0 || sm_chain::Generation(m_) > 2007 || feeder)) {
-                cancel();
-                report(e != 0 ? e : s);
+            if (!scanMultiCropFirstPass(info)) break;
+            e = scanChainPage(info, early);
+            if (early) {
+                endPageEarly(info);
                 break;
             }
         }
-        if (cancelled()) break;
-        // 10.
+        if (!terminatePageScan(info, e, feeder) || cancelled()) break;
         if (!compressed_) {
             e = handOver(info, early);
             if (e != 0) {
@@ -882,19 +916,7 @@ void ScanJob::pageLoop() {
             }
             if (early) break;
         }
-        // 11.
-        m_.ALMNotify(info);
-        if (feeder) {
-            m_.RemainCrops = -1;
-            ++m_.ADF_Page;
-        } else {
-            --m_.RemainCrops;
-            ++info.targetCrop;
-        }
-        // 12.
-        m_.SendPageEnd(info);
-        m_.WaitTwainBitmapClear();
-        pageCompleted_ = true;
+        announcePageEnd(info, feeder);
         if (cancelled()) break;
     }
 }

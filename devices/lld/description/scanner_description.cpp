@@ -79,11 +79,10 @@ struct SourceKey {
     std::int32_t source, setting, mode;
 };
 
-bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOURCE_AREA& out, RESOLUTION& mainRes) {
-    out = SOURCE_AREA{};
-    mainRes = RESOLUTION{};
-    const std::uint32_t base = r->baseResolution;
-
+// The source's main resolution and the lowest and highest of its list, as indexes into the
+// ability's list; `highest` is the pair itself.
+bool readSourceResolutions(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOURCE_AREA& out,
+                           RESOLUTION& mainRes, RESOLUTION& highest) {
     Answer main = ask(r, 5, Conditions{}.add(2, k.source));
     if (!main.ok()) return false;
     for (std::int32_t i = 0; i < main.count; ++i)
@@ -92,7 +91,7 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
 
     Answer list = ask(r, 6, Conditions{}.add(2, k.source).add(94, k.setting));
     if (!list.ok()) return false;
-    RESOLUTION lowest{}, highest{};
+    RESOLUTION lowest{};
     bool any = false;
     for (std::int32_t i = 0; i < list.count; ++i) {
         if (list.entries[i].id != 36) continue;
@@ -105,7 +104,14 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
     out.lowestResolutionIndex = resolutionIndex(a.resolutionList, a.resolutionCount, lowest);
     out.highestResolutionIndex = resolutionIndex(a.resolutionList, a.resolutionCount, highest);
     if (k.source == 3 && k.setting == 1) out.mainResolutionIndex = out.lowestResolutionIndex;
+    return true;
+}
 
+// The source's area in base-resolution units: film from its own table, the others at the
+// source's highest resolution.
+bool readSourceAreaRect(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, RESOLUTION highest,
+                        SOURCE_AREA& out) {
+    const std::uint32_t base = r->baseResolution;
     if (k.source == 3) {
         if (a.filmResolution == 0) return fail(r, kClassArgument, 0);
         const std::uint32_t factor = base / a.filmResolution;
@@ -115,24 +121,28 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
         out.yOffset = scaled(film.value(67), factor);
         out.width = scaled(film.value(68), factor);
         out.height = scaled(film.value(69), factor);
-    } else {
-        // The area is given at the source's highest resolution, an exact pair of the reader's list.
-        if (r->resolutionCount <= 0) return fail(r, kClassArgument, 0);
-        RESOLUTION at = r->resolutionList[0];
-        for (std::int32_t i = 0; i < r->resolutionCount; ++i)
-            if (r->resolutionList[i].x == highest.x && r->resolutionList[i].y == highest.y) {
-                at = r->resolutionList[i];
-                break;
-            }
-        if (at.x == 0 || at.y == 0) return fail(r, kClassArgument, 0);
-        Answer area = ask(r, 2, Conditions{}.add(2, k.source).add(75, k.mode).add(36, getIDFromRes(at.x, at.y)));
-        if (!area.ok()) return false;
-        out.xOffset = scaled(area.value(62), base / at.x);
-        out.yOffset = scaled(area.value(63), base / at.y);
-        out.width = scaled(area.value(60), base / at.x);
-        out.height = scaled(area.value(61), base / at.y);
+        return true;
     }
+    // The area is given at the source's highest resolution, an exact pair of the reader's list.
+    if (r->resolutionCount <= 0) return fail(r, kClassArgument, 0);
+    RESOLUTION at = r->resolutionList[0];
+    for (std::int32_t i = 0; i < r->resolutionCount; ++i)
+        if (r->resolutionList[i].x == highest.x && r->resolutionList[i].y == highest.y) {
+            at = r->resolutionList[i];
+            break;
+        }
+    if (at.x == 0 || at.y == 0) return fail(r, kClassArgument, 0);
+    Answer area = ask(r, 2, Conditions{}.add(2, k.source).add(75, k.mode).add(36, getIDFromRes(at.x, at.y)));
+    if (!area.ok()) return false;
+    out.xOffset = scaled(area.value(62), base / at.x);
+    out.yOffset = scaled(area.value(63), base / at.y);
+    out.width = scaled(area.value(60), base / at.x);
+    out.height = scaled(area.value(61), base / at.y);
+    return true;
+}
 
+// How the source feeds (flat or through the feeder) and its id-43/44 bits.
+bool readSourceFeed(FENNOWINFO* r, SourceKey k, SOURCE_AREA& out) {
     Answer feed = ask(r, 12, Conditions{}.add(2, k.source).add(75, k.mode));
     if (!feed.ok()) return false;
     std::int32_t v = 0;
@@ -153,7 +163,11 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
             if (feed.first(44, &q) && q >= 2 && q <= 5) out.id43Bits |= kBits44[q];
         }
     }
+    return true;
+}
 
+// The source's depths (id 37) and its id-45 code.
+bool readSourceDepthsAndCode(FENNOWINFO* r, SourceKey k, SOURCE_AREA& out) {
     if (k.setting == 1) {
         out.id37Bits = 1;
     } else {
@@ -179,6 +193,14 @@ bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOUR
     for (const CodeRow& row : kCodes)
         if (row.p == c45 && row.q == c46 && row.r == c47) out.id45Code = row.code;
     return true;
+}
+
+bool buildSourceArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOURCE_AREA& out, RESOLUTION& mainRes) {
+    out = SOURCE_AREA{};
+    mainRes = RESOLUTION{};
+    RESOLUTION highest{};
+    return readSourceResolutions(r, a, k, out, mainRes, highest) && readSourceAreaRect(r, a, k, highest, out) &&
+           readSourceFeed(r, k, out) && readSourceDepthsAndCode(r, k, out);
 }
 
 bool newArea(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOURCE_AREA*& field,
@@ -344,16 +366,19 @@ std::uint8_t resolutionIndex(const RESOLUTION* list, std::uint16_t count, RESOLU
     return 0;
 }
 
-std::uint8_t GetScannerAbilityXpFromFennow(SCANNERABILITYXP* abilities, FENNOWINFO* r) {
-    if (!abilities || !r) return 0;
-    SCANNERABILITYXP& a = *abilities;
-    std::int32_t line = 0;
-    if (!getMainInfoS(r, 85, a.modelName, 11) || !getMainInfoV(r, 91, &line)) return 0;
-    if (line != 2 && line != 3) return fail(r, kClassArgument, 0);
-    if (!getMainInfoS(r, line == 2 ? 88 : 84, a.name, 19)) return 0;
-    std::memcpy(a.abilityVersion, kAbilityVersion, sizeof kAbilityVersion);
-    if (!getMainInfoS(r, 86, a.sensorName, 11)) return 0;
+namespace {
 
+// The model, line and sensor names, and the record's version.
+bool readAbilityNames(FENNOWINFO* r, SCANNERABILITYXP& a) {
+    std::int32_t line = 0;
+    if (!getMainInfoS(r, 85, a.modelName, 11) || !getMainInfoV(r, 91, &line)) return false;
+    if (line != 2 && line != 3) return fail(r, kClassArgument, 0);
+    if (!getMainInfoS(r, line == 2 ? 88 : 84, a.name, 19)) return false;
+    std::memcpy(a.abilityVersion, kAbilityVersion, sizeof kAbilityVersion);
+    return getMainInfoS(r, 86, a.sensorName, 11);
+}
+
+void readColourAndUnitBits(FENNOWINFO* r, SCANNERABILITYXP& a) {
     a.colourBits = 0;
     for (std::int32_t n = 1; n <= 5; ++n)
         if (supporttMainInfoV(r, 3, n)) a.colourBits = static_cast<std::uint8_t>(a.colourBits | 1u << (n - 1));
@@ -361,34 +386,40 @@ std::uint8_t GetScannerAbilityXpFromFennow(SCANNERABILITYXP* abilities, FENNOWIN
         static_cast<std::uint8_t>((supporttMainInfoV(r, 2, 1) ? 0x01 : 0) | (supporttMainInfoV(r, 75, 1) ? 0x02 : 0) |
                                   (supporttMainInfoV(r, 75, 2) ? 0x04 : 0) | (supporttMainInfoV(r, 2, 3) ? 0x08 : 0) |
                                   (supporttMainInfoV(r, 94, 1) ? 0x10 : 0));
-    const bool platen = a.unitBits & 0x01, oneSided = a.unitBits & 0x02, twoSided = a.unitBits & 0x04,
-               film = a.unitBits & 0x08, film1 = a.unitBits & 0x10;
+}
 
+// The last id-57 entry with flag 1 of the source counts.
+bool readSourceId57(FENNOWINFO* r, std::int32_t source, std::int32_t setting, std::int32_t& out) {
+    Answer e = ask(r, 10, Conditions{}.add(2, source).add(78, setting).add(0, 0));
+    if (!e.ok()) return false;
+    for (std::int32_t i = 0; i < e.count; ++i)
+        if (e.entries[i].id == 57 && e.entries[i].flag == 1) out = e.entries[i].value;
+    return true;
+}
+
+bool readSensorKind(FENNOWINFO* r, SCANNERABILITYXP& a) {
+    const bool platen = a.unitBits & 0x01, oneSided = a.unitBits & 0x02, film = a.unitBits & 0x08;
     char sensor[16] = {};
-    if (!getMainInfoS(r, 87, sensor, sizeof sensor - 1)) return 0;
+    if (!getMainInfoS(r, 87, sensor, sizeof sensor - 1)) return false;
     if (std::strcmp(sensor, "CIS") == 0) {
         a.sensorKind = 1;
-    } else if (std::strcmp(sensor, "CCD") == 0) {
-        // The last id-57 entry with flag 1 of each source counts.
-        const auto id57 = [&](std::int32_t source, std::int32_t setting, std::int32_t& out) {
-            Answer e = ask(r, 10, Conditions{}.add(2, source).add(78, setting).add(0, 0));
-            if (!e.ok()) return false;
-            for (std::int32_t i = 0; i < e.count; ++i)
-                if (e.entries[i].id == 57 && e.entries[i].flag == 1) out = e.entries[i].value;
-            return true;
-        };
-        std::int32_t pa = 0, fb = 0, fc = 0, unused = 0;
-        if (platen && !id57(1, 0, pa)) return 0;
-        if (film && (!id57(3, 2, fb) || !id57(3, 1, fc))) return 0;
-        if (oneSided && !id57(2, 0, unused)) return 0;
-        a.sensorKind = pa == 0 ? 0 : fb != 0 || fc != 0 ? 3 : 2;
-    } else {
-        return fail(r, kClassArgument, 0);
+        return true;
     }
+    if (std::strcmp(sensor, "CCD") != 0) return fail(r, kClassArgument, 0);
+    std::int32_t pa = 0, fb = 0, fc = 0, unused = 0;
+    if (platen && !readSourceId57(r, 1, 0, pa)) return false;
+    if (film && (!readSourceId57(r, 3, 2, fb) || !readSourceId57(r, 3, 1, fc))) return false;
+    if (oneSided && !readSourceId57(r, 2, 0, unused)) return false;
+    a.sensorKind = pa == 0 ? 0 : fb != 0 || fc != 0 ? 3 : 2;
+    return true;
+}
 
+// The option words and values 10 and 11 from set 1; `extra` is its id-99 value (the extended
+// platen's added height).
+bool readOptionBlock(FENNOWINFO* r, SCANNERABILITYXP& a, std::int32_t& extra) {
     if (!replaceBlock(a.optionBlock, kAbilityOptionWords)) return fail(r, kClassMemory, 0);
     Answer set1 = ask(r, 1, Conditions{});
-    if (!set1.ok()) return 0;
+    if (!set1.ok()) return false;
     const auto is1 = [&](std::int32_t id) {
         std::int32_t v = 0;
         return set1.firstFlag1(id, &v) && v == 1;
@@ -403,27 +434,36 @@ std::uint8_t GetScannerAbilityXpFromFennow(SCANNERABILITYXP* abilities, FENNOWIN
     o[6] = is1(16);
     o[7] = is1(17);
     o[8] = is1(7);
-    std::int32_t v10 = 0, v11 = 0, extra = 0;
+    std::int32_t v10 = 0, v11 = 0;
     set1.firstFlag1(20, &v10);
     set1.firstFlag1(21, &v11);
     set1.firstFlag1(99, &extra);
     a.value10 = static_cast<std::uint16_t>(v10);
     a.value11 = static_cast<std::uint16_t>(v11);
+    return true;
+}
 
-    if (!fillResolutionList(r, a)) return 0;
+bool readAbilityResolutions(FENNOWINFO* r, SCANNERABILITYXP& a) {
+    if (!fillResolutionList(r, a)) return false;
     std::int32_t filmResolution = 0;
-    if (!getMainInfoV(r, 90, &filmResolution)) return 0;
+    if (!getMainInfoV(r, 90, &filmResolution)) return false;
     if (filmResolution <= 0 || filmResolution > 0xFFFF || r->baseResolution == 0 || r->baseResolution > 0xFFFF)
         return fail(r, kClassArgument, 0);
     a.filmResolution = static_cast<std::uint16_t>(filmResolution);
     a.maximumResolution = a.resolutionCount ? a.resolutionList[a.resolutionCount - 1].y : 0;
     a.baseResolution = static_cast<std::uint16_t>(r->baseResolution);
+    return true;
+}
 
+// One area block per offered source; the blocks of the others are freed.
+bool buildAbilityAreas(FENNOWINFO* r, SCANNERABILITYXP& a, std::int32_t extra) {
+    const bool platen = a.unitBits & 0x01, oneSided = a.unitBits & 0x02, twoSided = a.unitBits & 0x04,
+               film = a.unitBits & 0x08, film1 = a.unitBits & 0x10;
     const auto drop = [](SOURCE_AREA*& area) { Deallocate_Memory(area); };
     if (platen) {
         RESOLUTION mainRes{};
         if (!newArea(r, a, {1, 0, 0}, a.platenArea, &mainRes) || !newArea(r, a, {1, 0, 0}, a.extendedPlatenArea))
-            return 0;
+            return false;
         if (a.sensorKind != 1) a.platenArea->height = a.extendedPlatenArea->height = kCCDPlatenHeight;
         const std::uint32_t per = r->formatType > 1 ? mainRes.y : a.filmResolution;
         if (per != 0) a.extendedPlatenArea->height += scaled(extra, r->baseResolution / per);
@@ -432,41 +472,59 @@ std::uint8_t GetScannerAbilityXpFromFennow(SCANNERABILITYXP* abilities, FENNOWIN
         drop(a.extendedPlatenArea);
     }
     if (film) {
-        if (!newArea(r, a, {3, 2, 0}, a.filmArea2)) return 0;
+        if (!newArea(r, a, {3, 2, 0}, a.filmArea2)) return false;
     } else {
         drop(a.filmArea2);
     }
     if (film1) {
-        if (!newArea(r, a, {3, 1, 0}, a.filmArea1)) return 0;
+        if (!newArea(r, a, {3, 1, 0}, a.filmArea1)) return false;
     } else {
         drop(a.filmArea1);
     }
     if (oneSided) {
-        if (!newArea(r, a, {2, 0, 1}, a.oneSidedFeederArea)) return 0;
+        if (!newArea(r, a, {2, 0, 1}, a.oneSidedFeederArea)) return false;
         a.oneSidedFeederArea->width = kFeederWidth;
         a.oneSidedFeederArea->height = kOneSidedFeederHeight;
     } else {
         drop(a.oneSidedFeederArea);
     }
     if (twoSided) {
-        if (!newArea(r, a, {2, 0, 2}, a.twoSidedFeederArea)) return 0;
+        if (!newArea(r, a, {2, 0, 2}, a.twoSidedFeederArea)) return false;
         a.twoSidedFeederArea->width = kFeederWidth;
         a.twoSidedFeederArea->height = kTwoSidedFeederHeight;
     } else {
         drop(a.twoSidedFeederArea);
     }
     drop(a.area39);
+    return true;
+}
 
+bool buildFilmFrameLists(FENNOWINFO* r, SCANNERABILITYXP& a) {
     static constexpr std::int32_t kLayoutOfList[4] = {1, 3, 2, 4};
     for (std::size_t k = 0; k < 4; ++k) {
         FILM_FRAME_INFO& list = a.frameList[k];
         if (supporttMainInfoV(r, 71, kLayoutOfList[k])) {
-            if (!buildFrameLayout(r, a, kLayoutOfList[k], list)) return 0;
+            if (!buildFrameLayout(r, a, kLayoutOfList[k], list)) return false;
         } else {
             Deallocate_Memory(list.frames);
             list = FILM_FRAME_INFO{};
         }
     }
+    return true;
+}
+
+}  // namespace
+
+std::uint8_t GetScannerAbilityXpFromFennow(SCANNERABILITYXP* abilities, FENNOWINFO* r) {
+    if (!abilities || !r) return 0;
+    SCANNERABILITYXP& a = *abilities;
+    if (!readAbilityNames(r, a)) return 0;
+    readColourAndUnitBits(r, a);
+    if (!readSensorKind(r, a)) return 0;
+    std::int32_t extra = 0;
+    if (!readOptionBlock(r, a, extra) || !readAbilityResolutions(r, a) || !buildAbilityAreas(r, a, extra) ||
+        !buildFilmFrameLists(r, a))
+        return 0;
     return 1;
 }
 

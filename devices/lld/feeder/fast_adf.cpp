@@ -257,163 +257,201 @@ std::uint8_t ADFAutoReadHandler::Get_Data(std::uint8_t* destination, std::uint32
     }
 }
 
-void ADFAutoReadHandler::ADFLoopProc() {
-    LLDContext* c = mContext;
-    bool feederEmpty = false;
-    const auto finish = [&] {
-        if (!UnlockScanner(c)) Set_LastError_From_GetScannerStatus();
-        setThreadExited(feederEmpty);
-    };
-    Clear_OPUParameter();
-    Clear_ReadStatus();
+namespace {
+
+// What the pre-read carries from page to page.
+struct PreReadJob {
+    PreReadJob(LLDContext* context, ADFAutoReadHandler& handler) : c(context), h(handler) {}
+    LLDContext* c;
+    ADFAutoReadHandler& h;
     SCANPARAMETER param{};
     DATASTATUS firstData{};
     DIRECTIONCONTROL control{};
-    if (!Load_ScanParameter(param, 1) || !Load_GetDataStatus(firstData, 1) || !Load_StartScan(control, 1)) {
-        Set_LastError(kClassInternal, 0);
-        finish();
-        return;
-    }
-    std::uint32_t linesPerPage = firstData.lines;
-    Set_LastError(0, 0);
-    clearStopRequest();
-    const bool perLine = perLineStatus(param);
+    std::uint32_t linesPerPage = 0;
+    bool perLine = false;
     std::vector<std::uint8_t> line;
+};
 
-    // Ends the page with an error or a stop: the scan is stopped, the error stays.
-    const auto stopScan = [&] {
-        DIRECTIONCONTROL stop = control;
-        if (!StopScanExMain(c, &stop) && Get_LastError() == 0) Set_LastError_From_GetScannerStatus();
-    };
-    for (std::uint32_t page = 1;; ++page) {
-        if (page > kFeederLastPage) {
-            Set_LastError(kClassInternal, 0);
-            break;
-        }
-        DATASTATUS data = firstData;
-        if (page > 1) {
-            if (!SetScanParameterMain(c, &param) || !StartScanExMain(c, &control)) {
-                Set_LastError_From_GetScannerStatus();
-                break;
-            }
-            bool failed = false;
-            for (;;) {
-                if (stopRequested()) {
-                    failed = true;
-                    break;
-                }
-                std::uint8_t state = 2;
-                if (GetCalibrationStatus(c, &state)) {
-                    Save_GetCalibrationStatus(state, page);
-                    if (state == 0) break;
-                    if (state != 1 && state != 2) {
-                        Set_LastError(kClassInternal, 0);
-                        failed = true;
-                        break;
-                    }
-                    ns::sleepFor(milliseconds(100));
-                    continue;
-                }
-                const std::uint16_t code = lastStatusCode(c);
-                if (GetHighByte(code) == kClassBusy || code == 0) {
-                    if (code != 0) clearLastStatus(c);
-                    ns::sleepFor(milliseconds(1000));
-                    continue;
-                }
-                Set_LastError_From_GetScannerStatus();
-                failed = true;
-                break;
-            }
-            if (!failed && !GetDataStatusMain(c, &data)) {
-                Set_LastError_From_GetScannerStatus();
-                failed = true;
-            }
-            if (failed) {
-                stopScan();
-                break;
-            }
-            Save_GetDataStatus(data, page);
-        }
-        // Each page's lines may be longer than the first page's.
-        if (data.bytesPerLine == 0 || data.bytesPerLine > (1u << 28)) {
-            Set_LastError(kClassInternal, 0);
-            stopScan();
-            break;
-        }
-        try {
-            line.resize(data.bytesPerLine);
-        } catch (...) {
-            Set_LastError(kClassMemory, 0);
-            stopScan();
-            break;
-        }
-        if (perLine) resetReadCount(page);
+// How a step of a page leaves the job: on to the next step, ended, or ended with the scan stopped.
+enum class PreReadStep { next, end, stopAndEnd };
 
-        bool failed = false, pageDone = false;
-        for (std::uint32_t j = 0; j < linesPerPage && !pageDone;) {
-            std::uint8_t status[8] = {};
-            if (!ReadScanMain(c, status, line.data(), data.bytesPerLine)) {
-                const std::uint16_t code = lastStatusCode(c);
-                if (GetHighByte(code) == kClassNoData || code == 0) {
-                    if (code != 0) clearLastStatus(c);
-                    if (stopRequested()) {
-                        failed = true;
-                        break;
-                    }
-                    ns::sleepFor(milliseconds(50));
-                    continue;
-                }
-                Set_LastError_From_GetScannerStatus();
-                failed = true;
-                break;
+// Ends the page with an error or a stop: the scan is stopped, the error stays.
+void stopPreReadScan(PreReadJob& job) {
+    DIRECTIONCONTROL stop = job.control;
+    if (!StopScanExMain(job.c, &stop) && job.h.Get_LastError() == 0) job.h.Set_LastError_From_GetScannerStatus();
+}
+
+// Page 1's records as the caller stored them: false when one is missing.
+bool loadFirstPageRecords(PreReadJob& job) {
+    ADFAutoReadHandler& h = job.h;
+    return h.Load_ScanParameter(job.param, 1) && h.Load_GetDataStatus(job.firstData, 1) &&
+           h.Load_StartScan(job.control, 1);
+}
+
+// Asks the calibration state until it is 0: false on a stop request, a state out of range or a
+// device error (the last error then tells which).
+bool waitForPageCalibration(PreReadJob& job, std::uint32_t page) {
+    ADFAutoReadHandler& h = job.h;
+    for (;;) {
+        if (h.stopRequested()) return false;
+        std::uint8_t state = 2;
+        if (GetCalibrationStatus(job.c, &state)) {
+            h.Save_GetCalibrationStatus(state, page);
+            if (state == 0) return true;
+            if (state != 1 && state != 2) {
+                h.Set_LastError(kClassInternal, 0);
+                return false;
             }
-            READSTATUS rs{};
-            if (perLine && !GetReadStatusMain(c, &rs)) {
-                Set_LastError_From_GetScannerStatus();
-                failed = true;
-                break;
-            }
-            while (!Set_Data(line.data(), data.bytesPerLine)) {
-                if (stopRequested()) break;
+            ns::sleepFor(milliseconds(100));
+            continue;
+        }
+        const std::uint16_t code = lastStatusCode(job.c);
+        if (GetHighByte(code) == kClassBusy || code == 0) {
+            if (code != 0) clearLastStatus(job.c);
+            ns::sleepFor(milliseconds(1000));
+            continue;
+        }
+        h.Set_LastError_From_GetScannerStatus();
+        return false;
+    }
+}
+
+// A page after the first: the device is set up and started again, calibrates, and tells the
+// page's data status.
+PreReadStep startFollowingPage(PreReadJob& job, std::uint32_t page, DATASTATUS& data) {
+    ADFAutoReadHandler& h = job.h;
+    if (!SetScanParameterMain(job.c, &job.param) || !StartScanExMain(job.c, &job.control)) {
+        h.Set_LastError_From_GetScannerStatus();
+        return PreReadStep::end;
+    }
+    bool failed = !waitForPageCalibration(job, page);
+    if (!failed && !GetDataStatusMain(job.c, &data)) {
+        h.Set_LastError_From_GetScannerStatus();
+        failed = true;
+    }
+    if (failed) return PreReadStep::stopAndEnd;
+    h.Save_GetDataStatus(data, page);
+    return PreReadStep::next;
+}
+
+// Each page's lines may be longer than the first page's.
+PreReadStep sizePageLineBuffer(PreReadJob& job, const DATASTATUS& data) {
+    if (data.bytesPerLine == 0 || data.bytesPerLine > (1u << 28)) {
+        job.h.Set_LastError(kClassInternal, 0);
+        return PreReadStep::stopAndEnd;
+    }
+    try {
+        job.line.resize(data.bytesPerLine);
+    } catch (...) {
+        job.h.Set_LastError(kClassMemory, 0);
+        return PreReadStep::stopAndEnd;
+    }
+    return PreReadStep::next;
+}
+
+// Stores a line's read status: true when it completes the page.
+bool storeLineReadStatus(PreReadJob& job, std::uint32_t page, const READSTATUS& rs) {
+    ADFAutoReadHandler& h = job.h;
+    if (rs.pageEnd != 1) {
+        h.Save_ReadStatus(rs, page);
+        return false;
+    }
+    h.Save_ReadStatus_ForLastLine(rs, page);
+    bool pageDone = job.param.compression1 != 0;
+    const SCANPARAMETER& param = job.param;
+    if (page == 1 && (param.source == 1 || param.source == 3 || param.source == 4) && h.Get_AutoModeFlg()) {
+        // The measured length of page 1 sets up the pages that follow.
+        job.linesPerPage = h.Get_ReadStatusLastNo(1);
+        const std::uint32_t step =
+            job.c->abilities && param.yResolution ? job.c->abilities->baseResolution / param.yResolution : 0;
+        job.param.height = job.linesPerPage * step;
+        pageDone = true;
+    }
+    return pageDone;
+}
+
+// Reads the page's lines into the queue: next, or stopAndEnd on an error or a stop request.
+PreReadStep readPageLinesIntoQueue(PreReadJob& job, std::uint32_t page, const DATASTATUS& data) {
+    ADFAutoReadHandler& h = job.h;
+    LLDContext* c = job.c;
+    bool pageDone = false;
+    for (std::uint32_t j = 0; j < job.linesPerPage && !pageDone;) {
+        std::uint8_t status[8] = {};
+        if (!ReadScanMain(c, status, job.line.data(), data.bytesPerLine)) {
+            const std::uint16_t code = lastStatusCode(c);
+            if (GetHighByte(code) == kClassNoData || code == 0) {
+                if (code != 0) clearLastStatus(c);
+                if (h.stopRequested()) return PreReadStep::stopAndEnd;
                 ns::sleepFor(milliseconds(50));
+                continue;
             }
-            if (stopRequested()) {
-                failed = true;
+            h.Set_LastError_From_GetScannerStatus();
+            return PreReadStep::stopAndEnd;
+        }
+        READSTATUS rs{};
+        if (job.perLine && !GetReadStatusMain(c, &rs)) {
+            h.Set_LastError_From_GetScannerStatus();
+            return PreReadStep::stopAndEnd;
+        }
+        while (!h.Set_Data(job.line.data(), data.bytesPerLine)) {
+            if (h.stopRequested()) break;
+            ns::sleepFor(milliseconds(50));
+        }
+        if (h.stopRequested()) return PreReadStep::stopAndEnd;
+        ++j;
+        if (job.perLine) pageDone = storeLineReadStatus(job, page, rs);
+    }
+    return PreReadStep::next;
+}
+
+// Stops the page and stores the device state under the next page: true when a next page follows.
+bool endPreReadPage(PreReadJob& job, std::uint32_t page, bool& feederEmpty) {
+    ADFAutoReadHandler& h = job.h;
+    DIRECTIONCONTROL stop = job.control;
+    OPUPARAMETER state{};
+    if (!StopScanExMain(job.c, &stop) || !GetOPUModeMain(job.c, &state)) {
+        h.Set_LastError_From_GetScannerStatus();
+        return false;
+    }
+    h.SaveOPUParameter(state, page + 1);
+    if ((state.paperFlags & 0x01) || job.param.source == 0) {
+        feederEmpty = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ADFAutoReadHandler::ADFLoopProc() {
+    LLDContext* c = mContext;
+    bool feederEmpty = false;
+    Clear_OPUParameter();
+    Clear_ReadStatus();
+    PreReadJob job(c, *this);
+    if (!loadFirstPageRecords(job)) {
+        Set_LastError(kClassInternal, 0);
+    } else {
+        job.linesPerPage = job.firstData.lines;
+        Set_LastError(0, 0);
+        clearStopRequest();
+        job.perLine = perLineStatus(job.param);
+        for (std::uint32_t page = 1;; ++page) {
+            if (page > kFeederLastPage) {
+                Set_LastError(kClassInternal, 0);
                 break;
             }
-            ++j;
-            if (!perLine) continue;
-            if (rs.pageEnd == 1) {
-                Save_ReadStatus_ForLastLine(rs, page);
-                if (param.compression1 != 0) pageDone = true;
-                if (page == 1 && (param.source == 1 || param.source == 3 || param.source == 4) && Get_AutoModeFlg()) {
-                    // The measured length of page 1 sets up the pages that follow.
-                    linesPerPage = Get_ReadStatusLastNo(1);
-                    const std::uint32_t step = c->abilities && param.yResolution
-                                                   ? c->abilities->baseResolution / param.yResolution
-                                                   : 0;
-                    param.height = linesPerPage * step;
-                    pageDone = true;
-                }
-            } else {
-                Save_ReadStatus(rs, page);
+            DATASTATUS data = job.firstData;
+            PreReadStep step = page > 1 ? startFollowingPage(job, page, data) : PreReadStep::next;
+            if (step == PreReadStep::next) step = sizePageLineBuffer(job, data);
+            if (step == PreReadStep::next) {
+                if (job.perLine) resetReadCount(page);
+                step = readPageLinesIntoQueue(job, page, data);
             }
-        }
-        if (failed) {
-            stopScan();
-            break;
-        }
-        DIRECTIONCONTROL stop = control;
-        OPUPARAMETER state{};
-        if (!StopScanExMain(c, &stop) || !GetOPUModeMain(c, &state)) {
-            Set_LastError_From_GetScannerStatus();
-            break;
-        }
-        SaveOPUParameter(state, page + 1);
-        if ((state.paperFlags & 0x01) || param.source == 0) {
-            feederEmpty = true;
-            break;
+            if (step == PreReadStep::stopAndEnd) stopPreReadScan(job);
+            if (step != PreReadStep::next || !endPreReadPage(job, page, feederEmpty)) break;
         }
     }
-    finish();
+    if (!UnlockScanner(c)) Set_LastError_From_GetScannerStatus();
+    setThreadExited(feederEmpty);
 }

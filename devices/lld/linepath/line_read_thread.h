@@ -34,6 +34,20 @@ private:
     // The loop; answers with the error to end with (class × 256 + detail), 0 for none. `stopped`
     // is set when a cancellation point saw a stop request.
     std::uint16_t readLoop(bool& stopped);
+    // How a step of the loop leaves it: on to the next step, back to the loop's top, or out with
+    // the loop's answer in `result`.
+    enum class LoopStep { proceed, again, end };
+    // One read reply as it came: the header length, the bytes received, the image size and pad,
+    // and the reply's status bits.
+    struct ReadReply {
+        std::uint32_t header = 0, received = 0, size = 0, pad = 0;
+        std::uint8_t bits = 0;
+    };
+    static LoopStep endReadLoop(std::uint16_t& result, std::uint16_t value);
+    LoopStep flushKeptSideBlock(bool& stopped, std::uint16_t& result);
+    LoopStep receiveReadReply(ReadReply& reply, bool& stopped, std::uint16_t& result);
+    LoopStep pauseAfterEmptyReply(std::uint32_t milliseconds, bool& stopped, std::uint16_t& result);
+    LoopStep queueReplyImage(const ReadReply& reply, bool& stopped, std::uint16_t& result);
     // Waits for room for count bytes, the I/O mutex released; false on a stop request. `kept`
     // is set when the chunk went into the side block instead.
     bool waitForRoom(std::uint32_t count, const std::uint8_t* chunk, std::uint8_t bits, bool& kept,

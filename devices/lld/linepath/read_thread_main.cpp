@@ -180,14 +180,128 @@ bool LineReadThread::waitForRoom(std::uint32_t count, const std::uint8_t* chunk,
     return !cancellationPoint();
 }
 
-std::uint16_t LineReadThread::readLoop(bool& stopped) {
+// Ends the read loop with `value` as its answer.
+LineReadThread::LoopStep LineReadThread::endReadLoop(std::uint16_t& result, std::uint16_t value) {
+    result = value;
+    return LoopStep::end;
+}
+
+// A kept side block goes into the ring first, as soon as there is room.
+LineReadThread::LoopStep LineReadThread::flushKeptSideBlock(bool& stopped, std::uint16_t& result) {
     LLDContext* c = mContext;
     LLDModeFlags& flags = *c->modeFlags;
-    const std::uint32_t header = replyHeaderLength(c);
-    const bool network = flags.network.load() != 0;
+    if (flags.sideBlockState.load() != 2 || !mRingBuffer.sideBlock()) return LoopStep::proceed;
+    const std::uint32_t n = mRingBuffer.sideBlockLength();
+    if (mRingBuffer.hasRoom(n)) {
+        if (n && mRingBuffer.RingWrite(mRingBuffer.sideBlock(), n) != n)
+            return endReadLoop(result, code(kClassInternal, 0));
+        mRingBuffer.freeSideBlock();
+        flags.sideBlockState = 1;
+        if (mPendingEndState.load() == kReadThreadEnded) return endReadLoop(result, 0);
+    }
+    if (c->statusBitsCopy == 0x20) return LoopStep::proceed;
+    releaseIOMutex();
+    if (!pause(kRoomPoll)) {
+        stopped = true;
+        result = 0;
+        return LoopStep::end;
+    }
+    return LoopStep::again;
+}
+
+// Sends the read command and takes the whole reply: its status word, the rest of the header
+// (the status bits mark the page's end), and the image bytes the header announces.
+LineReadThread::LoopStep LineReadThread::receiveReadReply(ReadReply& reply, bool& stopped, std::uint16_t& result) {
+    LLDContext* c = mContext;
+    LLDModeFlags& flags = *c->modeFlags;
+    const std::uint32_t header = reply.header;
+    std::uint32_t& received = reply.received;
+    received = mReplyCapacity;
+    if (const std::uint16_t r =
+            iom_write_and_read_without_mutex(c, mReadCommand, sizeof mReadCommand, mReply.get(), &received, kReadKind))
+        return endReadLoop(result, stoppedOr(r, stopped));
+    if (received < header || received < 2) return endReadLoop(result, code(kClassIO, 52));
+    const std::uint16_t word = get_WORD(mReply.get());
+    if (word == kStatusBusy) return endReadLoop(result, code(kClassInternal, 0));
+    if (word == kStatusError) return endReadLoop(result, Get_NG_Error_Without_Mutex(c, 1));
+    if (word != kStatusGood) return endReadLoop(result, code(kClassInternal, 20));
+    flags.replyInHand = 1;
+    // The rest of the header, when the reply came in pieces.
+    while (received < header + kReadReplyData) {
+        std::uint32_t n = mReplyCapacity - received;
+        if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0)
+            return endReadLoop(result, stoppedOr(code(kClassIO, 50), stopped));
+        received += n;
+    }
+    reply.bits = mReply[header + kReadReplyStatusBits] & 0x38;
+    c->lastStatusBits = reply.bits;
+    if (reply.bits == 0x20) mState = kReadThreadPageEnd;
+    if (reply.bits == 0x28 || reply.bits == 0x38) {
+        mPendingEndState = kReadThreadEnded;
+        raisePageEnd(c);
+    }
+    reply.size = get_DWORD(mReply.get() + header + kReadReplySize);
+    reply.pad = mReply[header + kReadReplyPad];
+    // The size must fit the reply buffer and the pad the size, whatever the device says.
+    if (reply.size > mMaxRequest || reply.pad > reply.size) return endReadLoop(result, code(kClassIO, 51));
+    const std::uint32_t total = header + kReadReplyData + reply.size;
+    while (received < total) {
+        std::uint32_t n = total - received;
+        if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0)
+            return endReadLoop(result, stoppedOr(code(kClassIO, 50), stopped));
+        received += std::min(n, total - received);
+    }
+    return LoopStep::proceed;
+}
+
+LineReadThread::LoopStep LineReadThread::pauseAfterEmptyReply(std::uint32_t milliseconds, bool& stopped,
+                                                               std::uint16_t& result) {
+    mContext->modeFlags->replyInHand = 0;
+    releaseIOMutex();
+    result = 0;
+    if (mPendingEndState.load() == kReadThreadEnded) return LoopStep::end;
+    if (!pause(milliseconds)) {
+        stopped = true;
+        return LoopStep::end;
+    }
+    return LoopStep::again;
+}
+
+// The reply's image into the ring, waiting for room (or keeping it as the side block).
+LineReadThread::LoopStep LineReadThread::queueReplyImage(const ReadReply& reply, bool& stopped,
+                                                          std::uint16_t& result) {
+    LLDModeFlags& flags = *mContext->modeFlags;
+    result = 0;
+    const std::uint32_t image = reply.size - reply.pad;
+    const std::uint8_t* chunk = mReply.get() + reply.header + kReadReplyData;
+    if (!mRingBuffer.hasRoom(image)) {
+        bool kept = false;
+        std::uint16_t error = 0;
+        if (!waitForRoom(image, chunk, reply.bits, kept, error)) {
+            stopped = true;
+            return LoopStep::end;
+        }
+        if (error) return endReadLoop(result, error);
+        if (kept) {
+            flags.replyInHand = 0;
+            return LoopStep::again;
+        }
+    }
+    if (image && mRingBuffer.RingWrite(chunk, image) != image) return endReadLoop(result, code(kClassInternal, 0));
+    flags.replyInHand = 0;
+    mTotalBytes += reply.size;
+    if (mPendingEndState.load() == kReadThreadEnded) return LoopStep::end;
+    releaseIOMutex();
+    return LoopStep::again;
+}
+
+std::uint16_t LineReadThread::readLoop(bool& stopped) {
+    LLDContext* c = mContext;
+    const bool network = c->modeFlags->network.load() != 0;
     const std::uint32_t emptyPause =
         static_cast<std::uint32_t>(std::max<std::int16_t>(emptyReplyPause(*c->deviceInfo, network), 0));
-
+    ReadReply reply;
+    reply.header = replyHeaderLength(c);
     for (;;) {
         c->ioMutex.lock();
         mIOMutexHeld = 1;
@@ -195,92 +309,12 @@ std::uint16_t LineReadThread::readLoop(bool& stopped) {
             stopped = true;
             return 0;
         }
-
-        // A kept side block goes into the ring first, as soon as there is room.
-        if (flags.sideBlockState.load() == 2 && mRingBuffer.sideBlock()) {
-            const std::uint32_t n = mRingBuffer.sideBlockLength();
-            if (mRingBuffer.hasRoom(n)) {
-                if (n && mRingBuffer.RingWrite(mRingBuffer.sideBlock(), n) != n) return code(kClassInternal, 0);
-                mRingBuffer.freeSideBlock();
-                flags.sideBlockState = 1;
-                if (mPendingEndState.load() == kReadThreadEnded) return 0;
-            }
-            if (c->statusBitsCopy != 0x20) {
-                releaseIOMutex();
-                if (!pause(kRoomPoll)) {
-                    stopped = true;
-                    return 0;
-                }
-                continue;
-            }
-        }
-
-        std::uint32_t received = mReplyCapacity;
-        if (const std::uint16_t r =
-                iom_write_and_read_without_mutex(c, mReadCommand, sizeof mReadCommand, mReply.get(), &received,
-                                                 kReadKind))
-            return stoppedOr(r, stopped);
-        if (received < header || received < 2) return code(kClassIO, 52);
-        const std::uint16_t word = get_WORD(mReply.get());
-        if (word == kStatusBusy) return code(kClassInternal, 0);
-        if (word == kStatusError) return Get_NG_Error_Without_Mutex(c, 1);
-        if (word != kStatusGood) return code(kClassInternal, 20);
-
-        flags.replyInHand = 1;
-        // The rest of the header, when the reply came in pieces.
-        while (received < header + kReadReplyData) {
-            std::uint32_t n = mReplyCapacity - received;
-            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return stoppedOr(code(kClassIO, 50), stopped);
-            received += n;
-        }
-        const std::uint8_t bits = mReply[header + kReadReplyStatusBits] & 0x38;
-        c->lastStatusBits = bits;
-        if (bits == 0x20) mState = kReadThreadPageEnd;
-        if (bits == 0x28 || bits == 0x38) {
-            mPendingEndState = kReadThreadEnded;
-            raisePageEnd(c);
-        }
-        const std::uint32_t size = get_DWORD(mReply.get() + header + kReadReplySize);
-        const std::uint32_t pad = mReply[header + kReadReplyPad];
-        // The size must fit the reply buffer and the pad the size, whatever the device says.
-        if (size > mMaxRequest || pad > size) return code(kClassIO, 51);
-        const std::uint32_t total = header + kReadReplyData + size;
-        while (received < total) {
-            std::uint32_t n = total - received;
-            if (iom_read(c, mReply.get() + received, &n) != 0 || n == 0) return stoppedOr(code(kClassIO, 50), stopped);
-            received += std::min(n, total - received);
-        }
-
-        if (size == 0) {
-            flags.replyInHand = 0;
-            releaseIOMutex();
-            if (mPendingEndState.load() == kReadThreadEnded) return 0;
-            if (!pause(emptyPause)) {
-                stopped = true;
-                return 0;
-            }
-            continue;
-        }
-
-        const std::uint32_t image = size - pad;
-        const std::uint8_t* chunk = mReply.get() + header + kReadReplyData;
-        if (!mRingBuffer.hasRoom(image)) {
-            bool kept = false;
-            std::uint16_t error = 0;
-            if (!waitForRoom(image, chunk, bits, kept, error)) {
-                stopped = true;
-                return 0;
-            }
-            if (error) return error;
-            if (kept) {
-                flags.replyInHand = 0;
-                continue;
-            }
-        }
-        if (image && mRingBuffer.RingWrite(chunk, image) != image) return code(kClassInternal, 0);
-        flags.replyInHand = 0;
-        mTotalBytes += size;
-        if (mPendingEndState.load() == kReadThreadEnded) return 0;
-        releaseIOMutex();
+        std::uint16_t result = 0;
+        LoopStep step = flushKeptSideBlock(stopped, result);
+        if (step == LoopStep::proceed) step = receiveReadReply(reply, stopped, result);
+        if (step == LoopStep::proceed)
+            step = reply.size == 0 ? pauseAfterEmptyReply(emptyPause, stopped, result)
+                                   : queueReplyImage(reply, stopped, result);
+        if (step == LoopStep::end) return result;
     }
 }

@@ -298,6 +298,164 @@ std::uint8_t StartScanExMain(LLDContext* c, DIRECTIONCONTROL* control) {
     return 1;
 }
 
+namespace {
+
+// One line of a ReadScan call: what it asks for and how far it has come.
+struct LineRequest {
+    LLDContext* c;
+    LineReadThread& t;
+    RingBuffer& ring;
+    const SCANPARAMETER& sent;
+    std::uint8_t* status;
+    std::uint8_t* buffer;
+    std::uint32_t length;
+    bool expand, tone, reduce, infrared, filter;
+    std::uint32_t L = 0;       // the raw bytes a ring read takes
+    std::uint32_t wanted = 0;  // the raw bytes the line needs
+    std::uint8_t* target = nullptr;
+    std::uint8_t* dst = nullptr;
+    std::uint32_t got = 0;
+    bool padded = false;
+    bool filtered = false;
+    bool firstDataWaited = false;
+};
+
+// How a step of the line leaves it: on to the next step, back to the ring, the line complete,
+// or failed with the status set.
+enum class LineStep { next, again, complete, failed };
+
+// At the page's first line: the raw bytes of a line the ring delivers, from the caller's length
+// undone through the expansion, reduction, doubling and infrared steps.
+bool sizeRawLineRequest(LineRequest& q) {
+    LLDContext* c = q.c;
+    const LLDModeFlags& f = *c->modeFlags;
+    std::uint64_t L = q.length;
+    if (q.expand) L /= 2;
+    if (q.reduce) {
+        bool refused = false;
+        L = std::uint64_t{bytesPerPixel(q.sent.bitsPerPixel)} * 2 *
+            CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, c->requestedParameter->xResolution,
+                                         &refused);
+        if (refused) return setLastErrorDetail(c, kClassArgument, 81);
+    }
+    if (f.widthDoubling.load()) L = f.widthDoublingOdd.load() ? (bytesPerPixel(q.sent.bitsPerPixel) + L) / 2 : L / 2;
+    if (q.infrared) L *= 6;
+    if (L == 0 || L > 0xFFFFFFFFu || !linesFit(c, q.ring, q.length, static_cast<std::uint32_t>(L)))
+        return setLastErrorDetail(c, kClassArgument, 81);
+    c->rawRequest = static_cast<std::uint32_t>(L);
+    return true;
+}
+
+// The ring had nothing: the thread's error, the page's end (the line padded), or a wait.
+LineStep awaitRingData(LineRequest& q, std::int32_t state) {
+    LLDContext* c = q.c;
+    LineReadThread& t = q.t;
+    // The read thread has written all it will.
+    const auto readerDone = [&t] {
+        const std::int32_t now = t.mState.load();
+        return now == kReadThreadFailed || threadEnded(now);
+    };
+    if (state == kReadThreadFailed) {
+        takeThreadError(c, t, q.status);
+        return LineStep::failed;
+    }
+    if (threadEnded(state)) {
+        std::memset(q.buffer, q.sent.bitsPerPixel == 1 ? 0x00 : 0xFF, q.length);
+        if (q.tone) padLineTone(c->lineTone, q.buffer, q.length / 2);
+        q.padded = true;
+        return LineStep::complete;
+    }
+    if (c->linesRead == 0 && q.got == 0) {
+        // The caller sleeps its no-data interval before it asks again; the first chunk of
+        // the page, which the read thread has only just asked for, is awaited here instead.
+        if (!q.firstDataWaited) {
+            q.firstDataWaited = true;
+            if (q.ring.waitForData(kFirstDataWait, q.ring.window(), readerDone)) return LineStep::again;
+        }
+        setLastErrorDetail(c, kClassNoData, 0);
+        return LineStep::failed;
+    }
+    // A device silent in the page: the caller gets "no data yet" between polls, as at the
+    // page's start, so that it can act on its cancel instead of waiting out the device's
+    // time-outs inside this call.
+    if (q.got == 0 && iom_reader_silence(c) >= kSilentReadAfter) {
+        setLastErrorDetail(c, kClassNoData, 0);
+        return LineStep::failed;
+    }
+    // Woken by the read thread's every chunk and by its end; the poll is only the longest gap.
+    q.ring.waitForData(kLinePoll, q.ring.window(), readerDone);
+    return LineStep::again;
+}
+
+// The chunk read through tone or expansion, colour conversion and the line filter (which takes
+// it and is asked again for a finished line).
+LineStep convertRingChunk(LineRequest& q, std::uint32_t n) {
+    LLDContext* c = q.c;
+    if (q.tone)
+        applyLineTone(c->lineTone, q.dst, n);
+    else if (q.expand && !expand16bit(c, q.dst, n))
+        return LineStep::failed;
+    if (c->modeFlags->colourConversion.load() && !fastFeeder(c)) {
+        if (const std::uint16_t r = ktfshlib_set_and_get_line(c, q.dst, q.expand ? 2 * n : n)) {
+            setLastErrorDetail(c, GetHighByte(r), GetLowByte(r));
+            return LineStep::failed;
+        }
+    }
+    if (q.filter) {
+        if (Filter_set_line(c, q.dst) != 0) {
+            setLastErrorDetail(c, kClassArgument, 32);
+            return LineStep::failed;
+        }
+        return LineStep::again;
+    }
+    return LineStep::next;
+}
+
+// Reads chunks from the ring until the line is there (or padded, or finished by the filter).
+bool collectLine(LineRequest& q) {
+    for (;;) {
+        if (q.filter) {
+            const std::uint32_t r = Filter_get_line(q.c, q.buffer);
+            if (r == 1) {
+                q.filtered = true;
+                return true;
+            }
+            if (r != 0) return setLastErrorDetail(q.c, kClassArgument, 33);
+        }
+        // Room for the line where it is written: the caller's buffer or the rest of the work area.
+        const std::uint32_t room = q.reduce ? 2 * q.L - q.got : q.length;
+        // The state is read before the ring: a thread seen ended has written all it will.
+        const std::int32_t state = q.t.mState.load();
+        const std::uint32_t n = q.ring.RingRead(q.dst, q.L, room);
+        const LineStep step = n == 0 ? awaitRingData(q, state) : convertRingChunk(q, n);
+        if (step == LineStep::failed) return false;
+        if (step == LineStep::complete) return true;
+        if (step == LineStep::again) continue;
+        q.got += n;
+        if (q.got >= q.wanted) return true;
+        if (q.reduce) q.dst += n;
+    }
+}
+
+// The collected line halved (2 × 2 reduction) or stretched (width doubling) to the caller's.
+bool finishCollectedLine(LineRequest& q) {
+    LLDContext* c = q.c;
+    const LLDModeFlags& f = *c->modeFlags;
+    if (q.filtered) q.padded = true;  // the filter's line is finished as it stands
+    if (!q.padded && q.reduce && !ImageCompression(q.target, q.length, q.buffer, q.sent.bitsPerPixel))
+        return setLastErrorDetail(c, kClassMemory, 0);
+    if (!q.padded && f.widthDoubling.load()) {
+        const std::uint32_t inputBytes = q.expand ? 2 * q.ring.deliveredLineBytes() : q.ring.deliveredLineBytes();
+        const auto bits = static_cast<std::uint8_t>(q.expand ? 2 * q.sent.bitsPerPixel : q.sent.bitsPerPixel);
+        if (!strechImageLine(bits, inputBytes, q.buffer, q.length, q.buffer, c->doublingBuffer.get(),
+                             c->doublingBufferSize))
+            return setLastErrorDetail(c, kClassMemory, 0);
+    }
+    return true;
+}
+
+}  // namespace
+
 std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buffer, std::uint32_t length) {
     LLDModeFlags& f = *c->modeFlags;
     c->lastRequest = static_cast<std::int32_t>(length);
@@ -309,110 +467,20 @@ std::uint8_t ReadScanMain(LLDContext* c, std::uint8_t* status, std::uint8_t* buf
     if (!t) return setLastErrorDetail(c, kClassInternal, 0);
     if (f.plainRead.load()) return readPlain(c, *t, status, buffer, length);
 
-    RingBuffer& ring = t->ring();
-    const SCANPARAMETER& sent = *c->scanParameter;
     const bool expand = f.expand16.load() != 0;
     // The page's tone taken over (SetLineTone): the widening and the tone in one look-up a sample.
     const bool tone = expand && c->lineTone.channels != 0;
     const bool reduce = f.twoByTwoReduction.load() != 0;
     const bool infrared = f.infraredGrey.load() != 0;
-    if (c->linesRead == 0) {
-        std::uint64_t L = length;
-        if (expand) L /= 2;
-        if (reduce) {
-            bool refused = false;
-            L = std::uint64_t{bytesPerPixel(sent.bitsPerPixel)} * 2 *
-                CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, c->requestedParameter->xResolution,
-                                             &refused);
-            if (refused) return setLastErrorDetail(c, kClassArgument, 81);
-        }
-        if (f.widthDoubling.load()) L = f.widthDoublingOdd.load() ? (bytesPerPixel(sent.bitsPerPixel) + L) / 2 : L / 2;
-        if (infrared) L *= 6;
-        if (L == 0 || L > 0xFFFFFFFFu || !linesFit(c, ring, length, static_cast<std::uint32_t>(L)))
-            return setLastErrorDetail(c, kClassArgument, 81);
-        c->rawRequest = static_cast<std::uint32_t>(L);
-    }
-    const std::uint32_t L = c->rawRequest;
-    std::uint32_t wanted = infrared ? L / 6 : L;
-    if (reduce) wanted *= 2;
-    std::uint8_t* const target = reduce ? c->reductionBuffer.get() : buffer;
-    std::uint8_t* dst = target;
-    std::uint32_t got = 0;
-    bool padded = false;
     const bool filter = !fastFeeder(c) && f.lineFilter.load() && c->lineFilter;
-    bool filtered = false;
-    bool firstDataWaited = false;
-    // The read thread has written all it will.
-    const auto readerDone = [t] {
-        const std::int32_t now = t->mState.load();
-        return now == kReadThreadFailed || threadEnded(now);
-    };
-    for (;;) {
-        if (filter) {
-            const std::uint32_t r = Filter_get_line(c, buffer);
-            if (r == 1) {
-                filtered = true;
-                break;
-            }
-            if (r != 0) return setLastErrorDetail(c, kClassArgument, 33);
-        }
-        // Room for the line where it is written: the caller's buffer or the rest of the work area.
-        const std::uint32_t room = reduce ? 2 * L - got : length;
-        // The state is read before the ring: a thread seen ended has written all it will.
-        const std::int32_t state = t->mState.load();
-        const std::uint32_t n = ring.RingRead(dst, L, room);
-        if (n == 0) {
-            if (state == kReadThreadFailed) return takeThreadError(c, *t, status);
-            if (threadEnded(state)) {
-                std::memset(buffer, sent.bitsPerPixel == 1 ? 0x00 : 0xFF, length);
-                if (tone) padLineTone(c->lineTone, buffer, length / 2);
-                padded = true;
-                break;
-            }
-            if (c->linesRead == 0 && got == 0) {
-                // The caller sleeps its no-data interval before it asks again; the first chunk of
-                // the page, which the read thread has only just asked for, is awaited here instead.
-                if (!firstDataWaited) {
-                    firstDataWaited = true;
-                    if (ring.waitForData(kFirstDataWait, ring.window(), readerDone)) continue;
-                }
-                return setLastErrorDetail(c, kClassNoData, 0);
-            }
-            // A device silent in the page: the caller gets "no data yet" between polls, as at the
-            // page's start, so that it can act on its cancel instead of waiting out the device's
-            // time-outs inside this call.
-            if (got == 0 && iom_reader_silence(c) >= kSilentReadAfter) return setLastErrorDetail(c, kClassNoData, 0);
-            // Woken by the read thread's every chunk and by its end; the poll is only the longest gap.
-            ring.waitForData(kLinePoll, ring.window(), readerDone);
-            continue;
-        }
-        if (tone)
-            applyLineTone(c->lineTone, dst, n);
-        else if (expand && !expand16bit(c, dst, n))
-            return 0;
-        if (f.colourConversion.load() && !fastFeeder(c)) {
-            if (const std::uint16_t r = ktfshlib_set_and_get_line(c, dst, expand ? 2 * n : n))
-                return setLastErrorDetail(c, GetHighByte(r), GetLowByte(r));
-        }
-        if (filter) {
-            if (Filter_set_line(c, dst) != 0) return setLastErrorDetail(c, kClassArgument, 32);
-            continue;
-        }
-        got += n;
-        if (got >= wanted) break;
-        if (reduce) dst += n;
-    }
-    if (filtered) padded = true;  // the filter's line is finished as it stands
-    if (!padded && reduce &&
-        !ImageCompression(target, length, buffer, sent.bitsPerPixel))
-        return setLastErrorDetail(c, kClassMemory, 0);
-    if (!padded && f.widthDoubling.load()) {
-        const std::uint32_t inputBytes = expand ? 2 * ring.deliveredLineBytes() : ring.deliveredLineBytes();
-        const auto bits = static_cast<std::uint8_t>(expand ? 2 * sent.bitsPerPixel : sent.bitsPerPixel);
-        if (!strechImageLine(bits, inputBytes, buffer, length, buffer, c->doublingBuffer.get(),
-                             c->doublingBufferSize))
-            return setLastErrorDetail(c, kClassMemory, 0);
-    }
+    LineRequest q{c, *t, t->ring(), *c->scanParameter, status, buffer, length, expand, tone, reduce, infrared, filter};
+    if (c->linesRead == 0 && !sizeRawLineRequest(q)) return 0;
+    q.L = c->rawRequest;
+    q.wanted = infrared ? q.L / 6 : q.L;
+    if (reduce) q.wanted *= 2;
+    q.target = reduce ? c->reductionBuffer.get() : buffer;
+    q.dst = q.target;
+    if (!collectLine(q) || !finishCollectedLine(q)) return 0;
     if (c->statusClass.load() != 0) return 0;
     c->readResult = length;
     ++c->linesRead;

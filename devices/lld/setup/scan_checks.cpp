@@ -92,133 +92,170 @@ std::uint16_t depthCheck(std::uint8_t bits, std::uint8_t depthBits) {
 
 constexpr int kPass = -1;
 
-// The detail of the first failing check, or kPass.
-int checkDetail(const LLDContext* c, const SCANPARAMETER& r, const SCANNERABILITYXP& a) {
-    const FeederMinimum minimum = feederMinimum(c, a);
-
-    // A resolution of 0 would divide by zero below, whatever the list holds.
-    if (r.xResolution == 0 || r.yResolution == 0) return 0;
+// A resolution of 0 would divide by zero below, whatever the list holds.
+bool resolutionsListed(const SCANPARAMETER& r, const SCANNERABILITYXP& a) {
+    if (r.xResolution == 0 || r.yResolution == 0) return false;
     bool xListed = false, yListed = false;
     for (std::uint32_t i = 0; a.resolutionList && i < a.resolutionCount; ++i) {
         xListed = xListed || a.resolutionList[i].x == r.xResolution;
         yListed = yListed || a.resolutionList[i].y == r.yResolution;
     }
-    if (!xListed || !yListed) return 0;
-    const std::int64_t h = std::max<std::int64_t>(1, a.maximumResolution / r.xResolution);
+    return xListed && yListed;
+}
 
+bool compressedRequest(const SCANPARAMETER& r) {
     const std::uint8_t mode = r.compression1;
-    std::uint8_t depthBits = 0;
-    if (mode >= 1 && mode <= 3 && (r.compression[0] == 1 || r.compression[0] == 2)) {
-        switch (r.source) {
-        case 0:
-            if (!(a.unitBits & 0x01)) return 101;
-            if (a.platenArea) depthBits = a.platenArea->id37Bits;
-            break;
-        case 1:
-            if (!(a.unitBits & 0x02)) return 102;
-            if (a.oneSidedFeederArea) depthBits = a.oneSidedFeederArea->id37Bits;
-            break;
-        case 2:
-            if (!(a.unitBits & 0x08)) return 103;
-            if (a.filmArea2) depthBits = a.filmArea2->id37Bits;
-            break;
-        case 3:
-        case 4:
-            if (!(a.unitBits & 0x04)) return 104;
-            if (a.twoSidedFeederArea) depthBits = a.twoSidedFeederArea->id37Bits;
-            break;
-        default:
-            break;
-        }
-    } else {
-        if (a.baseResolution == 0) return 0;
-        // B = maximum / base is a ratio, below 1 when the base resolution is the higher one (areas
-        // in 9600-dpi units on a 2400-dpi scanner): ⌊value × B⌋ in exact integer arithmetic.
-        const std::int64_t maxRes = a.maximumResolution, baseRes = a.baseResolution;
-        const auto scaled = [maxRes, baseRes](std::int64_t v) {
-            const std::int64_t n = v * maxRes;
-            return n >= 0 ? n / baseRes : -((-n + baseRes - 1) / baseRes);
-        };
-        const std::int64_t left = scaled(r.left), top = scaled(r.top);
-        const std::int64_t width = scaled(r.width), height = scaled(r.height);
+    return mode >= 1 && mode <= 3 && (r.compression[0] == 1 || r.compression[0] == 2);
+}
 
-        const SOURCE_AREA* block = nullptr;  // resolutions and depth
-        const SOURCE_AREA* areaBlock = nullptr;
-        std::uint16_t notOffered = 133, rangeDetail = 0;
-        bool offered = false;
-        switch (r.source) {
-        case 0:
-            notOffered = 111, rangeDetail = 100, offered = a.unitBits & 0x01;
-            block = a.platenArea, areaBlock = a.extendedPlatenArea;
-            break;
-        case 1:
-            notOffered = 118, rangeDetail = 181, offered = a.unitBits & 0x02;
-            block = areaBlock = a.oneSidedFeederArea;
-            break;
-        case 2:
-            notOffered = 125, rangeDetail = 182, offered = a.unitBits & 0x08;
-            block = areaBlock = a.filmArea2;
-            break;
-        case 3:
-        case 4:
-            notOffered = 132, rangeDetail = 183, offered = a.unitBits & 0x04;
-            block = areaBlock = a.twoSidedFeederArea;
-            break;
-        default:
-            return 133;
-        }
-        if (!offered || !block || !areaBlock) return notOffered;
-        if (!inColumn(a.resolutionList, block->lowestResolutionIndex, block->highestResolutionIndex,
-                      a.resolutionCount, false, r.xResolution) ||
-            !inColumn(a.resolutionList, block->lowestResolutionIndex, block->highestResolutionIndex,
-                      a.resolutionCount, true, r.yResolution))
-            return rangeDetail;
-        const std::int64_t x = scaled(areaBlock->xOffset), y = scaled(areaBlock->yOffset);
-        const std::int64_t w = scaled(areaBlock->width), hgt = scaled(areaBlock->height);
-        switch (r.source) {
-        case 0:
-            if (left < x || left > x + w - 32) return 105;
-            if (top < y || top > y + hgt - 1) return 106;
-            if (w < left + width) return 107;
-            if (height == 0 || hgt < top + height) return 108;
-            if (width < h) return 109;
-            if (height < h) return 110;
-            break;
-        case 1:
-            if (left < x || left > x + w - 32) return 112;
-            if (top < y || top > y + hgt - 1) return 113;
-            if (width < 32 || w < left + width) return 114;
-            if (height == 0 || hgt < top + height) return 115;
-            if (width < h) return 116;
-            if (height < h) return 117;
-            if (width < minimum.width) return 114;
-            if (height < minimum.height) return 115;
-            break;
-        case 2:
-            if (r.bitsPerPixel != 8 && (left < x || left > x + w - 32)) return 119;
-            if (top < y || top > y + hgt - 1) return 120;
-            if (r.bitsPerPixel != 8 && x + w < left + width) return 121;
-            if (height == 0 || y + hgt < top + height) return 122;
-            if (width < h) return 123;
-            if (height < h) return 124;
-            break;
-        default: {
-            const std::int64_t unscaledEnd = std::int64_t{areaBlock->xOffset} + areaBlock->width;
-            if (left < x || left > unscaledEnd - 32) return 126;
-            if (std::int64_t{r.top} < y || top > y + hgt - 1) return 127;
-            if (width < 32 || w < left + width) return 128;
-            if (height == 0 || hgt < top + height) return 129;
-            if (width < h) return 130;
-            if (height < h) return 131;
-            if (width < minimum.twoSidedWidth) return 128;
-            if (height < minimum.twoSidedHeight) return 129;
-            break;
-        }
-        }
-        depthBits = block->id37Bits;
+// A compressed scan only needs its source offered; the source's block gives the depths.
+int checkCompressedSource(const SCANPARAMETER& r, const SCANNERABILITYXP& a, std::uint8_t& depthBits) {
+    switch (r.source) {
+    case 0:
+        if (!(a.unitBits & 0x01)) return 101;
+        if (a.platenArea) depthBits = a.platenArea->id37Bits;
+        break;
+    case 1:
+        if (!(a.unitBits & 0x02)) return 102;
+        if (a.oneSidedFeederArea) depthBits = a.oneSidedFeederArea->id37Bits;
+        break;
+    case 2:
+        if (!(a.unitBits & 0x08)) return 103;
+        if (a.filmArea2) depthBits = a.filmArea2->id37Bits;
+        break;
+    case 3:
+    case 4:
+        if (!(a.unitBits & 0x04)) return 104;
+        if (a.twoSidedFeederArea) depthBits = a.twoSidedFeederArea->id37Bits;
+        break;
+    default:
+        break;
     }
+    return kPass;
+}
 
-    if (mode == 0)
+// B = maximum / base is a ratio, below 1 when the base resolution is the higher one (areas in
+// 9600-dpi units on a 2400-dpi scanner): ⌊value × B⌋ in exact integer arithmetic.
+struct AreaScale {
+    std::int64_t maxRes, baseRes;
+    std::int64_t operator()(std::int64_t v) const {
+        const std::int64_t n = v * maxRes;
+        return n >= 0 ? n / baseRes : -((-n + baseRes - 1) / baseRes);
+    }
+};
+
+// The source's blocks: one for resolutions and depth, one for the area, with its details.
+struct SourceBlocks {
+    const SOURCE_AREA* block = nullptr;
+    const SOURCE_AREA* areaBlock = nullptr;
+    std::uint16_t notOffered = 133, rangeDetail = 0;
+    bool offered = false;
+};
+
+// False for a source code with no blocks.
+bool sourceBlocksOf(const SCANPARAMETER& r, const SCANNERABILITYXP& a, SourceBlocks& out) {
+    switch (r.source) {
+    case 0:
+        out.notOffered = 111, out.rangeDetail = 100, out.offered = a.unitBits & 0x01;
+        out.block = a.platenArea, out.areaBlock = a.extendedPlatenArea;
+        return true;
+    case 1:
+        out.notOffered = 118, out.rangeDetail = 181, out.offered = a.unitBits & 0x02;
+        out.block = out.areaBlock = a.oneSidedFeederArea;
+        return true;
+    case 2:
+        out.notOffered = 125, out.rangeDetail = 182, out.offered = a.unitBits & 0x08;
+        out.block = out.areaBlock = a.filmArea2;
+        return true;
+    case 3:
+    case 4:
+        out.notOffered = 132, out.rangeDetail = 183, out.offered = a.unitBits & 0x04;
+        out.block = out.areaBlock = a.twoSidedFeederArea;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The requested window (scaled) against the source's area (scaled); `h` is the least extent.
+int checkWindowInSourceArea(const SCANPARAMETER& r, const AreaScale& scaled, const SOURCE_AREA& area,
+                            std::int64_t h, const FeederMinimum& minimum) {
+    const std::int64_t left = scaled(r.left), top = scaled(r.top);
+    const std::int64_t width = scaled(r.width), height = scaled(r.height);
+    const std::int64_t x = scaled(area.xOffset), y = scaled(area.yOffset);
+    const std::int64_t w = scaled(area.width), hgt = scaled(area.height);
+    switch (r.source) {
+    case 0:
+        if (left < x || left > x + w - 32) return 105;
+        if (top < y || top > y + hgt - 1) return 106;
+        if (w < left + width) return 107;
+        if (height == 0 || hgt < top + height) return 108;
+        if (width < h) return 109;
+        if (height < h) return 110;
+        break;
+    case 1:
+        if (left < x || left > x + w - 32) return 112;
+        if (top < y || top > y + hgt - 1) return 113;
+        if (width < 32 || w < left + width) return 114;
+        if (height == 0 || hgt < top + height) return 115;
+        if (width < h) return 116;
+        if (height < h) return 117;
+        if (width < minimum.width) return 114;
+        if (height < minimum.height) return 115;
+        break;
+    case 2:
+        if (r.bitsPerPixel != 8 && (left < x || left > x + w - 32)) return 119;
+        if (top < y || top > y + hgt - 1) return 120;
+        if (r.bitsPerPixel != 8 && x + w < left + width) return 121;
+        if (height == 0 || y + hgt < top + height) return 122;
+        if (width < h) return 123;
+        if (height < h) return 124;
+        break;
+    default: {
+        const std::int64_t unscaledEnd = std::int64_t{area.xOffset} + area.width;
+        if (left < x || left > unscaledEnd - 32) return 126;
+        if (std::int64_t{r.top} < y || top > y + hgt - 1) return 127;
+        if (width < 32 || w < left + width) return 128;
+        if (height == 0 || hgt < top + height) return 129;
+        if (width < h) return 130;
+        if (height < h) return 131;
+        if (width < minimum.twoSidedWidth) return 128;
+        if (height < minimum.twoSidedHeight) return 129;
+        break;
+    }
+    }
+    return kPass;
+}
+
+// An uncompressed scan: the source offered, its resolutions and its area; its block gives the depths.
+int checkUncompressedSource(const SCANPARAMETER& r, const SCANNERABILITYXP& a, const FeederMinimum& minimum,
+                            std::uint8_t& depthBits) {
+    const std::int64_t h = std::max<std::int64_t>(1, a.maximumResolution / r.xResolution);
+    if (a.baseResolution == 0) return 0;
+    const AreaScale scaled{a.maximumResolution, a.baseResolution};
+    SourceBlocks blocks;
+    if (!sourceBlocksOf(r, a, blocks)) return 133;
+    if (!blocks.offered || !blocks.block || !blocks.areaBlock) return blocks.notOffered;
+    const SOURCE_AREA& block = *blocks.block;
+    if (!inColumn(a.resolutionList, block.lowestResolutionIndex, block.highestResolutionIndex, a.resolutionCount,
+                  false, r.xResolution) ||
+        !inColumn(a.resolutionList, block.lowestResolutionIndex, block.highestResolutionIndex, a.resolutionCount,
+                  true, r.yResolution))
+        return blocks.rangeDetail;
+    if (const int d = checkWindowInSourceArea(r, scaled, *blocks.areaBlock, h, minimum); d != kPass) return d;
+    depthBits = block.id37Bits;
+    return kPass;
+}
+
+// The detail of the first failing check, or kPass.
+int checkDetail(const LLDContext* c, const SCANPARAMETER& r, const SCANNERABILITYXP& a) {
+    const FeederMinimum minimum = feederMinimum(c, a);
+    if (!resolutionsListed(r, a)) return 0;
+    std::uint8_t depthBits = 0;
+    const int source = compressedRequest(r) ? checkCompressedSource(r, a, depthBits)
+                                            : checkUncompressedSource(r, a, minimum, depthBits);
+    if (source != kPass) return source;
+    if (r.compression1 == 0)
         if (const std::uint16_t d = depthCheck(r.bitsPerPixel, depthBits)) return d;
     const std::uint16_t option = optionChecks(r);
     return option ? option : kPass;

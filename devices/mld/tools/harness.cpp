@@ -105,142 +105,208 @@ bool writePNM(const std::string& path, const std::vector<std::uint8_t>& data, st
     return ok;
 }
 
+// One run: the drivers loaded from the parameter list, the device opened in the scan module's
+// order for the table's version, the pages scanned. A failing step records itself and ends it.
+class HarnessRun {
+public:
+    HarnessRun(const Options& o, Result& result) : o_(o), result_(result) {}
+
+    bool loadDrivers();
+    bool openDevice();
+    bool setFastFeeder();
+    bool scanPage(int page, double width, double height, double ry);
+    void close();
+
+    // The flatbed's size in inches.
+    double flatbedWidth() const { return t_->smif_scan_GetFlatbedMaxWidth(work_); }
+    double flatbedHeight() const { return t_->smif_scan_GetFlatbedMaxHeight(work_); }
+
+private:
+    bool fail(std::string step, std::uint32_t status) {
+        result_.failedStep = std::move(step);
+        result_.status = status;
+        return false;
+    }
+    std::int32_t number(const char* key, std::int32_t fallback) const {
+        return static_cast<std::int32_t>(smparam_.get(key).intValue(fallback));
+    }
+    std::uint32_t createWork();
+    bool readPageLines(Page& p, std::uint32_t bytesPerLine, std::uint32_t expectedLines,
+                       std::vector<std::uint8_t>& data, std::uint32_t& s);
+
+    const Options& o_;
+    Result& result_;
+    cf::Dictionary smparam_ = cf::Dictionary::null();
+    PlugInInfoPtr lld_, mldInfo_;
+    const MLDFunctionTable* t_ = nullptr;
+    int version_ = -1;
+    MLDWork* work_ = nullptr;
+};
+
+bool HarnessRun::loadDrivers() {
+    const auto list = LoadSMParam(o_.smparam.c_str());
+    if (!list || list->kind() != cf::Kind::Dictionary) {
+        result_.error = "cannot read " + o_.smparam;
+        return fail("SMPARAM", kHarnessFailure);
+    }
+    smparam_ = list->dictionary();
+    const std::string folder = std::filesystem::path(o_.smparam).parent_path().string();
+    lld_ = loadEntry(smparam_, "LLD", folder, o_.bundles, {}, &result_.error);
+    if (!lld_) return fail("LLD", kHarnessFailure);
+    mldInfo_ = loadEntry(smparam_, "MLD", folder, o_.bundles, o_.interfaceID, &result_.error);
+    if (!mldInfo_) return fail("MLD", kHarnessFailure);
+    t_ = MLDTableOf(mldInfo_->interface);
+    result_.tableVersion = MLDTableVersionForInterface(mldInfo_->Interface ? mldInfo_->Interface : "");
+    version_ = result_.tableVersion;
+    if (!t_ || version_ < 0) {
+        result_.error = "the MLD interface gave no table";
+        return fail("MLD", kHarnessFailure);
+    }
+    return true;
+}
+
+// The work record with the settings of the parameter list; the device's status, or the failed
+// creation's (its step recorded).
+std::uint32_t HarnessRun::createWork() {
+    const MLDFunctionTable* t = t_;
+    std::uint32_t s = 0;
+    if (version_ == 0) {
+        s = t->smif_scan_initialize(&work_, lld_.get(), plainCallback);
+        if (s) {
+            fail("smif_scan_initialize", s);
+            return s;
+        }
+        t->smif_set_SFS(work_, number("SFS", 0));
+        return 0;
+    }
+    s = t->Initialize(&work_, lld_.get(), version_ == 1 ? plainCallback : nullptr);
+    if (s) {
+        fail("Initialize", s);
+        return s;
+    }
+    if (version_ >= 2) {
+        t->set_callback_with_id(work_, nullptr, callbackWithId);
+        t->set_Button_DeviceType(work_, number("RMPSTYPE", 0));
+        t->set_Button_DeviceName(work_, smparam_.get("DeviceName").stringValue().c_str());
+        t->set_Button_PortName(work_, nullptr);
+    }
+    t->smif_set_SFS(work_, number("SFS", 0));
+    t->set_FindRetry(work_, number("FINDRETRY", 0));
+    t->set_PID(work_, number("PID", 0));
+    t->set_Network(work_, 0);
+    t->create_gamma_22_table(work_);
+    if (version_ >= 6) {
+        t->v6_set_cali_mes_on(work_, number("CALIMESON", 0));
+        t->v6_set_cali_mes_off(work_, number("CALIMESOFF", 0));
+    }
+    return 0;
+}
+
+// Create and open in the order the scan module follows for this version.
+bool HarnessRun::openDevice() {
+    if (createWork() != 0) return false;
+    if (version_ == 0) return true;
+    const std::uint32_t s = t_->device_initialize(work_);
+    if (s) {
+        close();
+        return fail("device_initialize", s);
+    }
+    return true;
+}
+
+void HarnessRun::close() {
+    if (version_ == 1) {
+        t_->device_terminate(work_);
+        t_->Terminate(&work_);
+    } else {
+        t_->smif_scan_terminate(&work_);
+    }
+}
+
+bool HarnessRun::setFastFeeder() {
+    if (o_.fastFeeder == 0) return true;
+    if (version_ < 6) {
+        close();
+        result_.error = "the fast feeder needs table version 6 or later";
+        return fail("v6_set_AheadScan_ADF", kHarnessFailure);
+    }
+    t_->v6_set_AheadScan_ADF(work_, o_.fastFeeder);
+    return true;
+}
+
+// The page's lines, read ahead or one by one, until the geometry's count or a failed read (its
+// status in `s`); false when the read-ahead cannot start.
+bool HarnessRun::readPageLines(Page& p, std::uint32_t bytesPerLine, std::uint32_t expectedLines,
+                               std::vector<std::uint8_t>& data, std::uint32_t& s) {
+    const MLDFunctionTable* t = t_;
+    const bool readAhead = o_.readAhead >= 0 && version_ >= 2;
+    if (readAhead && t->wb_initialize(work_, 0, o_.readAheadFile.empty() ? nullptr : o_.readAheadFile.c_str(),
+                                      o_.readAhead) != 0) {
+        t->smif_scan_StopScan(work_, 0);
+        close();
+        return fail("wb_initialize", kHarnessFailure);
+    }
+    std::vector<std::uint8_t> line(bytesPerLine + 65536);
+    for (p.lines = 0; p.lines < expectedLines; ++p.lines) {
+        s = readAhead ? t->wb_read_line(work_, 0, line.data()) : t->smif_scan_ReadScan(work_, line.data());
+        if (s) break;
+        data.insert(data.end(), line.begin(), line.begin() + bytesPerLine);
+    }
+    if (readAhead) t->wb_terminate(work_, 0);
+    if (version_ >= 2) p.measuredLines = t->get_line_count(work_);
+    return true;
+}
+
+bool HarnessRun::scanPage(int page, double width, double height, double ry) {
+    const MLDFunctionTable* t = t_;
+    t->smif_scan_SetScanParameter(work_, o_.inputSource, 0, o_.samplesPerPixel, o_.bitsPerSample, 0, o_.left, o_.top,
+                                  width, height, o_.resolution, ry, 0, 0, 0, 0);
+    t->smif_scan_SetScanSetting(work_, nullptr, 1, 1);
+    t->smif_scan_SetScanGamma(work_, o_.gamma);
+    const std::int32_t pagesLeft = o_.pages - page - 1;
+    std::uint32_t s = t->smif_scan_StartScan(work_, 0);
+    if (s) {
+        t->smif_scan_StopScan(work_, 0);
+        close();
+        return fail("smif_scan_StartScan", s);
+    }
+    // The work record is opaque: like the scan module, the harness sizes lines from the
+    // geometry it asked for (the buffer keeps room for a driver that rounds up).
+    Page p;
+    std::vector<std::uint8_t> data;
+    const std::uint32_t sampleBytes = o_.bitsPerSample > 8 ? 2 : 1;
+    const std::uint32_t bytesPerLine =
+        static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(o_.samplesPerPixel) * sampleBytes;
+    if (!readPageLines(p, bytesPerLine, static_cast<std::uint32_t>(height), data, s)) return false;
+    const std::uint32_t stop = t->smif_scan_StopScan(work_, s ? 0 : pagesLeft);
+    if (s || stop) {
+        close();
+        return fail(s ? "smif_scan_ReadScan" : "smif_scan_StopScan", s ? s : stop);
+    }
+    p.bytesPerLine = bytesPerLine;
+    p.path = o_.output.empty() ? std::string() : pagePath(o_.output, page);
+    if (!p.path.empty() &&
+        !writePNM(p.path, data, bytesPerLine, p.lines, o_.samplesPerPixel, o_.bitsPerSample, &result_.error)) {
+        close();
+        return fail("PNM", kHarnessFailure);
+    }
+    result_.pages.push_back(p);
+    return true;
+}
+
 }  // namespace
 
 Result run(const Options& o) {
     Result result;
     RecorderScope scope(&result, &o);
-    auto fail = [&](std::string step, std::uint32_t status) {
-        result.failedStep = std::move(step);
-        result.status = status;
-        return result;
-    };
-
-    const auto list = LoadSMParam(o.smparam.c_str());
-    if (!list || list->kind() != cf::Kind::Dictionary) {
-        result.error = "cannot read " + o.smparam;
-        return fail("SMPARAM", kHarnessFailure);
-    }
-    const cf::Dictionary smparam = list->dictionary();
-    const std::string folder = std::filesystem::path(o.smparam).parent_path().string();
-    PlugInInfoPtr lld = loadEntry(smparam, "LLD", folder, o.bundles, {}, &result.error);
-    if (!lld) return fail("LLD", kHarnessFailure);
-    PlugInInfoPtr mldInfo = loadEntry(smparam, "MLD", folder, o.bundles, o.interfaceID, &result.error);
-    if (!mldInfo) return fail("MLD", kHarnessFailure);
-    const MLDFunctionTable* t = MLDTableOf(mldInfo->interface);
-    result.tableVersion = MLDTableVersionForInterface(mldInfo->Interface ? mldInfo->Interface : "");
-    const int version = result.tableVersion;
-    if (!t || version < 0) {
-        result.error = "the MLD interface gave no table";
-        return fail("MLD", kHarnessFailure);
-    }
-    const auto number = [&](const char* key, std::int32_t fallback) {
-        return static_cast<std::int32_t>(smparam.get(key).intValue(fallback));
-    };
-
-    // Create and open in the order the scan module follows for this version.
-    MLDWork* work = nullptr;
-    std::uint32_t s = 0;
-    if (version == 0) {
-        s = t->smif_scan_initialize(&work, lld.get(), plainCallback);
-        if (s) return fail("smif_scan_initialize", s);
-        t->smif_set_SFS(work, number("SFS", 0));
-    } else {
-        s = t->Initialize(&work, lld.get(), version == 1 ? plainCallback : nullptr);
-        if (s) return fail("Initialize", s);
-        if (version >= 2) {
-            t->set_callback_with_id(work, nullptr, callbackWithId);
-            t->set_Button_DeviceType(work, number("RMPSTYPE", 0));
-            t->set_Button_DeviceName(work, smparam.get("DeviceName").stringValue().c_str());
-            t->set_Button_PortName(work, nullptr);
-        }
-        t->smif_set_SFS(work, number("SFS", 0));
-        t->set_FindRetry(work, number("FINDRETRY", 0));
-        t->set_PID(work, number("PID", 0));
-        t->set_Network(work, 0);
-        t->create_gamma_22_table(work);
-        if (version >= 6) {
-            t->v6_set_cali_mes_on(work, number("CALIMESON", 0));
-            t->v6_set_cali_mes_off(work, number("CALIMESOFF", 0));
-        }
-        s = t->device_initialize(work);
-    }
-    const auto close = [&] {
-        if (version == 1) {
-            t->device_terminate(work);
-            t->Terminate(&work);
-        } else {
-            t->smif_scan_terminate(&work);
-        }
-    };
-    if (s) {
-        close();
-        return fail("device_initialize", s);
-    }
-
-    if (o.fastFeeder != 0) {
-        if (version < 6) {
-            close();
-            result.error = "the fast feeder needs table version 6 or later";
-            return fail("v6_set_AheadScan_ADF", kHarnessFailure);
-        }
-        t->v6_set_AheadScan_ADF(work, o.fastFeeder);
-    }
+    HarnessRun h(o, result);
+    if (!h.loadDrivers() || !h.openDevice() || !h.setFastFeeder()) return result;
     const double ry = o.yResolution > 0 ? o.yResolution : o.resolution;
-    const double width = o.width > 0 ? o.width : std::floor(t->smif_scan_GetFlatbedMaxWidth(work) * o.resolution);
-    const double height = o.height > 0 ? o.height : std::floor(t->smif_scan_GetFlatbedMaxHeight(work) * ry);
-    for (int page = 0; page < o.pages; ++page) {
-        t->smif_scan_SetScanParameter(work, o.inputSource, 0, o.samplesPerPixel, o.bitsPerSample, 0, o.left, o.top,
-                                      width, height, o.resolution, ry, 0, 0, 0, 0);
-        t->smif_scan_SetScanSetting(work, nullptr, 1, 1);
-        t->smif_scan_SetScanGamma(work, o.gamma);
-        const std::int32_t pagesLeft = o.pages - page - 1;
-        s = t->smif_scan_StartScan(work, 0);
-        if (s) {
-            t->smif_scan_StopScan(work, 0);
-            close();
-            return fail("smif_scan_StartScan", s);
-        }
-        // The work record is opaque: like the scan module, the harness sizes lines from the
-        // geometry it asked for (the buffer keeps room for a driver that rounds up).
-        Page p;
-        const bool readAhead = o.readAhead >= 0 && version >= 2;
-        std::vector<std::uint8_t> data;
-        const std::uint32_t expectedLines = static_cast<std::uint32_t>(height);
-        const std::uint32_t sampleBytes = o.bitsPerSample > 8 ? 2 : 1;
-        const std::uint32_t bytesPerLine =
-            static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(o.samplesPerPixel) * sampleBytes;
-        std::uint32_t lines = 0;
-        if (readAhead && t->wb_initialize(work, 0, o.readAheadFile.empty() ? nullptr : o.readAheadFile.c_str(),
-                                          o.readAhead) != 0) {
-            t->smif_scan_StopScan(work, 0);
-            close();
-            return fail("wb_initialize", kHarnessFailure);
-        }
-        std::vector<std::uint8_t> line(bytesPerLine + 65536);
-        for (lines = 0; lines < expectedLines; ++lines) {
-            s = readAhead ? t->wb_read_line(work, 0, line.data()) : t->smif_scan_ReadScan(work, line.data());
-            if (s) break;
-            data.insert(data.end(), line.begin(), line.begin() + bytesPerLine);
-        }
-        if (readAhead) t->wb_terminate(work, 0);
-        if (version >= 2) p.measuredLines = t->get_line_count(work);
-        const std::uint32_t stop = t->smif_scan_StopScan(work, s ? 0 : pagesLeft);
-        if (s || stop) {
-            close();
-            return fail(s ? "smif_scan_ReadScan" : "smif_scan_StopScan", s ? s : stop);
-        }
-        p.bytesPerLine = bytesPerLine;
-        p.lines = lines;
-        p.path = o.output.empty() ? std::string() : pagePath(o.output, page);
-        if (!p.path.empty() &&
-            !writePNM(p.path, data, bytesPerLine, lines, o.samplesPerPixel, o.bitsPerSample, &result.error)) {
-            close();
-            return fail("PNM", kHarnessFailure);
-        }
-        result.pages.push_back(p);
-    }
-    close();
+    const double width = o.width > 0 ? o.width : std::floor(h.flatbedWidth() * o.resolution);
+    const double height = o.height > 0 ? o.height : std::floor(h.flatbedHeight() * ry);
+    for (int page = 0; page < o.pages; ++page)
+        if (!h.scanPage(page, width, height, ry)) return result;
+    h.close();
     return result;
 }
 

@@ -66,6 +66,145 @@ void corners(_TDGIMAGEINFO& info) {
 
 _TDGLINECONTEXT* contextOf(void* c) { return static_cast<_TDGLINECONTEXT*>(c); }
 
+// One run: the input, its copy at the sensing resolution, and what the sensing gives.
+struct TDGRun {
+    const _TDGIMAGEINFO* inInfo;
+    const std::uint8_t* in;
+    _TDGIMAGEINFO reduced{};
+    std::uint16_t f = 1;  // the reduction factor
+    size_t reducedBytes = 0;
+    Owned image1{}, image2{}, ysMap{}, innerEdge{};
+    _HISTO_DATA histo{};
+    // The edge maps come from the system allocator.
+    std::unique_ptr<std::uint8_t, SystemFree> mapA{}, mapB{};
+    _TDGIMAGEINFO infoA{}, infoB{};
+    double reliability = 0;
+};
+
+// Sensing runs at 150 dpi at most: false for a resolution whose factor does not fit.
+bool reduceToSensingResolution(TDGRun& r) {
+    const _TDGIMAGEINFO& inInfo = *r.inInfo;
+    const std::int32_t W = inInfo.width, H = inInfo.height, B = inInfo.bytesPerLine, R = inInfo.resolution;
+    _TDGIMAGEINFO& reduced = r.reduced;
+    if (R > 150) {
+        r.f = static_cast<std::uint8_t>(R / 150);
+        if (r.f == 0) return false;
+        reduced.width = W / r.f;
+        reduced.height = H / r.f;
+        reduced.resolution = reduced.vResolution = 150;
+        reduced.bytesPerLine = r.f > 1 ? 3 * reduced.width : B;
+    } else {
+        reduced.width = W;
+        reduced.height = H;
+        reduced.bytesPerLine = B;
+        reduced.resolution = reduced.vResolution = R;
+    }
+    reduced.size = inInfo.size;
+    reduced.samplesPerPixel = inInfo.samplesPerPixel;
+    reduced.bitsPerSample = inInfo.bitsPerSample;
+    reduced.format = inInfo.format;
+    reduced.monitorGamma = inInfo.monitorGamma;
+    r.reducedBytes = size_t(reduced.bytesPerLine) * size_t(reduced.height);
+    return true;
+}
+
+// The reduced image without gamma, its histogram, and its contrast-adapted copy in both images.
+std::int32_t makeSensingImages(TDGRun& r) {
+    if (!r.image1.make(r.reducedBytes) || !r.image2.make(r.reducedBytes)) return -2;
+    if (makeBilinearImageDegamma(r.in, r.inInfo, r.image1.p, &r.reduced, r.f) != 0) return -2;
+    if (makeHistogram(r.image1.p, &r.reduced, &r.histo) != 0) return -1;
+    if (makeSMACImageOriginal(r.image1.p, r.image2.p, &r.reduced, &r.histo) != 0) return -2;
+    std::memcpy(r.image1.p, r.image2.p, r.reducedBytes);
+    if (!r.ysMap.make(r.reducedBytes)) return -2;
+    return 0;
+}
+
+// The edge sensing on the minimum image, and the inner edge map taken from its first map.
+std::int32_t senseEdges(TDGRun& r, std::uint8_t*& mapA, std::uint8_t*& mapB) {
+    const std::int32_t w = r.reduced.width, h = r.reduced.height, b = r.reduced.bytesPerLine;
+    std::int32_t result = 0;
+    Owned minimum;
+    if (!minimum.make(r.reducedBytes + size_t(b))) result = -2;
+    else {
+        makeMinimumImageDegamma(r.in, r.inInfo, minimum.p, &r.reduced, r.f);
+        result = createEdgeSenseData(minimum.p, r.reduced, r.image2.p, &mapA, &r.infoA, &mapB, &r.infoB,
+                                     &r.reliability);
+    }
+    if (result == 0) {
+        if (!r.innerEdge.make(r.reducedBytes)) result = -2;
+        else copyImage(mapA, r.innerEdge.p, w, h, r.infoA.bytesPerLine, b, 3, 2, 2, 0, 0);
+    }
+    return result;
+}
+
+// The YS sensing on a worker while the edge sensing runs here.
+std::int32_t senseEdgesAndYS(TDGRun& r) {
+    std::int32_t senseStatus = 0;
+    const auto senseShare = [&] {
+        Owned scratch;
+        if (!scratch.make(r.reducedBytes)) {
+            senseStatus = -2;
+            return;
+        }
+        senseStatus = createYSSenseData(r.image1.p, &r.reduced, scratch.p, &r.histo, r.ysMap.p);
+    };
+    std::thread senseWorker;
+    const bool senseStarted = tdg::startWorker(senseWorker, senseShare);
+    std::uint8_t *mapA = nullptr, *mapB = nullptr;
+    const std::int32_t result = senseEdges(r, mapA, mapB);
+    if (senseStarted) senseWorker.join();
+    else senseShare();  // no worker: its share runs here, after the caller's own
+    r.mapA.reset(mapA);
+    r.mapB.reset(mapB);
+    if (senseStatus != 0) return senseStatus;
+    return result;
+}
+
+// The YS map joined with the edges and the dark characters' shadow, then gradated over its radius.
+std::int32_t combineAndGradateSensing(TDGRun& r) {
+    const std::int32_t w = r.reduced.width, h = r.reduced.height, b = r.reduced.bytesPerLine;
+    if (r.inInfo->resolution > 149) combineYSSensedDataAndEdgeSensedData(r.ysMap.p, r.innerEdge.p, w, h, b);
+    if (calcBlackCharShadow(r.ysMap.p, r.mapB.get(), r.image1.p, &r.reduced, &r.histo) != 0) return -2;
+    r.mapB.reset();
+    const std::int32_t rad = g.g_TDG_YSAveRadius;
+    const std::int64_t framedBpl = (std::int64_t{w} + 2 * rad) * 3, framedRows = std::int64_t{h} + 2 * rad;
+    Owned framed;
+    if (!framed.make(size_t(framedBpl) * size_t(framedRows))) return -2;
+    copyImageWithColorFill(r.ysMap.p, framed.p, w, h, b, static_cast<std::int32_t>(framedBpl), rad, 255);
+    gradateEdgeSensImage(framed.p, r.ysMap.p, w, h, b, static_cast<std::int32_t>(framedBpl), rad, g.g_TDG_YSAveStep,
+                         g.g_TDG_YSGradateSkipThr);
+    return 0;
+}
+
+// The tone curves from the histogram, then the adaptive tone over the page's two halves, the
+// lower on a worker.
+std::int32_t correctAdaptiveTone(_TDGWORK* work, TDGRun& r, const _TDGIMAGEINFO* outInfo, std::uint8_t* out) {
+    const _TDGIMAGEINFO* inInfo = r.inInfo;
+    const std::int32_t B = inInfo->bytesPerLine, H = inInfo->height;
+    Owned expanded;
+    if (!expanded.make(size_t(B) * size_t(H), false)) return -2;  // every pixel is written
+    if (makeNNeighborImageExtend(r.ysMap.p, &r.reduced, expanded.p, inInfo, r.f) != 0) return -1;
+    if (UpdateGammaTBL_CHARA_U8toU8(work, &r.histo, inInfo->monitorGamma, r.reliability) != 0) return -1;
+    if (UpdateGammaTBL_PHOTO_U8toU8(work, &r.histo, inInfo->monitorGamma, r.reliability) != 0) return -1;
+    if (!work->charaTable || !work->photoTable) return -1;
+    std::int32_t gain[128];
+    makeSaturationGainTable(gain);
+
+    std::int32_t toneStatus = 0;
+    const auto toneShare = [&] {
+        toneStatus = correctYCCbyAdaptiveToneCurve(r.in, out, expanded.p, inInfo, outInfo, work->charaTable,
+                                                   work->photoTable, gain, H / 2, H / 2 + H % 2);
+    };
+    std::thread toneWorker;
+    const bool toneStarted = tdg::startWorker(toneWorker, toneShare);
+    std::int32_t result = correctYCCbyAdaptiveToneCurve(r.in, out, expanded.p, inInfo, outInfo, work->charaTable,
+                                                        work->photoTable, gain, 0, H / 2);
+    if (toneStarted) toneWorker.join();
+    else toneShare();
+    if (toneStatus != 0) result = toneStatus;
+    return result;
+}
+
 }  // namespace
 
 namespace tdg {
@@ -79,114 +218,14 @@ std::int32_t ExecuteImage(_TDGWORK* work, const _TDGIMAGEINFO* inInfo, const std
     _cpuid(&features);
     tdg::g_SSEflag = (features.word[0] & 4) && (features.word[1] & 4) && (features.word[2] & 4);
 
-    const std::int32_t W = inInfo->width, H = inInfo->height, B = inInfo->bytesPerLine, R = inInfo->resolution;
-    _TDGIMAGEINFO reduced{};
-    std::uint16_t f = 1;
-    if (R > 150) {
-        f = static_cast<std::uint8_t>(R / 150);
-        if (f == 0) return -1;
-        reduced.width = W / f;
-        reduced.height = H / f;
-        reduced.resolution = reduced.vResolution = 150;
-        reduced.bytesPerLine = f > 1 ? 3 * reduced.width : B;
-    } else {
-        reduced.width = W;
-        reduced.height = H;
-        reduced.bytesPerLine = B;
-        reduced.resolution = reduced.vResolution = R;
-    }
-    reduced.size = inInfo->size;
-    reduced.samplesPerPixel = inInfo->samplesPerPixel;
-    reduced.bitsPerSample = inInfo->bitsPerSample;
-    reduced.format = inInfo->format;
-    reduced.monitorGamma = inInfo->monitorGamma;
-    const std::int32_t w = reduced.width, h = reduced.height, b = reduced.bytesPerLine;
-    const size_t reducedBytes = size_t(b) * size_t(h);
-
-    Owned image1, image2, ysMap;
-    if (!image1.make(reducedBytes) || !image2.make(reducedBytes)) return -2;
-    _HISTO_DATA histo{};
-    if (makeBilinearImageDegamma(in, inInfo, image1.p, &reduced, f) != 0) return -2;
-    if (makeHistogram(image1.p, &reduced, &histo) != 0) return -1;
-    if (makeSMACImageOriginal(image1.p, image2.p, &reduced, &histo) != 0) return -2;
-    std::memcpy(image1.p, image2.p, reducedBytes);
-    if (!ysMap.make(reducedBytes)) return -2;
-
-    // The YS sensing on a worker while the edge sensing runs here.
-    std::int32_t senseStatus = 0;
-    const auto senseShare = [&] {
-        Owned scratch;
-        if (!scratch.make(reducedBytes)) {
-            senseStatus = -2;
-            return;
-        }
-        senseStatus = createYSSenseData(image1.p, &reduced, scratch.p, &histo, ysMap.p);
-    };
-    std::thread senseWorker;
-    const bool senseStarted = tdg::startWorker(senseWorker, senseShare);
-
-    std::int32_t result = 0;
-    std::uint8_t *mapA = nullptr, *mapB = nullptr;
-    _TDGIMAGEINFO infoA{}, infoB{};
-    double reliability = 0;
-    Owned innerEdge;
-    {
-        Owned minimum;
-        if (!minimum.make(reducedBytes + size_t(b))) result = -2;
-        else {
-            makeMinimumImageDegamma(in, inInfo, minimum.p, &reduced, f);
-            result = createEdgeSenseData(minimum.p, reduced, image2.p, &mapA, &infoA, &mapB, &infoB, &reliability);
-        }
-        if (result == 0) {
-            if (!innerEdge.make(reducedBytes)) result = -2;
-            else copyImage(mapA, innerEdge.p, w, h, infoA.bytesPerLine, b, 3, 2, 2, 0, 0);
-        }
-    }
-    if (senseStarted) senseWorker.join();
-    else senseShare();  // no worker: its share runs here, after the caller's own
-    // The edge maps come from the system allocator.
-    std::unique_ptr<std::uint8_t, SystemFree> ownedA(mapA), ownedB(mapB);
-    if (senseStatus != 0) return senseStatus;
-    if (result != 0) return result;
-
-    if (R > 149) combineYSSensedDataAndEdgeSensedData(ysMap.p, innerEdge.p, w, h, b);
-    if (calcBlackCharShadow(ysMap.p, mapB, image1.p, &reduced, &histo) != 0) return -2;
-    ownedB.reset();
-
-    {
-        const std::int32_t r = g.g_TDG_YSAveRadius;
-        const std::int64_t framedBpl = (std::int64_t{w} + 2 * r) * 3, framedRows = std::int64_t{h} + 2 * r;
-        Owned framed;
-        if (!framed.make(size_t(framedBpl) * size_t(framedRows))) return -2;
-        copyImageWithColorFill(ysMap.p, framed.p, w, h, b, static_cast<std::int32_t>(framedBpl), r, 255);
-        gradateEdgeSensImage(framed.p, ysMap.p, w, h, b, static_cast<std::int32_t>(framedBpl), r, g.g_TDG_YSAveStep,
-                             g.g_TDG_YSGradateSkipThr);
-    }
-
-    Owned expanded;
-    if (!expanded.make(size_t(B) * size_t(H), false)) return -2;  // every pixel is written
-    if (makeNNeighborImageExtend(ysMap.p, &reduced, expanded.p, inInfo, f) != 0) return -1;
-    if (UpdateGammaTBL_CHARA_U8toU8(work, &histo, inInfo->monitorGamma, reliability) != 0) return -1;
-    if (UpdateGammaTBL_PHOTO_U8toU8(work, &histo, inInfo->monitorGamma, reliability) != 0) return -1;
-    if (!work->charaTable || !work->photoTable) return -1;
-    std::int32_t gain[128];
-    makeSaturationGainTable(gain);
-
-    std::int32_t toneStatus = 0;
-    const auto toneShare = [&] {
-        toneStatus = correctYCCbyAdaptiveToneCurve(in, out, expanded.p, inInfo, outInfo, work->charaTable,
-                                                   work->photoTable, gain, H / 2, H / 2 + H % 2);
-    };
-    std::thread toneWorker;
-    const bool toneStarted = tdg::startWorker(toneWorker, toneShare);
-    result = correctYCCbyAdaptiveToneCurve(in, out, expanded.p, inInfo, outInfo, work->charaTable, work->photoTable,
-                                           gain, 0, H / 2);
-    if (toneStarted) toneWorker.join();
-    else toneShare();
-    if (toneStatus != 0) result = toneStatus;
-    tdg::freePageBuffer(expanded.p);
-    expanded.p = nullptr;
-    if (result == 0) result = correctEdge(out, out, mapA, w, h, f, outInfo, &reduced);
+    TDGRun r{inInfo, in};
+    if (!reduceToSensingResolution(r)) return -1;
+    if (const std::int32_t e = makeSensingImages(r); e != 0) return e;
+    if (const std::int32_t e = senseEdgesAndYS(r); e != 0) return e;
+    if (const std::int32_t e = combineAndGradateSensing(r); e != 0) return e;
+    std::int32_t result = correctAdaptiveTone(work, r, outInfo, out);
+    if (result == 0) result = correctEdge(out, out, r.mapA.get(), r.reduced.width, r.reduced.height, r.f, outInfo,
+                                          &r.reduced);
     return result;
 }
 
