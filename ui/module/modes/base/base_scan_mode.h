@@ -711,6 +711,21 @@ protected:
 private:
     static CallObserver* sCallObserver;
 
+    // The steps of preferenceDialogClose (pref_close.cpp).
+    struct PreferenceChange;
+    void forEveryCrop(const std::function<void(ZEZ1800_CropInfo&)>& f);
+    void postPreferencesErrorClose(ZEZ1800_PrefsDialog& dialog, const ZEZ1800_PreferenceInfo& preferences);
+    PreferenceChange takeOverPreferences(ZEZ1800_PrefsDialog& dialog, ZEZ1800_PreferenceInfo& preferences,
+                                         std::int32_t uiMode, std::int32_t imageSource, bool autoScanReflective);
+    void passOnLampTimeAndTempFolder(const PreferenceChange& c, ZEZ1800_PreferenceInfo& preferences);
+    void lowerDeepColorModesOfEveryCrop();
+    void resetExposureOnThumbnailSizeChange(PreferenceChange& c);
+    void applyUnchangedColorSetting(PreferenceChange& c);
+    void applyChangedColorSetting(PreferenceChange& c);
+    void dropBacklightForLargeScan(PreferenceChange& c);
+    void requestPreviewAfterPreferences(const PreferenceChange& c);
+    void remakeImagesAfterPreferences(std::int32_t uiMode, const PreferenceChange& c);
+
     void observeClassNotifications();
     void showMessageClassPost(const ns::Notification& n);
     void setProgressStatus(const ns::Notification& n);
