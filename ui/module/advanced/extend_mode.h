@@ -720,7 +720,7 @@ public:
     bool mControlYesObserved = false;
 private:
     std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
-    // Interim until the sections' view states are built: the open button takes the state.
+    // A section's open state: its open button takes it.
     void setSectionOpenState(int section, bool open);
     void fillDialog(int which, bool hasPreview);
     ui::Window* dialogWindow(int which) const;

@@ -69,7 +69,6 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
         m->setUIMObject(this);
         m->setQLLocalizedString(mLSobj);
         m->setMainWindow(mMainWindow);
-        m->setPendingState(pendingStateOf(m));
     }
     mMultiMode->setUIMObject(this);
     mMultiMode->setQLLocalizedString(mLSobj);

@@ -12,7 +12,6 @@
 #include "ui/module/adjust/tonebc/tone_bc_dialog.h"
 #include "ui/module/advanced/colour/colour_names.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/favorite_setting.h"
 #include "ui/module/models/preference_info.h"
@@ -164,9 +163,7 @@ void ZEZ1800_ExtendMode::takeFavoritePreferences(const ZEZ1800_FavoriteSetting& 
         ns::NotificationCenter::defaultCenter().post(kSetShutOffLampTime, requestObject(), info);
     }
     if (prefs->getTempPath() != copy.getTempPath() && !usableTempFolder(prefs->getTempPath()))
-        prefs->setTempPath(mDefaultTempPath ? mDefaultTempPath
-                           : mPending        ? std::optional<std::string>(mPending->defaultTempPath)
-                                             : std::nullopt);
+        prefs->setTempPath(mDefaultTempPath);
     if (prefs->needPreview(copy, isThumbnailMode())) mOriginalScan = true;
     if (isThumbnailMode()) {
         if (!film && prefs->getPlatenThumbnailSize() != copy.getPlatenThumbnailSize()) {
@@ -388,8 +385,7 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToOtherForFilm(std::int32_t index)
 void ZEZ1800_ExtendMode::updateCropByFavoriteSetting(const ZEZ1800_FavoriteSetting& f, ZEZ1800_CropInfo& crop) {
     // 1.
     crop.setColorMode(f.getColorMode());
-    // 2. The output size's form with the rotated flag comes with the sizes' part; until then every
-    // generation takes the plain form.
+    // 2. Every generation takes the plain form of the output size (without the rotated flag).
     if (&crop != mTemplateCrop.get()) updateCropByOutputSize(f.getOutputSize(), crop, !isThumbnailMode());
     // 3.
     updateCropByResolusion(f.getResolution(), crop);
@@ -450,9 +446,7 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToInit() {
         if (const auto prefs = getPreferenceInfo()) {
             const std::int32_t lamp = prefs->getLampTime();
             ZEZ1800_PreferenceInfo fresh;
-            fresh.setTempPath(mDefaultTempPath ? mDefaultTempPath
-                              : mPending        ? std::optional<std::string>(mPending->defaultTempPath)
-                                                : std::nullopt);
+            fresh.setTempPath(mDefaultTempPath);
             if (!(mScannerInfo && !mScannerInfo->isMFP() && mScannerInfo->closeSelect())) fresh.setAutoExit(1);
             if (mScannerInfo && mScannerInfo->isVer1600Later()) fresh.setPrevStart(mScannerInfo->defaultAtStartUpPreview());
             prefs->copy(fresh);

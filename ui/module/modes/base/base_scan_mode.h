@@ -63,9 +63,6 @@ namespace ui {
 class Cursor;
 class Event;
 }
-namespace uim {
-struct PendingModeState;
-}
 
 namespace uim::modes {
 
@@ -151,8 +148,7 @@ public:
     const std::shared_ptr<ZEZ1800_Toolbar>& getToolBar() const { return mToolbar; }
     void setConnectFAU(bool connected) { mConnectFAU = connected; }
     void setPreferenceInfo(std::shared_ptr<ZEZ1800_PreferenceInfo> info) { mPreferenceInfo = std::move(info); }
-    // The module's record of the tab stands in until the module hands the preferences in.
-    std::shared_ptr<ZEZ1800_PreferenceInfo> getPreferenceInfo() const;
+    std::shared_ptr<ZEZ1800_PreferenceInfo> getPreferenceInfo() const { return mPreferenceInfo; }
     void setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info) { mScannerInfo = std::move(info); }
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfo() const { return mScannerInfo; }
     void setSettingFilePath(const std::string& path) { mSettingFilePath = path; }
@@ -166,8 +162,7 @@ public:
     void setLLDVersion(const std::optional<std::string>& text) { if (text) mLLDversionStr = text; }
     void setInterfaceInfo(const std::optional<std::string>& text) { if (text) mInterfaceStr = text; }
     void setDriverVersion(const std::optional<std::string>& text) { if (text) mDriverVersionStr = text; }
-    // The texts the scan-information dialog shows: what was set, else what the start settings
-    // gave while the mode was waiting to be built.
+    // The texts the scan-information dialog shows: what was set last, else none.
     std::string lldVersionText() const;
     std::string interfaceText() const;
     std::string driverVersionText() const;
@@ -514,7 +509,6 @@ public:
     void remakeCropAutoCropButtonByPreview(std::int32_t mode);
 
     // ---- what the module calls of the tabs (the pure ones are each tab's own)
-    void setPendingState(const uim::PendingModeState* state) { mPending = state; }
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
     virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
     virtual void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
@@ -532,16 +526,14 @@ public:
     virtual void closeModalDialog();
     // The colour-mode menu's number (advanced tab).
     std::int32_t getColorModeNumber() const { return mColorMode; }
-    virtual std::int32_t getInputSourceForPostToSM() const { return mInputSourceToSM; }
-    virtual void inputSourceChangePostToSM();
+    virtual std::int32_t getInputSourceForPostToSM() const = 0;
+    virtual void inputSourceChangePostToSM() = 0;
     bool getAutoExit() const { return mAutoExit; }
     // The tab's preview (hidden while another tab shows its own).
     virtual void setPreviewViewHidden(bool hidden);
     bool isPreviewViewHidden() const { return mPreviewHidden; }
     // The tab's image-source menu's number (the basic tab reads its pop-up).
     virtual std::int32_t getImageSourceNumber() const { return mImageSource; }
-    std::int32_t getPaperSizePopupNumber() const override { return mPaperSizeNumber; }
-    std::int32_t getFilmSizePopupNumber() const override { return mFilmSizeNumber; }
     virtual void endPreviewClearImage() = 0;
     virtual void endFilmPreviewClearImage() = 0;
     virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
@@ -651,11 +643,14 @@ public:
     std::unique_ptr<uim::modes::OutputSizeList> mDisplayArray;
     std::unique_ptr<uim::modes::OutputSizeList> mOcrArray;
 
-    // ---- what the tabs answer until they are built (the module's tests set these)
-    std::int32_t mImageSource = 0, mColorMode = 0, mPaperSizeNumber = 0, mFilmSizeNumber = 0;
-    bool mAutoExit = false;
-    std::int32_t mInputSourceToSM = 0;
+    // The tab's image-source number (the basic and the advanced tab each number their own).
+    std::int32_t mImageSource = 0;
+    // Set by the tabs' setEnabledAllControl.
     bool mEnabled = true;
+
+    // ---- answers no tab gives itself yet: tests of the module and of the advanced tab set them
+    std::int32_t mColorMode = 0;
+    bool mAutoExit = false;
     SSizeDouble mPreviewViewSize{};
     // Rows a test gives the paper sizes (preview pixels), before the table's.
     std::map<std::int32_t, SSizeDouble> mPaperSizes;
@@ -684,13 +679,10 @@ protected:
     // Every frame a scan takes: checked thumbnails' crops, none in the multi-crop display, the
     // frames of the list, or the template crop when the list is empty.
     std::vector<const ZEZ1800_CropInfo*> framesToScan() const;
-    // The preview image of the tab's own interim view.
-    void showPreviewViews();
 
     std::shared_ptr<ZEZ1800_UI_PushButton> mCloseButton, mPreferenceButton;
     std::shared_ptr<NoFocusViewC1400> mPreviewView;
     bool mPreviewHidden = false;
-    const uim::PendingModeState* mPending = nullptr;
     std::shared_ptr<ui::BitmapImageRep> mLastPreviewRep;
 
     // The mouse's and the cursors' pieces (mouse.cpp, cursors.cpp).

@@ -8,7 +8,6 @@
 #include "platform/ns/notification_center.h"
 #include "ui/controls/file_manager_ext.h"
 #include "ui/module/core/module_names.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/core/start_names.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
@@ -146,9 +145,7 @@ void ZEZ1800_BaseScanMode::passOnLampTimeAndTempFolder(const PreferenceChange& c
     if (c.n.tempPath == c.o.tempPath) return;
     std::optional<std::string> folder = c.n.tempPath;
     if (!usableFolder(folder)) {
-        std::optional<std::string> fallback = mDefaultTempPath;
-        if (!fallback && mPending && !mPending->defaultTempPath.empty()) fallback = mPending->defaultTempPath;
-        folder = fallback ? fallback : c.o.tempPath;
+        folder = mDefaultTempPath ? mDefaultTempPath : c.o.tempPath;
         preferences.setTempPath(folder);
         log("preferenceDialogClose: the new temporary folder is not usable");
     }

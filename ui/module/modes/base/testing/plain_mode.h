@@ -21,6 +21,8 @@ public:
     void showModalDialog() override { log("showModalDialog"); }
     void setEnabledToolTips() override { log("setEnabledToolTips"); }
     void enterTextFByOtherControls(const ns::Notification&) override { log("enterTextFByOtherControls"); }
+    std::int32_t getInputSourceForPostToSM() const override { return 0; }
+    void inputSourceChangePostToSM() override { log("inputSourceChangePostToSM"); }
     void endPreviewClearImage() override {
         log("endPreviewClearImage");
         mHasPreview = false;
