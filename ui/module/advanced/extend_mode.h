@@ -541,7 +541,7 @@ public:
     static const std::array<RefreshRow, 39>& refreshRows();
     // The crop the controls show: the last multi-crop one, the clicked, the focused or the template.
     std::shared_ptr<ZEZ1800_CropInfo> getDisplayedCrop() const;
-    void setEnabledAllControl(bool enable);
+    void setEnabledAllControl(bool enable) override;
     void setEnabledScanBTs(std::int32_t selectedCount);
     void setEnabledOrientationBT();
     void setValueImageSourcePopupBT(std::int32_t source);

@@ -12,6 +12,7 @@
 #include "ui/module/core/module_names.h"
 #include "ui/module/core/unit_helpers.h"
 #include "ui/module/core/user_interface_module.h"
+#include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/modes/scan_modes.h"
 #include "ui/module/scantime/scantime_windows.h"
@@ -476,7 +477,9 @@ bool Module::windowShouldClose(ui::Window*) {
 void Module::closeMainWindowFromUser() {
     setEnabledMainWindowOfCurrentMode(false);
     cf::Dictionary info;
-    info.set(kAutoExit, mStandardMode ? mStandardMode->getAutoExit() : false);
+    // The basic tab's preferences' close-after-scan setting.
+    const auto preferences = mStandardMode ? mStandardMode->getPreferenceInfo() : nullptr;
+    info.set(kAutoExit, preferences && preferences->getAutoExit() != 0);
     post(kClickCloseButton, info);
 }
 

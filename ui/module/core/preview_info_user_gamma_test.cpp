@@ -22,6 +22,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/thumbnail_info.h"
+#include "ui/module/modes/base/testing/sized_mode.h"
 #include "ui/module/modes/scan_modes.h"
 
 namespace {
@@ -132,7 +133,7 @@ protected:
         ext.mPreferenceInfo = pref;
         ext.mHasPreview = true;
         ext.mColorMode = 3;
-        ext.mPaperSizes[0] = {10200, 14040};
+        ext.paperSizes[0] = {10200, 14040};
     }
     void TearDown() override {
         ns::NotificationCenter::defaultCenter().removeObserver(this);
@@ -182,7 +183,7 @@ protected:
     std::vector<cf::Dictionary> posts;
     std::shared_ptr<ZEZ1800_PreferenceInfo> pref = std::make_shared<ZEZ1800_PreferenceInfo>();
     ZEZ1800_PreviewInfo model;
-    ZEZ1800_ExtendMode ext;
+    uim::modes::testing::SizedMode<ZEZ1800_ExtendMode> ext;
 };
 
 TEST_F(uim_user_gamma, ANeutralCropNeedsATableOnlyAwayFromGamma18) {

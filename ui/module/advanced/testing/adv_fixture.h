@@ -23,6 +23,7 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/modes/base/testing/sized_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/views/widgets/base_widgets.h"
@@ -87,7 +88,10 @@ struct AdvTab {
     std::shared_ptr<ZEZ1800_PreferenceInfo> prefs = std::make_shared<ZEZ1800_PreferenceInfo>();
     std::shared_ptr<ZEZ1800_UI_PushButton> prefsButton = std::make_shared<ZEZ1800_UI_PushButton>();
     std::shared_ptr<ZEZ1800_UI_PushButton> closeButton = std::make_shared<ZEZ1800_UI_PushButton>();
-    std::shared_ptr<ZEZ1800_ExtendMode> mode = std::make_shared<ZEZ1800_ExtendMode>();
+    // The tab, with paper sizes a test may give before its own.
+    std::shared_ptr<uim::modes::testing::SizedMode<ZEZ1800_ExtendMode>> sized =
+        std::make_shared<uim::modes::testing::SizedMode<ZEZ1800_ExtendMode>>();
+    std::shared_ptr<ZEZ1800_ExtendMode> mode = sized;
 
     explicit AdvTab(const std::string& generation, bool build = true,
                     std::shared_ptr<ZEZ1800_QLLocalizedString> strings = nullptr) {

@@ -129,10 +129,6 @@ void ZEZ1800_BaseScanMode::createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> to
     mToolbar = std::move(toolbar);
 }
 
-void ZEZ1800_BaseScanMode::setEnabledAllControl(bool enabled) {
-    log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0");
-    mEnabled = enabled;
-}
 
 void ZEZ1800_BaseScanMode::closeModalDialog() {
     log("closeModalDialog");

@@ -111,6 +111,9 @@ public:
     public:
         virtual ~CallObserver() = default;
         virtual void noted(const ZEZ1800_BaseScanMode& mode, std::string call) = 0;
+        // What the mode was handed, by name ("previewRects": the rectangles of a preview's end,
+        // "previewRep": the representation of reDrawPreview), for a test to look at.
+        virtual void handed(const ZEZ1800_BaseScanMode& mode, const char* name, const cf::Value& what) = 0;
         // The mode is going: what was noted for it is no longer wanted.
         virtual void gone(const ZEZ1800_BaseScanMode& mode) = 0;
     };
@@ -236,11 +239,9 @@ public:
     std::shared_ptr<ui::Image> getPreviewImage() const;
     // One copy of the model's whole-preview 24-bit pixels; null without a preview.
     std::shared_ptr<ui::Image> getPreviewImage(const ZEZ1800_PreviewInfo* model) const;
-    SSizeDouble getPreviewViewSize() const;
+    virtual SSizeDouble getPreviewViewSize() const;
     virtual void setEnabledMainWindow(bool enabled);
     void addDialog(std::shared_ptr<void> dialog);
-    // The representation handed last to reDrawPreview (the module's tests read it).
-    const std::shared_ptr<ui::BitmapImageRep>& lastPreviewRep() const { return mLastPreviewRep; }
 
     // ---- scan checks (base_scan_mode_preview.cpp)
     bool checkScanCount() const;
@@ -514,7 +515,7 @@ public:
     virtual void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
     void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
-    void setEnabledAllControl(bool enabled);
+    virtual void setEnabledAllControl(bool enabled) = 0;
     void updateMouseCursorRects();
     virtual void willShowWindow() = 0;
     virtual void didShowWindow(bool shown) = 0;
@@ -528,7 +529,6 @@ public:
     std::int32_t getColorModeNumber() const { return mColorMode; }
     virtual std::int32_t getInputSourceForPostToSM() const = 0;
     virtual void inputSourceChangePostToSM() = 0;
-    bool getAutoExit() const { return mAutoExit; }
     // The tab's preview (hidden while another tab shows its own).
     virtual void setPreviewViewHidden(bool hidden);
     bool isPreviewViewHidden() const { return mPreviewHidden; }
@@ -645,23 +645,17 @@ public:
 
     // The tab's image-source number (the basic and the advanced tab each number their own).
     std::int32_t mImageSource = 0;
-    // Set by the tabs' setEnabledAllControl.
-    bool mEnabled = true;
-
-    // ---- answers no tab gives itself yet: tests of the module and of the advanced tab set them
+    // The colour mode the requests carry: the advanced tab takes its current source's before each
+    // request (syncRequestNumbers); the basic tab's requests carry 0.
     std::int32_t mColorMode = 0;
-    bool mAutoExit = false;
-    SSizeDouble mPreviewViewSize{};
-    // Rows a test gives the paper sizes (preview pixels), before the table's.
-    std::map<std::int32_t, SSizeDouble> mPaperSizes;
-    std::map<std::int32_t, SPointDouble> mPaperPoints;
-    // What the last end of a preview handed over: its rectangles (platen points or film frames).
-    cf::Array mLastPreviewRects = cf::Array::null();
 
 protected:
     // Hands the call to the installed observer; without one nothing is kept.
     void log(std::string call) const {
         if (sCallObserver) sCallObserver->noted(*this, std::move(call));
+    }
+    void handedOver(const char* name, const cf::Value& what) const {
+        if (sCallObserver) sCallObserver->handed(*this, name, what);
     }
     std::string text(const char* key) const;
     // One image-set post, with the process-image dialog around it for more than one frame.
@@ -683,7 +677,6 @@ protected:
     std::shared_ptr<ZEZ1800_UI_PushButton> mCloseButton, mPreferenceButton;
     std::shared_ptr<NoFocusViewC1400> mPreviewView;
     bool mPreviewHidden = false;
-    std::shared_ptr<ui::BitmapImageRep> mLastPreviewRep;
 
     // The mouse's and the cursors' pieces (mouse.cpp, cursors.cpp).
     void setPressZones(ZEZ1800_CropInfo& crop, const SPointDouble& p);

@@ -138,8 +138,6 @@ SRectDouble ZEZ1800_BaseScanMode::sourceArea_Pixel96(std::int32_t code) const {
 }
 
 SSizeDouble ZEZ1800_BaseScanMode::getPaperSizeWH_Pixel96(std::int32_t code) const {
-    // Sizes a test of the module gives stand before the table.
-    if (auto it = mPaperSizes.find(code); it != mPaperSizes.end()) return it->second;
     if (code == kPaperPlaten || code == kPaperADF || isFilmPaperCode(code)) {
         const SRectDouble r = sourceArea_Pixel96(code);
         return {r.width, r.height};
@@ -151,7 +149,6 @@ SSizeDouble ZEZ1800_BaseScanMode::getPaperSizeWH_Pixel96(std::int32_t code) cons
 }
 
 SPointDouble ZEZ1800_BaseScanMode::getPaperSizePoint_Pixel96(std::int32_t code) const {
-    if (auto it = mPaperPoints.find(code); it != mPaperPoints.end()) return it->second;
     if (code == kPaperADF || isFilmPaperCode(code)) {
         const SRectDouble r = sourceArea_Pixel96(code);
         return {r.x, r.y};

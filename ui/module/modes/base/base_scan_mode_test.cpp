@@ -491,6 +491,7 @@ TEST(uim_call_notes, GoOnlyToTheInstalledObserverWhichHearsTheModeGo) {
             calls.push_back(call);
             from = &mode;
         }
+        void handed(const ZEZ1800_BaseScanMode&, const char*, const cf::Value&) override {}
         void gone(const ZEZ1800_BaseScanMode& mode) override { gonePtr = &mode; }
         std::vector<std::string> calls;
         const ZEZ1800_BaseScanMode* from = nullptr;

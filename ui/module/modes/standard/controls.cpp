@@ -271,7 +271,7 @@ void ZEZ1800_StandardMode::setEnabledAllControl(bool enabled) {
     ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     // 1.
     if (window && window->getCloseFlg()) {
-        ZEZ1800_BaseScanMode::setEnabledAllControl(enabled);
+        log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0");
         return;
     }
     // 2.
@@ -314,8 +314,8 @@ void ZEZ1800_StandardMode::setEnabledAllControl(bool enabled) {
     }
     // 7.
     if (window) window->display();
-    // The record of the call (and the base's flag) last, after everything it set off.
-    ZEZ1800_BaseScanMode::setEnabledAllControl(enabled);
+    // The record of the call last, after everything it set off.
+    log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0");
 }
 
 void ZEZ1800_StandardMode::setHiddenToolbar_CropCount(std::int32_t cropCount) {

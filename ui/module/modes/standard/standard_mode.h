@@ -200,7 +200,7 @@ public:
     void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize) override;
     void setThumbnailRectFromCropCorRect() override;
     // Controls and enabling (controls.cpp).
-    void setEnabledAllControl(bool enabled);
+    void setEnabledAllControl(bool enabled) override;
     void setValueInfoDialog(const ZEZ1800_CropInfo& crop, bool sizesOnly, bool force);
     void setValueDestinationPopupBT(std::int32_t destination);
     void setValueOutputSizePopupBT(std::int32_t outputSize);
