@@ -422,7 +422,7 @@ private:
 public:
     // ---- the toolbar buttons and the preview area (toolbar_items.cpp); the toolbar owns the
     // buttons, the mode keeps the preview widget and the thumbnail buttons
-    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) override;
     void createToolBarItem_V14();
     void createToolBarItem_V15();
     void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;

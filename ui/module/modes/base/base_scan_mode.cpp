@@ -124,11 +124,6 @@ std::shared_ptr<NoFocusViewC1400> ZEZ1800_BaseScanMode::addTab(ui::TabView* tabV
     return view;
 }
 
-void ZEZ1800_BaseScanMode::createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) {
-    log("createToolBarItem");
-    mToolbar = std::move(toolbar);
-}
-
 
 void ZEZ1800_BaseScanMode::closeModalDialog() {
     log("closeModalDialog");

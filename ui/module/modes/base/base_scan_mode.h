@@ -513,7 +513,7 @@ public:
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
     virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
     virtual void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
-    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    virtual void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) = 0;
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
     virtual void setEnabledAllControl(bool enabled) = 0;
     void updateMouseCursorRects();
@@ -544,7 +544,7 @@ public:
     virtual void setThumbnailRectFromCropCorRect();
     virtual void setThumbnailImage(ZEZ1800_PreviewInfo* model);
     virtual void setEnabledToolTips() = 0;
-    virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
+    virtual void setValueOfSelectedCrop(std::int32_t value) = 0;
     virtual void enterTextFByOtherControls(const ns::Notification& n) = 0;
 
     // ---- state, in the declared order

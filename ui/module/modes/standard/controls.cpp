@@ -118,7 +118,7 @@ void ZEZ1800_StandardMode::updateSelectedImages() {
 // ---- the refresh
 
 void ZEZ1800_StandardMode::setValueOfSelectedCrop(std::int32_t value) {
-    ZEZ1800_BaseScanMode::setValueOfSelectedCrop(value);
+    log("setValueOfSelectedCrop:" + std::to_string(value));
     const std::shared_ptr<ZEZ1800_CropInfo> ref = controlsReferenceCrop();
     if (value) {
         // During a drag only the dialog follows.

@@ -77,7 +77,7 @@ public:
     void createAdjustCrop();
     void createImageCorrect();
     void createScanButton();
-    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) override;
     void createToolBarItem_V14();
     void createToolBarItem_V15();
     void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;

@@ -23,6 +23,11 @@ public:
     void enterTextFByOtherControls(const ns::Notification&) override { log("enterTextFByOtherControls"); }
     std::int32_t getInputSourceForPostToSM() const override { return 0; }
     void inputSourceChangePostToSM() override { log("inputSourceChangePostToSM"); }
+    void setValueOfSelectedCrop(std::int32_t value) override { log("setValueOfSelectedCrop:" + std::to_string(value)); }
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) override {
+        log("createToolBarItem");
+        mToolbar = std::move(toolbar);
+    }
     void setEnabledAllControl(bool enabled) override { log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0"); }
     void endPreviewClearImage() override {
         log("endPreviewClearImage");
