@@ -25,7 +25,7 @@ using namespace uim::names;
 namespace {
 constexpr double kMultiScanPreviewInset = 80;
 
-// The interim tabs still add tab items of their own: each one's view and label move into the
+// The tabs add tab items of their own (addTab): each one's view and label move into the
 // widget's item of its mode, found by the item's identifier.
 void placeInterimTab(ZEZ1800_UI_TabView& widget, const std::string& identifier, const std::string& label,
                      const std::shared_ptr<ui::View>& content, const ui::Rect& rect) {

@@ -137,8 +137,8 @@ public:
     void previewStart() { previewStart(nullptr); }
     void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
     void imageSourceChangeByPopup(const ns::Notification& n) { imageSourceChange(&n); }
-    // The refresh of every control from the reference crop: for now the rows each source shows,
-    // the output-size menu of the destination, the re-stacking, the toolbar and the tool tips.
+    // The refresh of every control from the reference crop (value 0); during a drag (value 1) only
+    // the information dialog follows.
     void setValueOfSelectedCrop(std::int32_t value) override;
     void scanStart(const ns::Notification&);
     void imageSourceChange(const ns::Notification* n);
