@@ -713,11 +713,12 @@ public:
     // The dictionaries of a settings file's root array. A listing passes `keptDepth` 1: the entries'
     // own containers (tone points and the like) are checked but not built.
     std::vector<cf::Dictionary> readSettingEntries(const char* fileName, int keptDepth = cf::kAllDepths) const;
-    // A seam of the tests: the answer of a confirmation (messages 1600, 1601, 1615) instead of the
-    // message window.
-    std::function<std::int32_t(std::int32_t messageId, const std::vector<std::string>& args)> mMessageAnswer;
     // "CONTROL_YES" is observed once per mode, by the first initModelessDialogs.
     bool mControlYesObserved = false;
+protected:
+    // The message window of a confirmation (messages 1600, 1601, 1615) with its texts; its answer.
+    virtual std::int32_t showMessageWindow(std::int32_t messageId, const std::vector<std::string>& args);
+
 private:
     std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
     // A section's open state: its open button takes it.

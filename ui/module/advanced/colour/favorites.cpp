@@ -61,23 +61,21 @@ enum Section : int { kExposureSection = 0, kScanSettingSection = 1, kCalibration
 
 // ---- messages and the sections
 
+std::int32_t ZEZ1800_ExtendMode::showMessageWindow(std::int32_t messageId, const std::vector<std::string>& args) {
+    if (args.empty()) return MES_ShowMessageMainThreadMode(messageId);
+    // The texts are arguments, inserted as they stand: a name is never read as a format.
+    std::vector<mes::Arg> values(args.begin(), args.end());
+    std::string types;
+    for (std::size_t i = 0; i < args.size(); ++i) types += "%@";
+    return MES_ShowMessageMainThreadMode(messageId, mes::Args(types, std::move(values)));
+}
+
 std::int32_t ZEZ1800_ExtendMode::showColourMessage(std::int32_t messageId, const std::vector<std::string>& args) {
     log("message:" + std::to_string(messageId));
     auto& center = ns::NotificationCenter::defaultCenter();
     center.post(adjust::kDlgNotKeyFromMain, this);
     showModalDialog();
-    std::int32_t answer = 0;
-    if (mMessageAnswer) {
-        answer = mMessageAnswer(messageId, args);
-    } else if (args.empty()) {
-        answer = MES_ShowMessageMainThreadMode(messageId);
-    } else {
-        // The texts are arguments, inserted as they stand: a name is never read as a format.
-        std::vector<mes::Arg> values(args.begin(), args.end());
-        std::string types;
-        for (std::size_t i = 0; i < args.size(); ++i) types += "%@";
-        answer = MES_ShowMessageMainThreadMode(messageId, mes::Args(types, std::move(values)));
-    }
+    const std::int32_t answer = showMessageWindow(messageId, args);
     closeModalDialog();
     if (mMainWindow && mMainWindow->getWindow()) mMainWindow->getWindow()->makeKeyWindow();
     center.post(adjust::kDlgBecomeKeyFromMain, this);

@@ -417,6 +417,10 @@ void ZEZ1800_StandardMode::updateCropByColorPattern(const ColorBalanceValues& ba
     crop.setColorBalance(v);
 }
 
+std::int32_t ZEZ1800_StandardMode::runColorPatternDialog(ZEZ1800_ColorPatternDialog& dialog, ui::Window* parent) {
+    return dialog.showDialog(parent);
+}
+
 void ZEZ1800_StandardMode::colorPatternOpen(const ns::Notification&) {
     log("colorPatternOpen");
     // 1.
@@ -442,7 +446,7 @@ void ZEZ1800_StandardMode::colorPatternOpen(const ns::Notification&) {
     // 4.
     ui::Window* parent = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     showModalDialog();
-    const std::int32_t result = mRunColorPattern ? mRunColorPattern(*dialog, parent) : dialog->showDialog(parent);
+    const std::int32_t result = runColorPatternDialog(*dialog, parent);
     closeModalDialog();
     // 5. Anything but OK changes nothing.
     if (result != 1) return;

@@ -223,8 +223,8 @@ public:
     void mouseMovedOnPreview(const ns::Notification& n);
     // The frame the controls show: the last pressed, else the focused, else the template crop.
     std::shared_ptr<ZEZ1800_CropInfo> controlsReferenceCrop() const;
-    // How a colour-pattern dialog is run; a test may answer in its place (nullptr: the dialog's own run).
-    std::function<std::int32_t(ZEZ1800_ColorPatternDialog&, ui::Window*)> mRunColorPattern;
+    // The colour-pattern dialog's modal run over parent; its result.
+    virtual std::int32_t runColorPatternDialog(ZEZ1800_ColorPatternDialog& dialog, ui::Window* parent);
     // Retry threads not yet ended; the tab waits for them when it goes.
     std::atomic<int> mRetryThreads{0};
     // Main thread only: false once the tab goes, so that a late retry call does nothing.
