@@ -453,7 +453,7 @@ private:
 public:
     // ---- the toolbar buttons and the preview area (toolbar_items.cpp); the toolbar owns the
     // buttons, the mode keeps the preview widget and the thumbnail buttons
-    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) override;
     void createToolBarItem_V14();
     void createToolBarItem_V15();
     void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;
@@ -572,7 +572,7 @@ public:
     static const std::array<RefreshRow, 39>& refreshRows();
     // The crop the controls show: the last multi-crop one, the clicked, the focused or the template.
     std::shared_ptr<ZEZ1800_CropInfo> getDisplayedCrop() const;
-    void setEnabledAllControl(bool enable);
+    void setEnabledAllControl(bool enable) override;
     void setEnabledScanBTs(std::int32_t selectedCount);
     void setEnabledOrientationBT();
     void setValueImageSourcePopupBT(std::int32_t source);
@@ -744,11 +744,12 @@ public:
     // The dictionaries of a settings file's root array. A listing passes `keptDepth` 1: the entries'
     // own containers (tone points and the like) are checked but not built.
     std::vector<cf::Dictionary> readSettingEntries(const char* fileName, int keptDepth = cf::kAllDepths) const;
-    // A seam of the tests: the answer of a confirmation (messages 1600, 1601, 1615) instead of the
-    // message window.
-    std::function<std::int32_t(std::int32_t messageId, const std::vector<std::string>& args)> mMessageAnswer;
     // "CONTROL_YES" is observed once per mode, by the first initModelessDialogs.
     bool mControlYesObserved = false;
+protected:
+    // The message window of a confirmation (messages 1600, 1601, 1615) with its texts; its answer.
+    virtual std::int32_t showMessageWindow(std::int32_t messageId, const std::vector<std::string>& args);
+
 private:
     // initModelessDialogs' steps (colour/colour_dialogs.cpp), in its order.
     ui::Size colourDialogSize() const;
@@ -757,7 +758,7 @@ private:
     void observeColourDialog(const void* dialog, ui::Window* window);
     void resetColourDialogsClosed();
     std::int32_t showColourMessage(std::int32_t messageId, const std::vector<std::string>& args);
-    // Interim until the sections' view states are built: the open button takes the state.
+    // A section's open state: its open button takes it.
     void setSectionOpenState(int section, bool open);
     void fillDialog(int which, bool hasPreview);
     ui::Window* dialogWindow(int which) const;

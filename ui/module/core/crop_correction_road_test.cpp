@@ -112,7 +112,7 @@ TEST_F(uim_correction_road, TheCompositeHoldsTheScanModulesImagesAtTheCropsPlace
     ns::NotificationCenter::defaultCenter().post(uim::preview::kUpdateImageSetSelectedPost, nullptr, d);
     ASSERT_FALSE(model_.getUIResetImageError());
     ASSERT_TRUE(a->getcropCorData() && b->getcropCorData());
-    ASSERT_TRUE(basic_.lastPreviewRep());
+    ASSERT_TRUE(lastPreviewRep(basic_));
 
     // Expected: the raw preview with a, then the focused b on top, at their answered rectangles.
     uim::RGBImage want = *model_.getOriginalPixel24();
@@ -130,7 +130,7 @@ TEST_F(uim_correction_road, TheCompositeHoldsTheScanModulesImagesAtTheCropsPlace
                             want.bytes.begin() + (std::size_t(py) * W + px) * 3);
             }
     }
-    const auto& rep = basic_.lastPreviewRep();
+    const auto rep = lastPreviewRep(basic_);
     ASSERT_EQ(rep->pixelsWide(), W);
     ASSERT_EQ(rep->pixelsHigh(), H);
     EXPECT_TRUE(std::equal(want.bytes.begin(), want.bytes.end(), rep->bitmapData()));

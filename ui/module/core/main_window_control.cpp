@@ -13,6 +13,7 @@
 #include "ui/module/base/unit_helpers.h"
 #include "ui/module/core/scan_modes.h"
 #include "ui/module/core/user_interface_module.h"
+#include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
@@ -24,7 +25,7 @@ using namespace uim::names;
 namespace {
 constexpr double kMultiScanPreviewInset = 80;
 
-// The interim tabs still add tab items of their own: each one's view and label move into the
+// The tabs add tab items of their own (addTab): each one's view and label move into the
 // widget's item of its mode, found by the item's identifier.
 void placeInterimTab(ZEZ1800_UI_TabView& widget, const std::string& identifier, const std::string& label,
                      const std::shared_ptr<ui::View>& content, const ui::Rect& rect) {
@@ -69,7 +70,6 @@ void Module::setUIInitSetting_CreateMainWindow(const std::shared_ptr<ZEZ1800_UIS
         m->setUIMObject(this);
         m->setQLLocalizedString(mLSobj);
         m->setMainWindow(mMainWindow);
-        m->setPendingState(pendingStateOf(m));
     }
     mMultiMode->setUIMObject(this);
     mMultiMode->setQLLocalizedString(mLSobj);
@@ -477,7 +477,9 @@ bool Module::windowShouldClose(ui::Window*) {
 void Module::closeMainWindowFromUser() {
     setEnabledMainWindowOfCurrentMode(false);
     cf::Dictionary info;
-    info.set(kAutoExit, mStandardMode ? mStandardMode->getAutoExit() : false);
+    // The basic tab's preferences' close-after-scan setting.
+    const auto preferences = mStandardMode ? mStandardMode->getPreferenceInfo() : nullptr;
+    info.set(kAutoExit, preferences && preferences->getAutoExit() != 0);
     post(kClickCloseButton, info);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/text_field.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/testing/module_fixture.h"
+#include "ui/module/models/preference_info.h"
 #include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
@@ -169,6 +170,13 @@ TEST(uim_window, CloseButtonAsksTheDataSourceAndTheWindowStays) {
     ZEZ1800_MainWindow* w = windowOf(*m);
     ui::View* close = Finder::byTitle(w, "Close");
     ASSERT_TRUE(close);
+    // "AutoExit" is the basic tab's preferences' close-after-scan setting.
+    std::vector<bool> autoExit;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.addObserver(&autoExit, "Click_CloseButton", nullptr,
+                       [&](const ns::Notification& n) { autoExit.push_back(n.userInfo.get("AutoExit").boolValue()); });
+    ASSERT_TRUE(m->standardMode()->getPreferenceInfo());
+    m->standardMode()->getPreferenceInfo()->setAutoExit(0);
     driver.click(w, Finder::centre(close));
     EXPECT_EQ(count(ds.posts, "Click_CloseButton"), 1);
     EXPECT_TRUE(w->isVisible());
@@ -177,9 +185,12 @@ TEST(uim_window, CloseButtonAsksTheDataSourceAndTheWindowStays) {
     // The title bar's close button takes the same path; with the buttons locked it does nothing.
     w->setEnabledSystemBtn(true);
     driver.advance(1.0);
+    m->standardMode()->getPreferenceInfo()->setAutoExit(1);
     driver.clickTitleButton(w, ui::WindowCloseButton);
     EXPECT_EQ(count(ds.posts, "Click_CloseButton"), 2);
     EXPECT_TRUE(w->isVisible());
+    center.removeObserver(&autoExit);
+    EXPECT_EQ(autoExit, (std::vector<bool>{false, true}));
 }
 
 TEST(uim_window, ClosingTakesTheFourLocksInOrderAndAMessageInsideItDoesNotDeadlock) {

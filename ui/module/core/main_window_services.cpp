@@ -82,7 +82,7 @@ bool Module::mayEraseScanResultFile(const std::string& path) const {
     if (ec) return false;
     // The preferences' folder when it is set, and the settings folder's own, which replaces an
     // unusable one in the requests.
-    std::vector<std::string> folders{mPending.standard.defaultTempPath};
+    std::vector<std::string> folders{mStandardMode ? mStandardMode->getDefaultTempPath().value_or("") : std::string()};
     const auto preferences = mExtendMode && mExtendMode->getPreferenceInfo() ? mExtendMode->getPreferenceInfo() : mPreferenceInfo;
     if (preferences && preferences->getTempPath()) folders.push_back(*preferences->getTempPath());
     for (const std::string& folder : folders) {

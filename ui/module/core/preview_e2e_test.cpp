@@ -130,7 +130,7 @@ TEST(uim_preview_e2e, APreviewReachesTheBasicTabWithItsChunksClipped) {
     EXPECT_EQ(s.m->previewInfo()->getSendDataOffset(), 40u);
     s.chunk(rows.data() + 40, 100, 100);
     EXPECT_EQ(s.m->previewInfo()->getSendDataOffset(), 96u);
-    const auto& rep = basic.lastPreviewRep();
+    const auto& rep = lastPreviewRep(basic);
     ASSERT_TRUE(rep);
     EXPECT_EQ(std::vector<std::uint8_t>(rep->bitmapData(), rep->bitmapData() + 96),
               std::vector<std::uint8_t>(rows.begin(), rows.begin() + 96));
@@ -290,7 +290,7 @@ TEST(uim_preview_e2e, TheCompositeAfterTheCorrectionsHasEachCropAtItsPlace) {
     info.set(uim::preview::kCropList, uim::cropListValue({a, b}));
     ns::NotificationCenter::defaultCenter().post(uim::preview::kUpdateImageSetAllSelectedPost, nullptr, info);
     EXPECT_EQ(sm.posts, 2);
-    const auto& shown = basic.lastPreviewRep();
+    const auto& shown = lastPreviewRep(basic);
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->pixelsWide(), W);
     auto at = [&](int x, int y) {

@@ -465,7 +465,7 @@ private:
     void remakeMultiCropButton(const ns::Notification& n);
     void resetRetainNumber(const ns::Notification& n);
     void setScanningInfoImageAdjust(const ns::Notification& n);
-    // The request builders and the image side: their own files (pending_parts.cpp until then).
+    // The request builders and the image side, in their own files.
     void previewSettingFromStd(const ns::Notification& n);
     void scanSettingFromStd(const ns::Notification& n);
     void previewSettingFromExt(const ns::Notification& n);

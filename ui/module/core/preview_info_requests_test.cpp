@@ -18,6 +18,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/thumbnail_info.h"
+#include "ui/module/modes/base/testing/sized_mode.h"
 #include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
@@ -141,15 +142,16 @@ protected:
         });
         multi.setPreferenceInfo(pref);
         multi.setScannerInfo(info);
-        for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(&basic),
-                                        static_cast<ZEZ1800_BaseScanMode*>(&ext)}) {
-            m->mPreferenceInfo = pref;
-            m->setScannerInfo(info);
-            m->mPaperSizes[0] = {10200, 14040};
-            m->mPaperSizes[2] = {1800, 10800};
-            m->mPaperSizes[21] = {1800, 10800};
-            m->mPaperPoints[21] = {4200, 600};
-        }
+        const auto prepare = [this](auto& m) {
+            m.mPreferenceInfo = pref;
+            m.setScannerInfo(info);
+            m.paperSizes[0] = {10200, 14040};
+            m.paperSizes[2] = {1800, 10800};
+            m.paperSizes[21] = {1800, 10800};
+            m.paperPoints[21] = {4200, 600};
+        };
+        prepare(basic);
+        prepare(ext);
         picker.setPreferenceInfo(pref);
         ns::NotificationCenter::defaultCenter().addObserver(this, sm::kSet_User_Gamma, &module,
                                                             [this](const ns::Notification& n) {
@@ -178,8 +180,8 @@ protected:
     std::shared_ptr<ZEZ1800_PreferenceInfo> pref = std::make_shared<ZEZ1800_PreferenceInfo>();
     std::shared_ptr<ZEZ1800_UIScannerInfo> info;
     ZEZ1800_PreviewInfo model;
-    ZEZ1800_StandardMode basic;
-    ZEZ1800_ExtendMode ext;
+    uim::modes::testing::SizedMode<ZEZ1800_StandardMode> basic;
+    uim::modes::testing::SizedMode<ZEZ1800_ExtendMode> ext;
     ZEZ1800_MultiScanMode multi;
     ZEZ1800_UILessScanMode picker;
     std::vector<std::int32_t> messages;
@@ -311,7 +313,7 @@ TEST_F(uim_requests, AdvancedPreview) {
     ext.mImageSource = 0;
     ext.mColorMode = 3;
     ext.mZoomScan = true;
-    ext.mPreviewViewSize = {640.5, 480.9};
+    ext.previewViewSize = SSizeDouble{640.5, 480.9};
     ext.mCropList = {crop({0, 0, 1200, 1200})};
     const cf::Dictionary noFocus = request(kPreviewSettingFromExtPost, &ext);
     book.add("zoom without a focused crop", noFocus);

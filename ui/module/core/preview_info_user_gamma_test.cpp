@@ -23,6 +23,8 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/thumbnail_info.h"
+#include "ui/module/modes/base/testing/sized_mode.h"
+#include "ui/module/core/scan_modes.h"
 
 namespace {
 
@@ -132,7 +134,7 @@ protected:
         ext.mPreferenceInfo = pref;
         ext.mHasPreview = true;
         ext.mColorMode = 3;
-        ext.mPaperSizes[0] = {10200, 14040};
+        ext.paperSizes[0] = {10200, 14040};
     }
     void TearDown() override {
         ns::NotificationCenter::defaultCenter().removeObserver(this);
@@ -182,7 +184,7 @@ protected:
     std::vector<cf::Dictionary> posts;
     std::shared_ptr<ZEZ1800_PreferenceInfo> pref = std::make_shared<ZEZ1800_PreferenceInfo>();
     ZEZ1800_PreviewInfo model;
-    ZEZ1800_ExtendMode ext;
+    uim::modes::testing::SizedMode<ZEZ1800_ExtendMode> ext;
 };
 
 TEST_F(uim_user_gamma, ANeutralCropNeedsATableOnlyAwayFromGamma18) {

@@ -247,7 +247,6 @@ void Module::endPreviewOfMode(ZEZ1800_BaseScanMode* M, const cf::Array& rects, s
     if (result == 3) {
         // 3. The window stays usable but its state is not kept at close.
         if (mPreviewInfo) mPreviewInfo->setUIResetImageError(true);
-        mPending.preview.uiResetImageError = 1;
     } else {
         // 4.
         if ((result == 1 || result == 2) && M->getNeedScan() && (isStandard || !M->getZoomScan()))

@@ -98,7 +98,7 @@ TEST(uim_intake, ChunksGoAtTheOffsetAndNeverPastTheBuffer) {
     EXPECT_EQ(count(recordedCalls(m->standardMode()), "reDrawPreview"), 0);
     m->standardMode()->mRedraw = true;
     m->drawPreviewAreaMainThreadMode();
-    const auto& rep = m->standardMode()->lastPreviewRep();
+    const auto& rep = lastPreviewRep(*m->standardMode());
     ASSERT_TRUE(rep);
     EXPECT_EQ(rep->pixelsWide(), 4);
     EXPECT_EQ(rep->pixelsHigh(), 2);
@@ -284,8 +284,9 @@ TEST(uim_intake, APlatenPreviewEndsInTheBasicTabWithItsSound) {
     m->endPreviewMainThreadMode(ending(items));
     const auto& calls = recordedCalls(m->standardMode());
     EXPECT_EQ(count(calls, "endPreview_previewInfo"), 1);
-    ASSERT_EQ(m->standardMode()->mLastPreviewRects.size(), 1u) << "entry 0 is the whole page, a bad item is dropped";
-    EXPECT_EQ(cornersOf(m->standardMode()->mLastPreviewRects.at(0)), (std::vector<double>{10, 10, 59, 10, 59, 49, 10, 49}));
+    const cf::Array handed = lastPreviewRects(*m->standardMode());
+    ASSERT_EQ(handed.size(), 1u) << "entry 0 is the whole page, a bad item is dropped";
+    EXPECT_EQ(cornersOf(handed.at(0)), (std::vector<double>{10, 10, 59, 10, 59, 49, 10, 49}));
     EXPECT_EQ(count(calls, "updateImageSetAllSelectByPreview:0:0:1:1"), 1);
     EXPECT_EQ(count(calls, "setEnabledAllControl:1"), 1);
     EXPECT_EQ(ui::soundRecording(), std::vector<std::string>{"play " + sound});

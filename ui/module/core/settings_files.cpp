@@ -187,11 +187,11 @@ void writeFile(const std::string& path, const cf::Value& root) {
 }  // namespace
 
 void Module::saveSettingFiles() {
-    const std::string folder = mPending.extend.settingFilePath;
-    const auto preferences = mPending.extend.preferenceInfo ? mPending.extend.preferenceInfo : mPreferenceInfo;
+    const std::string folder = mExtendMode ? mExtendMode->getSettingFilePath().value_or("") : std::string();
+    const auto preferences = mExtendMode && mExtendMode->getPreferenceInfo() ? mExtendMode->getPreferenceInfo() : mPreferenceInfo;
     // 1. and 2. A failed backup or an image error only drops the window state: the user's
     // preferences are written whatever happened to the preview.
-    bool keepState = mPending.preview.uiResetImageError != 1 && !(mPreviewInfo && mPreviewInfo->getUIResetImageError());
+    bool keepState = !(mPreviewInfo && mPreviewInfo->getUIResetImageError());
     ZEZ1800_BaseScanMode* owner = previewOwnerMode();
     if (keepState && mCallBackUpToSM && owner && owner->getHasPreview() && preferences && preferences->getPrevStart() == 1)
         keepState = call_SMBackupAndResume(1, preferences->getTempPath().value_or("")) == 0;
@@ -199,13 +199,10 @@ void Module::saveSettingFiles() {
     if (keepState) {
         // 3.
         ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
-        if (mStandardMode) mPending.standard.lastSetting = mStandardMode->getLastSetting();
-        if (mExtendMode) mPending.extend.lastSetting = mExtendMode->getLastSetting();
-        if (mMultiMode) {
-            mPending.multi.lastSetting = mMultiMode->getLastSetting();
-            mPending.multi.hiddenWidth = mMultiMode->getHiddenWidth();
-        }
-        const double hidden = mMode == 2 ? mPending.multi.hiddenWidth : 0;
+        const cf::Dictionary standard = mStandardMode ? mStandardMode->getLastSetting() : cf::Dictionary();
+        const cf::Dictionary extend = mExtendMode->getLastSetting();
+        const cf::Dictionary multi = mMultiMode ? mMultiMode->getLastSetting() : cf::Dictionary();
+        const double hidden = mMode == 2 && mMultiMode ? mMultiMode->getHiddenWidth() : 0;
         CUIM_DisplayManagerC1400 display;
         cf::Dictionary state;
         state.set(kStateMode, mMode);
@@ -214,9 +211,9 @@ void Module::saveSettingFiles() {
                                                                   display.getDisplayFrame().size.height, mOldWindowRect));
         state.set(kStateCloseSelect, mCloseSelectFlg);
         state.set(kStateShowChangeTabMessage, mShowChangeTabMsg);
-        state.set(kStandardMode, mPending.standard.lastSetting);
-        state.set(kExtendMode, mPending.extend.lastSetting);
-        state.set(kMultiScanMode, mPending.multi.lastSetting);
+        state.set(kStandardMode, standard);
+        state.set(kExtendMode, extend);
+        state.set(kMultiScanMode, multi);
         writeFile(uim::settingsFilePath(folder, kInitSettingFile), cf::Value(state));
     } else {
         removeFiles(folder, false);
@@ -286,13 +283,16 @@ void Module::setUIInitSetting_LastSetting(const std::string& folder) {
         (old.origin.x == 0 && old.origin.y == 0 && old.size.width == 0 && old.size.height == 0))
         mOldWindowRect = old;
     // 4.
-    if (!(isFilmeMode_LastSettingXmlFileDic(*state) && !mConnectFAU)) {
-        mPending.standard.lastSetting = s.standardMode ? s.standardMode : cf::Dictionary();
-        mPending.extend.lastSetting = s.extendMode ? s.extendMode : cf::Dictionary();
-        mPending.multi.lastSetting = s.multiScanMode ? s.multiScanMode : cf::Dictionary();
-        mPending.preview.retainTableSet = true;
-    }
+    if (!(isFilmeMode_LastSettingXmlFileDic(*state) && !mConnectFAU)) restoreModesLastSetting(s);
     // 5.
     if (s.closeSelect) mCloseSelectFlg = *s.closeSelect;
     if (s.showChangeTabMessage) mShowChangeTabMsg = *s.showChangeTabMessage;
+}
+
+// A mode whose saved dictionary is missing or empty keeps the defaults it loaded.
+void Module::restoreModesLastSetting(const uim::SavedState& s) {
+    const auto saved = [](const cf::Dictionary& d) { return d && d.size() > 0; };
+    if (mStandardMode && saved(s.standardMode)) mStandardMode->setLastSetting(s.standardMode);
+    if (mExtendMode && saved(s.extendMode)) mExtendMode->setLastSetting(s.extendMode);
+    if (mMultiMode && saved(s.multiScanMode)) mMultiMode->setLastSetting(s.multiScanMode);
 }

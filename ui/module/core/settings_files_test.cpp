@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "platform/sys/sys.h"
+#include "platform/testing/tree_paths.h"
 #include "platform/ui/window.h"
 #include "ui/controls/display_manager.h"
 #include "ui/module/core/settings_files.h"
@@ -71,6 +73,43 @@ void writeState(const StartFixture& f, const cf::Dictionary& state) {
 
 double displayHeight() { return CUIM_DisplayManagerC1400().getDisplayFrame().size.height; }
 
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Stored files and other versions read "InitSetting.xml" as it stands: the bytes a close writes
+// after a start in the multi-scan tab (which keeps all three tabs' dictionaries and the hidden
+// width) are kept in a golden.
+TEST(uim_files, TheWindowStateFileKeepsItsBytes) {
+    ui::testing::Driver driver;
+    const std::string golden = std::string(QL_SOURCE_DIR) + "/ui/module/core/testdata/goldens/init_setting.xml";
+    StartFixture f;
+    cf::Dictionary saved, standard, multi;
+    saved.set("Mode", 2);
+    saved.set("BeforeMode", 1);
+    saved.set("CloseSelect", 0);
+    saved.set("ShowChangeTabMessage", false);
+    saved.set("MainWindow", mainWindow(60, 80, 900, 700, 40));
+    standard.set("ADFDirection", 1);
+    multi.set("ShowResult", true);
+    saved.set("StandardMode", standard);
+    saved.set("MultiScanMode", multi);
+    writeState(f, saved);
+    auto m = f.start(f.settings(f.writeModel({})));
+    m->closeMainWindowMainThreadMode();
+    m->terminateMainWindowMainThreadMode();
+    const std::string written = fileBytes(f.prefs() + "InitSetting.xml");
+    ASSERT_FALSE(written.empty());
+    if (std::getenv("QL_UI_UPDATE_GOLDENS")) {
+        std::ofstream(golden, std::ios::binary) << written;
+        return;
+    }
+    EXPECT_EQ(written, fileBytes(golden)) << golden << "; QL_UI_UPDATE_GOLDENS=1 writes it";
+}
+
 TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     ui::testing::Driver driver;
     StartFixture f;
@@ -100,11 +139,8 @@ TEST(uim_files, CloseThenStartRestoresFrameTabAndModeDictionaries) {
     auto second = f.start(f.settings(model));
     EXPECT_EQ(second->mode(), 1);
     EXPECT_EQ(second->mainWindow()->getFirstRect(), frame);
-    EXPECT_EQ(second->pendingParts().standard.lastSetting.get("ADFDirection").intValue(), 1);
     EXPECT_EQ(second->standardMode()->getADFDirection(), 1) << "the basic tab takes its kept settings";
-    EXPECT_TRUE(second->pendingParts().multi.lastSetting.get("ShowResult").boolValue());
     EXPECT_TRUE(second->multiScanMode()->getShowResult()) << "the multi-scan tab's kept settings come back";
-    EXPECT_TRUE(second->pendingParts().preview.retainTableSet);
     EXPECT_EQ(recordedCalls(second->extendMode()).back(), "inputSourceChangePostToSM") << "the restored tab announces";
 }
 
@@ -184,6 +220,7 @@ TEST(uim_files, FilmStateWithoutAFilmUnitRestoresTabAndFrameOnly) {
         saved.set("MainWindow", mainWindow(60, 80, 900, 700));
         cf::Dictionary standard, extend, multi;
         standard.set("Resolution", 600);
+        standard.set("ADFDirection", 1);
         if (c.filmKeyOwner) standard.set("FilmMode", true);
         multi.set("ImageSource", c.multiSource);
         saved.set("StandardMode", standard);
@@ -193,8 +230,7 @@ TEST(uim_files, FilmStateWithoutAFilmUnitRestoresTabAndFrameOnly) {
         auto m = f.start(f.settings(f.writeModel({})));
         EXPECT_EQ(m->mode(), c.mode);
         EXPECT_NE(m->mainWindow()->getFirstRect(), m->mainWindow()->getDefaultRect());
-        EXPECT_EQ(m->pendingParts().standard.lastSetting.empty(), c.film);
-        EXPECT_EQ(m->pendingParts().preview.retainTableSet, !c.film);
+        EXPECT_EQ(m->standardMode()->getADFDirection() == 1, !c.film) << "the tabs take their dictionaries";
         EXPECT_EQ(m->isFilmeMode_LastSettingXmlFileDic(saved), c.film);
     }
 }
@@ -277,14 +313,8 @@ TEST(uim_files, BackupAndResumeResults) {
         EXPECT_EQ(fs::exists(f.prefs() + "InitSetting.xml"), c.initKept);
         EXPECT_TRUE(fs::exists(f.prefs() + "Preference.xml")) << "the user's preferences are always written";
     }
-    // An image error at reset drops the window state only.
-    StartFixture f;
-    auto m = f.start(f.settings(f.writeModel({})));
-    m->pendingParts().preview.uiResetImageError = 1;
-    m->closeMainWindowMainThreadMode();
-    EXPECT_FALSE(fs::exists(f.prefs() + "InitSetting.xml"));
-    EXPECT_TRUE(fs::exists(f.prefs() + "Preference.xml"));
-    // So does a correction that came back without an image.
+    // An image error at reset (a failed preview at start, a correction that came back without
+    // an image) drops the window state only.
     StartFixture g;
     auto n = g.start(g.settings(g.writeModel({})));
     ASSERT_TRUE(n->previewInfo());

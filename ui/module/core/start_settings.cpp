@@ -97,13 +97,6 @@ std::string preferencePathOf(const cf::Dictionary& settings) {
 
 }  // namespace
 
-uim::PendingModeState* Module::pendingStateOf(const ZEZ1800_BaseScanMode* mode) {
-    if (!mode) return nullptr;
-    if (mode == mStandardMode.get()) return &mPending.standard;
-    if (mode == mExtendMode.get()) return &mPending.extend;
-    return nullptr;
-}
-
 // ---- Main-window start ----
 
 void Module::setUIInitSetting(const cf::Dictionary& settings) {
@@ -115,7 +108,6 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     const cf::Dictionary flatbed = settings ? settings.get(kFlatbed).dictionary() : cf::Dictionary::null();
     mScannerInfo->setPlatenPreviewResolution(uim::int32Value(flatbed, kPreviewResX).value_or(75));
     mScannerInfo->setTwainDsDeviceName(mTwainDsDeviceName);
-    mPending.preview.scannerInfo = mScannerInfo;
     if (mPreviewInfo) mPreviewInfo->setScannerInfo(mScannerInfo);
     mPreviewMemFree = mScannerInfo->isPreviewDataMemFree();
     mConnectFAU = settings && settings.contains(kTPU_RGB);
@@ -132,19 +124,11 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     // 12. and 13.
     setInitSetting_HelpSetting(model, *mScannerInfo);
     setInitSetting_Os10xPlugin(*mScannerInfo);
-    for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend}) s->userLocaleUnits = mUserLocaleUnits;
-    for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend, &mPending.multi})
-        s->userSpaceScaleFactor = mUserSpaceScaleFactor;
     if (mToolbar) mToolbar->getScanInfoDialog()->setUserSpaceScaleFactor(mUserSpaceScaleFactor);
-    // 14.
-    for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend}) {
-        s->paperSizeTable = model;
-        s->outputSizeTable = model;
-    }
     // 15.
     auto profiles = std::make_shared<ZEZ1800_ProfileCMList>();
     setInitSetting_ProfilePath(settings, model, *profiles);
-    for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend}) s->profileCMList = profiles;
+    for (ZEZ1800_BaseScanMode* m : basicAndAdvancedModes()) m->setProfileCMList(profiles);
     // 16. and 17.
     const std::string preferencePath = preferencePathOf(settings);
     applyPreferences(preferencePath, true);
@@ -167,14 +151,6 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     mCloseSelectFlg = 1;
     mShowChangeTabMsg = true;
     restoreLastSetting(preferencePath);
-    if (mPending.standard.lastSetting && mPending.standard.lastSetting.size() > 0)
-        mStandardMode->setLastSetting(mPending.standard.lastSetting);
-    // The advanced tab restores its own part; nothing kept keeps its defaults.
-    if (mPending.extend.lastSetting && mPending.extend.lastSetting.size() > 0)
-        mExtendMode->setLastSetting(mPending.extend.lastSetting);
-    // The kept multi-scan settings follow its defaults; nothing kept keeps the defaults.
-    if (mPending.multi.lastSetting && mPending.multi.lastSetting.size() > 0)
-        mMultiMode->setLastSetting(mPending.multi.lastSetting);
     // 24.
     if (ZEZ1800_BaseScanMode* current = currentMode()) current->inputSourceChangePostToSM();
     else if (mMode == 2) mMultiMode->inputSourceChangePostToSM();
@@ -184,9 +160,7 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
 
 // Steps 7 to 9: the model file, the settings and temporary folders, the versions and the port.
 void Module::applyModelPaths(const cf::Dictionary& settings, const std::string& modelPath) {
-    for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())})
-        if (m) m->setDefaultSettingFilePath(modelPath);
+    for (ZEZ1800_BaseScanMode* m : basicAndAdvancedModes()) m->setDefaultSettingFilePath(modelPath);
     if (mMultiMode) mMultiMode->setDefaultSettingFilePath(modelPath);
     const std::string preferencePath = preferencePathOf(settings);
     const std::string tempPath = preferencePath + kTempFolder;
@@ -196,39 +170,32 @@ void Module::applyModelPaths(const cf::Dictionary& settings, const std::string& 
         files.createDirectory(tempPath);
         if (mPreviewInfo) mPreviewInfo->setDefaultTempPath(tempPath);
     }
-    // The basic tab reads the user's output sizes and opens their dialog in the settings folder.
-    if (mStandardMode && !preferencePath.empty()) mStandardMode->setSettingFilePath(preferencePath);
     const std::string port = localizedStringForInterfaceString(stringOf(settings, kPortType).value_or(""));
-    for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend, &mPending.multi}) {
-        s->settingFilePath = preferencePath;
-        s->defaultTempPath = tempPath;
-        s->driverVersion = stringOf(settings, kVersion).value_or("");
-        s->lldVersion = stringOf(settings, kLLDversion).value_or("");
-        s->interfaceInfo = port;
+    for (ZEZ1800_BaseScanMode* m : basicAndAdvancedModes()) {
+        // The tabs read the user's output sizes, tone settings and favourites in the settings
+        // folder and open their dialogs there; without one they keep none.
+        if (!preferencePath.empty()) m->setSettingFilePath(preferencePath);
+        m->setDefaultTempPath(tempPath);
+        m->setDriverVersion(stringOf(settings, kVersion).value_or(""));
+        m->setLLDVersion(stringOf(settings, kLLDversion).value_or(""));
+        m->setInterfaceInfo(port);
     }
+}
+
+std::vector<ZEZ1800_BaseScanMode*> Module::basicAndAdvancedModes() const {
+    std::vector<ZEZ1800_BaseScanMode*> modes;
+    if (mStandardMode) modes.push_back(mStandardMode.get());
+    if (mExtendMode) modes.push_back(mExtendMode.get());
+    return modes;
 }
 
 void Module::setUIInitSetting_PlatenSize(const cf::Dictionary& settings) {
     const std::int32_t resolution = uim::int32Value(settings, kOpticalResolution).value_or(0);
-    mPending.preview.platenResolution = resolution;
     if (mPreviewInfo) mPreviewInfo->setPlatenResolution(resolution);
-    const bool film = settings && settings.contains(kTPU_RGB);
     const cf::Dictionary platen = areaOf(settings, kFlatbed), filmArea = areaOf(settings, kTPU_RGB),
                          feeder = areaOf(settings, kADF);
-    for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend}) {
-        s->platenResolution = resolution;
-        s->platenRect = platen;
-        s->filmPlatenRect = filmArea;
-        // The holder lists only count with a film unit.
-        s->sleeve135 = film ? settings.get(kSleeve135).array() : cf::Array::null();
-        s->mount = film ? settings.get(kMount).array() : cf::Array::null();
-        s->sleeve120 = film ? settings.get(kSleeve120).array() : cf::Array::null();
-        s->adfPlatenRect = feeder;
-    }
     // The tabs take the resolution and the three areas as they stand.
-    for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(mStandardMode.get()),
-                                    static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())}) {
-        if (!m) continue;
+    for (ZEZ1800_BaseScanMode* m : basicAndAdvancedModes()) {
         m->setPlatenResolution(resolution);
         m->setPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(platen));
         m->setFilmPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(filmArea));
@@ -315,7 +282,7 @@ void Module::applyPreferences(const std::string& preferencePath, bool mainWindow
             if (mScannerInfo->isVer1600Later()) mPreferenceInfo->setPrevStart(mScannerInfo->defaultAtStartUpPreview());
         }
     }
-    for (uim::PendingModeState* s : {&mPending.standard, &mPending.extend, &mPending.multi}) s->preferenceInfo = mPreferenceInfo;
+    for (ZEZ1800_BaseScanMode* m : basicAndAdvancedModes()) m->setPreferenceInfo(mPreferenceInfo);
 }
 
 // Step 18: an unusable temporary folder is replaced by the settings folder's own.
@@ -390,11 +357,10 @@ void Module::setUILessInitSetting(const cf::Dictionary& settings) {
     // 4.
     postLampTime();
     // 5.
-    mPending.preview.platenResolution = uim::int32Value(settings, kOpticalResolution).value_or(0);
-    mPreviewInfo->setPlatenResolution(mPending.preview.platenResolution);
+    const std::int32_t resolution = uim::int32Value(settings, kOpticalResolution).value_or(0);
+    mPreviewInfo->setPlatenResolution(resolution);
     mConnectFAU = settings && settings.contains(kTPU_RGB);
     // 6.
-    mPending.preview.scannerInfo = mScannerInfo;
     mPreviewInfo->setScannerInfo(mScannerInfo);
     setInitSetting_HelpSetting(model, *mScannerInfo);
     setInitSetting_Os10xPlugin(*mScannerInfo);
@@ -403,7 +369,7 @@ void Module::setUILessInitSetting(const cf::Dictionary& settings) {
     mUILessMode->setPreferenceInfo(mPreferenceInfo);
     mUILessMode->setScannerInfo(mScannerInfo);
     mUILessMode->setUserSpaceScaleFactor(mUserSpaceScaleFactor);
-    mUILessMode->setPlatenResolution(mPending.preview.platenResolution);
+    mUILessMode->setPlatenResolution(resolution);
     const cf::Dictionary film = areaOf(settings, kTPU_RGB);
     const auto side = [&](const char* key) { return film.get(key).realValue(); };
     mUILessMode->setFilmPlatenRect_Pixel96({side(kRectX), side(kRectY), side(kRectW), side(kRectH)});

@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 using uim::testing::ModelTraits;
 using uim::testing::StartFixture;
 
-double areaValue(const cf::Dictionary& area, const char* key) { return area ? area.get(key).realValue(-1) : -1; }
 
 TEST(uim_start, FoldersLampTimeAndTheDefaultFrame) {
     ui::testing::Driver driver;
@@ -50,17 +49,19 @@ TEST(uim_start, FoldersLampTimeAndTheDefaultFrame) {
     EXPECT_EQ(m->oldWindowRect(), first);
     EXPECT_EQ(first, ui::IntegralRect(first));
     // The tabs' part of the start.
-    auto& p = m->pendingParts();
-    for (const auto* s : {&p.standard, &p.extend, &p.multi}) {
-        EXPECT_EQ(s->settingFilePath, f.prefs());
-        EXPECT_EQ(s->defaultTempPath, f.prefs() + "temp/");
-        EXPECT_EQ(s->driverVersion, "1.0");
-        EXPECT_EQ(s->lldVersion, "2.0");
-        EXPECT_EQ(s->interfaceInfo, "USB2.0") << "no text for the port: the port type";
-        EXPECT_EQ(s->preferenceInfo, m->preferenceInfo());
+    for (const ZEZ1800_BaseScanMode* s : {static_cast<const ZEZ1800_BaseScanMode*>(m->standardMode().get()),
+                                          static_cast<const ZEZ1800_BaseScanMode*>(m->extendMode().get())}) {
+        EXPECT_EQ(s->getSettingFilePath().value_or(""), f.prefs());
+        EXPECT_EQ(s->getDefaultTempPath().value_or(""), f.prefs() + "temp/");
+        EXPECT_EQ(s->driverVersionText(), "1.0");
+        EXPECT_EQ(s->lldVersionText(), "2.0");
+        EXPECT_EQ(s->interfaceText(), "USB2.0") << "no text for the port: the port type";
+        EXPECT_EQ(s->getPreferenceInfo(), m->preferenceInfo());
+        EXPECT_EQ(s->getPlatenResolution(), 2400);
+        EXPECT_EQ(s->getPlatenRect_Pixel96().width, 20400);
     }
-    EXPECT_EQ(p.standard.platenResolution, 2400);
-    EXPECT_EQ(areaValue(p.standard.platenRect, "W"), 20400);
+    EXPECT_EQ(m->multiScanMode()->getPreferenceInfo(), m->preferenceInfo());
+    EXPECT_EQ(m->previewInfo()->getPlatenResolution(), 2400);
     EXPECT_EQ(m->scannerInfo()->platenPreviewResolution(), 150);
     EXPECT_EQ(m->preferenceInfo()->getTempPath().value_or(""), f.prefs() + "temp/");
     EXPECT_EQ(m->mode(), 0);
@@ -81,7 +82,8 @@ TEST(uim_start, EdgeCasesOfTheStartDictionary) {
         {"no Flatbed: 75 and a zero rectangle", [](cf::Dictionary& d) { d.remove("Flatbed"); },
          [](ZEZ1800_UserInterfaceModuleObject& m) {
              EXPECT_EQ(m.scannerInfo()->platenPreviewResolution(), 75);
-             for (const char* k : {"X", "Y", "W", "H"}) EXPECT_EQ(areaValue(m.pendingParts().standard.platenRect, k), 0);
+             const SRectDouble platen = m.standardMode()->getPlatenRect_Pixel96();
+             for (double v : {platen.x, platen.y, platen.width, platen.height}) EXPECT_EQ(v, 0);
          }},
         {"no TPU_RGB: zero film area, holder lists ignored",
          [&](cf::Dictionary& d) {
@@ -90,9 +92,7 @@ TEST(uim_start, EdgeCasesOfTheStartDictionary) {
          },
          [](ZEZ1800_UserInterfaceModuleObject& m) {
              EXPECT_FALSE(m.connectFAU());
-             EXPECT_FALSE(m.pendingParts().extend.sleeve135);
-             EXPECT_FALSE(m.pendingParts().extend.mount);
-             EXPECT_EQ(areaValue(m.pendingParts().extend.filmPlatenRect, "W"), 0);
+             EXPECT_EQ(m.extendMode()->getFilmPlatenRect_Pixel96().width, 0);
          }},
         {"TPU_RGB and ADF",
          [&](cf::Dictionary& d) {
@@ -105,16 +105,17 @@ TEST(uim_start, EdgeCasesOfTheStartDictionary) {
          [](ZEZ1800_UserInterfaceModuleObject& m) {
              EXPECT_TRUE(m.connectFAU());
              EXPECT_TRUE(m.connectADF());
-             EXPECT_EQ(m.pendingParts().extend.sleeve135.size(), 1u);
-             EXPECT_EQ(areaValue(m.pendingParts().extend.filmPlatenRect, "W"), 3000);
              // The tabs hold the areas themselves: a film preview's frames are scaled to the film area.
              EXPECT_EQ(m.standardMode()->getFilmPlatenRect_Pixel96().width, 3000);
              EXPECT_EQ(m.extendMode()->getFilmPlatenRect_Pixel96().width, 3000);
-             EXPECT_EQ(m.standardMode()->getPlatenResolution(), m.pendingParts().standard.platenResolution);
-             EXPECT_EQ(m.extendMode()->getPlatenResolution(), m.pendingParts().extend.platenResolution);
+             EXPECT_EQ(m.standardMode()->getPlatenResolution(), 2400);
+             EXPECT_EQ(m.extendMode()->getPlatenResolution(), 2400);
          }},
         {"Wireless LAN without its text", [](cf::Dictionary& d) { d.set("PortType", "Wireless LAN"); },
-         [](ZEZ1800_UserInterfaceModuleObject& m) { EXPECT_EQ(m.pendingParts().multi.interfaceInfo, "Wireless LAN"); }},
+         [](ZEZ1800_UserInterfaceModuleObject& m) {
+             EXPECT_EQ(m.standardMode()->interfaceText(), "Wireless LAN");
+             EXPECT_EQ(m.extendMode()->interfaceText(), "Wireless LAN");
+         }},
         {"APPOVERRIDE absent", [](cf::Dictionary&) {},
          [](ZEZ1800_UserInterfaceModuleObject& m) {
              EXPECT_EQ(m.mainWindow()->getWindow()->level(), ui::NormalWindowLevel);
@@ -222,7 +223,7 @@ TEST(uim_start, PathsFromOutsideStayInTheirFolders) {
     d.set("Model", "TEST");
     auto m = f.start(d);
     EXPECT_TRUE(m->scannerInfo()->isVer1300Later()) << "the model file was read";
-    const auto& list = m->pendingParts().standard.profileCMList->getDefaultInputProfilePathList();
+    const auto& list = m->standardMode()->mProfileCMList->getDefaultInputProfilePathList();
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, std::vector<std::string>{f.dir.path() + "/Color Profiles/reflective.icc"});
     EXPECT_FALSE(m->helpControl()->mHelpBundleFilePath) << "a help path through \"..\" is refused";
@@ -246,7 +247,7 @@ TEST(uim_start, PathsFromOutsideStayInTheirFolders) {
     StartFixture h;
     const std::string modelFile = h.writeModel(traits);
     auto whole = h.start(h.settings(modelFile));
-    EXPECT_EQ(*whole->pendingParts().extend.profileCMList->getDefaultInputProfilePathList(),
+    EXPECT_EQ(*whole->extendMode()->mProfileCMList->getDefaultInputProfilePathList(),
               (std::vector<std::string>{(fs::path(modelFile).parent_path() / "reflective.icc").string(),
                                         f.dir / "n.icc"}));
 }
@@ -264,7 +265,7 @@ TEST(uim_start, TheSimulatedModelsProfilesAndHelpBook) {
     const std::string model = std::string(QL_BUNDLE_DIR) + "/twain_source-sim-ccd2.plugin/Contents/Resources/QLSIM-CCD2.xml";
     ASSERT_TRUE(fs::exists(model)) << "the data source bundle is not built";
     auto m = f.start(f.settings(model));
-    const auto profiles = m->pendingParts().extend.profileCMList;
+    const auto profiles = m->extendMode()->mProfileCMList;
     ASSERT_TRUE(profiles);
     ZEZ1800_PrefProfileManager().checkAndSetProfilesData(*profiles, *m->preferenceInfo());
     ::unsetenv(colour::kProfileFoldersVariable);
@@ -311,8 +312,6 @@ TEST(uim_start, LocaleUnitsAndScaleFromThePlugIn) {
         });
         EXPECT_EQ(m->userSpaceScaleFactor(), 2.0);
         EXPECT_EQ(m->userLocaleUnits(), generation >= 1300 ? (UserLocaleUnits{1, 17, 5}) : (UserLocaleUnits{1, 10, 3}));
-        EXPECT_EQ(m->pendingParts().standard.userLocaleUnits, m->userLocaleUnits());
-        EXPECT_EQ(m->pendingParts().multi.userSpaceScaleFactor, 2.0);
         EXPECT_EQ(m->multiScanMode()->mUserSpaceScaleFactor, 2.0) << "the multi-scan tab narrows by it";
         EXPECT_EQ(m->mainWindow()->getWindow()->minSize(), (ui::Size{1700, 1276}));
     }
@@ -333,7 +332,7 @@ TEST(uim_start, WindowLessStart) {
     EXPECT_TRUE(fs::is_directory(f.prefs() + "temp/"));
     EXPECT_EQ(f.postCount("Set_ShutOffLampTime"), 1);
     EXPECT_TRUE(m->connectFAU());
-    EXPECT_EQ(m->pendingParts().preview.platenResolution, 2400);
+    EXPECT_EQ(m->previewInfo()->getPlatenResolution(), 2400);
     EXPECT_EQ(m->preferenceInfo()->getAutoExit(), 2) << "no adjustment of the defaults";
     ASSERT_TRUE(m->uiLessMode());
     const auto& picker = *m->uiLessMode();

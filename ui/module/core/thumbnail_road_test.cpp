@@ -1,9 +1,9 @@
 // A platen thumbnail preview on the whole road: the data source opened on sim-cis's bundle (the
 // model that offers platen thumbnails and finds the prints with its multi-crop search), its scan
 // module on the real drivers against the simulator's `photos` scene, enabled with its window. The
-// basic tab asks for the preview in the platen thumbnail view (the interim tab has no control for
-// the view yet, so the test sets it and calls the tab's preview request, as the tab's own tests
-// do); the data source relays the request and the scan module's answers. One thumbnail per print,
+// basic tab asks for the preview in the platen thumbnail view (the test sets the view and calls the
+// tab's preview request, as the tab's own tests do); the data source relays the request and the
+// scan module's answers. One thumbnail per print,
 // each thumbnail's crop within 2 preview pixels of the print's upright bounds.
 #include <gtest/gtest.h>
 

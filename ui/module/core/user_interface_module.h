@@ -22,7 +22,7 @@
 #include "platform/ui/window.h"
 #include "ui/module/base/uim_lock.h"
 #include "ui/module/base/uim_surface.h"
-#include "ui/module/core/pending_parts.h"
+#include "ui/module/models/os10x_plugin_manager.h"
 
 class ZEZ1800_QLLocalizedString;
 class ZEZ1800_PreviewInfo;
@@ -50,6 +50,7 @@ class ZEZ1800_ProfileCMList;
 
 namespace uim {
 using ::UserLocaleUnits;
+struct SavedState;
 }  // namespace uim
 
 class ZEZ1800_UserInterfaceModuleObject final : public ZEZ1800_UserInterfaceModule,
@@ -102,6 +103,8 @@ public:
     bool hasPreview_LastSettting(const std::string& folder);
     void setUIInitSetting_LastSetting(const std::string& folder);
     bool isFilmeMode_LastSettingXmlFileDic(const cf::Dictionary& state);
+    // Step 4 of reading the saved state: the three tabs take their dictionaries.
+    void restoreModesLastSetting(const uim::SavedState& s);
     const ui::Rect& oldWindowRect() const { return mOldWindowRect; }
     std::int32_t closeSelectFlag() const { return mCloseSelectFlg; }
     bool connectFAU() const { return mConnectFAU; }
@@ -111,9 +114,6 @@ public:
     const std::shared_ptr<ZEZ1800_UI_HelpControl>& helpControl() const { return mHelpControl; }
     const std::optional<std::string>& dsBundleURL() const { return mdsBundleURL; }
     const std::shared_ptr<ZEZ1800_PreferenceInfo>& preferenceInfo() const { return mPreferenceInfo; }
-    // What the tabs and the preview model are handed until they take it themselves.
-    uim::PendingParts& pendingParts() { return mPending; }
-    uim::PendingModeState* pendingStateOf(const ZEZ1800_BaseScanMode* mode);
     // Where the OS-version plug-in list and bundles are looked for (tests point it elsewhere).
     void setOs10xPluginLocations(std::optional<std::string> pluginInfoPath, std::optional<std::string> plugInFolder) {
         mPluginInfoPath = std::move(pluginInfoPath);
@@ -221,6 +221,8 @@ private:
     void createHelpControlAndLocks();
     // Start steps.
     void applyModelPaths(const cf::Dictionary& settings, const std::string& modelPath);
+    // The basic and the advanced tab, those that exist: the start settings' base-mode part goes to both.
+    std::vector<ZEZ1800_BaseScanMode*> basicAndAdvancedModes() const;
     void applyPreferences(const std::string& preferencePath, bool mainWindowStart);
     void checkTempPath(const std::string& preferencePath);
     void postLampTime();
@@ -316,7 +318,6 @@ private:
 
     std::shared_ptr<ZEZ1800_UIScannerInfo> mScannerInfo;
     std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
-    uim::PendingParts mPending;
     std::optional<std::string> mPluginInfoPath, mPlugInFolder;
     bool mObservingApplication = false;
     std::function<void(const std::string&)> mLockTrace;

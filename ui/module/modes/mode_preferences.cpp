@@ -1,6 +1,5 @@
 #include "ui/module/modes/mode_preferences.h"
 
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/settings/prefs_dialog.h"
 #include "ui/module/settings/prefs_opener.h"
@@ -9,8 +8,7 @@
 
 namespace uim::modes {
 
-void openPreferences(ZEZ1800_BaseScanMode& mode, bool autoScanMode, std::int32_t colorMode, std::int32_t sourceType,
-                     const uim::PendingModeState* pending) {
+void openPreferences(ZEZ1800_BaseScanMode& mode, bool autoScanMode, std::int32_t colorMode, std::int32_t sourceType) {
     uim::settings::OpenerInputs in;
     in.filmMode = mode.isFilmMode();
     in.thumbnailMode = mode.isThumbnailMode();
@@ -20,8 +18,7 @@ void openPreferences(ZEZ1800_BaseScanMode& mode, bool autoScanMode, std::int32_t
     in.colorMode = colorMode;
     in.sourceType = sourceType;
     in.defaultTempPath = mode.getDefaultTempPath();
-    if (!in.defaultTempPath && pending && !pending->defaultTempPath.empty()) in.defaultTempPath = pending->defaultTempPath;
-    in.profiles = mode.mProfileCMList ? mode.mProfileCMList : pending ? pending->profileCMList : nullptr;
+    in.profiles = mode.mProfileCMList;
     in.scannerInfo = mode.getScannerInfo();
     in.connectFAU = mode.mConnectFAU;
     in.twain = mode.mTwObject;

@@ -12,7 +12,6 @@
 #include "ui/module/adjust/tonebc/tone_bc_dialog.h"
 #include "ui/module/advanced/colour/colour_names.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/favorite_setting.h"
 #include "ui/module/models/preference_info.h"
@@ -62,23 +61,21 @@ enum Section : int { kExposureSection = 0, kScanSettingSection = 1, kCalibration
 
 // ---- messages and the sections
 
+std::int32_t ZEZ1800_ExtendMode::showMessageWindow(std::int32_t messageId, const std::vector<std::string>& args) {
+    if (args.empty()) return MES_ShowMessageMainThreadMode(messageId);
+    // The texts are arguments, inserted as they stand: a name is never read as a format.
+    std::vector<mes::Arg> values(args.begin(), args.end());
+    std::string types;
+    for (std::size_t i = 0; i < args.size(); ++i) types += "%@";
+    return MES_ShowMessageMainThreadMode(messageId, mes::Args(types, std::move(values)));
+}
+
 std::int32_t ZEZ1800_ExtendMode::showColourMessage(std::int32_t messageId, const std::vector<std::string>& args) {
     log("message:" + std::to_string(messageId));
     auto& center = ns::NotificationCenter::defaultCenter();
     center.post(adjust::kDlgNotKeyFromMain, this);
     showModalDialog();
-    std::int32_t answer = 0;
-    if (mMessageAnswer) {
-        answer = mMessageAnswer(messageId, args);
-    } else if (args.empty()) {
-        answer = MES_ShowMessageMainThreadMode(messageId);
-    } else {
-        // The texts are arguments, inserted as they stand: a name is never read as a format.
-        std::vector<mes::Arg> values(args.begin(), args.end());
-        std::string types;
-        for (std::size_t i = 0; i < args.size(); ++i) types += "%@";
-        answer = MES_ShowMessageMainThreadMode(messageId, mes::Args(types, std::move(values)));
-    }
+    const std::int32_t answer = showMessageWindow(messageId, args);
     closeModalDialog();
     if (mMainWindow && mMainWindow->getWindow()) mMainWindow->getWindow()->makeKeyWindow();
     center.post(adjust::kDlgBecomeKeyFromMain, this);
@@ -164,9 +161,7 @@ void ZEZ1800_ExtendMode::takeFavoritePreferences(const ZEZ1800_FavoriteSetting& 
         ns::NotificationCenter::defaultCenter().post(kSetShutOffLampTime, requestObject(), info);
     }
     if (prefs->getTempPath() != copy.getTempPath() && !usableTempFolder(prefs->getTempPath()))
-        prefs->setTempPath(mDefaultTempPath ? mDefaultTempPath
-                           : mPending        ? std::optional<std::string>(mPending->defaultTempPath)
-                                             : std::nullopt);
+        prefs->setTempPath(mDefaultTempPath);
     if (prefs->needPreview(copy, isThumbnailMode())) mOriginalScan = true;
     if (isThumbnailMode()) {
         if (!film && prefs->getPlatenThumbnailSize() != copy.getPlatenThumbnailSize()) {
@@ -388,8 +383,7 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToOtherForFilm(std::int32_t index)
 void ZEZ1800_ExtendMode::updateCropByFavoriteSetting(const ZEZ1800_FavoriteSetting& f, ZEZ1800_CropInfo& crop) {
     // 1.
     crop.setColorMode(f.getColorMode());
-    // 2. The output size's form with the rotated flag comes with the sizes' part; until then every
-    // generation takes the plain form.
+    // 2. Every generation takes the plain form of the output size (without the rotated flag).
     if (&crop != mTemplateCrop.get()) updateCropByOutputSize(f.getOutputSize(), crop, !isThumbnailMode());
     // 3.
     updateCropByResolusion(f.getResolution(), crop);
@@ -450,9 +444,7 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToInit() {
         if (const auto prefs = getPreferenceInfo()) {
             const std::int32_t lamp = prefs->getLampTime();
             ZEZ1800_PreferenceInfo fresh;
-            fresh.setTempPath(mDefaultTempPath ? mDefaultTempPath
-                              : mPending        ? std::optional<std::string>(mPending->defaultTempPath)
-                                                : std::nullopt);
+            fresh.setTempPath(mDefaultTempPath);
             if (!(mScannerInfo && !mScannerInfo->isMFP() && mScannerInfo->closeSelect())) fresh.setAutoExit(1);
             if (mScannerInfo && mScannerInfo->isVer1600Later()) fresh.setPrevStart(mScannerInfo->defaultAtStartUpPreview());
             prefs->copy(fresh);

@@ -8,7 +8,6 @@
 #include "ui/module/adjust/histogram/histogram_dialog.h"
 #include "ui/module/advanced/colour/colour_names.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/core/settings_files.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/favorite_setting.h"
@@ -23,8 +22,7 @@ using namespace uim::adv::colour;
 // ---- the settings folder
 
 std::string ZEZ1800_ExtendMode::settingFilePathOf(const char* fileName) const {
-    // The module hands the folder through its start record until it sets it on the tab.
-    std::string folder = mSettingFilePath ? *mSettingFilePath : mPending ? mPending->settingFilePath : std::string();
+    std::string folder = mSettingFilePath.value_or("");
     if (folder.empty()) return {};
     // A folder without its separator would name a sibling file.
     if (folder.back() != '/') folder += '/';

@@ -429,7 +429,7 @@ void ZEZ1800_ExtendMode::setLastSetting_Crops(const cf::Dictionary& settings) {
             if (crop->isFocus()) setFocus(crop.get());
         }
         updateCropRectFromCrop(*crop, false);
-        // Interim until the sizes' part: a size whose entry is gone becomes a free size.
+        // A size whose entry is gone becomes a free size.
         if (crop->getOutputSize() != 0 && !getOutputSizeObject(crop->getOutputSize())) crop->setOutputSize(0);
         keepColorModeInTable(*crop, mTemplateCrop.get());
         lowerDeepColorMode(*crop);

@@ -9,7 +9,6 @@
 #include "ui/module/adjust/tonebc/tone_bc_dialog.h"
 #include "ui/module/adjust/tonecurve/tone_curve_dialog.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/settings/prefs_dialog.h"
@@ -43,8 +42,7 @@ void ZEZ1800_ExtendMode::preferenceDialogOpen(const ns::Notification&, bool auto
     std::int32_t P = mImageSource == 1 || mImageSource == 3 ? 1 : mImageSource == 2 || mImageSource == 4 ? 2 : 0;
     if (R) P = 0;
     // 3.
-    std::optional<std::string> defaultTemp = mDefaultTempPath;
-    if (!defaultTemp && mPending && !mPending->defaultTempPath.empty()) defaultTemp = mPending->defaultTempPath;
+    const std::optional<std::string> defaultTemp = mDefaultTempPath;
     if (!usableTempFolder(pref->getTempPath())) pref->setTempPath(defaultTemp);
     // 4.
     const ZEZ1800_PreferenceInfo O = *pref;
@@ -57,7 +55,7 @@ void ZEZ1800_ExtendMode::preferenceDialogOpen(const ns::Notification&, bool auto
     in.colorMode = c;
     in.sourceType = P;
     in.defaultTempPath = defaultTemp;
-    in.profiles = mProfileCMList ? mProfileCMList : mPending ? mPending->profileCMList : nullptr;
+    in.profiles = mProfileCMList;
     in.scannerInfo = mScannerInfo;
     in.connectFAU = mConnectFAU;
     in.twain = mTwObject;

@@ -77,7 +77,7 @@ void ZEZ1800_ExtendMode::setThumbnailImage(ZEZ1800_PreviewInfo* model) {
 void ZEZ1800_ExtendMode::endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects,
                                                     std::int32_t filmSize) {
     log("endFilmPreview_previewInfo:" + std::to_string(filmSize));
-    mLastPreviewRects = rects;
+    handedOver("previewRects", cf::Value(rects));
     // 1.
     mScanLoop = false;
     if (model) mPreviewDataSize = {double(model->getPreviewWidth()), double(model->getPreviewHeight())};

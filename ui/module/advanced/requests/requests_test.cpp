@@ -84,7 +84,7 @@ TEST(adv_requests, AScanPressFillsTheCarrierThenPostsOneScanRequestOfEveryCrop) 
         EXPECT_TRUE(backlight);
         EXPECT_EQ(info.Setting.ColorMode, r.model.getColorModeToSM_scanMode_type(3, uim::kRequestAdvanced, 1));
         EXPECT_TRUE(r.m.mScanLoop);
-        EXPECT_FALSE(r.m.mEnabled) << "the controls wait for the end of the scan";
+        EXPECT_FALSE(controlsEnabled(r.m)) << "the controls wait for the end of the scan";
         r.m.endScan();
         EXPECT_FALSE(r.m.mScanLoop);
     }

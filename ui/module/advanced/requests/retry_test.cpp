@@ -45,7 +45,7 @@ TEST(adv_requests_retry, TwoRetriesDuringAnOpenMessageRepostInTurnOnTheMainThrea
     for (const auto& id : postedOn) EXPECT_EQ(id, main);
     EXPECT_EQ(countCalls(recordedCalls(r.m), "retry"), 2);
     EXPECT_TRUE(r.m.mScanLoop);
-    EXPECT_FALSE(r.m.mEnabled);
+    EXPECT_FALSE(controlsEnabled(r.m));
     // Neither retry asked a question or checked anything again.
     EXPECT_EQ(countCalls(recordedCalls(r.m), "message:1311"), 1);
     r.m.joinRetryWorkers();

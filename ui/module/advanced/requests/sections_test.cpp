@@ -251,7 +251,7 @@ TEST(adv_sections, TheCalibrationRequestNamesFilmOrPlatenUnlessTheNotificationDo
         EXPECT_EQ(post->object, &r.module);
         EXPECT_EQ(post->userInfo.get("CalibrationMode").intValue(), c.mode);
         EXPECT_EQ(r.m.getTemplateCrop()->getMagnification(), 100);
-        EXPECT_TRUE(r.m.mEnabled) << "enabled again after the post";
+        EXPECT_TRUE(controlsEnabled(r.m)) << "enabled again after the post";
     }
 }
 
@@ -272,10 +272,10 @@ TEST(adv_sections, Before1400TheCalibrationIsPostedOnTheNextPassWithTheControlsD
     NotificationRecorder rec;
     r.m.calibrationStart(kPost);
     EXPECT_EQ(rec.count("ExecuteCalibrationPost"), 0);
-    EXPECT_FALSE(r.m.mEnabled);
+    EXPECT_FALSE(controlsEnabled(r.m));
     r.run();
     EXPECT_EQ(rec.count("ExecuteCalibrationPost"), 1);
-    EXPECT_TRUE(r.m.mEnabled);
+    EXPECT_TRUE(controlsEnabled(r.m));
 }
 
 TEST(adv_sections, ADelayedCalibrationNeverReachesATabThatIsGone) {

@@ -45,7 +45,6 @@ void forCalibrationGroup(Mode& m, F&& f) {
 
 void ZEZ1800_ExtendMode::setEnabledAllControl(bool enable) {
     log(enable ? "setEnabledAllControl:1" : "setEnabledAllControl:0");
-    mEnabled = enable;
     ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     // 1.
     if (window && window->getCloseFlg()) return;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "platform/cf/bundle.h"
@@ -23,6 +24,7 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/modes/base/testing/sized_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/views/widgets/base_widgets.h"
@@ -78,6 +80,18 @@ inline std::shared_ptr<ZEZ1800_QLLocalizedString> tableOf(const std::string& ide
     return std::make_shared<ZEZ1800_QLLocalizedString>(identifier);
 }
 
+// The advanced tab with the paper sizes a test gives before its own, and the answers a test gives
+// its confirmations in place of the message window.
+class ScriptedExtendMode final : public uim::modes::testing::SizedMode<ZEZ1800_ExtendMode> {
+public:
+    std::function<std::int32_t(std::int32_t messageId, const std::vector<std::string>& args)> messageAnswer;
+
+protected:
+    std::int32_t showMessageWindow(std::int32_t messageId, const std::vector<std::string>& args) override {
+        return messageAnswer ? messageAnswer(messageId, args) : ZEZ1800_ExtendMode::showMessageWindow(messageId, args);
+    }
+};
+
 // The advanced tab of one generation ("310", "1200", ... "1700") in a main window of its own,
 // with the shipped string tables; built unless asked not to.
 struct AdvTab {
@@ -87,7 +101,8 @@ struct AdvTab {
     std::shared_ptr<ZEZ1800_PreferenceInfo> prefs = std::make_shared<ZEZ1800_PreferenceInfo>();
     std::shared_ptr<ZEZ1800_UI_PushButton> prefsButton = std::make_shared<ZEZ1800_UI_PushButton>();
     std::shared_ptr<ZEZ1800_UI_PushButton> closeButton = std::make_shared<ZEZ1800_UI_PushButton>();
-    std::shared_ptr<ZEZ1800_ExtendMode> mode = std::make_shared<ZEZ1800_ExtendMode>();
+    std::shared_ptr<ScriptedExtendMode> scripted = std::make_shared<ScriptedExtendMode>();
+    std::shared_ptr<ZEZ1800_ExtendMode> mode = scripted;
 
     explicit AdvTab(const std::string& generation, bool build = true,
                     std::shared_ptr<ZEZ1800_QLLocalizedString> strings = nullptr) {

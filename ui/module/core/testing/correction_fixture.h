@@ -101,9 +101,10 @@ protected:
     // The last composite the basic tab was given, as an image.
     RGBImage shown(const ZEZ1800_BaseScanMode& mode) const {
         RGBImage out;
-        if (!mode.lastPreviewRep()) return out;
-        out = RGBImage(mode.lastPreviewRep()->pixelsWide(), mode.lastPreviewRep()->pixelsHigh());
-        std::copy_n(mode.lastPreviewRep()->bitmapData(), out.bytes.size(), out.bytes.begin());
+        const auto rep = lastPreviewRep(mode);
+        if (!rep) return out;
+        out = RGBImage(rep->pixelsWide(), rep->pixelsHigh());
+        std::copy_n(rep->bitmapData(), out.bytes.size(), out.bytes.begin());
         return out;
     }
     RGBImage shown() const { return shown(basic); }

@@ -6,7 +6,6 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/controls/pop_up_buttons.h"
 #include "ui/module/base/localized_string.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
@@ -89,11 +88,6 @@ void ZEZ1800_BaseScanMode::setDoingPerformAction(const ns::Notification& n) {
 
 // ---- accessors
 
-std::shared_ptr<ZEZ1800_PreferenceInfo> ZEZ1800_BaseScanMode::getPreferenceInfo() const {
-    if (mPreferenceInfo || !mPending) return mPreferenceInfo;
-    return mPending->preferenceInfo;
-}
-
 bool ZEZ1800_BaseScanMode::isCalibrationEveryScan() const {
     const auto pref = getPreferenceInfo();
     return pref && pref->getCalibrationEveryScan() == 1;
@@ -112,7 +106,7 @@ double ZEZ1800_BaseScanMode::getSRotationRate(std::int32_t index) {
     return index >= 0 && index < 4 ? sRotationRate[index] : 0.0;
 }
 
-// ---- what the module calls of the tabs until they are built
+// ---- what the module calls of the tabs
 
 std::string ZEZ1800_BaseScanMode::text(const char* key) const {
     if (!mLSobj) return key;
@@ -130,15 +124,6 @@ std::shared_ptr<NoFocusViewC1400> ZEZ1800_BaseScanMode::addTab(ui::TabView* tabV
     return view;
 }
 
-void ZEZ1800_BaseScanMode::createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) {
-    log("createToolBarItem");
-    mToolbar = std::move(toolbar);
-}
-
-void ZEZ1800_BaseScanMode::setEnabledAllControl(bool enabled) {
-    log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0");
-    mEnabled = enabled;
-}
 
 void ZEZ1800_BaseScanMode::closeModalDialog() {
     log("closeModalDialog");
@@ -146,21 +131,14 @@ void ZEZ1800_BaseScanMode::closeModalDialog() {
         mMainWindow->getWindow()->makeKeyWindow();
 }
 
-void ZEZ1800_BaseScanMode::inputSourceChangePostToSM() {
-    log("inputSourceChangePostToSM");
-    cf::Dictionary info;
-    info.set(kInputSource, mInputSourceToSM);
-    ns::NotificationCenter::defaultCenter().post(kChangeInputSourcePost, mUIMObject, info);
-}
-
 std::string ZEZ1800_BaseScanMode::lldVersionText() const {
-    return mLLDversionStr ? *mLLDversionStr : mPending ? mPending->lldVersion : std::string();
+    return mLLDversionStr.value_or("");
 }
 
 std::string ZEZ1800_BaseScanMode::interfaceText() const {
-    return mInterfaceStr ? *mInterfaceStr : mPending ? mPending->interfaceInfo : std::string();
+    return mInterfaceStr.value_or("");
 }
 
 std::string ZEZ1800_BaseScanMode::driverVersionText() const {
-    return mDriverVersionStr ? *mDriverVersionStr : mPending ? mPending->driverVersion : std::string();
+    return mDriverVersionStr.value_or("");
 }

@@ -63,9 +63,6 @@ namespace ui {
 class Cursor;
 class Event;
 }
-namespace uim {
-struct PendingModeState;
-}
 
 namespace uim::modes {
 
@@ -114,6 +111,9 @@ public:
     public:
         virtual ~CallObserver() = default;
         virtual void noted(const ZEZ1800_BaseScanMode& mode, std::string call) = 0;
+        // What the mode was handed, by name ("previewRects": the rectangles of a preview's end,
+        // "previewRep": the representation of reDrawPreview), for a test to look at.
+        virtual void handed(const ZEZ1800_BaseScanMode& mode, const char* name, const cf::Value& what) = 0;
         // The mode is going: what was noted for it is no longer wanted.
         virtual void gone(const ZEZ1800_BaseScanMode& mode) = 0;
     };
@@ -151,8 +151,7 @@ public:
     const std::shared_ptr<ZEZ1800_Toolbar>& getToolBar() const { return mToolbar; }
     void setConnectFAU(bool connected) { mConnectFAU = connected; }
     void setPreferenceInfo(std::shared_ptr<ZEZ1800_PreferenceInfo> info) { mPreferenceInfo = std::move(info); }
-    // The module's record of the tab stands in until the module hands the preferences in.
-    std::shared_ptr<ZEZ1800_PreferenceInfo> getPreferenceInfo() const;
+    std::shared_ptr<ZEZ1800_PreferenceInfo> getPreferenceInfo() const { return mPreferenceInfo; }
     void setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info) { mScannerInfo = std::move(info); }
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfo() const { return mScannerInfo; }
     void setSettingFilePath(const std::string& path) { mSettingFilePath = path; }
@@ -166,8 +165,7 @@ public:
     void setLLDVersion(const std::optional<std::string>& text) { if (text) mLLDversionStr = text; }
     void setInterfaceInfo(const std::optional<std::string>& text) { if (text) mInterfaceStr = text; }
     void setDriverVersion(const std::optional<std::string>& text) { if (text) mDriverVersionStr = text; }
-    // The texts the scan-information dialog shows: what was set, else what the start settings
-    // gave while the mode was waiting to be built.
+    // The texts the scan-information dialog shows: what was set last, else none.
     std::string lldVersionText() const;
     std::string interfaceText() const;
     std::string driverVersionText() const;
@@ -241,11 +239,9 @@ public:
     std::shared_ptr<ui::Image> getPreviewImage() const;
     // One copy of the model's whole-preview 24-bit pixels; null without a preview.
     std::shared_ptr<ui::Image> getPreviewImage(const ZEZ1800_PreviewInfo* model) const;
-    SSizeDouble getPreviewViewSize() const;
+    virtual SSizeDouble getPreviewViewSize() const;
     virtual void setEnabledMainWindow(bool enabled);
     void addDialog(std::shared_ptr<void> dialog);
-    // The representation handed last to reDrawPreview (the module's tests read it).
-    const std::shared_ptr<ui::BitmapImageRep>& lastPreviewRep() const { return mLastPreviewRep; }
 
     // ---- scan checks (base_scan_mode_preview.cpp)
     bool checkScanCount() const;
@@ -514,13 +510,12 @@ public:
     void remakeCropAutoCropButtonByPreview(std::int32_t mode);
 
     // ---- what the module calls of the tabs (the pure ones are each tab's own)
-    void setPendingState(const uim::PendingModeState* state) { mPending = state; }
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
     virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
     virtual void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
-    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    virtual void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) = 0;
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
-    void setEnabledAllControl(bool enabled);
+    virtual void setEnabledAllControl(bool enabled) = 0;
     void updateMouseCursorRects();
     virtual void willShowWindow() = 0;
     virtual void didShowWindow(bool shown) = 0;
@@ -532,16 +527,13 @@ public:
     virtual void closeModalDialog();
     // The colour-mode menu's number (advanced tab).
     std::int32_t getColorModeNumber() const { return mColorMode; }
-    virtual std::int32_t getInputSourceForPostToSM() const { return mInputSourceToSM; }
-    virtual void inputSourceChangePostToSM();
-    bool getAutoExit() const { return mAutoExit; }
+    virtual std::int32_t getInputSourceForPostToSM() const = 0;
+    virtual void inputSourceChangePostToSM() = 0;
     // The tab's preview (hidden while another tab shows its own).
     virtual void setPreviewViewHidden(bool hidden);
     bool isPreviewViewHidden() const { return mPreviewHidden; }
     // The tab's image-source menu's number (the basic tab reads its pop-up).
     virtual std::int32_t getImageSourceNumber() const { return mImageSource; }
-    std::int32_t getPaperSizePopupNumber() const override { return mPaperSizeNumber; }
-    std::int32_t getFilmSizePopupNumber() const override { return mFilmSizeNumber; }
     virtual void endPreviewClearImage() = 0;
     virtual void endFilmPreviewClearImage() = 0;
     virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
@@ -552,7 +544,7 @@ public:
     virtual void setThumbnailRectFromCropCorRect();
     virtual void setThumbnailImage(ZEZ1800_PreviewInfo* model);
     virtual void setEnabledToolTips() = 0;
-    virtual void setValueOfSelectedCrop(std::int32_t value) { log("setValueOfSelectedCrop:" + std::to_string(value)); }
+    virtual void setValueOfSelectedCrop(std::int32_t value) = 0;
     virtual void enterTextFByOtherControls(const ns::Notification& n) = 0;
 
     // ---- state, in the declared order
@@ -651,22 +643,19 @@ public:
     std::unique_ptr<uim::modes::OutputSizeList> mDisplayArray;
     std::unique_ptr<uim::modes::OutputSizeList> mOcrArray;
 
-    // ---- what the tabs answer until they are built (the module's tests set these)
-    std::int32_t mImageSource = 0, mColorMode = 0, mPaperSizeNumber = 0, mFilmSizeNumber = 0;
-    bool mAutoExit = false;
-    std::int32_t mInputSourceToSM = 0;
-    bool mEnabled = true;
-    SSizeDouble mPreviewViewSize{};
-    // Rows a test gives the paper sizes (preview pixels), before the table's.
-    std::map<std::int32_t, SSizeDouble> mPaperSizes;
-    std::map<std::int32_t, SPointDouble> mPaperPoints;
-    // What the last end of a preview handed over: its rectangles (platen points or film frames).
-    cf::Array mLastPreviewRects = cf::Array::null();
+    // The tab's image-source number (the basic and the advanced tab each number their own).
+    std::int32_t mImageSource = 0;
+    // The colour mode the requests carry: the advanced tab takes its current source's before each
+    // request (syncRequestNumbers); the basic tab's requests carry 0.
+    std::int32_t mColorMode = 0;
 
 protected:
     // Hands the call to the installed observer; without one nothing is kept.
     void log(std::string call) const {
         if (sCallObserver) sCallObserver->noted(*this, std::move(call));
+    }
+    void handedOver(const char* name, const cf::Value& what) const {
+        if (sCallObserver) sCallObserver->handed(*this, name, what);
     }
     std::string text(const char* key) const;
     // One image-set post, with the process-image dialog around it for more than one frame.
@@ -684,14 +673,10 @@ protected:
     // Every frame a scan takes: checked thumbnails' crops, none in the multi-crop display, the
     // frames of the list, or the template crop when the list is empty.
     std::vector<const ZEZ1800_CropInfo*> framesToScan() const;
-    // The preview image of the tab's own interim view.
-    void showPreviewViews();
 
     std::shared_ptr<ZEZ1800_UI_PushButton> mCloseButton, mPreferenceButton;
     std::shared_ptr<NoFocusViewC1400> mPreviewView;
     bool mPreviewHidden = false;
-    const uim::PendingModeState* mPending = nullptr;
-    std::shared_ptr<ui::BitmapImageRep> mLastPreviewRep;
 
     // The mouse's and the cursors' pieces (mouse.cpp, cursors.cpp).
     void setPressZones(ZEZ1800_CropInfo& crop, const SPointDouble& p);
@@ -710,6 +695,21 @@ protected:
 
 private:
     static CallObserver* sCallObserver;
+
+    // The steps of preferenceDialogClose (pref_close.cpp).
+    struct PreferenceChange;
+    void forEveryCrop(const std::function<void(ZEZ1800_CropInfo&)>& f);
+    void postPreferencesErrorClose(ZEZ1800_PrefsDialog& dialog, const ZEZ1800_PreferenceInfo& preferences);
+    PreferenceChange takeOverPreferences(ZEZ1800_PrefsDialog& dialog, ZEZ1800_PreferenceInfo& preferences,
+                                         std::int32_t uiMode, std::int32_t imageSource, bool autoScanReflective);
+    void passOnLampTimeAndTempFolder(const PreferenceChange& c, ZEZ1800_PreferenceInfo& preferences);
+    void lowerDeepColorModesOfEveryCrop();
+    void resetExposureOnThumbnailSizeChange(PreferenceChange& c);
+    void applyUnchangedColorSetting(PreferenceChange& c);
+    void applyChangedColorSetting(PreferenceChange& c);
+    void dropBacklightForLargeScan(PreferenceChange& c);
+    void requestPreviewAfterPreferences(const PreferenceChange& c);
+    void remakeImagesAfterPreferences(std::int32_t uiMode, const PreferenceChange& c);
 
     void observeClassNotifications();
     void showMessageClassPost(const ns::Notification& n);

@@ -36,7 +36,7 @@ void ZEZ1800_BaseScanMode::updatePreview() {
 
 void ZEZ1800_BaseScanMode::reDrawPreview(std::shared_ptr<ui::BitmapImageRep> rep) {
     log("reDrawPreview");
-    mLastPreviewRep = rep;
+    handedOver("previewRep", cf::Value::object(rep));
     if (!mPreview || !rep) return;
     const ui::Rect view = mPreview->getImageViewRect();
     const double degrees = getSRotationRate(mRotation);
@@ -67,7 +67,7 @@ std::shared_ptr<ui::Image> ZEZ1800_BaseScanMode::getPreviewImage(const ZEZ1800_P
 }
 
 SSizeDouble ZEZ1800_BaseScanMode::getPreviewViewSize() const {
-    if (!mPreview) return mPreviewViewSize;
+    if (!mPreview) return {0, 0};
     const ui::Rect r = mPreview->getImageViewRect();
     return {r.size.width, r.size.height};
 }

@@ -10,7 +10,6 @@
 
 #include "platform/cf/plist.h"
 #include "ui/module/base/localized_string.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/models/scanner_info.h"
@@ -135,20 +134,10 @@ SSizeDouble ZEZ1800_BaseScanMode::getDefaultOutputSizeWH(std::int32_t number) co
 }
 
 SRectDouble ZEZ1800_BaseScanMode::sourceArea_Pixel96(std::int32_t code) const {
-    // The module keeps the areas in its record of the tab until it hands them in.
-    const SRectDouble& own = code == kPaperPlaten ? mPlatenRect_Pixel96
-                             : code == kPaperADF  ? mADFPlatenRect_Pixel96
-                                                  : mFilmPlatenRect_Pixel96;
-    if ((own.width != 0 || own.height != 0) || !mPending) return own;
-    const cf::Dictionary& pending = code == kPaperPlaten ? mPending->platenRect
-                                    : code == kPaperADF  ? mPending->adfPlatenRect
-                                                         : mPending->filmPlatenRect;
-    return pending ? dictionaryToRect(pending) : own;
+    return code == kPaperPlaten ? mPlatenRect_Pixel96 : code == kPaperADF ? mADFPlatenRect_Pixel96 : mFilmPlatenRect_Pixel96;
 }
 
 SSizeDouble ZEZ1800_BaseScanMode::getPaperSizeWH_Pixel96(std::int32_t code) const {
-    // Sizes a test of the module gives stand before the table.
-    if (auto it = mPaperSizes.find(code); it != mPaperSizes.end()) return it->second;
     if (code == kPaperPlaten || code == kPaperADF || isFilmPaperCode(code)) {
         const SRectDouble r = sourceArea_Pixel96(code);
         return {r.width, r.height};
@@ -160,7 +149,6 @@ SSizeDouble ZEZ1800_BaseScanMode::getPaperSizeWH_Pixel96(std::int32_t code) cons
 }
 
 SPointDouble ZEZ1800_BaseScanMode::getPaperSizePoint_Pixel96(std::int32_t code) const {
-    if (auto it = mPaperPoints.find(code); it != mPaperPoints.end()) return it->second;
     if (code == kPaperADF || isFilmPaperCode(code)) {
         const SRectDouble r = sourceArea_Pixel96(code);
         return {r.x, r.y};

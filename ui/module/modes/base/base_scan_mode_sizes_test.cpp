@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "platform/cf/bundle.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
@@ -104,24 +103,22 @@ TEST(uim_size_tables, PaperCodesGiveTheirAreaOrRowInPreviewPixels) {
     EXPECT_NEAR(mode.getPaperSizeWH_Pixel96(10).height, 7015.7480, 1e-4);
 }
 
-// A tab that has not taken the areas yet reads them from the module's start record: a film
+// The platen, film holder and feeder sizes are the areas the start settings gave the tab: a film
 // preview asks for the holder's area, not an empty one the scan module widens to the platen.
-TEST(uim_size_tables, WithoutAreasOfItsOwnATabReadsTheStartRecords) {
+TEST(uim_size_tables, ThePlatenFilmAndFeederSizesAreTheTabsAreas) {
     const auto area = uim::testing::rectItem;
-    uim::PendingModeState pending;
-    pending.platenRect = area(0, 0, 5100, 7020);
-    pending.filmPlatenRect = area(1200, 300, 900, 4800);
-    pending.adfPlatenRect = area(20, 40, 5000, 8400);
     uim::modes::testing::PlainScanMode mode;
     mode.setPlatenResolution(600);
-    mode.setPendingState(&pending);
+    mode.setPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(area(0, 0, 5100, 7020)));
+    mode.setFilmPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(area(1200, 300, 900, 4800)));
+    mode.setADFPlatenRect_Pixel96(ZEZ1800_BaseScanMode::dictionaryToRect(area(20, 40, 5000, 8400)));
     for (const SizeCase& c : {SizeCase{0, {5100, 7020}, {0, 0}}, SizeCase{21, {900, 4800}, {1200, 300}},
                               SizeCase{34, {900, 4800}, {1200, 300}}, SizeCase{32, {5000, 8400}, {20, 40}}}) {
         EXPECT_TRUE(same(mode.getPaperSizeWH_Pixel96(c.code), c.size)) << c.code;
         EXPECT_EQ(mode.getPaperSizePoint_Pixel96(c.code).x, c.origin.x) << c.code;
         EXPECT_EQ(mode.getPaperSizePoint_Pixel96(c.code).y, c.origin.y) << c.code;
     }
-    // Its own areas, once set, stand before the record's.
+    // A new area replaces the one before.
     mode.setFilmPlatenRect_Pixel96({10, 20, 30, 40});
     EXPECT_TRUE(same(mode.getPaperSizeWH_Pixel96(21), {30, 40}));
     EXPECT_EQ(mode.getPaperSizePoint_Pixel96(21).x, 10);

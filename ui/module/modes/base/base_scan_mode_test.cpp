@@ -12,7 +12,6 @@
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "scan_module/session/scan_info.h"
-#include "ui/module/core/pending_parts.h"
 #include "scan_module/session/sm_keys.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/base/preview_names.h"
@@ -94,24 +93,21 @@ TEST_F(uim_base_mode, StartsWithTheTablesAndStateOfAFreshMode) {
     EXPECT_FALSE(ext.mSelectAllThumbnail);
 }
 
-// The scan-information texts: the start settings' versions and interface while the mode has had
-// none set (a mode built after the start), what was set once it has.
-TEST(uim_base_mode_texts, VersionTextsComeFromTheStartSettingsUntilSet) {
+// The scan-information texts: none before the start settings give them, what was set last after.
+TEST(uim_base_mode_texts, VersionTextsAreTheLastOnesSet) {
     uim::modes::testing::PlainScanMode mode;
     EXPECT_EQ(mode.driverVersionText(), "");
-    uim::PendingModeState pending;
-    pending.driverVersion = "1.1.0";
-    pending.lldVersion = "3.8.0";
-    pending.interfaceInfo = "USB2.0";
-    mode.setPendingState(&pending);
+    EXPECT_EQ(mode.interfaceText(), "");
+    mode.setDriverVersion(std::string("1.1.0"));
+    mode.setLLDVersion(std::string("3.8.0"));
+    mode.setInterfaceInfo(std::string("USB2.0"));
     EXPECT_EQ(mode.driverVersionText(), "1.1.0");
     EXPECT_EQ(mode.lldVersionText(), "3.8.0");
     EXPECT_EQ(mode.interfaceText(), "USB2.0");
     mode.setDriverVersion(std::string("2.0"));
     mode.setLLDVersion(std::nullopt);
     EXPECT_EQ(mode.driverVersionText(), "2.0");
-    EXPECT_EQ(mode.lldVersionText(), "3.8.0") << "no text leaves the start's";
-    mode.setPendingState(nullptr);
+    EXPECT_EQ(mode.lldVersionText(), "3.8.0") << "no text leaves the last one";
 }
 
 TEST_F(uim_base_mode, ObservesBySenderAndForgetsEverythingWhenItGoes) {
@@ -495,6 +491,7 @@ TEST(uim_call_notes, GoOnlyToTheInstalledObserverWhichHearsTheModeGo) {
             calls.push_back(call);
             from = &mode;
         }
+        void handed(const ZEZ1800_BaseScanMode&, const char*, const cf::Value&) override {}
         void gone(const ZEZ1800_BaseScanMode& mode) override { gonePtr = &mode; }
         std::vector<std::string> calls;
         const ZEZ1800_BaseScanMode* from = nullptr;

@@ -9,7 +9,6 @@
 #include "ui/controls/file_manager_ext.h"
 #include "ui/module/base/module_names.h"
 #include "ui/module/base/start_names.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
@@ -32,18 +31,26 @@ bool usableFolder(const std::optional<std::string>& path) {
     return path && !path->empty() && FileManagerExtC1400().isEnabledFile(*path, false, false);
 }
 
-// The values of the preferences that the close compares.
-struct Compared {
-    bool bitEnabled, largeScan;
-    std::int32_t lampTime;
-    std::optional<std::string> tempPath;
-    std::int32_t thumbnailSize, colorSetting;
-    std::string inputProfile, outputProfile;
-    bool monitor, alwaysAutoTone;
-    double monitorGamma;
-};
-
 }  // namespace
+
+// What the close found changed, and what it is to do at its end.
+struct ZEZ1800_BaseScanMode::PreferenceChange {
+    // The values of the preferences that the close compares.
+    struct Compared {
+        bool bitEnabled, largeScan;
+        std::int32_t lampTime;
+        std::optional<std::string> tempPath;
+        std::int32_t thumbnailSize, colorSetting;
+        std::string inputProfile, outputProfile;
+        bool monitor, alwaysAutoTone;
+        double monitorGamma;
+    };
+    Compared o, n;
+    // Whether a preview existed when the crops' changes began.
+    bool hasPreview = false;
+    bool thumbnailSizeChange = false;
+    bool remake = false, newPreview = false, backlightChange = false;
+};
 
 void ZEZ1800_BaseScanMode::preferenceDialogClose(std::int32_t uiMode, std::int32_t imageSource,
                                                  bool autoScanReflective) {
@@ -51,27 +58,67 @@ void ZEZ1800_BaseScanMode::preferenceDialogClose(std::int32_t uiMode, std::int32
     ZEZ1800_PrefsDialog* dialog = mPrefsDialog.get();
     const std::shared_ptr<ZEZ1800_PreferenceInfo> preferences = getPreferenceInfo();
     if (!dialog || !preferences) return;
-    auto& center = ns::NotificationCenter::defaultCenter();
-    const void* object = mUIMObject ? mUIMObject : this;
     // 1.
     if (dialog->isErrorClose()) {
-        if (dialog->errorType() == 2) {
-            center.post(uim::names::kDisableMainWindowControlPost, this);
-        } else {
-            cf::Dictionary exit;
-            exit.set(uim::names::kAutoExit, preferences->getAutoExit() != 0);
-            center.post(uim::names::kClickCloseButton, object, exit);
-        }
+        postPreferencesErrorClose(*dialog, *preferences);
         return;
     }
     // 2.
     if (!dialog->isOkClose() || !dialog->getData()) return;
     // 3.
-    const std::int32_t colorMode = dialog->getColorMode();
+    PreferenceChange c = takeOverPreferences(*dialog, *preferences, uiMode, imageSource, autoScanReflective);
+    // 4. and 5.
+    passOnLampTimeAndTempFolder(c, *preferences);
+    // 6.
+    if (c.o.bitEnabled && !c.n.bitEnabled) lowerDeepColorModesOfEveryCrop();
+    // 7.
+    resetExposureOnThumbnailSizeChange(c);
+    // 8. and 9.
+    if (c.o.colorSetting == c.n.colorSetting)
+        applyUnchangedColorSetting(c);
+    else
+        applyChangedColorSetting(c);
+    // 10.
+    forEveryCrop([](ZEZ1800_CropInfo& crop) {
+        if (crop.getAutoTone() != uim::modes::kAutoToneKept) crop.removeBaseCropOfDataPersistence();
+    });
+    // 11.
+    if (uiMode == uim::modes::kUIModeAdvanced) dropBacklightForLargeScan(c);
+    // 12.
+    if (c.newPreview || c.n.monitorGamma != c.o.monitorGamma) {
+        requestPreviewAfterPreferences(c);
+        return;
+    }
+    // 13.
+    if (c.remake && c.hasPreview) remakeImagesAfterPreferences(uiMode, c);
+}
+
+void ZEZ1800_BaseScanMode::forEveryCrop(const std::function<void(ZEZ1800_CropInfo&)>& f) {
+    if (mTemplateCrop) f(*mTemplateCrop);
+    for (const auto& crop : mCropList)
+        if (crop && crop != mTemplateCrop) f(*crop);
+}
+
+void ZEZ1800_BaseScanMode::postPreferencesErrorClose(ZEZ1800_PrefsDialog& dialog,
+                                                     const ZEZ1800_PreferenceInfo& preferences) {
+    auto& center = ns::NotificationCenter::defaultCenter();
+    if (dialog.errorType() == 2) {
+        center.post(uim::names::kDisableMainWindowControlPost, this);
+        return;
+    }
+    cf::Dictionary exit;
+    exit.set(uim::names::kAutoExit, preferences.getAutoExit() != 0);
+    center.post(uim::names::kClickCloseButton, requestObject(), exit);
+}
+
+ZEZ1800_BaseScanMode::PreferenceChange ZEZ1800_BaseScanMode::takeOverPreferences(
+    ZEZ1800_PrefsDialog& dialog, ZEZ1800_PreferenceInfo& preferences, std::int32_t uiMode, std::int32_t imageSource,
+    bool autoScanReflective) {
+    const std::int32_t colorMode = dialog.getColorMode();
     const std::int32_t profileSource = profileSourceOf(uiMode, imageSource, autoScanReflective);
     const bool filmSizes = isFilmMode() && !autoScanReflective;
     const auto read = [&](const ZEZ1800_PreferenceInfo& p) {
-        return Compared{p.getBitEnabled(),
+        return PreferenceChange::Compared{p.getBitEnabled(),
                         p.getEnableLargeScan(),
                         p.getLampTime(),
                         p.getTempPath(),
@@ -83,126 +130,116 @@ void ZEZ1800_BaseScanMode::preferenceDialogClose(std::int32_t uiMode, std::int32
                         p.getAlwaysAutoTone(),
                         p.getMonitorGamma()};
     };
-    const Compared o = read(*preferences);
-    const Compared n = read(*dialog->getData());
-    preferences->copy(*dialog->getData());
-    // 4.
-    if (n.lampTime != o.lampTime) {
+    PreferenceChange c{read(preferences), read(*dialog.getData())};
+    preferences.copy(*dialog.getData());
+    return c;
+}
+
+void ZEZ1800_BaseScanMode::passOnLampTimeAndTempFolder(const PreferenceChange& c, ZEZ1800_PreferenceInfo& preferences) {
+    auto& center = ns::NotificationCenter::defaultCenter();
+    if (c.n.lampTime != c.o.lampTime) {
         cf::Dictionary lamp;
-        lamp.set(uim::names::kShutOffLampTime, n.lampTime);
-        center.post(uim::names::kSetShutOffLampTime, object, lamp);
+        lamp.set(uim::names::kShutOffLampTime, c.n.lampTime);
+        center.post(uim::names::kSetShutOffLampTime, requestObject(), lamp);
     }
-    // 5.
-    if (n.tempPath != o.tempPath) {
-        std::optional<std::string> folder = n.tempPath;
-        if (!usableFolder(folder)) {
-            std::optional<std::string> fallback = mDefaultTempPath;
-            if (!fallback && mPending && !mPending->defaultTempPath.empty()) fallback = mPending->defaultTempPath;
-            folder = fallback ? fallback : o.tempPath;
-            preferences->setTempPath(folder);
-            log("preferenceDialogClose: the new temporary folder is not usable");
-        }
-        if (folder) {
-            cf::Dictionary info;
-            info.set(uim::settings::kTempFolder, *folder);
-            center.post(uim::settings::kSetTemporaryFolder, this, info);
-        }
+    if (c.n.tempPath == c.o.tempPath) return;
+    std::optional<std::string> folder = c.n.tempPath;
+    if (!usableFolder(folder)) {
+        folder = mDefaultTempPath ? mDefaultTempPath : c.o.tempPath;
+        preferences.setTempPath(folder);
+        log("preferenceDialogClose: the new temporary folder is not usable");
     }
-    const auto everyCrop = [this](auto&& f) {
-        if (mTemplateCrop) f(*mTemplateCrop);
-        for (const auto& crop : mCropList)
-            if (crop && crop != mTemplateCrop) f(*crop);
-    };
-    // 6.
-    if (o.bitEnabled && !n.bitEnabled)
-        everyCrop([](ZEZ1800_CropInfo& c) {
-            if (c.getColorMode() == 4)
-                c.setColorMode(3);
-            else if (c.getColorMode() == 2)
-                c.setColorMode(1);
-        });
-    // 7.
-    const bool hasPreview = mHasPreview;
-    const bool thumbnailSizeChange = n.thumbnailSize != o.thumbnailSize && isThumbnailMode() && hasPreview;
-    if (thumbnailSizeChange) {
-        everyCrop([](ZEZ1800_CropInfo& c) {
-            if (!c.isApplyToneValueToAll() || !c.isExposureOfApplyToneValueToAll()) return;
-            c.setExposure(false);
-            c.setExposureValue(100);
-        });
-        if (mZoomScan) zoomThumbnail();
+    if (folder) {
+        cf::Dictionary info;
+        info.set(uim::settings::kTempFolder, *folder);
+        center.post(uim::settings::kSetTemporaryFolder, this, info);
     }
-    bool remake = false, newPreview = false;
-    if (o.colorSetting == n.colorSetting) {
-        // 8.
-        if (n.colorSetting != 0) {
-            if (thumbnailSizeChange) {
-                everyCrop([this](ZEZ1800_CropInfo& c) {
-                    c.setAutoTone(uim::modes::kAutoToneOff);
-                    updateCropByResetToneSetting(c, true);
-                });
-                remake = true;
-            }
-            newPreview = thumbnailSizeChange ||
-                         (n.colorSetting == 1 && (n.monitor != o.monitor || n.inputProfile != o.inputProfile ||
-                                                  n.outputProfile != o.outputProfile));
-        } else if (hasPreview && (n.alwaysAutoTone != o.alwaysAutoTone || thumbnailSizeChange)) {
-            everyCrop([this, &n](ZEZ1800_CropInfo& c) {
-                if (isManualExposure(c)) {
-                    c.setAutoTone(uim::modes::kAutoToneOff);
-                } else if (n.alwaysAutoTone) {
-                    c.setAutoTone(uim::modes::kAutoToneOn);
-                    updateCropByResetToneSetting(c, true);
-                }
-            });
-            remake = true;
-            newPreview = thumbnailSizeChange;
-        }
-    } else {
-        // 9.
-        everyCrop([this](ZEZ1800_CropInfo& c) { updateCropByResetToneSetting(c, true); });
-        if (hasPreview && o.colorSetting == 0)
-            everyCrop([](ZEZ1800_CropInfo& c) { c.setAutoTone(uim::modes::kAutoToneOff); });
-        else if (hasPreview && n.colorSetting == 0)
-            everyCrop([&n](ZEZ1800_CropInfo& c) {
-                c.setAutoTone(!isManualExposure(c) && n.alwaysAutoTone ? uim::modes::kAutoToneOn
-                                                                       : uim::modes::kAutoToneOff);
-            });
-        newPreview = true;
-    }
-    // 10.
-    everyCrop([](ZEZ1800_CropInfo& c) {
-        if (c.getAutoTone() != uim::modes::kAutoToneKept) c.removeBaseCropOfDataPersistence();
+}
+
+void ZEZ1800_BaseScanMode::lowerDeepColorModesOfEveryCrop() {
+    forEveryCrop([](ZEZ1800_CropInfo& crop) {
+        if (crop.getColorMode() == 4)
+            crop.setColorMode(3);
+        else if (crop.getColorMode() == 2)
+            crop.setColorMode(1);
     });
-    // 11.
-    bool backlightChange = false;
-    if (uiMode == uim::modes::kUIModeAdvanced && mScannerInfo && mScannerInfo->enableLargeScan() && !o.largeScan &&
-        n.largeScan) {
-        everyCrop([&backlightChange](ZEZ1800_CropInfo& c) {
-            if (c.getBackLightCorrect() == 0) return;
-            c.setBackLightCorrect(0);
-            backlightChange = true;
-        });
-        remake = remake || backlightChange;
-    }
-    // 12.
-    if (newPreview || n.monitorGamma != o.monitorGamma) {
-        if (mHasPreview || mHasNonThumPreview) {
-            setEnabledMainWindow(false);
-            const std::int32_t threshold = mScannerInfo ? mScannerInfo->thresholdValue() : 72;
-            postPreviewWithScan(false, isThumbnailMode() ? false : mZoomScan, false, false, false, false,
-                                thumbnailSizeChange, thumbnailSizeChange, 0, threshold);
+}
+
+void ZEZ1800_BaseScanMode::resetExposureOnThumbnailSizeChange(PreferenceChange& c) {
+    c.hasPreview = mHasPreview;
+    c.thumbnailSizeChange = c.n.thumbnailSize != c.o.thumbnailSize && isThumbnailMode() && c.hasPreview;
+    if (!c.thumbnailSizeChange) return;
+    forEveryCrop([](ZEZ1800_CropInfo& crop) {
+        if (!crop.isApplyToneValueToAll() || !crop.isExposureOfApplyToneValueToAll()) return;
+        crop.setExposure(false);
+        crop.setExposureValue(100);
+    });
+    if (mZoomScan) zoomThumbnail();
+}
+
+void ZEZ1800_BaseScanMode::applyUnchangedColorSetting(PreferenceChange& c) {
+    const PreferenceChange::Compared &o = c.o, &n = c.n;
+    if (n.colorSetting != 0) {
+        if (c.thumbnailSizeChange) {
+            forEveryCrop([this](ZEZ1800_CropInfo& crop) {
+                crop.setAutoTone(uim::modes::kAutoToneOff);
+                updateCropByResetToneSetting(crop, true);
+            });
+            c.remake = true;
         }
-        return;
+        c.newPreview = c.thumbnailSizeChange ||
+                       (n.colorSetting == 1 &&
+                        (n.monitor != o.monitor || n.inputProfile != o.inputProfile || n.outputProfile != o.outputProfile));
+    } else if (c.hasPreview && (n.alwaysAutoTone != o.alwaysAutoTone || c.thumbnailSizeChange)) {
+        forEveryCrop([this, &n](ZEZ1800_CropInfo& crop) {
+            if (isManualExposure(crop)) {
+                crop.setAutoTone(uim::modes::kAutoToneOff);
+            } else if (n.alwaysAutoTone) {
+                crop.setAutoTone(uim::modes::kAutoToneOn);
+                updateCropByResetToneSetting(crop, true);
+            }
+        });
+        c.remake = true;
+        c.newPreview = c.thumbnailSizeChange;
     }
-    // 13.
-    if (!remake || !hasPreview) return;
-    if (isThumbnailMode()) {
-        if (backlightChange)
-            updateImageSetAllSelectByThumbnailPreview(uiMode);
-        else
-            updateImageSetSelectByThumbnailPreview(uiMode);
-    } else {
+}
+
+void ZEZ1800_BaseScanMode::applyChangedColorSetting(PreferenceChange& c) {
+    const PreferenceChange::Compared& n = c.n;
+    forEveryCrop([this](ZEZ1800_CropInfo& crop) { updateCropByResetToneSetting(crop, true); });
+    if (c.hasPreview && c.o.colorSetting == 0)
+        forEveryCrop([](ZEZ1800_CropInfo& crop) { crop.setAutoTone(uim::modes::kAutoToneOff); });
+    else if (c.hasPreview && n.colorSetting == 0)
+        forEveryCrop([&n](ZEZ1800_CropInfo& crop) {
+            crop.setAutoTone(!isManualExposure(crop) && n.alwaysAutoTone ? uim::modes::kAutoToneOn
+                                                                         : uim::modes::kAutoToneOff);
+        });
+    c.newPreview = true;
+}
+
+void ZEZ1800_BaseScanMode::dropBacklightForLargeScan(PreferenceChange& c) {
+    if (!mScannerInfo || !mScannerInfo->enableLargeScan() || c.o.largeScan || !c.n.largeScan) return;
+    forEveryCrop([&c](ZEZ1800_CropInfo& crop) {
+        if (crop.getBackLightCorrect() == 0) return;
+        crop.setBackLightCorrect(0);
+        c.backlightChange = true;
+    });
+    c.remake = c.remake || c.backlightChange;
+}
+
+void ZEZ1800_BaseScanMode::requestPreviewAfterPreferences(const PreferenceChange& c) {
+    if (!mHasPreview && !mHasNonThumPreview) return;
+    setEnabledMainWindow(false);
+    const std::int32_t threshold = mScannerInfo ? mScannerInfo->thresholdValue() : 72;
+    postPreviewWithScan(false, isThumbnailMode() ? false : mZoomScan, false, false, false, false, c.thumbnailSizeChange,
+                        c.thumbnailSizeChange, 0, threshold);
+}
+
+void ZEZ1800_BaseScanMode::remakeImagesAfterPreferences(std::int32_t uiMode, const PreferenceChange& c) {
+    if (!isThumbnailMode())
         updateImageSetAllSelectByPreview(uiMode, mMultiCrop, mHasPreview, true);
-    }
+    else if (c.backlightChange)
+        updateImageSetAllSelectByThumbnailPreview(uiMode);
+    else
+        updateImageSetSelectByThumbnailPreview(uiMode);
 }

@@ -86,7 +86,7 @@ std::vector<SRectDouble> ZEZ1800_BaseScanMode::locatedRects(const cf::Array& ent
 void ZEZ1800_BaseScanMode::endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                                   const cf::Array& mcPoints) {
     log("endPreview_previewInfo");
-    mLastPreviewRects = mcPoints;
+    handedOver("previewRects", cf::Value(mcPoints));
     // 1.
     mHasPreview = true;
     mHasNonThumPreview = true;

@@ -118,7 +118,7 @@ void ZEZ1800_StandardMode::updateSelectedImages() {
 // ---- the refresh
 
 void ZEZ1800_StandardMode::setValueOfSelectedCrop(std::int32_t value) {
-    ZEZ1800_BaseScanMode::setValueOfSelectedCrop(value);
+    log("setValueOfSelectedCrop:" + std::to_string(value));
     const std::shared_ptr<ZEZ1800_CropInfo> ref = controlsReferenceCrop();
     if (value) {
         // During a drag only the dialog follows.
@@ -271,7 +271,7 @@ void ZEZ1800_StandardMode::setEnabledAllControl(bool enabled) {
     ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     // 1.
     if (window && window->getCloseFlg()) {
-        ZEZ1800_BaseScanMode::setEnabledAllControl(enabled);
+        log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0");
         return;
     }
     // 2.
@@ -314,8 +314,8 @@ void ZEZ1800_StandardMode::setEnabledAllControl(bool enabled) {
     }
     // 7.
     if (window) window->display();
-    // The record of the call (and the base's flag) last, after everything it set off.
-    ZEZ1800_BaseScanMode::setEnabledAllControl(enabled);
+    // The record of the call last, after everything it set off.
+    log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0");
 }
 
 void ZEZ1800_StandardMode::setHiddenToolbar_CropCount(std::int32_t cropCount) {
@@ -417,6 +417,10 @@ void ZEZ1800_StandardMode::updateCropByColorPattern(const ColorBalanceValues& ba
     crop.setColorBalance(v);
 }
 
+std::int32_t ZEZ1800_StandardMode::runColorPatternDialog(ZEZ1800_ColorPatternDialog& dialog, ui::Window* parent) {
+    return dialog.showDialog(parent);
+}
+
 void ZEZ1800_StandardMode::colorPatternOpen(const ns::Notification&) {
     log("colorPatternOpen");
     // 1.
@@ -442,7 +446,7 @@ void ZEZ1800_StandardMode::colorPatternOpen(const ns::Notification&) {
     // 4.
     ui::Window* parent = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     showModalDialog();
-    const std::int32_t result = mRunColorPattern ? mRunColorPattern(*dialog, parent) : dialog->showDialog(parent);
+    const std::int32_t result = runColorPatternDialog(*dialog, parent);
     closeModalDialog();
     // 5. Anything but OK changes nothing.
     if (result != 1) return;

@@ -207,7 +207,7 @@ TEST(uim_basic_controls, TheColourPatternDialogAppliesItsBalanceOnOkOnly) {
         m.mHasPreview = true;
         ZEZ1800_CropInfo& T = *m.getTemplateCrop();
         T.setColorBalance({44, 0, 0, 0});
-        m.mRunColorPattern = [&t, ok](ZEZ1800_ColorPatternDialog& d, ui::Window* parent) {
+        t.mode->runColorPattern = [&t, ok](ZEZ1800_ColorPatternDialog& d, ui::Window* parent) {
             t.driver.onModal([&d](ui::Window* w) { return w == d.window(); }, [&d, ok](ui::testing::Driver& driver) {
                 d.colourButton(colourpattern::kGreen)->performClick();
                 ui::View* button = ok ? static_cast<ui::View*>(d.okButton()) : d.cancelButton();

@@ -396,7 +396,7 @@ void ZEZ1800_StandardMode::setThumbnailRectFromCropCorRect() {
 void ZEZ1800_StandardMode::endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects,
                                                       std::int32_t filmSize) {
     log("endFilmPreview_previewInfo:" + std::to_string(filmSize));
-    mLastPreviewRects = rects;
+    handedOver("previewRects", cf::Value(rects));
     // 1.
     mHasPreview = true;
     mHasNonThumPreview = true;

@@ -9,7 +9,6 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/adjust/scaninfo/info_dialog.h"
 #include "ui/module/advanced/extend_mode.h"
-#include "ui/module/core/pending_parts.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
@@ -528,8 +527,7 @@ uim::settings::OpenerInputs ZEZ1800_StandardMode::preferenceInputs(bool autoScan
     in.colorMode = mTemplateCrop ? mTemplateCrop->getColorMode() : 3;
     in.sourceType = sourceType;
     in.defaultTempPath = mDefaultTempPath;
-    if (!in.defaultTempPath && mPending && !mPending->defaultTempPath.empty()) in.defaultTempPath = mPending->defaultTempPath;
-    in.profiles = mProfileCMList ? mProfileCMList : mPending ? mPending->profileCMList : nullptr;
+    in.profiles = mProfileCMList;
     in.scannerInfo = mScannerInfo;
     in.connectFAU = mConnectFAU;
     in.twain = mTwObject;

@@ -77,7 +77,7 @@ public:
     void createAdjustCrop();
     void createImageCorrect();
     void createScanButton();
-    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar);
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) override;
     void createToolBarItem_V14();
     void createToolBarItem_V15();
     void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) override;
@@ -137,8 +137,8 @@ public:
     void previewStart() { previewStart(nullptr); }
     void previewStartByButton(const ns::Notification& n) { previewStart(&n); }
     void imageSourceChangeByPopup(const ns::Notification& n) { imageSourceChange(&n); }
-    // The refresh of every control from the reference crop: for now the rows each source shows,
-    // the output-size menu of the destination, the re-stacking, the toolbar and the tool tips.
+    // The refresh of every control from the reference crop (value 0); during a drag (value 1) only
+    // the information dialog follows.
     void setValueOfSelectedCrop(std::int32_t value) override;
     void scanStart(const ns::Notification&);
     void imageSourceChange(const ns::Notification* n);
@@ -200,7 +200,7 @@ public:
     void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize) override;
     void setThumbnailRectFromCropCorRect() override;
     // Controls and enabling (controls.cpp).
-    void setEnabledAllControl(bool enabled);
+    void setEnabledAllControl(bool enabled) override;
     void setValueInfoDialog(const ZEZ1800_CropInfo& crop, bool sizesOnly, bool force);
     void setValueDestinationPopupBT(std::int32_t destination);
     void setValueOutputSizePopupBT(std::int32_t outputSize);
@@ -223,8 +223,8 @@ public:
     void mouseMovedOnPreview(const ns::Notification& n);
     // The frame the controls show: the last pressed, else the focused, else the template crop.
     std::shared_ptr<ZEZ1800_CropInfo> controlsReferenceCrop() const;
-    // How a colour-pattern dialog is run; a test may answer in its place (nullptr: the dialog's own run).
-    std::function<std::int32_t(ZEZ1800_ColorPatternDialog&, ui::Window*)> mRunColorPattern;
+    // The colour-pattern dialog's modal run over parent; its result.
+    virtual std::int32_t runColorPatternDialog(ZEZ1800_ColorPatternDialog& dialog, ui::Window* parent);
     // Retry threads not yet ended; the tab waits for them when it goes.
     std::atomic<int> mRetryThreads{0};
     // Main thread only: false once the tab goes, so that a late retry call does nothing.

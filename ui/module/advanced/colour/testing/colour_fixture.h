@@ -80,7 +80,7 @@ struct ColourTab {
         t.tab->selectTabViewItemAtIndex(1);
         m.setFrameExtendItem();
         m.initModelessDialogs();
-        m.mMessageAnswer = [this](std::int32_t id, const std::vector<std::string>& args) {
+        t.scripted->messageAnswer = [this](std::int32_t id, const std::vector<std::string>& args) {
             messages.push_back({id, args});
             return answer;
         };

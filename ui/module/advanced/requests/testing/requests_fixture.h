@@ -60,8 +60,8 @@ struct RequestsTab {
         model.setPlatenResolution(kPlatenDpi);
         model.setUIMObject(&module);
         t.prefs->setTempPath("/tmp/");
-        m.mPaperSizes[0] = {5100, 7020};
-        m.mPaperSizes[21] = {900, 5400};
+        t.scripted->paperSizes[0] = {5100, 7020};
+        t.scripted->paperSizes[21] = {900, 5400};
         t.tab->selectTabViewItemAtIndex(1);
         m.setFrameExtendItem();
         m.initModelessDialogs();

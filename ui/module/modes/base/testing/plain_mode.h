@@ -1,6 +1,6 @@
 // The base scan mode on its own, for the tests of what the base does: the tabs' operations note
 // their call and do no more; the end of a preview drops the preview flag on a cleared image and
-// keeps the film frames for the test to read.
+// hands the film frames to the call record for the test to read.
 #pragma once
 
 #include <string>
@@ -21,6 +21,14 @@ public:
     void showModalDialog() override { log("showModalDialog"); }
     void setEnabledToolTips() override { log("setEnabledToolTips"); }
     void enterTextFByOtherControls(const ns::Notification&) override { log("enterTextFByOtherControls"); }
+    std::int32_t getInputSourceForPostToSM() const override { return 0; }
+    void inputSourceChangePostToSM() override { log("inputSourceChangePostToSM"); }
+    void setValueOfSelectedCrop(std::int32_t value) override { log("setValueOfSelectedCrop:" + std::to_string(value)); }
+    void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) override {
+        log("createToolBarItem");
+        mToolbar = std::move(toolbar);
+    }
+    void setEnabledAllControl(bool enabled) override { log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0"); }
     void endPreviewClearImage() override {
         log("endPreviewClearImage");
         mHasPreview = false;
@@ -31,7 +39,7 @@ public:
     }
     void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo*, const cf::Array& rects, std::int32_t filmSize) override {
         log("endFilmPreview_previewInfo:" + std::to_string(filmSize));
-        mLastPreviewRects = rects;
+        handedOver("previewRects", cf::Value(rects));
     }
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,15 @@ inline cf::Dictionary allMenus(int source = 1, int destination = 0) {
 
 using uim::modes::testing::Post;
 
+// The basic tab whose colour-pattern dialog a test may answer in place of the dialog's own run.
+class AnsweredStandardMode final : public ZEZ1800_StandardMode {
+public:
+    std::function<std::int32_t(ZEZ1800_ColorPatternDialog&, ui::Window*)> runColorPattern;
+    std::int32_t runColorPatternDialog(ZEZ1800_ColorPatternDialog& dialog, ui::Window* parent) override {
+        return runColorPattern ? runColorPattern(dialog, parent) : ZEZ1800_StandardMode::runColorPatternDialog(dialog, parent);
+    }
+};
+
 struct Tab {
     ui::testing::Driver driver;
     uim::testing::FakeDataSource ds;
@@ -54,7 +64,7 @@ struct Tab {
     std::shared_ptr<ZEZ1800_PreferenceInfo> pref = std::make_shared<ZEZ1800_PreferenceInfo>();
     std::shared_ptr<ZEZ1800_UIScannerInfo> info;
     std::shared_ptr<ZEZ1800_Toolbar> toolbar;
-    std::unique_ptr<ZEZ1800_StandardMode> mode;
+    std::unique_ptr<AnsweredStandardMode> mode;
     std::vector<Post> posts;
 
     // tabWidth: a tab view of that width in place of the widget's own (0).
@@ -82,7 +92,7 @@ struct Tab {
         main->addWindowItem(toolView->getToolView());
         preview->setFrameViewRect(10, 10, 450, 720);
         main->addWindowItem(preview->getFrameView());
-        mode = std::make_unique<ZEZ1800_StandardMode>();
+        mode = std::make_unique<AnsweredStandardMode>();
         mode->setUIMObject(&module);
         mode->setQLLocalizedString(std::make_shared<ZEZ1800_QLLocalizedString>(uim::testing::kDataSourceId));
         mode->setMainWindow(main);
