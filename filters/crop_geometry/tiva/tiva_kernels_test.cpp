@@ -170,7 +170,10 @@ void paint(GrayBand& g, int x, int y, Rgb c) {
 // clipped to black, a run wider than the reach, a bright run short of a third of the way to white
 // or brightening towards a colour, and a step between two colours stay. Bright dirt on an
 // inverted negative goes to white, clipped where the sky nearly is, or shares a hairline's light
-// between two pixels.
+// between two pixels. A scratch there is a line of the dirt's near-white colour that runs on over
+// every line: on a yellowish sky it lifts blue more than the way to white, it may lower a channel
+// clipped at white, and above a sky near white it lifts by less than edgeThreshold; a notch of sky
+// is as bright but short, and a light stripe of the picture's own colour does not lead to white.
 TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
     const Rgb hill{64, 112, 60};
     struct Case {
@@ -179,6 +182,7 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
         Rgb colour;
         bool repaired;
         Rgb ground = {64, 112, 60};
+        int lines = 11;  // lines 5 - lines / 2 ..., every line of the band by default
     } cases[] = {
         {"a shadow of the hill's colour", 1, {38, 67, 36}, true},
         {"a two-pixel scratch, nearly black", 2, {8, 12, 7}, true},
@@ -192,12 +196,17 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
         {"white dirt on a sky clipped in blue", 2, {255, 255, 255}, true, {208, 238, 255}},
         {"a white hairline between two pixels", 2, {167, 186, 246}, true, {136, 164, 243}},
         {"the same on a sky a level short of white in blue", 2, {168, 189, 248}, true, {138, 164, 247}},
-        {"a notch of blue sky between two hills", 2, {158, 182, 214}, false, {103, 128, 141}},
+        {"a notch of blue sky between two hills", 2, {158, 182, 214}, false, {103, 128, 141}, 3},
+        {"a scratch on a yellowish sky, bluer than the way to white", 1, {228, 232, 226}, true, {214, 211, 183}},
+        {"a scratch lowering a sky's clipped red", 1, {240, 246, 245}, true, {255, 243, 168}},
+        {"a faint scratch on a sky near white", 1, {253, 255, 255}, true, {247, 255, 255}},
+        {"a scratch's end", 1, {228, 232, 226}, true, {214, 211, 183}, 7},
+        {"a light stripe of the picture's own colour", 2, {113, 158, 98}, false, {77, 160, 87}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GrayBand g = runColour(runRecord(), c.ground, [&](GrayBand& b) {
-            for (int y = 0; y < 11; ++y)
+            for (int y = 5 - c.lines / 2; y < 5 - c.lines / 2 + c.lines; ++y)
                 for (int x = 6; x < 6 + c.width; ++x) paint(b, x, y, c.colour);
         });
         for (int x = 6; x < 6 + c.width; ++x) EXPECT_EQ(outRgb(g, x, 5), c.repaired ? c.ground : c.colour) << x;
@@ -286,7 +295,7 @@ TEST(TivaMode1, TheFillRunsFromOneSideToTheOther) {
 }
 
 // Gray and 16-bit bands: a dark line is filled (a gray pixel has no hue to judge), 16-bit samples
-// judged by their high bytes and filled with the 8-bit value times 257.
+// judged by their high bytes and filled from the sides' full samples.
 TEST(TivaMode1, GrayAndSixteenBitLinesAreFilled) {
     const Kernel k8 = prepareKernel(runRecord(), Format::Gray8, 15);
     GrayBand g(15, 11, 150);
@@ -304,7 +313,7 @@ TEST(TivaMode1, GrayAndSixteenBitLinesAreFilled) {
     for (int i = 0; i < 11; ++i) rows[std::size_t(i)] = reinterpret_cast<std::uint8_t*>(out.data() + i * 15);
     const Band b16{reinterpret_cast<const std::uint8_t*>(px.data()), 30, 11, 15, rows.data()};
     for (int y = 3; y < 8; ++y) runLine(k16, b16, y, 3, 12);
-    EXPECT_EQ(out[5 * 15 + 7], 150 * 257);
+    EXPECT_EQ(out[5 * 15 + 7], 150 * 257 + 3);
     EXPECT_EQ(out[5 * 15 + 6], 150 * 257 + 3);
 }
 
