@@ -331,32 +331,28 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
 // a sky near white it lifts by less than edgeThreshold. What tells it from the picture is its
 // shape: thin across and running on over every line within reach, at least on one side (its end),
 // where a notch of sky between two hills is short. A pixel lies on such a line when a run of at
-// most the reach through it rises over its two bounds in some channel of every pixel and falls in
-// none below them (or below the line's level); the bounds agree and the picture goes on beyond
-// them as it is there (a bright rim beside an outline does not); its change, summed over the run,
-// reaches the line's near-white level in every channel within kLineCover times (a light stripe of
-// the picture's own colour does not); and each line within reach has such a run where the line
-// would have drifted to.
+// most the reach through it rises over its two bounds in some channel of every pixel; the bounds
+// agree and the picture goes on beyond them as it is there (a bright rim beside an outline does
+// not); the run's change, summed over it, reaches the line's near-white level in every channel
+// within kLineCover times (a light stripe of the picture's own colour does not, nor a line that
+// dims a channel); and each line within reach has such a run where the line would have drifted to.
 constexpr int kLineRise = 3;        // the least rise in a channel over the bounds ...
 constexpr int kLineLeast = 2;       // ... or a third of the way left to white, but at least this
 constexpr int kLineNearWhite = 24;  // a line's colour lies this near white in every channel
-constexpr int kLineDip = 2;         // the most a line's pixel falls below that or its bounds (noise)
 constexpr double kLineCover = 2;    // the change summed over a run is at least 1 / kLineCover of the way
 constexpr int kLineDrift = 4;       // a line moves by at most a pixel, and one more every this many lines
 
 template <class P>
 struct LinePixels {
     // Whether `q` rises over the brighter of `a` and `b` in some channel by kLineRise, or by a
-    // third of the way to white left there when that is less (at least kLineLeast), and falls in
-    // none below the darker of them and the near-white level of a line.
+    // third of the way to white left there when that is less (at least kLineLeast).
     static bool rises(const std::uint8_t* q, const std::uint8_t* a, const std::uint8_t* b) {
-        bool rising = false;
         for (int ch = 0; ch < P::kChannels; ++ch) {
-            const int va = P::value(a, ch), vb = P::value(b, ch), v = P::value(q, ch), top = std::max(va, vb);
-            if (v < std::min({va, vb, 255 - kLineNearWhite}) - kLineDip) return false;
-            rising = rising || (top < 255 && v - top >= std::max(kLineLeast, std::min(kLineRise, (255 - top + 2) / 3)));
+            const int top = std::max(P::value(a, ch), P::value(b, ch));
+            if (top < 255 && P::value(q, ch) - top >= std::max(kLineLeast, std::min(kLineRise, (255 - top + 2) / 3)))
+                return true;
         }
-        return rising;
+        return false;
     }
     // Whether the run's change from the bounds' mean, summed over its `count` pixels from `first`
     // on (the blur spreads a line's light but keeps its sum) and taken on at most kLineCover times
