@@ -320,6 +320,32 @@ TEST(TivaMode1, TheFillRunsFromOneSideToTheOther) {
     for (int y = 3; y < 8; ++y) EXPECT_EQ(outRgb(outline, 7, y), y < 5 ? sky : hill) << y;
 }
 
+// At a finer resolution (runs of up to six pixels) a scratch on a yellowish sky that drifts a pixel
+// every four lines is filled, and dashes three pixels apart on alternate lines, each within the
+// reach of the next, stay: a line runs on where it would have drifted to.
+TEST(TivaMode1, AtAFinerResolutionALineRunsOnWhereItDrifts) {
+    Lune2ParamRecord r = runRecord();
+    r.farDistance = 6, r.medianRadius = 6.5;
+    const Kernel k = prepareKernel(r, Format::Rgb24, 27 * 3);
+    const Rgb yellow{214, 211, 183}, line{228, 232, 226};
+    struct Case {
+        const char* what;
+        int (*x)(int y);
+        bool repaired;
+    } cases[] = {
+        {"a drifting scratch", [](int y) { return 10 + y / 4; }, true},
+        {"dashes that do not line up", [](int y) { return 10 + 3 * (y % 2); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrayBand g(27, 19, 0, 3);
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 27; ++x) paint(g, x, y, x == c.x(y) ? line : yellow);
+        runAll(k, g, 3);
+        for (int y = 6; y < 13; ++y) EXPECT_EQ(outRgb(g, c.x(y), y), c.repaired ? yellow : line) << y;
+    }
+}
+
 // Gray and 16-bit bands: a dark line is filled (a gray pixel has no hue to judge), 16-bit samples
 // judged by their high bytes and filled from the sides' full samples.
 TEST(TivaMode1, GrayAndSixteenBitLinesAreFilled) {
