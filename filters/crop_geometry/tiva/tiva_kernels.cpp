@@ -375,18 +375,19 @@ struct LinePixels {
         }
         return lo <= hi;
     }
-    // Whether `q` may lie on a run with bounds nearer than `widest` at all: some channel of it
-    // rises over a pixel on each side there (most pixels of the picture have none).
-    static bool mayRise(const std::uint8_t* q, std::ptrdiff_t step, int widest) {
+    // Whether `q` may lie on a run of at most `widest` pixels with bounds nearer than `reach` at
+    // all: some channel of it rises over a pixel on each side there, no further apart than such a
+    // run's bounds (most pixels of the picture have none).
+    static bool mayRise(const std::uint8_t* q, std::ptrdiff_t step, int widest, int reach) {
         for (int ch = 0; ch < P::kChannels; ++ch) {
             // At 250 and below, the bounds lie 7 or more short of white: the rise is kLineRise.
             const int v = P::value(q, ch) - (P::value(q, ch) > 250 ? kLineLeast : kLineRise);
-            bool before = false, after = false;
-            for (int i = 1; i < widest && !(before && after); ++i) {
-                before = before || P::value(q - i * step, ch) <= v;
-                after = after || P::value(q + i * step, ch) <= v;
+            int before = reach, after = reach;
+            for (int i = 1; i < reach && (before == reach || after == reach); ++i) {
+                if (before == reach && P::value(q - i * step, ch) <= v) before = i;
+                if (after == reach && P::value(q + i * step, ch) <= v) after = i;
             }
-            if (before && after) return true;
+            if (before + after - 1 <= widest) return true;
         }
         return false;
     }
@@ -418,7 +419,7 @@ void findLine(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t s
               Run& best) {
     using M = Mode1Pixels<P>;
     using Ln = LinePixels<P>;
-    if (!Ln::mayRise(p, step, widest)) return;
+    if (!Ln::mayRise(p, step, widest, widest)) return;
     int before = 0, after = 0;
     if (!Ln::run(p, step, widest, widest, r.medianThreshold, before, after)) return;
     if (!Ln::towardsLight(p - (before - 1) * step, step, before + after - 1, p - before * step, p + after * step)) return;
@@ -428,7 +429,7 @@ void findLine(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t s
         const int drift = 1 + std::abs(k) / kLineDrift;
         for (int t = std::max(1 - before - drift, 1 - widest); t < std::min(after + drift, widest); ++t) {
             int b0 = 0, a0 = 0;
-            if (Ln::mayRise(q + t * step, step, widest - std::abs(t)) &&
+            if (Ln::mayRise(q + t * step, step, widest, widest - std::abs(t)) &&
                 Ln::run(q + t * step, step, widest, widest - std::abs(t), r.medianThreshold, b0, a0))
                 return true;
         }
