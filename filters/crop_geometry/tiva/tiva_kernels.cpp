@@ -375,21 +375,35 @@ struct LinePixels {
         }
         return lo <= hi;
     }
-    // Whether `q` may lie on a run of at most `widest` pixels with bounds nearer than `reach` at
-    // all: some channel of it rises over a pixel on each side there, no further apart than such a
-    // run's bounds (most pixels of the picture have none).
-    static bool mayRise(const std::uint8_t* q, std::ptrdiff_t step, int widest, int reach) {
+    // Whether `q` may lie on a run with bounds nearer than `reach` at all: some channel of it
+    // rises over a pixel on each side there (most pixels of the picture have none). Without
+    // branches on the values, which grain makes unpredictable.
+    static bool mayRise(const std::uint8_t* q, std::ptrdiff_t step, int reach) {
+        bool rising = false;
         for (int ch = 0; ch < P::kChannels; ++ch) {
+            const int v = P::value(q, ch);
+            int before = 255, after = 255;
+            for (int i = 1; i < reach; ++i)
+                before = std::min(before, int(P::value(q - i * step, ch))), after = std::min(after, int(P::value(q + i * step, ch)));
             // At 250 and below, the bounds lie 7 or more short of white: the rise is kLineRise.
-            const int v = P::value(q, ch) - (P::value(q, ch) > 250 ? kLineLeast : kLineRise);
-            int before = reach, after = reach;
-            for (int i = 1; i < reach && (before == reach || after == reach); ++i) {
-                if (before == reach && P::value(q - i * step, ch) <= v) before = i;
-                if (after == reach && P::value(q + i * step, ch) <= v) after = i;
-            }
-            if (before + after - 1 <= widest) return true;
+            const int least = v - (v > 250 ? kLineLeast : kLineRise);
+            rising |= (std::max(before, after) <= least);
         }
-        return false;
+        return rising;
+    }
+    // Whether a run within `widest` pixels of `q` may pass towardsLight at all: its change summed
+    // over at most `widest` pixels is no more than that many times the stretch's span in each
+    // channel (film grain spans a few levels far from white).
+    static bool mayReachLight(const std::uint8_t* q, std::ptrdiff_t step, int widest) {
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            int lo = P::value(q, ch), hi = lo;
+            for (int i = 1; i < widest; ++i) {
+                const int a = P::value(q - i * step, ch), b = P::value(q + i * step, ch);
+                lo = std::min({lo, a, b}), hi = std::max({hi, a, b});
+            }
+            if (hi < 255 - kLineNearWhite && kLineCover * widest * (hi - lo) < 255 - kLineNearWhite - hi) return false;
+        }
+        return true;
     }
     // The widest run through `q`, at most `widest` pixels and inside `reach` pixels each way of
     // it, every pixel of which rises over its two bounds, which agree within `agree`: its bounds'
@@ -419,7 +433,7 @@ void findLine(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t s
               Run& best) {
     using M = Mode1Pixels<P>;
     using Ln = LinePixels<P>;
-    if (!Ln::mayRise(p, step, widest, widest)) return;
+    if (!Ln::mayReachLight(p, step, widest)) return;
     int before = 0, after = 0;
     if (!Ln::run(p, step, widest, widest, r.medianThreshold, before, after)) return;
     if (!Ln::towardsLight(p - (before - 1) * step, step, before + after - 1, p - before * step, p + after * step)) return;
@@ -429,7 +443,7 @@ void findLine(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t s
         const int drift = 1 + std::abs(k) / kLineDrift;
         for (int t = std::max(1 - before - drift, 1 - widest); t < std::min(after + drift, widest); ++t) {
             int b0 = 0, a0 = 0;
-            if (Ln::mayRise(q + t * step, step, widest, widest - std::abs(t)) &&
+            if (Ln::mayRise(q + t * step, step, widest - std::abs(t)) &&
                 Ln::run(q + t * step, step, widest, widest - std::abs(t), r.medianThreshold, b0, a0))
                 return true;
         }
@@ -467,9 +481,11 @@ void mode1Line(const Kernel& k, const Band& b, int y, int x0, int x1) {
         findRun<P>(r, row + at, down, P::kBytes, widest, best);
         if constexpr (P::kChannels == 3) {
             // A line's run takes its fringe, which a run judged by the sum may leave.
+            // Most pixels rise over nothing on either side: the first check is made here.
+            using Ln = LinePixels<P>;
             Run line;
-            findLine<P>(r, row + at, P::kBytes, down, widest, line);
-            findLine<P>(r, row + at, down, P::kBytes, widest, line);
+            if (Ln::mayRise(row + at, P::kBytes, widest)) findLine<P>(r, row + at, P::kBytes, down, widest, line);
+            if (Ln::mayRise(row + at, down, widest)) findLine<P>(r, row + at, down, P::kBytes, widest, line);
             if (line.surround >= 0 && (best.surround < 0 || line.before + line.after > best.before + best.after)) best = line;
         }
         if (best.surround < 0) continue;
