@@ -89,6 +89,7 @@ struct Path16 {
         path.sampleBytes = 2;
         path.roundTrip16 = trip.data();
         path.repairBack = repairs.data();
+        path.back16 = back;
     }
 };
 

@@ -30,6 +30,7 @@ struct GammaPath {
     const std::uint16_t* roundTrip8 = nullptr;   // 256 entries
     const std::uint32_t* roundTrip16 = nullptr;  // 65536 entries
     const std::uint16_t* repairBack = nullptr;   // 256 entries: a repair's median m (m or m x 257) back
+    const std::uint16_t* back16 = nullptr;       // 16-bit formats: any sample back (65536 entries)
 };
 // The path of 8, 16, 24 or 48 bits per pixel (built once per process).
 const GammaPath& gammaPath(std::uint16_t bitsPerPixel);

@@ -15,6 +15,7 @@ namespace {
 // comparison, and the repair's write.
 template <class T, int C>
 struct Pixels {
+    using Sample = T;
     static constexpr int kChannels = C;
     static constexpr int kBytes = C * static_cast<int>(sizeof(T));
     static std::uint32_t full(const std::uint8_t* p, int ch) {
@@ -137,6 +138,7 @@ struct Run {
     int surround = -1;          // the bounds' dimmer sum (dark runs) or 765 - their brighter sum
     const std::uint8_t* start = nullptr;  // the bounding pixels
     const std::uint8_t* end = nullptr;
+    bool bright = false;  // a run brighter than its bounds
 };
 
 template <class P>
@@ -320,7 +322,145 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
     // The faint edge of a clear speck: its brightest pixel lies beside one across the run.
     for (const std::ptrdiff_t way : {-across, across})
         clear = clear || M::clear(deepest + way, nullptr, run.start, run.end);
-    if (clear) best = run;
+    if (clear) best = run, best.bright = !dark;
+}
+
+// A scratch on a negative, once the strip is inverted, is a bright line of the dirt's own colour
+// through the film's conversion: near white in every channel but not white itself, so on a tinted
+// sky it lifts one channel more than the way to white and may lower one clipped there, and above
+// a sky near white it lifts by less than edgeThreshold. What tells it from the picture is its
+// shape: thin across and running on over every line within reach, at least on one side (its end),
+// where a notch of sky between two hills is short. A pixel lies on such a line when a run of at
+// most the reach through it rises over its two bounds in some channel of every pixel; the bounds
+// agree and the picture goes on beyond them as it is there (a bright rim beside an outline does
+// not); the run's change, summed over it, reaches the line's near-white level in every channel
+// within kLineCover times (a light stripe of the picture's own colour does not, nor a line that
+// dims a channel); and each line within reach has such a run where the line would have drifted to.
+constexpr int kLineRise = 3;        // the least rise in a channel over the bounds ...
+constexpr int kLineLeast = 2;       // ... or a third of the way left to white, but at least this
+constexpr int kLineNearWhite = 24;  // a line's colour lies this near white in every channel
+constexpr double kLineCover = 2;    // the change summed over a run is at least 1 / kLineCover of the way
+constexpr int kLineDrift = 4;       // a line moves by at most a pixel, and one more every this many lines
+
+template <class P>
+struct LinePixels {
+    // Whether `q` rises over the brighter of `a` and `b` in some channel by kLineRise, or by a
+    // third of the way to white left there when that is less (at least kLineLeast).
+    static bool rises(const std::uint8_t* q, const std::uint8_t* a, const std::uint8_t* b) {
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            const int top = std::max(P::value(a, ch), P::value(b, ch));
+            if (top < 255 && P::value(q, ch) - top >= std::max(kLineLeast, std::min(kLineRise, (255 - top + 2) / 3)))
+                return true;
+        }
+        return false;
+    }
+    // Whether the run's change from the bounds' mean, summed over its `count` pixels from `first`
+    // on (the blur spreads a line's light but keeps its sum) and taken on at most kLineCover times
+    // (the dirt covers at least that part of a pixel), reaches the near-white level of a line in
+    // every channel: a light stripe between two dark parts of the picture points at its own colour.
+    static bool towardsLight(const std::uint8_t* first, std::ptrdiff_t step, int count, const std::uint8_t* a,
+                             const std::uint8_t* b) {
+        double lo = 1, hi = kLineCover;
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            const double side = (P::value(a, ch) + P::value(b, ch)) / 2.0;
+            double change = 0;
+            for (int t = 0; t < count; ++t) change += P::value(first + t * step, ch) - side;
+            const double gap = (255 - kLineNearWhite) - side;  // from the bounds to the line's level
+            if (change > 0)
+                lo = std::max(lo, gap / change);
+            else if (change < 0)
+                hi = std::min(hi, gap / change);
+            else if (gap > 0)
+                return false;
+        }
+        return lo <= hi;
+    }
+    // Whether `q` may lie on a run with bounds nearer than `reach` at all: some channel of it
+    // rises over a pixel on each side there (most pixels of the picture have none). Without
+    // branches on the values, which grain makes unpredictable.
+    static bool mayRise(const std::uint8_t* q, std::ptrdiff_t step, int reach) {
+        bool rising = false;
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            const int v = P::value(q, ch);
+            int before = 255, after = 255;
+            for (int i = 1; i < reach; ++i)
+                before = std::min(before, int(P::value(q - i * step, ch))), after = std::min(after, int(P::value(q + i * step, ch)));
+            // At 250 and below, the bounds lie 7 or more short of white: the rise is kLineRise.
+            const int least = v - (v > 250 ? kLineLeast : kLineRise);
+            rising |= (std::max(before, after) <= least);
+        }
+        return rising;
+    }
+    // Whether a run within `widest` pixels of `q` may pass towardsLight at all: its change summed
+    // over at most `widest` pixels is no more than that many times the stretch's span in each
+    // channel (film grain spans a few levels far from white).
+    static bool mayReachLight(const std::uint8_t* q, std::ptrdiff_t step, int widest) {
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            int lo = P::value(q, ch), hi = lo;
+            for (int i = 1; i < widest; ++i) {
+                const int a = P::value(q - i * step, ch), b = P::value(q + i * step, ch);
+                lo = std::min({lo, a, b}), hi = std::max({hi, a, b});
+            }
+            if (hi < 255 - kLineNearWhite && kLineCover * widest * (hi - lo) < 255 - kLineNearWhite - hi) return false;
+        }
+        return true;
+    }
+    // The widest run through `q`, at most `widest` pixels and inside `reach` pixels each way of
+    // it, every pixel of which rises over its two bounds, which agree within `agree`: its bounds'
+    // distances, or false.
+    static bool run(const std::uint8_t* q, std::ptrdiff_t step, int widest, int reach, int agree, int& before, int& after) {
+        int most = 0;
+        for (int i = 1; i < reach; ++i)
+            for (int j = 1; j < reach && i + j - 1 <= widest; ++j) {
+                if (i + j - 1 <= most) continue;
+                const std::uint8_t* a = q - i * step;
+                const std::uint8_t* b = q + j * step;
+                if (Mode1Pixels<P>::distance(a, b) > agree) continue;
+                // The picture goes on beyond the bounds as it is there: a line beside an outline
+                // is its rim, not dirt.
+                if (2 * Mode1Pixels<P>::distance(a - step, a) > agree || 2 * Mode1Pixels<P>::distance(b + step, b) > agree)
+                    continue;
+                bool all = true;
+                for (int t = 1 - i; t < j && all; ++t) all = rises(q + t * step, a, b);
+                if (all) most = i + j - 1, before = i, after = j;
+            }
+        return most > 0;
+    }
+};
+
+template <class P>
+void findLine(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t step, std::ptrdiff_t across, int widest,
+              Run& best) {
+    using M = Mode1Pixels<P>;
+    using Ln = LinePixels<P>;
+    if (!Ln::mayReachLight(p, step, widest)) return;
+    int before = 0, after = 0;
+    if (!Ln::run(p, step, widest, widest, r.medianThreshold, before, after)) return;
+    if (!Ln::towardsLight(p - (before - 1) * step, step, before + after - 1, p - before * step, p + after * step)) return;
+    // Line k across has a run through a pixel where the line would have drifted to.
+    auto goesOn = [&](int k) {
+        const std::uint8_t* q = p + k * across;
+        const int drift = 1 + std::abs(k) / kLineDrift;
+        for (int t = std::max(1 - before - drift, 1 - widest); t < std::min(after + drift, widest); ++t) {
+            int b0 = 0, a0 = 0;
+            if (Ln::mayRise(q + t * step, step, widest - std::abs(t)) &&
+                Ln::run(q + t * step, step, widest, widest - std::abs(t), r.medianThreshold, b0, a0))
+                return true;
+        }
+        return false;
+    };
+    // Every line within reach on one side at least, so that a scratch's end is taken too.
+    bool runsOn = false;
+    for (const int side : {-1, 1}) {
+        int k = 1;
+        while (k <= widest && goesOn(side * k)) ++k;
+        runsOn = runsOn || k > widest;
+    }
+    if (!runsOn) return;
+    const std::uint8_t* start = p - before * step;
+    const std::uint8_t* end = p + after * step;
+    const int surround = 765 - std::max(M::sum(start), M::sum(end));
+    if (surround > best.surround) best = Run{before, after, surround, start, end, true};
 }
 
 // `Mapped`: the band has second places for repairs (a template flag, so that the loops of bands
@@ -339,17 +479,34 @@ void mode1Line(const Kernel& k, const Band& b, int y, int x0, int x1) {
         Run best;
         findRun<P>(r, row + at, P::kBytes, down, widest, best);
         findRun<P>(r, row + at, down, P::kBytes, widest, best);
-        if (best.surround < 0) continue;
-        // The fill: from one bound to the other in proportion to the distances.
-        std::uint8_t m[P::kChannels];
-        const int span = best.before + best.after;
-        for (int ch = 0; ch < P::kChannels; ++ch) {
-            const int lo = P::value(best.start, ch), hi = P::value(best.end, ch);
-            m[ch] = static_cast<std::uint8_t>((lo * 2 * best.after + hi * 2 * best.before + span) / (2 * span));
+        if constexpr (P::kChannels == 3) {
+            // A line's run takes its fringe, which a run judged by the sum may leave.
+            // Most pixels rise over nothing on either side: the first check is made here.
+            using Ln = LinePixels<P>;
+            Run line;
+            if (Ln::mayRise(row + at, P::kBytes, widest)) findLine<P>(r, row + at, P::kBytes, down, widest, line);
+            if (Ln::mayRise(row + at, down, widest)) findLine<P>(r, row + at, down, P::kBytes, widest, line);
+            if (line.surround >= 0 && (best.surround < 0 || line.before + line.after > best.before + best.after)) best = line;
         }
-        if (out)
-            for (int ch = 0; ch < P::kChannels; ++ch) P::put(out + at, ch, m[ch]);
-        if constexpr (Mapped) P::putMapped(b, y, at, m);
+        if (best.surround < 0) continue;
+        // The fill: from one bound to the other in proportion to the distances, in the samples'
+        // full precision. Bright dirt only lifts a channel, except where the bounds lie near
+        // white, above its own colour: a channel of a bright run's faint edge that lies below the
+        // fill is the picture's own and stays.
+        const std::uint32_t span = static_cast<std::uint32_t>(best.before + best.after);
+        for (int ch = 0; ch < P::kChannels; ++ch) {
+            const std::uint32_t lo = P::full(best.start, ch), hi = P::full(best.end, ch);
+            const std::uint32_t fill = (lo * 2 * best.after + hi * 2 * best.before + span) / (2 * span);
+            if (best.bright && std::min(P::value(best.start, ch), P::value(best.end, ch)) < 255 - kLineNearWhite &&
+                P::full(row + at, ch) <= fill)
+                continue;
+            if (out) P::putValue(out + at, ch, static_cast<std::uint16_t>(fill));
+            if constexpr (Mapped)
+                if (std::uint8_t* mapped = b.mapped[y])
+                    P::putValue(mapped + at, ch,
+                                b.mappedValue16 ? b.mappedValue16[fill]
+                                                : b.mappedValue[sizeof(typename P::Sample) == 1 ? fill : (fill + 128) / 257]);
+        }
     }
 }
 

@@ -38,7 +38,8 @@ Window buildWindow(double radius);
 // The working band: lines `lineBytes` apart, working line 0 first; `destination[i]` is where the
 // repaired pixels of working line i go (null: nowhere). `mapped[i]`, when given, is a second
 // place for them, which takes `mappedValue[m]` for a repair value m instead of the sample value
-// (data converted back from gamma 2.2).
+// (data converted back from gamma 2.2), or for 16-bit samples `mappedValue16[v]` for a repair's
+// full sample v.
 struct Band {
     const std::uint8_t* lines;
     std::size_t lineBytes;
@@ -47,6 +48,7 @@ struct Band {
     std::uint8_t* const* destination;
     std::uint8_t* const* mapped = nullptr;
     const std::uint16_t* mappedValue = nullptr;
+    const std::uint16_t* mappedValue16 = nullptr;
 };
 
 // What a kernel needs besides the band, built at an image's first band.

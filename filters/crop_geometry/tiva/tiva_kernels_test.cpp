@@ -170,7 +170,10 @@ void paint(GrayBand& g, int x, int y, Rgb c) {
 // clipped to black, a run wider than the reach, a bright run short of a third of the way to white
 // or brightening towards a colour, and a step between two colours stay. Bright dirt on an
 // inverted negative goes to white, clipped where the sky nearly is, or shares a hairline's light
-// between two pixels.
+// between two pixels. A scratch there is a line of the dirt's near-white colour that runs on over
+// every line: on a yellowish sky it lifts blue more than the way to white, it may lower a channel
+// clipped at white, and above a sky near white it lifts by less than edgeThreshold; a notch of sky
+// is as bright but short, and a light stripe of the picture's own colour does not lead to white.
 TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
     const Rgb hill{64, 112, 60};
     struct Case {
@@ -179,6 +182,7 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
         Rgb colour;
         bool repaired;
         Rgb ground = {64, 112, 60};
+        int first = 0, lines = 11;  // the lines drawn: every line of the band by default
     } cases[] = {
         {"a shadow of the hill's colour", 1, {38, 67, 36}, true},
         {"a two-pixel scratch, nearly black", 2, {8, 12, 7}, true},
@@ -192,12 +196,18 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
         {"white dirt on a sky clipped in blue", 2, {255, 255, 255}, true, {208, 238, 255}},
         {"a white hairline between two pixels", 2, {167, 186, 246}, true, {136, 164, 243}},
         {"the same on a sky a level short of white in blue", 2, {168, 189, 248}, true, {138, 164, 247}},
-        {"a notch of blue sky between two hills", 2, {158, 182, 214}, false, {103, 128, 141}},
+        {"a notch of blue sky between two hills", 2, {158, 182, 214}, false, {103, 128, 141}, 4, 3},
+        {"a scratch on a yellowish sky, bluer than the way to white", 1, {228, 232, 226}, true, {214, 211, 183}},
+        {"a scratch lowering a sky's clipped red", 1, {240, 246, 245}, true, {255, 243, 168}},
+        {"a faint scratch on a sky near white", 1, {253, 255, 255}, true, {247, 255, 255}},
+        {"a scratch's end", 1, {228, 232, 226}, true, {214, 211, 183}, 5, 6},
+        {"a light stripe of the picture's own colour", 2, {113, 158, 98}, false, {77, 160, 87}},
+        {"a bright line that dims green", 1, {240, 195, 236}, false, {214, 211, 183}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GrayBand g = runColour(runRecord(), c.ground, [&](GrayBand& b) {
-            for (int y = 0; y < 11; ++y)
+            for (int y = c.first; y < c.first + c.lines; ++y)
                 for (int x = 6; x < 6 + c.width; ++x) paint(b, x, y, c.colour);
         });
         for (int x = 6; x < 6 + c.width; ++x) EXPECT_EQ(outRgb(g, x, 5), c.repaired ? c.ground : c.colour) << x;
@@ -221,9 +231,11 @@ TEST(TivaMode1, DirtBetweenTwoAgreeingSidesIsFilledFromThemAndThePictureStays) {
 
 // What the run reaches and what it leaves, by shape: a scratch's faint fringe is filled with it; a
 // speck taller than the reach is filled line by line, its pale top line too; the line of a hill's
-// outline that grazes the pixels (dim, of the sky's hue, with the hill below it) stays.
+// outline that grazes the pixels (dim, of the sky's hue, with the hill below it) stays. A bright
+// line runs either way, across the lines too; its faint edge keeps a channel that lies below the
+// fill (dirt only lifts it); dashes that do not line up and a bright rim along an outline stay.
 TEST(TivaMode1, AFringeGoesWithItsDirtAndAnOutlineStays) {
-    const Rgb hill{64, 112, 60}, sky{120, 150, 200};
+    const Rgb hill{64, 112, 60}, sky{120, 150, 200}, yellow{214, 211, 183};
     struct Pixel {
         int x, y;
         Rgb out;
@@ -254,6 +266,29 @@ TEST(TivaMode1, AFringeGoesWithItsDirtAndAnOutlineStays) {
              for (int x = 6; x < 9; ++x) paint(b, x, 5, {110, 140, 180});
          },
          {{6, 5, {110, 140, 180}}, {7, 5, {110, 140, 180}}, {8, 5, {110, 140, 180}}, {7, 6, hill}}},
+        {"a scratch across the lines on a yellowish sky", yellow,
+         [](GrayBand& b) {
+             for (int x = 0; x < 15; ++x) paint(b, x, 5, {228, 232, 226});
+         },
+         {{4, 5, yellow}, {7, 5, yellow}, {10, 5, yellow}, {7, 4, yellow}}},
+        {"a scratch's faint edge, a level below the sky in red", yellow,
+         [](GrayBand& b) {
+             for (int y = 0; y < 11; ++y) paint(b, 6, y, {212, 213, 190}), paint(b, 7, y, {228, 232, 226});
+         },
+         {{6, 5, {212, 211, 183}}, {7, 5, yellow}, {5, 5, yellow}, {8, 5, yellow}}},
+        {"bright dashes that do not line up", yellow,
+         [](GrayBand& b) {
+             for (int y = 0; y < 11; ++y) paint(b, 6 + 2 * (y % 2), y, {228, 232, 226});
+         },
+         {{8, 5, {228, 232, 226}}, {6, 4, {228, 232, 226}}}},
+        {"a bright rim along a hill's outline", yellow,
+         [](GrayBand& b) {
+             for (int y = 0; y < 11; ++y) {
+                 for (int x = 0; x < 6; ++x) paint(b, x, y, {64, 112, 60});
+                 paint(b, 6, y, {210, 208, 180}), paint(b, 7, y, {226, 232, 224});
+             }
+         },
+         {{6, 5, {210, 208, 180}}, {7, 5, {226, 232, 224}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,8 +320,34 @@ TEST(TivaMode1, TheFillRunsFromOneSideToTheOther) {
     for (int y = 3; y < 8; ++y) EXPECT_EQ(outRgb(outline, 7, y), y < 5 ? sky : hill) << y;
 }
 
+// At a finer resolution (runs of up to six pixels) a scratch on a yellowish sky that drifts a pixel
+// every four lines is filled, and dashes three pixels apart on alternate lines, each within the
+// reach of the next, stay: a line runs on where it would have drifted to.
+TEST(TivaMode1, AtAFinerResolutionALineRunsOnWhereItDrifts) {
+    Lune2ParamRecord r = runRecord();
+    r.farDistance = 6, r.medianRadius = 6.5;
+    const Kernel k = prepareKernel(r, Format::Rgb24, 27 * 3);
+    const Rgb yellow{214, 211, 183}, line{228, 232, 226};
+    struct Case {
+        const char* what;
+        int (*x)(int y);
+        bool repaired;
+    } cases[] = {
+        {"a drifting scratch", [](int y) { return 10 + y / 4; }, true},
+        {"dashes that do not line up", [](int y) { return 10 + 3 * (y % 2); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrayBand g(27, 19, 0, 3);
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 27; ++x) paint(g, x, y, x == c.x(y) ? line : yellow);
+        runAll(k, g, 3);
+        for (int y = 6; y < 13; ++y) EXPECT_EQ(outRgb(g, c.x(y), y), c.repaired ? yellow : line) << y;
+    }
+}
+
 // Gray and 16-bit bands: a dark line is filled (a gray pixel has no hue to judge), 16-bit samples
-// judged by their high bytes and filled with the 8-bit value times 257.
+// judged by their high bytes and filled from the sides' full samples.
 TEST(TivaMode1, GrayAndSixteenBitLinesAreFilled) {
     const Kernel k8 = prepareKernel(runRecord(), Format::Gray8, 15);
     GrayBand g(15, 11, 150);
@@ -304,7 +365,7 @@ TEST(TivaMode1, GrayAndSixteenBitLinesAreFilled) {
     for (int i = 0; i < 11; ++i) rows[std::size_t(i)] = reinterpret_cast<std::uint8_t*>(out.data() + i * 15);
     const Band b16{reinterpret_cast<const std::uint8_t*>(px.data()), 30, 11, 15, rows.data()};
     for (int y = 3; y < 8; ++y) runLine(k16, b16, y, 3, 12);
-    EXPECT_EQ(out[5 * 15 + 7], 150 * 257);
+    EXPECT_EQ(out[5 * 15 + 7], 150 * 257 + 3);
     EXPECT_EQ(out[5 * 15 + 6], 150 * 257 + 3);
 }
 

@@ -357,12 +357,10 @@ INSTANTIATE_TEST_SUITE_P(FilmModels, TivaRoad,
                          caseName);
 
 // The negative strip goes through the film unit and reaches the plug-in inverted, its sky near
-// white and its dirt bright. Its specks come back within the bounds and the picture stays, and at
-// 600 dpi so does the scratch; at 300 dpi a few of its lines are left, where it crosses the lake's
-// shore (sim-ccd2) and where it falls between two pixels on a sky clipped in green and blue
-// (sim-ccd4). A scratch that brightens one channel more than the way to white (on a yellowish
-// sky) is not yet taken either (run with --gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(DISABLED_NegativeFilm, TivaRoad,
+// white and its dirt bright: the scratch is a line of the dirt's near-white colour, which on the
+// yellowish sky lifts blue more than the way to white and lowers the clipped red, and on
+// sim-ccd4's sky, clipped in green and blue, lifts red by less than edgeThreshold.
+INSTANTIATE_TEST_SUITE_P(NegativeFilm, TivaRoad,
                          ::testing::Values(RoadCase{"sim-ccd2", 300, true}, RoadCase{"sim-ccd2", 600, true},
                                            RoadCase{"sim-ccd4", 300, true}, RoadCase{"sim-ccd4", 600, true}),
                          caseName);

@@ -252,7 +252,8 @@ std::uint8_t execute(LuneImageInfo* out, std::uint8_t* band, const LuneImageInfo
             }
         }
         const Band b{work, L, static_cast<int>(p.workLines), static_cast<int>(s.width), s.destinations.data(),
-                     linear ? s.mapped.data() : nullptr, linear ? s.path->repairBack : nullptr};
+                     linear ? s.mapped.data() : nullptr, linear ? s.path->repairBack : nullptr,
+                     linear ? s.path->back16 : nullptr};
         const std::int64_t y0 = p.workFirst + std::min<std::int64_t>(m.top, p.E - p.workFirst);
         for (std::int64_t y = y0; y < p.E; ++y)
             runLine(s.kernel, b, static_cast<int>(y - p.workFirst), m.left, static_cast<int>(s.width) - m.right);
