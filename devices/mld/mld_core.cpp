@@ -86,11 +86,18 @@ std::vector<std::uint16_t> powerTable(double gamma, std::size_t count, std::size
     std::vector<std::uint16_t> table(count);
     const double maximum = double(maxPlusOne - 1);
     const double last = count > 1 ? double(count - 1) : 1.0;
-    mld::forEachPowerEntry(count, last, 1.0 / gamma, maximum, [&](std::size_t i, double v) {
-        // Clamped without branches (a NaN becomes 0).
+    std::uint16_t* out = table.data();
+    mld::forEachPowerEntry(count, last, 1.0 / gamma, maximum, [out](std::size_t i, double v) {
+        // Clamped without branches (a NaN becomes 0): the processor's max and min return their
+        // second operand when the first is not a number.
+#if defined(__SSE2__)
+        const __m128d clamped = _mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(65535.0));
+        out[i] = static_cast<std::uint16_t>(_mm_cvttsd_si32(clamped));
+#else
         v = v > 0 ? v : 0;
         v = v < 65535 ? v : 65535;
-        table[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(v));
+        out[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(v));
+#endif
     });
     return table;
 }
