@@ -12,6 +12,7 @@
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_work.h"
 #include "devices/mld/power_curve.h"
+#include "devices/mld/power_floors.h"
 #include "devices/mld/read_ahead.h"
 #include "platform/plugin/plugin_loader.h"
 
@@ -115,16 +116,20 @@ std::uint16_t* CreateGamma(double gamma, std::size_t count, std::size_t maxPlusO
     if (!(gamma > 0) || !std::isfinite(gamma) || maxPlusOne == 0 || count > maxPlusOne || planes < 1) return nullptr;
     // Each start of the device and each scan's set-up asks for the same few curves.
     static mld::KeptCurves<PowerTableKey, std::vector<std::uint16_t>> kept;
+    const std::uint16_t* source = mld::builtPowerTable(gamma, count, maxPlusOne);
     std::shared_ptr<const std::vector<std::uint16_t>> entries;
-    try {
-        entries = kept.get(PowerTableKey{std::bit_cast<std::uint64_t>(gamma), count, maxPlusOne},
-                           [&] { return powerTable(gamma, count, maxPlusOne); });
-    } catch (const std::bad_alloc&) {
-        return nullptr;
+    if (!source) {
+        try {
+            entries = kept.get(PowerTableKey{std::bit_cast<std::uint64_t>(gamma), count, maxPlusOne},
+                               [&] { return powerTable(gamma, count, maxPlusOne); });
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        source = entries->data();
     }
     auto* table = static_cast<std::uint16_t*>(std::calloc(std::size_t(planes) * maxPlusOne, sizeof(std::uint16_t)));
     if (!table) return nullptr;
-    if (count > 0) std::memcpy(table, entries->data(), count * sizeof(std::uint16_t));
+    if (count > 0) std::memcpy(table, source, count * sizeof(std::uint16_t));
     if (swap)
         for (std::size_t i = 0; i < count; ++i)
             table[i] = static_cast<std::uint16_t>((table[i] >> 8) | (table[i] << 8));
