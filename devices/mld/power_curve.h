@@ -21,6 +21,8 @@
 #define QL_POWER_CURVE_AVX2 1
 #endif
 
+#include "devices/mld/power_floors.h"
+
 namespace mld {
 
 namespace power_curve_detail {
@@ -68,6 +70,11 @@ __attribute__((target("avx2"))) inline std::size_t seriesFour(const double* c, d
 template <class F>
 void forEachPowerEntry(std::size_t count, double last, double e, double top, F&& f) {
     const auto exact = [&](std::size_t i) { return std::pow(static_cast<double>(i) / last, e) * top; };
+    if (const std::uint16_t* floors = builtPowerFloors(count, last, e, top)) {
+        // The build's table of the plain formula's whole parts: each value is the middle of its unit.
+        for (std::size_t i = 0; i < count; ++i) f(i, floors[i] + 0.5);
+        return;
+    }
     if (e == 1.0) {
         // x^1 is x itself (the power is exact where its result is a double), and every entry of
         // the identity sits on a whole value, where the series below would always defer to it.

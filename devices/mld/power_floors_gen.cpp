@@ -1,5 +1,6 @@
 // Writes the source of the built gamma tables (power_floors.h) to standard output: each entry is
-// the plain formula's, std::pow(i / 65535, 1 / gamma) * 65535 truncated, as CreateGamma makes it.
+// the plain formula's, std::pow(i / 65535, 1 / gamma) * 65535 truncated, as the driver's and the
+// scan module's CreateGamma make it.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@ int main() {
     std::printf("namespace mld {\n\n");
     writeTable("kPowerFloors18", 1.8);
     writeTable("kPowerFloors22", 2.2);
+    writeTable("kPowerFloors18On22", mld::kMonitorGamma18On22);
     std::printf("\n}  // namespace mld\n");
     return std::ferror(stdout) ? 1 : 0;
 }
