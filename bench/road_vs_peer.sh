@@ -29,10 +29,12 @@ side=$(awk 'BEGIN { printf "%.4f", 200 / 25.4 }')
 
 # $res and $xfer (default 600 and memory) pick the resolution and transfer of one run; $wrap, a
 # command that runs the scan (the peak memory's /usr/bin/time).
+# The settings go to the scan's environment by the shell itself: an `env` in between would add a
+# program's start to every measured run.
 wrap=()
 ours() {  # $1: file, then extra options
   local file=$1; shift
-  "${wrap[@]}" env HOME="$home" TMPDIR="$home" QL_RMPS_FOLDER="$home" "$prefix/bin/twain-scan" --no-ui \
+  HOME="$home" TMPDIR="$home" QL_RMPS_FOLDER="$home" "${wrap[@]}" "$prefix/bin/twain-scan" --no-ui \
     --sim-model sim-ccd2 --sim-scene chart --mode color --resolution "${res:-600}" --transfer "${xfer:-memory}" \
     "$@" -o "$file" >/dev/null
 }
@@ -41,11 +43,12 @@ peer() {  # $1: file, then the area (-x, -y in mm; default 200 x 200)
   [ $# -gt 0 ] || set -- -x 200 -y 200
   "${wrap[@]}" scanimage -d test --mode Color --resolution "${res:-600}" "$@" --format=tiff >"$file"
 }
-now() { date +%s.%N; }
+# The shell's own clock: a `date` started for each reading would be counted in the run it ends.
+export LC_ALL=C
 # MB/s of one run: $1 the command, $2 the file it writes.
 rate() {
   local t0 t1 bytes
-  t0=$(now); "$1" "$2"; t1=$(now)
+  t0=$EPOCHREALTIME; "$1" "$2"; t1=$EPOCHREALTIME
   bytes=$(stat -c %s "$2")
   awk -v b="$bytes" -v a="$t0" -v z="$t1" 'BEGIN { printf "%.1f %.3f %d\n", b / (z - a) / 1e6, z - a, b }'
   rm -f "$2"
@@ -68,10 +71,10 @@ ourTiny() { res=75 ours "$1" --frame 0,0,0.5,0.5; }
 peerTiny() { res=75 peer "$1" -x 13 -y 13; }  # whole millimetres, as the peer rounds
 : >"$out/fixed.ours"; : >"$out/fixed.peer"
 for i in $(seq $runs); do
-  t0=$(now); ourTiny "$out/small.tiff"; t1=$(now)
+  t0=$EPOCHREALTIME; ourTiny "$out/small.tiff"; t1=$EPOCHREALTIME
   awk -v a="$t0" -v z="$t1" 'BEGIN { printf "%.4f\n", z - a }' >>"$out/fixed.ours"
   [ -n "$havePeer" ] || continue
-  t0=$(now); peerTiny "$out/small.tiff"; t1=$(now)
+  t0=$EPOCHREALTIME; peerTiny "$out/small.tiff"; t1=$EPOCHREALTIME
   awk -v a="$t0" -v z="$t1" 'BEGIN { printf "%.4f\n", z - a }' >>"$out/fixed.peer"
 done
 fo=$(median <"$out/fixed.ours"); fp=$([ -n "$havePeer" ] && median <"$out/fixed.peer" || true)

@@ -61,10 +61,11 @@ void BM_LZW(benchmark::State& state) {
 BENCHMARK(BM_LZW)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A gamma table of 65536 16-bit entries, as each scan's set-up makes a few: one power an entry
-// (arg 0), or the anchored series that gives the same entries (arg 1).
+// (arg 0), or the anchored series that gives the same entries (arg 1). Gamma 2.4: the build has
+// tables of its own for 1.8 and 2.2, which the series then only copies.
 void BM_GammaTable(benchmark::State& state) {
     std::vector<uint16_t> table(65536);
-    const double last = 65535.0, e = 1 / 2.2;
+    const double last = 65535.0, e = 1 / 2.4;
     for (auto _ : state) {
         if (state.range(0) == 0) {
             for (size_t i = 0; i < table.size(); ++i)

@@ -8,6 +8,11 @@ set(QL_TESTDATA_DIR ${CMAKE_SOURCE_DIR} CACHE INTERNAL "source root, for tests t
 set(CMAKE_LINK_LIBRARY_USING_QL_KEEP "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_QL_KEEP_SUPPORTED TRUE)
 
+# A library's and a plug-in's calls of their own functions are bound when they are linked, not
+# looked up through the whole process when they first run: a short scan's start is mostly the
+# loader's look-ups. Data keeps its one address across the process (functions only).
+add_link_options("$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>:LINKER:-Bsymbolic-functions>")
+
 # ql_add_subdirectories(<dir>... [BINARY_SUFFIX <suffix>])
 # The one way a folder joins the build: each folder lists its subfolders in the order they build,
 # and a listed subfolder joins once it has a CMakeLists.txt. BINARY_SUFFIX names the build folders

@@ -12,6 +12,7 @@
 #include "devices/mld/mld_operations.h"
 #include "devices/mld/mld_work.h"
 #include "devices/mld/power_curve.h"
+#include "devices/mld/power_floors.h"
 #include "devices/mld/read_ahead.h"
 #include "platform/plugin/plugin_loader.h"
 
@@ -86,11 +87,18 @@ std::vector<std::uint16_t> powerTable(double gamma, std::size_t count, std::size
     std::vector<std::uint16_t> table(count);
     const double maximum = double(maxPlusOne - 1);
     const double last = count > 1 ? double(count - 1) : 1.0;
-    mld::forEachPowerEntry(count, last, 1.0 / gamma, maximum, [&](std::size_t i, double v) {
-        // Clamped without branches (a NaN becomes 0).
+    std::uint16_t* out = table.data();
+    mld::forEachPowerEntry(count, last, 1.0 / gamma, maximum, [out](std::size_t i, double v) {
+        // Clamped without branches (a NaN becomes 0): the processor's max and min return their
+        // second operand when the first is not a number.
+#if defined(__SSE2__)
+        const __m128d clamped = _mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(65535.0));
+        out[i] = static_cast<std::uint16_t>(_mm_cvttsd_si32(clamped));
+#else
         v = v > 0 ? v : 0;
         v = v < 65535 ? v : 65535;
-        table[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(v));
+        out[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(v));
+#endif
     });
     return table;
 }
@@ -108,16 +116,20 @@ std::uint16_t* CreateGamma(double gamma, std::size_t count, std::size_t maxPlusO
     if (!(gamma > 0) || !std::isfinite(gamma) || maxPlusOne == 0 || count > maxPlusOne || planes < 1) return nullptr;
     // Each start of the device and each scan's set-up asks for the same few curves.
     static mld::KeptCurves<PowerTableKey, std::vector<std::uint16_t>> kept;
+    const std::uint16_t* source = mld::builtPowerTable(gamma, count, maxPlusOne);
     std::shared_ptr<const std::vector<std::uint16_t>> entries;
-    try {
-        entries = kept.get(PowerTableKey{std::bit_cast<std::uint64_t>(gamma), count, maxPlusOne},
-                           [&] { return powerTable(gamma, count, maxPlusOne); });
-    } catch (const std::bad_alloc&) {
-        return nullptr;
+    if (!source) {
+        try {
+            entries = kept.get(PowerTableKey{std::bit_cast<std::uint64_t>(gamma), count, maxPlusOne},
+                               [&] { return powerTable(gamma, count, maxPlusOne); });
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        source = entries->data();
     }
     auto* table = static_cast<std::uint16_t*>(std::calloc(std::size_t(planes) * maxPlusOne, sizeof(std::uint16_t)));
     if (!table) return nullptr;
-    if (count > 0) std::memcpy(table, entries->data(), count * sizeof(std::uint16_t));
+    if (count > 0) std::memcpy(table, source, count * sizeof(std::uint16_t));
     if (swap)
         for (std::size_t i = 0; i < count; ++i)
             table[i] = static_cast<std::uint16_t>((table[i] >> 8) | (table[i] << 8));

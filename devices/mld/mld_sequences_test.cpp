@@ -396,7 +396,8 @@ TEST(MLDScan, InfraredPassNearTheLeftEdge) {
 
 // Every table the driver and the scan module truncate from a power curve equals the one the plain
 // formula gives: each count, top and exponent below, entry by entry, including exponents at and
-// past the series' limit and tables that end on whole values (an exponent of 1, a top of 1).
+// past the series' limit, tables that end on whole values (an exponent of 1, a top of 1) and the
+// curves the build makes (gamma 1.8, 2.2 and the page tone's 1.8 on 2.2).
 TEST(MLDGamma, PowerCurveEntriesTruncateAsThePlainFormula) {
     struct Case {
         std::size_t count;
@@ -405,7 +406,8 @@ TEST(MLDGamma, PowerCurveEntriesTruncateAsThePlainFormula) {
     const Case cases[] = {{65536, 65535, 1.0},   {65536, 65535, 1.8},  {65536, 65535, 2.2},  {65536, 65535, 1 / 2.2},
                           {65536, 65535, 0.25},  {65536, 65535, 0.2},  {65536, 65535, 7.5},  {65536, 65535, 2.0},
                           {4096, 4095, 1.7},     {65536, 255, 0.45},   {256, 65535, 2.2},    {1024, 1.0, 1.3},
-                          {65536, 65535, 100.0}, {70000, 65535, 1.45}, {2, 65535, 2.2},      {65, 65535, 2.2}};
+                          {65536, 65535, 100.0}, {70000, 65535, 1.45}, {2, 65535, 2.2},      {65, 65535, 2.2},
+                          {65536, 65535, 1.8 / 2.2}, {65536, 65536, 1.8}, {65535, 65535, 2.2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.top << " " << c.gamma);
         const double last = static_cast<double>(c.count - 1), e = 1.0 / c.gamma;

@@ -14,8 +14,55 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+#include "platform/sys/cpu.h"
+#define QL_POWER_CURVE_AVX2 1
+#endif
+
+#include "devices/mld/power_floors.h"
 
 namespace mld {
+
+namespace power_curve_detail {
+
+#if defined(QL_POWER_CURVE_AVX2)
+// The vector block of forEachPowerEntry four entries at a time: the same operations in the same
+// order on each lane as the two-lane and the scalar forms, so the same values. Fills values[k]
+// for k from 0 while four fit below n and returns where it stopped; missed gets a bit for every
+// entry that lies too near a whole value.
+__attribute__((target("avx2"))) inline std::size_t seriesFour(const double* c, double perStep, double scale,
+                                                              double marginFactor, std::size_t n, double* values,
+                                                              int& missed) {
+    const __m256d vStep = _mm256_set1_pd(perStep), vScale = _mm256_set1_pd(scale),
+                  vMargin = _mm256_set1_pd(marginFactor), vC0 = _mm256_set1_pd(c[0]), vC1 = _mm256_set1_pd(c[1]),
+                  vC2 = _mm256_set1_pd(c[2]), vC3 = _mm256_set1_pd(c[3]), vC4 = _mm256_set1_pd(c[4]),
+                  vC5 = _mm256_set1_pd(c[5]), vOne = _mm256_set1_pd(1.0), vHalf = _mm256_set1_pd(0.5),
+                  vFour = _mm256_set1_pd(4.0), vUnsettled = _mm256_set1_pd(-1.0);
+    __m256d vK = _mm256_set_pd(4.0, 3.0, 2.0, 1.0);
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d t = _mm256_mul_pd(vK, vStep);
+        vK = _mm256_add_pd(vK, vFour);
+        __m256d p = _mm256_add_pd(_mm256_mul_pd(vC5, t), vC4);
+        p = _mm256_add_pd(_mm256_mul_pd(p, t), vC3);
+        p = _mm256_add_pd(_mm256_mul_pd(p, t), vC2);
+        p = _mm256_add_pd(_mm256_mul_pd(p, t), vC1);
+        p = _mm256_add_pd(_mm256_mul_pd(p, t), vC0);
+        const __m256d v = _mm256_mul_pd(vScale, p);
+        const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v)), margin = _mm256_mul_pd(v, vMargin);
+        const __m256d clear =
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), margin, _CMP_GT_OS),
+                          _mm256_cmp_pd(_mm256_sub_pd(_mm256_add_pd(whole, vOne), v), margin, _CMP_GT_OS));
+        missed |= _mm256_movemask_pd(clear) ^ 15;
+        _mm256_storeu_pd(values + k, _mm256_blendv_pd(vUnsettled, _mm256_add_pd(whole, vHalf), clear));
+    }
+    return k;
+}
+#endif
+
+}  // namespace power_curve_detail
 
 // Calls f(i, v) for i in [0, count) in order. v is std::pow(double(i) / last, e) * top itself, or
 // a value within the same integer and half-open unit, [floor, floor + 1): truncating, clamping or
@@ -23,6 +70,11 @@ namespace mld {
 template <class F>
 void forEachPowerEntry(std::size_t count, double last, double e, double top, F&& f) {
     const auto exact = [&](std::size_t i) { return std::pow(static_cast<double>(i) / last, e) * top; };
+    if (const std::uint16_t* floors = builtPowerFloors(count, last, e, top)) {
+        // The build's table of the plain formula's whole parts: each value is the middle of its unit.
+        for (std::size_t i = 0; i < count; ++i) f(i, floors[i] + 0.5);
+        return;
+    }
     if (e == 1.0) {
         // x^1 is x itself (the power is exact where its result is a double), and every entry of
         // the identity sits on a whole value, where the series below would always defer to it.
@@ -74,12 +126,15 @@ void forEachPowerEntry(std::size_t count, double last, double e, double top, F&&
         // The same operations in the same order as the scalar form, so the same values; whole
         // values through 32-bit integers, which every value below 2^30 fits.
         if (top < 0x1p30) {
+            int missed = 0;
+#if defined(QL_POWER_CURVE_AVX2)
+            if (sys::hasAvx2()) k = power_curve_detail::seriesFour(c, perStep, scale, kMargin, n, values, missed);
+#endif
             const __m128d vStep = _mm_set1_pd(perStep), vScale = _mm_set1_pd(scale), vMargin = _mm_set1_pd(kMargin);
             const __m128d vC0 = _mm_set1_pd(c0), vC1 = _mm_set1_pd(c1), vC2 = _mm_set1_pd(c2), vC3 = _mm_set1_pd(c3),
                           vC4 = _mm_set1_pd(c4), vC5 = _mm_set1_pd(c5), vOne = _mm_set1_pd(1.0),
                           vHalf = _mm_set1_pd(0.5), vTwo = _mm_set1_pd(2.0);
-            __m128d vK = _mm_set_pd(2.0, 1.0);
-            int missed = 0;
+            __m128d vK = _mm_set_pd(static_cast<double>(k + 2), static_cast<double>(k + 1));
             for (; k + 2 <= n; k += 2) {
                 const __m128d t = _mm_mul_pd(vK, vStep);
                 vK = _mm_add_pd(vK, vTwo);

@@ -1437,7 +1437,9 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
 // (a driver is attached to the headless backend), which the script reads, photographs and answers
 // with OK. Nothing is told as text, and the exit status is the failure's as without the script.
 // A window-less scan without indicators asks for no window and loads none of the user-interface
-// frameworks: the source loads them from their own bundle only when a window is to be shown.
+// frameworks: the source loads them from their own bundle only when a window is to be shown. Nor
+// does it load the usage log's XML library or the network lookup's discovery library, which a scan
+// of a local device writes and asks nothing of.
 // (With indicators on, whether a short scan shows its window depends on how long it runs: the
 // on-demand window's own test holds that, on a replaced clock.)
 TEST_F(Road, AWindowLessScanLoadsNoWindowFramework) {
@@ -1445,7 +1447,8 @@ TEST_F(Road, AWindowLessScanLoadsNoWindowFramework) {
                              "model=sim-ccd2", {}, "LD_DEBUG=files");
     ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 4000);
     EXPECT_NE(run.output.find("twain_source.ds"), std::string::npos) << "the source was loaded";
-    for (const char* library : {"twain_source_ui.so", "libQLUIM_10", "libQLCommon_08_4", "libTonvel_08_4"})
+    for (const char* library :
+         {"twain_source_ui.so", "libQLUIM_10", "libQLCommon_08_4", "libTonvel_08_4", "libxml2.so", "libdns_sd.so"})
         EXPECT_EQ(run.output.find(library), std::string::npos) << library;
     EXPECT_TRUE(fs::exists(out("tiny.tiff")));
 }

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/cf/bundle.h"
@@ -93,27 +94,85 @@ std::string fieldText(const char (&field)[N]) {
 
 // ---- the XML document ----
 
+// The XML library, opened on the first use of a log: a scan that writes none loads neither it nor
+// the Unicode libraries it brings. Null when it or one of its calls is missing.
+struct XmlCalls {
+    decltype(&xmlInitParser) initParser = nullptr;
+    decltype(&xmlNewDoc) newDoc = nullptr;
+    decltype(&xmlFreeDoc) freeDoc = nullptr;
+    decltype(&xmlNewNode) newNode = nullptr;
+    decltype(&xmlDocSetRootElement) setRoot = nullptr;
+    decltype(&xmlDocGetRootElement) root = nullptr;
+    decltype(&xmlNewTextChild) newTextChild = nullptr;
+    decltype(&xmlNewProp) newProp = nullptr;
+    decltype(&xmlGetProp) getProp = nullptr;
+    decltype(&xmlNodeGetContent) content = nullptr;
+    decltype(&xmlBufferCreate) bufferCreate = nullptr;
+    decltype(&xmlBufferFree) bufferFree = nullptr;
+    decltype(&xmlBufferContent) bufferContent = nullptr;
+    decltype(&xmlBufferLength) bufferLength = nullptr;
+    decltype(&xmlSaveToBuffer) saveToBuffer = nullptr;
+    decltype(&xmlSaveTree) saveTree = nullptr;
+    decltype(&xmlSaveClose) saveClose = nullptr;
+    decltype(&xmlReadMemory) readMemory = nullptr;
+    xmlFreeFunc* freeMemory = nullptr;  // the library's own variable
+};
+
+const XmlCalls* xmlLibrary() {
+    static const XmlCalls* const calls = []() -> const XmlCalls* {
+        void* library = dlopen("libxml2.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static XmlCalls c;
+        bool all = true;
+        const auto take = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+            all = all && slot;
+        };
+        take(c.initParser, "xmlInitParser");
+        take(c.newDoc, "xmlNewDoc");
+        take(c.freeDoc, "xmlFreeDoc");
+        take(c.newNode, "xmlNewNode");
+        take(c.setRoot, "xmlDocSetRootElement");
+        take(c.root, "xmlDocGetRootElement");
+        take(c.newTextChild, "xmlNewTextChild");
+        take(c.newProp, "xmlNewProp");
+        take(c.getProp, "xmlGetProp");
+        take(c.content, "xmlNodeGetContent");
+        take(c.bufferCreate, "xmlBufferCreate");
+        take(c.bufferFree, "xmlBufferFree");
+        take(c.bufferContent, "xmlBufferContent");
+        take(c.bufferLength, "xmlBufferLength");
+        take(c.saveToBuffer, "xmlSaveToBuffer");
+        take(c.saveTree, "xmlSaveTree");
+        take(c.saveClose, "xmlSaveClose");
+        take(c.readMemory, "xmlReadMemory");
+        take(c.freeMemory, "xmlFree");
+        if (!all || !*c.freeMemory) return nullptr;
+        c.initParser();
+        return &c;
+    }();
+    return calls;
+}
+
+// A document exists only where the library was opened.
 struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+    void operator()(xmlDoc* d) const { xmlLibrary()->freeDoc(d); }
 };
 using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
-void initParser() {
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
-}
-
 const xmlNode* child(const xmlNode* parent, const char* name) {
     for (const xmlNode* n = parent->children; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST name) == 0) return n;
+        if (n->type == XML_ELEMENT_NODE && n->name && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0)
+            return n;
     return nullptr;
 }
 
 std::optional<std::string> contentOf(const xmlNode* node) {
     if (!node) return std::nullopt;
-    xmlChar* text = xmlNodeGetContent(node);
+    const XmlCalls& x = *xmlLibrary();
+    xmlChar* text = x.content(node);
     std::string s = text ? reinterpret_cast<const char*>(text) : "";
-    xmlFree(text);
+    (*x.freeMemory)(text);
     return s;
 }
 
@@ -288,16 +347,18 @@ private:
 // ---- the file ----
 
 std::string ALMInfoToXMLText(const ALMInfo& info) {
-    initParser();
-    Doc doc(xmlNewDoc(nullptr));
+    const XmlCalls* library = xmlLibrary();
+    if (!library) return {};
+    const XmlCalls& x = *library;
+    Doc doc(x.newDoc(nullptr));
     if (!doc) return {};
-    xmlNode* root = xmlNewNode(nullptr, BAD_CAST kRoot);
+    xmlNode* root = x.newNode(nullptr, BAD_CAST kRoot);
     if (!root) return {};
-    xmlDocSetRootElement(doc.get(), root);
+    x.setRoot(doc.get(), root);
     const auto element = [&](std::string_view name, const std::string& text) {
-        xmlNewTextChild(root, nullptr, BAD_CAST std::string(name).c_str(), BAD_CAST text.c_str());
+        x.newTextChild(root, nullptr, BAD_CAST std::string(name).c_str(), BAD_CAST text.c_str());
     };
-    xmlNewProp(root, BAD_CAST kNAME, BAD_CAST fieldText(info.NAME).c_str());
+    x.newProp(root, BAD_CAST kNAME, BAD_CAST fieldText(info.NAME).c_str());
     element(kLangID, fieldText(info.LangID));
     element(kFirstTime, dateText(info.FirstTime));
     element(kVersion, fieldText(info.Version));
@@ -313,14 +374,14 @@ std::string ALMInfoToXMLText(const ALMInfo& info) {
     }
 
     std::string out;
-    xmlBuffer* buffer = xmlBufferCreate();
+    xmlBuffer* buffer = x.bufferCreate();
     if (!buffer) return {};
-    if (xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL)) {
-        const bool saved = xmlSaveTree(save, root) >= 0;
-        if (xmlSaveClose(save) >= 0 && saved)
-            out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    if (xmlSaveCtxt* save = x.saveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL)) {
+        const bool saved = x.saveTree(save, root) >= 0;
+        if (x.saveClose(save) >= 0 && saved)
+            out.assign(reinterpret_cast<const char*>(x.bufferContent(buffer)), x.bufferLength(buffer));
     }
-    xmlBufferFree(buffer);
+    x.bufferFree(buffer);
     return out;
 }
 
@@ -335,17 +396,19 @@ std::int32_t ALM_CnvtXMLToALMInfo(ALMInfo* info, const std::string& path, std::i
     bool tooLarge = false;
     const auto bytes = readFile(path, tooLarge);
     if (!bytes) return tooLarge ? -1 : -2;
-    initParser();
+    const XmlCalls* library = xmlLibrary();
+    if (!library) return -1;
+    const XmlCalls& x = *library;
     // Recover mode: a damaged log still gives what can be read of it.
-    Doc doc(xmlReadMemory(bytes->data(), static_cast<int>(bytes->size()), nullptr, nullptr,
+    Doc doc(x.readMemory(bytes->data(), static_cast<int>(bytes->size()), nullptr, nullptr,
                           XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) return -1;
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    const xmlNode* root = x.root(doc.get());
     if (!root) return -1;
-    xmlChar* name = xmlGetProp(root, BAD_CAST kNAME);
+    xmlChar* name = x.getProp(root, BAD_CAST kNAME);
     if (!name) return -1;
     setField(info->NAME, reinterpret_cast<const char*>(name));
-    xmlFree(name);
+    (*x.freeMemory)(name);
 
     const auto text = [&](const char* element) { return contentOf(child(root, element)); };
     auto lang = text(kLangID);

@@ -3,7 +3,10 @@ target_sources(lld_driver PRIVATE
   ${lld_buttons_dir}/push_button_thread.cpp
   ${lld_buttons_dir}/network_lookup.cpp
   ${lld_buttons_dir}/button_stopper.cpp)
-target_link_libraries(lld_driver PUBLIC PkgConfig::DNSSD)
+# The discovery library's headers only: it is opened when a network scanner is first looked up.
+target_include_directories(lld_driver PUBLIC $<TARGET_PROPERTY:PkgConfig::DNSSD,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_options(lld_driver PUBLIC $<TARGET_PROPERTY:PkgConfig::DNSSD,INTERFACE_COMPILE_OPTIONS>)
+target_link_libraries(lld_driver PUBLIC ${CMAKE_DL_LIBS})
 
 ql_add_test(lld_push_button_thread_test SOURCES ${lld_buttons_dir}/push_button_thread_test.cpp LIBS lld_driver ql_sim ${CMAKE_DL_LIBS}
   DEPENDS qlusb_09 ql_sim LABELS buttons)

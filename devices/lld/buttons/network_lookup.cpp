@@ -1,13 +1,42 @@
 #include "devices/lld/buttons/network_lookup.h"
 
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <cerrno>
 #include <mutex>
+#include <type_traits>
 
 #include <dns_sd.h>
 
 namespace {
+
+// The service-discovery library, loaded on the first lookup of a network scanner: a scan of a
+// local device never looks one up, and the library brings the desktop bus's client with it.
+struct DnsSdCalls {
+    decltype(&DNSServiceBrowse) browse = nullptr;
+    decltype(&DNSServiceRefSockFD) sockFd = nullptr;
+    decltype(&DNSServiceProcessResult) processResult = nullptr;
+    decltype(&DNSServiceRefDeallocate) deallocate = nullptr;
+};
+
+// Null when the library or one of its calls is missing; it stays loaded for the process.
+const DnsSdCalls* dnsSd() {
+    static const DnsSdCalls* const calls = []() -> const DnsSdCalls* {
+        void* library = dlopen("libdns_sd.so.1", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static DnsSdCalls found;
+        const auto take = [library](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+            return slot != nullptr;
+        };
+        if (take(found.browse, "DNSServiceBrowse") && take(found.sockFd, "DNSServiceRefSockFD") &&
+            take(found.processResult, "DNSServiceProcessResult") && take(found.deallocate, "DNSServiceRefDeallocate"))
+            return &found;
+        return nullptr;
+    }();
+    return calls;
+}
 
 std::mutex& factoryLock() {
     static std::mutex m;
@@ -21,17 +50,19 @@ std::function<std::unique_ptr<ServiceBrowse>()>& factorySetting() {
 class SystemServiceBrowse final : public ServiceBrowse {
 public:
     ~SystemServiceBrowse() override {
-        if (ref_) DNSServiceRefDeallocate(ref_);
+        if (ref_) dnsSd()->deallocate(ref_);
     }
 
     std::int32_t start(const char* type, std::function<void(const BrowseReply&)> onReply) override {
         onReply_ = std::move(onReply);
-        return DNSServiceBrowse(&ref_, 0, 0, type, nullptr, &SystemServiceBrowse::reply, this);
+        const DnsSdCalls* calls = dnsSd();
+        if (!calls) return kDNSServiceErr_Unknown;
+        return calls->browse(&ref_, 0, 0, type, nullptr, &SystemServiceBrowse::reply, this);
     }
 
     int waitReady(ns::Clock::Duration timeout) override {
         if (!ref_) return -1;
-        const int fd = DNSServiceRefSockFD(ref_);
+        const int fd = dnsSd()->sockFd(ref_);
         if (fd < 0) return -1;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
         pollfd p{fd, POLLIN, 0};
@@ -40,7 +71,7 @@ public:
         return r > 0 ? 1 : 0;
     }
 
-    std::int32_t deliver() override { return ref_ ? DNSServiceProcessResult(ref_) : -1; }
+    std::int32_t deliver() override { return ref_ ? dnsSd()->processResult(ref_) : -1; }
 
 private:
     static void DNSSD_API reply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType error,

@@ -1,8 +1,12 @@
 #include "devices/lld/description/fennow_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "devices/lld/description/scanner_description.h"
 
@@ -72,9 +76,23 @@ const std::uint8_t kResolutionListOrder[kResolutionIdCount] = {1,  2,  3,  4,  5
                                                                35, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 36, 37,
                                                                20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
 
+// One answered question: its category and conditions, and the entries the answer wrote.
+struct KeptQueries {
+    struct Answer {
+        bool strings;
+        std::int32_t category;
+        std::vector<tagTVCommonV> conditions;
+        std::int32_t count;
+        std::vector<tagTVCommonV> numbers;
+        std::vector<tagTVCommonS> texts;
+    };
+    std::vector<Answer> answers;
+};
+
 void LLDPartDeleter::operator()(FENNOWINFO* reader) const noexcept {
     if (!reader) return;
     std::free(reader->resolutionList);
+    delete reader->kept;
     std::free(reader);
 }
 
@@ -124,21 +142,75 @@ void setReaderErrorFromCode(FENNOWINFO* r, std::int32_t code) {
     setReaderError(r, GetHighByte(status), GetLowByte(status));
 }
 
+namespace {
+
+bool sameConditions(const std::vector<tagTVCommonV>& kept, const tagTVCommonV* conditions, std::int32_t count) {
+    if (kept.size() != static_cast<std::size_t>(std::max(count, 0)) || (count > 0 && !conditions)) return false;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].id != conditions[i].id || kept[i].value != conditions[i].value || kept[i].flag != conditions[i].flag)
+            return false;
+    return true;
+}
+
+// The entries of an earlier answer written again where the framework writes them (just those, as
+// it does); false when the question is new.
+template <class Entry>
+bool answerAgain(FENNOWINFO* r, bool strings, std::int32_t category, const tagTVCommonV* conditions,
+                 std::int32_t conditionCount, Entry* out, std::int32_t& count) {
+    if (!r->kept) return false;
+    for (const KeptQueries::Answer& a : r->kept->answers) {
+        if (a.strings != strings || a.category != category || !sameConditions(a.conditions, conditions, conditionCount))
+            continue;
+        if constexpr (std::is_same_v<Entry, tagTVCommonS>)
+            std::copy(a.texts.begin(), a.texts.end(), out);
+        else
+            std::copy(a.numbers.begin(), a.numbers.end(), out);
+        count = a.count;
+        return true;
+    }
+    return false;
+}
+
+// Only answers are kept: a failure is asked again, and records its error each time. A reader
+// that cannot keep one (no memory) just asks again next time.
+template <class Entry>
+void keepAnswer(FENNOWINFO* r, bool strings, std::int32_t category, const tagTVCommonV* conditions,
+                std::int32_t conditionCount, const Entry* out, std::int32_t count) {
+    if (count < 0) return;
+    try {
+        if (!r->kept) r->kept = new KeptQueries;
+        KeptQueries::Answer a{strings, category, {}, count, {}, {}};
+        if (conditions && conditionCount > 0) a.conditions.assign(conditions, conditions + conditionCount);
+        if constexpr (std::is_same_v<Entry, tagTVCommonS>)
+            a.texts.assign(out, out + count);
+        else
+            a.numbers.assign(out, out + count);
+        r->kept->answers.push_back(std::move(a));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
 std::int32_t queryNumbers(FENNOWINFO* r, std::int32_t category, const tagTVCommonV* conditions,
                           std::int32_t conditionCount) {
-    const std::int32_t n =
-        TVGetCategoryInfoVN(r->tableFileName, r->tableFolder, category, conditions, r->categoryValues, conditionCount,
+    std::int32_t n = 0;
+    if (answerAgain(r, false, category, conditions, conditionCount, r->categoryValues, n)) return n;
+    n = TVGetCategoryInfoVN(r->tableFileName, r->tableFolder, category, conditions, r->categoryValues, conditionCount,
                             static_cast<std::int32_t>(kFennowValueEntries));
     if (n < 0) setReaderErrorFromCode(r, n);
+    keepAnswer(r, false, category, conditions, conditionCount, r->categoryValues, n);
     return n;
 }
 
 std::int32_t queryStrings(FENNOWINFO* r, std::int32_t category, const tagTVCommonV* conditions,
                           std::int32_t conditionCount) {
-    const std::int32_t n =
-        TVGetCategoryInfoSN(r->tableFileName, r->tableFolder, category, conditions, r->categoryStrings, conditionCount,
+    std::int32_t n = 0;
+    if (answerAgain(r, true, category, conditions, conditionCount, r->categoryStrings, n)) return n;
+    n = TVGetCategoryInfoSN(r->tableFileName, r->tableFolder, category, conditions, r->categoryStrings, conditionCount,
                             static_cast<std::int32_t>(kFennowStringEntries));
     if (n < 0) setReaderErrorFromCode(r, n);
+    keepAnswer(r, true, category, conditions, conditionCount, r->categoryStrings, n);
     return n;
 }
 

@@ -20,6 +20,8 @@ inline constexpr std::size_t kFennowNameSize = 512;
 inline constexpr std::size_t kFennowFolderSize = 1024;
 inline constexpr std::uint32_t kDefaultBaseResolution = 9600;
 
+struct KeptQueries;
+
 struct FENNOWINFO {
     std::int32_t formatType;
     char tableFileName[kFennowNameSize];
@@ -35,6 +37,7 @@ struct FENNOWINFO {
     std::int16_t mainStringCount;
     std::int16_t mainValueCount;
     std::uint32_t baseResolution;
+    KeptQueries* kept;  // the answers of the queries asked so far (queryNumbers, queryStrings)
 };
 
 // ---- vocabulary -------------------------------------------------------------------------------
@@ -63,7 +66,9 @@ void setReaderError(FENNOWINFO* reader, std::int16_t errorClass, std::int16_t de
 void setReaderErrorFromCode(FENNOWINFO* reader, std::int32_t code);
 
 // A number category into the reader's category values: the entry count, or the framework's
-// negative code, which is also recorded as the reader error.
+// negative code, which is also recorded as the reader error. A question the reader has had an
+// answer to is answered again from the reader: the table does not change while a device opens,
+// and the description asks some twice.
 std::int32_t queryNumbers(FENNOWINFO* reader, std::int32_t category, const tagTVCommonV* conditions,
                           std::int32_t conditionCount);
 std::int32_t queryStrings(FENNOWINFO* reader, std::int32_t category, const tagTVCommonV* conditions,

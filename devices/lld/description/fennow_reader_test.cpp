@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "devices/lld/description/scanner_description.h"
 #include "devices/lld/testing/description_testing.h"
@@ -290,6 +293,62 @@ TEST(Buttons, CountedFromTheStringCategoryOfTheLineKind) {
     EXPECT_EQ(r->errorClass, 1) << "a failed button query leaves the reader's error";
     EXPECT_EQ(r->errorDetail, 2);
     EXPECT_EQ(getButtonNumber(r, 2, &count), 0);
+    deallocFennowParam(c->tableReader);
+}
+
+// A question asked again while the device opens is answered as the table answered it the first
+// time, from the reader: after the table file is gone, the questions already asked (numbers and
+// strings, with other questions between them) still get their entries, a new one fails as a
+// missing table does, and a failure is not kept.
+TEST(Queries, AQuestionAskedAgainGetsTheFirstAnswerFromTheReader) {
+    EditedTable t("sim-ccd2");
+    const std::string path = t.write();
+    ASSERT_FALSE(path.empty());
+    Context c = newContext(path, "VS-LLD");
+    char* name = getFennowTblName(c.get());
+    char* folder = getFennowTblDir(c.get());
+    ASSERT_EQ(TV_Initialize(c.get(), name, folder), 1);
+    std::free(name);
+    std::free(folder);
+    FENNOWINFO* r = c->tableReader.get();
+    const auto numbers = [r](std::int32_t n) { return std::vector<tagTVCommonV>(r->categoryValues, r->categoryValues + n); };
+    const auto same = [](const std::vector<tagTVCommonV>& a, const std::vector<tagTVCommonV>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.id == y.id && x.value == y.value && x.flag == y.flag;
+               });
+    };
+    tagTVCommonV platen[2], feeder[2], button{};
+    setTVCommonValue(&platen[0], 2, 1);
+    setTVCommonValue(&platen[1], 94, 2);
+    setTVCommonValue(&feeder[0], 2, 3);
+    setTVCommonValue(&feeder[1], 94, 2);
+    setTVCommonValue(&button, 153, 1);
+
+    const std::int32_t nPlaten = queryNumbers(r, 6, platen, 2);
+    ASSERT_GT(nPlaten, 0);
+    const auto firstPlaten = numbers(nPlaten);
+    const std::int32_t nMain = queryNumbers(r, 1, nullptr, 0);
+    ASSERT_GT(nMain, 0);
+    const auto firstMain = numbers(nMain);
+    const std::int32_t nButton = queryStrings(r, 22, &button, 1);
+    ASSERT_GT(nButton, 0);
+    const tagTVCommonS firstButton = r->categoryStrings[0];
+    EXPECT_LT(queryNumbers(r, 23, &button, 1), 0) << "sim-ccd2 has no category 23";
+
+    ASSERT_TRUE(std::filesystem::remove(path));
+    setReaderError(r, 0, 0);
+    EXPECT_EQ(queryNumbers(r, 6, platen, 2), nPlaten);
+    EXPECT_TRUE(same(numbers(nPlaten), firstPlaten));
+    EXPECT_EQ(queryNumbers(r, 1, nullptr, 0), nMain);
+    EXPECT_TRUE(same(numbers(nMain), firstMain));
+    EXPECT_EQ(queryStrings(r, 22, &button, 1), nButton);
+    EXPECT_EQ(std::memcmp(&r->categoryStrings[0], &firstButton, sizeof firstButton), 0);
+    EXPECT_EQ(r->errorClass, 0) << "answered questions record no error";
+
+    const std::int32_t missing = queryNumbers(r, 6, feeder, 2);
+    EXPECT_LT(missing, 0) << "a new question reads the table, which is gone";
+    EXPECT_EQ(convErrToLLD(missing), static_cast<std::uint16_t>(r->errorClass << 8 | r->errorDetail));
+    EXPECT_LT(queryNumbers(r, 23, &button, 1), 0) << "a failure is asked again";
     deallocFennowParam(c->tableReader);
 }
 
