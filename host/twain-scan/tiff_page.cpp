@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace twain_scan {
@@ -89,13 +90,20 @@ std::optional<std::string> TiffPageWriter::finish() {
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page) {
     if (auto why = geometryProblem(page)) return why;
     if (page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow) return "the page's rows do not hold its width";
-    TiffPageWriter writer;
-    if (auto why = writer.open(path, page)) return why;
-    std::vector<std::uint8_t> row(page.bytesPerRow);
-    for (std::uint32_t y = 0; y < page.length; ++y) {
+    return writeTiffPage(path, page, [&page](std::uint32_t y, std::uint8_t* into) {
         const std::uint8_t* src = page.pixels.data() + std::uint64_t{y} * page.bytesPerRow;
-        row.assign(src, src + page.bytesPerRow);
-        if (auto why = writer.writeRows(row.data(), 1)) return why;
+        std::copy(src, src + page.bytesPerRow, into);
+    });
+}
+
+std::optional<std::string> writeTiffPage(const std::string& path, const Page& geometry, const PageRowSource& row) {
+    TiffPageWriter writer;
+    if (auto why = writer.open(path, geometry)) return why;
+    // A buffer of its own: libtiff may change the row it writes.
+    std::vector<std::uint8_t> buffer(geometry.bytesPerRow);
+    for (std::uint32_t y = 0; y < geometry.length; ++y) {
+        row(y, buffer.data());
+        if (auto why = writer.writeRows(buffer.data(), 1)) return why;
     }
     return writer.finish();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct Page {
 
 // Writes an uncompressed TIFF with the resolution tags; the reason when it cannot.
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page);
+// The same file from rows that live elsewhere: `row(y, into)` puts row y (0 the top) into `into`,
+// bytesPerRow bytes, one row at a time; the geometry's pixels are unused.
+using PageRowSource = std::function<void(std::uint32_t y, std::uint8_t* into)>;
+std::optional<std::string> writeTiffPage(const std::string& path, const Page& geometry, const PageRowSource& row);
 
 // Writes a page's rows as they arrive, top to bottom, so that no whole page is held: open() with
 // the page's geometry (its pixels unused), writeRows() for each run of rows, finish() after the
