@@ -430,15 +430,7 @@ int transferNativePage(Session& session, const std::string& path, std::optional<
     if (session.tracing())
         std::printf("native bitmap %d x %d, %d bits, %d x %d dpi\n", f.width, f.height, f.bitsPerPixel, f.xResolution,
                     f.yResolution);
-    Page geometry;
-    geometry.width = static_cast<std::uint32_t>(f.width);
-    geometry.length = static_cast<std::uint32_t>(f.height);
-    geometry.samplesPerPixel = f.bitsPerPixel == 24 ? 3 : 1;
-    geometry.bitsPerSample = f.bitsPerPixel == 1 ? 1 : 8;
-    geometry.bytesPerRow = static_cast<std::uint32_t>(twain_dib::pageRowBytes(f));
-    geometry.xResolution = f.xResolution;
-    geometry.yResolution = f.yResolution;
-    written = writeTiffPage(path, geometry, [&bitmap](std::uint32_t y, std::uint8_t* into) { bitmap.row(y, into); });
+    written = writeTiffPage(path, bitmapPageGeometry(f), [&bitmap](std::uint32_t y, std::uint8_t* into) { bitmap.row(y, into); });
     return 0;
 }
 

@@ -87,6 +87,18 @@ std::optional<std::string> TiffPageWriter::finish() {
     return std::nullopt;
 }
 
+Page bitmapPageGeometry(const twain_dib::Format& f) {
+    Page geometry;
+    geometry.width = static_cast<std::uint32_t>(f.width);
+    geometry.length = static_cast<std::uint32_t>(f.height);
+    geometry.samplesPerPixel = f.bitsPerPixel == 24 ? 3 : 1;
+    geometry.bitsPerSample = f.bitsPerPixel == 1 ? 1 : 8;
+    geometry.bytesPerRow = static_cast<std::uint32_t>(twain_dib::pageRowBytes(f));
+    geometry.xResolution = f.xResolution;
+    geometry.yResolution = f.yResolution;
+    return geometry;
+}
+
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page) {
     if (auto why = geometryProblem(page)) return why;
     if (page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow) return "the page's rows do not hold its width";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/twain/dib.h"
+
 namespace twain_scan {
 
 // A page as the memory transfer delivered it: rows of bytesPerRow bytes, chunky samples in the
@@ -22,6 +24,10 @@ struct Page {
     double yResolution = 0;
     std::vector<std::uint8_t> pixels;  // length × bytesPerRow
 };
+
+// The geometry of a native transfer's bitmap as a page (no pixels): grey or RGB samples of 8
+// bits, or 1-bit rows.
+Page bitmapPageGeometry(const twain_dib::Format& format);
 
 // Writes an uncompressed TIFF with the resolution tags; the reason when it cannot.
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page);
