@@ -430,7 +430,8 @@ int transferNativePage(Session& session, const std::string& path, std::optional<
     if (session.tracing())
         std::printf("native bitmap %d x %d, %d bits, %d x %d dpi\n", f.width, f.height, f.bitsPerPixel, f.xResolution,
                     f.yResolution);
-    written = writeTiffPage(path, bitmapPageGeometry(f), [&bitmap](std::uint32_t y, std::uint8_t* into) { bitmap.row(y, into); });
+    written = writeTiffPage(path, bitmapPageGeometry(f),
+                            [&bitmap](std::uint32_t y, std::uint8_t* into) { bitmap.row(y, into); });
     return 0;
 }
 

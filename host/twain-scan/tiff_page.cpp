@@ -101,7 +101,8 @@ Page bitmapPageGeometry(const twain_dib::Format& f) {
 
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page) {
     if (auto why = geometryProblem(page)) return why;
-    if (page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow) return "the page's rows do not hold its width";
+    if (page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow)
+        return "the page's rows do not hold its width";
     return writeTiffPage(path, page, [&page](std::uint32_t y, std::uint8_t* into) {
         const std::uint8_t* src = page.pixels.data() + std::uint64_t{y} * page.bytesPerRow;
         std::copy(src, src + page.bytesPerRow, into);
