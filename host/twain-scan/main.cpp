@@ -403,8 +403,10 @@ int transferPage(Session& session, Page& page, const std::string* path, std::opt
     }
 }
 
-// One page by native transfer: the source's bitmap decoded into `page`; 0, or the exit code.
-int transferNativePage(Session& session, Page& page) {
+// One page by native transfer, written to `path` from the rows of the source's bitmap where they
+// lie, and the bitmap freed before the transfer ends; 0, or the exit code. A failure of the
+// writing goes into `written`.
+int transferNativePage(Session& session, const std::string& path, std::optional<std::string>& written) {
     TW_IMAGEINFO info{};
     TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     if (rc != TWRC_SUCCESS) return failed("the image information", session, rc);
@@ -419,25 +421,17 @@ int transferNativePage(Session& session, Page& page) {
         }
         return failed("the native transfer", session, rc);
     }
-    twain_dib::Page decoded;
-    const std::string why = readNativeImage(image, decoded);
-    if (!why.empty()) {
-        std::fprintf(stderr, "twain-scan: the bitmap of the native transfer: %s\n", why.c_str());
+    const NativeImage bitmap(image);
+    if (!bitmap.problem().empty()) {
+        std::fprintf(stderr, "twain-scan: the bitmap of the native transfer: %s\n", bitmap.problem().c_str());
         return kExitFailure;
     }
-    const twain_dib::Format& f = decoded.format;
+    const twain_dib::Format& f = bitmap.format();
     if (session.tracing())
         std::printf("native bitmap %d x %d, %d bits, %d x %d dpi\n", f.width, f.height, f.bitsPerPixel, f.xResolution,
                     f.yResolution);
-    page = Page{};
-    page.width = static_cast<std::uint32_t>(f.width);
-    page.length = static_cast<std::uint32_t>(f.height);
-    page.samplesPerPixel = f.bitsPerPixel == 24 ? 3 : 1;
-    page.bitsPerSample = f.bitsPerPixel == 1 ? 1 : 8;
-    page.bytesPerRow = static_cast<std::uint32_t>(twain_dib::pageRowBytes(f));
-    page.xResolution = f.xResolution;
-    page.yResolution = f.yResolution;
-    page.pixels = std::move(decoded.rows);
+    written = writeTiffPage(path, bitmapPageGeometry(f),
+                            [&bitmap](std::uint32_t y, std::uint8_t* into) { bitmap.row(y, into); });
     return 0;
 }
 
@@ -639,13 +633,13 @@ AfterPage scanOnePage(ScanJob& job, PageFiles& files, int number) {
     Session& session = job.session;
     const ScanOptions& options = job.options;
     Page page;
-    // A memory transfer writes its page while it comes; the others write it once it is whole.
+    // A memory transfer writes its page while it comes, a native one as soon as it has it.
     std::optional<std::string> written;
     const std::string file = files.begin(number);
     if (options.transfer == Transfer::File) {
         job.exitCode = transferFilePage(session, file);
     } else if (options.transfer == Transfer::Native) {
-        job.exitCode = transferNativePage(session, page);
+        job.exitCode = transferNativePage(session, file, written);
     } else {
         job.exitCode = transferPage(session, page, &file, written, number);
     }
@@ -663,7 +657,6 @@ AfterPage scanOnePage(ScanJob& job, PageFiles& files, int number) {
         if (const auto type = getOneValue(session, CCAP_SOURCETYPE))
             std::printf("sourcetype 0x%X\n", static_cast<unsigned>(*type));
     }
-    if (options.transfer == Transfer::Native) written = writeTiffPage(file, page);
     keepScannedPage(job, files, written, rc == TWRC_SUCCESS && pending.Count != 0, number);
     if (rc != TWRC_SUCCESS) {
         if (job.exitCode == 0) job.exitCode = failed("ending the transfer", session, rc);

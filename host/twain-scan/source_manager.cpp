@@ -103,16 +103,22 @@ std::optional<double> readOneValue(TW_UINT16 conType, TW_HANDLE container) {
     return value;
 }
 
-std::string readNativeImage(TW_HANDLE image, twain_dib::Page& page) {
+NativeImage::NativeImage(TW_HANDLE image) : image_(image) {
     // The manager's memory has no size to ask: the bitmap's header says how much there is.
     std::optional<std::size_t> size = twain_memory::knownSize(image);
     if (!size && !usingManagerLibrary()) size = twain_dsm::blockSize(image);
-    const auto* bytes = static_cast<const std::uint8_t*>(twain_memory::lock(image));
-    const std::string why = bytes ? twain_dib::decode(bytes, size.value_or(SIZE_MAX), page)
-                                  : std::string("the source handed over no image");
-    twain_memory::unlock(image);
-    twain_memory::free(image);
-    return why;
+    bytes_ = static_cast<const std::uint8_t*>(twain_memory::lock(image));
+    problem_ = bytes_ ? twain_dib::readFormat(bytes_, size.value_or(SIZE_MAX), format_)
+                      : std::string("the source handed over no image");
+}
+
+NativeImage::~NativeImage() {
+    twain_memory::unlock(image_);
+    twain_memory::free(image_);
+}
+
+void NativeImage::row(std::uint32_t y, std::uint8_t* into) const {
+    twain_dib::getRow(format_, bytes_, static_cast<std::int32_t>(y), into);
 }
 
 }  // namespace twain_scan

@@ -3,6 +3,7 @@
 // application's callback, which the manager calls with the source's DAT_NULL messages.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,7 +33,26 @@ TW_HANDLE newOneValue(TW_UINT16 type, TW_UINT32 item);
 // The one value of a container the source made, as a real for fixed-point items; the container is
 // freed either way.
 std::optional<double> readOneValue(TW_UINT16 conType, TW_HANDLE container);
-// The native transfer's bitmap, freed once read; "" or what is wrong with it.
-std::string readNativeImage(TW_HANDLE image, twain_dib::Page& page);
+// The native transfer's bitmap, read in place: the handle stays locked while this lives and is
+// freed (it is the application's) when it goes, so that the page is never held twice.
+class NativeImage {
+public:
+    explicit NativeImage(TW_HANDLE image);
+    ~NativeImage();
+    NativeImage(const NativeImage&) = delete;
+    NativeImage& operator=(const NativeImage&) = delete;
+
+    // "" when the handle holds a bitmap to read, else what is wrong with it.
+    const std::string& problem() const { return problem_; }
+    const twain_dib::Format& format() const { return format_; }
+    // Page row `y` (0 the top) in the page order, pageRowBytes(format()) bytes; only without a problem.
+    void row(std::uint32_t y, std::uint8_t* into) const;
+
+private:
+    TW_HANDLE image_;
+    const std::uint8_t* bytes_ = nullptr;
+    twain_dib::Format format_;
+    std::string problem_;
+};
 
 }  // namespace twain_scan

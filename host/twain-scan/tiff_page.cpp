@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace twain_scan {
@@ -86,16 +87,36 @@ std::optional<std::string> TiffPageWriter::finish() {
     return std::nullopt;
 }
 
+Page bitmapPageGeometry(const twain_dib::Format& f) {
+    Page geometry;
+    geometry.width = static_cast<std::uint32_t>(f.width);
+    geometry.length = static_cast<std::uint32_t>(f.height);
+    geometry.samplesPerPixel = f.bitsPerPixel == 24 ? 3 : 1;
+    geometry.bitsPerSample = f.bitsPerPixel == 1 ? 1 : 8;
+    geometry.bytesPerRow = static_cast<std::uint32_t>(twain_dib::pageRowBytes(f));
+    geometry.xResolution = f.xResolution;
+    geometry.yResolution = f.yResolution;
+    return geometry;
+}
+
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page) {
     if (auto why = geometryProblem(page)) return why;
-    if (page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow) return "the page's rows do not hold its width";
-    TiffPageWriter writer;
-    if (auto why = writer.open(path, page)) return why;
-    std::vector<std::uint8_t> row(page.bytesPerRow);
-    for (std::uint32_t y = 0; y < page.length; ++y) {
+    if (page.pixels.size() < std::uint64_t{page.length} * page.bytesPerRow)
+        return "the page's rows do not hold its width";
+    return writeTiffPage(path, page, [&page](std::uint32_t y, std::uint8_t* into) {
         const std::uint8_t* src = page.pixels.data() + std::uint64_t{y} * page.bytesPerRow;
-        row.assign(src, src + page.bytesPerRow);
-        if (auto why = writer.writeRows(row.data(), 1)) return why;
+        std::copy(src, src + page.bytesPerRow, into);
+    });
+}
+
+std::optional<std::string> writeTiffPage(const std::string& path, const Page& geometry, const PageRowSource& row) {
+    TiffPageWriter writer;
+    if (auto why = writer.open(path, geometry)) return why;
+    // A buffer of its own: libtiff may change the row it writes.
+    std::vector<std::uint8_t> buffer(geometry.bytesPerRow);
+    for (std::uint32_t y = 0; y < geometry.length; ++y) {
+        row(y, buffer.data());
+        if (auto why = writer.writeRows(buffer.data(), 1)) return why;
     }
     return writer.finish();
 }

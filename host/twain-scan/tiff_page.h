@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/twain/dib.h"
 
 namespace twain_scan {
 
@@ -22,8 +25,16 @@ struct Page {
     std::vector<std::uint8_t> pixels;  // length × bytesPerRow
 };
 
+// The geometry of a native transfer's bitmap as a page (no pixels): grey or RGB samples of 8
+// bits, or 1-bit rows.
+Page bitmapPageGeometry(const twain_dib::Format& format);
+
 // Writes an uncompressed TIFF with the resolution tags; the reason when it cannot.
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page);
+// The same file from rows that live elsewhere: `row(y, into)` puts row y (0 the top) into `into`,
+// bytesPerRow bytes, one row at a time; the geometry's pixels are unused.
+using PageRowSource = std::function<void(std::uint32_t y, std::uint8_t* into)>;
+std::optional<std::string> writeTiffPage(const std::string& path, const Page& geometry, const PageRowSource& row);
 
 // Writes a page's rows as they arrive, top to bottom, so that no whole page is held: open() with
 // the page's geometry (its pixels unused), writeRows() for each run of rows, finish() after the

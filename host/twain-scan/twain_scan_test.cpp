@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "host/twain-scan/options.h"
 #include "host/twain-scan/page_files.h"
@@ -460,6 +461,50 @@ TEST(TwainScanPages, TiffFormsRoundTrip) {
     odd.bitsPerSample = 8;
     EXPECT_TRUE(writeTiffPage(path, odd));  // rows shorter than the width
     std::remove(path.c_str());
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The native transfer's file is written from the bitmap's rows where they lie: byte for byte the
+// file of the same page held whole, for every depth a bitmap carries and rows padded or not.
+TEST(TwainScanPages, ABitmapsRowsInPlaceMakeThePagesFile) {
+    struct Case {
+        std::int32_t width, height, bitsPerPixel;
+    };
+    const Case cases[] = {{13, 5, 1}, {32, 3, 1}, {13, 5, 8}, {16, 4, 8}, {13, 5, 24}, {4, 2, 24}};
+    const std::string whole = std::string(QL_BINARY_DIR) + "/twain-scan-whole.tiff";
+    const std::string inPlace = std::string(QL_BINARY_DIR) + "/twain-scan-in-place.tiff";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bitsPerPixel));
+        const twain_dib::Format format{c.width, c.height, c.bitsPerPixel, 300, 150};
+        Page page = bitmapPageGeometry(format);
+        EXPECT_EQ(page.samplesPerPixel * page.bitsPerSample, c.bitsPerPixel);
+        EXPECT_EQ(page.xResolution, 300);
+        EXPECT_EQ(page.yResolution, 150);
+        page.pixels.resize(std::size_t{page.length} * page.bytesPerRow);
+        for (std::size_t i = 0; i < page.pixels.size(); ++i) page.pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        std::vector<std::uint8_t> bitmap(*twain_dib::imageBytes(format), 0xEE);
+        twain_dib::writeHeader(format, bitmap.data());
+        for (std::int32_t y = 0; y < c.height; ++y)
+            twain_dib::putRow(format, bitmap.data(), y, page.pixels.data() + std::size_t{page.bytesPerRow} * y);
+        twain_dib::Format read;
+        ASSERT_EQ(twain_dib::readFormat(bitmap.data(), bitmap.size(), read), "");
+        EXPECT_EQ(read.width, c.width);
+        EXPECT_EQ(read.height, c.height);
+        EXPECT_EQ(read.bitsPerPixel, c.bitsPerPixel);
+
+        ASSERT_FALSE(writeTiffPage(whole, page));
+        ASSERT_FALSE(writeTiffPage(inPlace, bitmapPageGeometry(read), [&](std::uint32_t y, std::uint8_t* into) {
+            twain_dib::getRow(read, bitmap.data(), static_cast<std::int32_t>(y), into);
+        }));
+        EXPECT_EQ(fileBytes(inPlace), fileBytes(whole));
+        EXPECT_EQ(readTiff(inPlace).pixels, page.pixels);
+    }
+    std::remove(whole.c_str());
+    std::remove(inPlace.c_str());
 }
 
 TEST(TwainScanMessages, OneLinePerMessage) {

@@ -90,7 +90,7 @@ void putRow(const Format& f, std::uint8_t* out, std::int32_t y, const std::uint8
     std::memset(row + n, 0, stride - n);
 }
 
-std::string decode(const std::uint8_t* data, std::size_t size, Page& page) {
+std::string readFormat(const std::uint8_t* data, std::size_t size, Format& format) {
     if (!data) return "no bitmap";
     if (size < kInfoHeaderBytes) return "short bitmap header " + std::to_string(size) + "/40 bytes";
     const auto headerSize = get<std::uint32_t>(data);
@@ -119,17 +119,26 @@ std::string decode(const std::uint8_t* data, std::size_t size, Page& page) {
         if (palette[4 * i] != level || palette[4 * i + 1] != level || palette[4 * i + 2] != level)
             return "palette entry " + std::to_string(i) + " is not grey " + std::to_string(level);
     }
+    format = f;
+    return {};
+}
+
+void getRow(const Format& f, const std::uint8_t* data, std::int32_t y, std::uint8_t* pageRow) {
+    const std::size_t n = pageRowBytes(f);
+    const std::uint8_t* row = data + rowsOffset(f) + bitmapRowBytes(f) * static_cast<std::size_t>(f.height - 1 - y);
+    if (f.bitsPerPixel == 24)
+        swapRedAndBlue(pageRow, row, n);
+    else
+        std::memcpy(pageRow, row, n);
+}
+
+std::string decode(const std::uint8_t* data, std::size_t size, Page& page) {
+    Format f;
+    if (std::string why = readFormat(data, size, f); !why.empty()) return why;
     page.format = f;
-    const std::size_t n = pageRowBytes(f), stride = bitmapRowBytes(f);
+    const std::size_t n = pageRowBytes(f);
     page.rows.assign(n * static_cast<std::size_t>(f.height), 0);
-    for (std::int32_t y = 0; y < f.height; ++y) {
-        const std::uint8_t* row = data + rowsOffset(f) + stride * static_cast<std::size_t>(f.height - 1 - y);
-        std::uint8_t* dst = page.rows.data() + n * static_cast<std::size_t>(y);
-        if (f.bitsPerPixel == 24)
-            swapRedAndBlue(dst, row, n);
-        else
-            std::memcpy(dst, row, n);
-    }
+    for (std::int32_t y = 0; y < f.height; ++y) getRow(f, data, y, page.rows.data() + n * static_cast<std::size_t>(y));
     return {};
 }
 

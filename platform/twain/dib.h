@@ -38,13 +38,19 @@ void writeHeader(const Format& format, std::uint8_t* out);
 // Puts page row `y` (0 the top) into its place in the bitmap at `out`.
 void putRow(const Format& format, std::uint8_t* out, std::int32_t y, const std::uint8_t* pageRow);
 
+// Checks a bitmap of at most `size` bytes (a source manager's memory cannot be measured: pass what
+// the header may claim at most) and reads its format; "" on success, else what is wrong with it.
+// Its rows can then be read in place with getRow.
+std::string readFormat(const std::uint8_t* data, std::size_t size, Format& format);
+// Page row `y` (0 the top) of a bitmap that readFormat accepted, into `pageRow` of pageRowBytes.
+void getRow(const Format& format, const std::uint8_t* data, std::int32_t y, std::uint8_t* pageRow);
+
 struct Page {
     Format format;
     std::vector<std::uint8_t> rows;  // height x pageRowBytes, top-down in the page order above
 };
 
-// Reads a bitmap of at most `size` bytes (a source manager's memory cannot be measured: pass what
-// the header may claim at most); "" on success, else what is wrong with it.
+// Reads a bitmap as readFormat does and copies all its rows out; "" on success, else what is wrong.
 std::string decode(const std::uint8_t* data, std::size_t size, Page& page);
 
 }  // namespace twain_dib

@@ -258,6 +258,48 @@ std::int32_t createPictImage(QLTWAIN_KV582N_180100& ds) {
 
 std::int32_t createPictImageQD(QLTWAIN_KV582N_180100&) { return kNoPicture; }
 
+namespace {
+
+// The page memory is given back in steps of at least this many bytes.
+constexpr std::size_t kGiveBackBytes = std::size_t{1} << 20;
+
+// The bitmap's rows from the scan module's page memory, which is the source's since the page
+// start. The bitmap runs bottom-up, so the page is read from its last row and its memory shortened
+// behind the rows taken: the page and the bitmap together stay at about one page. Then the page
+// memory is gone.
+void takeRowsFromPageMemory(QLTWAIN_KV582N_180100& ds, DSBITMAP_KV582N_180100& b, const twain_dib::Format& format,
+                            std::uint8_t* dib) {
+    const auto stride = static_cast<std::size_t>(b.lineBytes);
+    std::size_t held = static_cast<std::size_t>(b.size);
+    for (std::int32_t y = format.height - 1; y >= 0; --y) {
+        twain_dib::putRow(format, dib, y, b.image + stride * static_cast<std::size_t>(y));
+        const std::size_t rowsAbove = stride * static_cast<std::size_t>(y);
+        if (y == 0 || held - rowsAbove < kGiveBackBytes) continue;
+        // Shortening may move the block; a refusal keeps it whole, which is only more memory.
+        if (void* shorter = std::realloc(ds.mPointerPath, rowsAbove)) {
+            ds.mPointerPath = shorter;
+            b.image = static_cast<std::uint8_t*>(shorter);
+            held = rowsAbove;
+        }
+    }
+    b.image = b.readPoint = b.writePoint = nullptr;
+    std::free(ds.mPointerPath);
+    ds.mPointerPath = nullptr;
+}
+
+// The bitmap's rows from a page file or from memory of the copy's own, top to bottom; 0 or 255.
+std::int32_t readRowsFromCopy(DSBITMAP_KV582N_180100& b, const twain_dib::Format& format, std::uint8_t* dib) {
+    b.Reset();
+    for (std::int32_t y = 0; y < format.height; ++y) {
+        const std::uint8_t* row = DSBitmapNextReadLine(b);
+        if (!row || b.error != 0) return kStepFailed;
+        twain_dib::putRow(format, dib, y, row);
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::int32_t createDIBImage(QLTWAIN_KV582N_180100& ds, TW_HANDLE& out) {
     out = nullptr;
     if (!ds.myBitmap) return kStepFailed;
@@ -276,11 +318,14 @@ std::int32_t createDIBImage(QLTWAIN_KV582N_180100& ds, TW_HANDLE& out) {
     twain_dib::writeHeader(format, dib);
     // The same steps of progress (and chances to cancel) as a picture's.
     std::int32_t result = ds.setPercentageAndCheckCancel(93);
-    b.Reset();
-    for (std::int32_t y = 0; y < format.height && result == 0; ++y) {
-        const std::uint8_t* row = DSBitmapNextReadLine(b);
-        if (!row || b.error != 0) result = kStepFailed;
-        else twain_dib::putRow(format, dib, y, row);
+    if (result == 0) {
+        const bool pageMemory = !b.fileMode() && b.flag_memory == 1 && ds.mPointerPath && b.image == ds.mPointerPath;
+        if (pageMemory) {
+            takeRowsFromPageMemory(ds, b, format, dib);
+            ds.myBitmap.reset();
+        } else {
+            result = readRowsFromCopy(b, format, dib);
+        }
     }
     twain_memory::unlock(handle);
     if (result == 0) result = ds.setPercentageAndCheckCancel(98);
@@ -375,14 +420,6 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageNativeXfer(pTW_IDENTITY, TW_UINT16 MSG, TW
         if (!image) r = kStepFailed;
     }
     if (r == 0 && !picture) r = ds::native::createDIBImage(*this, image);
-    // The bitmap now holds the page: the page memory goes before the host reads the bitmap, so that
-    // no more than two copies of the page are ever held (the page and the bitmap, then the bitmap
-    // and the host's own).
-    if (r == 0 && !picture && mPointerPath) {
-        myBitmap.reset();
-        std::free(mPointerPath);
-        mPointerPath = nullptr;
-    }
     // 5.
     if (r == 0 && deviceError(*this) == 0) {
         *handle = image;

@@ -24,7 +24,9 @@ std::int32_t createPictImage(QLTWAIN_KV582N_180100& ds);
 // createPictImageQD: the picture kind is not available (-2).
 std::int32_t createPictImageQD(QLTWAIN_KV582N_180100& ds);
 // The page copy as a device-independent bitmap in a new handle of TWAIN memory (`out`, which
-// the host owns then); 0, 255, -2 (a depth or size no bitmap holds) or a cancel code.
+// the host owns then); 0, 255, -2 (a depth or size no bitmap holds) or a cancel code. A copy of
+// the scan module's page memory goes into the bitmap: once the rows are in, the page memory and
+// the copy are gone, whatever follows.
 std::int32_t createDIBImage(QLTWAIN_KV582N_180100& ds, TW_HANDLE& out);
 // The picture's bytes in a new handle of TWAIN memory; nullptr without a picture or memory.
 TW_HANDLE pictureForHost(Handle picture);

@@ -198,6 +198,9 @@ TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
         {3, 8, 61, 20, 600, false},
         {3, 8, 300, 12, 300, true},
         {1, 1, 2550, 3, 300, true},
+        // Pages whose memory is given back in several steps as the bitmap takes them, rows padded.
+        {3, 8, 701, 1000, 300, false},
+        {1, 8, 1501, 1400, 150, false},
     };
     unsigned seed = 1;
     // A bitmap unless the host asked for the picture format.
@@ -240,9 +243,10 @@ TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
             EXPECT_EQ(decoded.format.bitsPerPixel, c.samples * c.bits);
             EXPECT_EQ(decoded.format.xResolution, c.resolution);
             EXPECT_TRUE(decoded.rows == page);
-            // Never more than two copies: the page and the bitmap, then the bitmap and the host's.
+            // The page memory has gone into the bitmap: the source holds the page once.
             if (!c.file) {
-                EXPECT_EQ(ds().mPointerPath, nullptr) << "the page memory goes once the bitmap holds it";
+                EXPECT_EQ(ds().mPointerPath, nullptr) << "the page memory goes as the bitmap takes it";
+                EXPECT_EQ(ds().myBitmap, nullptr) << "no copy is left pointing at it";
             }
         }
         EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
