@@ -299,9 +299,7 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
     if (scene_) {
         // The scene keeps the lines that the sensor's latest row still needs.
         std::int64_t late = std::max({delay_[0], delay_[1], delay_[2], std::int64_t{0}});
-        std::int64_t rowLateMost = 0;
-        for (const LateGroup& g : groups_) rowLateMost = std::max(rowLateMost, g.late);
-        late += rowLateMost;
+        late += lateMost_;
         scene_->keepBehind(static_cast<std::uint32_t>(std::min<std::int64_t>(late, window.lines)));
     }
     if (scene_ && direct_) {
@@ -427,21 +425,36 @@ void RawPage::planSceneOrder() {
     std::vector<std::uint64_t> owner(W, kNone);
     for (std::uint64_t P = 0; P < W; ++P)
         if (const std::uint64_t at = position(P); at < W) owner[at] = P;
-    holes_ = std::find(owner.begin(), owner.end(), kNone) != owner.end();
-    for (std::uint64_t P = 0; P < W; ++P) {
-        const std::uint64_t at = position(P);
-        if (at >= W || owner[at] != P) continue;
-        const auto late = static_cast<std::int64_t>(rowLate(P));
-        auto g = std::find_if(groups_.begin(), groups_.end(), [late](const LateGroup& x) { return x.late == late; });
-        if (g == groups_.end()) {
-            groups_.push_back(LateGroup{late, {}, {}});
-            g = groups_.end() - 1;
-        }
-        g->from.push_back(static_cast<std::uint32_t>(P * bytesPerPixel_));
-        g->to.push_back(static_cast<std::uint32_t>(at * bytesPerPixel_));
+
+    // The rows a raw line blends: one a channel and lateness; byte b of 24 belongs to pixel
+    // b / (bytes a pixel), that pixel's lateness is its place in the cycle of four.
+    for (std::uint32_t b = 0; b < 24; ++b) {
+        const std::uint32_t pixel = b / bytesPerPixel_, ch = b % bytesPerPixel_ / bytesPerSample_;
+        const std::uint32_t colour = channels_ == 1 ? 1 : ch;
+        const auto late = static_cast<std::int64_t>(rowLate(pixel % 4));
+        auto pick = std::find_if(picks_.begin(), picks_.end(),
+                                 [&](const RowPick& p) { return p.colour == colour && p.late == late; });
+        if (pick == picks_.end()) pick = picks_.insert(picks_.end(), RowPick{colour, late, {}});
+        pick->mask[b / 8] |= std::uint64_t{0xFF} << (8 * (b % 8));  // little-endian words
+        pickOfByte_[b] = static_cast<std::uint8_t>(pick - picks_.begin());
+        lateMost_ = std::max(lateMost_, late);
     }
-    inPlace_ = !holes_ && groups_.size() == 1 && groups_[0].from == groups_[0].to;
-    if (!inPlace_) return;
+
+    documentOrder_ = true;
+    for (std::uint64_t i = 0; i < W; ++i) documentOrder_ = documentOrder_ && owner[i] == i;
+    if (!documentOrder_) {
+        // Pixel pairs move together where every raw pair is a document pair.
+        bool pairs = W % 2 == 0;
+        for (std::uint64_t i = 0; pairs && i < W; i += 2)
+            pairs = owner[i] != kNone && owner[i] % 2 == 0 && owner[i + 1] == owner[i] + 1;
+        const std::uint64_t per = pairs ? 2 : 1;
+        elementBytes_ = static_cast<std::uint32_t>(per * bytesPerPixel_);
+        moveFrom_.resize(W / per);
+        for (std::uint64_t e = 0; e < W / per; ++e)
+            moveFrom_[e] = static_cast<std::uint32_t>(owner[e * per] == kNone ? lineBytes_ : owner[e * per] * bytesPerPixel_);
+        // The zeros for the holes and room for the moves' whole-word loads.
+        blended_.assign(lineBytes_ + elementBytes_ + 16, 0);
+    }
     darkLine_.resize(lineBytes_);
     const std::uint16_t dark = scene_->dark();
     for (std::uint64_t i = 0; i < lineBytes_; i += bytesPerSample_) {
@@ -450,37 +463,40 @@ void RawPage::planSceneOrder() {
         else
             darkLine_[i] = static_cast<std::uint8_t>(dark >> 8);
     }
-    // 24 bytes hold whole pixels of both depths; byte b of word w belongs to channel
-    // ((8 w + b) / bytes per sample) mod 3.
-    for (int w = 0; w < 3; ++w)
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            std::uint8_t bytes[8];
-            for (int b = 0; b < 8; ++b) bytes[b] = ((8 * w + b) / bytesPerSample_) % 3 == k ? 0xFF : 0;
-            std::memcpy(&blendMask_[w][k], bytes, 8);
-        }
 }
 
 namespace {
 
-// Copies the samples of one run of pixels: channel c from rows[c] (the document line that row of
-// the sensor sees), or the dark sample where that line lies before the document.
-template <std::uint32_t Bytes, std::uint32_t Channels>
-void copyRun(const std::uint8_t* const* rows, const std::uint32_t* from, const std::uint32_t* to, std::size_t n,
-             std::uint16_t dark, std::uint8_t* out) {
-    std::uint8_t darkBytes[2];
-    if constexpr (Bytes == 2)
-        std::memcpy(darkBytes, &dark, 2);
-    else
-        darkBytes[0] = static_cast<std::uint8_t>(dark >> 8);
-    for (std::uint32_t ch = 0; ch < Channels; ++ch) {
-        std::uint8_t* const o = out + ch * Bytes;
-        if (!rows[ch]) {
-            for (std::size_t i = 0; i < n; ++i) std::memcpy(o + to[i], darkBytes, Bytes);
-            continue;
+std::uint64_t loadWord(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Blends n bytes of the rows byte for byte: word w of every 24 bytes takes row k's bytes under
+// masks[k][w]; the bytes past the last whole 24 take the row pickOfByte names.
+template <std::size_t Rows>
+void blendRows(const std::uint8_t* const* rows, const std::uint64_t (*masks)[3], const std::uint8_t* pickOfByte,
+               std::size_t n, std::uint8_t* out, std::size_t count = Rows) {
+    std::size_t j = 0;
+    for (; j + 24 <= n; j += 24)
+        for (std::size_t w = 0; w < 3; ++w) {
+            std::uint64_t v = 0;
+            for (std::size_t k = 0; k < (Rows ? Rows : count); ++k) v |= loadWord(rows[k] + j + 8 * w) & masks[k][w];
+            std::memcpy(out + j + 8 * w, &v, 8);
         }
-        const std::uint8_t* const r = rows[ch] + ch * Bytes;
-        for (std::size_t i = 0; i < n; ++i) std::memcpy(o + to[i], r + from[i], Bytes);
-    }
+    for (; j < n; ++j) out[j] = rows[pickOfByte[j % 24]][j];
+}
+
+// Moves n elements of Bytes each from `from` (at the offsets given) to consecutive places in out,
+// a word at a time where the word's spill lands on an element still to come.
+template <std::size_t Bytes>
+void moveElements(const std::uint8_t* from, const std::uint32_t* at, std::size_t n, std::uint8_t* out) {
+    constexpr std::size_t kWord = Bytes <= 8 ? 8 : 16;
+    constexpr std::size_t kSpilling = (kWord + Bytes - 1) / Bytes;
+    std::size_t e = 0;
+    for (; e + kSpilling < n; ++e) std::memcpy(out + e * Bytes, from + at[e], kWord);
+    for (; e < n; ++e) std::memcpy(out + e * Bytes, from + at[e], Bytes);
 }
 
 }  // namespace
@@ -490,50 +506,37 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
         std::memcpy(out, scene_->line(k), lineBytes_);
         return;
     }
-    if (inPlace_) {
-        const std::uint8_t* rows[3];
-        for (std::uint32_t ch = 0; ch < channels_; ++ch) {
-            const std::uint32_t colour = channels_ == 1 ? 1 : ch;
-            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - groups_[0].late;
-            rows[ch] = docLine < 0 ? darkLine_.data() : scene_->line(static_cast<std::uint32_t>(docLine));
-        }
-        const std::uint64_t n = lineBytes_;
-        if (channels_ == 1) {
-            std::memcpy(out, rows[0], n);
-            return;
-        }
-        std::uint64_t j = 0;
-        for (; j + 24 <= n; j += 24)
-            for (int w = 0; w < 3; ++w) {
-                std::uint64_t v[3];
-                for (int c = 0; c < 3; ++c) std::memcpy(&v[c], rows[c] + j + 8 * w, 8);
-                const std::uint64_t blended =
-                    (v[0] & blendMask_[w][0]) | (v[1] & blendMask_[w][1]) | (v[2] & blendMask_[w][2]);
-                std::memcpy(out + j + 8 * w, &blended, 8);
-            }
-        for (; j < n; ++j) out[j] = rows[(j / bytesPerSample_) % 3][j];
-        return;
+    // Every row is asked for before any is read: each lies within the lines the scene keeps.
+    const std::uint8_t* rows[12];
+    std::uint64_t masks[12][3];
+    const std::size_t count = picks_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const RowPick& p = picks_[i];
+        const std::int64_t docLine = std::int64_t{k} - delay_[p.colour] - p.late;
+        rows[i] = docLine < 0 ? darkLine_.data() : scene_->line(static_cast<std::uint32_t>(docLine));
+        std::copy(std::begin(p.mask), std::end(p.mask), masks[i]);
     }
-    if (holes_) std::memset(out, 0, lineBytes_);
-    const std::uint16_t dark = scene_->dark();
-    for (const LateGroup& g : groups_) {
-        const std::uint8_t* rows[3] = {};
-        for (std::uint32_t ch = 0; ch < channels_; ++ch) {
-            const std::uint32_t colour = channels_ == 1 ? 1 : ch;
-            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - g.late;
-            rows[ch] = docLine < 0 ? nullptr : scene_->line(static_cast<std::uint32_t>(docLine));
-        }
-        const std::size_t n = g.from.size();
-        if (bytesPerSample_ == 2) {
-            if (channels_ == 3)
-                copyRun<2, 3>(rows, g.from.data(), g.to.data(), n, dark, out);
-            else
-                copyRun<2, 1>(rows, g.from.data(), g.to.data(), n, dark, out);
-        } else if (channels_ == 3) {
-            copyRun<1, 3>(rows, g.from.data(), g.to.data(), n, dark, out);
-        } else {
-            copyRun<1, 1>(rows, g.from.data(), g.to.data(), n, dark, out);
-        }
+    std::uint8_t* const blended = documentOrder_ ? out : blended_.data();
+    const std::size_t n = lineBytes_;
+    switch (count) {
+    case 1: std::memcpy(blended, rows[0], n); break;
+    case 2: blendRows<2>(rows, masks, pickOfByte_, n, blended); break;
+    case 3: blendRows<3>(rows, masks, pickOfByte_, n, blended); break;
+    case 4: blendRows<4>(rows, masks, pickOfByte_, n, blended); break;
+    case 6: blendRows<6>(rows, masks, pickOfByte_, n, blended); break;
+    case 9: blendRows<9>(rows, masks, pickOfByte_, n, blended); break;
+    case 12: blendRows<12>(rows, masks, pickOfByte_, n, blended); break;
+    default: blendRows<0>(rows, masks, pickOfByte_, n, blended, count); break;
+    }
+    if (documentOrder_) return;
+    const std::size_t elements = moveFrom_.size();
+    switch (elementBytes_) {
+    case 1: moveElements<1>(blended, moveFrom_.data(), elements, out); break;
+    case 2: moveElements<2>(blended, moveFrom_.data(), elements, out); break;
+    case 3: moveElements<3>(blended, moveFrom_.data(), elements, out); break;
+    case 4: moveElements<4>(blended, moveFrom_.data(), elements, out); break;
+    case 6: moveElements<6>(blended, moveFrom_.data(), elements, out); break;
+    default: moveElements<12>(blended, moveFrom_.data(), elements, out); break;
     }
 }
 

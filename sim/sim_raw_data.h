@@ -167,20 +167,25 @@ private:
     // sample (empty when the page has no own samples to tone).
     std::vector<std::uint16_t> tone_;
     std::int64_t lineInCache_ = -1;
-    // A scene page's raw order, worked out once per start: the pixels that a sensor row sees the
-    // same number of lines late, each with its byte offset in the document line and in the raw
-    // line, so that a raw line is a few runs of plain copies.
-    struct LateGroup {
-        std::int64_t late = 0;
-        std::vector<std::uint32_t> from, to;
+    // A scene page's raw order, worked out once per start. A raw line is the document lines that
+    // the sensor's rows see (each channel's delay, each pixel's lateness) blended byte for byte in
+    // document order, then its pixels moved to their raw places. Lateness depends on the pixel's
+    // place in a cycle of four, so the blend repeats every 24 bytes (whole pixels of every depth).
+    struct RowPick {
+        std::uint32_t colour = 0;  // the sensor row: 0 red, 1 green, 2 blue
+        std::int64_t late = 0;     // lines late beyond the row's delay
+        std::uint64_t mask[3] = {};  // the bytes of each word of 24 that this row gives
     };
-    std::vector<LateGroup> groups_;
-    bool holes_ = false;  // some raw positions get no pixel: they stay 0
-    // One group whose pixels keep their places: a raw line blends the channels' rows byte for
-    // byte, a dark line standing in for the rows before the document.
-    bool inPlace_ = false;
-    std::vector<std::uint8_t> darkLine_;
-    std::uint64_t blendMask_[3][3] = {};
+    std::vector<RowPick> picks_;
+    std::uint8_t pickOfByte_[24] = {};
+    std::int64_t lateMost_ = 0;
+    // The raw order: element e of the raw line (elementBytes_ apiece) is the blended line's bytes
+    // from moveFrom_[e]; a raw place no pixel reaches takes the zeros after the line's end.
+    bool documentOrder_ = true;
+    std::uint32_t elementBytes_ = 0;
+    std::vector<std::uint32_t> moveFrom_;
+    mutable std::vector<std::uint8_t> blended_;
+    std::vector<std::uint8_t> darkLine_;  // the rows before the document
     void planSceneOrder();
 };
 

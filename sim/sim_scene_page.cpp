@@ -183,10 +183,13 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
     } else {
         for (std::uint32_t v = 0; v < 256; ++v)
             lines->tone8_[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
+        lines->toneIsIdentity_ = true;
+        for (std::uint32_t v = 0; v < 256; ++v) lines->toneIsIdentity_ = lines->toneIsIdentity_ && lines->tone8_[v] == v;
     }
 
     lines->stripStride_ = std::size_t{w.width} * samples;
-    lines->strip_.resize(lines->stripStride_ * kStripRows);
+    // An 8-bit scene draws into the kept strips themselves.
+    if (wide || !scene) lines->strip_.resize(lines->stripStride_ * kStripRows);
     lines->widened_.resize(wide ? lines->stripStride_ : 0);
     lines->scene_ = std::move(scene);
     if (document) lines->document_.emplace(*document);
@@ -229,12 +232,21 @@ void SceneLines::renderThrough(const SceneLines& lines, std::uint32_t y) {
 bool SceneLines::renderStrip(std::uint32_t strip) const {
     const auto row0 = static_cast<int>(strip * kStripLines);
     const int rows = std::min(kStripRows, window_.height_px - row0);
+    const std::uint32_t slot = strip % slots_;
+    std::uint8_t* const first = data_.get() + lineBytes_ * std::size_t{slot} * kStripLines;
+    if (scene_ && !wide_) {
+        // An 8-bit scene strip is drawn toned straight into its slot.
+        if (!scene::renderRows(*scene_, window_, row0, rows, planes_, first, lineBytes_,
+                               toneIsIdentity_ ? nullptr : tone8_.data()))
+            return false;
+        held_[slot].store(strip + 1, std::memory_order_release);
+        return true;
+    }
     if (scene_) {
         if (!scene::renderRows(*scene_, window_, row0, rows, planes_, strip_.data(), stripStride_)) return false;
     } else {
         document_->renderRows(window_, row0, rows, planes_, strip_.data(), stripStride_);
     }
-    const std::uint32_t slot = strip % slots_;
     for (int r = 0; r < rows; ++r) {
         const std::uint8_t* in = strip_.data() + stripStride_ * static_cast<std::size_t>(r);
         std::uint8_t* out = data_.get() + lineBytes_ * (std::size_t{slot} * kStripLines + static_cast<std::size_t>(r));

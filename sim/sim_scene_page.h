@@ -116,6 +116,7 @@ private:
     std::size_t stripStride_ = 0;
     bool wide_ = false;
     std::array<std::uint8_t, 256> tone8_{};
+    bool toneIsIdentity_ = false;
     std::vector<std::uint16_t> tone16_;
     mutable std::mutex renderLock_;                // the strips and the slots
     mutable std::vector<std::uint8_t> strip_;      // under renderLock_
