@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
+#include "platform/sys/cpu.h"
 #include "sim/sim_scene_page.h"
 #include "sim/sim_table_source.h"
 
@@ -428,14 +430,19 @@ void RawPage::planSceneOrder() {
 
     // The rows a raw line blends: one a channel and lateness; byte b of 24 belongs to pixel
     // b / (bytes a pixel), that pixel's lateness is its place in the cycle of four.
-    for (std::uint32_t b = 0; b < 24; ++b) {
+    for (std::uint32_t b = 0; b < kBlendPeriod; ++b) {
         const std::uint32_t pixel = b / bytesPerPixel_, ch = b % bytesPerPixel_ / bytesPerSample_;
         const std::uint32_t colour = channels_ == 1 ? 1 : ch;
         const auto late = static_cast<std::int64_t>(rowLate(pixel % 4));
         auto pick = std::find_if(picks_.begin(), picks_.end(),
                                  [&](const RowPick& p) { return p.colour == colour && p.late == late; });
-        if (pick == picks_.end()) pick = picks_.insert(picks_.end(), RowPick{colour, late, {}});
-        pick->mask[b / 8] |= std::uint64_t{0xFF} << (8 * (b % 8));  // little-endian words
+        if (pick == picks_.end()) {
+            picks_.emplace_back();
+            picks_.back().colour = colour;
+            picks_.back().late = late;
+            pick = picks_.end() - 1;
+        }
+        pick->mask[b] = 0xFF;
         pickOfByte_[b] = static_cast<std::uint8_t>(pick - picks_.begin());
         lateMost_ = std::max(lateMost_, late);
     }
@@ -467,25 +474,47 @@ void RawPage::planSceneOrder() {
 
 namespace {
 
-std::uint64_t loadWord(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
+// Blends n bytes of the rows byte for byte: row k gives the bytes under its mask, which repeats
+// every kPeriod bytes; the bytes past the last whole period take the row pickOfByte names. A
+// vector at a time, as the driver's own line reader blends its rows.
+typedef std::uint8_t SimBytes16 __attribute__((vector_size(16)));
+typedef std::uint8_t SimBytes32 __attribute__((vector_size(32)));
+
+template <std::size_t Rows, std::size_t VectorBytes, std::size_t kPeriod>
+inline __attribute__((always_inline)) void blendRowsBy(const std::uint8_t* const* rows,
+                                                       const std::uint8_t* const* masks,
+                                                       const std::uint8_t* pickOfByte, std::size_t n,
+                                                       std::uint8_t* out) {
+    using Vector = std::conditional_t<VectorBytes == 32, SimBytes32, SimBytes16>;
+    std::size_t j = 0;
+    for (; j + kPeriod <= n; j += kPeriod)
+        for (std::size_t v = 0; v < kPeriod / VectorBytes; ++v) {
+            Vector blend{};
+#pragma GCC unroll 12
+            for (std::size_t k = 0; k < Rows; ++k) {
+                Vector row, mask;
+                std::memcpy(&row, rows[k] + j + VectorBytes * v, VectorBytes);
+                std::memcpy(&mask, masks[k] + VectorBytes * v, VectorBytes);
+                blend |= row & mask;
+            }
+            std::memcpy(out + j + VectorBytes * v, &blend, VectorBytes);
+        }
+    for (; j < n; ++j) out[j] = rows[pickOfByte[j % kPeriod]][j];
 }
 
-// Blends n bytes of the rows byte for byte: word w of every 24 bytes takes row k's bytes under
-// masks[k][w]; the bytes past the last whole 24 take the row pickOfByte names.
-template <std::size_t Rows>
-void blendRows(const std::uint8_t* const* rows, const std::uint64_t (*masks)[3], const std::uint8_t* pickOfByte,
-               std::size_t n, std::uint8_t* out, std::size_t count = Rows) {
-    std::size_t j = 0;
-    for (; j + 24 <= n; j += 24)
-        for (std::size_t w = 0; w < 3; ++w) {
-            std::uint64_t v = 0;
-            for (std::size_t k = 0; k < (Rows ? Rows : count); ++k) v |= loadWord(rows[k] + j + 8 * w) & masks[k][w];
-            std::memcpy(out + j + 8 * w, &v, 8);
-        }
-    for (; j < n; ++j) out[j] = rows[pickOfByte[j % 24]][j];
+template <std::size_t Rows, std::size_t kPeriod>
+__attribute__((target("avx2"))) void blendRowsAvx2(const std::uint8_t* const* rows, const std::uint8_t* const* masks,
+                                                   const std::uint8_t* pickOfByte, std::size_t n, std::uint8_t* out) {
+    blendRowsBy<Rows, 32, kPeriod>(rows, masks, pickOfByte, n, out);
+}
+
+template <std::size_t Rows, std::size_t kPeriod>
+void blendRows(const std::uint8_t* const* rows, const std::uint8_t* const* masks, const std::uint8_t* pickOfByte,
+               std::size_t n, std::uint8_t* out) {
+    if (sys::hasAvx2())
+        blendRowsAvx2<Rows, kPeriod>(rows, masks, pickOfByte, n, out);
+    else
+        blendRowsBy<Rows, 16, kPeriod>(rows, masks, pickOfByte, n, out);
 }
 
 // Moves n elements of Bytes each from `from` (at the offsets given) to consecutive places in out,
@@ -508,25 +537,28 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     }
     // Every row is asked for before any is read: each lies within the lines the scene keeps.
     const std::uint8_t* rows[12];
-    std::uint64_t masks[12][3];
+    const std::uint8_t* masks[12];
     const std::size_t count = picks_.size();
     for (std::size_t i = 0; i < count; ++i) {
         const RowPick& p = picks_[i];
         const std::int64_t docLine = std::int64_t{k} - delay_[p.colour] - p.late;
         rows[i] = docLine < 0 ? darkLine_.data() : scene_->line(static_cast<std::uint32_t>(docLine));
-        std::copy(std::begin(p.mask), std::end(p.mask), masks[i]);
+        masks[i] = p.mask;
     }
+    // The rows the blend's fixed count has beyond the picks give nothing.
+    static constexpr std::uint8_t kNone[kBlendPeriod] = {};
+    for (std::size_t i = count; i < 12; ++i) rows[i] = rows[0], masks[i] = kNone;
     std::uint8_t* const blended = documentOrder_ ? out : blended_.data();
     const std::size_t n = lineBytes_;
+    constexpr std::size_t kPeriod = kBlendPeriod;
     switch (count) {
     case 1: std::memcpy(blended, rows[0], n); break;
-    case 2: blendRows<2>(rows, masks, pickOfByte_, n, blended); break;
-    case 3: blendRows<3>(rows, masks, pickOfByte_, n, blended); break;
-    case 4: blendRows<4>(rows, masks, pickOfByte_, n, blended); break;
-    case 6: blendRows<6>(rows, masks, pickOfByte_, n, blended); break;
-    case 9: blendRows<9>(rows, masks, pickOfByte_, n, blended); break;
-    case 12: blendRows<12>(rows, masks, pickOfByte_, n, blended); break;
-    default: blendRows<0>(rows, masks, pickOfByte_, n, blended, count); break;
+    case 2: blendRows<2, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    case 3: blendRows<3, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    case 4: blendRows<4, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    case 6: blendRows<6, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    case 9: blendRows<9, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    default: blendRows<12, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
     }
     if (documentOrder_) return;
     const std::size_t elements = moveFrom_.size();

@@ -170,14 +170,16 @@ private:
     // A scene page's raw order, worked out once per start. A raw line is the document lines that
     // the sensor's rows see (each channel's delay, each pixel's lateness) blended byte for byte in
     // document order, then its pixels moved to their raw places. Lateness depends on the pixel's
-    // place in a cycle of four, so the blend repeats every 24 bytes (whole pixels of every depth).
+    // place in a cycle of four, so the blend repeats every 24 bytes (whole pixels of every depth),
+    // and every kBlendPeriod bytes in whole vectors.
+    static constexpr std::uint32_t kBlendPeriod = 96;
     struct RowPick {
         std::uint32_t colour = 0;  // the sensor row: 0 red, 1 green, 2 blue
         std::int64_t late = 0;     // lines late beyond the row's delay
-        std::uint64_t mask[3] = {};  // the bytes of each word of 24 that this row gives
+        alignas(32) std::uint8_t mask[kBlendPeriod] = {};  // 0xFF where this row gives the byte
     };
     std::vector<RowPick> picks_;
-    std::uint8_t pickOfByte_[24] = {};
+    std::uint8_t pickOfByte_[kBlendPeriod] = {};
     std::int64_t lateMost_ = 0;
     // The raw order: element e of the raw line (elementBytes_ apiece) is the blended line's bytes
     // from moveFrom_[e]; a raw place no pixel reaches takes the zeros after the line's end.
