@@ -594,33 +594,35 @@ void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
 
 void RawPage::take(std::uint64_t n, std::vector<std::uint8_t>& out) {
     n = std::min(n, totalBytes() - sent_);
-    if (scene_ && direct_) {
-        while (n > 0) {
-            const std::uint64_t k = sent_ / lineBytes_, within = sent_ % lineBytes_;
-            const std::uint64_t part = std::min(n, lineBytes_ - within);
-            const std::uint8_t* from = scene_->line(static_cast<std::uint32_t>(k)) + within;
-            out.insert(out.end(), from, from + part);
-            sent_ += part;
-            n -= part;
-        }
-        return;
-    }
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    copyRange(sent_, n, out.data() + at);
+    sent_ += n;
+}
+
+void RawPage::skip(std::uint64_t n) { sent_ += std::min(n, totalBytes() - sent_); }
+
+void RawPage::copyRange(std::uint64_t from, std::uint64_t n, std::uint8_t* out) {
     if (page_ && !page_->empty()) {
-        out.insert(out.end(), page_->begin() + static_cast<std::ptrdiff_t>(sent_),
-                   page_->begin() + static_cast<std::ptrdiff_t>(sent_ + n));
-        sent_ += n;
+        std::memcpy(out, page_->data() + from, n);
         return;
     }
     while (n > 0) {
-        const std::uint64_t k = sent_ / lineBytes_, within = sent_ % lineBytes_;
-        if (static_cast<std::int64_t>(k) != lineInCache_) {
-            renderLine(static_cast<std::uint32_t>(k), line_.data());
-            lineInCache_ = static_cast<std::int64_t>(k);
-        }
+        const std::uint64_t k = from / lineBytes_, within = from % lineBytes_;
         const std::uint64_t part = std::min(n, lineBytes_ - within);
-        out.insert(out.end(), line_.begin() + static_cast<std::ptrdiff_t>(within),
-                   line_.begin() + static_cast<std::ptrdiff_t>(within + part));
-        sent_ += part;
+        if (scene_ && direct_) {
+            std::memcpy(out, scene_->line(static_cast<std::uint32_t>(k)) + within, part);
+        } else if (part == lineBytes_) {
+            renderLine(static_cast<std::uint32_t>(k), out);  // a whole line goes straight to its place
+        } else {
+            if (static_cast<std::int64_t>(k) != lineInCache_) {
+                renderLine(static_cast<std::uint32_t>(k), line_.data());
+                lineInCache_ = static_cast<std::int64_t>(k);
+            }
+            std::memcpy(out, line_.data() + within, part);
+        }
+        out += part;
+        from += part;
         n -= part;
     }
 }

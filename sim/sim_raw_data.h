@@ -126,6 +126,10 @@ public:
     bool done() const { return sent_ >= totalBytes(); }
     // Appends the next n bytes of the page to out.
     void take(std::uint64_t n, std::vector<std::uint8_t>& out);
+    // Passes over the next n bytes, which copyRange gives later.
+    void skip(std::uint64_t n);
+    // Copies n bytes of the page from byte `from` (within the page) to out.
+    void copyRange(std::uint64_t from, std::uint64_t n, std::uint8_t* out);
     // Memory mode: whether the page was rendered for this window, and starting it over.
     bool sameWindow(const Window& w) const;
     void rewind() { sent_ = 0; }
