@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace sim {
 
@@ -193,10 +194,21 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
     lines->widened_.resize(wide ? lines->stripStride_ : 0);
     lines->scene_ = std::move(scene);
     if (document) lines->document_.emplace(*document);
+    if (lines->scene_ && !scene::textPrepared() && lines->scene_->mayDrawText(lines->window_)) {
+        try {
+            lines->textSetUp_ = std::thread(scene::prepareText);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first strip with text sets the text up itself.
+        }
+    }
     // A window the renderer refuses is refused at its first strip, as it is at every other.
     std::lock_guard guard(lines->renderLock_);
     if (!lines->allocateSlots(kKeptStrips) || !lines->renderStrip(0)) return nullptr;
     return lines;
+}
+
+SceneLines::~SceneLines() {
+    if (textSetUp_.joinable()) textSetUp_.join();
 }
 
 bool SceneLines::allocateSlots(std::uint32_t slots) const {

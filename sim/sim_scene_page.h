@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "sim/scene/scene.h"
@@ -70,6 +71,10 @@ private:
 class SceneLines {
 public:
     static constexpr std::uint32_t kStripLines = 64;
+    SceneLines() = default;
+    SceneLines(const SceneLines&) = delete;
+    SceneLines& operator=(const SceneLines&) = delete;
+    ~SceneLines();
 
     // Renders the window's first strip and keeps what renders the rest; `scene` or `document` is
     // the source (one of them given). Null for a window the renderer refuses.
@@ -121,6 +126,8 @@ private:
     mutable std::mutex renderLock_;                // the strips and the slots
     mutable std::vector<std::uint8_t> strip_;      // under renderLock_
     mutable std::vector<std::uint16_t> widened_;   // under renderLock_
+    // The text's first set-up in the process, readied while the strips before the text are drawn.
+    std::thread textSetUp_;
 };
 
 // The planes a start of `bits` per pixel from a source code (1 platen, 2 feeder, 3 infrared film,

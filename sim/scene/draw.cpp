@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -227,16 +228,35 @@ void textPath(cairo_t* cr, double x, double y, double width, std::string_view ut
 }
 
 double textHeight(double width, std::string_view utf8, const TextStyle& style) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, 1 / 72.0, 1 / 72.0);
-    PangoLayout* layout = makeLayout(cr, width, utf8, style);
-    double h = layoutHeightIn(layout);
-    pango().unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
-    return h;
+    return layoutHeightIn(keptLayout(nullptr, width, utf8, style));
 }
+
+}  // namespace sim::scene::draw
+
+namespace sim::scene {
+
+namespace {
+std::atomic<bool> gTextPrepared{false};
+}
+
+void prepareText() {
+    if (gTextPrepared.load(std::memory_order_acquire)) return;
+    // A line in each face the scenes use loads the fonts' files as well as the library.
+    for (const bool serif : {false, true})
+        for (const bool bold : {false, true}) {
+            draw::TextStyle style;
+            style.serif = serif;
+            style.bold = bold;
+            draw::textHeight(0, "Aa", style);
+        }
+    gTextPrepared.store(true, std::memory_order_release);
+}
+
+bool textPrepared() { return gTextPrepared.load(std::memory_order_acquire); }
+
+}  // namespace sim::scene
+
+namespace sim::scene::draw {
 
 std::string paragraph(int seed, int words) {
     std::uint32_t state = static_cast<std::uint32_t>(seed) * 2654435761U + 12345U;
@@ -478,6 +498,12 @@ void Placed::drawInfrared(cairo_t* cr) const {
     cairo_translate(cr, at_x_, at_y_);
     cairo_scale(cr, scale_, scale_);
     drawDesignInfrared(cr);
+}
+
+bool Placed::mayDrawText(const Window& w) const {
+    if (!(w.xres_dpi > 0 && w.yres_dpi > 0 && scale_ > 0)) return false;
+    return designMayDrawText((w.left_in - at_x_) / scale_, (w.top_in - at_y_) / scale_,
+                             w.width_px / w.xres_dpi / scale_, w.height_px / w.yres_dpi / scale_);
 }
 
 void Placed::drawDesignInfrared(cairo_t* cr) const {

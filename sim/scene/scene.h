@@ -102,6 +102,8 @@ public:
         double px_per_in_x, px_per_in_y;
     };
     virtual void finishStrip(const Strip& /*strip*/) const {}
+    // Whether drawing the window may draw text (false only where it surely draws none).
+    virtual bool mayDrawText(const Window& /*window*/) const { return false; }
 
 protected:
     std::string name_;
@@ -137,6 +139,13 @@ bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Pl
 // Widens 8-bit samples to 16 bits with a small deterministic dither: v * 257 plus a value in
 // [-128, 127] chosen by (row, index), clamped; (w + 128) / 257 gives back v.
 void widen16(const std::uint8_t* in, std::size_t count, int row, std::uint16_t* out);
+
+// The text's set-up, process-wide: its library, its font configuration and its fonts, tens of
+// milliseconds the first time. prepareText() does it on the calling thread (at once when done
+// before), so that a renderer that knows text is coming (mayDrawText) can have it ready on another
+// thread while it draws the strips before the text; textPrepared() says whether it was done.
+void prepareText();
+bool textPrepared();
 
 // A whole window rendered once, handing rows out afterwards.
 class WindowRender {
