@@ -486,16 +486,23 @@ inline __attribute__((always_inline)) void blendRowsBy(const std::uint8_t* const
                                                        const std::uint8_t* pickOfByte, std::size_t n,
                                                        std::uint8_t* out) {
     using Vector = std::conditional_t<VectorBytes == 32, SimBytes32, SimBytes16>;
+    constexpr std::size_t kVectors = kPeriod / VectorBytes;
+    // Local copies: the stores to out cannot then be taken to change where the rows lie.
+    const std::uint8_t* from[Rows];
+    Vector mask[Rows][kVectors];
+    for (std::size_t k = 0; k < Rows; ++k) {
+        from[k] = rows[k];
+        for (std::size_t v = 0; v < kVectors; ++v) std::memcpy(&mask[k][v], masks[k] + VectorBytes * v, VectorBytes);
+    }
     std::size_t j = 0;
     for (; j + kPeriod <= n; j += kPeriod)
-        for (std::size_t v = 0; v < kPeriod / VectorBytes; ++v) {
+        for (std::size_t v = 0; v < kVectors; ++v) {
             Vector blend{};
 #pragma GCC unroll 12
             for (std::size_t k = 0; k < Rows; ++k) {
-                Vector row, mask;
-                std::memcpy(&row, rows[k] + j + VectorBytes * v, VectorBytes);
-                std::memcpy(&mask, masks[k] + VectorBytes * v, VectorBytes);
-                blend |= row & mask;
+                Vector row;
+                std::memcpy(&row, from[k] + j + VectorBytes * v, VectorBytes);
+                blend |= row & mask[k][v];
             }
             std::memcpy(out + j + VectorBytes * v, &blend, VectorBytes);
         }

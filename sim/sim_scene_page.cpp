@@ -194,11 +194,13 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
     lines->widened_.resize(wide ? lines->stripStride_ : 0);
     lines->scene_ = std::move(scene);
     if (document) lines->document_.emplace(*document);
-    if (lines->scene_ && !scene::textPrepared() && lines->scene_->mayDrawText(lines->window_)) {
+    const bool setUpText = lines->scene_ && !scene::textPrepared() && lines->scene_->mayDrawText(lines->window_);
+    if (setUpText || lines->lines_ > kStripLines) {
         try {
-            lines->textSetUp_ = std::thread(scene::prepareText);
+            const SceneLines* self = lines.get();
+            lines->ahead_ = std::thread([self, setUpText] { self->drawAhead(setUpText); });
         } catch (const std::system_error&) {
-            // No thread to spare: the first strip with text sets the text up itself.
+            // No thread to spare: the reader draws every strip, and sets the text up at the first.
         }
     }
     // A window the renderer refuses is refused at its first strip, as it is at every other.
@@ -208,7 +210,21 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
 }
 
 SceneLines::~SceneLines() {
-    if (textSetUp_.joinable()) textSetUp_.join();
+    stopAhead_.store(true, std::memory_order_relaxed);
+    if (ahead_.joinable()) ahead_.join();
+}
+
+void SceneLines::drawAhead(bool setUpText) const {
+    if (setUpText) scene::prepareText();
+    const std::uint32_t strips = (lines_ + kStripLines - 1) / kStripLines;
+    for (std::uint32_t strip = 1; strip < strips && !stopAhead_.load(std::memory_order_relaxed); ++strip) {
+        std::lock_guard guard(renderLock_);
+        // Only the first slots, while they hold an older strip or none: the reader's strips stay.
+        if (!data_ || strip >= slots_) return;
+        const std::uint32_t held = held_[strip % slots_].load(std::memory_order_relaxed);
+        if (held > strip + 1) return;  // the reader is past it
+        if (held != strip + 1 && !renderStrip(strip)) return;
+    }
 }
 
 bool SceneLines::allocateSlots(std::uint32_t slots) const {

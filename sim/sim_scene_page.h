@@ -67,7 +67,8 @@ private:
 // costs a band of lines and not a page of memory; a strip asked for again is drawn again, the same.
 //
 // One reader at a time: line(y) may draw over the strip that held an older line, and a pointer it
-// gave stays good only while the lines asked for after it lie within the kept strips.
+// gave stays good only while the lines asked for after it lie within the kept strips. (The strips
+// drawn ahead at the start go only into slots that hold no strip yet.)
 class SceneLines {
 public:
     static constexpr std::uint32_t kStripLines = 64;
@@ -126,8 +127,12 @@ private:
     mutable std::mutex renderLock_;                // the strips and the slots
     mutable std::vector<std::uint8_t> strip_;      // under renderLock_
     mutable std::vector<std::uint16_t> widened_;   // under renderLock_
-    // The text's first set-up in the process, readied while the strips before the text are drawn.
-    std::thread textSetUp_;
+    // As a scanner's sensor runs ahead of the host, a thread of the start readies the text's first
+    // set-up in the process where the window shows text, and draws the strips after the first into
+    // the kept slots that are still free, while the driver is still getting ready to read.
+    void drawAhead(bool setUpText) const;
+    std::atomic<bool> stopAhead_{false};
+    std::thread ahead_;
 };
 
 // The planes a start of `bits` per pixel from a source code (1 platen, 2 feeder, 3 infrared film,
