@@ -265,13 +265,14 @@ bool SceneLines::renderStrip(std::uint32_t strip) const {
     if (scene_ && !wide_) {
         // An 8-bit scene strip is drawn toned straight into its slot.
         if (!scene::renderRows(*scene_, window_, row0, rows, planes_, first, lineBytes_,
-                               toneIsIdentity_ ? nullptr : tone8_.data()))
+                               toneIsIdentity_ ? nullptr : tone8_.data(), &scratch_))
             return false;
         held_[slot].store(strip + 1, std::memory_order_release);
         return true;
     }
     if (scene_) {
-        if (!scene::renderRows(*scene_, window_, row0, rows, planes_, strip_.data(), stripStride_)) return false;
+        if (!scene::renderRows(*scene_, window_, row0, rows, planes_, strip_.data(), stripStride_, nullptr, &scratch_))
+            return false;
     } else {
         document_->renderRows(window_, row0, rows, planes_, strip_.data(), stripStride_);
     }

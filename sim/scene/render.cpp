@@ -80,9 +80,9 @@ struct Tile {
 
 class Renderer {
 public:
-    Renderer(const Scene& scene, const Window& window, Planes planes, const std::uint8_t* tone)
+    Renderer(const Scene& scene, const Window& window, Planes planes, const std::uint8_t* tone, RenderScratch* scratch)
         : scene_(scene), win_(window), planes_(planes), bpp_(bytesPerPixel(planes)), sx_(supersample(window.xres_dpi)),
-          sy_(supersample(window.yres_dpi)), tone_(tone) {
+          sy_(supersample(window.yres_dpi)), tone_(tone), scratch_(scratch ? *scratch : own_) {
         const Options& o = scene.options();
         if (o.falloff > 0) {
             gain_.resize(static_cast<std::size_t>(win_.width_px));
@@ -155,11 +155,14 @@ private:
     }
 
     // One surface over the reused buffer: fresh surfaces per tile would fault in and clear
-    // their pages every time.
-    cairo_surface_t* surface(std::vector<std::uint32_t>& buffer, int dw, int dh) const {
+    // their pages every time. The buffer is never cleared: each tile paints all of it first.
+    cairo_surface_t* surface(std::unique_ptr<std::uint32_t[]>& buffer, std::size_t& pixels, int dw, int dh) const {
         std::size_t need = static_cast<std::size_t>(tile_stride_px_) * static_cast<std::size_t>(dh);
-        if (buffer.size() < need) buffer.resize(need);
-        return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.data()), CAIRO_FORMAT_RGB24,
+        if (pixels < need) {
+            buffer.reset(new std::uint32_t[need]);
+            pixels = need;
+        }
+        return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.get()), CAIRO_FORMAT_RGB24,
                                                    dw, dh, tile_stride_px_ * 4);
     }
 
@@ -168,11 +171,11 @@ private:
         cairo_surface_t* colour = nullptr;
         cairo_surface_t* infrared = nullptr;
         if (wantsColour()) {
-            colour = surface(colour_buf_, dw, dh);
+            colour = surface(scratch_.colour, scratch_.colourPixels, dw, dh);
             drawColour(colour, t, dw, dh);
         }
         if (wantsInfrared()) {
-            infrared = surface(infrared_buf_, dw, dh);
+            infrared = surface(scratch_.infrared, scratch_.infraredPixels, dw, dh);
             drawInfrared(infrared, t);
         }
         reduce(t, colour, infrared, out, stride);
@@ -330,7 +333,8 @@ private:
     std::vector<double> gain_;
     std::vector<std::uint32_t> sums_;
     std::vector<std::uint8_t> rgb_, ir_;
-    std::vector<std::uint32_t> colour_buf_, infrared_buf_;
+    RenderScratch own_;
+    RenderScratch& scratch_;
     int tile_stride_px_ = 0;
 };
 
@@ -370,11 +374,11 @@ void Scene::drawInfrared(cairo_t* cr) const {
 }
 
 bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes, std::uint8_t* out,
-                std::size_t stride, const std::uint8_t* tone) {
+                std::size_t stride, const std::uint8_t* tone, RenderScratch* scratch) {
     if (!validWindow(window) || !out || row0 < 0 || rows <= 0 || rows > window.height_px - row0) return false;
     if (stride < static_cast<std::size_t>(bytesPerPixel(planes)) * static_cast<std::size_t>(window.width_px))
         return false;
-    Renderer(scene, window, planes, tone).run(row0, rows, out, stride);
+    Renderer(scene, window, planes, tone, scratch).run(row0, rows, out, stride);
     return true;
 }
 

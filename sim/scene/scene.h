@@ -130,11 +130,18 @@ std::unique_ptr<Scene> makeImageScene(std::string name, double platen_w_in, doub
                                       int width, int height, int channels, const std::uint8_t* pixels, double dpi,
                                       double left_in = 0, double top_in = 0);
 
+// What a renderer keeps between calls: its tiles' drawing surfaces, so that strips rendered one
+// after another reuse them instead of allocating them anew. One call at a time.
+struct RenderScratch {
+    std::unique_ptr<std::uint32_t[]> colour, infrared;
+    std::size_t colourPixels = 0, infraredPixels = 0;
+};
+
 // Renders rows [row0, row0 + rows) of the window into out, bytesPerPixel(planes) * width_px bytes a
 // row, rows `stride` bytes apart; with `tone` (256 entries) every sample delivered is mapped
 // through it. False for an empty or bad window or rows outside it.
 bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes, std::uint8_t* out,
-                std::size_t stride, const std::uint8_t* tone = nullptr);
+                std::size_t stride, const std::uint8_t* tone = nullptr, RenderScratch* scratch = nullptr);
 
 // Widens 8-bit samples to 16 bits with a small deterministic dither: v * 257 plus a value in
 // [-128, 127] chosen by (row, index), clamped; (w + 128) / 257 gives back v.
