@@ -461,6 +461,20 @@ void RawPage::planSceneOrder() {
             moveFrom_[e] = static_cast<std::uint32_t>(owner[e * per] == kNone ? lineBytes_ : owner[e * per] * bytesPerPixel_);
         // The zeros for the holes and room for the moves' whole-word loads.
         blended_.assign(lineBytes_ + elementBytes_ + 16, 0);
+        const auto size = static_cast<std::uint32_t>(moveFrom_.size());
+        for (std::uint32_t e = 0; e < size;) {
+            MoveRun run{e, 1, moveFrom_[e], 0};
+            if (e + 1 < size) {
+                run.step = static_cast<std::int32_t>(std::int64_t{moveFrom_[e + 1]} - moveFrom_[e]);
+                while (e + run.count < size &&
+                       std::int64_t{moveFrom_[e + run.count]} == std::int64_t{moveFrom_[e]} + std::int64_t{run.step} * run.count)
+                    ++run.count;
+            }
+            moveRuns_.push_back(run);
+            e += run.count;
+        }
+        // Short runs would cost more than the offsets they save.
+        if (std::size_t{moveRuns_.size()} * 16 > size) moveRuns_.clear();
     }
     darkLine_.resize(lineBytes_);
     const std::uint16_t dark = scene_->dark();
@@ -535,6 +549,22 @@ void moveElements(const std::uint8_t* from, const std::uint32_t* at, std::size_t
     for (; e < n; ++e) std::memcpy(out + e * Bytes, from + at[e], Bytes);
 }
 
+// The same moves by runs, each run's elements at its fixed step.
+template <std::size_t Bytes, typename Run>
+void moveRuns(const std::uint8_t* from, const std::vector<Run>& runs, std::size_t n, std::uint8_t* out) {
+    constexpr std::size_t kWord = Bytes <= 8 ? 8 : 16;
+    constexpr std::size_t kSpilling = (kWord + Bytes - 1) / Bytes;
+    const std::size_t wordy = n > kSpilling ? n - kSpilling : 0;  // the elements whose word may spill
+    for (const Run& r : runs) {
+        std::uint8_t* o = out + std::size_t{r.first} * Bytes;
+        const std::uint8_t* f = from + r.from;
+        const std::size_t words = wordy > r.first ? std::min<std::size_t>(r.count, wordy - r.first) : 0;
+        std::size_t i = 0;
+        for (; i < words; ++i, o += Bytes, f += r.step) std::memcpy(o, f, kWord);
+        for (; i < r.count; ++i, o += Bytes, f += r.step) std::memcpy(o, f, Bytes);
+    }
+}
+
 }  // namespace
 
 void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
@@ -569,6 +599,16 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     }
     if (documentOrder_) return;
     const std::size_t elements = moveFrom_.size();
+    if (!moveRuns_.empty()) {
+        switch (elementBytes_) {
+        case 1: return moveRuns<1>(blended, moveRuns_, elements, out);
+        case 2: return moveRuns<2>(blended, moveRuns_, elements, out);
+        case 3: return moveRuns<3>(blended, moveRuns_, elements, out);
+        case 4: return moveRuns<4>(blended, moveRuns_, elements, out);
+        case 6: return moveRuns<6>(blended, moveRuns_, elements, out);
+        default: return moveRuns<12>(blended, moveRuns_, elements, out);
+        }
+    }
     switch (elementBytes_) {
     case 1: moveElements<1>(blended, moveFrom_.data(), elements, out); break;
     case 2: moveElements<2>(blended, moveFrom_.data(), elements, out); break;

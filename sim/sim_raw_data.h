@@ -190,6 +190,13 @@ private:
     bool documentOrder_ = true;
     std::uint32_t elementBytes_ = 0;
     std::vector<std::uint32_t> moveFrom_;
+    // The same moves as runs where a run's elements come at one step (a block's pixels): elements
+    // first to first + count - 1 from the bytes at from, from + step, ... Empty where runs are short.
+    struct MoveRun {
+        std::uint32_t first = 0, count = 0, from = 0;
+        std::int32_t step = 0;
+    };
+    std::vector<MoveRun> moveRuns_;
     mutable std::vector<std::uint8_t> blended_;
     std::vector<std::uint8_t> darkLine_;  // the rows before the document
     void planSceneOrder();

@@ -319,6 +319,8 @@ TEST(SimScenePage, ARawLineIsTheSensorsViewOfTheDocumentLinesInEveryLayout) {
         {"colour rows only", ccd(3, 0, 1), 40},
         {"colour rows swapped, four blocks", ccd(3, 0, 4, true), 48},
         {"two-line stagger in pixel pairs", ccd(8, 2, 4), 64},
+        {"two-line stagger, a line of long blocks", ccd(8, 2, 4), 1024},
+        {"contact sensor, two long blocks", cisTwo, 512},
         {"two-line stagger, blocks of an odd width", ccd(8, 2, 4), 68},
         {"two-line stagger, places left empty", ccd(2, 1, 4), 30},
         {"four-line stagger", fourLine, 64},
