@@ -423,12 +423,18 @@ std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t cha
 void RawPage::planSceneOrder() {
     const std::uint64_t W = window_.width;
     // Where two pixels land on one raw position the later one is what the line holds.
-    constexpr std::uint64_t kNone = ~std::uint64_t{0};
-    std::vector<std::uint64_t> owner(W, kNone);
+    std::vector<std::uint64_t> owner(W, kNoPixel);
     for (std::uint64_t P = 0; P < W; ++P)
         if (const std::uint64_t at = position(P); at < W) owner[at] = P;
+    planRowPicks();
+    documentOrder_ = true;
+    for (std::uint64_t i = 0; i < W; ++i) documentOrder_ = documentOrder_ && owner[i] == i;
+    if (!documentOrder_) planPixelMoves(owner);
+    fillDarkLine();
+}
 
-    // The rows a raw line blends: one a channel and lateness; byte b of 24 belongs to pixel
+void RawPage::planRowPicks() {
+    // The rows a raw line blends: one a channel and lateness; byte b of the period belongs to pixel
     // b / (bytes a pixel), that pixel's lateness is its place in the cycle of four.
     for (std::uint32_t b = 0; b < kBlendPeriod; ++b) {
         const std::uint32_t pixel = b / bytesPerPixel_, ch = b % bytesPerPixel_ / bytesPerSample_;
@@ -446,36 +452,38 @@ void RawPage::planSceneOrder() {
         pickOfByte_[b] = static_cast<std::uint8_t>(pick - picks_.begin());
         lateMost_ = std::max(lateMost_, late);
     }
+}
 
-    documentOrder_ = true;
-    for (std::uint64_t i = 0; i < W; ++i) documentOrder_ = documentOrder_ && owner[i] == i;
-    if (!documentOrder_) {
-        // Pixel pairs move together where every raw pair is a document pair.
-        bool pairs = W % 2 == 0;
-        for (std::uint64_t i = 0; pairs && i < W; i += 2)
-            pairs = owner[i] != kNone && owner[i] % 2 == 0 && owner[i + 1] == owner[i] + 1;
-        const std::uint64_t per = pairs ? 2 : 1;
-        elementBytes_ = static_cast<std::uint32_t>(per * bytesPerPixel_);
-        moveFrom_.resize(W / per);
-        for (std::uint64_t e = 0; e < W / per; ++e)
-            moveFrom_[e] = static_cast<std::uint32_t>(owner[e * per] == kNone ? lineBytes_ : owner[e * per] * bytesPerPixel_);
-        // The zeros for the holes and room for the moves' whole-word loads.
-        blended_.assign(lineBytes_ + elementBytes_ + 16, 0);
-        const auto size = static_cast<std::uint32_t>(moveFrom_.size());
-        for (std::uint32_t e = 0; e < size;) {
-            MoveRun run{e, 1, moveFrom_[e], 0};
-            if (e + 1 < size) {
-                run.step = static_cast<std::int32_t>(std::int64_t{moveFrom_[e + 1]} - moveFrom_[e]);
-                while (e + run.count < size &&
-                       std::int64_t{moveFrom_[e + run.count]} == std::int64_t{moveFrom_[e]} + std::int64_t{run.step} * run.count)
-                    ++run.count;
-            }
-            moveRuns_.push_back(run);
-            e += run.count;
+void RawPage::planPixelMoves(const std::vector<std::uint64_t>& owner) {
+    const std::uint64_t W = owner.size();
+    // Pixel pairs move together where every raw pair is a document pair.
+    bool pairs = W % 2 == 0;
+    for (std::uint64_t i = 0; pairs && i < W; i += 2)
+        pairs = owner[i] != kNoPixel && owner[i] % 2 == 0 && owner[i + 1] == owner[i] + 1;
+    const std::uint64_t per = pairs ? 2 : 1;
+    elementBytes_ = static_cast<std::uint32_t>(per * bytesPerPixel_);
+    moveFrom_.resize(W / per);
+    for (std::uint64_t e = 0; e < W / per; ++e)
+        moveFrom_[e] = static_cast<std::uint32_t>(owner[e * per] == kNoPixel ? lineBytes_ : owner[e * per] * bytesPerPixel_);
+    // The zeros for the holes and room for the moves' whole-word loads.
+    blended_.assign(lineBytes_ + elementBytes_ + 16, 0);
+    const auto size = static_cast<std::uint32_t>(moveFrom_.size());
+    for (std::uint32_t e = 0; e < size;) {
+        MoveRun run{e, 1, moveFrom_[e], 0};
+        if (e + 1 < size) {
+            run.step = static_cast<std::int32_t>(std::int64_t{moveFrom_[e + 1]} - moveFrom_[e]);
+            while (e + run.count < size &&
+                   std::int64_t{moveFrom_[e + run.count]} == std::int64_t{moveFrom_[e]} + std::int64_t{run.step} * run.count)
+                ++run.count;
         }
-        // Short runs would cost more than the offsets they save.
-        if (std::size_t{moveRuns_.size()} * 16 > size) moveRuns_.clear();
+        moveRuns_.push_back(run);
+        e += run.count;
     }
+    // Short runs would cost more than the offsets they save.
+    if (std::size_t{moveRuns_.size()} * 16 > size) moveRuns_.clear();
+}
+
+void RawPage::fillDarkLine() {
     darkLine_.resize(lineBytes_);
     const std::uint16_t dark = scene_->dark();
     for (std::uint64_t i = 0; i < lineBytes_; i += bytesPerSample_) {

@@ -200,6 +200,10 @@ private:
     mutable std::vector<std::uint8_t> blended_;
     std::vector<std::uint8_t> darkLine_;  // the rows before the document
     void planSceneOrder();
+    static constexpr std::uint64_t kNoPixel = ~std::uint64_t{0};  // a raw place no pixel reaches
+    void planRowPicks();
+    void planPixelMoves(const std::vector<std::uint64_t>& owner);
+    void fillDarkLine();
 };
 
 }  // namespace sim
