@@ -342,8 +342,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> gCachedPage;  // under gPageCac
 }  // namespace
 
 std::shared_ptr<const std::vector<std::uint8_t>> RawPage::cachedPage() const {
-    // A picture file's pixels are the picture's own; only the built-in pages are kept.
-    const bool cacheable = !image_;
+    // A picture file's pixels are the picture's own, and a scene's page is its scene's (which the
+    // key does not tell apart): only the built-in pages are kept.
+    const bool cacheable = !image_ && !scene_;
     PageKey key{window_, sensor_, holder_, tone_};
     if (cacheable) {
         std::lock_guard<std::mutex> guard(gPageCacheLock);

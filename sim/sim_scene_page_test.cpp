@@ -402,6 +402,27 @@ TEST(SimScenePage, AStartReadiesTheTextOnlyWhereItsWindowShowsText) {
         testing::ExitedWithCode(0), "");
 }
 
+// A page served from memory ("raw=memory:1") is the page of its own document: a scene's page is not
+// taken for another scene's page of the same window that an earlier scanner kept.
+TEST(SimScenePage, AScenePageFromMemoryIsTheScenes) {
+    const Request q{1, 150, 100, 120, 96, 40, 24};
+    Bytes other, fromMemory, rendered;
+    {
+        Sim photos("model=sim-test;raw=memory:1;scene=photos;sensor=gap:2,blocks:2");
+        other = scan(photos.sim, q);
+    }
+    {
+        Sim memory("model=sim-test;raw=memory:1;scene=chart;sensor=gap:2,blocks:2");
+        fromMemory = scan(memory.sim, q);
+        EXPECT_EQ(scan(memory.sim, q), fromMemory) << "the second start of the window";
+    }
+    Sim plain("model=sim-test;scene=chart;sensor=gap:2,blocks:2");
+    rendered = scan(plain.sim, q);
+    ASSERT_EQ(rendered.size(), 96u * 40 * 3);
+    EXPECT_NE(other, rendered);
+    EXPECT_EQ(fromMemory, rendered);
+}
+
 // The feeder's sheets are the scene's variants in turn; truth=PATH writes each start's truth.
 TEST(SimScenePage, FeederSheetsAndTruth) {
     const ql_testing::TempFolder folder("sim-scene");
