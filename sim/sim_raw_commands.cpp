@@ -174,11 +174,10 @@ void Scanner::answerRawData(const Bytes& command) {
     const std::uint32_t pad = image ? raw.pad : 0;
     Bytes r = header(kGoodWord);
     const std::size_t h = r.size();
-    // The whole reply at once: the chunk is appended line by line.
-    r.reserve(h + 8 + image + pad);
     r.resize(h + 8, 0);
-    page_->take(image, r);
-    r.insert(r.end(), pad, 0xA5);
+    // The chunk's bytes are the page's next ones; the reads take them from the page (takePending).
+    const std::uint64_t from = page_->sent();
+    page_->skip(image);
     const std::uint64_t left = page_->totalBytes() - page_->sent();
     std::uint8_t bits = 0;
     if (page_->done())  // the last sheet ends the whole job
@@ -205,8 +204,11 @@ void Scanner::answerRawData(const Bytes& command) {
     if (image) emptyLeft_ = raw.empty;
     if (image && raw.paceMs) notBefore_ = ns::currentClock().now() + std::chrono::milliseconds(raw.paceMs);
     logLine("< data " + std::to_string(size) + " bits " + std::to_string(bits));
-    const std::size_t total = r.size();
+    const std::size_t total = r.size() + image + pad;
     reply(std::move(r));
+    owedFrom_ = from;
+    owedImage_ = image;
+    owedPad_ = pad;
     if (raw.split > 1) pieceLimit_ = static_cast<std::uint32_t>((total + raw.split - 1) / raw.split);
 }
 

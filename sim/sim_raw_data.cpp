@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
+#include "platform/sys/cpu.h"
 #include "sim/sim_scene_page.h"
 #include "sim/sim_table_source.h"
 
@@ -299,9 +301,7 @@ RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, cons
     if (scene_) {
         // The scene keeps the lines that the sensor's latest row still needs.
         std::int64_t late = std::max({delay_[0], delay_[1], delay_[2], std::int64_t{0}});
-        std::int64_t rowLateMost = 0;
-        for (const LateGroup& g : groups_) rowLateMost = std::max(rowLateMost, g.late);
-        late += rowLateMost;
+        late += lateMost_;
         scene_->keepBehind(static_cast<std::uint32_t>(std::min<std::int64_t>(late, window.lines)));
     }
     if (scene_ && direct_) {
@@ -342,8 +342,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> gCachedPage;  // under gPageCac
 }  // namespace
 
 std::shared_ptr<const std::vector<std::uint8_t>> RawPage::cachedPage() const {
-    // A picture file's pixels are the picture's own; only the built-in pages are kept.
-    const bool cacheable = !image_;
+    // A picture file's pixels are the picture's own, and a scene's page is its scene's (which the
+    // key does not tell apart): only the built-in pages are kept.
+    const bool cacheable = !image_ && !scene_;
     PageKey key{window_, sensor_, holder_, tone_};
     if (cacheable) {
         std::lock_guard<std::mutex> guard(gPageCacheLock);
@@ -423,25 +424,67 @@ std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t cha
 void RawPage::planSceneOrder() {
     const std::uint64_t W = window_.width;
     // Where two pixels land on one raw position the later one is what the line holds.
-    constexpr std::uint64_t kNone = ~std::uint64_t{0};
-    std::vector<std::uint64_t> owner(W, kNone);
+    std::vector<std::uint64_t> owner(W, kNoPixel);
     for (std::uint64_t P = 0; P < W; ++P)
         if (const std::uint64_t at = position(P); at < W) owner[at] = P;
-    holes_ = std::find(owner.begin(), owner.end(), kNone) != owner.end();
-    for (std::uint64_t P = 0; P < W; ++P) {
-        const std::uint64_t at = position(P);
-        if (at >= W || owner[at] != P) continue;
-        const auto late = static_cast<std::int64_t>(rowLate(P));
-        auto g = std::find_if(groups_.begin(), groups_.end(), [late](const LateGroup& x) { return x.late == late; });
-        if (g == groups_.end()) {
-            groups_.push_back(LateGroup{late, {}, {}});
-            g = groups_.end() - 1;
+    planRowPicks();
+    documentOrder_ = true;
+    for (std::uint64_t i = 0; i < W; ++i) documentOrder_ = documentOrder_ && owner[i] == i;
+    if (!documentOrder_) planPixelMoves(owner);
+    fillDarkLine();
+}
+
+void RawPage::planRowPicks() {
+    // The rows a raw line blends: one a channel and lateness; byte b of the period belongs to pixel
+    // b / (bytes a pixel), that pixel's lateness is its place in the cycle of four.
+    for (std::uint32_t b = 0; b < kBlendPeriod; ++b) {
+        const std::uint32_t pixel = b / bytesPerPixel_, ch = b % bytesPerPixel_ / bytesPerSample_;
+        const std::uint32_t colour = channels_ == 1 ? 1 : ch;
+        const auto late = static_cast<std::int64_t>(rowLate(pixel % 4));
+        auto pick = std::find_if(picks_.begin(), picks_.end(),
+                                 [&](const RowPick& p) { return p.colour == colour && p.late == late; });
+        if (pick == picks_.end()) {
+            picks_.emplace_back();
+            picks_.back().colour = colour;
+            picks_.back().late = late;
+            pick = picks_.end() - 1;
         }
-        g->from.push_back(static_cast<std::uint32_t>(P * bytesPerPixel_));
-        g->to.push_back(static_cast<std::uint32_t>(at * bytesPerPixel_));
+        pick->mask[b] = 0xFF;
+        pickOfByte_[b] = static_cast<std::uint8_t>(pick - picks_.begin());
+        lateMost_ = std::max(lateMost_, late);
     }
-    inPlace_ = !holes_ && groups_.size() == 1 && groups_[0].from == groups_[0].to;
-    if (!inPlace_) return;
+}
+
+void RawPage::planPixelMoves(const std::vector<std::uint64_t>& owner) {
+    const std::uint64_t W = owner.size();
+    // Pixel pairs move together where every raw pair is a document pair.
+    bool pairs = W % 2 == 0;
+    for (std::uint64_t i = 0; pairs && i < W; i += 2)
+        pairs = owner[i] != kNoPixel && owner[i] % 2 == 0 && owner[i + 1] == owner[i] + 1;
+    const std::uint64_t per = pairs ? 2 : 1;
+    elementBytes_ = static_cast<std::uint32_t>(per * bytesPerPixel_);
+    moveFrom_.resize(W / per);
+    for (std::uint64_t e = 0; e < W / per; ++e)
+        moveFrom_[e] = static_cast<std::uint32_t>(owner[e * per] == kNoPixel ? lineBytes_ : owner[e * per] * bytesPerPixel_);
+    // The zeros for the holes and room for the moves' whole-word loads.
+    blended_.assign(lineBytes_ + elementBytes_ + 16, 0);
+    const auto size = static_cast<std::uint32_t>(moveFrom_.size());
+    for (std::uint32_t e = 0; e < size;) {
+        MoveRun run{e, 1, moveFrom_[e], 0};
+        if (e + 1 < size) {
+            run.step = static_cast<std::int32_t>(std::int64_t{moveFrom_[e + 1]} - moveFrom_[e]);
+            while (e + run.count < size &&
+                   std::int64_t{moveFrom_[e + run.count]} == std::int64_t{moveFrom_[e]} + std::int64_t{run.step} * run.count)
+                ++run.count;
+        }
+        moveRuns_.push_back(run);
+        e += run.count;
+    }
+    // Short runs would cost more than the offsets they save.
+    if (std::size_t{moveRuns_.size()} * 16 > size) moveRuns_.clear();
+}
+
+void RawPage::fillDarkLine() {
     darkLine_.resize(lineBytes_);
     const std::uint16_t dark = scene_->dark();
     for (std::uint64_t i = 0; i < lineBytes_; i += bytesPerSample_) {
@@ -450,36 +493,84 @@ void RawPage::planSceneOrder() {
         else
             darkLine_[i] = static_cast<std::uint8_t>(dark >> 8);
     }
-    // 24 bytes hold whole pixels of both depths; byte b of word w belongs to channel
-    // ((8 w + b) / bytes per sample) mod 3.
-    for (int w = 0; w < 3; ++w)
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            std::uint8_t bytes[8];
-            for (int b = 0; b < 8; ++b) bytes[b] = ((8 * w + b) / bytesPerSample_) % 3 == k ? 0xFF : 0;
-            std::memcpy(&blendMask_[w][k], bytes, 8);
-        }
 }
 
 namespace {
 
-// Copies the samples of one run of pixels: channel c from rows[c] (the document line that row of
-// the sensor sees), or the dark sample where that line lies before the document.
-template <std::uint32_t Bytes, std::uint32_t Channels>
-void copyRun(const std::uint8_t* const* rows, const std::uint32_t* from, const std::uint32_t* to, std::size_t n,
-             std::uint16_t dark, std::uint8_t* out) {
-    std::uint8_t darkBytes[2];
-    if constexpr (Bytes == 2)
-        std::memcpy(darkBytes, &dark, 2);
-    else
-        darkBytes[0] = static_cast<std::uint8_t>(dark >> 8);
-    for (std::uint32_t ch = 0; ch < Channels; ++ch) {
-        std::uint8_t* const o = out + ch * Bytes;
-        if (!rows[ch]) {
-            for (std::size_t i = 0; i < n; ++i) std::memcpy(o + to[i], darkBytes, Bytes);
-            continue;
+// Blends n bytes of the rows byte for byte: row k gives the bytes under its mask, which repeats
+// every kPeriod bytes; the bytes past the last whole period take the row pickOfByte names. A
+// vector at a time, as the driver's own line reader blends its rows.
+typedef std::uint8_t SimBytes16 __attribute__((vector_size(16)));
+typedef std::uint8_t SimBytes32 __attribute__((vector_size(32)));
+
+template <std::size_t Rows, std::size_t VectorBytes, std::size_t kPeriod>
+inline __attribute__((always_inline)) void blendRowsBy(const std::uint8_t* const* rows,
+                                                       const std::uint8_t* const* masks,
+                                                       const std::uint8_t* pickOfByte, std::size_t n,
+                                                       std::uint8_t* out) {
+    using Vector = std::conditional_t<VectorBytes == 32, SimBytes32, SimBytes16>;
+    constexpr std::size_t kVectors = kPeriod / VectorBytes;
+    // Local copies: the stores to out cannot then be taken to change where the rows lie.
+    const std::uint8_t* from[Rows];
+    Vector mask[Rows][kVectors];
+    for (std::size_t k = 0; k < Rows; ++k) {
+        from[k] = rows[k];
+        for (std::size_t v = 0; v < kVectors; ++v) std::memcpy(&mask[k][v], masks[k] + VectorBytes * v, VectorBytes);
+    }
+    std::size_t j = 0;
+    for (; j + kPeriod <= n; j += kPeriod)
+        for (std::size_t v = 0; v < kVectors; ++v) {
+            Vector blend{};
+#pragma GCC unroll 12
+            for (std::size_t k = 0; k < Rows; ++k) {
+                Vector row;
+                std::memcpy(&row, from[k] + j + VectorBytes * v, VectorBytes);
+                blend |= row & mask[k][v];
+            }
+            std::memcpy(out + j + VectorBytes * v, &blend, VectorBytes);
         }
-        const std::uint8_t* const r = rows[ch] + ch * Bytes;
-        for (std::size_t i = 0; i < n; ++i) std::memcpy(o + to[i], r + from[i], Bytes);
+    for (; j < n; ++j) out[j] = rows[pickOfByte[j % kPeriod]][j];
+}
+
+template <std::size_t Rows, std::size_t kPeriod>
+__attribute__((target("avx2"))) void blendRowsAvx2(const std::uint8_t* const* rows, const std::uint8_t* const* masks,
+                                                   const std::uint8_t* pickOfByte, std::size_t n, std::uint8_t* out) {
+    blendRowsBy<Rows, 32, kPeriod>(rows, masks, pickOfByte, n, out);
+}
+
+template <std::size_t Rows, std::size_t kPeriod>
+void blendRows(const std::uint8_t* const* rows, const std::uint8_t* const* masks, const std::uint8_t* pickOfByte,
+               std::size_t n, std::uint8_t* out) {
+    if (sys::hasAvx2())
+        blendRowsAvx2<Rows, kPeriod>(rows, masks, pickOfByte, n, out);
+    else
+        blendRowsBy<Rows, 16, kPeriod>(rows, masks, pickOfByte, n, out);
+}
+
+// Moves n elements of Bytes each from `from` (at the offsets given) to consecutive places in out,
+// a word at a time where the word's spill lands on an element still to come.
+template <std::size_t Bytes>
+void moveElements(const std::uint8_t* from, const std::uint32_t* at, std::size_t n, std::uint8_t* out) {
+    constexpr std::size_t kWord = Bytes <= 8 ? 8 : 16;
+    constexpr std::size_t kSpilling = (kWord + Bytes - 1) / Bytes;
+    std::size_t e = 0;
+    for (; e + kSpilling < n; ++e) std::memcpy(out + e * Bytes, from + at[e], kWord);
+    for (; e < n; ++e) std::memcpy(out + e * Bytes, from + at[e], Bytes);
+}
+
+// The same moves by runs, each run's elements at its fixed step.
+template <std::size_t Bytes, typename Run>
+void moveRuns(const std::uint8_t* from, const std::vector<Run>& runs, std::size_t n, std::uint8_t* out) {
+    constexpr std::size_t kWord = Bytes <= 8 ? 8 : 16;
+    constexpr std::size_t kSpilling = (kWord + Bytes - 1) / Bytes;
+    const std::size_t wordy = n > kSpilling ? n - kSpilling : 0;  // the elements whose word may spill
+    for (const Run& r : runs) {
+        std::uint8_t* o = out + std::size_t{r.first} * Bytes;
+        const std::uint8_t* f = from + r.from;
+        const std::size_t words = wordy > r.first ? std::min<std::size_t>(r.count, wordy - r.first) : 0;
+        std::size_t i = 0;
+        for (; i < words; ++i, o += Bytes, f += r.step) std::memcpy(o, f, kWord);
+        for (; i < r.count; ++i, o += Bytes, f += r.step) std::memcpy(o, f, Bytes);
     }
 }
 
@@ -490,50 +581,50 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
         std::memcpy(out, scene_->line(k), lineBytes_);
         return;
     }
-    if (inPlace_) {
-        const std::uint8_t* rows[3];
-        for (std::uint32_t ch = 0; ch < channels_; ++ch) {
-            const std::uint32_t colour = channels_ == 1 ? 1 : ch;
-            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - groups_[0].late;
-            rows[ch] = docLine < 0 ? darkLine_.data() : scene_->line(static_cast<std::uint32_t>(docLine));
-        }
-        const std::uint64_t n = lineBytes_;
-        if (channels_ == 1) {
-            std::memcpy(out, rows[0], n);
-            return;
-        }
-        std::uint64_t j = 0;
-        for (; j + 24 <= n; j += 24)
-            for (int w = 0; w < 3; ++w) {
-                std::uint64_t v[3];
-                for (int c = 0; c < 3; ++c) std::memcpy(&v[c], rows[c] + j + 8 * w, 8);
-                const std::uint64_t blended =
-                    (v[0] & blendMask_[w][0]) | (v[1] & blendMask_[w][1]) | (v[2] & blendMask_[w][2]);
-                std::memcpy(out + j + 8 * w, &blended, 8);
-            }
-        for (; j < n; ++j) out[j] = rows[(j / bytesPerSample_) % 3][j];
-        return;
+    // Every row is asked for before any is read: each lies within the lines the scene keeps.
+    const std::uint8_t* rows[12];
+    const std::uint8_t* masks[12];
+    const std::size_t count = picks_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const RowPick& p = picks_[i];
+        const std::int64_t docLine = std::int64_t{k} - delay_[p.colour] - p.late;
+        rows[i] = docLine < 0 ? darkLine_.data() : scene_->line(static_cast<std::uint32_t>(docLine));
+        masks[i] = p.mask;
     }
-    if (holes_) std::memset(out, 0, lineBytes_);
-    const std::uint16_t dark = scene_->dark();
-    for (const LateGroup& g : groups_) {
-        const std::uint8_t* rows[3] = {};
-        for (std::uint32_t ch = 0; ch < channels_; ++ch) {
-            const std::uint32_t colour = channels_ == 1 ? 1 : ch;
-            const std::int64_t docLine = std::int64_t{k} - delay_[colour] - g.late;
-            rows[ch] = docLine < 0 ? nullptr : scene_->line(static_cast<std::uint32_t>(docLine));
+    // The rows the blend's fixed count has beyond the picks give nothing.
+    static constexpr std::uint8_t kNone[kBlendPeriod] = {};
+    for (std::size_t i = count; i < 12; ++i) rows[i] = rows[0], masks[i] = kNone;
+    std::uint8_t* const blended = documentOrder_ ? out : blended_.data();
+    const std::size_t n = lineBytes_;
+    constexpr std::size_t kPeriod = kBlendPeriod;
+    switch (count) {
+    case 1: std::memcpy(blended, rows[0], n); break;
+    case 2: blendRows<2, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    case 3: blendRows<3, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    case 4: blendRows<4, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    case 6: blendRows<6, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    case 9: blendRows<9, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    default: blendRows<12, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
+    }
+    if (documentOrder_) return;
+    const std::size_t elements = moveFrom_.size();
+    if (!moveRuns_.empty()) {
+        switch (elementBytes_) {
+        case 1: return moveRuns<1>(blended, moveRuns_, elements, out);
+        case 2: return moveRuns<2>(blended, moveRuns_, elements, out);
+        case 3: return moveRuns<3>(blended, moveRuns_, elements, out);
+        case 4: return moveRuns<4>(blended, moveRuns_, elements, out);
+        case 6: return moveRuns<6>(blended, moveRuns_, elements, out);
+        default: return moveRuns<12>(blended, moveRuns_, elements, out);
         }
-        const std::size_t n = g.from.size();
-        if (bytesPerSample_ == 2) {
-            if (channels_ == 3)
-                copyRun<2, 3>(rows, g.from.data(), g.to.data(), n, dark, out);
-            else
-                copyRun<2, 1>(rows, g.from.data(), g.to.data(), n, dark, out);
-        } else if (channels_ == 3) {
-            copyRun<1, 3>(rows, g.from.data(), g.to.data(), n, dark, out);
-        } else {
-            copyRun<1, 1>(rows, g.from.data(), g.to.data(), n, dark, out);
-        }
+    }
+    switch (elementBytes_) {
+    case 1: moveElements<1>(blended, moveFrom_.data(), elements, out); break;
+    case 2: moveElements<2>(blended, moveFrom_.data(), elements, out); break;
+    case 3: moveElements<3>(blended, moveFrom_.data(), elements, out); break;
+    case 4: moveElements<4>(blended, moveFrom_.data(), elements, out); break;
+    case 6: moveElements<6>(blended, moveFrom_.data(), elements, out); break;
+    default: moveElements<12>(blended, moveFrom_.data(), elements, out); break;
     }
 }
 
@@ -559,33 +650,35 @@ void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
 
 void RawPage::take(std::uint64_t n, std::vector<std::uint8_t>& out) {
     n = std::min(n, totalBytes() - sent_);
-    if (scene_ && direct_) {
-        while (n > 0) {
-            const std::uint64_t k = sent_ / lineBytes_, within = sent_ % lineBytes_;
-            const std::uint64_t part = std::min(n, lineBytes_ - within);
-            const std::uint8_t* from = scene_->line(static_cast<std::uint32_t>(k)) + within;
-            out.insert(out.end(), from, from + part);
-            sent_ += part;
-            n -= part;
-        }
-        return;
-    }
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    copyRange(sent_, n, out.data() + at);
+    sent_ += n;
+}
+
+void RawPage::skip(std::uint64_t n) { sent_ += std::min(n, totalBytes() - sent_); }
+
+void RawPage::copyRange(std::uint64_t from, std::uint64_t n, std::uint8_t* out) {
     if (page_ && !page_->empty()) {
-        out.insert(out.end(), page_->begin() + static_cast<std::ptrdiff_t>(sent_),
-                   page_->begin() + static_cast<std::ptrdiff_t>(sent_ + n));
-        sent_ += n;
+        std::memcpy(out, page_->data() + from, n);
         return;
     }
     while (n > 0) {
-        const std::uint64_t k = sent_ / lineBytes_, within = sent_ % lineBytes_;
-        if (static_cast<std::int64_t>(k) != lineInCache_) {
-            renderLine(static_cast<std::uint32_t>(k), line_.data());
-            lineInCache_ = static_cast<std::int64_t>(k);
-        }
+        const std::uint64_t k = from / lineBytes_, within = from % lineBytes_;
         const std::uint64_t part = std::min(n, lineBytes_ - within);
-        out.insert(out.end(), line_.begin() + static_cast<std::ptrdiff_t>(within),
-                   line_.begin() + static_cast<std::ptrdiff_t>(within + part));
-        sent_ += part;
+        if (scene_ && direct_) {
+            std::memcpy(out, scene_->line(static_cast<std::uint32_t>(k)) + within, part);
+        } else if (part == lineBytes_) {
+            renderLine(static_cast<std::uint32_t>(k), out);  // a whole line goes straight to its place
+        } else {
+            if (static_cast<std::int64_t>(k) != lineInCache_) {
+                renderLine(static_cast<std::uint32_t>(k), line_.data());
+                lineInCache_ = static_cast<std::int64_t>(k);
+            }
+            std::memcpy(out, line_.data() + within, part);
+        }
+        out += part;
+        from += part;
         n -= part;
     }
 }

@@ -126,6 +126,10 @@ public:
     bool done() const { return sent_ >= totalBytes(); }
     // Appends the next n bytes of the page to out.
     void take(std::uint64_t n, std::vector<std::uint8_t>& out);
+    // Passes over the next n bytes, which copyRange gives later.
+    void skip(std::uint64_t n);
+    // Copies n bytes of the page from byte `from` (within the page) to out.
+    void copyRange(std::uint64_t from, std::uint64_t n, std::uint8_t* out);
     // Memory mode: whether the page was rendered for this window, and starting it over.
     bool sameWindow(const Window& w) const;
     void rewind() { sent_ = 0; }
@@ -167,21 +171,39 @@ private:
     // sample (empty when the page has no own samples to tone).
     std::vector<std::uint16_t> tone_;
     std::int64_t lineInCache_ = -1;
-    // A scene page's raw order, worked out once per start: the pixels that a sensor row sees the
-    // same number of lines late, each with its byte offset in the document line and in the raw
-    // line, so that a raw line is a few runs of plain copies.
-    struct LateGroup {
-        std::int64_t late = 0;
-        std::vector<std::uint32_t> from, to;
+    // A scene page's raw order, worked out once per start. A raw line is the document lines that
+    // the sensor's rows see (each channel's delay, each pixel's lateness) blended byte for byte in
+    // document order, then its pixels moved to their raw places. Lateness depends on the pixel's
+    // place in a cycle of four, so the blend repeats every 24 bytes (whole pixels of every depth),
+    // and every kBlendPeriod bytes in whole vectors.
+    static constexpr std::uint32_t kBlendPeriod = 96;
+    struct RowPick {
+        std::uint32_t colour = 0;  // the sensor row: 0 red, 1 green, 2 blue
+        std::int64_t late = 0;     // lines late beyond the row's delay
+        alignas(32) std::uint8_t mask[kBlendPeriod] = {};  // 0xFF where this row gives the byte
     };
-    std::vector<LateGroup> groups_;
-    bool holes_ = false;  // some raw positions get no pixel: they stay 0
-    // One group whose pixels keep their places: a raw line blends the channels' rows byte for
-    // byte, a dark line standing in for the rows before the document.
-    bool inPlace_ = false;
-    std::vector<std::uint8_t> darkLine_;
-    std::uint64_t blendMask_[3][3] = {};
+    std::vector<RowPick> picks_;
+    std::uint8_t pickOfByte_[kBlendPeriod] = {};
+    std::int64_t lateMost_ = 0;
+    // The raw order: element e of the raw line (elementBytes_ apiece) is the blended line's bytes
+    // from moveFrom_[e]; a raw place no pixel reaches takes the zeros after the line's end.
+    bool documentOrder_ = true;
+    std::uint32_t elementBytes_ = 0;
+    std::vector<std::uint32_t> moveFrom_;
+    // The same moves as runs where a run's elements come at one step (a block's pixels): elements
+    // first to first + count - 1 from the bytes at from, from + step, ... Empty where runs are short.
+    struct MoveRun {
+        std::uint32_t first = 0, count = 0, from = 0;
+        std::int32_t step = 0;
+    };
+    std::vector<MoveRun> moveRuns_;
+    mutable std::vector<std::uint8_t> blended_;
+    std::vector<std::uint8_t> darkLine_;  // the rows before the document
     void planSceneOrder();
+    static constexpr std::uint64_t kNoPixel = ~std::uint64_t{0};  // a raw place no pixel reaches
+    void planRowPicks();
+    void planPixelMoves(const std::vector<std::uint64_t>& owner);
+    void fillDarkLine();
 };
 
 }  // namespace sim

@@ -203,7 +203,7 @@ std::int32_t Scanner::bulkIn(std::uint8_t* buffer, std::uint32_t capacity, std::
     const std::uint64_t generation = aborts_[QL_SIM_EP_BULK_IN];
     const bool mute = findFault(FaultKind::Mute) != nullptr;
     auto ready = [&] {
-        return closing_ || cut_ || aborts_[QL_SIM_EP_BULK_IN] != generation || (!mute && !pending_.empty());
+        return closing_ || cut_ || aborts_[QL_SIM_EP_BULK_IN] != generation || (!mute && pendingBytes() != 0);
     };
     const ns::Clock::Duration limit =
         timeoutMs ? ns::Clock::Duration(std::chrono::milliseconds(timeoutMs)) : ns::Clock::kForever;
@@ -231,11 +231,24 @@ std::int32_t Scanner::bulkIn(std::uint8_t* buffer, std::uint32_t capacity, std::
             if (closing_ || aborts_[QL_SIM_EP_BULK_IN] != generation) return QL_SIM_ABORTED;
         }
     }
-    const std::size_t n = std::min<std::size_t>({capacity, pending_.size(), pieceLimit_ ? pieceLimit_ : pending_.size()});
-    std::copy_n(pending_.begin(), n, buffer);
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::uint64_t left = pendingBytes();
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, left, pieceLimit_ ? pieceLimit_ : left}));
+    takePending(buffer, n);
     *received = static_cast<std::uint32_t>(n);
     return QL_SIM_OK;
+}
+
+void Scanner::takePending(std::uint8_t* buffer, std::size_t n) {
+    const std::size_t head = std::min(n, pending_.size());
+    std::copy_n(pending_.begin(), head, buffer);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head));
+    const auto image = static_cast<std::size_t>(std::min<std::uint64_t>(n - head, owedImage_));
+    if (image) page_->copyRange(owedFrom_, image, buffer + head);
+    owedFrom_ += image;
+    owedImage_ -= image;
+    const std::size_t pad = n - head - image;
+    std::fill_n(buffer + head + image, pad, std::uint8_t{0xA5});
+    owedPad_ -= static_cast<std::uint32_t>(pad);
 }
 
 std::int32_t Scanner::interruptIn(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* received) {
@@ -349,8 +362,9 @@ Scanner::Bytes Scanner::header(std::uint16_t word, std::uint8_t reason) const {
 }
 
 void Scanner::reply(Bytes bytes) {
-    if (!pending_.empty()) logLine("! dropped " + std::to_string(pending_.size()) + " unread reply bytes");
+    if (pendingBytes() != 0) logLine("! dropped " + std::to_string(pendingBytes()) + " unread reply bytes");
     pending_ = std::move(bytes);
+    owedImage_ = owedPad_ = 0;
     pieceLimit_ = 0;
     changed_.notify_all();
 }

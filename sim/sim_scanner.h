@@ -89,7 +89,14 @@ private:
     std::uint32_t transfers_ = 0;
     std::uint32_t reads_ = 0;
     Bytes input_;    // bytes of a command still arriving
-    Bytes pending_;  // the reply not yet read
+    Bytes pending_;  // the reply not yet read (a data chunk's: its header)
+    // A data chunk's image is taken from the page as the reads ask for it, straight into their
+    // buffers: after pending_ the reply still holds owedImage_ bytes of the page from owedFrom_,
+    // then owedPad_ pad bytes.
+    std::uint64_t owedFrom_ = 0, owedImage_ = 0;
+    std::uint32_t owedPad_ = 0;
+    std::uint64_t pendingBytes() const { return pending_.size() + owedImage_ + owedPad_; }
+    void takePending(std::uint8_t* buffer, std::size_t n);
     std::uint8_t sense_[3] = {};
 
     std::uint8_t lamp_ = 0;

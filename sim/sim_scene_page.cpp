@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace sim {
 
@@ -183,17 +184,47 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
     } else {
         for (std::uint32_t v = 0; v < 256; ++v)
             lines->tone8_[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
+        lines->toneIsIdentity_ = true;
+        for (std::uint32_t v = 0; v < 256; ++v) lines->toneIsIdentity_ = lines->toneIsIdentity_ && lines->tone8_[v] == v;
     }
 
     lines->stripStride_ = std::size_t{w.width} * samples;
-    lines->strip_.resize(lines->stripStride_ * kStripRows);
+    // An 8-bit scene draws into the kept strips themselves.
+    if (wide || !scene) lines->strip_.resize(lines->stripStride_ * kStripRows);
     lines->widened_.resize(wide ? lines->stripStride_ : 0);
     lines->scene_ = std::move(scene);
     if (document) lines->document_.emplace(*document);
+    const bool setUpText = lines->scene_ && !scene::textPrepared() && lines->scene_->mayDrawText(lines->window_);
+    if (setUpText || lines->lines_ > kStripLines) {
+        try {
+            const SceneLines* self = lines.get();
+            lines->ahead_ = std::thread([self, setUpText] { self->drawAhead(setUpText); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the reader draws every strip, and sets the text up at the first.
+        }
+    }
     // A window the renderer refuses is refused at its first strip, as it is at every other.
     std::lock_guard guard(lines->renderLock_);
     if (!lines->allocateSlots(kKeptStrips) || !lines->renderStrip(0)) return nullptr;
     return lines;
+}
+
+SceneLines::~SceneLines() {
+    stopAhead_.store(true, std::memory_order_relaxed);
+    if (ahead_.joinable()) ahead_.join();
+}
+
+void SceneLines::drawAhead(bool setUpText) const {
+    if (setUpText) scene::prepareText();
+    const std::uint32_t strips = (lines_ + kStripLines - 1) / kStripLines;
+    for (std::uint32_t strip = 1; strip < strips && !stopAhead_.load(std::memory_order_relaxed); ++strip) {
+        std::lock_guard guard(renderLock_);
+        // Only the first slots, while they hold an older strip or none: the reader's strips stay.
+        if (!data_ || strip >= slots_) return;
+        const std::uint32_t held = held_[strip % slots_].load(std::memory_order_relaxed);
+        if (held > strip + 1) return;  // the reader is past it
+        if (held != strip + 1 && !renderStrip(strip)) return;
+    }
 }
 
 bool SceneLines::allocateSlots(std::uint32_t slots) const {
@@ -229,12 +260,22 @@ void SceneLines::renderThrough(const SceneLines& lines, std::uint32_t y) {
 bool SceneLines::renderStrip(std::uint32_t strip) const {
     const auto row0 = static_cast<int>(strip * kStripLines);
     const int rows = std::min(kStripRows, window_.height_px - row0);
+    const std::uint32_t slot = strip % slots_;
+    std::uint8_t* const first = data_.get() + lineBytes_ * std::size_t{slot} * kStripLines;
+    if (scene_ && !wide_) {
+        // An 8-bit scene strip is drawn toned straight into its slot.
+        if (!scene::renderRows(*scene_, window_, row0, rows, planes_, first, lineBytes_,
+                               toneIsIdentity_ ? nullptr : tone8_.data(), &scratch_))
+            return false;
+        held_[slot].store(strip + 1, std::memory_order_release);
+        return true;
+    }
     if (scene_) {
-        if (!scene::renderRows(*scene_, window_, row0, rows, planes_, strip_.data(), stripStride_)) return false;
+        if (!scene::renderRows(*scene_, window_, row0, rows, planes_, strip_.data(), stripStride_, nullptr, &scratch_))
+            return false;
     } else {
         document_->renderRows(window_, row0, rows, planes_, strip_.data(), stripStride_);
     }
-    const std::uint32_t slot = strip % slots_;
     for (int r = 0; r < rows; ++r) {
         const std::uint8_t* in = strip_.data() + stripStride_ * static_cast<std::size_t>(r);
         std::uint8_t* out = data_.get() + lineBytes_ * (std::size_t{slot} * kStripLines + static_cast<std::size_t>(r));

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "sim/scene/scene.h"
@@ -66,10 +67,15 @@ private:
 // costs a band of lines and not a page of memory; a strip asked for again is drawn again, the same.
 //
 // One reader at a time: line(y) may draw over the strip that held an older line, and a pointer it
-// gave stays good only while the lines asked for after it lie within the kept strips.
+// gave stays good only while the lines asked for after it lie within the kept strips. (The strips
+// drawn ahead at the start go only into slots that hold no strip yet.)
 class SceneLines {
 public:
     static constexpr std::uint32_t kStripLines = 64;
+    SceneLines() = default;
+    SceneLines(const SceneLines&) = delete;
+    SceneLines& operator=(const SceneLines&) = delete;
+    ~SceneLines();
 
     // Renders the window's first strip and keeps what renders the rest; `scene` or `document` is
     // the source (one of them given). Null for a window the renderer refuses.
@@ -116,10 +122,18 @@ private:
     std::size_t stripStride_ = 0;
     bool wide_ = false;
     std::array<std::uint8_t, 256> tone8_{};
+    bool toneIsIdentity_ = false;
     std::vector<std::uint16_t> tone16_;
     mutable std::mutex renderLock_;                // the strips and the slots
     mutable std::vector<std::uint8_t> strip_;      // under renderLock_
     mutable std::vector<std::uint16_t> widened_;   // under renderLock_
+    mutable scene::RenderScratch scratch_;         // under renderLock_
+    // As a scanner's sensor runs ahead of the host, a thread of the start readies the text's first
+    // set-up in the process where the window shows text, and draws the strips after the first into
+    // the kept slots that are still free, while the driver is still getting ready to read.
+    void drawAhead(bool setUpText) const;
+    std::atomic<bool> stopAhead_{false};
+    std::thread ahead_;
 };
 
 // The planes a start of `bits` per pixel from a source code (1 platen, 2 feeder, 3 infrared film,

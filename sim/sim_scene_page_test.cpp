@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -285,6 +287,140 @@ TEST(SimScenePage, KeptStripsServeTheWholeWindowsRenderInAnyOrder) {
         std::uint32_t y = 17;
         for (int i = 0; i < 300; ++i, y = (y * 7919 + 13) % w.lines) ASSERT_EQ(got(y), expected(y)) << "line " << y;
     }
+}
+
+// A scene page's raw lines are the document lines seen through the sensor's delays, stagger and
+// blocks: the same bytes as the per-pixel road of a picture holding exactly those document lines,
+// for every layout and depth, whole and taken in pieces that cut lines.
+TEST(SimScenePage, ARawLineIsTheSensorsViewOfTheDocumentLinesInEveryLayout) {
+    const std::shared_ptr<const sim::scene::Scene> chart =
+        sim::scene::makeScene("chart", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+    ASSERT_TRUE(chart);
+    const auto identity = [](const void*, std::uint16_t v) { return v; };
+    struct Layout {
+        const char* name;
+        sim::SensorLayout sensor;
+        std::uint32_t width;
+        std::uint16_t dpi = 150, lens = 2600;
+    };
+    const auto ccd = [](std::uint32_t gap, std::uint32_t t2, std::uint32_t blocks, bool swap = false) {
+        sim::SensorLayout l;
+        l.gap = gap, l.t2 = t2, l.blocks = blocks, l.swap = swap;
+        return l;
+    };
+    sim::SensorLayout cisTwo, cisEight, fourLine = ccd(8, 0, 4, true), lensMoved = ccd(4, 0, 1);
+    cisTwo.cis = true, cisTwo.blocks = 2;
+    cisEight.cis = true, cisEight.blocks = 8;
+    std::copy_n(std::begin({1u, 3u, 5u, 7u}), 4, fourLine.q);
+    lensMoved.lineKind = 1;
+    const Layout layouts[] = {
+        {"contact sensor, two blocks", cisTwo, 64},
+        {"contact sensor, eight blocks, places left empty", cisEight, 61},
+        {"colour rows only", ccd(3, 0, 1), 40},
+        {"colour rows swapped, four blocks", ccd(3, 0, 4, true), 48},
+        {"two-line stagger in pixel pairs", ccd(8, 2, 4), 64},
+        {"two-line stagger, a line of long blocks", ccd(8, 2, 4), 1024},
+        {"contact sensor, two long blocks", cisTwo, 512},
+        {"two-line stagger, blocks of an odd width", ccd(8, 2, 4), 68},
+        {"two-line stagger, places left empty", ccd(2, 1, 4), 30},
+        {"four-line stagger", fourLine, 64},
+        {"four-line stagger, a width off its cycle", fourLine, 40},
+        {"rows the lens value moves", lensMoved, 36, 1200, 2500},
+    };
+    for (const Layout& layout : layouts)
+        for (const std::uint8_t bits : {std::uint8_t{8}, std::uint8_t{24}, std::uint8_t{16}, std::uint8_t{48}}) {
+            SCOPED_TRACE(testing::Message() << layout.name << ", " << int{bits} << " bits");
+            sim::RawPage::Window w;
+            w.left = 7 * layout.dpi / 2, w.top = 5 * layout.dpi / 2;  // over the title and the text
+            w.width = layout.width, w.lines = 150;
+            w.xResolution = w.yResolution = layout.dpi;
+            w.bits = bits;
+            w.lensValue = layout.lens;
+            const auto lines =
+                sim::SceneLines::render(chart, std::nullopt, w, sim::planesFor(bits, 1), +identity, nullptr);
+            ASSERT_TRUE(lines);
+            // The document lines as a picture, read by the per-pixel road of a picture file.
+            const bool wide = bits == 16 || bits == 48;
+            sim::Image document;
+            document.width = w.width, document.height = w.lines, document.channels = bits == 24 || bits == 48 ? 3 : 1;
+            document.maxValue = wide ? 65535 : 255;
+            for (std::uint32_t y = 0; y < w.lines; ++y) {
+                const std::uint8_t* line = lines->line(y);
+                for (std::uint64_t i = 0; i < lines->lineBytes(); i += wide ? 2 : 1) {
+                    std::uint16_t v = line[i];
+                    if (wide) std::memcpy(&v, line + i, 2);
+                    document.samples.push_back(v);
+                }
+            }
+            sim::RawPage::Window atOrigin = w;
+            atOrigin.left = atOrigin.top = 0;
+            const sim::RawDataSetting setting;
+            sim::RawPage perPixel(setting, layout.sensor, &document, atOrigin, +identity, nullptr);
+            sim::RawPage fromScene(setting, layout.sensor, nullptr, w, +identity, nullptr, std::nullopt, lines);
+            Bytes expected, whole, pieces;
+            perPixel.take(perPixel.totalBytes(), expected);
+            fromScene.take(fromScene.totalBytes(), whole);
+            ASSERT_EQ(whole.size(), expected.size());
+            EXPECT_TRUE(whole == expected) << "the scene page differs from the per-pixel one";
+            sim::RawPage inPieces(setting, layout.sensor, nullptr, w, +identity, nullptr, std::nullopt, lines);
+            while (!inPieces.done()) inPieces.take(1000, pieces);
+            EXPECT_TRUE(pieces == expected) << "the page taken in pieces differs";
+        }
+}
+
+bool textLibraryLoaded() { return dlopen("libpangocairo-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr; }
+
+// A start whose window shows text readies the text's set-up while its first strips are drawn; one
+// whose window shows none loads nothing of it (each case in a fresh process: the set-up is the
+// process's).
+TEST(SimScenePage, AStartReadiesTheTextOnlyWhereItsWindowShowsText) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto identity = [](const void*, std::uint16_t v) { return v; };
+    const auto start = [&](double left_in, double top_in, std::uint32_t width) {
+        const std::shared_ptr<const sim::scene::Scene> chart =
+            sim::scene::makeScene("chart", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
+        sim::RawPage::Window w;
+        w.left = static_cast<std::uint32_t>(left_in * 150), w.top = static_cast<std::uint32_t>(top_in * 150);
+        w.width = width, w.lines = 200;
+        w.xResolution = w.yResolution = 150;
+        w.bits = 24;
+        auto lines = sim::SceneLines::render(chart, std::nullopt, w, sim::scene::Planes::Rgb, +identity, nullptr);
+        if (!lines) std::exit(2);
+        lines.reset();  // the start's own threads are done
+    };
+    EXPECT_EXIT(
+        {
+            start(0, 0, 120);  // the margin left of the title and the paragraphs, four strips
+            std::exit(textLibraryLoaded() || sim::scene::textPrepared() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            start(1, 2, 150);  // the paragraphs
+            std::exit(textLibraryLoaded() && sim::scene::textPrepared() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A page served from memory ("raw=memory:1") is the page of its own document: a scene's page is not
+// taken for another scene's page of the same window that an earlier scanner kept.
+TEST(SimScenePage, AScenePageFromMemoryIsTheScenes) {
+    const Request q{1, 150, 100, 120, 96, 40, 24};
+    Bytes other, fromMemory, rendered;
+    {
+        Sim photos("model=sim-test;raw=memory:1;scene=photos;sensor=gap:2,blocks:2");
+        other = scan(photos.sim, q);
+    }
+    {
+        Sim memory("model=sim-test;raw=memory:1;scene=chart;sensor=gap:2,blocks:2");
+        fromMemory = scan(memory.sim, q);
+        EXPECT_EQ(scan(memory.sim, q), fromMemory) << "the second start of the window";
+    }
+    Sim plain("model=sim-test;scene=chart;sensor=gap:2,blocks:2");
+    rendered = scan(plain.sim, q);
+    ASSERT_EQ(rendered.size(), 96u * 40 * 3);
+    EXPECT_NE(other, rendered);
+    EXPECT_EQ(fromMemory, rendered);
 }
 
 // The feeder's sheets are the scene's variants in turn; truth=PATH writes each start's truth.

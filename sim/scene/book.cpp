@@ -114,6 +114,8 @@ private:
         }
     }
 
+    bool designMayDrawText(double, double, double, double) const override { return true; }
+
     void drawDesign(cairo_t* cr) const override {
         if (slant_ != 0) {
             // Turned about the spread's centre: positive turns clockwise on the page.

@@ -123,6 +123,14 @@ private:
         return heights_;
     }
 
+    // The title's and the paragraphs' boxes, as drawText tells them.
+    bool designMayDrawText(double x, double y, double w, double h) const override {
+        const auto meets = [&](double bx, double by, double bw, double bh) {
+            return x < bx + bw && x + w > bx && y < by + bh && y + h > by;
+        };
+        return meets(kTextX, 0.3, kTextW, 0.6) || meets(kTextX, kTextY, kTextW, kPageH - kTextY);
+    }
+
     // Black bars that narrow towards the bottom, bar and gap alike wide.
     static void drawWedge(cairo_t* cr) {
         if (!draw::visible(cr, kWedgeX, kWedgeY, kWedgeW, kWedgeH)) return;

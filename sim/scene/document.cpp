@@ -57,6 +57,8 @@ private:
         *oy = cy + dx * std::sin(a) + dy * std::cos(a);
     }
 
+    bool designMayDrawText(double, double, double, double) const override { return true; }
+
     void drawDesign(cairo_t* cr) const override {
         draw::fillRect(cr, 0, 0, kDesignW, kDesignH, draw::rgb8(28, 28, 30));
         cairo_save(cr);

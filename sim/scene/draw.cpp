@@ -4,9 +4,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace sim::scene::draw {
 
@@ -132,6 +135,48 @@ PangoLayout* makeLayout(cairo_t*, double width_in, std::string_view utf8, const 
     return layout;
 }
 
+// Laid-out text kept per thread (pango's font maps are the thread's): the chart's paragraphs cross
+// many strips, and shaping them for every one cost more than drawing them. A layout depends only on
+// its text and style (its context is its own, not the drawing's), so a kept one draws exactly as a
+// new one would; the oldest goes when more are kept than a page has texts at once.
+class KeptLayouts {
+public:
+    KeptLayouts() = default;
+    KeptLayouts(const KeptLayouts&) = delete;
+    KeptLayouts& operator=(const KeptLayouts&) = delete;
+    ~KeptLayouts() {
+        for (const Kept& k : kept_) pango().unref(k.layout);
+    }
+    PangoLayout* layout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style) {
+        for (const Kept& k : kept_)
+            if (k.width_in == width_in && k.size_pt == style.size_pt && k.bold == style.bold && k.serif == style.serif &&
+                k.justify == style.justify && k.text == utf8)
+                return k.layout;
+        if (kept_.size() == kMost) {
+            pango().unref(kept_.front().layout);
+            kept_.erase(kept_.begin());
+        }
+        PangoLayout* made = makeLayout(cr, width_in, utf8, style);
+        kept_.push_back({std::string(utf8), width_in, style.size_pt, style.bold, style.serif, style.justify, made});
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kMost = 32;
+    struct Kept {
+        std::string text;
+        double width_in, size_pt;
+        bool bold, serif, justify;
+        PangoLayout* layout;
+    };
+    std::vector<Kept> kept_;
+};
+
+PangoLayout* keptLayout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style) {
+    thread_local KeptLayouts kept;
+    return kept.layout(cr, width_in, utf8, style);
+}
+
 double layoutHeightIn(PangoLayout* layout) {
     int w = 0, h = 0;
     pango().getSize(layout, &w, &h);
@@ -164,11 +209,10 @@ double text(cairo_t* cr, double x, double y, double width, std::string_view utf8
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, 1 / 72.0, 1 / 72.0);
-    PangoLayout* layout = makeLayout(cr, width, utf8, style);
+    PangoLayout* layout = keptLayout(cr, width, utf8, style);
     double h = layoutHeightIn(layout);
     source(cr, style.colour);
     pango().showLayout(cr, layout);
-    pango().unref(layout);
     cairo_restore(cr);
     return h;
 }
@@ -177,24 +221,42 @@ void textPath(cairo_t* cr, double x, double y, double width, std::string_view ut
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, 1 / 72.0, 1 / 72.0);
-    PangoLayout* layout = makeLayout(cr, width, utf8, style);
+    PangoLayout* layout = keptLayout(cr, width, utf8, style);
     cairo_move_to(cr, 0, 0);
     pango().layoutPath(cr, layout);
-    pango().unref(layout);
     cairo_restore(cr);
 }
 
 double textHeight(double width, std::string_view utf8, const TextStyle& style) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, 1 / 72.0, 1 / 72.0);
-    PangoLayout* layout = makeLayout(cr, width, utf8, style);
-    double h = layoutHeightIn(layout);
-    pango().unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
-    return h;
+    return layoutHeightIn(keptLayout(nullptr, width, utf8, style));
 }
+
+}  // namespace sim::scene::draw
+
+namespace sim::scene {
+
+namespace {
+std::atomic<bool> gTextPrepared{false};
+}
+
+void prepareText() {
+    if (gTextPrepared.load(std::memory_order_acquire)) return;
+    // A line in each face the scenes use loads the fonts' files as well as the library.
+    for (const bool serif : {false, true})
+        for (const bool bold : {false, true}) {
+            draw::TextStyle style;
+            style.serif = serif;
+            style.bold = bold;
+            draw::textHeight(0, "Aa", style);
+        }
+    gTextPrepared.store(true, std::memory_order_release);
+}
+
+bool textPrepared() { return gTextPrepared.load(std::memory_order_acquire); }
+
+}  // namespace sim::scene
+
+namespace sim::scene::draw {
 
 std::string paragraph(int seed, int words) {
     std::uint32_t state = static_cast<std::uint32_t>(seed) * 2654435761U + 12345U;
@@ -436,6 +498,12 @@ void Placed::drawInfrared(cairo_t* cr) const {
     cairo_translate(cr, at_x_, at_y_);
     cairo_scale(cr, scale_, scale_);
     drawDesignInfrared(cr);
+}
+
+bool Placed::mayDrawText(const Window& w) const {
+    if (!(w.xres_dpi > 0 && w.yres_dpi > 0 && scale_ > 0)) return false;
+    return designMayDrawText((w.left_in - at_x_) / scale_, (w.top_in - at_y_) / scale_,
+                             w.width_px / w.xres_dpi / scale_, w.height_px / w.yres_dpi / scale_);
 }
 
 void Placed::drawDesignInfrared(cairo_t* cr) const {

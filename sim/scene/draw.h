@@ -72,11 +72,15 @@ public:
     Truth truth() const final;
     void draw(cairo_t* cr) const final;
     void drawInfrared(cairo_t* cr) const final;
+    bool mayDrawText(const Window& window) const final;
 
 protected:
     virtual void designTruth(Truth& truth) const = 0;
     virtual void drawDesign(cairo_t* cr) const = 0;
     virtual void drawDesignInfrared(cairo_t* cr) const;
+    // Whether the design may draw text within the box (design inches): false for a design without
+    // text; a design with text says true unless it knows the box misses all of it.
+    virtual bool designMayDrawText(double /*x*/, double /*y*/, double /*w*/, double /*h*/) const { return false; }
     // The placement, for finishStrip: platen = at + scale * design.
     double scale_, at_x_, at_y_;
 };

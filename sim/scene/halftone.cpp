@@ -109,6 +109,8 @@ private:
         for (int k = 0; k < 3; ++k) t.values["screen_angle_" + std::to_string(k)] = kAngles[k];
     }
 
+    bool designMayDrawText(double, double, double, double) const override { return true; }
+
     void drawDesign(cairo_t* cr) const override {
         draw::fillRect(cr, kPageX, kPageY, kPageW, kPageH, draw::paper());
         draw::TextStyle head{20, true};

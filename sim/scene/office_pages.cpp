@@ -77,6 +77,11 @@ private:
     // On the 150-dpi grid, so that a fringe is one whole pixel row there.
     static double strokeY(int k) { return 0.8 + k * 0.24; }
 
+    bool designMayDrawText(double, double, double, double) const override {
+        return kind_ == OfficePageKind::WhiteText || kind_ == OfficePageKind::CreamText ||
+               kind_ == OfficePageKind::DullText;
+    }
+
     void drawDesign(cairo_t* cr) const override {
         draw::fillRect(cr, 0, 0, kW, kH, draw::rgb8(paper()[0], paper()[1], paper()[2]));
         const draw::Rgb ink = draw::rgb8(inkLevels()[0], inkLevels()[1], inkLevels()[2]);

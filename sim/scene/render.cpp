@@ -80,9 +80,9 @@ struct Tile {
 
 class Renderer {
 public:
-    Renderer(const Scene& scene, const Window& window, Planes planes)
+    Renderer(const Scene& scene, const Window& window, Planes planes, const std::uint8_t* tone, RenderScratch* scratch)
         : scene_(scene), win_(window), planes_(planes), bpp_(bytesPerPixel(planes)), sx_(supersample(window.xres_dpi)),
-          sy_(supersample(window.yres_dpi)) {
+          sy_(supersample(window.yres_dpi)), tone_(tone), scratch_(scratch ? *scratch : own_) {
         const Options& o = scene.options();
         if (o.falloff > 0) {
             gain_.resize(static_cast<std::size_t>(win_.width_px));
@@ -155,11 +155,14 @@ private:
     }
 
     // One surface over the reused buffer: fresh surfaces per tile would fault in and clear
-    // their pages every time.
-    cairo_surface_t* surface(std::vector<std::uint32_t>& buffer, int dw, int dh) const {
+    // their pages every time. The buffer is never cleared: each tile paints all of it first.
+    cairo_surface_t* surface(std::unique_ptr<std::uint32_t[]>& buffer, std::size_t& pixels, int dw, int dh) const {
         std::size_t need = static_cast<std::size_t>(tile_stride_px_) * static_cast<std::size_t>(dh);
-        if (buffer.size() < need) buffer.resize(need);
-        return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.data()), CAIRO_FORMAT_RGB24,
+        if (pixels < need) {
+            buffer.reset(new std::uint32_t[need]);
+            pixels = need;
+        }
+        return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.get()), CAIRO_FORMAT_RGB24,
                                                    dw, dh, tile_stride_px_ * 4);
     }
 
@@ -168,11 +171,11 @@ private:
         cairo_surface_t* colour = nullptr;
         cairo_surface_t* infrared = nullptr;
         if (wantsColour()) {
-            colour = surface(colour_buf_, dw, dh);
+            colour = surface(scratch_.colour, scratch_.colourPixels, dw, dh);
             drawColour(colour, t, dw, dh);
         }
         if (wantsInfrared()) {
-            infrared = surface(infrared_buf_, dw, dh);
+            infrared = surface(scratch_.infrared, scratch_.infraredPixels, dw, dh);
             drawInfrared(infrared, t);
         }
         reduce(t, colour, infrared, out, stride);
@@ -215,8 +218,72 @@ private:
         for (int i = 0; i < 3 * w; ++i) rgb[i] = static_cast<std::uint8_t>((sums_[i] + n / 2) / n);
     }
 
+    // One device pixel a scan pixel and nothing the sensor adds: a row is the surface's row
+    // unpacked, and the runs that equal the row above (flat patches, margins, the gaps between
+    // text lines) are copies of what that row gave.
+    bool plainRows() const {
+        return sx_ == 1 && sy_ == 1 && planes_ != Planes::RgbInfrared && gain_.empty() &&
+               !(scene_.options().noise_sigma > 0);
+    }
+
+    static constexpr int kRunPixels = 64;
+
+    template <Planes P, bool Toned>
+    void unpackRun(const std::uint32_t* p, int n, std::uint8_t* o) const {
+        const std::uint8_t* const t = tone_;
+        const auto map = [t](std::uint32_t v) { return static_cast<std::uint8_t>(Toned ? t[v & 0xFF] : v); };
+        for (int x = 0; x < n; ++x) {
+            const std::uint32_t v = p[x];
+            if constexpr (P == Planes::Rgb) {
+                o[3 * x] = map(v >> 16);
+                o[3 * x + 1] = map(v >> 8);
+                o[3 * x + 2] = map(v);
+            } else if constexpr (P == Planes::Gray) {
+                const std::uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+                o[x] = map((77 * r + 150 * g + 29 * b + 128) >> 8);
+            } else {
+                o[x] = map(v >> 8);  // the infrared surface's grey, read in its green
+            }
+        }
+    }
+
+    template <Planes P, bool Toned>
+    void unpackRows(const Tile& t, cairo_surface_t* s, std::uint8_t* out, std::size_t stride) const {
+        const auto* base = cairo_image_surface_get_data(s);
+        const auto rowPixels = static_cast<std::size_t>(cairo_image_surface_get_stride(s) / 4);
+        const auto bpp = static_cast<std::size_t>(bpp_);
+        for (int r = 0; r < t.h; ++r) {
+            const auto* p = reinterpret_cast<const std::uint32_t*>(base) + rowPixels * static_cast<std::size_t>(r);
+            std::uint8_t* o = out + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(t.x0) * bpp;
+            for (int x = 0; x < t.w; x += kRunPixels) {
+                const int n = std::min(kRunPixels, t.w - x);
+                const auto at = static_cast<std::size_t>(x);
+                if (r > 0 && std::memcmp(p + at, p + at - rowPixels, static_cast<std::size_t>(n) * 4) == 0)
+                    std::memcpy(o + at * bpp, o + at * bpp - stride, static_cast<std::size_t>(n) * bpp);
+                else
+                    unpackRun<P, Toned>(p + at, n, o + at * bpp);
+            }
+        }
+    }
+
+    template <Planes P>
+    void unpackRows(const Tile& t, cairo_surface_t* s, std::uint8_t* out, std::size_t stride) const {
+        if (tone_)
+            unpackRows<P, true>(t, s, out, stride);
+        else
+            unpackRows<P, false>(t, s, out, stride);
+    }
+
     void reduce(const Tile& t, cairo_surface_t* colour, cairo_surface_t* infrared, std::uint8_t* out,
                 std::size_t stride) {
+        if (plainRows()) {
+            switch (planes_) {
+            case Planes::Rgb: return unpackRows<Planes::Rgb>(t, colour, out, stride);
+            case Planes::Gray: return unpackRows<Planes::Gray>(t, colour, out, stride);
+            case Planes::Infrared: return unpackRows<Planes::Infrared>(t, infrared, out, stride);
+            case Planes::RgbInfrared: break;
+            }
+        }
         rgb_.resize(static_cast<std::size_t>(3 * t.w));
         ir_.resize(static_cast<std::size_t>(3 * t.w));
         for (int r = 0; r < t.h; ++r) {
@@ -238,6 +305,8 @@ private:
                 }
             }
             sense(t.y0 + r, t.x0, t.w, o);
+            if (tone_)
+                for (int i = 0; i < t.w * bpp_; ++i) o[i] = tone_[o[i]];
         }
     }
 
@@ -260,10 +329,12 @@ private:
     Planes planes_;
     int bpp_;
     int sx_, sy_;
+    const std::uint8_t* tone_;  // applied to every sample delivered, or none
     std::vector<double> gain_;
     std::vector<std::uint32_t> sums_;
     std::vector<std::uint8_t> rgb_, ir_;
-    std::vector<std::uint32_t> colour_buf_, infrared_buf_;
+    RenderScratch own_;
+    RenderScratch& scratch_;
     int tile_stride_px_ = 0;
 };
 
@@ -303,11 +374,11 @@ void Scene::drawInfrared(cairo_t* cr) const {
 }
 
 bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes, std::uint8_t* out,
-                std::size_t stride) {
+                std::size_t stride, const std::uint8_t* tone, RenderScratch* scratch) {
     if (!validWindow(window) || !out || row0 < 0 || rows <= 0 || rows > window.height_px - row0) return false;
     if (stride < static_cast<std::size_t>(bytesPerPixel(planes)) * static_cast<std::size_t>(window.width_px))
         return false;
-    Renderer(scene, window, planes).run(row0, rows, out, stride);
+    Renderer(scene, window, planes, tone, scratch).run(row0, rows, out, stride);
     return true;
 }
 

@@ -102,6 +102,8 @@ public:
         double px_per_in_x, px_per_in_y;
     };
     virtual void finishStrip(const Strip& /*strip*/) const {}
+    // Whether drawing the window may draw text (false only where it surely draws none).
+    virtual bool mayDrawText(const Window& /*window*/) const { return false; }
 
 protected:
     std::string name_;
@@ -128,14 +130,29 @@ std::unique_ptr<Scene> makeImageScene(std::string name, double platen_w_in, doub
                                       int width, int height, int channels, const std::uint8_t* pixels, double dpi,
                                       double left_in = 0, double top_in = 0);
 
+// What a renderer keeps between calls: its tiles' drawing surfaces, so that strips rendered one
+// after another reuse them instead of allocating them anew. One call at a time.
+struct RenderScratch {
+    std::unique_ptr<std::uint32_t[]> colour, infrared;
+    std::size_t colourPixels = 0, infraredPixels = 0;
+};
+
 // Renders rows [row0, row0 + rows) of the window into out, bytesPerPixel(planes) * width_px bytes a
-// row, rows `stride` bytes apart. False for an empty or bad window or rows outside it.
+// row, rows `stride` bytes apart; with `tone` (256 entries) every sample delivered is mapped
+// through it. False for an empty or bad window or rows outside it.
 bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes, std::uint8_t* out,
-                std::size_t stride);
+                std::size_t stride, const std::uint8_t* tone = nullptr, RenderScratch* scratch = nullptr);
 
 // Widens 8-bit samples to 16 bits with a small deterministic dither: v * 257 plus a value in
 // [-128, 127] chosen by (row, index), clamped; (w + 128) / 257 gives back v.
 void widen16(const std::uint8_t* in, std::size_t count, int row, std::uint16_t* out);
+
+// The text's set-up, process-wide: its library, its font configuration and its fonts, tens of
+// milliseconds the first time. prepareText() does it on the calling thread (at once when done
+// before), so that a renderer that knows text is coming (mayDrawText) can have it ready on another
+// thread while it draws the strips before the text; textPrepared() says whether it was done.
+void prepareText();
+bool textPrepared();
 
 // A whole window rendered once, handing rows out afterwards.
 class WindowRender {

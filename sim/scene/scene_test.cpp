@@ -192,6 +192,52 @@ TEST(SceneTest, RendersAreRepeatableAndIndependentOfHowTheyAreCut) {
         EXPECT_EQ(0, std::memcmp(c.at(0, y), a.at(600, y), 3 * static_cast<std::size_t>(crop.width_px))) << y;
 }
 
+// A tone table maps every sample delivered, and rows that repeat the row above (flat patches,
+// margins) come out as that row does: each row drawn alone, with no row above it, is the same.
+TEST(SceneTest, TonedRowsAreTheTableOfTheRowsDrawnAlone) {
+    std::uint8_t tone[256];
+    for (int v = 0; v < 256; ++v) tone[v] = static_cast<std::uint8_t>(std::lround(255 * std::pow(v / 255.0, 0.55)));
+    Options falloff, noisy;
+    falloff.falloff = 0.4;
+    noisy.noise_sigma = 3;
+    struct Case {
+        const char* scene;
+        Planes planes;
+        Window window;
+        Options options;
+    };
+    const Window patchesAndWedge = frame(1.6, 4.0, 5.4, 0.25, 600);  // patch rows, their edges, the wedge
+    // The holder, the strip's edge and its sprocket holes (the frames' pictures are gradients, which
+    // cairo draws a level apart with the tile's origin).
+    const Window filmEdge = frame(0.6, 1.0, 0.46, 0.3, 600);
+    const Case cases[] = {
+        {"chart", Planes::Rgb, patchesAndWedge, {}},
+        {"chart", Planes::Gray, patchesAndWedge, {}},
+        {"chart", Planes::Rgb, frame(0.8, 0.3, 6.0, 0.7, 150), {}},  // drawn finer and reduced
+        {"chart", Planes::Rgb, patchesAndWedge, falloff},
+        {"chart", Planes::Gray, patchesAndWedge, noisy},
+        {"film-negative", Planes::Infrared, filmEdge, {}},
+        {"film-negative", Planes::RgbInfrared, filmEdge, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scene << ", planes " << static_cast<int>(c.planes) << ", "
+                                        << c.window.xres_dpi << " dpi");
+        const auto s = makeScene(c.scene, kPlatenW, kPlatenH, c.options);
+        const Window& w = c.window;
+        const std::size_t stride = static_cast<std::size_t>(bytesPerPixel(c.planes)) * w.width_px;
+        const Image plain = render(*s, w, c.planes);
+        std::vector<std::uint8_t> toned(plain.px.size()), alone(stride);
+        ASSERT_TRUE(renderRows(*s, w, 0, w.height_px, c.planes, toned.data(), stride, tone));
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < toned.size(); ++i) off += toned[i] != tone[plain.px[i]];
+        EXPECT_EQ(off, 0u) << "toned samples that are not the table's";
+        for (int y = 0; y < w.height_px; y += 3) {
+            ASSERT_TRUE(renderRows(*s, w, y, 1, c.planes, alone.data(), stride));
+            ASSERT_EQ(0, std::memcmp(alone.data(), plain.at(0, y), stride)) << "row " << y;
+        }
+    }
+}
+
 bool textLibraryLoaded() { return dlopen("libpangocairo-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr; }
 
 // The text library is loaded only by the first text a scene draws: in a fresh process (the death
@@ -204,6 +250,33 @@ TEST(SceneTest, AStripWithoutTextLoadsNoTextLibrary) {
             std::exit(textLibraryLoaded() ? 1 : 0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A scene says where it may draw text, so that a renderer can ready the text's set-up ahead: never
+// where a scene surely draws none (the tiny corner scan, a page of pictures).
+TEST(SceneTest, AScenesWindowSaysWhetherItMayDrawText) {
+    struct Case {
+        const char* scene;
+        Window window;
+        bool text;
+    };
+    const Case cases[] = {
+        {"chart", frame(0, 0, 0.5, 0.5, 75), false},      // the corner above the title
+        {"chart", frame(0.9, 0.35, 2, 0.1, 300), true},   // the title's line
+        {"chart", frame(0, 1.5, 0.6, 3, 150), false},     // the margin beside the paragraphs
+        {"chart", frame(1, 2, 3, 1, 600), true},          // the paragraphs
+        {"chart", frame(7.7, 4, 0.7, 2, 150), false},     // right of the text's column
+        {"document", frame(3, 3, 1, 1, 150), true},
+        {"text-page", frame(1, 1, 1, 1, 150), true},
+        {"flat-page", frame(1, 1, 1, 1, 150), false},
+        {"photos", frame(0, 0, 8.5, 11.7, 75), false},
+        {"film-negative", frame(0, 0, 8.5, 11.7, 75), false},
+    };
+    for (const Case& c : cases) {
+        const auto s = makeScene(c.scene, kPlatenW, kPlatenH);
+        ASSERT_TRUE(s) << c.scene;
+        EXPECT_EQ(s->mayDrawText(c.window), c.text) << c.scene << " at " << c.window.left_in << ", " << c.window.top_in;
+    }
 }
 
 // The chart measures its paragraphs only when a strip first reaches them: a scene that drew a
