@@ -124,12 +124,36 @@ struct Demo {
     std::unique_ptr<ui::Sound> sound;
 
     Demo() {
+        ui::View* c = makeWindow();
+        addTextAndChoices(c);
+        addValueControls(c);
+        addPictures(c);
+        progress = add(c, std::make_shared<ui::ProgressIndicator>(Rect(20, 90, 240, 20)));
+        progress->setIndeterminate(false);
+        addTabs(c);
+        addTable(c);
+        status = label(c, Rect(20, 20, 640, 17), "Ready.");
+        addActionButtons(c);
+        startProgressTimer();
+    }
+    ~Demo() {
+        timer.invalidate();
+        sound.reset();
+        if (!tonePath.empty()) ::unlink(tonePath.c_str());
+    }
+
+private:
+    // The closable main window; its content view.
+    ui::View* makeWindow() {
         window = std::make_shared<ui::Window>(Rect(120, 120, 680, 520),
                                               ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask);
         window->setTitle("ui-demo");
         window->setReleasedWhenClosed(false);
-        ui::View* c = window->contentView();
+        return window->contentView();
+    }
 
+    // A text field with its label, a check box and three radio buttons.
+    static void addTextAndChoices(ui::View* c) {
         label(c, Rect(20, 480, 60, 17), "Name:");
         auto name = add(c, std::make_shared<ui::TextField>(Rect(84, 477, 180, 22)));
         name->setStringValue("Scan 1");
@@ -145,6 +169,10 @@ struct Demo {
                                                           3, 1));
         const char* titles[] = {"Colour", "Grey", "Black and white"};
         for (int i = 0; i < 3; ++i) radios->cellAtRow(i, 0)->setTitle(titles[i]);
+    }
+
+    // A slider and a stepper that show their values, a pop-up of resolutions and a time picker.
+    static void addValueControls(ui::View* c) {
         auto slider = add(c, std::make_shared<ui::Slider>(Rect(20, 340, 180, 24)));
         slider->setMinValue(0);
         slider->setMaxValue(100);
@@ -168,8 +196,10 @@ struct Demo {
         label(c, Rect(20, 232, 90, 17), "Quiet after:");
         auto time = add(c, std::make_shared<ui::DatePicker>(Rect(114, 228, 100, 27)));
         time->setTime(22, 30);
+    }
 
-        // Pictures: drawn by the toolkit (its cursors) until the suite's own pictures are built.
+    // Pictures: drawn by the toolkit (its cursors) until the suite's own pictures are built.
+    static void addPictures(ui::View* c) {
         auto box = add(c, std::make_shared<ui::Box>(Rect(20, 120, 240, 100)));
         box->setTitle("Pictures");
         const std::shared_ptr<ui::Cursor> cursors[] = {ui::Cursor::arrowCursor(), ui::Cursor::IBeamCursor(),
@@ -179,10 +209,9 @@ struct Demo {
             iv->setImage(cursors[i]->image());
             iv->setImageScaling(ui::ImageScaleAxesIndependently);
         }
+    }
 
-        progress = add(c, std::make_shared<ui::ProgressIndicator>(Rect(20, 90, 240, 20)));
-        progress->setIndeterminate(false);
-
+    static void addTabs(ui::View* c) {
         auto tabs = add(c, std::make_shared<ui::TabView>(Rect(280, 360, 380, 140)));
         for (const char* t : {"Scan", "Colour"}) {
             auto item = std::make_shared<ui::TabViewItem>(t);
@@ -192,7 +221,10 @@ struct Demo {
             item->setView(view);
             tabs->addTabViewItem(item);
         }
+    }
 
+    // The hundred rows in a scrolled table.
+    void addTable(ui::View* c) {
         auto scroll = add(c, std::make_shared<ui::ScrollView>(Rect(280, 90, 380, 260)));
         scroll->setHasVerticalScroller(true);
         scroll->setBorderType(ui::BezelBorder);
@@ -200,31 +232,43 @@ struct Demo {
         table->addTableColumn(std::make_shared<ui::TableColumn>("column1"));
         table->setDataSource(&rows);
         scroll->setDocumentView(table);
+    }
 
-        status = label(c, Rect(20, 20, 640, 17), "Ready.");
-        button(c, Rect(20, 46, 110, 32), "Dialog...", "showDialog:", [this] {
-            auto d = makeDialog();
-            const int code = ui::App().runModalForWindow(d.get());
-            d->orderOut();
-            status->setStringValue(code == ui::kOKButton ? "The dialog answered OK." : "The dialog was cancelled.");
-        });
-        button(c, Rect(136, 46, 110, 32), "Open...", "showOpenPanel:", [this] {
-            auto p = std::make_shared<ui::OpenPanel>();
-            p->setCanCreateDirectories(true);
-            const int code = p->runModal();
-            status->setStringValue(code == ui::kOKButton && !p->filenames().empty() ? "Chosen: " + p->filenames().front()
-                                                                                  : "Nothing chosen.");
-        });
-        button(c, Rect(252, 46, 110, 32), "Sound", "playSound:", [this] {
-            if (!sound) {
-                tonePath = writeTone();
-                sound = std::make_unique<ui::Sound>(tonePath, false);
-            }
-            status->setStringValue(sound->play() ? "Sound: playing." : "Sound: no player could start.");
-        });
+    // The dialog, open panel and sound buttons, which report in the status line, and Quit.
+    void addActionButtons(ui::View* c) {
+        button(c, Rect(20, 46, 110, 32), "Dialog...", "showDialog:", [this] { showDialog(); });
+        button(c, Rect(136, 46, 110, 32), "Open...", "showOpenPanel:", [this] { showOpenPanel(); });
+        button(c, Rect(252, 46, 110, 32), "Sound", "playSound:", [this] { playSound(); });
         auto ok = button(c, Rect(570, 46, 90, 32), "Quit", "quit:", [] { ui::App().terminate(); });
         ok->setKeyEquivalent("\r");
+    }
 
+    void showDialog() {
+        auto d = makeDialog();
+        const int code = ui::App().runModalForWindow(d.get());
+        d->orderOut();
+        status->setStringValue(code == ui::kOKButton ? "The dialog answered OK." : "The dialog was cancelled.");
+    }
+
+    void showOpenPanel() {
+        auto p = std::make_shared<ui::OpenPanel>();
+        p->setCanCreateDirectories(true);
+        const int code = p->runModal();
+        status->setStringValue(code == ui::kOKButton && !p->filenames().empty() ? "Chosen: " + p->filenames().front()
+                                                                              : "Nothing chosen.");
+    }
+
+    // The tone file is written on the first press only.
+    void playSound() {
+        if (!sound) {
+            tonePath = writeTone();
+            sound = std::make_unique<ui::Sound>(tonePath, false);
+        }
+        status->setStringValue(sound->play() ? "Sound: playing." : "Sound: no player could start.");
+    }
+
+    // The progress bar fills step by step and starts over, in tracking loops too.
+    void startProgressTimer() {
         timer = ns::RunLoop::main().addTimer(
             0.1, true,
             [this] {
@@ -233,11 +277,6 @@ struct Demo {
                 progress->setNeedsDisplay(true);
             },
             ns::kDefaultRunLoopMode | ns::kEventTrackingRunLoopMode);
-    }
-    ~Demo() {
-        timer.invalidate();
-        sound.reset();
-        if (!tonePath.empty()) ::unlink(tonePath.c_str());
     }
 };
 

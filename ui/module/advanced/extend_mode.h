@@ -647,8 +647,6 @@ public:
     void changeToFlexible(ZEZ1800_CropInfo& crop, bool wholeFrame);
     void changeToFixedSize(const ZEZ1800_OutputSize& entry, ZEZ1800_CropInfo& crop);
     void setThumbnailRectFromCropCorRect() override;
-    // The output-size dialog's run; tests script its answers through the toolkit's driver.
-    std::function<void(ZEZ1800_OutputSizeDialog&)> mOutputSizeDialogProbe;
 private:
     // The current crop: the focused one, else the template.
     ZEZ1800_CropInfo& currentSizeCrop();
@@ -680,13 +678,8 @@ public:
     void updateCropByMagnification(std::int32_t magnification, ZEZ1800_CropInfo& crop);
     void updateCropByOutputSize(std::int32_t selection, ZEZ1800_CropInfo& crop, bool keep);
     void toolShowAllCropButtonClick(const ns::Notification* n);
-    // The field checks of later work: valid unless a test injects a refusal (field, text).
-    std::function<bool(NumberField, const std::string&)> mTypedValueCheck;
     // The text each number field showed at the last refresh (what typing is compared with).
     std::array<std::string, 7> mShownFieldText{};
-    // A recording seam of the refresh: called with each row's number before it runs (38 and 39
-    // stand for the information dialog's size rows and the tool tips in a sizes-only refresh).
-    std::function<void(int)> mRefreshProbe;
     // The refresh in progress and one asked for while it ran (sizes-only unless a full one was).
     int mRefreshDepth = 0;
     bool mRefreshQueued = false;
@@ -749,6 +742,10 @@ public:
 protected:
     // The message window of a confirmation (messages 1600, 1601, 1615) with its texts; its answer.
     virtual std::int32_t showMessageWindow(std::int32_t messageId, const std::vector<std::string>& args);
+    // The output-size dialog's modal run, between the main window's modal bracket.
+    virtual void runOutputSizeDialog(ZEZ1800_OutputSizeDialog& dialog);
+    // One row of a refresh, for the crop the controls show (k: selected crops, s: output size).
+    virtual void runRefreshRow(const RefreshRow& row, const ZEZ1800_CropInfo& c, std::int32_t k, std::int32_t s);
 
 private:
     // initModelessDialogs' steps (colour/colour_dialogs.cpp), in its order.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+std::atomic<UIM_Lock::Observer*> UIM_Lock::sObserver{nullptr};
+
 namespace {
 
 bool askedAgain(const UIM_Lock& lock) {
@@ -16,6 +18,7 @@ bool UIM_Lock::lock() {
     if (askedAgain(*this)) return false;
     mMutex.lock();
     mOwner.store(std::this_thread::get_id());
+    noteTaken();
     return true;
 }
 
@@ -34,6 +37,7 @@ std::vector<UIM_Lock*> UIM_Lock::lockBoth(UIM_Lock* first, UIM_Lock* second) {
         one->mOwner.store(std::this_thread::get_id());
         taken = {one};
     }
+    for (const UIM_Lock* lock : taken) lock->noteTaken();
     return taken;
 }
 
@@ -42,6 +46,7 @@ void UIM_Lock::unlock() {
         std::fprintf(stderr, "QLUIM_10: %s lock released by a thread that does not hold it; ignored\n", mName.c_str());
         return;
     }
+    if (Observer* observer = sObserver.load()) observer->released(*this);
     mOwner.store(std::thread::id{});
     mMutex.unlock();
 }

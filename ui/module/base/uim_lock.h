@@ -12,6 +12,19 @@
 
 class UIM_Lock {
 public:
+    // Follows every take and release of the module's locks: the tests install one to see their
+    // order; the product installs none.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // Called by the taking thread once the lock is its own.
+        virtual void taken(const UIM_Lock& lock) = 0;
+        // Called by the owner while it still holds the lock.
+        virtual void released(const UIM_Lock& lock) = 0;
+    };
+    // nullptr: none.
+    static void setObserver(Observer* observer) { sObserver.store(observer); }
+
     explicit UIM_Lock(std::string name) : mName(std::move(name)) {}
     UIM_Lock(const UIM_Lock&) = delete;
     UIM_Lock& operator=(const UIM_Lock&) = delete;
@@ -29,6 +42,10 @@ public:
     const std::string& name() const { return mName; }
 
 private:
+    static std::atomic<Observer*> sObserver;
+    void noteTaken() const {
+        if (Observer* observer = sObserver.load()) observer->taken(*this);
+    }
     std::string mName;
     std::mutex mMutex;
     std::atomic<std::thread::id> mOwner{};

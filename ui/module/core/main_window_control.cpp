@@ -224,10 +224,7 @@ void Module::showMainWindowMainThreadMode() {
 
 void Module::takeLock(UIM_Lock* lock, std::vector<UIM_Lock*>& taken) {
     if (!lock) return;
-    if (lock->lock()) {
-        taken.push_back(lock);
-        if (mLockTrace) mLockTrace("+" + lock->name());
-    }
+    if (lock->lock()) taken.push_back(lock);
 }
 
 void Module::closeMainWindowMainThreadMode() {
@@ -238,10 +235,7 @@ void Module::closeMainWindowMainThreadMode() {
     std::vector<UIM_Lock*> taken;
     takeLock(mScanResultLock.get(), taken);
     takeLock(mCloseSelectLock.get(), taken);
-    for (UIM_Lock* lock : UIM_Lock::lockBoth(mMessageLock.get(), mEndScanLock.get())) {
-        taken.push_back(lock);
-        if (mLockTrace) mLockTrace("+" + lock->name());
-    }
+    for (UIM_Lock* lock : UIM_Lock::lockBoth(mMessageLock.get(), mEndScanLock.get())) taken.push_back(lock);
     // 2.
     ZEZ1800_MainWindow* window = mMainWindow->getWindow().get();
     window->setCloseFlg(true);
@@ -262,10 +256,7 @@ void Module::closeMainWindowMainThreadMode() {
     if (mMode == 1 && mExtendMode) mExtendMode->closeWindow();
     window->orderOut();
     // 6.
-    for (UIM_Lock* lock : taken) {
-        lock->unlock();
-        if (mLockTrace) mLockTrace("-" + lock->name());
-    }
+    for (UIM_Lock* lock : taken) lock->unlock();
 }
 
 // ---- Tabs ----

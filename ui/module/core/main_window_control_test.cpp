@@ -8,6 +8,7 @@
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/text_field.h"
 #include "ui/controls/no_focus_controls.h"
+#include "ui/module/base/testing/lock_record.h"
 #include "ui/module/core/testing/module_fixture.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/modes/base/testing/call_record.h"
@@ -197,8 +198,7 @@ TEST(uim_window, ClosingTakesTheFourLocksInOrderAndAMessageInsideItDoesNotDeadlo
     ui::testing::Driver driver;
     FakeDataSource ds;
     auto m = ds.open("sim-ccd2");
-    std::vector<std::string> trace;
-    m->setLockTrace([&](const std::string& s) { trace.push_back(s); });
+    uim::testing::LockRecord record({m->scanResultLock(), m->closeSelectLock(), m->messageLock(), m->endScanLock()});
     // The basic tab shows a message while the window closes: the message asks for the message
     // lock that the close holds on the same thread.
     bool messageTookLock = true;
@@ -208,8 +208,8 @@ TEST(uim_window, ClosingTakesTheFourLocksInOrderAndAMessageInsideItDoesNotDeadlo
     });
     m->closeMainWindowMainThreadMode();
     EXPECT_FALSE(messageTookLock) << "skipped, not waited for";
-    EXPECT_EQ(trace, (std::vector<std::string>{"+scan-result", "+close-select", "+message", "+end-scan",
-                                               "-scan-result", "-close-select", "-message", "-end-scan"}));
+    EXPECT_EQ(record.trace(), (std::vector<std::string>{"+scan-result", "+close-select", "+message", "+end-scan",
+                                                        "-scan-result", "-close-select", "-message", "-end-scan"}));
     EXPECT_FALSE(m->messageLock()->heldByCurrentThread());
     EXPECT_FALSE(windowOf(*m)->isVisible());
 }

@@ -23,6 +23,7 @@
 #include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/messages/testing/message_answers.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/modes/base/testing/call_record.h"
 
@@ -34,6 +35,7 @@ using uim::testing::StartFixture;
 using uim::testing::cornersItem;
 using uim::testing::pointItem;
 using Module = ZEZ1800_UserInterfaceModuleObject;
+using mes::testing::MessageAnswers;
 using Rgb = uim::testing::FakeScanModule::Rgb;
 
 int count(const std::vector<std::string>& calls, const std::string& call) {
@@ -62,10 +64,6 @@ struct Session {
         if (uiLess) {
             settings.set("UILessMode", 1);
             controller.uiControlMethod(settings, 5);
-            m->setMessageFunction([this](std::int32_t id) {
-                messages.push_back(id);
-                return 1;
-            });
         } else {
             controller.uiControlMethod(cf::Dictionary::null(), 0);
             controller.uiControlMethod(settings, 5);
@@ -105,7 +103,6 @@ struct Session {
     void end(cf::Dictionary d) { controller.uiControlMethod(d, 13); }
     void notify(std::int32_t kind, cf::Dictionary d = cf::Dictionary()) { controller.uiControlNotification(d, kind); }
 
-    std::vector<std::int32_t> messages;
     bool closed = false;
 };
 
@@ -199,6 +196,7 @@ TEST(uim_preview_e2e, ResultClassesOnTheRoad) {
 
 TEST(uim_preview_e2e, TheFramePickerWithoutTheMainWindow) {
     ui::testing::Driver driver;
+    MessageAnswers answers(driver);
     cf::Array frames;
     frames.push_back(cornersItem(10, 10, 110, 90));
     {
@@ -225,8 +223,9 @@ TEST(uim_preview_e2e, TheFramePickerWithoutTheMainWindow) {
     {
         Session s({1600}, true);
         s.size(200, 100);
+        answers.expect();
         s.end(ending(cf::Array()));
-        EXPECT_EQ(s.messages, std::vector<std::int32_t>{1326});
+        EXPECT_EQ(answers.texts(), MessageAnswers::textsOf({1326}));
         EXPECT_EQ(s.f.postCount("UILessMode_CancelClosePost"), 1);
     }
 }

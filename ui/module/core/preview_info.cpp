@@ -234,28 +234,15 @@ bool Model::lockPreview() {
         std::fprintf(stderr, "QLUIM_10: previewLock asked while cropLock is held; refused\n");
         return false;
     }
-    if (!previewLock->lock()) return false;
-    trace("+previewLock");
-    return true;
+    return previewLock->lock();
 }
 
-void Model::unlockPreview() {
-    if (!previewLock->heldByCurrentThread()) return previewLock->unlock();  // reports the stray release
-    trace("-previewLock");
-    previewLock->unlock();
-}
+// A release by a thread that does not hold the lock is reported and ignored by the lock.
+void Model::unlockPreview() { previewLock->unlock(); }
 
-bool Model::lockCrop() {
-    if (!cropLock->lock()) return false;
-    trace("+cropLock");
-    return true;
-}
+bool Model::lockCrop() { return cropLock->lock(); }
 
-void Model::unlockCrop() {
-    if (!cropLock->heldByCurrentThread()) return cropLock->unlock();
-    trace("-cropLock");
-    cropLock->unlock();
-}
+void Model::unlockCrop() { cropLock->unlock(); }
 
 // ---- observers of this file ----
 

@@ -221,8 +221,6 @@ public:
     void unlockCrop();
     UIM_Lock* getPreviewLock() const { return previewLock.get(); }
     UIM_Lock* getCropLock() const { return cropLock.get(); }
-    // Called with each lock taken or released ("+previewLock", "-cropLock"), for tests.
-    void setLockTrace(std::function<void(const std::string&)> trace) { mLockTrace = std::move(trace); }
 
     // ---- request value mappings (preview_info_mappings.cpp); value and request mode -> code
     std::int32_t getInputSourceToSM(std::int32_t source, std::int32_t mode) const;
@@ -364,8 +362,6 @@ public:
     // ---- request builders (preview_info_requests*.cpp)
     // The settings folder's temporary folder, which replaces an unusable one of the preferences.
     void setDefaultTempPath(const std::string& path) { mDefaultTempPath = path; }
-    // How the builders show a message (MES_ShowMessageMainThreadMode unless a test replaces it).
-    void setMessageFunction(std::function<std::int32_t(std::int32_t)> show) { mShowMessage = std::move(show); }
     void scanSettingPlatenCropFromStd(ScanInfo& info, ZEZ1800_StandardMode& mode);
     void scanSettingFilmCropFromStd(ScanInfo& info, ZEZ1800_StandardMode& mode);
     void scanSettingPlatenCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode);
@@ -421,9 +417,6 @@ public:
 private:
     void observe(const char* name, void (ZEZ1800_PreviewInfo::*handler)(const ns::Notification&));
     void registerObservers();
-    void trace(const char* what) const {
-        if (mLockTrace) mLockTrace(what);
-    }
     SSizeDouble previewImageSize(bool zoom) const;
     double currentMonitorGamma() const;
     // Request header H; `value` is the basic source, or the advanced colour mode with `source`.
@@ -568,9 +561,6 @@ private:
     const void* mUIMObject = nullptr;
     std::int32_t mADFPrefetch = -1;
     std::string mDefaultTempPath;
-    std::function<std::int32_t(std::int32_t)> mShowMessage;
     // Set by a crop builder that cannot build the request (too many crops or tables).
     bool mRefused = false;
-
-    std::function<void(const std::string&)> mLockTrace;
 };

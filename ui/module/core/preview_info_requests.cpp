@@ -121,8 +121,7 @@ void Model::requestHeader(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, std:
 void Model::refuseRequest() {
     std::fprintf(stderr, "QLUIM_10: a request of more than %d crops or tone tables is not built\n",
                  uim::kMaxRequestCrops);
-    if (mShowMessage) mShowMessage(uim::kTooManyCropsMessage);
-    else MES_ShowMessageMainThreadMode(uim::kTooManyCropsMessage);
+    MES_ShowMessageMainThreadMode(uim::kTooManyCropsMessage);
 }
 
 void Model::finishRequest(ZEZ1800_SettingToSM* carrier, const ScanInfo& info) {

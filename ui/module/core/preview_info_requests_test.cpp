@@ -20,13 +20,16 @@
 #include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/testing/sized_mode.h"
 #include "ui/module/core/scan_modes.h"
+#include "platform/ui/testing/driver.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/messages/testing/message_answers.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
 using namespace scaninfo;
+using mes::testing::MessageAnswers;
 using uim::preview::kMax;
 using uim::preview::kMin;
 using uim::preview::kPoints;
@@ -136,10 +139,6 @@ protected:
         model.setPlatenResolution(kDpi);
         model.setUIMObject(&module);
         model.setDefaultTempPath("/settings/temp/");
-        model.setMessageFunction([this](std::int32_t id) {
-            messages.push_back(id);
-            return 1;
-        });
         multi.setPreferenceInfo(pref);
         multi.setScannerInfo(info);
         const auto prepare = [this](auto& m) {
@@ -184,7 +183,6 @@ protected:
     uim::modes::testing::SizedMode<ZEZ1800_ExtendMode> ext;
     ZEZ1800_MultiScanMode multi;
     ZEZ1800_UILessScanMode picker;
-    std::vector<std::int32_t> messages;
     std::vector<cf::Dictionary> gammas;
 };
 
@@ -508,6 +506,10 @@ TEST_F(uim_requests, FramePicker) {
 // ---- limits ----
 
 TEST_F(uim_requests, MoreThanSixtyCropsOrTablesIsNotBuilt) {
+    // A refused request tells the user; every other is built without a word.
+    ui::testing::Driver driver;
+    MessageAnswers answers(driver);
+    const std::vector<std::string> tooMany = MessageAnswers::textsOf({uim::kTooManyCropsMessage});
     basic.mImageSource = 1;
     const auto crops = [](int n, bool distinct) {
         uim::CropList list;
@@ -523,19 +525,20 @@ TEST_F(uim_requests, MoreThanSixtyCropsOrTablesIsNotBuilt) {
     // 60 crops fit: slots 1 to 60.
     basic.mCropList = crops(60, false);
     EXPECT_EQ(slots(request(kScanSettingFromStdPost, &basic)), 61u);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(answers.texts().empty());
     for (int n : {61, 100}) {
         SCOPED_TRACE(n);
-        messages.clear();
+        answers.clear();
+        answers.expect(2);
         basic.mCropList = crops(n, false);
         EXPECT_FALSE(request(kScanSettingFromStdPost, &basic));
-        EXPECT_EQ(messages, std::vector<std::int32_t>{uim::kTooManyCropsMessage});
+        EXPECT_EQ(answers.texts(), tooMany);
         ext.mCropList = crops(n, false);
         EXPECT_FALSE(request(kScanSettingFromExtPost, &ext));
-        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_EQ(answers.texts(), (std::vector<std::string>{tooMany.front(), tooMany.front()}));
     }
     // Distinct tone tables: 31 get numbers 1 to 31; 61 are more than the scan module keeps.
-    messages.clear();
+    answers.clear();
     gammas.clear();
     ext.mHasPreview = true;
     ext.mCropList = crops(31, true);
@@ -545,7 +548,7 @@ TEST_F(uim_requests, MoreThanSixtyCropsOrTablesIsNotBuilt) {
     EXPECT_EQ(at(slot(tables31, 1), kUserGamma), 31);
     ext.mCropList = crops(60, true);
     EXPECT_TRUE(request(kScanSettingFromExtPost, &ext));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(answers.texts().empty());
     // A request holds at most 60 crops; a longer list (of the correction requests) cannot number
     // a 61st table, and its list is as long as the crops.
     std::vector<std::int32_t> numbers;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ui/module/base/preview_names.h"
+#include "ui/module/base/testing/lock_record.h"
 #include "ui/module/core/testing/preview_doubles.h"
 
 namespace {
@@ -216,8 +217,7 @@ TEST(uim_preview_model, ImageAdjustNumberForTheProgressWindow) {
 
 TEST(uim_preview_model, LockOrder) {
     ZEZ1800_PreviewInfo m;
-    std::vector<std::string> trace;
-    m.setLockTrace([&](const std::string& s) { trace.push_back(s); });
+    uim::testing::LockRecord record({m.getPreviewLock(), m.getCropLock()});
     ASSERT_TRUE(m.lockPreview());
     ASSERT_TRUE(m.lockCrop());
     // Nothing is taken under cropLock: not previewLock, not cropLock again.
@@ -230,7 +230,7 @@ TEST(uim_preview_model, LockOrder) {
     EXPECT_FALSE(m.getPreviewLock()->heldByCurrentThread());
     // A release by a thread that does not hold it changes nothing.
     m.unlockCrop();
-    EXPECT_EQ(trace, (std::vector<std::string>{"+previewLock", "+cropLock", "-cropLock", "-previewLock"}));
+    EXPECT_EQ(record.trace(), (std::vector<std::string>{"+previewLock", "+cropLock", "-cropLock", "-previewLock"}));
 
     // Another thread waits for the lock instead of being refused.
     ASSERT_TRUE(m.lockPreview());

@@ -357,8 +357,7 @@ void Module::endPreviewUILess(const cf::Array& rects, std::int32_t filmSize, std
     if (!rects || cancel || error || !mUILessMode || !mPreviewInfo) return;
     // 2.
     if (rects.size() == 0) {
-        if (mShowMessage) mShowMessage(kMessageNoFilmFrame);
-        else MES_ShowMessageMainThreadMode(kMessageNoFilmFrame);
+        MES_ShowMessageMainThreadMode(kMessageNoFilmFrame);
         post(kUILessModeCancelClosePost);
         return;
     }
@@ -372,8 +371,7 @@ void Module::endPreviewUILess(const cf::Array& rects, std::int32_t filmSize, std
     if (picker.getThumbnailCount() == 0) {
         picker.setEnabledAllControl(true, true);
         picker.closeDialog();
-        if (mShowMessage) mShowMessage(kMessageNoFilmFrame);
-        else MES_ShowMessageMainThreadMode(kMessageNoFilmFrame);
+        MES_ShowMessageMainThreadMode(kMessageNoFilmFrame);
         post(kUILessModeCancelClosePost);
         return;
     }

@@ -20,6 +20,7 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
+#include "ui/module/scantime/messages/testing/message_answers.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/preview_views.h"
 #include "ui/module/modes/base/testing/call_record.h"
@@ -32,6 +33,7 @@ using uim::testing::StartFixture;
 using uim::testing::cornersItem;
 using uim::testing::pointItem;
 using Module = ZEZ1800_UserInterfaceModuleObject;
+using mes::testing::MessageAnswers;
 
 // A model file whose scanner information may hand the chunks over to the module.
 std::string writeModel(StartFixture& f, ModelTraits traits, bool memFree = false) {
@@ -352,7 +354,6 @@ TEST(uim_intake, ThumbnailSizesOfPlatenItemsAndFilmFrames) {
 struct WindowLess {
     StartFixture f;
     std::shared_ptr<Module> m;
-    std::vector<std::int32_t> messages;
     explicit WindowLess(int generation = 1600) {
         cf::Dictionary settings = f.settings(writeModel(f, {generation}));
         settings.set("UILessMode", 1);
@@ -365,10 +366,6 @@ struct WindowLess {
         m->setTWAINRequest(cf::Dictionary());
         m->setInitSettingMainThreadMode(settings);
         m->setTWAINObject(&f.ds.identity);
-        m->setMessageFunction([this](std::int32_t id) {
-            messages.push_back(id);
-            return 1;
-        });
         m->setPreviewMakeSizeMainThreadMode(400, 300);
     }
     ~WindowLess() {
@@ -380,6 +377,7 @@ struct WindowLess {
 
 TEST(uim_intake, TheFramePickersEndOfPreview) {
     ui::testing::Driver driver;
+    MessageAnswers answers(driver);
     cf::Array frames;
     frames.push_back(cornersItem(10, 10, 110, 90));
     frames.push_back(cornersItem(150, 10, 250, 90));
@@ -414,18 +412,21 @@ TEST(uim_intake, TheFramePickersEndOfPreview) {
     {
         SCOPED_TRACE("an empty list shows 1326 and asks the data source to end");
         WindowLess w;
+        answers.expect();
         w.m->endPreviewMainThreadMode(ending(cf::Array()));
-        EXPECT_EQ(w.messages, std::vector<std::int32_t>{1326});
+        EXPECT_EQ(answers.texts(), MessageAnswers::textsOf({1326}));
         EXPECT_EQ(w.f.postCount("UILessMode_CancelClosePost"), 1);
     }
     {
         SCOPED_TRACE("frames without a preview size to place them make no thumbnail: the no-frame road");
         WindowLess w;
         w.m->previewInfo()->setPreviewWidth(0);
+        answers.clear();
+        answers.expect();
         w.m->endPreviewMainThreadMode(ending(frames));
         EXPECT_EQ(w.picker().getThumbnailCount(), 0);
         EXPECT_FALSE(w.picker().getWindow()->isVisible());
-        EXPECT_EQ(w.messages, std::vector<std::int32_t>{1326});
+        EXPECT_EQ(answers.texts(), MessageAnswers::textsOf({1326}));
         EXPECT_EQ(w.f.postCount("UILessMode_CancelClosePost"), 1);
     }
     {

@@ -179,8 +179,6 @@ public:
     UIM_Lock* prevDataLock() const { return mPrevDataLock.get(); }
     UIM_Lock* endScanLock() const { return mEndScanLock.get(); }
     UIM_Lock* messageLock() const { return mMessageLock.get(); }
-    // Called with each lock the close sequence takes or releases, for tests ("+name", "-name").
-    void setLockTrace(std::function<void(const std::string&)> trace) { mLockTrace = std::move(trace); }
 
     // ---- Main-window services (main_window_services.cpp)
     // The observers of the window's construction: panel editing, routing, answers, sound.
@@ -201,9 +199,6 @@ public:
     cf::Array changeFilmThumbnailSize_previewInfo(const ZEZ1800_PreviewInfo* model, const cf::Array& frames) const;
     void retryPreview();
     void setEnableControlMainWindow(bool enabled);
-    // How the end of a frame-picker preview shows a message (MES_ShowMessageMainThreadMode unless a
-    // test replaces it).
-    void setMessageFunction(std::function<std::int32_t(std::int32_t)> show) { mShowMessage = std::move(show); }
     // The last size was refused or its buffers could not be made: chunks are dropped and the
     // preview ends as failed.
     bool previewIntakeFailed() const { return mPreviewIntakeFailed; }
@@ -320,11 +315,9 @@ private:
     std::shared_ptr<ZEZ1800_PreferenceInfo> mPreferenceInfo;
     std::optional<std::string> mPluginInfoPath, mPlugInFolder;
     bool mObservingApplication = false;
-    std::function<void(const std::string&)> mLockTrace;
     std::shared_ptr<ui::Sound> mScanSound;
     ns::Timer mScanSoundTimer;
     std::int32_t mSoundTimerCount = 0;
     bool mPreviewIntakeFailed = false;
     std::shared_ptr<ZEZ1800_ProcessImageDialog> mProcessImageDlg;
-    std::function<std::int32_t(std::int32_t)> mShowMessage;
 };

@@ -453,6 +453,12 @@ void ZEZ1800_ExtendMode::applyOutputSize(std::int32_t n, bool unselectedChanged)
     refreshSizes();
 }
 
+void ZEZ1800_ExtendMode::runOutputSizeDialog(ZEZ1800_OutputSizeDialog& dialog) {
+    showModalDialog();
+    dialog.showOutputSizeDialog();
+    closeModalDialog();
+}
+
 void ZEZ1800_ExtendMode::outputSizeDialogOpen() {
     log("outputSizeDialogOpen");
     if (!mTemplateCrop) return;
@@ -469,10 +475,7 @@ void ZEZ1800_ExtendMode::outputSizeDialogOpen() {
                                                          mScannerInfo.get());
     if (!dialog) return;
     dialog->createOutputSizeDialog();
-    if (mOutputSizeDialogProbe) mOutputSizeDialogProbe(*dialog);
-    showModalDialog();
-    dialog->showOutputSizeDialog();
-    closeModalDialog();
+    runOutputSizeDialog(*dialog);
     // 4.
     if (!dialog->isOkClose()) {
         refreshSizes();

@@ -105,7 +105,7 @@ struct Sizes {
                            ASSERT_TRUE(button);
                            d.click(w, Finder::centre(button));
                        });
-        m.mOutputSizeDialogProbe = [this](ZEZ1800_OutputSizeDialog& d) { dialog = &d; };
+        t.scripted->outputSizeDialogShown = [this](ZEZ1800_OutputSizeDialog& d) { dialog = &d; };
         m.setValueOfSelectedCrop(0);
         driver.runUntilIdle();
     }

@@ -153,6 +153,13 @@ const std::array<R, 39> kRows = {{
 // The last row that a sizes-only refresh takes from the table.
 constexpr int kLastSizesRow = 7;
 
+// What a sizes-only refresh runs in place of rows 38 and 39: the information dialog's size rows
+// only, then the tool tips.
+const std::array<ZEZ1800_ExtendMode::RefreshRow, 2> kSizesOnlyEnd{{
+    {38, "scan information sizes", [](Mode& m, const Crop& c, std::int32_t, std::int32_t) { m.setValueInfoDialog(c, true, false); }},
+    {39, "tool tips", [](Mode& m, const Crop&, std::int32_t, std::int32_t) { m.setEnabledToolTips(); }},
+}};
+
 }  // namespace
 
 const std::array<ZEZ1800_ExtendMode::RefreshRow, 39>& ZEZ1800_ExtendMode::refreshRows() { return kRows; }
@@ -190,6 +197,11 @@ void ZEZ1800_ExtendMode::setValueOfSelectedCrop(std::int32_t value) {
     }
 }
 
+void ZEZ1800_ExtendMode::runRefreshRow(const RefreshRow& row, const ZEZ1800_CropInfo& c, std::int32_t k,
+                                       std::int32_t s) {
+    row.step(*this, c, k, s);
+}
+
 void ZEZ1800_ExtendMode::runRefresh(bool sizesOnly) {
     // 1.
     setFocusAllNumberF(true);
@@ -202,14 +214,10 @@ void ZEZ1800_ExtendMode::runRefresh(bool sizesOnly) {
     // 3.
     for (const RefreshRow& row : kRows) {
         if (sizesOnly && row.number > kLastSizesRow) break;
-        if (mRefreshProbe) mRefreshProbe(row.number);
-        row.step(*this, c, k, s);
+        runRefreshRow(row, c, k, s);
     }
     if (sizesOnly) {
-        if (mRefreshProbe) mRefreshProbe(38);
-        setValueInfoDialog(c, true, false);
-        if (mRefreshProbe) mRefreshProbe(39);
-        setEnabledToolTips();
+        for (const RefreshRow& row : kSizesOnlyEnd) runRefreshRow(row, c, k, s);
         return;
     }
     // 5. The keyboard loop: preview -> input width ... magnification -> exposure -> preview.

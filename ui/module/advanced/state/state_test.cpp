@@ -90,7 +90,7 @@ std::shared_ptr<ZEZ1800_CropInfo> addCrop(ZEZ1800_ExtendMode& m, bool selected, 
 TEST(adv_state, TheFullRefreshRunsTheThirtyNineRowsInOrderAndTheSizesOnlyOneItsCut) {
     AdvTab t("1500");
     std::vector<int> rows;
-    t.mode->mRefreshProbe = [&rows](int row) { rows.push_back(row); };
+    t.scripted->rowRefreshed = [&rows](int row) { rows.push_back(row); };
     t.mode->setValueOfSelectedCrop(0);
     std::vector<int> all;
     for (int i = 1; i <= 39; ++i) all.push_back(i);
@@ -108,7 +108,7 @@ TEST(adv_state, ARefreshAskedForFromInsideARowRunsOnceAfterwardsNeverNested) {
     auto& m = *t.mode;
     std::vector<int> rows;
     int deepest = 0, asked = 0;
-    m.mRefreshProbe = [&](int row) {
+    t.scripted->rowRefreshed = [&](int row) {
         rows.push_back(row);
         deepest = std::max(deepest, m.mRefreshDepth);
         if (row == 20 && asked < 2) {

@@ -80,15 +80,27 @@ inline std::shared_ptr<ZEZ1800_QLLocalizedString> tableOf(const std::string& ide
     return std::make_shared<ZEZ1800_QLLocalizedString>(identifier);
 }
 
-// The advanced tab with the paper sizes a test gives before its own, and the answers a test gives
-// its confirmations in place of the message window.
+// The advanced tab with the paper sizes a test gives before its own, the answers a test gives
+// its confirmations in place of the message window, a look at the output-size dialog before it
+// runs (a test scripts its answers through the toolkit's driver), and the number of each refresh
+// row before it runs.
 class ScriptedExtendMode final : public uim::modes::testing::SizedMode<ZEZ1800_ExtendMode> {
 public:
     std::function<std::int32_t(std::int32_t messageId, const std::vector<std::string>& args)> messageAnswer;
+    std::function<void(ZEZ1800_OutputSizeDialog&)> outputSizeDialogShown;
+    std::function<void(int row)> rowRefreshed;
 
 protected:
     std::int32_t showMessageWindow(std::int32_t messageId, const std::vector<std::string>& args) override {
         return messageAnswer ? messageAnswer(messageId, args) : ZEZ1800_ExtendMode::showMessageWindow(messageId, args);
+    }
+    void runOutputSizeDialog(ZEZ1800_OutputSizeDialog& dialog) override {
+        if (outputSizeDialogShown) outputSizeDialogShown(dialog);
+        ZEZ1800_ExtendMode::runOutputSizeDialog(dialog);
+    }
+    void runRefreshRow(const RefreshRow& row, const ZEZ1800_CropInfo& c, std::int32_t k, std::int32_t s) override {
+        if (rowRefreshed) rowRefreshed(row.number);
+        ZEZ1800_ExtendMode::runRefreshRow(row, c, k, s);
     }
 };
 

@@ -28,14 +28,6 @@ constexpr std::int32_t kSelectorMessagesFirst = 9000;
 constexpr std::int32_t kSelectorMessagesLast = 9100;
 constexpr std::int32_t kSelectorNameMessage = 1715;
 
-std::mutex gTraceLock;
-std::function<void(const std::string&)> gTrace;
-
-void trace(const std::string& what) {
-    std::lock_guard<std::mutex> hold(gTraceLock);
-    if (gTrace) gTrace(what);
-}
-
 // The main window's locks for the time a message is up: end-scan, then message, released in the
 // same order. A lock the calling thread holds already is logged and skipped by the lock itself.
 class MessageLocks {
@@ -46,10 +38,7 @@ public:
         take(carrier.getMessageLockObject());
     }
     ~MessageLocks() {
-        for (UIM_Lock* lock : mTaken) {
-            lock->unlock();
-            trace("unlock " + lock->name());
-        }
+        for (UIM_Lock* lock : mTaken) lock->unlock();
     }
     MessageLocks(const MessageLocks&) = delete;
     MessageLocks& operator=(const MessageLocks&) = delete;
@@ -58,7 +47,6 @@ private:
     void take(UIM_Lock* lock) {
         if (!lock || !lock->lock()) return;
         mTaken.push_back(lock);
-        trace("lock " + lock->name());
     }
     std::vector<UIM_Lock*> mTaken;
 };
@@ -166,11 +154,6 @@ std::int32_t networkError(std::int32_t messageId, std::int32_t n1, std::int32_t 
 bool someoneCanAnswer() {
     ui::Application& app = ui::App();
     return app.testHooks() != nullptr || std::strcmp(app.backend().name(), "x11") == 0;
-}
-
-void setLockTrace(std::function<void(const std::string&)> t) {
-    std::lock_guard<std::mutex> hold(gTraceLock);
-    gTrace = std::move(t);
 }
 
 int systemClass(std::int32_t v) {

@@ -61,7 +61,4 @@ std::string withDetailNumbers(const std::string& text, std::int32_t n1, std::int
 // to 0x1029, else 0.
 int systemClass(std::int32_t systemVersion);
 
-// Tests: every lock taken and released around a message ("lock end-scan", "unlock message", ...).
-void setLockTrace(std::function<void(const std::string&)> trace);
-
 }  // namespace mes

@@ -6,6 +6,7 @@
 #include "platform/ns/run_loop.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/text_metrics.h"
+#include "ui/module/base/testing/lock_record.h"
 #include "ui/module/base/uim_lock.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
@@ -249,10 +250,9 @@ struct MainWindowAnswer {
 };
 
 TEST_F(uim_messages, TheLocksAreHeldWhileTheMessageIsUp) {
-    std::vector<std::string> trace;
-    mes::setLockTrace([&](const std::string& s) { trace.push_back(s); });
     // Two modules that live throughout, so that each pair of locks is only ever taken in one order.
     MainWindowAnswer module, held;
+    uim::testing::LockRecord record({&module.endScan, &module.message, &held.endScan, &held.message});
     held.answering = false;
     bool heldDuring = false;
     act = [&](ui::testing::Driver& d, ui::Window* w) {
@@ -261,7 +261,7 @@ TEST_F(uim_messages, TheLocksAreHeldWhileTheMessageIsUp) {
     };
     EXPECT_EQ(MES_ShowMessageMainThreadMode(1205), 1);
     EXPECT_TRUE(heldDuring);
-    EXPECT_EQ(trace, (std::vector<std::string>{"lock end-scan", "lock message", "unlock end-scan", "unlock message"}));
+    EXPECT_EQ(record.trace(), (std::vector<std::string>{"+end-scan", "+message", "-end-scan", "-message"}));
     EXPECT_TRUE(module.window->isVisible()) << "system class 4 brings the main window to the front";
     EXPECT_FALSE(module.window->isKeyWindow());
 
@@ -269,20 +269,20 @@ TEST_F(uim_messages, TheLocksAreHeldWhileTheMessageIsUp) {
     module.answering = false;
     held.answering = true;
     act = [](ui::testing::Driver& d, ui::Window* w) { click(d, w, "OK"); };
-    trace.clear();
     {
         UIM_LockGuard holding(&held.message);
+        record.clear();
         EXPECT_EQ(MES_ShowMessageAndNumberMainThreadMode(1205, 0, 0, 0, std::nullopt), 1);
-        EXPECT_EQ(trace, (std::vector<std::string>{"lock end-scan", "unlock end-scan"}));
+        EXPECT_EQ(record.trace(), (std::vector<std::string>{"+end-scan", "-end-scan"}));
         EXPECT_TRUE(held.message.heldByCurrentThread());
     }
 
     // No module: no lock, nothing brought to the front.
     held.answering = false;
-    trace.clear();
+    record.clear();
     auto other = std::make_shared<ui::Window>(ui::Rect(0, 0, 200, 100), ui::TitledWindowMask);
     EXPECT_EQ(MES_ShowMessageMainThreadMode(1205), 1);
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(record.trace().empty());
     EXPECT_FALSE(other->isVisible());
 }
 

@@ -175,7 +175,6 @@ public:
     std::int32_t colorSettingValue() const { return colorSetting; }
     std::int32_t copyGammaValue() const { return mCopyGamma; }
     double scaleFactor() const { return mUserSpaceScaleFactor; }
-    void setScaleFactorForTesting(double scale) { mUserSpaceScaleFactor = scale; }
 
 private:
     ZEZ1800_ProgressWindowObject();

@@ -1,5 +1,6 @@
 // The progress window's information dictionaries: the message area in both layouts, the forced
 // bar and Cancel, the percentage, and the size states with the top edge kept.
+#include "platform/sys/screen_scale.h"
 #include "ui/module/scantime/progress/testing/progress_fixture.h"
 
 
@@ -185,8 +186,11 @@ TEST_F(uim_progress_window, SizeStatesKeepTheTopEdge) {
 }
 
 TEST_F(uim_progress_window, TheScaleFactorMultipliesEveryHeight) {
+    // The screen's scale, as the system-questions plug-in answers it to the window.
+    sys::setMainScreenScaleFactor(2.0);
     start(1);
-    w->setScaleFactorForTesting(2.0);
+    sys::setMainScreenScaleFactor(0);
+    ASSERT_EQ(w->scaleFactor(), 2.0);
     w->setInformationDataMainThreadMode(
         info({{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true}, {kDetailInfo, false}}));
     EXPECT_EQ(frameHeight(), 2 * (157 + 22));

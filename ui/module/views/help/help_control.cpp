@@ -119,12 +119,7 @@ const std::optional<std::string>& ZEZ1800_UI_HelpControl::anchorOf(const ns::Not
     }
 }
 
-void ZEZ1800_UI_HelpControl::showFailure() {
-    if (mMessage)
-        mMessage(kHelpFailedMessage);
-    else
-        MES_ShowMessageMainThreadMode(kHelpFailedMessage);
-}
+void ZEZ1800_UI_HelpControl::showFailure() { MES_ShowMessageMainThreadMode(kHelpFailedMessage); }
 
 // ---- routes 2 and 3 ----
 

@@ -42,10 +42,6 @@ public:
     void openWayfoldViewer(const ns::Notification& n);
     void openHelpBookFromBundleID(const ns::Notification& n);
 
-    // How message 1650 is shown (tests record it).
-    using MessageFunction = std::function<std::int32_t(std::int32_t)>;
-    void setMessageFunction(MessageFunction f) { mMessage = std::move(f); }
-
     std::optional<std::string> mHelpBundleFilePath;
     std::optional<std::string> mHelpAppleTitleKey;
     std::optional<std::string> mdsBundleURL;
@@ -67,5 +63,4 @@ private:
     std::vector<std::string> allowedFolders() const;
     void showFailure();
 
-    MessageFunction mMessage;
 };

@@ -13,7 +13,9 @@
 #include "platform/launch/testing/recorders.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/write_file.h"
+#include "platform/ui/testing/driver.h"
 #include "ui/module/core/testing/module_fixture.h"
+#include "ui/module/scantime/messages/testing/message_answers.h"
 #include "ui/module/views/help/help_control.h"
 
 namespace {
@@ -35,7 +37,10 @@ struct uim_help : ::testing::Test {
     ql_testing::TempFolder folder{"uim-help"};
     std::shared_ptr<RecordingSpawner> spawner = std::make_shared<RecordingSpawner>();
     std::shared_ptr<RecordingHelpBackend> help = std::make_shared<RecordingHelpBackend>();
-    std::vector<std::int32_t> messages;
+    // Message 1650's window, answered as a user would.
+    ui::testing::Driver driver;
+    mes::testing::MessageAnswers answers{driver};
+    const std::vector<std::string> k1650 = mes::testing::MessageAnswers::textsOf({1650});
     ZEZ1800_UI_HelpControl control;
     std::string viewer, document, list, book;
 
@@ -43,10 +48,6 @@ struct uim_help : ::testing::Test {
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         launch::setSpawner(spawner);
         launch::setHelpBackend(help);
-        control.setMessageFunction([this](std::int32_t id) {
-            messages.push_back(id);
-            return 1;
-        });
         // The manual viewer, its document and the list, side by side.
         viewer = folder / "Manual Viewer.app";
         writeFile(fs::path(viewer) / "Contents/Info.plist",
@@ -115,7 +116,7 @@ TEST_F(uim_help, TheViewerGetsTheAnchorStringOfTheMode) {
     }
     ask(1);
     EXPECT_EQ(lastParameter(), launch::Descriptor::utxt("basic-mode"));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(answers.texts().empty());
     EXPECT_TRUE(help->calls.empty()) << "route 1 makes no help-book call";
 }
 
@@ -137,7 +138,7 @@ TEST_F(uim_help, WithoutAManualListRouteOneIsNeverTaken) {
     help->registerResult = launch::kAHBookNotFoundErr;
     ask(3);
     EXPECT_EQ(help->calls.size(), 1u) << "a failed registration ends the request";
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(answers.texts().empty());
 }
 
 TEST_F(uim_help, ARelativeBookPathLiesInTheDataSourcesResources) {
@@ -171,7 +172,7 @@ TEST_F(uim_help, AMissingBookShowsTheInstallationPageOnlyFromInsideTheBundle) {
     control.setSettingHelpFilePath(folder / "missing", std::string("HELP_TITLE"), std::string(uim::testing::kDataSourceId));
     ask(3);
     EXPECT_TRUE(help->calls.empty()) << "the data source's bundle has no installation page: nothing visible";
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(answers.texts().empty());
 
     // A bundle with the page, and one whose page is a link out of it.
     const fs::path withPage = folder / "WithPage.plugin", linked = folder / "Linked.plugin";
@@ -221,17 +222,19 @@ TEST_F(uim_help, UntrustedListPathsShowTheMessageAndStartNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        messages.clear();
+        answers.clear();
+        answers.expect();
         c.arrange();
         ask(4);
         EXPECT_TRUE(spawner->requests.empty());
-        EXPECT_EQ(messages, std::vector<std::int32_t>{1650});
+        EXPECT_EQ(answers.texts(), k1650);
     }
     // A relative list path is refused too.
-    messages.clear();
+    answers.clear();
+    answers.expect();
     control.setManualInfoFilePath(std::string("ManualInfo.plist"), true);
     ask(4);
-    EXPECT_EQ(messages, std::vector<std::int32_t>{1650});
+    EXPECT_EQ(answers.texts(), k1650);
     EXPECT_TRUE(spawner->requests.empty());
 }
 
@@ -241,9 +244,10 @@ TEST_F(uim_help, AViewerOutsideTheInstallationAndTheListsFolderIsRefused) {
     fs::copy(viewer, elsewhere, fs::copy_options::recursive);
     writeList(elsewhere, document);
     control.setManualInfoFilePath(list, true);
+    answers.expect();
     ask(4);
     EXPECT_TRUE(spawner->requests.empty());
-    EXPECT_EQ(messages, std::vector<std::int32_t>{1650});
+    EXPECT_EQ(answers.texts(), k1650);
 }
 
 }  // namespace

@@ -87,7 +87,6 @@ protected:
     void TearDown() override {
         ns::NotificationCenter::defaultCenter().removeObserver(this);
         setMessageInfoPathForTesting(std::nullopt);
-        setLockTrace({});
     }
 
     // "MessageInfo.plist" with that dictionary body.
